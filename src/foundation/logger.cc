@@ -1,0 +1,140 @@
+#include "foundation/logger.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/format.h"
+#include "platform/message_box.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+// Formats into `text` and cuts it to the log's limit; true when cut (or
+// exactly at the limit), which the line and the box mark with "...".
+bool formatBounded(const char16_t* format, va_list args, std::u16string& text) {
+  platform::vappendFormat(text, format, args);
+  if (text.size() >= Logger::kTextLimit) {
+    text.resize(Logger::kTextLimit);
+    return true;
+  }
+  return false;
+}
+
+void appendTwoDigits(std::string& out, int value) {
+  out.push_back(static_cast<char>('0' + (value / 10) % 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+void closeAtExit() { Logger::instance().close(); }
+
+}  // namespace
+
+Logger& Logger::instance() {
+  // Never destroyed, so objects that log from their own destructors at exit
+  // still find it; the file itself is closed by the exit handler.
+  static Logger* logger = [] {
+    std::atexit(closeAtExit);
+    return new Logger;
+  }();
+  return *logger;
+}
+
+Logger::Logger() : stream_(stderr) {}
+
+Logger::~Logger() { close(); }
+
+bool Logger::openFile(const std::u16string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stream_ != nullptr && stream_ != stderr) std::fclose(stream_);
+  stream_ = std::fopen(platform::utf16ToUtf8(path).c_str(), "w");
+  return stream_ != nullptr;
+}
+
+void Logger::close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stream_ != nullptr && stream_ != stderr) std::fclose(stream_);
+  stream_ = nullptr;
+}
+
+void formatLogLine(const char* tag, const platform::CalendarTime& time,
+                   std::u16string_view text, std::string& out) {
+  out.append(tag);
+  out.push_back(' ');
+  int year = time.year;
+  out.push_back(static_cast<char>('0' + (year / 1000) % 10));
+  out.push_back(static_cast<char>('0' + (year / 100) % 10));
+  appendTwoDigits(out, year % 100);
+  out.push_back('/');
+  appendTwoDigits(out, time.month);
+  out.push_back('/');
+  appendTwoDigits(out, time.day);
+  out.push_back(' ');
+  appendTwoDigits(out, time.hour);
+  out.push_back(':');
+  appendTwoDigits(out, time.minute);
+  out.push_back(':');
+  appendTwoDigits(out, time.second);
+  out.push_back(' ');
+  bool cut = text.size() >= Logger::kTextLimit;
+  if (cut) text = text.substr(0, Logger::kTextLimit);
+  platform::appendUtf16AsUtf8(text, out);
+  if (cut) out.append("...");
+  if (cut || text.empty() || text.back() != u'\n') out.push_back('\n');
+}
+
+bool Logger::vwrite(const char* tag, const char16_t* format, va_list args) noexcept {
+  try {
+    std::u16string text;
+    formatBounded(format, args, text);
+    std::string line;
+    line.reserve(32 + text.size() + text.size() / 2);
+    formatLogLine(tag, platform::localTime(), text, line);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stream_ == nullptr) return false;
+    std::fwrite(line.data(), 1, line.size(), stream_);
+    std::fflush(stream_);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool logError(Logger& logger, bool show, const char16_t* format, ...) noexcept {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  bool written = logger.vwrite("ERR", format, args);
+  va_end(args);
+  if (!show) {
+    va_end(again);
+    return written;
+  }
+  int answer = platform::kIdNo;
+  try {
+    std::u16string text;
+    bool cut = formatBounded(format, again, text);
+    text.append(cut ? u"...\n" : u"\n");
+    answer = platform::messageBox(u"Error", text, platform::kMbYesNo);
+  } catch (...) {
+  }
+  va_end(again);
+  if (answer == platform::kIdYes) std::exit(0);
+  return answer != 0;
+}
+
+bool logWarning(Logger& logger, bool /*flag*/, const char16_t* format, ...) noexcept {
+  va_list args;
+  va_start(args, format);
+  bool written = logger.vwrite("WRN", format, args);
+  va_end(args);
+  return written;
+}
+
+bool logDump(Logger& logger, const char16_t* format, ...) noexcept {
+  va_list args;
+  va_start(args, format);
+  bool written = logger.vwrite("DMP", format, args);
+  va_end(args);
+  return written;
+}

@@ -1,0 +1,63 @@
+// The process-wide log. Each message is one line:
+//   "<TAG> yyyy/mm/dd hh:mm:ss <text>\n"
+// with the tag "ERR", "WRN" or "DMP", the local date and time, and the text
+// cut at 1024 characters (then "..."). Lines are written whole, in UTF-8, and
+// flushed at once, so the file is complete up to the last line after a crash.
+#ifndef AMBREL_FOUNDATION_LOGGER_H_
+#define AMBREL_FOUNDATION_LOGGER_H_
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+class Logger {
+ public:
+  // The one logger of the process. It writes to standard error until
+  // openFile is called; the file is closed at process exit.
+  static Logger& instance();
+
+  // A logger of one's own (tests), writing to standard error.
+  Logger();
+  ~Logger();
+  Logger(const Logger&) = delete;
+  Logger& operator=(const Logger&) = delete;
+
+  // Closes the current file (never standard error) and opens `path` for
+  // writing, truncating it. True when open; after a failure the logger holds
+  // no stream and every later line is dropped.
+  bool openFile(const std::u16string& path);
+
+  // Formats `format` (wide, Windows conventions) and writes one line with
+  // `tag`. False when there is no stream. Never throws.
+  bool vwrite(const char* tag, const char16_t* format, va_list args) noexcept;
+
+  // Closes the file, if one is open.
+  void close();
+
+  static constexpr size_t kTextLimit = 1024;
+
+ private:
+  std::mutex mutex_;
+  FILE* stream_;
+};
+
+// Appends the finished UTF-8 line for `tag`, `time` and the formatted `text`
+// to `out`: the text cut at kTextLimit characters plus "...", then a line
+// feed unless it ends in one.
+void formatLogLine(const char* tag, const platform::CalendarTime& time,
+                   std::u16string_view text, std::string& out);
+
+// An "ERR" line. With `show` set the text is then shown in a Yes/No box
+// titled "Error": Yes ends the process (exit code 0); any other answer
+// returns to the caller with the answer's truth (true for No).
+bool logError(Logger& logger, bool show, const char16_t* format, ...) noexcept;
+// A "WRN" line; the flag is taken for symmetry with logError and ignored.
+bool logWarning(Logger& logger, bool flag, const char16_t* format, ...) noexcept;
+// A "DMP" line.
+bool logDump(Logger& logger, const char16_t* format, ...) noexcept;
+
+#endif  // AMBREL_FOUNDATION_LOGGER_H_

@@ -1,0 +1,117 @@
+#include "platform/clock.h"
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+CalendarTime fromTm(const std::tm& tm, long nanoseconds) {
+  CalendarTime t;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec;
+  t.millisecond = static_cast<int>(nanoseconds / 1000000);
+  t.dayOfWeek = tm.tm_wday;
+  return t;
+}
+
+class SystemClock : public ClockSource {
+ public:
+  uint32_t tickCount() override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000;
+    return static_cast<uint32_t>(ms);
+  }
+  CalendarTime localTime() override {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm;
+    localtime_r(&ts.tv_sec, &tm);
+    return fromTm(tm, ts.tv_nsec);
+  }
+  CalendarTime utcTime() override {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm;
+    gmtime_r(&ts.tv_sec, &tm);
+    return fromTm(tm, ts.tv_nsec);
+  }
+  void sleep(uint32_t milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+};
+
+SystemClock& systemClock() {
+  static SystemClock* clock = new SystemClock;
+  return *clock;
+}
+
+std::atomic<ClockSource*> g_source{nullptr};
+
+ClockSource& source() {
+  ClockSource* s = g_source.load(std::memory_order_acquire);
+  return s ? *s : systemClock();
+}
+
+std::mutex& manualClockMutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
+}  // namespace
+
+void setClockSource(ClockSource* s) { g_source.store(s, std::memory_order_release); }
+
+uint32_t tickCount() { return source().tickCount(); }
+CalendarTime localTime() { return source().localTime(); }
+CalendarTime utcTime() { return source().utcTime(); }
+void sleepMilliseconds(uint32_t milliseconds) { source().sleep(milliseconds); }
+
+uint32_t ManualClock::tickCount() {
+  std::lock_guard<std::mutex> lock(manualClockMutex());
+  return tick_;
+}
+
+CalendarTime ManualClock::localTime() {
+  std::lock_guard<std::mutex> lock(manualClockMutex());
+  return local_;
+}
+
+CalendarTime ManualClock::utcTime() {
+  std::lock_guard<std::mutex> lock(manualClockMutex());
+  return utc_;
+}
+
+void ManualClock::sleep(uint32_t milliseconds) {
+  advance(milliseconds);
+  std::this_thread::yield();
+}
+
+void ManualClock::advance(uint32_t milliseconds) {
+  std::lock_guard<std::mutex> lock(manualClockMutex());
+  tick_ += milliseconds;
+}
+
+void ManualClock::setTick(uint32_t tick) {
+  std::lock_guard<std::mutex> lock(manualClockMutex());
+  tick_ = tick;
+}
+
+void ManualClock::setLocalTime(const CalendarTime& time) {
+  std::lock_guard<std::mutex> lock(manualClockMutex());
+  local_ = time;
+}
+
+void ManualClock::setUtcTime(const CalendarTime& time) {
+  std::lock_guard<std::mutex> lock(manualClockMutex());
+  utc_ = time;
+}
+
+}  // namespace platform

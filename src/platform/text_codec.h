@@ -1,0 +1,37 @@
+// Conversions between the program's wide text (UTF-16) and the two narrow
+// encodings it meets: the ANSI code page of stored narrow columns
+// (Windows-1252) and UTF-8 at the operating-system boundary.
+#ifndef AMBREL_PLATFORM_TEXT_CODEC_H_
+#define AMBREL_PLATFORM_TEXT_CODEC_H_
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Windows-1252, one byte per character. The five bytes the code page leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the code point of the same
+// value, so every byte survives a round trip.
+char16_t ansiToWideChar(unsigned char byte);
+// A character the code page lacks becomes '?'.
+char wideToAnsiChar(char16_t unit);
+
+std::u16string ansiToWide(std::string_view text);
+std::string wideToAnsi(std::u16string_view text);
+
+// Appends the converted text to `out`; the building blocks of the above.
+void appendAnsiAsWide(std::string_view text, std::u16string& out);
+void appendWideAsAnsi(std::u16string_view text, std::string& out);
+
+// UTF-8 <-> UTF-16. Malformed UTF-8 and unpaired surrogates become U+FFFD;
+// neither direction fails.
+std::u16string utf8ToUtf16(std::string_view text);
+std::string utf16ToUtf8(std::u16string_view text);
+void appendUtf16AsUtf8(std::u16string_view text, std::string& out);
+
+// Widens 7-bit text unit by unit (format strings, numbers).
+std::u16string widenAscii(std::string_view text);
+
+}  // namespace platform
+
+#endif  // AMBREL_PLATFORM_TEXT_CODEC_H_

@@ -1,0 +1,96 @@
+#include "platform/text_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace {
+
+std::string hexUnits(const std::u16string& text) {
+  std::ostringstream out;
+  for (char16_t c : text) out << std::hex << static_cast<unsigned>(c) << ' ';
+  return out.str();
+}
+
+TEST(AnsiCodePageTest, AllBytesMatchCp1252AndRoundTrip) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  std::u16string wide = platform::ansiToWide(bytes);
+  std::string expected = testsupport::runPython(
+      "s = ''.join(chr(b) if b in (0x81,0x8D,0x8F,0x90,0x9D) else bytes([b]).decode('cp1252')"
+      " for b in range(256))\n"
+      "print(' '.join('%x' % ord(c) for c in s) + ' ')\n");
+  EXPECT_EQ(hexUnits(wide) + "\n", expected);
+  EXPECT_EQ(platform::wideToAnsi(wide), bytes);
+}
+
+TEST(AnsiCodePageTest, MissingCharactersBecomeQuestionMarks) {
+  EXPECT_EQ(platform::wideToAnsi(u"\u20AC"), "\x80");
+  EXPECT_EQ(platform::wideToAnsi(u"\u4E00a\U0001F600"), "?a??");
+  EXPECT_EQ(platform::ansiToWide(""), u"");
+}
+
+TEST(Utf8Test, RandomTextsMatchPythonAndRoundTrip) {
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> length(0, 12);
+  std::uniform_int_distribution<uint32_t> bmp(1, 0xFFFF);
+  std::uniform_int_distribution<uint32_t> astral(0x10000, 0x10FFFF);
+  std::string input, expectedHex;
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 2000; ++i) {
+    std::u16string text;
+    std::ostringstream codes;
+    int n = length(random);
+    for (int k = 0; k < n; ++k) {
+      uint32_t cp = (random() % 4 == 0) ? astral(random) : bmp(random);
+      if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0x41;
+      codes << cp << ' ';
+      if (cp >= 0x10000) {
+        text.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        text.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      } else {
+        text.push_back(static_cast<char16_t>(cp));
+      }
+    }
+    texts.push_back(text);
+    input += codes.str() + "\n";
+  }
+  std::string oracle = testsupport::runPython(
+      "import sys\n"
+      "for line in sys.stdin.read().split('\\n')[:-1]:\n"
+      "    s = ''.join(chr(int(c)) for c in line.split())\n"
+      "    print(s.encode('utf-8').hex())\n",
+      input);
+  std::istringstream expected(oracle);
+  for (const std::u16string& text : texts) {
+    std::string utf8 = platform::utf16ToUtf8(text);
+    std::ostringstream hex;
+    for (unsigned char b : utf8) hex << std::hex << (b >> 4) << (b & 15);
+    std::string line;
+    std::getline(expected, line);
+    ASSERT_EQ(hex.str(), line);
+    ASSERT_EQ(platform::utf8ToUtf16(utf8), text);
+  }
+}
+
+TEST(Utf8Test, MalformedInputBecomesReplacementCharacters) {
+  struct Case {
+    std::string input;
+    std::u16string expected;
+  } cases[] = {
+      {"a\x80z", u"a\uFFFDz"},
+      {"\xC3", u"\uFFFD"},
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", u"\uFFFD"},              // encoded surrogate
+      {"\xE2\x82" "A", u"\uFFFDA"},             // cut short
+      {"\xF4\x90\x80\x80", u"\uFFFD"},          // beyond U+10FFFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::utf8ToUtf16(c.input), c.expected) << c.input;
+  EXPECT_EQ(platform::utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Subcommands of ambrel-dev. Each subsystem registers its own in a file of
+// this folder:
+//
+//   static const ambrel_dev::Registration kFold("fold", "fold key TEXT... | ...", runFold);
+//
+// A subcommand gets the words after its name and returns the exit code; it
+// prints plain UTF-8 text on standard output and errors on standard error.
+#ifndef AMBREL_TOOLS_AMBREL_DEV_COMMAND_H_
+#define AMBREL_TOOLS_AMBREL_DEV_COMMAND_H_
+
+#include <string>
+#include <vector>
+
+namespace ambrel_dev {
+
+using Arguments = std::vector<std::string>;
+using Handler = int (*)(const Arguments& arguments);
+
+struct Command {
+  const char* name;
+  const char* usage;
+  Handler handler;
+};
+
+// Adds a subcommand at static initialisation.
+class Registration {
+ public:
+  Registration(const char* name, const char* usage, Handler handler);
+};
+
+const std::vector<Command>& commands();
+
+}  // namespace ambrel_dev
+
+#endif  // AMBREL_TOOLS_AMBREL_DEV_COMMAND_H_

@@ -1,0 +1,46 @@
+// ambrel-dev: the developer's command-line window into the engine.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "command.h"
+
+namespace ambrel_dev {
+namespace {
+
+std::vector<Command>& registry() {
+  static std::vector<Command>* list = new std::vector<Command>;
+  return *list;
+}
+
+void printHelp(FILE* out) {
+  std::fprintf(out, "usage: ambrel-dev COMMAND [ARGUMENTS...]\n\ncommands:\n");
+  std::vector<Command> sorted = commands();
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
+  for (const Command& c : sorted) std::fprintf(out, "  %s\n", c.usage);
+}
+
+}  // namespace
+
+Registration::Registration(const char* name, const char* usage, Handler handler) {
+  registry().push_back(Command{name, usage, handler});
+}
+
+const std::vector<Command>& commands() { return registry(); }
+
+}  // namespace ambrel_dev
+
+int main(int argc, char** argv) {
+  using namespace ambrel_dev;
+  if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
+    printHelp(stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  for (const Command& c : commands()) {
+    if (std::strcmp(c.name, argv[1]) == 0) return c.handler(Arguments(argv + 2, argv + argc));
+  }
+  std::fprintf(stderr, "ambrel-dev: unknown command '%s'\n", argv[1]);
+  printHelp(stderr);
+  return 2;
+}
