@@ -35,11 +35,3 @@ function(ambrel_test name)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endfunction()
-
-# ambrel_benchmark(<name> <source> [DEPS <targets>...])
-function(ambrel_benchmark name source)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  add_executable(${name}_bench ${source})
-  target_link_libraries(${name}_bench PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  add_dependencies(benchmarks ${name}_bench)
-endfunction()
