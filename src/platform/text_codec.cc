@@ -14,6 +14,20 @@ constexpr char16_t kHighControls[32] = {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
+// The reverse of the code page over all of UTF-16, one lookup per unit.
+struct NarrowTable {
+  char bytes[0x10000];
+  constexpr NarrowTable() : bytes() {
+    for (int u = 0; u < 0x10000; ++u) bytes[u] = '?';
+    for (int b = 0; b < 0x100; ++b) {
+      char16_t u = (b >= 0x80 && b < 0xA0) ? kHighControls[b - 0x80] : static_cast<char16_t>(b);
+      bytes[u] = static_cast<char>(b);
+    }
+  }
+};
+
+constexpr NarrowTable kNarrowTable;
+
 }  // namespace
 
 char16_t ansiToWideChar(unsigned char byte) {
@@ -21,13 +35,7 @@ char16_t ansiToWideChar(unsigned char byte) {
   return byte;
 }
 
-char wideToAnsiChar(char16_t unit) {
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
-  for (int i = 0; i < 32; ++i) {
-    if (kHighControls[i] == unit) return static_cast<char>(0x80 + i);
-  }
-  return '?';
-}
+char wideToAnsiChar(char16_t unit) { return kNarrowTable.bytes[unit]; }
 
 void appendAnsiAsWide(std::string_view text, std::u16string& out) {
   size_t start = out.size();
