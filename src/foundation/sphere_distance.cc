@@ -16,7 +16,8 @@ double distanceMas(TmPoint<int> a, TmPoint<int> b) {
   if (a == b) return 0;
   double lon1 = a.x * kRadiansPerMas, lat1 = a.y * kRadiansPerMas;
   double lon2 = b.x * kRadiansPerMas, lat2 = b.y * kRadiansPerMas;
-  double x = std::sin(lat1) * std::sin(lat2) + std::cos(lat1) * std::cos(lat2) * std::cos(lon2 - lon1);
+  double x =
+      std::sin(lat1) * std::sin(lat2) + std::cos(lat1) * std::cos(lat2) * std::cos(lon2 - lon1);
   if (x < -1) return kHalfCircumference;
   if (x > 1) return 0;
   return std::acos(x) * kEarthRadiusMetres;

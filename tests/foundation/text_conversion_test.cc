@@ -16,7 +16,7 @@ TEST(TextConversionTest, WideAndNarrowGoThroughTheAnsiCodePage) {
   EXPECT_EQ(nolt::toNarrow(u"\u4E00"), "?");
   EXPECT_EQ(nolt::toWide(""), u"");
   EXPECT_EQ(nolt::toNarrow(u""), "");
-  // Longer than any internal piece, so pieces join without loss.
+  // Long texts convert whole, however the conversion is split inside.
   std::string bytes;
   for (int i = 0; i < 1000; ++i) bytes.push_back(static_cast<char>(0x20 + i % 0xE0));
   EXPECT_EQ(nolt::toNarrow(nolt::toWide(bytes)), bytes);

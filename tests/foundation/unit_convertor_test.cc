@@ -75,7 +75,8 @@ TEST(UnitConvertorTest, FormatModes) {
 
 TEST(UnitConvertorTest, ConvertsFromNamedUnits) {
   const UnitConvertor imperial = convertor(UnitConvertor::kImperial);
-  EXPECT_DOUBLE_EQ(imperial.convertTo(30, UnitConvertor::kFuelConsumption, u"mpg"), 282.4809363 / 30);
+  EXPECT_DOUBLE_EQ(imperial.convertTo(30, UnitConvertor::kFuelConsumption, u"mpg"),
+                   282.4809363 / 30);
   EXPECT_DOUBLE_EQ(imperial.convertTo(1, UnitConvertor::kLength, u"mls"), 1 / 0.0006213711922);
   EXPECT_EQ(imperial.convertTo(1, UnitConvertor::kLength, u"km"), 0.0);   // another system's
   EXPECT_EQ(imperial.convertTo(1, UnitConvertor::kSpeed, u"mls"), 0.0);   // another quantity's
