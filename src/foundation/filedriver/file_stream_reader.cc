@@ -147,6 +147,9 @@ std::basic_string<Char> FileStreamReader::readToken(const Char* delimiters) {
   std::basic_string<Char> token;
   bool delimiterMet = false;
   while (!pending.empty()) {
+    // The end of the file ends the token like a zero character, but stays
+    // where it is.
+    if (position() >= fileSize_) break;
     const unsigned char* b = take(sizeof(Char));
     Char c = sizeof(Char) == 1 ? static_cast<Char>(b[0]) : static_cast<Char>(b[0] | b[1] << 8);
     if (zeroEnds && c == 0) break;

@@ -16,8 +16,9 @@
 //    characters up to one of the delimiters, each delimiter character being
 //    consumed at most once: with "\r\n" one line and its line end (CR LF,
 //    LF CR, LF or CR) per call, an empty line giving an empty token. With a
-//    non-empty delimiter text a zero character (or the end of the file) also
-//    ends the token; with an empty one the call reads a zero-terminated text.
+//    non-empty delimiter text a zero character also ends the token; with an
+//    empty one the call reads a zero-terminated text. The end of the file
+//    ends any token (the position stays at the end).
 //  - write/writeItems answer 0; openTemporary does nothing.
 //  - close keeps the buffer for the next open.
 #ifndef AMBREL_FOUNDATION_FILEDRIVER_FILE_STREAM_READER_H_
