@@ -9,7 +9,7 @@
 #include "foundation/site_log.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
-#include "platform/text_codec.h"
+#include "platform/file_system.h"
 
 namespace filedriver {
 namespace {
@@ -79,7 +79,7 @@ void FileDriver::open(const std::u16string& path, uint32_t mode) {
   }
   options.pattern = hint_ == Hint::kSequential ? platform::AccessPattern::kSequential
                                                 : platform::AccessPattern::kRandom;
-  handle_ = platform::openFile(platform::utf16ToUtf8(path), options);
+  handle_ = platform::openFile(platform::toSystemPath(path), options);
   if (handle_ < 0) NOLT_THROW(nolt::exception, "can't open file '%ls'", path.c_str());
   onOpened(mode);
 }

@@ -51,7 +51,8 @@ class FileDriver {
   FileDriver& operator=(const FileDriver&) = delete;
 
   // Closes (through the virtual close), then opens `path` in `mode`, shared
-  // with other openers, and calls onOpened(mode). Throws nolt::exception as
+  // with other openers, and calls onOpened(mode). "\" in the path counts as
+  // "/" (see platform::toSystemPath). Throws nolt::exception as
   // described above.
   void open(const std::u16string& path, uint32_t mode);
 
