@@ -92,17 +92,18 @@ void* Thread::threadStartRoutine(void* argument) {
   thread->threadId_.store(gettid());
   thread->threadId_.notify_all();
   // An exception leaving a thread would end the process: log it and let the
-  // worker count as finished. The cancellation of terminate passes through.
+  // worker count as finished.
   try {
     thread->threadMain();
     return nullptr;
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (const nolt::exception& e) {
     NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("std::exception& e", e.what());
   } catch (...) {
+    // The cancellation of terminate unwinds the thread as an exception of no
+    // C++ type (abi::__forced_unwind); swallowing it would abort the process.
+    if (abi::__cxa_current_exception_type() == nullptr) throw;
     NOLT_LOG_CAUGHT("...", "");
   }
   thread->setState(kFinished);

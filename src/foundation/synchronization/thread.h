@@ -76,9 +76,9 @@ class Thread : public AThread {
   ~Thread() override;
 
   // Starts the system thread at once and sets its priority (0 idle to 6
-  // time-critical). False when no thread could be made (or one was already
-  // started); a refused priority is logged as a warning and the thread runs
-  // at its default priority.
+  // time-critical). False when no thread could be made, or while the thread
+  // of an earlier start has not been waited for. A refused priority is
+  // logged as a warning and the thread runs at its default priority.
   bool start(int priority) override;
 
   // Cancels the thread and waits up to 2 s for it to end; it then counts as
