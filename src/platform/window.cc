@@ -57,14 +57,12 @@ struct ThreadQueue {
 
 thread_local ThreadQueue t_threadQueue;
 
-MessageQueue& currentQueue() {
+const std::shared_ptr<MessageQueue>& currentQueue() {
   if (!t_threadQueue.queue) t_threadQueue.queue = std::make_shared<MessageQueue>();
-  return *t_threadQueue.queue;
+  return t_threadQueue.queue;
 }
 
-bool ownedByCallingThread(const Window& window) {
-  return window.queue == t_threadQueue.queue;
-}
+bool ownedByCallingThread(const Window& window) { return window.queue == t_threadQueue.queue; }
 
 }  // namespace
 
@@ -91,13 +89,13 @@ WindowHandle createWindow(std::u16string_view className, std::u16string_view /*t
     auto found = r.classes.find(std::u16string(className));
     if (found == r.classes.end()) return kNoWindow;
     window->procedure = found->second;
-    currentQueue();
-    window->queue = t_threadQueue.queue;
+    window->queue = currentQueue();
     handle = static_cast<WindowHandle>(r.nextHandle++);
     r.windows.emplace(static_cast<uint64_t>(handle), window);
   }
   window->queue->addWindow(handle);
-  intptr_t created = window->procedure(handle, kWmCreate, 0, reinterpret_cast<intptr_t>(creationParameter));
+  intptr_t created =
+      window->procedure(handle, kWmCreate, 0, reinterpret_cast<intptr_t>(creationParameter));
   if (created == -1) {
     destroyWindow(handle);
     return kNoWindow;
@@ -140,15 +138,17 @@ intptr_t sendMessage(WindowHandle handle, uint32_t message, uintptr_t wParam, in
 }
 
 bool getMessage(Message& message) {
-  currentQueue().next(message, true, true);
+  currentQueue()->next(message, true, true);
   return message.message != kWmQuit;
 }
 
-bool peekMessage(Message& message, bool remove) { return currentQueue().next(message, remove, false); }
+bool peekMessage(Message& message, bool remove) {
+  return currentQueue()->next(message, remove, false);
+}
 
 intptr_t dispatchMessage(const Message& message) { return deliverMessage(message); }
 
-void postQuitMessage(int exitCode) { currentQueue().quit(exitCode); }
+void postQuitMessage(int exitCode) { currentQueue()->quit(exitCode); }
 
 uint32_t setTimer(WindowHandle handle, uint32_t id, uint32_t periodMilliseconds) {
   std::shared_ptr<Window> window = findWindow(handle);
@@ -162,6 +162,6 @@ bool killTimer(WindowHandle handle, uint32_t id) {
   return window->queue->killTimer(handle, id);
 }
 
-void setMessageBackend(MessageBackend* backend) { currentQueue().setBackend(backend); }
+void setMessageBackend(MessageBackend* backend) { currentQueue()->setBackend(backend); }
 
 }  // namespace platform

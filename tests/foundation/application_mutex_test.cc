@@ -80,8 +80,9 @@ TEST(ApplicationMutexTest, AnotherProcessHoldingTheLockIsSeenFromTheShell) {
   testsupport::CommandResult second = runCommand(tool + " instance");
   EXPECT_EQ(second.output, "another=1\n");
   EXPECT_EQ(second.exitCode, 0);
-  EXPECT_NE(runCommand("flock -n " + shellQuote(runtime.dir().file("Ambrel.lock")) + " true").exitCode,
-            0);
+  EXPECT_NE(
+      runCommand("flock -n " + shellQuote(runtime.dir().file("Ambrel.lock")) + " true").exitCode,
+      0);
 
   EXPECT_EQ(pclose(holder), 0);
   EXPECT_EQ(runCommand(tool + " instance").output, "another=0\n");

@@ -103,10 +103,11 @@ TEST(TimerDeathTest, AFailedClassRegistrationIsLoggedOnceWithABox) {
         std::string path = dir.file("log.txt");
         Logger::instance().openFile(std::u16string(path.begin(), path.end()));
         int boxes = 0;
-        platform::setMessageBoxHandler([&boxes](std::u16string_view, std::u16string_view, unsigned) {
-          ++boxes;
-          return platform::kIdNo;
-        });
+        platform::setMessageBoxHandler(
+            [&boxes](std::u16string_view, std::u16string_view, unsigned) {
+              ++boxes;
+              return platform::kIdNo;
+            });
         platform::registerClass(u"timer_wnd_cls", platform::defaultWindowProcedure);
         {
           Timer first;

@@ -116,7 +116,8 @@ bool Thread::start(int priority) {
   if (pthread_create(&handle_, nullptr, threadStartRoutine, this) != 0) return false;
   joinable_ = true;
   threadId_.wait(0);
-  if (!setPriority(priority)) logWarning(Logger::instance(), false, u"Failed to set thread priority.");
+  if (!setPriority(priority))
+    logWarning(Logger::instance(), false, u"Failed to set thread priority.");
   return true;
 }
 
