@@ -123,7 +123,7 @@ TEST_F(FileDriverTest, ReaderReadIsBoundedByTheFileSize) {
   EXPECT_EQ(reader.read(buffer.data(), 10), 0u);
   EXPECT_EQ(reader.readU16(), 0u);
 
-  // Large reads in pieces across several buffers, from an odd position.
+  // Reads larger than the buffer, from an odd position.
   reader.open(wide(file("6000")), 1);
   reader.seek(3, filedriver::kFromBeginning);
   ASSERT_EQ(reader.readItems(buffer.data(), 1000, 5), 5000u);
