@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "foundation/xml/xml_node.h"
+#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "support/test_support.h"
 
@@ -146,6 +148,35 @@ TEST_F(XmlFileTest, LoadFailures) {
   EXPECT_TRUE(XmlNode::newDocument(wide(dir_.file("truncated.xml")), false).isEmpty());
   EXPECT_TRUE(XmlNode::newDocument(wide(dir_.file("missing.xml")), false).isEmpty());
   EXPECT_TRUE(XmlNode::newDocument(wide(dir_.file("empty.xml")), false).isEmpty());
+}
+
+// Fails every write, as a full disk would.
+class FailingWrites : public platform::FileCalls {
+ public:
+  FailingWrites() { platform::setFileCalls(this); }
+  ~FailingWrites() override { platform::setFileCalls(nullptr); }
+  int64_t write(int, const void*, size_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+TEST_F(XmlFileTest, FailedSaveKeepsThePreviousFile) {
+  const std::string path = dir_.file("doc.xml");
+  const std::string previous = kBom + kDeclaration + "<a>\n <b>1</b>\n</a>\n";
+  writeFile(path, previous);
+  XmlNode doc = XmlNode::newDocument(wide(path), false);
+  doc.childAt(0).childAt(0).setText(u"2");
+  {
+    FailingWrites failing;
+    EXPECT_EQ(doc.writeFile(wide(path)), XmlSaveResult::kWriteFailure);
+    EXPECT_FALSE(doc.saveToFile(wide(path)));
+  }
+  EXPECT_EQ(readFile(path), previous);
+  EXPECT_EQ(runCommand("ls -A " + shellQuote(dir_.path())).output, "doc.xml\n");
+  EXPECT_EQ(doc.writeFile(wide(dir_.file("no/folder.xml"))), XmlSaveResult::kCannotCreate);
+  ASSERT_TRUE(doc.saveToFile(wide(path)));
+  EXPECT_NE(readFile(path).find("<b>2</b>"), std::string::npos);
 }
 
 TEST_F(XmlFileTest, SavingTheEmptyHandleWritesNothing) {

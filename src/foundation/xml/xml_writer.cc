@@ -9,15 +9,13 @@
 // tag. Texts are written with no indentation and no line break; a clear
 // section after L + 1 spaces, ending in a line feed. Unformatted output
 // (level -1) leaves out every space of indentation and every line feed.
-#include <errno.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "foundation/xml/xml_format.h"
 #include "foundation/xml/xml_node.h"
 #include "foundation/xml/xml_node_data.h"
+#include "platform/atomic_file.h"
+#include "platform/file_io.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -136,28 +134,6 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
   }
 }
 
-// Writes `bytes` beside `path` and renames the result over it, so that the
-// previous file survives every failure.
-XmlSaveResult writeDocumentFile(std::u16string_view path, const std::string& bytes) {
-  const std::string target = platform::utf16ToUtf8(path);
-  std::string temporary = target + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return XmlSaveResult::kCannotCreate;
-  size_t written = 0;
-  bool ok = true;
-  while (ok && written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) written += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok ? XmlSaveResult::kSaved : XmlSaveResult::kWriteFailure;
-}
-
 }  // namespace
 
 void XmlNode::writeText(std::u16string& out, int level) const {
@@ -170,7 +146,16 @@ XmlSaveResult XmlNode::writeFile(std::u16string_view path) const {
   writeText(text, 0);
   std::string bytes(xml_format::kUtf8ByteOrderMark);
   platform::appendUtf16AsUtf8(text, bytes);
-  return writeDocumentFile(path, bytes);
+  // Written beside the file and renamed over it: the previous file survives
+  // every failure.
+  platform::AtomicReplacement file(platform::utf16ToUtf8(path));
+  if (!file.isReady()) return XmlSaveResult::kCannotCreate;
+  if (platform::fileWrite(file.descriptor(), bytes.data(), bytes.size()) !=
+          static_cast<int64_t>(bytes.size()) ||
+      !file.commit()) {
+    return XmlSaveResult::kWriteFailure;
+  }
+  return XmlSaveResult::kSaved;
 }
 
 bool XmlNode::saveToFile(std::u16string_view path) const {
