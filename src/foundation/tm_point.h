@@ -1,5 +1,6 @@
-// An integer point of map, planar or screen coordinates. For geographic data
-// x is the longitude and y the latitude in milliseconds of arc.
+// An integer point of map, planar or screen coordinates: milliseconds of arc
+// for geographic data (x = longitude, y = latitude), or planar or screen
+// units after projection.
 #ifndef AMBREL_FOUNDATION_TM_POINT_H_
 #define AMBREL_FOUNDATION_TM_POINT_H_
 
@@ -21,5 +22,10 @@ inline constexpr TmPoint<int> kMissingPoint{kMissingCoordinate, kMissingCoordina
 inline bool intPairEquals(const TmPoint<int>& a, const TmPoint<int>& b) {
   return a.x == b.x && a.y == b.y;
 }
+
+// The foundation's own helpers name it from inside their namespace.
+namespace nolt {
+using ::TmPoint;
+}  // namespace nolt
 
 #endif  // AMBREL_FOUNDATION_TM_POINT_H_

@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/int_math.h"
+
 namespace geometry {
 namespace {
 
 using Wide = __int128;
 using Point = TmPoint<int>;
 
-// floor(sqrt(dx^2 + dy^2)) in floating point.
+// floor(sqrt(dx^2 + dy^2)) in floating point, as hypotInt does, but for
+// differences of 32-bit coordinates, which may need 33 bits.
 std::int32_t floorHypot(std::int64_t dx, std::int64_t dy) {
   return static_cast<std::int32_t>(std::floor(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
 }
@@ -215,14 +218,7 @@ std::int32_t VectorC::distanceToPoint(const TmPoint<int>& point, std::int32_t* i
     if (found >= 0) {
       *nearest = points_[found];
     } else {
-      // The foot of the perpendicular onto the segment's line.
-      const Point& p0 = points_[-found - 1];
-      const Point& p1 = points_[-found];
-      double dx = static_cast<double>(p1.x) - p0.x;
-      double dy = static_cast<double>(p1.y) - p0.y;
-      double u = ((static_cast<double>(point.x) - p0.x) * dx + (static_cast<double>(point.y) - p0.y) * dy) /
-                 (dx * dx + dy * dy);
-      *nearest = {static_cast<int>(std::floor(p0.x + u * dx + 0.5)), static_cast<int>(std::floor(p0.y + u * dy + 0.5))};
+      nolt::perpendicularFoot(*nearest, point, points_[-found - 1], points_[-found]);
     }
   }
   return static_cast<std::int32_t>(std::floor(std::sqrt(best) + 0.5L));
