@@ -33,6 +33,23 @@ void projectForward(benchmark::State& state, const char* recipe) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
 }
 BENCHMARK_CAPTURE(projectForward, null, "[Null()]");
+BENCHMARK_CAPTURE(projectForward, miller, "[Miller(0)]");
+BENCHMARK_CAPTURE(projectForward, tmercator, "[TMercator()]");
+
+void BM_TMercatorInverse(benchmark::State& state) {
+  convertor::PlanarProjector projector;
+  projector.setRecipe("[TMercator()]");
+  std::vector<P> points = randomPoints(4096, 200000, 4);
+  for (P& p : points) p = {p.x + 200000, p.y + 250000};  // around Ireland's grid origin
+  for (auto _ : state) {
+    for (P p : points) {
+      projector.inverse(p);
+      benchmark::DoNotOptimize(p);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+}
+BENCHMARK(BM_TMercatorInverse);
 
 // A star-shaped polygon of 1000 vertices around the origin.
 std::vector<P> starPolygon() {

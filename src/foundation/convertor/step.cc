@@ -20,17 +20,17 @@ std::unique_ptr<Step> make(convertor::ProjectionContext& context, const char* pa
 
 // Rows in matching order: "JTSKD" before "JTSK".
 constexpr StepType kStepTypes[] = {
-    {"Albers", 6, 1, 2, 4, nullptr},
-    {"Delta", 5, 1, 1, 5, nullptr},
-    {"Flatten", 7, 1, 2, 1, nullptr},
-    {"Format", 6, 1, 4, 1, nullptr},
-    {"JTSKD", 5, 1, 2, 0, nullptr},
-    {"JTSK", 4, 1, 2, 0, nullptr},
-    {"Linear", 6, 2, 2, 6, nullptr},
-    {"Miller", 6, 1, 2, 1, nullptr},
+    {"Albers", 6, 1, 2, 4, make<StepAlbers>},
+    {"Delta", 5, 1, 1, 5, make<StepDelta>},
+    {"Flatten", 7, 1, 2, 1, make<StepFlatten>},
+    {"Format", 6, 1, 4, 1, make<StepFormat>},
+    {"JTSKD", 5, 1, 2, 0, make<StepJTSKD>},
+    {"JTSK", 4, 1, 2, 0, make<StepJTSK>},
+    {"Linear", 6, 2, 2, 6, make<StepLinear>},
+    {"Miller", 6, 1, 2, 1, make<StepMiller>},
     {"Null", 4, 1, 2, 0, make<StepNull>},
-    {"OSGrid", 6, 2, 4, 0, nullptr},
-    {"TMercator", 9, 1, 2, 7, nullptr},
+    {"OSGrid", 6, 2, 4, 0, make<StepOSGrid>},
+    {"TMercator", 9, 1, 2, 7, make<StepTMercator>},
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -93,7 +93,7 @@ std::unique_ptr<Step> createStep(convertor::ProjectionContext& context, const ch
   const char* parameters;
   if (!locateStep(text, &name, &parameters)) return nullptr;
   const StepType* type = findStepType(name);
-  if (type == nullptr || type->make == nullptr) return nullptr;
+  if (type == nullptr) return nullptr;
   if (parseStepParameters(parameters, {}) < 0) return nullptr;
   return type->make(context, parameters);
 }

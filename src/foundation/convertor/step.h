@@ -50,8 +50,7 @@ struct StepType {
   std::int32_t inputKind;
   std::int32_t outputKind;
   std::int32_t parameterCount;
-  // Makes the step from its parameter text; none while the step is unknown
-  // to this build.
+  // Makes the step from its parameter text.
   std::unique_ptr<Step> (*make)(convertor::ProjectionContext& context, const char* parameters);
 };
 
