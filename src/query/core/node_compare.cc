@@ -36,6 +36,7 @@ void compareNode::copy(const node& other) {
   if (!other.isKindOf(12)) {
     NOLT_THROW(tieError, "compareNode::copy -- the source is not a comparison (%d)", other.typeCode());
   }
+  if (&other == this) return;
   const auto* source = static_cast<const compareNode*>(&other);
   left_.reset();
   right_.reset();

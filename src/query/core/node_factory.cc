@@ -1,7 +1,9 @@
 // The one switch from type codes to node classes.
 #include "foundation/site_log.h"
 #include "query/core/node.h"
+#include "query/core/node_bool.h"
 #include "query/core/node_compare.h"
+#include "query/core/node_not.h"
 #include "query/core/node_operand.h"
 #include "query/core/tie_error.h"
 
@@ -14,6 +16,18 @@ std::unique_ptr<node> cloneNodeByType(const node& n) {
       return std::make_unique<tie_engine::wildcard>();
     case 2:
       return std::make_unique<predicate>();
+    case 3:
+      return std::make_unique<notNode>();
+    case 4:
+      return std::make_unique<boolNode>();
+    case 5:
+      return std::make_unique<andNode>();
+    case 6:
+      return std::make_unique<orNode>();
+    case 10:
+      return std::make_unique<trueNode>();
+    case 11:
+      return std::make_unique<falseNode>();
     case 12:
       return std::make_unique<compareNode>();
     case 51:
