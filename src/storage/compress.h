@@ -11,6 +11,7 @@
 #define AMBREL_STORAGE_COMPRESS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,6 +77,12 @@ class CompressCanHuff : public ACompress {
     std::uint32_t value;  // left-aligned to the code length
     std::uint8_t length;
   };
+  // Hashes symbols by their units, so that a piece of the input is looked up
+  // without copying it into a string.
+  struct SymbolHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view symbol) const;
+  };
   struct Slot {
     std::u16string symbol;
     std::uint8_t length = 0;  // 0: never filled
@@ -99,7 +106,7 @@ class CompressCanHuff : public ACompress {
   Code endCode_{0, 0};
   bool canEncode_ = false;
   // Indexed by symbol length in characters; entry 0 stays empty.
-  std::vector<std::unordered_map<std::u16string, Code>> encoding_;
+  std::vector<std::unordered_map<std::u16string, Code, SymbolHash, std::equal_to<>>> encoding_;
   std::vector<FirstLevelEntry> decoding_;
 };
 

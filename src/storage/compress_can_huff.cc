@@ -72,6 +72,12 @@ void reportUnseen(char16_t unit, std::u16string_view text) {
 
 }  // namespace
 
+std::size_t CompressCanHuff::SymbolHash::operator()(std::u16string_view symbol) const {
+  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a over the units
+  for (char16_t unit : symbol) hash = (hash ^ unit) * 0x100000001b3u;
+  return static_cast<std::size_t>(hash);
+}
+
 void CompressCanHuff::clear() {
   codeLength_ = 0;
   firstShift_ = 0;
@@ -184,6 +190,7 @@ std::uint32_t CompressCanHuff::compute(const CodeBuffer& buffer, std::uint32_t p
 
 std::u16string CompressCanHuff::decode(const CodeBuffer& buffer, std::uint32_t& position) {
   std::u16string text;
+  text.reserve(16);
   const std::uint64_t bits = std::uint64_t{buffer.size()} * 8;
   while (position < bits) {
     std::uint32_t window = compute(buffer, position);
@@ -203,7 +210,8 @@ std::u16string CompressCanHuff::decode(const CodeBuffer& buffer, std::uint32_t& 
 }
 
 void CompressCanHuff::writeCode(CodeBuffer& buffer, Code code, std::uint32_t& position) const {
-  buffer.resize(position / 8 + 8, 0);
+  std::size_t size = position / 8 + 8;
+  if (buffer.size() != size) buffer.resize(size, 0);
   std::uint32_t top = static_cast<std::uint32_t>(std::uint64_t{code.value} << (32 - codeLength_));
   std::size_t index = position / 32;
   unsigned offset = position % 32;
@@ -222,7 +230,7 @@ void CompressCanHuff::encode(CodeBuffer& buffer, std::u16string_view text, std::
     bool matched = false;
     for (std::size_t k = most; k >= 1; --k) {
       const auto& table = encoding_[k];
-      auto found = table.find(std::u16string(text.substr(at, k)));
+      auto found = table.find(text.substr(at, k));
       if (found != table.end()) {
         writeCode(buffer, found->second, position);
         at += k;
