@@ -113,6 +113,24 @@ TEST(VectorUnitorTest, AnglesDecide) {
   }
 }
 
+TEST(VectorUnitorTest, ManyPiecesGrowTheBuffer) {
+  VectorUnitor u;
+  for (int p = 0; p < 100; ++p) {
+    std::vector<P> piece;
+    int chain = p % 10, along = 9 - p / 10;  // added out of order
+    for (int i = 0; i < 20; ++i) piece.push_back({(along * 19 + i) * 10, chain * 1000 + (along * 19 + i) % 3});
+    add(u, piece);
+  }
+  u.unite();
+  auto lines = polylines(u);
+  ASSERT_EQ(lines.size(), 10u);
+  for (const auto& line : lines) {
+    ASSERT_EQ(line.size(), 191u);
+    for (std::size_t i = 1; i < line.size(); ++i) ASSERT_EQ(std::abs(line[i].x - line[i - 1].x), 10);
+  }
+  EXPECT_EQ(u.totalPoints(), 1910u);
+}
+
 TEST(VectorUnitorTest, RingsAndSingles) {
   VectorUnitor u;
   add(u, {{0, 0}, {10, 0}, {10, 10}});
