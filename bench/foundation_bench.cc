@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/logger.h"
-#include "platform/text_codec.h"
+#include "foundation/text_conversion.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ BENCHMARK(BM_FormatLogLine);
 void BM_ToWide(benchmark::State& state) {
   std::string text;
   for (int i = 0; i < 64; ++i) text.push_back(static_cast<char>(0x40 + i * 3 % 0xC0));
-  for (auto _ : state) benchmark::DoNotOptimize(platform::ansiToWide(text));
+  for (auto _ : state) benchmark::DoNotOptimize(nolt::toWide(text));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ToWide);
@@ -33,7 +33,7 @@ BENCHMARK(BM_ToWide);
 void BM_ToNarrow(benchmark::State& state) {
   std::u16string text;
   for (int i = 0; i < 64; ++i) text.push_back(static_cast<char16_t>(0x40 + i * 3 % 0xC0));
-  for (auto _ : state) benchmark::DoNotOptimize(platform::wideToAnsi(text));
+  for (auto _ : state) benchmark::DoNotOptimize(nolt::toNarrow(text));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ToNarrow);

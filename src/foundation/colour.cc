@@ -67,7 +67,8 @@ Colour Colour::add(Colour other) const {
 Colour Colour::blend(Colour other, uint32_t alpha) const {
   uint32_t result = (word_ | other.word_) & kFlagMask;
   for (int shift : kChannelShifts) {
-    uint32_t mixed = (channel(word_, shift) * (255 - alpha) + channel(other.word_, shift) * alpha) / 255;
+    uint32_t mixed =
+        (channel(word_, shift) * (255 - alpha) + channel(other.word_, shift) * alpha) / 255;
     result |= (mixed & 0xFF) << shift;
   }
   return Colour(result);

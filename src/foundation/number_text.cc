@@ -42,11 +42,10 @@ uint32_t cStrtoul32(std::string_view text) {
   return scan.negative ? 0u - value : value;
 }
 
+// The 64-bit readings: blanks and tabs, a sign, digits modulo 2^64.
 uint64_t unsigned64(std::string_view text, bool allowMinus) {
   DecimalScan scan = scanDecimal(text, skipBlanksAndTabs(text), allowMinus);
-  if (!scan.hasDigits) {
-    return 0;
-  }
+  if (!scan.hasDigits) return 0;
   return scan.negative ? 0u - scan.magnitude : scan.magnitude;
 }
 

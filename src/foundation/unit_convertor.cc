@@ -78,7 +78,8 @@ void UnitConvertor::selectSystem(int32_t system) {
   }
 }
 
-double UnitConvertor::convertTo(double value, int32_t quantity, std::u16string_view unitName) const {
+double UnitConvertor::convertTo(double value, int32_t quantity,
+                                std::u16string_view unitName) const {
   for (const Unit* row = first_; row != end_; ++row) {
     if (row->quantity == quantity && unitName == row->name) {
       return row->inverse ? row->factor / value : value / row->factor;
@@ -131,7 +132,8 @@ std::u16string UnitConvertor::formatDistance(double metres, int32_t quantity) co
   bool largeUnit = text.find(u"km") != std::u16string::npos ||
                    text.find(u"mls") != std::u16string::npos;
   size_t point = text.find(u'.');
-  if (!largeUnit || (point != std::u16string::npos && point >= 2)) format(metres, quantity, text, 0, 1);
+  bool tenOrMore = point != std::u16string::npos && point >= 2;
+  if (!largeUnit || tenOrMore) format(metres, quantity, text, 0, 1);
   return text;
 }
 

@@ -9,7 +9,9 @@
 namespace nolt {
 namespace {
 
-std::tuple<uint32_t, uint32_t, uint32_t> unsignedKey(int32_t major, int32_t minor, int32_t build) {
+using Key = std::tuple<uint32_t, uint32_t, uint32_t>;
+
+Key unsignedKey(int32_t major, int32_t minor, int32_t build) {
   return {static_cast<uint32_t>(major), static_cast<uint32_t>(minor),
           static_cast<uint32_t>(build)};
 }
@@ -42,8 +44,8 @@ void VersionTriple::parse(std::string_view text) {
   int32_t fields[3];
   size_t pos = 0;
   for (int i = 0; i < 3; ++i) {
-    bool ok = (i == 0 || (pos < text.size() && text[pos++] == '.')) && scanInt(text, pos, fields[i]);
-    if (!ok) {
+    bool separated = i == 0 || (pos < text.size() && text[pos++] == '.');
+    if (!separated || !scanInt(text, pos, fields[i])) {
       set(-1, -1, -1);
       return;
     }
@@ -60,11 +62,13 @@ bool VersionTriple::equals(const VersionTriple& other) const {
 }
 
 bool VersionTriple::isNewer(const VersionTriple& other) const {
-  return unsignedKey(major_, minor_, build_) > unsignedKey(other.major_, other.minor_, other.build_);
+  Key otherKey = unsignedKey(other.major_, other.minor_, other.build_);
+  return unsignedKey(major_, minor_, build_) > otherKey;
 }
 
 bool VersionTriple::isOlder(const VersionTriple& other) const {
-  return unsignedKey(major_, minor_, build_) < unsignedKey(other.major_, other.minor_, other.build_);
+  Key otherKey = unsignedKey(other.major_, other.minor_, other.build_);
+  return unsignedKey(major_, minor_, build_) < otherKey;
 }
 
 bool isKnownVersionNumber(int32_t n) {

@@ -154,7 +154,9 @@ std::string utf16ToUtf8(std::u16string_view text) {
 
 std::u16string widenAscii(std::string_view text) {
   std::u16string out(text.size(), u'\0');
-  for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<unsigned char>(text[i]);
+  for (size_t i = 0; i < text.size(); ++i) {
+    out[i] = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(text[i])));
+  }
   return out;
 }
 

@@ -29,7 +29,9 @@ std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 void appendUtf16AsUtf8(std::u16string_view text, std::string& out);
 
-// Widens 7-bit text unit by unit (format strings, numbers).
+// Widens text byte by byte, each byte taken as a signed 8-bit number: 7-bit
+// text keeps its values, bytes 0x80-0xFF become 0xFF80-0xFFFF (the database
+// engine's text forms of narrow values show stored bytes this way).
 std::u16string widenAscii(std::string_view text);
 
 }  // namespace platform

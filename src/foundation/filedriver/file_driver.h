@@ -1,0 +1,119 @@
+// Binary file access: an unbuffered file over a system handle, and the base of
+// the random-access, buffered-reader and buffered-writer files.
+//
+// Contract shared by the whole family:
+//  - Positions and sizes are 32-bit (files up to 4 GiB - 1); values are
+//    little-endian. 0xFFFFFFFF (kFailed) reports a failed seek, tell or size.
+//  - open(path, mode) takes the modes 1 (read an existing file), 3 (read and
+//    write an existing file), 6 (write a new file, truncating an existing
+//    one) and 7 (read and write a new file, truncating). Any other mode throws
+//    nolt::exception "unknown file opening mode"; a file that cannot be opened
+//    throws "can't open file '<path>'". Nothing else throws: transfers answer
+//    the bytes (or items) moved, 0 on failure.
+//  - seek origins: 0 from the current position, 1 from the beginning, 2 from
+//    the end (note: 0 is current, 1 is beginning).
+//  - tell and size retry a failing system call: after each failure they
+//    sleep 1000 ms (platform::sleepMilliseconds) and try again, and after the
+//    tenth failure answer kFailed. This rides out removable media that are
+//    briefly unavailable.
+//  - Not thread-safe: one thread uses a driver at a time.
+#ifndef AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
+#define AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
+
+#include <cstdint>
+#include <string>
+
+namespace filedriver {
+
+// The bits of an opening mode.
+enum OpenMode : uint32_t {
+  kModeRead = 1,
+  kModeWrite = 2,
+  kModeCreate = 4,
+};
+
+// Seek origins.
+enum SeekOrigin : int {
+  kFromCurrent = 0,
+  kFromBeginning = 1,
+  kFromEnd = 2,
+};
+
+constexpr uint32_t kFailed = 0xFFFFFFFF;
+
+class FileDriver {
+ public:
+  // Closed, with the random-access hint.
+  FileDriver();
+  // Closes an open file.
+  virtual ~FileDriver();
+  FileDriver(const FileDriver&) = delete;
+  FileDriver& operator=(const FileDriver&) = delete;
+
+  // Closes (through the virtual close), then opens `path` in `mode`, shared
+  // with other openers, and calls onOpened(mode). "\" in the path counts as
+  // "/" (see platform::toSystemPath). Throws nolt::exception as
+  // described above.
+  void open(const std::u16string& path, uint32_t mode);
+
+  // Opens a new, empty temporary file for reading and writing that vanishes
+  // when closed (see platform::openAnonymousTemporaryFile), then calls
+  // onOpened(7). The driver must be closed. Throws nolt::exception
+  // "can't make temporary file" on failure. The stream reader and writer
+  // override this to do nothing.
+  virtual void openTemporary();
+
+  // Closes the handle if open. True unless buffered bytes could not be
+  // written (only the stream writer can fail); the file is closed either way.
+  virtual bool close();
+
+  // One transfer of `count` bytes at the file position; the bytes moved,
+  // 0 on failure.
+  virtual uint32_t read(void* buffer, uint32_t count);
+  virtual uint32_t write(const void* buffer, uint32_t count);
+  // One transfer of itemSize * count bytes; the base answers whole items
+  // moved, the stream classes the bytes moved.
+  virtual uint32_t readItems(void* buffer, uint32_t itemSize, uint32_t count);
+  virtual uint32_t writeItems(const void* buffer, uint32_t itemSize, uint32_t count);
+
+  // Moves the position; the new position, or kFailed (also for an unknown
+  // origin or a position before the start).
+  virtual uint32_t seek(int32_t offset, int origin);
+  // The position and the file size, with retries; kFailed when they fail.
+  virtual uint32_t tell();
+  virtual uint32_t size();
+
+  bool isOpen() const { return handle_ >= 0; }
+
+  // Unbuffered little-endian typed transfers through read and write. A read
+  // that cannot get all its bytes answers 0; writes answer the bytes written.
+  uint32_t readU32();
+  uint16_t readU16();
+  uint8_t readU8();
+  uint32_t writeU32(uint32_t value);
+  uint32_t writeU8(uint8_t value);
+
+  // Appends the whole content of `source` (from its start) at the end of this
+  // file, in blocks of 4096 bytes; answers the bytes written.
+  uint32_t copyFrom(FileDriver& source);
+
+ protected:
+  enum class Hint : uint8_t { kRandom = 0, kSequential = 1 };
+  explicit FileDriver(Hint hint);
+
+  // Called after every successful open with its mode; nothing in the base.
+  virtual void onOpened(uint32_t mode);
+
+  // The base's own operations, for subclasses that build on them.
+  bool closeHandle();
+  uint32_t rawSeek(int64_t offset, int whence);
+  uint32_t rawSize();
+
+ private:
+  Hint hint_;
+  int handle_ = -1;
+};
+
+}  // namespace filedriver
+
+#endif  // AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_

@@ -1,0 +1,46 @@
+// The named single-instance mutex of the application. The program builds one
+// in a static initialiser (name "Ambrel"); the entry point then asks
+// anotherInstance and ends when another instance runs.
+#ifndef AMBREL_FOUNDATION_SYNCHRONIZATION_APPLICATION_MUTEX_H_
+#define AMBREL_FOUNDATION_SYNCHRONIZATION_APPLICATION_MUTEX_H_
+
+#include <memory>
+#include <string_view>
+
+namespace platform {
+class InstanceLock;
+}
+
+namespace synchronization {
+
+class AnApplicationMutex {
+ public:
+  virtual ~AnApplicationMutex() = default;
+  virtual bool anotherInstance(bool bringToFront, std::u16string_view windowClass,
+                               std::u16string_view windowTitle) = 0;
+};
+
+class ApplicationMutex : public AnApplicationMutex {
+ public:
+  // Takes the process-wide lock `name` (ASCII); notes whether another
+  // process already held it. The lock is kept until destruction.
+  explicit ApplicationMutex(std::string_view name);
+  ~ApplicationMutex() override;
+  ApplicationMutex(const ApplicationMutex&) = delete;
+  ApplicationMutex& operator=(const ApplicationMutex&) = delete;
+
+  // True when another process held the lock at construction. The other
+  // instance's main window (`windowClass`, `windowTitle`) would be brought to
+  // the front; windows of other processes are out of reach here, so none is
+  // found and the answer is the same.
+  bool anotherInstance(bool bringToFront, std::u16string_view windowClass,
+                       std::u16string_view windowTitle) override;
+
+ private:
+  std::unique_ptr<platform::InstanceLock> lock_;
+  bool alreadyExisted_;
+};
+
+}  // namespace synchronization
+
+#endif  // AMBREL_FOUNDATION_SYNCHRONIZATION_APPLICATION_MUTEX_H_

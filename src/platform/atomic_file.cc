@@ -1,0 +1,108 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/file_io.h"
+
+namespace platform {
+namespace {
+
+std::string parentFolder(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A suffix no other process or thread picks: pid, a counter and random bits.
+std::string uniqueSuffix() {
+  static std::atomic<unsigned> counter{0};
+  unsigned random = 0;
+  if (getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random) random = 0;
+  char text[64];
+  std::snprintf(text, sizeof text, ".tmp%ld-%u-%08x", static_cast<long>(getpid()), counter.fetch_add(1), random);
+  return text;
+}
+
+// Makes the rename durable: the folder entry itself is flushed.
+void syncFolder(const std::string& folder) {
+  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  fsync(descriptor);
+  ::close(descriptor);
+}
+
+}  // namespace
+
+AtomicReplacement::AtomicReplacement(std::string target) : target_(std::move(target)) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = target_ + uniqueSuffix();
+    int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      descriptor_ = descriptor;
+      temporaryPath_ = std::move(candidate);
+      struct stat st;
+      if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(descriptor_, st.st_mode & 07777);
+      return;
+    }
+    if (errno != EEXIST && errno != EINTR) break;
+  }
+  error_ = errno;
+}
+
+AtomicReplacement::~AtomicReplacement() { discard(); }
+
+bool AtomicReplacement::fail() {
+  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+  discard();
+  return false;
+}
+
+bool AtomicReplacement::commit() {
+  if (descriptor_ < 0) {
+    if (error_ == 0) error_ = EBADF;
+    return false;
+  }
+  if (fsync(descriptor_) != 0) return fail();
+  int descriptor = descriptor_;
+  descriptor_ = -1;
+  if (::close(descriptor) != 0) {
+    descriptor_ = -1;
+    return fail();
+  }
+  if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0) return fail();
+  temporaryPath_.clear();
+  syncFolder(parentFolder(target_));
+  return true;
+}
+
+void AtomicReplacement::discard() {
+  if (descriptor_ >= 0) {
+    ::close(descriptor_);
+    descriptor_ = -1;
+  }
+  if (!temporaryPath_.empty()) {
+    ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+  }
+}
+
+bool replaceFileAtomically(const std::string& target, std::string_view bytes) {
+  AtomicReplacement replacement(target);
+  if (!replacement.isReady()) return false;
+  if (!bytes.empty() && fileWrite(replacement.descriptor(), bytes.data(), bytes.size()) !=
+                            static_cast<int64_t>(bytes.size())) {
+    replacement.discard();
+    return false;
+  }
+  return replacement.commit();
+}
+
+}  // namespace platform

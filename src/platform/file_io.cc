@@ -1,0 +1,138 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+FileCalls& systemCalls() {
+  static FileCalls* calls = new FileCalls;
+  return *calls;
+}
+
+std::atomic<FileCalls*> g_calls{nullptr};
+
+FileCalls& calls() {
+  FileCalls* c = g_calls.load(std::memory_order_acquire);
+  return c ? *c : systemCalls();
+}
+
+}  // namespace
+
+int openFile(const std::string& path, const OpenOptions& options) {
+  int flags = O_CLOEXEC;
+  if (options.read && options.write) {
+    flags |= O_RDWR;
+  } else if (options.write) {
+    flags |= O_WRONLY;
+  } else if (options.read) {
+    flags |= O_RDONLY;
+  } else {
+    errno = EINVAL;
+    return -1;
+  }
+  if (options.createAlways) flags |= O_CREAT | O_TRUNC;
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), flags, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return -1;
+  struct stat st;
+  if (fstat(descriptor, &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A folder opened for reading is no file to the program.
+    ::close(descriptor);
+    errno = EISDIR;
+    return -1;
+  }
+  int advice = options.pattern == AccessPattern::kSequential ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM;
+  posix_fadvise(descriptor, 0, 0, advice);
+  return descriptor;
+}
+
+std::string temporaryFolder() {
+  const char* dir = std::getenv("TMPDIR");
+  if (dir != nullptr && *dir != '\0') return dir;
+  return P_tmpdir;
+}
+
+int openAnonymousTemporaryFile() {
+  std::string name = temporaryFolder();
+  if (name.empty() || name.back() != '/') name += '/';
+  name += "nltXXXXXX";
+  int descriptor = mkostemp(name.data(), O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  if (unlink(name.c_str()) != 0) {
+    int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return -1;
+  }
+  return descriptor;
+}
+
+bool closeFile(int descriptor) {
+  if (descriptor < 0) return true;
+  // Linux releases the descriptor even when close reports EINTR; never retry.
+  return ::close(descriptor) == 0;
+}
+
+int64_t FileCalls::read(int descriptor, void* buffer, size_t count) {
+  char* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::read(descriptor, out + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<int64_t>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t FileCalls::write(int descriptor, const void* buffer, size_t count) {
+  const char* in = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(descriptor, in + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t FileCalls::seek(int descriptor, int64_t offset, int whence) {
+  return ::lseek(descriptor, static_cast<off_t>(offset), whence);
+}
+
+int64_t FileCalls::size(int descriptor) {
+  struct stat st;
+  if (fstat(descriptor, &st) != 0) return -1;
+  return st.st_size;
+}
+
+void setFileCalls(FileCalls* c) { g_calls.store(c, std::memory_order_release); }
+
+int64_t fileRead(int descriptor, void* buffer, size_t count) { return calls().read(descriptor, buffer, count); }
+int64_t fileWrite(int descriptor, const void* buffer, size_t count) {
+  return calls().write(descriptor, buffer, count);
+}
+int64_t fileSeek(int descriptor, int64_t offset, int whence) { return calls().seek(descriptor, offset, whence); }
+int64_t fileSize(int descriptor) { return calls().size(descriptor); }
+
+}  // namespace platform

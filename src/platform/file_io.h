@@ -1,0 +1,70 @@
+// Calls on open files, by POSIX descriptor. Paths are UTF-8.
+//
+// Every transfer goes through a replaceable FileCalls object so tests can
+// inject failures (a full disk, a card pulled out) without touching the disk.
+// Results follow the POSIX rule: a count or position, or -1 with errno set.
+#ifndef AMBREL_PLATFORM_FILE_IO_H_
+#define AMBREL_PLATFORM_FILE_IO_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// How the file will be read; passed to the kernel as a read-ahead hint.
+enum class AccessPattern { kRandom, kSequential };
+
+struct OpenOptions {
+  bool read = false;
+  bool write = false;
+  // Create the file, truncating an existing one; otherwise it must exist.
+  bool createAlways = false;
+  AccessPattern pattern = AccessPattern::kRandom;
+};
+
+// Opens `path` (close-on-exec; new files get 0666 less the umask).
+// Returns the descriptor, or -1 with errno set. At least one of read and
+// write must be set (EINVAL otherwise).
+int openFile(const std::string& path, const OpenOptions& options);
+
+// Makes a temporary file for reading and writing in $TMPDIR (else P_tmpdir),
+// named "nlt" plus a unique suffix, and unlinks it at once: no name is left
+// while it is open and its storage is freed when it is closed. Returns the
+// descriptor, or -1 with errno set.
+int openAnonymousTemporaryFile();
+
+// The temporary folder: $TMPDIR when set and not empty, else P_tmpdir.
+std::string temporaryFolder();
+
+// Closes a descriptor; -1 is ignored. False when close reports an error.
+bool closeFile(int descriptor);
+
+// The system calls on an open descriptor.
+class FileCalls {
+ public:
+  virtual ~FileCalls() = default;
+  // Reads until `count` bytes, end of file or an error (interrupted calls are
+  // resumed). Returns the bytes read, or -1 when nothing was read and the
+  // call failed.
+  virtual int64_t read(int descriptor, void* buffer, size_t count);
+  // Writes all `count` bytes; returns `count`, or -1 when any write failed.
+  virtual int64_t write(int descriptor, const void* buffer, size_t count);
+  // lseek(2): whence is SEEK_SET, SEEK_CUR or SEEK_END.
+  virtual int64_t seek(int descriptor, int64_t offset, int whence);
+  // The file's size from fstat(2).
+  virtual int64_t size(int descriptor);
+};
+
+// Replaces the calls for the whole process; nullptr restores the system's.
+// The object must outlive its use.
+void setFileCalls(FileCalls* calls);
+
+int64_t fileRead(int descriptor, void* buffer, size_t count);
+int64_t fileWrite(int descriptor, const void* buffer, size_t count);
+int64_t fileSeek(int descriptor, int64_t offset, int whence);
+int64_t fileSize(int descriptor);
+
+}  // namespace platform
+
+#endif  // AMBREL_PLATFORM_FILE_IO_H_

@@ -1,0 +1,196 @@
+#include "platform/message_queue.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/clock.h"
+
+namespace platform {
+namespace {
+
+// The default backend: a latched wake-up flag under a condition variable.
+class ConditionBackend : public MessageBackend {
+ public:
+  void wait(uint32_t timeoutMilliseconds) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (timeoutMilliseconds == kWaitForever) {
+      woken_.wait(lock, [this] { return awake_; });
+    } else {
+      woken_.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
+                      [this] { return awake_; });
+    }
+    awake_ = false;
+  }
+  void wake() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    awake_ = true;
+    woken_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool awake_ = false;
+};
+
+// True when the wrapping tick count `now` is at or past `due`.
+bool reached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
+
+}  // namespace
+
+MessageQueue::MessageQueue()
+    : defaultBackend_(std::make_unique<ConditionBackend>()), backend_(defaultBackend_.get()) {}
+
+MessageQueue::~MessageQueue() = default;
+
+void MessageQueue::setBackend(MessageBackend* backend) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  backend_ = backend != nullptr ? backend : defaultBackend_.get();
+}
+
+void MessageQueue::addWindow(WindowHandle window) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  windows_.insert(static_cast<uint64_t>(window));
+}
+
+void MessageQueue::removeWindow(WindowHandle window) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  windows_.erase(static_cast<uint64_t>(window));
+  std::erase_if(posted_, [window](const Message& m) { return m.window == window; });
+  std::erase_if(timers_, [window](const auto& entry) {
+    return entry.first.first == static_cast<uint64_t>(window);
+  });
+  std::erase_if(sent_, [this, window](const std::shared_ptr<SentMessage>& sent) {
+    if (sent->message.window != window) return false;
+    answer(*sent, 0);
+    return true;
+  });
+}
+
+std::vector<WindowHandle> MessageQueue::close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  closed_ = true;
+  for (const std::shared_ptr<SentMessage>& sent : sent_) answer(*sent, 0);
+  sent_.clear();
+  posted_.clear();
+  timers_.clear();
+  std::vector<WindowHandle> gone;
+  for (uint64_t w : windows_) gone.push_back(static_cast<WindowHandle>(w));
+  windows_.clear();
+  return gone;
+}
+
+void MessageQueue::answer(SentMessage& sent, intptr_t result) {
+  sent.result = result;
+  sent.done = true;
+  sentDone_.notify_all();
+}
+
+void MessageQueue::wakeIfWaiting(std::unique_lock<std::mutex>& lock) {
+  if (!waiting_) return;
+  MessageBackend* backend = backend_;
+  lock.unlock();
+  backend->wake();
+}
+
+bool MessageQueue::post(const Message& message) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (closed_ || !windows_.contains(static_cast<uint64_t>(message.window))) return false;
+  posted_.push_back(message);
+  wakeIfWaiting(lock);
+  return true;
+}
+
+intptr_t MessageQueue::send(const Message& message) {
+  auto sent = std::make_shared<SentMessage>();
+  sent->message = message;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (closed_ || !windows_.contains(static_cast<uint64_t>(message.window))) return 0;
+  sent_.push_back(sent);
+  wakeIfWaiting(lock);
+  if (!lock.owns_lock()) lock.lock();
+  sentDone_.wait(lock, [&sent] { return sent->done; });
+  return sent->result;
+}
+
+void MessageQueue::quit(int exitCode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  quit_ = true;
+  quitCode_ = exitCode;
+}
+
+bool MessageQueue::setTimer(WindowHandle window, uint32_t id, uint32_t period) {
+  period = std::clamp<uint32_t>(period, 10, 0x7FFFFFFF);
+  uint32_t now = tickCount();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!windows_.contains(static_cast<uint64_t>(window))) return false;
+  timers_[{static_cast<uint64_t>(window), id}] = Timer{period, now + period, false};
+  return true;
+}
+
+bool MessageQueue::killTimer(WindowHandle window, uint32_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return timers_.erase({static_cast<uint64_t>(window), id}) != 0;
+}
+
+bool MessageQueue::takeTimer(uint32_t now, bool remove, Message& message) {
+  Timer* chosen = nullptr;
+  for (auto& [key, timer] : timers_) {
+    if (reached(now, timer.due)) {
+      // Periods missed while the thread was busy fold into this one.
+      uint64_t late = static_cast<uint32_t>(now - timer.due);
+      timer.due = static_cast<uint32_t>(timer.due + (late / timer.period + 1) * timer.period);
+      timer.pending = true;
+    }
+    if (timer.pending && chosen == nullptr) {
+      chosen = &timer;
+      message = Message{static_cast<WindowHandle>(key.first), kWmTimer, key.second, 0};
+    }
+  }
+  if (chosen == nullptr) return false;
+  if (remove) chosen->pending = false;
+  return true;
+}
+
+uint32_t MessageQueue::millisecondsToNextTimer(uint32_t now) const {
+  uint32_t wait = MessageBackend::kWaitForever;
+  for (const auto& entry : timers_) wait = std::min(wait, entry.second.due - now);
+  return wait;
+}
+
+bool MessageQueue::next(Message& message, bool remove, bool wait) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (!sent_.empty()) {
+      std::shared_ptr<SentMessage> sent = sent_.front();
+      sent_.pop_front();
+      lock.unlock();
+      intptr_t result = deliverMessage(sent->message);
+      lock.lock();
+      answer(*sent, result);
+      continue;
+    }
+    if (!posted_.empty()) {
+      message = posted_.front();
+      if (remove) posted_.pop_front();
+      return true;
+    }
+    if (quit_) {
+      message = Message{kNoWindow, kWmQuit, static_cast<uintptr_t>(quitCode_), 0};
+      if (remove) quit_ = false;
+      return true;
+    }
+    uint32_t now = tickCount();
+    if (takeTimer(now, remove, message)) return true;
+    if (!wait) return false;
+    uint32_t timeout = millisecondsToNextTimer(now);
+    MessageBackend* backend = backend_;
+    waiting_ = true;
+    lock.unlock();
+    backend->wait(timeout);
+    lock.lock();
+    waiting_ = false;
+  }
+}
+
+}  // namespace platform

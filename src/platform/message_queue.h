@@ -1,0 +1,87 @@
+// The message queue of one GUI thread (internal to the platform layer; the
+// public calls are in window.h). It holds the posted messages, the messages
+// sent from other threads, the quit request and the window timers of the
+// windows its thread owns.
+#ifndef AMBREL_PLATFORM_MESSAGE_QUEUE_H_
+#define AMBREL_PLATFORM_MESSAGE_QUEUE_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace platform {
+
+// Calls the procedure of the message's window (window.cc); 0 when it is gone.
+intptr_t deliverMessage(const Message& message);
+
+class MessageQueue {
+ public:
+  MessageQueue();
+  ~MessageQueue();
+  MessageQueue(const MessageQueue&) = delete;
+  MessageQueue& operator=(const MessageQueue&) = delete;
+
+  // Owner thread.
+  void setBackend(MessageBackend* backend);
+  void addWindow(WindowHandle window);
+  // Forgets the window: its posted messages, timers and senders (answered 0).
+  void removeWindow(WindowHandle window);
+  // The thread has ended: answers every sender with 0, refuses later posts
+  // and sends, and returns the windows that are now gone.
+  std::vector<WindowHandle> close();
+
+  // Any thread. False (or 0) when the window is not one of this queue's.
+  bool post(const Message& message);
+  // Another thread: waits until the owner has delivered the message.
+  intptr_t send(const Message& message);
+
+  // Owner thread: the next message in the order described by getMessage;
+  // waits for one when `wait` is set, else answers false when there is none.
+  bool next(Message& message, bool remove, bool wait);
+  void quit(int exitCode);
+  bool setTimer(WindowHandle window, uint32_t id, uint32_t period);
+  bool killTimer(WindowHandle window, uint32_t id);
+
+ private:
+  struct SentMessage {
+    Message message;
+    intptr_t result = 0;
+    bool done = false;
+  };
+  struct Timer {
+    uint32_t period = 0;
+    uint32_t due = 0;  // tick count of the next expiry
+    bool pending = false;
+  };
+  using TimerKey = std::pair<uint64_t, uint32_t>;  // (window, id)
+
+  void answer(SentMessage& sent, intptr_t result);  // mutex_ held
+  void wakeIfWaiting(std::unique_lock<std::mutex>& lock);
+  bool takeTimer(uint32_t now, bool remove, Message& message);  // mutex_ held
+  uint32_t millisecondsToNextTimer(uint32_t now) const;         // mutex_ held
+
+  std::mutex mutex_;
+  std::condition_variable sentDone_;
+  std::unordered_set<uint64_t> windows_;
+  std::deque<Message> posted_;
+  std::deque<std::shared_ptr<SentMessage>> sent_;
+  std::map<TimerKey, Timer> timers_;
+  bool quit_ = false;
+  int quitCode_ = 0;
+  bool closed_ = false;
+  bool waiting_ = false;
+  std::unique_ptr<MessageBackend> defaultBackend_;
+  MessageBackend* backend_;
+};
+
+}  // namespace platform
+
+#endif  // AMBREL_PLATFORM_MESSAGE_QUEUE_H_

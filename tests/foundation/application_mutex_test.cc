@@ -1,0 +1,92 @@
+#include "foundation/synchronization/application_mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/file_io.h"
+#include "platform/instance_lock.h"
+#include "support/test_support.h"
+
+namespace {
+
+using synchronization::ApplicationMutex;
+using testsupport::runCommand;
+using testsupport::shellQuote;
+
+// Points $XDG_RUNTIME_DIR at a fresh folder for the life of the object.
+class ScopedRuntimeDir {
+ public:
+  ScopedRuntimeDir() {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    if (old != nullptr) old_ = old;
+    hadOld_ = old != nullptr;
+    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+  }
+  ~ScopedRuntimeDir() {
+    if (hadOld_) {
+      setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+  const testsupport::TempDir& dir() const { return dir_; }
+
+ private:
+  testsupport::TempDir dir_;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+bool another(ApplicationMutex& mutex) {
+  return mutex.anotherInstance(true, u"KorvaneMainWndCls", u"Ambrel");
+}
+
+TEST(ApplicationMutexTest, TheLockFileIsInTheRuntimeFolderElseTheTemporaryFolder) {
+  ScopedRuntimeDir runtime;
+  EXPECT_EQ(platform::InstanceLock::pathFor("Ambrel"), runtime.dir().file("Ambrel.lock"));
+  unsetenv("XDG_RUNTIME_DIR");
+  std::string folder = platform::temporaryFolder();
+  if (folder.back() != '/') folder.push_back('/');
+  EXPECT_EQ(platform::InstanceLock::pathFor("Ambrel"), folder + "Ambrel.lock");
+}
+
+TEST(ApplicationMutexTest, ASecondHolderInTheSameProcessSeesTheFirst) {
+  ScopedRuntimeDir runtime;
+  std::string flockFree = "flock -n " + shellQuote(runtime.dir().file("Ambrel.lock")) + " true";
+  {
+    ApplicationMutex first("Ambrel");
+    EXPECT_FALSE(another(first));
+    ApplicationMutex second("Ambrel");
+    EXPECT_TRUE(another(second));
+    EXPECT_NE(runCommand(flockFree).exitCode, 0) << "util-linux flock saw the lock free";
+  }
+  EXPECT_EQ(runCommand(flockFree).exitCode, 0) << "the lock outlived its holder";
+  ApplicationMutex again("Ambrel");
+  EXPECT_FALSE(another(again));
+}
+
+TEST(ApplicationMutexTest, AnotherProcessHoldingTheLockIsSeenFromTheShell) {
+  ScopedRuntimeDir runtime;
+  const std::string tool = shellQuote(AMBREL_DEV_TOOL);
+  FILE* holder = popen((tool + " instance --hold 2000").c_str(), "r");
+  ASSERT_NE(holder, nullptr);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, holder), nullptr);  // it holds the lock now
+  EXPECT_STREQ(line, "another=0\n");
+
+  testsupport::CommandResult second = runCommand(tool + " instance");
+  EXPECT_EQ(second.output, "another=1\n");
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_NE(
+      runCommand("flock -n " + shellQuote(runtime.dir().file("Ambrel.lock")) + " true").exitCode,
+      0);
+
+  EXPECT_EQ(pclose(holder), 0);
+  EXPECT_EQ(runCommand(tool + " instance").output, "another=0\n");
+  EXPECT_EQ(runCommand(tool + " instance --hold x").exitCode, 2);
+}
+
+}  // namespace
