@@ -28,6 +28,9 @@ void colTTRCommonVar::init(std::uint32_t codedColumns, CodebookSource& codebooks
                            const std::vector<ColumnHeader>& headers) {
   codedColumns_ = codedColumns;
   carriedBits_ = 0;
+  // A stream starts from no bits: compose ORs its codes into zero bits.
+  bitPosition_ = 0;
+  buffer_.clear();
   entries_.clear();
   for (const ColumnHeader& header : headers) {
     if ((header.flags & kColumnCoded) == 0) continue;

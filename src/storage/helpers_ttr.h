@@ -294,7 +294,7 @@ class colTTRCommonVar {
  public:
   // Keeps the number of coded columns and makes one entry per header with the
   // coded flag, in header order, with the codec `codebooks` gives for the
-  // header's codec name and `prefix`.
+  // header's codec name and `prefix`. The stream starts empty, at bit 0.
   void init(std::uint32_t codedColumns, CodebookSource& codebooks, const std::string& prefix,
             const std::vector<ColumnHeader>& headers);
 
