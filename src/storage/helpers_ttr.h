@@ -307,7 +307,7 @@ class colTTRCommonVar {
                         std::uint32_t& runningPosition);
 
   // Decodes the coded values of a record into the entries, reading at most
-  // `largestItemSize` bytes (rounded up to whole words) of the variable area
+  // `largestItemSize` bytes of the variable area
   // from the record's start bit. Answers the bit position after the last code;
   // 0 when the relation has no coded column. A largest item size of 0 reads
   // nothing and answers the position unchanged.

@@ -161,6 +161,10 @@ TEST_F(CommonVarTest, ComposesOneContinuousStreamAndParsesEveryRecordBack) {
     largest = std::max(largest, written[i]);
   }
 
+  // The longest record ends inside a 32-bit word: the word form must keep
+  // those last bytes.
+  ASSERT_NE(largest % 4, 0u);
+
   // The variable area behind 5 bytes of something else, read record by record
   // in any order.
   std::string relationPath = dir_.file("relation.bin");
