@@ -20,7 +20,8 @@ Boxes& boxes() {
 }
 
 int headlessBox(std::u16string_view caption, std::u16string_view text, unsigned style) {
-  std::string line = "[" + utf16ToUtf8(caption) + "] " + utf16ToUtf8(text);
+  std::string line = "[";
+  line.append(utf16ToUtf8(caption)).append("] ").append(utf16ToUtf8(text));
   if (line.empty() || line.back() != '\n') line.push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
