@@ -3,20 +3,34 @@
 #include <gtest/gtest.h>
 
 #include "fake_cursor.h"
+#include "query/core/atom.h"
+#include "query/core/attr_name.h"
+#include "query/core/node.h"
+#include "query/core/node_operand.h"
 
 namespace {
 
+// A descriptor as the relations make them: deep copies of the predicates,
+// every one of which is offered each parameter value.
 class Descriptor : public tie_engine::curInfo {
  public:
-  using curInfo::curInfo;
+  Descriptor(tie_engine::relation* owner, const tie_engine::PredicateList& predicates) : curInfo(owner) {
+    for (tie::node* p : predicates) predicates_.push_back(tie::deepCopyNode(*p));
+  }
   std::int32_t kind() const override { return tie_engine::kCurInfoMem1; }
   std::size_t assignedCount() const override { return 0; }
   std::size_t projectionCount() const override { return 0; }
   const std::string& relationName() const override { return name_; }
-  bool assignArgument(const attrName&, const tie::atom&) override { return false; }
+  bool assignArgument(const attrName& reference, const tie::atom& value) override {
+    bool taken = false;
+    for (auto& p : predicates_) taken |= p->assignArgument(reference, value);
+    return taken;
+  }
+  tie::argNode& argument(std::size_t i) { return static_cast<tie::argNode&>(*predicates_[i]); }
 
  private:
   std::string name_;
+  std::vector<std::unique_ptr<tie::node>> predicates_;
 };
 
 class Index : public tie_engine::indexTtr {
@@ -36,9 +50,8 @@ class Index : public tie_engine::indexTtr {
 };
 
 TEST(EngineInterfacesTest, NewObjectsStartEmpty) {
-  auto* owner = reinterpret_cast<tie_engine::relation*>(0x1234);
-  Descriptor descriptor(owner);
-  EXPECT_EQ(descriptor.relation(), owner);
+  Descriptor descriptor(nullptr, {});
+  EXPECT_EQ(descriptor.relation(), nullptr);
   EXPECT_FALSE(descriptor.access.read || descriptor.access.update || descriptor.access.insert ||
                descriptor.access.remove);
   for (std::int32_t word : descriptor.plannerWords) EXPECT_EQ(word, 0);
@@ -52,6 +65,16 @@ TEST(EngineInterfacesTest, NewObjectsStartEmpty) {
   Index index;
   EXPECT_FALSE(index.acceptsCursor(&query));
   EXPECT_FALSE(index.isTransient());
+}
+
+TEST(EngineInterfacesTest, DescriptorsPassParametersToTheirPredicateCopies) {
+  tie::argNode first("R", "A"), second("R", "A");
+  Descriptor descriptor(nullptr, {&first, &second});
+  EXPECT_FALSE(descriptor.assignArgument(attrName("R", "B"), tie::atom(5, tie::_int)));
+  EXPECT_TRUE(descriptor.assignArgument(attrName("R", "A"), tie::atom(5, tie::_int)));
+  EXPECT_EQ(descriptor.argument(0).value().lo, 5);
+  EXPECT_EQ(descriptor.argument(1).value().lo, 5);
+  EXPECT_FALSE(first.hasValue());  // the caller's trees are untouched
 }
 
 }  // namespace
