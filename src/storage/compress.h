@@ -77,7 +77,7 @@ class CompressCanHuff : public ACompress {
     std::uint32_t value;  // left-aligned to the code length
     std::uint8_t length;
   };
-  // Hashes symbols by their units, so that a piece of the input is looked up
+  // Hashes symbols by their units, so that part of the input is looked up
   // without copying it into a string.
   struct SymbolHash {
     using is_transparent = void;
