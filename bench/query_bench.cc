@@ -1,4 +1,4 @@
-// Query engine: collation keys and match ranges.
+// Query engine: collation keys, match ranges and predicate nodes.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "query/core/collate.h"
+#include "query/core/node_compare.h"
+#include "query/core/node_operand.h"
 
 namespace {
 
@@ -42,5 +44,20 @@ void BM_MatchRangesMillionNames(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MatchRangesMillionNames)->Unit(benchmark::kMillisecond);
+
+void BM_EvalIntEquality(benchmark::State& state) {
+  tie::argNode column("R", "A");
+  column.setValue(tie::atom(42, tie::_int));
+  tie::cmpNode equality(13, column, tie::constNode(tie::atom(42, tie::_int)));
+  for (auto _ : state) benchmark::DoNotOptimize(equality.eval());
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_EvalIntEquality);
+
+void BM_DeepCopyComparison(benchmark::State& state) {
+  tie::cmpNode join(13, tie::argNode("R", "A"), tie::argNode("S", "B"));
+  for (auto _ : state) benchmark::DoNotOptimize(tie::deepCopyNode(join));
+}
+BENCHMARK(BM_DeepCopyComparison);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "foundation/logger.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -82,7 +84,24 @@ void formatLogLine(const char* tag, const platform::CalendarTime& time,
   if (cut || text.empty() || text.back() != u'\n') out.push_back('\n');
 }
 
+namespace {
+
+// Holds off thread cancellation for a scope: a worker cancelled while
+// writing a line would otherwise unwind through this noexcept writer and end
+// the process.
+class NoCancellation {
+ public:
+  NoCancellation() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous_); }
+  ~NoCancellation() { pthread_setcancelstate(previous_, nullptr); }
+
+ private:
+  int previous_;
+};
+
+}  // namespace
+
 bool Logger::vwrite(const char* tag, const char16_t* format, va_list args) noexcept {
+  NoCancellation noCancellation;
   try {
     std::u16string text;
     formatBounded(format, args, text);

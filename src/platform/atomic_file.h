@@ -12,7 +12,10 @@
 //   platform::fileWrite(out.descriptor(), ...);   // or open temporaryPath()
 //   if (!out.commit()) ...;                       // old file still intact
 //
-// Paths are UTF-8.
+// A writer that opened temporaryPath() itself must close it, and check that
+// the close succeeded, before commit(); on a failure call discard() instead.
+// Paths are UTF-8 system paths (platform::toSystemPath converts program
+// paths).
 #ifndef AMBREL_PLATFORM_ATOMIC_FILE_H_
 #define AMBREL_PLATFORM_ATOMIC_FILE_H_
 

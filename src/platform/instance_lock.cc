@@ -7,14 +7,14 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/file_io.h"
+
 namespace platform {
 
 std::string InstanceLock::pathFor(std::string_view name) {
-  const char* folder = std::getenv("XDG_RUNTIME_DIR");
-  if (folder == nullptr || *folder == '\0') folder = std::getenv("TMPDIR");
-  if (folder == nullptr || *folder == '\0') folder = "/tmp";
-  std::string path(folder);
-  if (path.back() != '/') path.push_back('/');
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string path = runtime != nullptr && *runtime != '\0' ? runtime : temporaryFolder();
+  if (path.empty() || path.back() != '/') path.push_back('/');
   path.append(name);
   path.append(".lock");
   return path;

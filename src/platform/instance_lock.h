@@ -1,6 +1,6 @@
 // The single-instance lock: an exclusive advisory lock (flock) on the file
-// "<name>.lock" in $XDG_RUNTIME_DIR, else in the temporary folder ($TMPDIR,
-// else /tmp). The lock lasts as long as the object, and ends with the
+// "<name>.lock" in $XDG_RUNTIME_DIR, else in the temporary folder
+// (platform/file_io.h). The lock lasts as long as the object, and ends with the
 // process at the latest, however it ends.
 #ifndef AMBREL_PLATFORM_INSTANCE_LOCK_H_
 #define AMBREL_PLATFORM_INSTANCE_LOCK_H_

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/instance_lock.h"
 #include "support/test_support.h"
 
@@ -47,8 +48,7 @@ TEST(ApplicationMutexTest, TheLockFileIsInTheRuntimeFolderElseTheTemporaryFolder
   ScopedRuntimeDir runtime;
   EXPECT_EQ(platform::InstanceLock::pathFor("Ambrel"), runtime.dir().file("Ambrel.lock"));
   unsetenv("XDG_RUNTIME_DIR");
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  std::string folder = platform::temporaryFolder();
   if (folder.back() != '/') folder.push_back('/');
   EXPECT_EQ(platform::InstanceLock::pathFor("Ambrel"), folder + "Ambrel.lock");
 }

@@ -90,7 +90,7 @@ print('\n'.join(out))
     unsigned a = reader.readU8();
     unsigned b = reader.readU16();
     unsigned long c = reader.readU32();
-    const filedriver::ShortPair& p = reader.readShortPair();
+    const nolt::TmPoint<int>& p = reader.readShortPair();
     got << a << ' ' << b << ' ' << c << ' ' << p.x << ' ' << p.y << '\n';
   }
   EXPECT_EQ(got.str(), expected);
@@ -123,7 +123,7 @@ TEST_F(FileDriverTest, ReaderReadIsBoundedByTheFileSize) {
   EXPECT_EQ(reader.read(buffer.data(), 10), 0u);
   EXPECT_EQ(reader.readU16(), 0u);
 
-  // Large reads in pieces across several buffers, from an odd position.
+  // Reads larger than the buffer, from an odd position.
   reader.open(wide(file("6000")), 1);
   reader.seek(3, filedriver::kFromBeginning);
   ASSERT_EQ(reader.readItems(buffer.data(), 1000, 5), 5000u);
@@ -221,7 +221,7 @@ TEST_F(FileDriverTest, WriterOutputMatchesPythonBytes) {
     writer.writeU32(0x11223344);
     writer.writeU16(0xBEEF);
     writer.writeU8(0x7A);
-    writer.writeShortPair(filedriver::ShortPair{-2, 300});
+    writer.writeShortPair(nolt::TmPoint<int>{-2, 300});
     EXPECT_EQ(writer.write(payload.data(), 5000), 5000u);
     EXPECT_EQ(writer.seek(9, filedriver::kFromBeginning), 9u);
     writer.writeU8(0xFF);

@@ -125,7 +125,7 @@ uint16_t FileStreamReader::readU16() {
 
 uint8_t FileStreamReader::readU8() { return *take(1); }
 
-const ShortPair& FileStreamReader::readShortPair() {
+const nolt::TmPoint<int>& FileStreamReader::readShortPair() {
   const unsigned char* b = take(4);
   pair_.x = static_cast<int16_t>(b[0] | b[1] << 8);
   pair_.y = static_cast<int16_t>(b[2] | b[3] << 8);

@@ -29,14 +29,9 @@
 #include <string>
 
 #include "foundation/filedriver/file_driver.h"
+#include "foundation/tm_point.h"
 
 namespace filedriver {
-
-// Two signed 32-bit coordinates, as readShortPair gives them.
-struct ShortPair {
-  int32_t x;
-  int32_t y;
-};
 
 class FileStreamReader : public FileDriver {
  public:
@@ -64,7 +59,7 @@ class FileStreamReader : public FileDriver {
   uint8_t readU8();
   // Two signed 16-bit values, sign-extended. The reference is to the
   // reader's own pair, overwritten by the next call.
-  const ShortPair& readShortPair();
+  const nolt::TmPoint<int>& readShortPair();
 
   // `delimiters` may be null (same as empty).
   std::string readNarrowToken(const char* delimiters);
@@ -87,7 +82,7 @@ class FileStreamReader : public FileDriver {
   uint32_t bufferOffset_ = 0;
   uint32_t index_ = 0;
   std::unique_ptr<unsigned char[]> buffer_;
-  ShortPair pair_{0x7FFFFFFF, 0x7FFFFFFF};
+  nolt::TmPoint<int> pair_{0x7FFFFFFF, 0x7FFFFFFF};
 };
 
 }  // namespace filedriver

@@ -52,7 +52,7 @@ class FileStreamWriter : public FileDriver {
   uint32_t writeU8(uint8_t value);
   // Two 16-bit values, x first, in one 4-byte word (the low 16 bits of each).
   uint32_t writeShortPair(int32_t x, int32_t y);
-  // Any point with x and y members.
+  // Any point with x and y members (nolt::TmPoint<int>).
   template <typename Point>
   uint32_t writeShortPair(const Point& point) {
     return writeShortPair(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));

@@ -12,6 +12,15 @@ namespace {
 bool holdsOneWord(int32_t type) { return type == _int || (type >= _int32 && type <= _uint24); }
 bool holdsTwoWords(int32_t type) { return type == _longlong || type == _int64 || type == _double; }
 
+std::u16string quoted(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size() + 2);
+  out += u'\'';
+  out += text;
+  out += u'\'';
+  return out;
+}
+
 }  // namespace
 
 atom::atom(int32_t value, int32_t typeCode) : type(typeCode), isNull(false), lo(value) {}
@@ -118,9 +127,9 @@ std::u16string atom::text() const {
       // Every digit is written, however long the number.
       return platform::formatWide(u"%.1lf", asDouble());
     case _string:
-      return u"'" + platform::widenAscii(str) + u"'";
+      return quoted(platform::widenAscii(str));
     case _wstring:
-      return u"'" + wstr + u"'";
+      return quoted(wstr);
     default:
       return u"notype";
   }

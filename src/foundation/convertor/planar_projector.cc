@@ -1,0 +1,149 @@
+#include "foundation/convertor/planar_projector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/convertor/projection_context.h"
+#include "foundation/convertor/step.h"
+#include "foundation/logger.h"
+
+namespace convertor {
+namespace {
+
+constexpr double kRadiansPerMas = 4.84813681109536e-9;
+constexpr double kMasPerRadian = 206264806.24709636;
+
+// Midpoint of two values with one or the other half rounded up, as the
+// sampling of forwardRect and inverseRect has it.
+std::int32_t middle(std::int32_t low, std::int32_t high, std::int32_t lowBias) {
+  return static_cast<std::int32_t>((std::int64_t{low} + lowBias) / 2 + high / 2);
+}
+
+geometry::Box sampleBox(const geometry::Box& box, std::int32_t lowBias, PlanarProjector& projector,
+                        void (PlanarProjector::*convert)(TmPoint<int>&)) {
+  std::int32_t midX = middle(box.minX, box.maxX, lowBias);
+  std::int32_t midY = middle(box.minY, box.maxY, lowBias);
+  const TmPoint<int> samples[] = {{box.minX, box.minY}, {midX, box.minY}, {box.maxX, box.minY},
+                                  {box.maxX, midY},     {box.maxX, box.maxY}, {midX, box.maxY},
+                                  {box.minX, box.maxY}, {box.minX, midY}};
+  geometry::Box result = geometry::emptyBox;
+  for (TmPoint<int> p : samples) {
+    (projector.*convert)(p);
+    result.minX = std::min(result.minX, p.x);
+    result.minY = std::min(result.minY, p.y);
+    result.maxX = std::max(result.maxX, p.x);
+    result.maxY = std::max(result.maxY, p.y);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::int32_t roundToInt(double v) {
+  double r = std::floor(v + 0.5);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
+  return static_cast<std::int32_t>(r);
+}
+
+PlanarProjector::PlanarProjector() : context_(std::make_unique<ProjectionContext>()) {}
+
+PlanarProjector::~PlanarProjector() = default;
+
+void PlanarProjector::setRecipe(const char* text) {
+  if (recipe_ == text) return;
+  recipe_ = text;
+  kind_ = build();
+}
+
+std::int32_t PlanarProjector::build() {
+  if (recipe_.empty()) return 0;
+  std::unique_ptr<convertor_private::Step> first;
+  convertor_private::Step* last = nullptr;
+  for (std::size_t p = recipe_.find('['); p != std::string::npos; p = recipe_.find('[', p + 1)) {
+    std::unique_ptr<convertor_private::Step> step = convertor_private::createStep(*context_, recipe_.c_str() + p);
+    if (!step) {
+      logWarning(Logger::instance(), false, u"PlanarProjector::build refused the projection recipe '%hs'",
+                 recipe_.c_str());
+      recipe_ = builtRecipe_;
+      return kind_;
+    }
+    convertor_private::Step* added = step.get();
+    if (last == nullptr) {
+      first = std::move(step);
+    } else {
+      step->previous = last;
+      last->next = std::move(step);
+    }
+    last = added;
+  }
+  if (first == nullptr) {
+    logWarning(Logger::instance(), false, u"PlanarProjector::build refused the projection recipe '%hs'",
+               recipe_.c_str());
+    recipe_ = builtRecipe_;
+    return kind_;
+  }
+  context_->firstInputKind = first->inputKind();
+  context_->lastOutputKind = last->outputKind();
+  context_->firstStep = std::move(first);
+  context_->lastStep = last;
+  builtRecipe_ = recipe_;
+  return context_->firstInputKind == kGeographic && context_->lastOutputKind == kPlanar ? 3 : 1;
+}
+
+void PlanarProjector::forward(TmPoint<int>& point) {
+  context_->x = point.x * kRadiansPerMas;
+  context_->y = point.y * kRadiansPerMas;
+  for (convertor_private::Step* step = context_->firstStep.get(); step != nullptr; step = step->next.get()) {
+    step->forward();
+  }
+  point = {roundToInt(context_->x), roundToInt(context_->y)};
+}
+
+void PlanarProjector::inverse(TmPoint<int>& point) {
+  context_->x = point.x;
+  context_->y = point.y;
+  for (convertor_private::Step* step = context_->lastStep; step != nullptr; step = step->previous) {
+    step->inverse();
+  }
+  point = {roundToInt(context_->x * kMasPerRadian), roundToInt(context_->y * kMasPerRadian)};
+}
+
+void PlanarProjector::forwardAll(geometry::PointArray& points, int) {
+  for (TmPoint<int>& p : points) PlanarProjector::forward(p);
+}
+
+void PlanarProjector::inverseAll(geometry::PointArray& points, int) {
+  for (TmPoint<int>& p : points) PlanarProjector::inverse(p);
+}
+
+geometry::Box PlanarProjector::boundary() const {
+  return context_->boundary.empty ? geometry::emptyBox : context_->boundary.box();
+}
+
+void PlanarProjector::setBoundary(const geometry::Box& box) {
+  if (box == geometry::emptyBox) {
+    context_->boundary.makeEmpty();
+  } else {
+    context_->boundary.setCorners(box);
+  }
+}
+
+geometry::Box PlanarProjector::forwardRect(const geometry::Box& box) {
+  return sampleBox(box, 1, *this, &PlanarProjector::forward);
+}
+
+geometry::Box PlanarProjector::inverseRect(const geometry::Box& box) {
+  return sampleBox(box, 0, *this, &PlanarProjector::inverse);
+}
+
+void PlanarProjector::copyFrom(const PlanarProjector& other) {
+  if (this == &other) return;
+  context_->boundary = other.context_->boundary;
+  context_->styleFlags = other.context_->styleFlags;
+  context_->firstInputKind = 0;
+  context_->lastOutputKind = 0;
+  recipe_ = other.recipe_;
+  kind_ = build();
+}
+
+}  // namespace convertor

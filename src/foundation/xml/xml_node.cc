@@ -1,0 +1,296 @@
+#include "foundation/xml/xml_node.h"
+
+#include <algorithm>
+
+#include "foundation/xml/xml_format.h"
+#include "foundation/xml/xml_node_data.h"
+
+namespace {
+
+// Removes `record`'s entries from its parent: its child pointer and its order
+// entry; the order entries of later children move down by one.
+void detachFromParent(XmlNodeData* record) {
+  XmlNodeData* parent = record->parent;
+  record->parent = nullptr;
+  record->heldByParent = false;
+  if (parent == nullptr) return;
+  auto& children = parent->children;
+  auto found = std::find(children.rbegin(), children.rend(), record);
+  if (found == children.rend()) return;
+  size_t index = static_cast<size_t>(children.rend() - found) - 1;
+  children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
+  auto& order = parent->order;
+  order.erase(std::find(order.begin(), order.end(), xmlOrderEntry(index, kXmlChildItem)));
+  for (uint32_t& entry : order) {
+    if ((entry & 3) == kXmlChildItem && (entry >> 2) > index) entry -= 4;
+  }
+}
+
+void appendText(XmlNodeData& record, std::u16string_view value) {
+  record.order.push_back(xmlOrderEntry(record.texts.size(), kXmlTextItem));
+  record.texts.emplace_back(value);
+}
+
+// The child elements of `record` whose name equals `name`, in order.
+template <typename Visit>
+void forEachChildNamed(const XmlNodeData& record, std::u16string_view name, Visit visit) {
+  for (XmlNodeData* child : record.children) {
+    if (xml_format::equalsIgnoringCase(child->name, name)) {
+      if (!visit(child)) return;
+    }
+  }
+}
+
+}  // namespace
+
+XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bool declaration) {
+  auto* child = new XmlNodeData;
+  child->name.assign(name);
+  child->declaration = declaration;
+  child->parent = &parent;
+  child->heldByParent = true;
+  parent.order.push_back(xmlOrderEntry(parent.children.size(), kXmlChildItem));
+  parent.children.push_back(child);
+  return child;
+}
+
+void releaseRecord(XmlNodeData* record) noexcept {
+  if (record == nullptr || --record->references > 0) return;
+  detachFromParent(record);
+  // Freed without recursion, so that a deep document cannot exhaust the stack.
+  std::vector<XmlNodeData*> dying{record};
+  while (!dying.empty()) {
+    XmlNodeData* current = dying.back();
+    dying.pop_back();
+    for (XmlNodeData* child : current->children) {
+      child->parent = nullptr;
+      // A cleared child gave up its parent's reference already; it lives on
+      // as a detached top node of its remaining handles.
+      if (!child->heldByParent) continue;
+      child->heldByParent = false;
+      if (--child->references == 0) dying.push_back(child);
+    }
+    delete current;
+  }
+}
+
+XmlNode::XmlNode(XmlNodeData* data) noexcept : data_(data) {
+  if (data_ != nullptr) ++data_->references;
+}
+
+XmlNode::XmlNode(const XmlNode& other) noexcept : XmlNode(other.data_) {}
+
+XmlNode::XmlNode(XmlNode&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
+
+XmlNode& XmlNode::operator=(const XmlNode& other) noexcept {
+  if (other.data_ != data_) {
+    XmlNode copy(other);
+    std::swap(data_, copy.data_);
+  }
+  return *this;
+}
+
+XmlNode& XmlNode::operator=(XmlNode&& other) noexcept {
+  if (&other != this) {
+    release();
+    data_ = other.data_;
+    other.data_ = nullptr;
+  }
+  return *this;
+}
+
+XmlNode::~XmlNode() { release(); }
+
+void XmlNode::release() noexcept {
+  XmlNodeData* data = data_;
+  data_ = nullptr;
+  releaseRecord(data);
+}
+
+XmlNode XmlNode::createTop(std::u16string_view name, bool declaration) {
+  XmlNode top;
+  top.data_ = new XmlNodeData;
+  top.data_->name.assign(name);
+  top.data_->declaration = declaration;
+  return top;
+}
+
+XmlNode XmlNode::addChildElement(std::u16string_view name, bool declaration) const {
+  if (data_ == nullptr || name.empty()) return XmlNode();
+  return XmlNode(appendChildRecord(*data_, name, declaration));
+}
+
+void XmlNode::addText(std::u16string_view value) const {
+  if (data_ != nullptr) appendText(*data_, value);
+}
+
+void XmlNode::addAttribute(std::u16string_view name,
+                           std::optional<std::u16string_view> value) const {
+  if (data_ == nullptr) return;
+  XmlAttribute& attribute = data_->attributes.emplace_back();
+  attribute.name.assign(name);
+  if (value) attribute.value.emplace(*value);
+}
+
+void XmlNode::addClear(std::u16string_view content,
+                       const xml_format::ClearSectionType& type) const {
+  if (data_ == nullptr) return;
+  data_->order.push_back(xmlOrderEntry(data_->clears.size(), kXmlClearItem));
+  data_->clears.push_back(XmlClearSection{std::u16string(content), &type});
+}
+
+void XmlNode::deleteText(int i) const {
+  if (data_ == nullptr || i < 0 || static_cast<size_t>(i) >= data_->texts.size()) return;
+  auto index = static_cast<size_t>(i);
+  data_->texts.erase(data_->texts.begin() + i);
+  auto& order = data_->order;
+  order.erase(std::find(order.begin(), order.end(), xmlOrderEntry(index, kXmlTextItem)));
+  for (uint32_t& entry : order) {
+    if ((entry & 3) == kXmlTextItem && (entry >> 2) > index) entry -= 4;
+  }
+}
+
+int XmlNode::childCount() const {
+  return data_ == nullptr ? 0 : static_cast<int>(data_->children.size());
+}
+
+XmlNode XmlNode::childAt(int i) const {
+  if (data_ == nullptr || i < 0 || static_cast<size_t>(i) >= data_->children.size()) {
+    return XmlNode();
+  }
+  return XmlNode(data_->children[static_cast<size_t>(i)]);
+}
+
+int XmlNode::childCountByName(std::u16string_view name) const {
+  int count = 0;
+  if (data_ != nullptr) {
+    forEachChildNamed(*data_, name, [&count](XmlNodeData*) {
+      ++count;
+      return true;
+    });
+  }
+  return count;
+}
+
+XmlNode XmlNode::childByName(std::u16string_view name, int j) const {
+  XmlNodeData* found = nullptr;
+  if (data_ != nullptr && j >= 0) {
+    forEachChildNamed(*data_, name, [&found, &j](XmlNodeData* child) {
+      if (j-- > 0) return true;
+      found = child;
+      return false;
+    });
+  }
+  return XmlNode(found);
+}
+
+int XmlNode::textCount() const {
+  return data_ == nullptr ? 0 : static_cast<int>(data_->texts.size());
+}
+
+const std::u16string* XmlNode::textAt(int i) const {
+  if (data_ == nullptr || i < 0 || static_cast<size_t>(i) >= data_->texts.size()) return nullptr;
+  return &data_->texts[static_cast<size_t>(i)];
+}
+
+std::u16string_view XmlNode::nameText() const {
+  return data_ == nullptr ? std::u16string_view() : std::u16string_view(data_->name);
+}
+
+std::u16string XmlNode::text() const {
+  if (data_ == nullptr || data_->texts.empty()) return std::u16string();
+  return data_->texts.front();
+}
+
+void XmlNode::setText(std::u16string_view value) const {
+  if (data_ == nullptr) return;
+  // Copied first: `value` may view the text that is about to go.
+  std::u16string copy(value);
+  if (data_->texts.size() == 1) deleteText(0);
+  appendText(*data_, copy);
+}
+
+XmlNode XmlNode::addChild(std::u16string_view name) const { return addChildElement(name, false); }
+
+XmlNode XmlNode::parent() const { return XmlNode(data_ == nullptr ? nullptr : data_->parent); }
+
+XmlNode XmlNode::root() const {
+  XmlNodeData* record = data_;
+  while (record != nullptr && record->parent != nullptr) record = record->parent;
+  return XmlNode(record);
+}
+
+int XmlNode::indexInParent() const {
+  if (data_ == nullptr || data_->parent == nullptr) return -1;
+  const auto& siblings = data_->parent->children;
+  for (size_t i = siblings.size(); i-- > 0;) {
+    if (siblings[i] == data_) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+XmlNode XmlNode::nextSibling() const {
+  int index = indexInParent();
+  return index < 0 ? XmlNode() : parent().childAt(index + 1);
+}
+
+XmlNode XmlNode::previousSibling() const {
+  int index = indexInParent();
+  return index < 0 ? XmlNode() : parent().childAt(index - 1);
+}
+
+void XmlNode::selectInto(XmlNodeData* record, std::u16string_view path,
+                         std::vector<XmlNode>& out) {
+  if (record == nullptr || path.empty()) return;
+  std::u16string_view step;
+  std::u16string_view rest;
+  if (path.front() == u'/') {
+    step = path.substr(0, 1);
+    rest = path.substr(1);
+  } else {
+    size_t slash = path.find(u'/');
+    step = path.substr(0, slash);
+    if (slash != std::u16string_view::npos) rest = path.substr(slash + 1);
+  }
+
+  // Each node of the step is either a result or the start of the rest.
+  auto take = [&out, rest](XmlNodeData* node) {
+    if (rest.empty()) {
+      out.push_back(XmlNode(node));
+    } else {
+      selectInto(node, rest, out);
+    }
+  };
+  if (step == u"/") {
+    XmlNodeData* top = record;
+    while (top->parent != nullptr) top = top->parent;
+    take(top);
+  } else if (step == u".") {
+    take(record);
+  } else if (step == u"..") {
+    take(record->parent);
+  } else if (step == u"*") {
+    for (XmlNodeData* child : record->children) take(child);
+  } else {
+    forEachChildNamed(*record, step, [&take](XmlNodeData* child) {
+      take(child);
+      return true;
+    });
+  }
+}
+
+std::vector<XmlNode> XmlNode::select(std::u16string_view path) const {
+  std::vector<XmlNode> out;
+  selectInto(data_, path, out);
+  return out;
+}
+
+void XmlNode::clear() {
+  if (data_ == nullptr) return;
+  if (data_->parent != nullptr && data_->heldByParent) {
+    // This handle's own reference keeps the count above zero here.
+    data_->heldByParent = false;
+    --data_->references;
+  }
+  release();
+}

@@ -1,0 +1,58 @@
+// The node record behind XmlNode handles; seen only by the XML module.
+#ifndef AMBREL_FOUNDATION_XML_XML_NODE_DATA_H_
+#define AMBREL_FOUNDATION_XML_XML_NODE_DATA_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/xml/xml_format.h"
+
+struct XmlClearSection {
+  std::u16string content;
+  const xml_format::ClearSectionType* type;
+};
+
+struct XmlAttribute {
+  std::u16string name;
+  std::optional<std::u16string> value;
+};
+
+// Kinds of content items, the low two bits of an order entry; the entry's
+// upper bits index the array of that kind.
+enum XmlItemKind : uint32_t { kXmlChildItem = 0, kXmlTextItem = 2, kXmlClearItem = 3 };
+
+inline uint32_t xmlOrderEntry(size_t index, XmlItemKind kind) {
+  return static_cast<uint32_t>(index << 2) | kind;
+}
+
+struct XmlNodeData {
+  std::u16string name;  // empty for the nameless top node
+  bool declaration = false;
+  // Not counted; null for a top node or a detached one.
+  XmlNodeData* parent = nullptr;
+  // Whether the parent's entry still holds one of `references`. It stops
+  // holding when the node is cleared: the entry then stays until the node's
+  // last handle lets go, and is never released a second time.
+  bool heldByParent = false;
+  std::vector<XmlNodeData*> children;
+  std::vector<std::u16string> texts;
+  std::vector<XmlClearSection> clears;
+  std::vector<XmlAttribute> attributes;
+  // One entry per child, text and clear section, in document order.
+  std::vector<uint32_t> order;
+  uint32_t references = 1;
+
+  size_t contentCount() const { return order.size(); }
+};
+
+// Adds a child record held by `parent`'s entry (one reference) as the last
+// content item, and returns it.
+XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bool declaration);
+
+// Subtracts one reference; at zero the record leaves its parent, its
+// children are released (a cleared child is only detached) and it is freed.
+void releaseRecord(XmlNodeData* record) noexcept;
+
+#endif  // AMBREL_FOUNDATION_XML_XML_NODE_DATA_H_

@@ -1,0 +1,508 @@
+// The reader: a tolerant single-pass parser of wide text, and loading files.
+//
+// Tokens are read with whitespace skipped before each. In a start tag the
+// parser collects attributes (name, name=value, name="value", or a bare
+// name); in content, quotes, "=", ">" and "/>" are ordinary text. A text
+// followed by a child element or a clear section loses its surrounding
+// whitespace; a text that runs up to an end tag keeps it. An element written
+// as a start and an end tag with only whitespace (or nothing) between keeps
+// that as its one text. An end tag that does not close the element being read
+// is offered to the enclosing elements, so that a forgotten end tag does not
+// lose the document (the load reports a missing end tag). A declaration
+// ("<?name ...?>") has no end tag: it holds the rest of its parent's content.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/xml/xml_format.h"
+#include "foundation/xml/xml_node.h"
+#include "foundation/xml/xml_node_data.h"
+#include "platform/text_codec.h"
+#include "platform/unicode_text.h"
+
+namespace {
+
+using xml_format::isWhitespace;
+
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+constexpr uint32_t kLastCodePoint = 0x10FFFF;
+
+int digitValue(char16_t c, int base) {
+  int value = -1;
+  if (c >= u'0' && c <= u'9') {
+    value = c - u'0';
+  } else if (base == 16 && c >= u'a' && c <= u'f') {
+    value = c - u'a' + 10;
+  } else if (base == 16 && c >= u'A' && c <= u'F') {
+    value = c - u'A' + 10;
+  }
+  return value < base ? value : -1;
+}
+
+void appendCodePoint(uint32_t value, std::u16string& out) {
+  if (value > kLastCodePoint || (value >= 0xD800 && value <= 0xDFFF)) {
+    out.push_back(kReplacementCharacter);
+  } else if (value >= 0x10000) {
+    value -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(value));
+  }
+}
+
+// Decodes the five entities (in any letter case) and character references
+// ("&#" decimal digits ";" or "&#x" hexadecimal digits ";"). A reference to a
+// character beyond U+10FFFF or to a surrogate gives U+FFFD. False for any
+// other "&", a reference without digits, without its ";" or of value zero
+// (which would cut the document short when it is read again).
+bool decodeEntities(std::u16string_view in, std::u16string& out) {
+  out.clear();
+  out.reserve(in.size());
+  size_t i = 0;
+  while (i < in.size()) {
+    const char16_t c = in[i];
+    if (c != u'&') {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    bool decoded = false;
+    for (const xml_format::Entity& entity : xml_format::kEntities) {
+      if (xml_format::equalsIgnoringCase(in.substr(i, entity.name.size()), entity.name)) {
+        out.push_back(entity.character);
+        i += entity.name.size();
+        decoded = true;
+        break;
+      }
+    }
+    if (decoded) continue;
+    if (i + 1 >= in.size() || in[i + 1] != u'#') return false;
+    size_t j = i + 2;
+    int base = 10;
+    if (j < in.size() && (in[j] == u'x' || in[j] == u'X')) {
+      base = 16;
+      ++j;
+    }
+    uint32_t value = 0;
+    size_t digits = 0;
+    for (int d; j < in.size() && (d = digitValue(in[j], base)) >= 0; ++j, ++digits) {
+      // Saturates beyond the last code point; such values become U+FFFD.
+      value = std::min<uint32_t>(value * base + static_cast<uint32_t>(d), kLastCodePoint + 1);
+    }
+    if (j >= in.size() || in[j] != u';' || digits == 0 || value == 0) return false;
+    appendCodePoint(value, out);
+    i = j + 1;
+  }
+  return true;
+}
+
+enum class TokenKind {
+  kEnd,
+  kClearSection,
+  kQuoted,
+  kShortEnd,     // "/>"
+  kEndTag,       // "</"
+  kDeclaration,  // "<?"
+  kStart,        // "<"
+  kEquals,
+  kClose,  // ">"
+  kText,
+};
+
+struct Token {
+  TokenKind kind;
+  size_t start;
+  size_t end;
+  const xml_format::ClearSectionType* section = nullptr;
+
+  std::u16string_view in(std::u16string_view text) const { return text.substr(start, end - start); }
+};
+
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::u16string_view text) : text_(text) {}
+
+  size_t position() const { return pos_; }
+  void moveTo(size_t position) { pos_ = position; }
+
+  Token next() {
+    while (pos_ < text_.size() && isWhitespace(text_[pos_])) ++pos_;
+    const size_t start = pos_;
+    if (pos_ >= text_.size()) return {TokenKind::kEnd, start, start};
+    for (const xml_format::ClearSectionType& type : xml_format::kClearSections) {
+      if (xml_format::equalsIgnoringCase(text_.substr(pos_, type.opening.size()), type.opening)) {
+        pos_ += type.opening.size();
+        return {TokenKind::kClearSection, start, pos_, &type};
+      }
+    }
+    const char16_t c = text_[pos_];
+    const char16_t following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : u'\0';
+    switch (c) {
+      case u'"':
+      case u'\'': {
+        size_t close = pos_ + 1;
+        while (close < text_.size() && text_[close] != c && text_[close] != u'<') ++close;
+        if (close < text_.size() && text_[close] == c) {
+          pos_ = close + 1;
+          return {TokenKind::kQuoted, start, pos_};
+        }
+        // An unclosed quote is the first character of an ordinary text.
+        return scanText(start, pos_ + 1);
+      }
+      case u'/':
+        if (following == u'>') return fixed(TokenKind::kShortEnd, 2);
+        break;
+      case u'<':
+        if (following == u'/') return fixed(TokenKind::kEndTag, 2);
+        if (following == u'?') return fixed(TokenKind::kDeclaration, 2);
+        return fixed(TokenKind::kStart, 1);
+      case u'=':
+        return fixed(TokenKind::kEquals, 1);
+      case u'>':
+        return fixed(TokenKind::kClose, 1);
+      default:
+        break;
+    }
+    return scanText(start, pos_);
+  }
+
+ private:
+  Token fixed(TokenKind kind, size_t length) {
+    const size_t start = pos_;
+    pos_ += length;
+    return {kind, start, pos_};
+  }
+
+  // Ordinary text from `from` up to whitespace (consumed), "<", "=", ">",
+  // "/>" or the end of the text.
+  Token scanText(size_t start, size_t from) {
+    size_t i = from;
+    for (; i < text_.size(); ++i) {
+      const char16_t c = text_[i];
+      if (isWhitespace(c)) {
+        pos_ = i + 1;
+        return {TokenKind::kText, start, i};
+      }
+      if (c == u'<' || c == u'=' || c == u'>' ||
+          (c == u'/' && i + 1 < text_.size() && text_[i + 1] == u'>')) {
+        break;
+      }
+    }
+    pos_ = i;
+    return {TokenKind::kText, start, i};
+  }
+
+  std::u16string_view text_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+// One parse: the text, the elements open at the moment (innermost last) and
+// the failure found so far.
+class XmlParser {
+ public:
+  explicit XmlParser(std::u16string_view text) : text_(text), tokens_(text) {}
+
+  XmlParseResult run();
+
+ private:
+  enum class Mode { kStartTag, kContent };
+  enum class Attribute { kNone, kName, kNameAndEquals };
+  enum class Step { kGoOn, kStop };
+
+  struct Frame {
+    XmlNodeData* node;
+    Mode mode;
+    Attribute attribute = Attribute::kNone;
+    size_t nameStart = 0, nameEnd = 0;  // the pending attribute name
+    bool hasPendingText = false;
+    size_t pendingTextStart = 0;
+    bool hasContentStart = false;
+    size_t contentStart = 0;
+  };
+
+  Step startTagStep(Frame& frame, const Token& token);
+  Step contentStep(Frame& frame, const Token& token);
+  Step storePendingText(Frame& frame, size_t end, bool keepWhitespace);
+  Step readClearSection(Frame& frame, const xml_format::ClearSectionType& type);
+  Step endTag(Frame& frame, const Token& tagStart);
+  Step completeElement();
+  Step fail(XmlLoadFailure failure) {
+    failure_ = failure;
+    return Step::kStop;
+  }
+
+  bool isTop(const Frame& frame) const { return &frame == &frames_.front(); }
+  bool pendingEndTagMatches(const XmlNodeData& node) const {
+    return !node.name.empty() && xml_format::equalsIgnoringCase(node.name, pendingEndTag_);
+  }
+
+  std::u16string_view text_;
+  Tokenizer tokens_;
+  std::vector<Frame> frames_;
+  XmlLoadFailure failure_ = XmlLoadFailure::kNone;
+  // An end tag that did not close the element that read it, offered to the
+  // enclosing elements; empty when none.
+  std::u16string_view pendingEndTag_;
+  std::u16string scratch_;
+};
+
+XmlParseResult XmlParser::run() {
+  XmlNode top = XmlNode::createTop(u"", false);
+  frames_.push_back(Frame{top.data_, Mode::kContent});
+  while (!frames_.empty()) {
+    const Token token = tokens_.next();
+    Frame& frame = frames_.back();
+    const Step step =
+        frame.mode == Mode::kStartTag ? startTagStep(frame, token) : contentStep(frame, token);
+    if (step == Step::kStop) break;
+  }
+
+  XmlParseResult result;
+  result.failure = failure_;
+  if (failure_ != XmlLoadFailure::kNone && failure_ != XmlLoadFailure::kMissingEndTag) return result;
+  const XmlNodeData& content = *top.data_;
+  if (content.children.size() == 1 && content.texts.empty() && content.clears.empty() &&
+      content.attributes.empty()) {
+    result.tree = top.childAt(0);  // the nameless top goes with `top`
+  } else {
+    result.tree = top;
+  }
+  return result;
+}
+
+XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& token) {
+  XmlNodeData& node = *frame.node;
+  // In a declaration a final "?" belongs to the closing "?>".
+  auto trimmed = [&node, this](const Token& t) {
+    std::u16string_view value = t.in(text_);
+    if (node.declaration && !value.empty() && value.back() == u'?') value.remove_suffix(1);
+    return value;
+  };
+  switch (frame.attribute) {
+    case Attribute::kNone:
+      if (token.kind == TokenKind::kText) {
+        frame.attribute = Attribute::kName;
+        frame.nameStart = token.start;
+        frame.nameEnd = token.end;
+        return Step::kGoOn;
+      }
+      if (token.kind == TokenKind::kClose) {
+        frame.hasContentStart = true;
+        frame.contentStart = tokens_.position();
+        frame.mode = Mode::kContent;
+        return Step::kGoOn;
+      }
+      if (token.kind == TokenKind::kShortEnd) return completeElement();
+      break;
+    case Attribute::kName: {
+      const Token name{TokenKind::kText, frame.nameStart, frame.nameEnd};
+      if (token.kind == TokenKind::kText) {
+        XmlNode(frame.node).addAttribute(name.in(text_), std::nullopt);
+        frame.nameStart = token.start;
+        frame.nameEnd = token.end;
+        return Step::kGoOn;
+      }
+      if (token.kind == TokenKind::kClose || token.kind == TokenKind::kShortEnd) {
+        std::u16string_view bare = trimmed(name);
+        if (!bare.empty()) XmlNode(frame.node).addAttribute(bare, std::nullopt);
+        frame.attribute = Attribute::kNone;
+        if (token.kind == TokenKind::kShortEnd) return completeElement();
+        frame.mode = Mode::kContent;
+        return Step::kGoOn;
+      }
+      if (token.kind == TokenKind::kEquals) {
+        frame.attribute = Attribute::kNameAndEquals;
+        return Step::kGoOn;
+      }
+      break;
+    }
+    case Attribute::kNameAndEquals:
+      if (token.kind == TokenKind::kText || token.kind == TokenKind::kQuoted) {
+        std::u16string_view value = trimmed(token);
+        if (token.kind == TokenKind::kQuoted) value = value.substr(1, value.size() - 2);
+        if (!decodeEntities(value, scratch_)) return fail(XmlLoadFailure::kBadEntity);
+        std::u16string_view name = text_.substr(frame.nameStart, frame.nameEnd - frame.nameStart);
+        if (!name.empty()) XmlNode(frame.node).addAttribute(name, scratch_);
+        frame.attribute = Attribute::kNone;
+        return Step::kGoOn;
+      }
+      break;
+  }
+  return fail(XmlLoadFailure::kUnexpectedToken);
+}
+
+XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
+  switch (token.kind) {
+    case TokenKind::kText:
+    case TokenKind::kQuoted:
+    case TokenKind::kClose:
+    case TokenKind::kEquals:
+    case TokenKind::kShortEnd:
+      if (!frame.hasPendingText) {
+        frame.hasPendingText = true;
+        frame.pendingTextStart = token.start;
+      }
+      return Step::kGoOn;
+    case TokenKind::kStart:
+    case TokenKind::kDeclaration: {
+      if (storePendingText(frame, token.start, false) == Step::kStop) return Step::kStop;
+      const Token name = tokens_.next();
+      if (name.kind != TokenKind::kText) return fail(XmlLoadFailure::kMissingTagName);
+      XmlNodeData* child =
+          appendChildRecord(*frame.node, name.in(text_), token.kind == TokenKind::kDeclaration);
+      frames_.push_back(Frame{child, Mode::kStartTag});  // `frame` is not used after this
+      return Step::kGoOn;
+    }
+    case TokenKind::kEndTag:
+      return endTag(frame, token);
+    case TokenKind::kClearSection:
+      if (storePendingText(frame, token.start, false) == Step::kStop) return Step::kStop;
+      return readClearSection(frame, *token.section);
+    case TokenKind::kEnd:
+      if (isTop(frame)) return Step::kStop;
+      if (frame.node->declaration) return completeElement();
+      return fail(XmlLoadFailure::kMissingEndTag);
+  }
+  return Step::kGoOn;
+}
+
+// Stores the pending text, which runs up to `end`: with its trailing
+// whitespace removed, or (`keepWhitespace`) with its start moved back over
+// the whitespace before it.
+XmlParser::Step XmlParser::storePendingText(Frame& frame, size_t end, bool keepWhitespace) {
+  if (!frame.hasPendingText) return Step::kGoOn;
+  frame.hasPendingText = false;
+  size_t start = frame.pendingTextStart;
+  if (keepWhitespace) {
+    while (start > 0 && isWhitespace(text_[start - 1])) --start;
+  } else {
+    while (end > start && isWhitespace(text_[end - 1])) --end;
+  }
+  if (!decodeEntities(text_.substr(start, end - start), scratch_)) {
+    return fail(XmlLoadFailure::kBadEntity);
+  }
+  XmlNode(frame.node).addText(scratch_);
+  return Step::kGoOn;
+}
+
+XmlParser::Step XmlParser::readClearSection(Frame& frame,
+                                            const xml_format::ClearSectionType& type) {
+  const size_t start = tokens_.position();
+  size_t end = std::u16string_view::npos;
+  if (type.nested) {
+    int depth = 0;
+    for (size_t i = start; i < text_.size(); ++i) {
+      if (text_[i] == u'<') {
+        ++depth;
+      } else if (text_[i] == u'>' && depth-- == 0) {
+        end = i;
+        break;
+      }
+    }
+  } else {
+    end = text_.find(type.closing, start);
+  }
+  if (end == std::u16string_view::npos) return fail(XmlLoadFailure::kUnterminatedSection);
+  XmlNode(frame.node).addClear(text_.substr(start, end - start), type);
+  tokens_.moveTo(end + type.closing.size());
+  return Step::kGoOn;
+}
+
+XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
+  if (storePendingText(frame, tagStart.start, true) == Step::kStop) return Step::kStop;
+  const Token name = tokens_.next();
+  if (name.kind != TokenKind::kText || tokens_.next().kind != TokenKind::kClose) {
+    return fail(XmlLoadFailure::kBadEndTag);
+  }
+  pendingEndTag_ = name.in(text_);
+  if (!pendingEndTagMatches(*frame.node)) {
+    // Left for an enclosing element; the document stays loadable, but this
+    // element was never closed.
+    if (failure_ == XmlLoadFailure::kNone) failure_ = XmlLoadFailure::kMissingEndTag;
+    if (isTop(frame)) return Step::kStop;
+    return completeElement();
+  }
+  pendingEndTag_ = {};
+  if (frame.hasContentStart) {
+    std::u16string_view content = text_.substr(frame.contentStart, tagStart.start - frame.contentStart);
+    bool blank = true;
+    for (char16_t c : content) blank = blank && isWhitespace(c);
+    if (blank) XmlNode(frame.node).addText(content);
+  }
+  return completeElement();
+}
+
+// Ends the innermost element; an end tag it left pending closes the
+// enclosing element of that name, every element in between staying open.
+XmlParser::Step XmlParser::completeElement() {
+  frames_.pop_back();
+  while (!pendingEndTag_.empty()) {
+    Frame& enclosing = frames_.back();
+    if (isTop(enclosing)) return fail(XmlLoadFailure::kUnmatchedEndTag);
+    if (pendingEndTagMatches(*enclosing.node)) pendingEndTag_ = {};
+    frames_.pop_back();
+  }
+  return Step::kGoOn;
+}
+
+XmlParseResult XmlNode::parseText(std::u16string_view text) {
+  // The text ends at its first zero character, as the files' readers expect.
+  text = text.substr(0, text.find(u'\0'));
+  return XmlParser(text).run();
+}
+
+XmlParseResult XmlNode::parseFile(std::u16string_view path) {
+  XmlParseResult result;
+  std::FILE* file = std::fopen(platform::utf16ToUtf8(path).c_str(), "rb");
+  if (file == nullptr) {
+    result.failure = XmlLoadFailure::kCannotOpen;
+    return result;
+  }
+  std::string bytes;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  const bool readFailed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (readFailed) {
+    result.failure = XmlLoadFailure::kCannotOpen;
+    return result;
+  }
+  if (bytes.empty()) {
+    result.failure = XmlLoadFailure::kEmptyFile;
+    return result;
+  }
+
+  std::u16string text;
+  if (platform::looksLikeUtf16(bytes)) {
+    size_t start = bytes.compare(0, 2, "\xFF\xFE") == 0 ? 2 : 0;
+    text.reserve((bytes.size() - start) / 2);
+    for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                           static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+  } else {
+    std::string_view utf8 = bytes;
+    if (utf8.substr(0, xml_format::kUtf8ByteOrderMark.size()) == xml_format::kUtf8ByteOrderMark) {
+      utf8.remove_prefix(xml_format::kUtf8ByteOrderMark.size());
+    }
+    text = platform::utf8ToUtf16(utf8);
+  }
+  return parseText(text);
+}
+
+XmlNode XmlNode::newDocument(std::u16string_view text, bool create) {
+  if (!create) {
+    XmlParseResult loaded = parseFile(text);
+    return loaded.failure == XmlLoadFailure::kNone ? loaded.tree : XmlNode();
+  }
+  XmlNode declaration = createTop(xml_format::kDeclarationName, true);
+  declaration.addAttribute(xml_format::kVersionAttribute, xml_format::kVersionValue);
+  declaration.addAttribute(xml_format::kEncodingAttribute, xml_format::kEncodingValue);
+  declaration.addChildElement(text, false);
+  return declaration;
+}

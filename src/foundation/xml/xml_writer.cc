@@ -1,0 +1,163 @@
+// The writer: the exact text form of saved documents, and saving.
+//
+// At level L a named element is written as L spaces, "<", its name and its
+// attributes (name="value", or the bare name for an attribute without value),
+// then ">" and a line feed, its content one level deeper, L spaces, "</name>"
+// and a line feed. An element with one text and nothing else stays on one
+// line; an element without content is one tag ending in "/>". A declaration
+// ends its tag with "?>" and holds its content at its own level, without end
+// tag. Texts are written with no indentation and no line break; a clear
+// section after L + 1 spaces, ending in a line feed. Unformatted output
+// (level -1) leaves out every space of indentation and every line feed.
+#include <string>
+
+#include "foundation/xml/xml_format.h"
+#include "foundation/xml/xml_node.h"
+#include "foundation/xml/xml_node_data.h"
+#include "platform/atomic_file.h"
+#include "platform/file_io.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+void appendEncoded(std::u16string_view text, std::u16string& out) {
+  for (char16_t c : text) {
+    const xml_format::Entity* entity = nullptr;
+    for (const xml_format::Entity& e : xml_format::kEntities) {
+      if (e.character == c) entity = &e;
+    }
+    if (entity != nullptr) {
+      out.append(entity->name);
+    } else {
+      out.push_back(c);
+    }
+  }
+}
+
+void appendIndent(int level, std::u16string& out) {
+  if (level > 0) out.append(static_cast<size_t>(level), u' ');
+}
+
+bool isTextOnly(const XmlNodeData& node) {
+  return node.texts.size() == 1 && node.children.empty() && node.clears.empty();
+}
+
+bool writesTags(const XmlNodeData& node) { return !node.name.empty(); }
+
+// The start tag, or the whole tag of an element without content.
+void openNode(const XmlNodeData& node, int level, std::u16string& out) {
+  if (!writesTags(node)) return;
+  const bool formatted = level >= 0;
+  appendIndent(level, out);
+  out.push_back(u'<');
+  if (node.declaration) out.push_back(u'?');
+  out.append(node.name);
+  for (const XmlAttribute& attribute : node.attributes) {
+    if (attribute.name.empty()) continue;
+    out.push_back(u' ');
+    out.append(attribute.name);
+    if (attribute.value) {
+      out.append(u"=\"");
+      appendEncoded(*attribute.value, out);
+      out.push_back(u'"');
+    }
+  }
+  if (node.declaration) {
+    out.append(u"?>");
+    if (formatted) out.push_back(u'\n');
+  } else if (node.contentCount() > 0) {
+    out.push_back(u'>');
+    if (formatted && !isTextOnly(node)) out.push_back(u'\n');
+  }
+}
+
+void closeNode(const XmlNodeData& node, int level, std::u16string& out) {
+  if (!writesTags(node) || node.declaration) return;
+  const bool formatted = level >= 0;
+  if (node.contentCount() > 0) {
+    if (!isTextOnly(node)) appendIndent(level, out);
+    out.append(u"</");
+    out.append(node.name);
+    out.push_back(u'>');
+  } else {
+    out.append(u"/>");
+  }
+  if (formatted) out.push_back(u'\n');
+}
+
+int contentLevel(const XmlNodeData& node, int level) {
+  if (level < 0) return -1;
+  return writesTags(node) && !node.declaration ? level + 1 : level;
+}
+
+void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
+  struct Frame {
+    const XmlNodeData* node;
+    int level;
+    size_t next;  // the next order entry to write
+  };
+  // An explicit stack, so that a deep document cannot exhaust the real one.
+  std::vector<Frame> stack;
+  openNode(top, topLevel, out);
+  stack.push_back({&top, topLevel, 0});
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const XmlNodeData& node = *frame.node;
+    if (frame.next == node.order.size()) {
+      closeNode(node, frame.level, out);
+      stack.pop_back();
+      continue;
+    }
+    const uint32_t entry = node.order[frame.next++];
+    const size_t index = entry >> 2;
+    switch (entry & 3) {
+      case kXmlChildItem: {
+        const XmlNodeData* child = node.children[index];
+        const int level = contentLevel(node, frame.level);
+        openNode(*child, level, out);
+        stack.push_back({child, level, 0});  // `frame` is not used after this
+        break;
+      }
+      case kXmlTextItem:
+        appendEncoded(node.texts[index], out);
+        break;
+      default: {
+        const XmlClearSection& section = node.clears[index];
+        if (frame.level >= 0) appendIndent(frame.level + 1, out);
+        out.append(section.type->opening);
+        out.append(section.content);
+        out.append(section.type->closing);
+        if (frame.level >= 0) out.push_back(u'\n');
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void XmlNode::writeText(std::u16string& out, int level) const {
+  if (data_ != nullptr) writeNode(*data_, level, out);
+}
+
+XmlSaveResult XmlNode::writeFile(std::u16string_view path) const {
+  if (data_ == nullptr) return XmlSaveResult::kNothingToSave;
+  std::u16string text;
+  writeText(text, 0);
+  std::string bytes(xml_format::kUtf8ByteOrderMark);
+  platform::appendUtf16AsUtf8(text, bytes);
+  // Written beside the file and renamed over it: the previous file survives
+  // every failure.
+  platform::AtomicReplacement file(platform::utf16ToUtf8(path));
+  if (!file.isReady()) return XmlSaveResult::kCannotCreate;
+  if (platform::fileWrite(file.descriptor(), bytes.data(), bytes.size()) !=
+          static_cast<int64_t>(bytes.size()) ||
+      !file.commit()) {
+    return XmlSaveResult::kWriteFailure;
+  }
+  return XmlSaveResult::kSaved;
+}
+
+bool XmlNode::saveToFile(std::u16string_view path) const {
+  return writeFile(path) == XmlSaveResult::kSaved;
+}

@@ -1,0 +1,249 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/filedriver/file_stream_reader.h"
+#include "foundation/site_log.h"
+#include "platform/format.h"
+#include "platform/text_codec.h"
+#include "query/core/tie_error.h"
+#include "storage/codebook_format.h"
+#include "storage/compress.h"
+#include "storage/little_endian.h"
+
+namespace tie_engine {
+namespace {
+
+namespace fmt = codebook_format;
+
+std::uint32_t lowBits(unsigned count) {
+  return static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
+}
+
+// Word `index` of the buffer in host order; bytes beyond the buffer read as 0.
+std::uint32_t loadWord(const CodeBuffer& buffer, std::size_t index) {
+  std::uint32_t word = 0;
+  std::size_t at = index * 4;
+  if (at + 4 <= buffer.size()) {
+    std::memcpy(&word, buffer.data() + at, 4);
+  } else if (at < buffer.size()) {
+    std::memcpy(&word, buffer.data() + at, buffer.size() - at);
+  }
+  return word;
+}
+
+void orWord(CodeBuffer& buffer, std::size_t index, std::uint32_t bits) {
+  std::uint32_t word;
+  std::memcpy(&word, buffer.data() + index * 4, 4);
+  word |= bits;
+  std::memcpy(buffer.data() + index * 4, &word, 4);
+}
+
+// The whole codebook file, read through the buffered file reader.
+CodeBuffer readCodebookFile(const std::u16string& path) {
+  filedriver::FileStreamReader reader;
+  reader.open(path, filedriver::kModeRead);
+  CodeBuffer bytes(reader.size());
+  bytes.resize(reader.read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+  reader.close();
+  return bytes;
+}
+
+// Reads one zero-terminated UTF-16LE symbol at `at`; false when the file ends
+// before its terminator.
+bool readSymbol(const CodeBuffer& bytes, std::size_t& at, std::u16string& symbol) {
+  symbol.clear();
+  while (at + 2 <= bytes.size()) {
+    char16_t unit = static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8));
+    at += 2;
+    if (unit == 0) return true;
+    symbol.push_back(unit);
+  }
+  return false;
+}
+
+void reportUnseen(char16_t unit, std::u16string_view text) {
+  std::u16string whole(text);
+  std::u16string line =
+      platform::formatWide(u"unseen symbol '%lc' in input='%ls', skipped.\n", unit, whole.c_str());
+  std::string utf8 = platform::utf16ToUtf8(line);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+}
+
+}  // namespace
+
+std::size_t CompressCanHuff::SymbolHash::operator()(std::u16string_view symbol) const {
+  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a over the units
+  for (char16_t unit : symbol) hash = (hash ^ unit) * 0x100000001b3u;
+  return static_cast<std::size_t>(hash);
+}
+
+void CompressCanHuff::clear() {
+  codeLength_ = 0;
+  firstShift_ = 0;
+  firstMask_ = secondMask_ = windowMask_ = 0;
+  endCode_ = Code{0, 0};
+  canEncode_ = false;
+  encoding_.clear();
+  decoding_.clear();
+}
+
+void CompressCanHuff::init(const std::u16string& path, bool decodeOnly) {
+  clear();
+  CodeBuffer bytes = readCodebookFile(path);
+  if (bytes.size() < static_cast<std::size_t>(fmt::kHeaderSize)) {
+    NOLT_THROW(tie::tieError, "CompressCanHuff::init cannot read header block");
+  }
+  if (le::load32(bytes.data() + fmt::kMagicOffset) != fmt::kMagic) {
+    NOLT_THROW(tie::tieError, "CompressCanHuff::init version not supported");
+  }
+  unsigned length = bytes[fmt::kCodeLengthOffset];
+  if (length > fmt::kMaxCodeLength) {
+    NOLT_THROW(tie::tieError, "CompressCanHuff::init codetype bit length exceeded! (%u>%u)", length,
+               fmt::kMaxCodeLength);
+  }
+  // Signed, so that a codebook holding more symbols than its total shows.
+  std::int64_t remaining = le::load32(bytes.data() + fmt::kTotalOffset);
+
+  codeLength_ = static_cast<std::uint8_t>(length);
+  firstShift_ = static_cast<std::uint8_t>(length / 2);
+  firstMask_ = lowBits(length - firstShift_) << firstShift_;
+  secondMask_ = lowBits(firstShift_);
+  windowMask_ = lowBits(length);
+  decoding_.reserve(std::size_t{1} << (length - firstShift_));
+  canEncode_ = !decodeOnly;
+
+  std::size_t at = fmt::kHeaderSize;
+  std::uint64_t counter = 0;
+  std::u16string symbol;
+  for (unsigned n = length; n >= 1; --n) {
+    // There is no count for length 32.
+    unsigned count = n < fmt::kCountSlots ? le::load16(bytes.data() + fmt::kCountsOffset + 2 * n) : 0;
+    for (unsigned s = 0; s < count; ++s) {
+      if (!readSymbol(bytes, at, symbol)) {
+        // A file cut short holds fewer symbols than its counts say.
+        NOLT_THROW(tie::tieError,
+                   "CompressCanHuff::init _total_symbols checksum does not match with number of read symbols");
+      }
+      Code code{static_cast<std::uint32_t>((counter & lowBits(n)) << (length - n)),
+                static_cast<std::uint8_t>(n)};
+      ++counter;
+      --remaining;
+      if (!decodeOnly) addEncoding(symbol, code);
+      addDecoding(symbol, code);
+    }
+    counter >>= 1;
+  }
+  if (remaining != 0) {
+    NOLT_THROW(tie::tieError,
+               "CompressCanHuff::init _total_symbols checksum does not match with number of read symbols");
+  }
+}
+
+void CompressCanHuff::addEncoding(const std::u16string& symbol, Code code) {
+  if (symbol.empty()) {
+    if (endCode_.length != 0) {
+      NOLT_THROW(tie::tieError, "CompressCanHuff::init <separator/> tag twice in codebook");
+    }
+    endCode_ = code;
+    return;
+  }
+  if (encoding_.size() <= symbol.size()) encoding_.resize(symbol.size() + 1);
+  encoding_[symbol.size()].emplace(symbol, code);
+}
+
+void CompressCanHuff::addDecoding(const std::u16string& symbol, Code code) {
+  const unsigned length = codeLength_;
+  const unsigned shift = firstShift_;
+  const unsigned n = code.length;
+  // Entries and slots past these bounds are never reached by a window; only a
+  // codebook whose codes overlap would try to fill them.
+  const std::size_t firstEntries = std::size_t{1} << (length - shift);
+
+  std::size_t first = (code.value & firstMask_) >> shift;
+  std::size_t firstRun = n < length - shift ? std::size_t{1} << (length - shift - n) : 1;
+  std::size_t firstEnd = std::min(first + firstRun, firstEntries);
+  if (decoding_.size() < firstEnd) decoding_.resize(firstEnd);
+  for (std::size_t i = first; i < firstEnd; ++i) {
+    FirstLevelEntry& entry = decoding_[i];
+    if (entry.shift == FirstLevelEntry::kUnset) entry.shift = static_cast<std::uint8_t>(length - n);
+    const unsigned entryShift = entry.shift;
+    std::size_t reachable = entryShift < shift ? std::size_t{1} << (shift - entryShift) : 1;
+    std::size_t slot = (code.value & secondMask_) >> entryShift;
+    std::size_t run = entryShift < length - n ? std::size_t{1} << std::min(length - n - entryShift, 31u) : 1;
+    std::size_t slotEnd = std::min(slot + run, reachable);
+    if (entry.slots.size() < slotEnd) entry.slots.resize(slotEnd);
+    for (std::size_t j = slot; j < slotEnd; ++j) {
+      entry.slots[j].symbol = symbol;
+      entry.slots[j].length = code.length;
+    }
+  }
+}
+
+std::uint32_t CompressCanHuff::compute(const CodeBuffer& buffer, std::uint32_t position) const {
+  std::size_t index = position / 32;
+  unsigned offset = position % 32;
+  std::uint64_t window = static_cast<std::uint32_t>(std::uint64_t{loadWord(buffer, index)} << offset);
+  if (offset != 0) window |= loadWord(buffer, index + 1) >> (32 - offset);
+  return static_cast<std::uint32_t>(window >> (32 - codeLength_)) & windowMask_;
+}
+
+std::u16string CompressCanHuff::decode(const CodeBuffer& buffer, std::uint32_t& position) {
+  std::u16string text;
+  text.reserve(16);
+  const std::uint64_t bits = std::uint64_t{buffer.size()} * 8;
+  while (position < bits) {
+    std::uint32_t window = compute(buffer, position);
+    std::size_t first = (window & firstMask_) >> firstShift_;
+    if (first >= decoding_.size()) break;
+    const FirstLevelEntry& entry = decoding_[first];
+    if (entry.shift == FirstLevelEntry::kUnset) break;
+    std::size_t second = (window & secondMask_) >> entry.shift;
+    if (second >= entry.slots.size()) break;
+    const Slot& slot = entry.slots[second];
+    if (slot.length == 0 || position + std::uint64_t{slot.length} > bits) break;
+    position += slot.length;
+    if (slot.symbol.empty()) break;
+    text += slot.symbol;
+  }
+  return text;
+}
+
+void CompressCanHuff::writeCode(CodeBuffer& buffer, Code code, std::uint32_t& position) const {
+  std::size_t size = position / 8 + 8;
+  if (buffer.size() != size) buffer.resize(size, 0);
+  std::uint32_t top = static_cast<std::uint32_t>(std::uint64_t{code.value} << (32 - codeLength_));
+  std::size_t index = position / 32;
+  unsigned offset = position % 32;
+  orWord(buffer, index, top >> offset);
+  if (offset != 0) orWord(buffer, index + 1, static_cast<std::uint32_t>(std::uint64_t{top} << (32 - offset)));
+  position += code.length;
+}
+
+void CompressCanHuff::encode(CodeBuffer& buffer, std::u16string_view text, std::uint32_t& position) {
+  if (!canEncode_) NOLT_THROW(tie::tieError, "CompressCanHuff::encode no encoding tables");
+  const std::size_t longest = encoding_.empty() ? 0 : encoding_.size() - 1;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // Symbols longer than 255 characters are beyond the match.
+    std::size_t most = std::min({text.size() - at, longest, std::size_t{255}});
+    bool matched = false;
+    for (std::size_t k = most; k >= 1; --k) {
+      const auto& table = encoding_[k];
+      auto found = table.find(text.substr(at, k));
+      if (found != table.end()) {
+        writeCode(buffer, found->second, position);
+        at += k;
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) {
+      reportUnseen(text[at], text);
+      ++at;
+    }
+  }
+  writeCode(buffer, endCode_, position);
+}
+
+}  // namespace tie_engine

@@ -1,0 +1,23 @@
+#include "storage/engine.h"
+
+namespace tie_engine {
+
+driver::~driver() = default;
+
+relation::~relation() = default;
+
+std::u16string relation::userName() const { return std::u16string(); }
+
+curInfo::~curInfo() = default;
+
+cursor::~cursor() = default;
+
+indexTtr::~indexTtr() = default;
+
+bool indexTtr::acceptsCursor(OwnerTag) const { return false; }
+
+bool indexTtr::isTransient() const { return false; }
+
+positionTtr::~positionTtr() = default;
+
+}  // namespace tie_engine

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/xml/xml_node.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::u16string flat(const XmlNode& node) {
+  std::u16string out;
+  node.writeText(out, -1);
+  return out;
+}
+
+std::string narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
+  using F = XmlLoadFailure;
+  struct Case {
+    std::u16string input;
+    F failure;
+    std::u16string tree;  // written without indentation; empty: no tree
+  } cases[] = {
+      // Text before a child is trimmed; text up to an end tag is kept whole.
+      {u"<a> x <b/></a>", F::kNone, u"<a>x<b/></a>"},
+      {u"<a> x </a>", F::kNone, u"<a> x </a>"},
+      {u"<a><b/>\n y </a>", F::kNone, u"<a><b/>\n y </a>"},
+      {u"<a></a>", F::kNone, u"<a></a>"},
+      {u"<a/>", F::kNone, u"<a/>"},
+      {u"<a>  </a>", F::kNone, u"<a>  </a>"},
+      {u"<a b></a>", F::kNone, u"<a b/>"},  // no content start after a bare name
+      // Quotes, "=", ">" and "/>" in content are text; capitals in entities.
+      {u"<a>\"q\" = x > y/>z 'u</a>", F::kNone,
+       u"<a>&quot;q&quot; = x &gt; y/&gt;z &apos;u</a>"},
+      {u"<a>&LT;&AMP;&Quot;&#x41;&#X42;&#67;</a>", F::kNone, u"<a>&lt;&amp;&quot;ABC</a>"},
+      // Attributes: quoted, unquoted, without value; entities decoded.
+      {u"<a b c=\"1 &gt; 0\" d='2' e=3 f/>", F::kNone, u"<a b c=\"1 &gt; 0\" d=\"2\" e=\"3\" f/>"},
+      {u"<a x=\"<\"/>", F::kUnexpectedToken, u""},
+      {u"<a =\"1\"/>", F::kUnexpectedToken, u""},
+      {u"<a", F::kUnexpectedToken, u""},
+      // Clear sections open in any case, close exactly, keep their content.
+      {u"<a><pre>x</PRE></a>", F::kNone, u"<a><PRE>x</PRE></a>"},
+      {u"<a><pre>x</pre></a>", F::kUnterminatedSection, u""},
+      {u"<a><![CDATA[x", F::kUnterminatedSection, u""},
+      {u"<a> t <!-- &bogus; <b> --></a>", F::kNone, u"<a>t<!-- &bogus; <b> --></a>"},
+      {u"<!DOCTYPE r [<!ELEMENT r ANY>]><r/>", F::kNone, u"<!DOCTYPE r [<!ELEMENT r ANY>]><r/>"},
+      {u"<!DOCTYPE r [<!ELEMENT r ANY>", F::kUnterminatedSection, u""},
+      // Entities.
+      {u"<a>&bogus;</a>", F::kBadEntity, u""},
+      {u"<a>&#x41</a>", F::kBadEntity, u""},
+      {u"<a>&#;</a>", F::kBadEntity, u""},
+      {u"<a>&#0;</a>", F::kBadEntity, u""},
+      {u"<a>&#x0;</a>", F::kBadEntity, u""},
+      {u"<a>&#12a;</a>", F::kBadEntity, u""},
+      {u"<a>a & b</a>", F::kBadEntity, u""},
+      {u"<a v=\"&x;\"/>", F::kBadEntity, u""},
+      {u"<a>&#x110000;</a>", F::kNone, u"<a>\uFFFD</a>"},
+      {u"<a>&#xD800;</a>", F::kNone, u"<a>\uFFFD</a>"},
+      {u"<a>&#99999999999999999999;</a>", F::kNone, u"<a>\uFFFD</a>"},
+      {u"<a>&#x1F600;</a>", F::kNone, u"<a>\U0001F600</a>"},
+      // Tags.
+      {u"<a></b>", F::kUnmatchedEndTag, u""},
+      {u"<>", F::kMissingTagName, u""},
+      {u"<a></a x>", F::kBadEndTag, u""},
+      {u"<a></>", F::kBadEndTag, u""},
+      {u"<a></A >", F::kNone, u"<a></a>"},
+      // Elements left open: the tree is kept.
+      {u"<a><b></b>", F::kMissingEndTag, u"<a><b></b></a>"},
+      {u"<a><b>x</a>", F::kMissingEndTag, u"<a><b>x</b></a>"},
+      {u"<a><b><c></a><d/>", F::kMissingEndTag, u"<a><b><c/></b></a><d/>"},
+      // The top node: the declaration, the root element, or a nameless node.
+      {u"<?xml version=\"1.0\"?>\n<r/>", F::kNone, u"<?xml version=\"1.0\"?><r/>"},
+      {u"<?xml version=1.0?><r/>", F::kNone, u"<?xml version=\"1.0\"?><r/>"},
+      {u"<!-- c --><r/>", F::kNone, u"<!-- c --><r/>"},
+      {u"<r/><s/>", F::kNone, u"<r/><s/>"},
+      {u"", F::kNone, u""},
+      {u"<a>x</a>\0<b/>"s, F::kNone, u"<a>x</a>"},  // the text ends at a zero
+  };
+  for (const Case& c : cases) {
+    XmlParseResult result = XmlNode::parseText(c.input);
+    SCOPED_TRACE(narrow(c.input));
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(flat(result.tree), c.tree);
+    bool kept = c.failure == F::kNone || c.failure == F::kMissingEndTag;
+    EXPECT_EQ(result.tree.isValid(), kept);
+  }
+}
+
+TEST(XmlReaderTest, StartAndEndTagWithNothingBetweenKeepOneEmptyText) {
+  XmlNode both = XmlNode::parseText(u"<a></a>").tree;
+  ASSERT_EQ(both.textCount(), 1);
+  EXPECT_EQ(*both.textAt(0), u"");
+  EXPECT_EQ(XmlNode::parseText(u"<a/>").tree.textCount(), 0);
+}
+
+TEST(XmlReaderTest, DeclarationHoldsTheRootAndWhatFollows) {
+  XmlNode top = XmlNode::parseText(u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a><b/></a>\n"
+                                   u"<!-- after -->")
+                    .tree;
+  EXPECT_EQ(top.nameText(), u"xml");
+  EXPECT_EQ(top.childCount(), 1);
+  EXPECT_EQ(top.childAt(0).nameText(), u"a");
+  EXPECT_EQ(flat(top), u"<?xml version=\"1.0\" encoding=\"utf-8\"?><a><b/></a><!-- after -->");
+
+  // Without a declaration the root element is the top node itself.
+  XmlNode root = XmlNode::parseText(u"<a><b/></a>").tree;
+  EXPECT_EQ(root.nameText(), u"a");
+  EXPECT_TRUE(root.parent().isEmpty());
+}
+
+TEST(XmlReaderTest, EncodedMarkupReadsBackUnchanged) {
+  const std::u16string value = u"<&>\"' tab\there";
+  XmlNode doc = XmlNode::newDocument(u"r", true);
+  XmlNode r = doc.childAt(0);
+  r.setText(value);
+  r.addAttribute(u"v", value);
+  std::u16string text;
+  doc.writeText(text, 0);
+  EXPECT_EQ(text,
+            u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            u"<r v=\"&lt;&amp;&gt;&quot;&apos; tab\there\">&lt;&amp;&gt;&quot;&apos; tab\there</r>\n");
+  XmlNode again = XmlNode::parseText(text).tree.childAt(0);
+  EXPECT_EQ(again.text(), value);
+  std::u16string rewritten;
+  XmlNode::parseText(text).tree.writeText(rewritten, 0);
+  EXPECT_EQ(rewritten, text);
+}
+
+}  // namespace
