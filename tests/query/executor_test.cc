@@ -11,21 +11,14 @@
 #include "query/core/tie_error.h"
 #include "query/engine/exec_single.h"
 #include "recording_relation.h"
+#include "support/error_text.h"
 
 namespace {
 
 using querytest::RecordingRelation;
 using tie_engine::Row;
 
-template <typename F>
-std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const tie::tieError& e) {
-    return e.what();
-  }
-  return "no error";
-}
+std::string errorOf(const std::function<void()>& action) { return testsupport::errorOf<tie::tieError>(action); }
 
 Row ints(std::initializer_list<int> values) {
   Row row;
