@@ -1,8 +1,12 @@
 // A relation for the executor and planner tests that records what the query
 // engine asks of it: the descriptor requests, the values offered to each
 // descriptor, the order of cursor calls, the owner tags of the cursors and the
-// descriptors given back. Its rows are integer columns in memory; the i-th
-// output (input) atom of a cursor is column i. It filters nothing.
+// descriptors given back. Its rows are integer columns in memory. A relation
+// made without attribute descriptions binds the i-th output (input) atom of a
+// cursor to column i and filters nothing; one with attributes binds the atoms
+// whose pair names this relation (by the descriptor's name) to the column of
+// that attribute, and visits only rows for which the descriptor's predicates
+// and the cursor's extra predicates hold.
 #ifndef AMBREL_TESTS_QUERY_RECORDING_RELATION_H_
 #define AMBREL_TESTS_QUERY_RECORDING_RELATION_H_
 
@@ -14,6 +18,7 @@
 
 #include "query/core/attr_info.h"
 #include "query/core/attr_name.h"
+#include "query/core/node.h"
 #include "storage/engine.h"
 
 namespace querytest {
@@ -33,6 +38,7 @@ class RecordingInfo : public tie_engine::curInfo {
   bool assignArgument(const attrName& reference, const tie::atom& value) override;
 
   std::string name;
+  std::vector<std::unique_ptr<tie::node>> predicates;  // deep copies
   tie_engine::AttrNameList outputs;
   tie_engine::AttrNameList inputs;
   std::vector<std::pair<std::string, std::int32_t>> offered;

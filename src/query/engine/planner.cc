@@ -5,6 +5,7 @@
 #include "query/core/node_bool.h"
 #include "query/core/rewrite.h"
 #include "query/core/tie_error.h"
+#include "query/engine/exec_cross.h"
 #include "query/engine/exec_single.h"
 #include "query/engine/scheme.h"
 
@@ -158,8 +159,45 @@ std::unique_ptr<executor> planner::createExecutor(const tie::scheme& s, tie::bas
       default:
         break;
     }
+  } else {
+    planSeveral(s, database);
   }
   return makeExecutor();
+}
+
+void planner::planSeveral(const tie::scheme& s, tie::base& database) {
+  AttrNameList hidden = collectPredicateColumns(s.projections, s.valueItems);
+  std::vector<relationPrep> preps;
+  std::vector<tie::node*> undealt;
+  switch (s.type) {
+    case tie::kQueryRead:
+      if (s.kind == tie::kJoinCross) {
+        preps = makeRelationPrep(s.relations, database);
+        undealt = predicateDeal(preps);
+      } else if (s.kind == tie::kJoinMajorDetail) {
+        preps = predicateDealReorder(s.relations, database, undealt);
+      } else {
+        return;  // the union plans are not built here
+      }
+      createExecReadCross(s, preps, hidden);
+      break;
+    case tie::kQueryInsert:
+    case tie::kQueryUpdate:
+    case tie::kQueryDelete:
+      preps = makeRelationPrep(s.relations, database);
+      undealt = predicateDeal(preps);
+      if (s.type == tie::kQueryInsert) {
+        createExecInsertCross(s, preps, hidden);
+      } else if (s.type == tie::kQueryUpdate) {
+        createExecModifCross(s, preps, hidden);
+      } else {
+        createExecDeleteCross(s, preps, hidden);
+      }
+      break;
+    default:
+      return;
+  }
+  keepFilters(undealt, preps);
 }
 
 void planner::createExecReadSingle(const tie::scheme& s, const std::string& queryName, relation& r) {
@@ -222,6 +260,21 @@ void planner::planSingle(const SinglePlan& plan, const tie::scheme& s, const std
 }
 
 std::unique_ptr<executor> planner::makeExecutor() const {
+  switch (executorKind_) {
+    case kExecReadCross:
+      return std::make_unique<execReadCross>(levels_, outputAttributes_, hiddenAttributes_, filters_);
+    case kExecModifCross:
+      return std::make_unique<execModifCross>(levels_, outputAttributes_, hiddenAttributes_, filters_,
+                                              inputAttributes_);
+    case kExecDeleteCross:
+      return std::make_unique<execDeleteCross>(levels_, outputAttributes_, hiddenAttributes_, filters_);
+    case kExecInsertCross:
+      return std::make_unique<execInsertCross>(levels_, outputAttributes_, hiddenAttributes_, filters_, *chosen_);
+    case kExecReadMajorDetail:
+      return std::make_unique<ExecReadMajorDetail>(levels_, outputAttributes_, hiddenAttributes_, filters_);
+    default:
+      break;
+  }
   if (chosen_ == nullptr) return nullptr;
   switch (executorKind_) {
     case kExecInsertSingle:
@@ -245,6 +298,11 @@ void planner::releaseCandidates() {
   for (curInfo* candidate : candidates_) candidate->relation()->releaseCursorInfo(candidate);
   candidates_.clear();
   chosen_ = nullptr;
+  levels_.clear();
+  outputAttributes_.clear();
+  hiddenAttributes_.clear();
+  inputAttributes_.clear();
+  filters_.clear();
 }
 
 void planner::releaseCursors() {

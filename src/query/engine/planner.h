@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "query/core/atom.h"
+#include "query/core/attr_name.h"
+#include "query/engine/cross_level.h"
+#include "query/engine/scheme.h"
 #include "storage/engine.h"
 
 namespace tie {
 class base;
 class node;
-class predItem;
-class relItem;
-class scheme;
 }  // namespace tie
 
 namespace tie_engine {
@@ -41,6 +41,12 @@ enum : std::int32_t {
   kExecDeleteNFSingle = 4,
   kExecModifSingle = 5,
   kExecModifNFSingle = 6,
+  kExecReadCross = 7,
+  kExecModifCross = 8,
+  kExecDeleteCross = 9,
+  kExecInsertCross = 10,
+  kExecReadUnion = 11,
+  kExecReadMajorDetail = 12,
 };
 
 class planner {
@@ -69,6 +75,29 @@ class planner {
   const std::vector<curInfo*>& candidates() const { return candidates_; }
   curInfo* chosen() const { return chosen_; }
   const tie::node* workingPredicate() const { return workingPredicate_.get(); }
+  // The plan over several relations: the levels in nesting order, the output,
+  // hidden and input attributes, and the conjuncts no level took that the
+  // executor checks on each joined row.
+  const std::vector<crossLevel>& levels() const { return levels_; }
+  const AttrNameList& outputAttributes() const { return outputAttributes_; }
+  const AttrNameList& hiddenAttributes() const { return hiddenAttributes_; }
+  const AttrNameList& inputAttributes() const { return inputAttributes_; }
+  const std::vector<tie::node*>& joinedRowFilters() const { return filters_; }
+
+  // One relation of a plan over several relations and the conjuncts dealt to
+  // it (borrowed from the working predicate).
+  struct relationPrep {
+    tie::relItem item;  // name: the query name (the relation name in major-detail order)
+    relation* rel = nullptr;
+    std::vector<tie::node*> restrictions;
+    std::vector<tie::node*> joinConditions;
+  };
+
+  // Whether the conjunct's first or last operand is an argument node of the
+  // relation; then the other operand's reference (argument node) or value
+  // (constant node) is reported.
+  static bool conjunctLink(const tie::node& conjunct, const std::string& relationName, attrName& reference,
+                           tie::atom& value);
 
  private:
   // Binding of the parameter values (by name, to every argument node of that
@@ -93,9 +122,35 @@ class planner {
   void createExecDeleteSingle(const tie::scheme& s, const std::string& queryName, relation& r);
   void createExecDeleteNFSingle(const tie::scheme& s, const std::string& queryName, relation& r);
   struct SinglePlan;
+  struct CrossPlan;
   void planSingle(const SinglePlan& plan, const tie::scheme& s, const std::string& queryName, relation& r);
-  // Gives every candidate back to its relation.
+  // Gives every candidate back to its relation and forgets the plan.
   void releaseCandidates();
+
+  // The plans over several relations.
+  std::vector<relationPrep> makeRelationPrep(const std::vector<tie::relItem>& relations, tie::base& database);
+  // Deals the working predicate's conjuncts to the preparations, the last
+  // first; returns the conjuncts no preparation took.
+  std::vector<tie::node*> predicateDeal(std::vector<relationPrep>& preps);
+  // The preparations in major-detail order; `undealt` receives the conjuncts
+  // no placed relation took.
+  std::vector<relationPrep> predicateDealReorder(const std::vector<tie::relItem>& relations, tie::base& database,
+                                                 std::vector<tie::node*>& undealt);
+  // The predicate's attributes (parameters included) that no projection or
+  // value item carries.
+  AttrNameList collectPredicateColumns(const std::vector<tie::projItem>& projections,
+                                       const std::vector<tie::projItem>& valueItems) const;
+  void createExecReadCross(const tie::scheme& s, std::vector<relationPrep>& preps, const AttrNameList& hidden);
+  void createExecInsertCross(const tie::scheme& s, std::vector<relationPrep>& preps, const AttrNameList& hidden);
+  void createExecModifCross(const tie::scheme& s, std::vector<relationPrep>& preps, const AttrNameList& hidden);
+  void createExecDeleteCross(const tie::scheme& s, std::vector<relationPrep>& preps, const AttrNameList& hidden);
+  // Step 4 of createExecutor: a scheme over any other number of relations.
+  void planSeveral(const tie::scheme& s, tie::base& database);
+  void planCross(const CrossPlan& plan, const tie::scheme& s, std::vector<relationPrep>& preps,
+                 const AttrNameList& hidden);
+  // Keeps as joined-row filters the undealt conjuncts whose qualified
+  // attributes all name relations of the preparations.
+  void keepFilters(const std::vector<tie::node*>& undealt, const std::vector<relationPrep>& preps);
 
   std::unique_ptr<executor> makeExecutor() const;
 
@@ -107,6 +162,11 @@ class planner {
   tie::base* base_ = nullptr;
   std::int32_t executorKind_ = kExecNone;
   curInfo* chosen_ = nullptr;
+  std::vector<crossLevel> levels_;
+  AttrNameList outputAttributes_;
+  AttrNameList hiddenAttributes_;
+  AttrNameList inputAttributes_;
+  std::vector<tie::node*> filters_;
 };
 
 }  // namespace tie_engine
