@@ -197,6 +197,13 @@ TEST_F(TthIntFileTest, ThousandLookupsMatchPython) {
   EXPECT_GT(found, 500);
 }
 
+TEST_F(TthIntFileTest, DeveloperToolLooksUp) {
+  testsupport::CommandResult result = testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " tth lookup " +
+                                                              testsupport::shellQuote(path) + " 3 0");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "31\n310\n32\n320\n");
+}
+
 TEST(TthFileTest, EmptyPathAnswersNothing) {
   TthFileInt file(u"");
   EXPECT_TRUE(file.lookup({1, 2}).empty());
