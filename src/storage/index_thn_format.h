@@ -24,7 +24,10 @@
 #define AMBREL_STORAGE_INDEX_THN_FORMAT_H_
 
 #include <cstdint>
+#include <limits>
 #include <vector>
+
+#include "foundation/filedriver/file_driver.h"
 
 namespace tie_engine::thn {
 
@@ -113,6 +116,17 @@ inline std::uint64_t packKey(const std::vector<KeyItem>& items, const std::vecto
     if (items[i].shift < 64) key |= widened << items[i].shift;
   }
   return key;
+}
+
+// Moves the file to `offset` from its beginning, also past 2 GiB; false when
+// the offset lies beyond 32 bits or the file cannot move there.
+inline bool seekTo(filedriver::FileDriver& file, std::uint64_t offset) {
+  if (offset >= filedriver::kFailed) return false;
+  constexpr std::uint64_t kStep = std::numeric_limits<std::int32_t>::max();
+  std::uint64_t first = offset < kStep ? offset : kStep;
+  if (file.seek(static_cast<std::int32_t>(first), filedriver::kFromBeginning) == filedriver::kFailed) return false;
+  return offset == first ||
+         file.seek(static_cast<std::int32_t>(offset - first), filedriver::kFromCurrent) != filedriver::kFailed;
 }
 
 }  // namespace tie_engine::thn

@@ -23,6 +23,21 @@ class indexThnTtr : public indexTtr {
   // magic_instance. Throws tieError (the file layer's error when the file
   // cannot be opened).
   indexThnTtr(const std::string& name, const std::u16string& path, std::uint32_t instance);
+
+  // Builds the index file at `path` over the key columns `attributeNames`
+  // (in key order) of `source`, which holds `recordCount` rows and carries
+  // `magicInstance`, reading it twice through a read cursor named "reader".
+  // Options are substrings of `options`: "hash_coef=<number>" (buckets per
+  // row, default 1), "compact=ENTITY+MODEL" or "compact=UNILABEL+TYPE"
+  // (64-bit packed entries, ".thd"), "size" (32-bit entries) or "size=small"
+  // (16-bit entries); without them 16-bit entries serve fewer than 0x7FFF
+  // rows. The file is written beside as "<path>.tmp" and renamed over `path`
+  // when complete; a failed build removes it and leaves `path` as it was.
+  // Afterwards the object is the opened index, its file closed. Throws
+  // tieError.
+  indexThnTtr(const std::vector<std::string>& attributeNames, const std::string& name, const std::u16string& path,
+              relation& source, std::uint32_t recordCount, std::uint32_t magicInstance,
+              const std::string& options);
   ~indexThnTtr() override;
 
   const std::string& name() const override { return name_; }
@@ -54,6 +69,14 @@ class indexThnTtr : public indexTtr {
   // The constant of the first conjunct fixing each key column, or false.
   bool fixedValues(const PredicateList& conjuncts, const AttrInfoList& attributes,
                    std::vector<std::uint32_t>& values) const;
+
+  class itemType;
+  template <class Entry>
+  class properItem;
+  struct Build;
+
+  void build(const std::vector<std::string>& attributeNames, relation& source, std::uint32_t recordCount,
+             std::uint32_t magicInstance, const std::string& options, const std::u16string& target);
 
   std::string name_;
   std::u16string path_;

@@ -1,6 +1,6 @@
 #include "storage/pos_thn_ttr.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
@@ -34,15 +34,6 @@ constexpr Texts kTexts16 = {
     "PositionNumShort::PositionNumShort cannot read a value from index file",
 };
 
-bool seekTo(filedriver::FileDriver& file, std::uint64_t offset) {
-  if (offset >= filedriver::kFailed) return false;
-  constexpr std::uint64_t kStep = std::numeric_limits<std::int32_t>::max();
-  std::uint64_t first = offset < kStep ? offset : kStep;
-  if (file.seek(static_cast<std::int32_t>(first), filedriver::kFromBeginning) == filedriver::kFailed) return false;
-  return offset == first ||
-         file.seek(static_cast<std::int32_t>(offset - first), filedriver::kFromCurrent) != filedriver::kFailed;
-}
-
 // The values of the key's bucket, ascending as the file holds them.
 template <class Value>
 std::vector<Value> readBucket(indexThnTtr& index, const std::vector<std::uint32_t>& values, const Texts& texts) {
@@ -62,7 +53,7 @@ std::vector<Value> readBucket(indexThnTtr& index, const std::vector<std::uint32_
   }
   const char16_t* path = index.path().c_str();
   std::uint8_t bytes[kWidth];
-  if (!seekTo(*file, h.hashOffset + bucket * kWidth)) NOLT_THROW(tie::tieError, texts.seekEntry, path);
+  if (!thn::seekTo(*file, h.hashOffset + bucket * kWidth)) NOLT_THROW(tie::tieError, texts.seekEntry, path);
   if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readEntry, path);
   Value entry = static_cast<Value>(thn::loadLittle(bytes, kWidth));
   if (entry == kEmpty) return rows;
@@ -71,7 +62,7 @@ std::vector<Value> readBucket(indexThnTtr& index, const std::vector<std::uint32_
     return rows;
   }
   std::uint64_t chain = std::uint64_t{h.overflowOffset} + entry;
-  if (!seekTo(*file, chain)) NOLT_THROW(tie::tieError, texts.seekChain, path);
+  if (!thn::seekTo(*file, chain)) NOLT_THROW(tie::tieError, texts.seekChain, path);
   if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readChain);
   std::uint64_t count = thn::loadLittle(bytes, kWidth);
   // A count the file cannot hold is refused before anything is allocated.
