@@ -188,12 +188,14 @@ int printAtlas(AtlasTree& atlas, const AtlasRequest& request) {
   }
   if (w[0] == "store" || (w[0] == "subtree" && w.size() == 2)) {
     std::string line;
+    auto add = [&line](const AtlasSheet& sheet) {
+      if (!line.empty()) line.push_back(' ');
+      line.append(narrow(sheet.id));
+    };
     if (w[0] == "store") {
-      for (const AtlasSheet& sheet : atlas.sheetStore()) line += (line.empty() ? "" : " ") + narrow(sheet.id);
+      for (const AtlasSheet& sheet : atlas.sheetStore()) add(sheet);
     } else {
-      for (const AtlasSheet& sheet : atlas.subtreeOf(platform::utf8ToUtf16(w[1]))) {
-        line += (line.empty() ? "" : " ") + narrow(sheet.id);
-      }
+      for (const AtlasSheet& sheet : atlas.subtreeOf(platform::utf8ToUtf16(w[1]))) add(sheet);
     }
     std::printf("%s\n", line.c_str());
   } else if (w[0] == "states") {
