@@ -1,8 +1,8 @@
 // The data files of each kind over the chosen sheets.
+#include "mapdata/AtlasTree.h"
+
 #include <algorithm>
 #include <optional>
-
-#include "mapdata/AtlasTree.h"
 
 #include "foundation/number_text.h"
 

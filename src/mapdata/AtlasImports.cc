@@ -3,6 +3,8 @@
 // continent-level sheet "import", with map ids from 255 ("import_0")
 // downwards. The counter only decreases, so a removed import's map id is not
 // given again during the run.
+#include "mapdata/AtlasTree.h"
+
 #include <algorithm>
 
 #include "foundation/filedriver/file_operations.h"
@@ -11,7 +13,6 @@
 #include "foundation/map_data_sets.h"
 #include "foundation/settings/r_operator.h"
 #include "foundation/text_conversion.h"
-#include "mapdata/AtlasTree.h"
 
 namespace {
 

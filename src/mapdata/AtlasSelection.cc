@@ -1,8 +1,8 @@
 // The selection of sheets: listed by the start-up map list, available, and
 // switched on and off by subtree.
-#include <algorithm>
-
 #include "mapdata/AtlasTree.h"
+
+#include "foundation/split_wide.h"
 
 namespace {
 
@@ -11,17 +11,7 @@ constexpr std::u16string_view kAllMaps = u"allmaps";
 bool meansEverySheet(const std::u16string& list) { return list.empty() || list == kAllMaps; }
 
 // The ids of a list text, in order.
-std::vector<std::u16string> idsOf(const std::u16string& list) {
-  std::vector<std::u16string> ids;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t comma = list.find(u',', start);
-    if (comma == std::u16string::npos) comma = list.size();
-    if (comma > start) ids.push_back(list.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return ids;
-}
+std::vector<std::u16string> idsOf(const std::u16string& list) { return nolt::splitWide(list, u",", false); }
 
 // Sets the switch; the state follows (on and partly on are active).
 void setSwitch(AtlasSheet& sheet, int32_t value) {

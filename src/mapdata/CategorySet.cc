@@ -6,6 +6,7 @@
 
 #include "foundation/number_text.h"
 #include "foundation/settings/r_operator.h"
+#include "foundation/split_wide.h"
 #include "foundation/tuple.h"
 #include "mapdata/ImportCategory.h"
 #include "storage/atlas_services.h"
@@ -18,28 +19,15 @@ const nolt::Tuple kDataMeanings[] = {
     {u"data_meaning", 0}, {u"text", 1}, {u"icon", 2}, {u"line", 3}, {u"area", 4}, {nullptr, 0},
 };
 
-// The non-empty pieces of a text between commas.
-std::vector<std::u16string> piecesOf(const std::u16string& text) {
-  std::vector<std::u16string> pieces;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t comma = text.find(u',', start);
-    if (comma == std::u16string::npos) comma = text.size();
-    if (comma > start) pieces.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return pieces;
-}
-
 CategoryRecord recordFrom(const beacon::ROperator& category) {
   CategoryRecord record;
   record.categoryKind = CategoryRecord::kMapCategory;
   record.dataMeaning = nolt::Tuple::fieldIndex(kDataMeanings, category.getString(u"data_meaning", std::nothrow));
-  std::vector<std::u16string> zooms = piecesOf(category.getString(u"zooms", std::nothrow));
+  std::vector<std::u16string> zooms = nolt::splitWide(category.getString(u"zooms", std::nothrow), u",", false);
   for (size_t i = 0; i < zooms.size() && i < CategoryRecord::kZoomCount; ++i) {
     record.zooms[i] = static_cast<int32_t>(std::floor(nolt::parseWideDouble(zooms[i]) * 1000.0 + 0.5));
   }
-  std::vector<std::u16string> cache = piecesOf(category.getString(u"cache", std::nothrow));
+  std::vector<std::u16string> cache = nolt::splitWide(category.getString(u"cache", std::nothrow), u",", false);
   if (cache.size() == 2) {
     record.cacheSlots = nolt::parseWideInt(cache[0]);
     record.cacheSlotSize = nolt::parseWideInt(cache[1]);

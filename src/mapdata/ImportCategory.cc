@@ -1,6 +1,7 @@
 #include "mapdata/ImportCategory.h"
 
 #include "foundation/number_text.h"
+#include "foundation/split_wide.h"
 #include "foundation/text_conversion.h"
 #include "foundation/xml/xml_node.h"
 
@@ -35,16 +36,11 @@ ImportIconStyle iconFrom(const XmlNode& node, std::u16string value, uint16_t ind
 
 uint32_t meaningOf(std::u16string_view words) {
   uint32_t bits = 0;
-  size_t start = 0;
-  while (start <= words.size()) {
-    size_t comma = words.find(u',', start);
-    std::u16string_view word = words.substr(start, comma == std::u16string_view::npos ? words.npos : comma - start);
+  for (const std::u16string& word : nolt::splitWide(words, u",", false)) {
     if (word == u"pcd") bits |= ImportColumn::kPostcode;
     if (word == u"x") bits |= ImportColumn::kX;
     if (word == u"y") bits |= ImportColumn::kY;
     if (word == u"icon") bits |= ImportColumn::kIcon;
-    if (comma == std::u16string_view::npos) break;
-    start = comma + 1;
   }
   return bits;
 }
