@@ -244,7 +244,9 @@ void planner::planSingle(const SinglePlan& plan, const tie::scheme& s, const std
   // Descriptors of an earlier plan are no longer used.
   releaseCandidates();
   executorKind_ = kExecNone;
-  r.createCursorInfo(candidates_, queryName, plan.access, conjuncts, outputs, inputs);
+  std::vector<curInfo*> offered;
+  r.createCursorInfo(offered, queryName, plan.access, conjuncts, outputs, inputs);
+  candidates_ = std::move(offered);
   if (candidates_.empty()) NOLT_THROW(tie::tieError, plan.failure, queryName.c_str());
   curInfo* best = candidates_.front();
   std::int32_t bestCost = plan.cost(*best);

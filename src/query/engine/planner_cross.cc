@@ -261,11 +261,14 @@ void planner::planCross(const CrossPlan& plan, const tie::scheme& s, std::vector
   for (size_t i = 0; i < preps.size(); ++i) {
     relationPrep& p = preps[i];
     const bool target = plan.hasTarget && i == 0;
-    const size_t before = candidates_.size();
-    p.rel->createCursorInfo(candidates_, p.item.name, target ? plan.targetAccess : readOnly, p.restrictions,
+    // A relation may replace the list's contents: each is asked with a list of its own.
+    std::vector<curInfo*> offered;
+    p.rel->createCursorInfo(offered, p.item.name, target ? plan.targetAccess : readOnly, p.restrictions,
                             !target || plan.targetOutputs ? request : AttrNameList(),
                             target && plan.targetInputs ? inputs : AttrNameList());
-    if (candidates_.size() == before) NOLT_THROW(tie::tieError, plan.failure, p.item.name.c_str());
+    const size_t before = candidates_.size();
+    candidates_.insert(candidates_.end(), offered.begin(), offered.end());
+    if (offered.empty()) NOLT_THROW(tie::tieError, plan.failure, p.item.name.c_str());
     auto cost = target ? plan.targetCost : plan.otherCost;
     const bool multiplied = !target || plan.targetMultiplied;
     auto costOf = [&](const curInfo& d) {
