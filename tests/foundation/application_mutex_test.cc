@@ -1,6 +1,7 @@
 #include "foundation/synchronization/application_mutex.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,11 +72,13 @@ TEST(ApplicationMutexTest, ASecondHolderInTheSameProcessSeesTheFirst) {
 TEST(ApplicationMutexTest, AnotherProcessHoldingTheLockIsSeenFromTheShell) {
   ScopedRuntimeDir runtime;
   const std::string tool = shellQuote(AMBREL_DEV_TOOL);
-  FILE* holder = popen((tool + " instance --hold 2000").c_str(), "r");
+  // The holder keeps the lock until its standard input closes (pclose).
+  const std::string holderOutput = runtime.dir().file("holder.txt");
+  FILE* holder =
+      popen((tool + " instance --hold-until-eof > " + shellQuote(holderOutput)).c_str(), "w");
   ASSERT_NE(holder, nullptr);
-  char line[64] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, holder), nullptr);  // it holds the lock now
-  EXPECT_STREQ(line, "another=0\n");
+  for (int i = 0; i < 3000 && testsupport::readFile(holderOutput).empty(); ++i) usleep(10000);
+  EXPECT_EQ(testsupport::readFile(holderOutput), "another=0\n");  // it holds the lock now
 
   testsupport::CommandResult second = runCommand(tool + " instance");
   EXPECT_EQ(second.output, "another=1\n");

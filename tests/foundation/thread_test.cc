@@ -202,6 +202,9 @@ TEST_F(ThreadTest, AnExceptionLeavingRunIsLoggedAndTheThreadFinishes) {
   Worker worker;
   worker.body = [](Worker&) { throw nolt::exception("worker failed %d", 5); };
   ASSERT_TRUE(worker.start(3));
+  // The body ends the thread by itself; a stop asked before it runs would
+  // keep it from running at all.
+  waitUntil([&] { return worker.state() == AThread::kFinished; });
   worker.stop(Thread::kWaitForever);
   EXPECT_EQ(worker.state(), AThread::kFinished);
   EXPECT_NE(log().find("worker failed 5"), std::string::npos) << log();

@@ -133,3 +133,21 @@ TEST(XmlReaderTest, EncodedMarkupReadsBackUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parsing, writing and freeing do not recurse per level: a hostile file of
+// deeply nested elements cannot exhaust the stack.
+TEST(XmlReaderTest, DeepDocumentsNeedNoDeepStack) {
+  const int depth = 100000;
+  std::u16string text;
+  for (int i = 0; i < depth; ++i) text += u"<e>";
+  for (int i = 0; i < depth; ++i) text += u"</e>";
+  XmlParseResult result = XmlNode::parseText(text);
+  ASSERT_EQ(result.failure, XmlLoadFailure::kNone);
+  std::u16string written;
+  result.tree.writeText(written, -1);
+  EXPECT_EQ(written.size(), static_cast<size_t>(depth) * 7);
+}
+
+}  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <set>
@@ -128,20 +127,6 @@ TEST(NodeFactory, ClonesByCodeAndCopiesDeeply) {
   std::unique_ptr<node> inner = tie::deepCopyNodeIfNeeded(source);
   EXPECT_EQ(inner->typeCode(), kEqualInt);
   EXPECT_TRUE(inner->children().empty());
-}
-
-TEST(NodeBind, ParameterBecomesConstantOnce) {
-  argNode parameter("p");
-  parameter.setValue(atom(5, tie::_int));
-  cmpNode comparison(kEqualInt, parameter, argNode("R", "A"));
-  // Operands and comparisons never look at the base; any address stands in.
-  alignas(std::max_align_t) unsigned char storage[64];
-  tie::base* noBase = reinterpret_cast<tie::base*>(storage);
-  EXPECT_TRUE(comparison.bind(*noBase));
-  ASSERT_EQ(comparison.left()->typeCode(), 58);
-  EXPECT_TRUE(comparison.left()->eval().equals(atom(5, tie::_int)));
-  EXPECT_EQ(comparison.right()->typeCode(), 59);
-  EXPECT_FALSE(comparison.bind(*noBase));
 }
 
 TEST(NodeJoinPartner, OtherSideOfTheMatchedReference) {

@@ -429,9 +429,9 @@ XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
   pendingEndTag_ = {};
   if (frame.hasContentStart) {
     std::u16string_view content = text_.substr(frame.contentStart, tagStart.start - frame.contentStart);
-    bool blank = true;
-    for (char16_t c : content) blank = blank && isWhitespace(c);
-    if (blank) XmlNode(frame.node).addText(content);
+    if (std::all_of(content.begin(), content.end(), isWhitespace)) {
+      XmlNode(frame.node).addText(content);
+    }
   }
   return completeElement();
 }

@@ -2,6 +2,7 @@
 #include "foundation/site_log.h"
 #include "query/core/node.h"
 #include "query/core/node_bool.h"
+#include "query/core/node_collation.h"
 #include "query/core/node_compare.h"
 #include "query/core/node_not.h"
 #include "query/core/node_operand.h"
@@ -36,6 +37,16 @@ std::unique_ptr<node> cloneNodeByType(const node& n) {
       return std::make_unique<constNode>();
     case 59:
       return std::make_unique<argNode>();
+    case 63:
+      return std::make_unique<BeginLikeStringNode>(static_cast<const CollationStringNode&>(n).charset());
+    case 64:
+      return std::make_unique<BeginLikeWstringNode>();
+    case 65:
+      return std::make_unique<MiddleLikeStringNode>(static_cast<const CollationStringNode&>(n).charset());
+    case 66:
+      return std::make_unique<MiddleLikeWstringNode>();
+    case 67:
+      return std::make_unique<WordsBeginWstringNode>();
     default:
       if (code >= cmpNode::kFirstCode && code <= cmpNode::kLastCode) return std::make_unique<cmpNode>(code);
       return nullptr;
