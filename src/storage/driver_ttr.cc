@@ -8,6 +8,7 @@
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
 #include "platform/format.h"
+#include "query/core/base.h"
 #include "query/core/tie_error.h"
 #include "storage/atlas_services.h"
 #include "storage/compress.h"
@@ -125,6 +126,18 @@ bool driverTtr::guessRelationName(const std::u16string& indexPath, const std::st
   }
 }
 
+std::vector<std::string> driverTtr::relationNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, opened] : relations_) names.push_back(name);
+  return names;
+}
+
+std::vector<std::pair<std::string, std::u16string>> driverTtr::registeredIndexes(
+    const std::string& relationName) const {
+  auto file = relationFiles_.find(relationName);
+  return file == relationFiles_.end() ? std::vector<std::pair<std::string, std::u16string>>() : file->second.indexes;
+}
+
 void driverTtr::registerIndexFile(const std::string& relationName, const std::string& indexName,
                                   const std::u16string& path) {
   relationFiles_[relationName].indexes.emplace_back(indexName, path);
@@ -137,7 +150,10 @@ relation* driverTtr::getRelation(const std::string& name) {
   auto file = relationFiles_.find(name);
   if (file == relationFiles_.end()) return nullptr;
   relationTtr2* opened = loadRelation(name, file->second.path);
-  for (const auto& [indexName, indexPath] : file->second.indexes) opened->loadIndex(indexName, indexPath);
+  for (const auto& [indexName, indexPath] : file->second.indexes) {
+    opened->loadIndex(indexName, indexPath);
+    if (base() != nullptr) base()->createIndex(*opened, indexName);
+  }
   return opened;
 }
 

@@ -68,6 +68,12 @@ class driverTtr : public driver, public CodebookSource {
   // Opens the relation file at `path` under the name.
   relationTtr2* loadRelation(const std::string& name, const std::u16string& path);
 
+  // Every relation name the driver knows, in name order.
+  std::vector<std::string> relationNames() const;
+  // The (index name, path) pairs registered for a relation, in registration
+  // order; empty when none.
+  std::vector<std::pair<std::string, std::u16string>> registeredIndexes(const std::string& relationName) const;
+
   // A second place to look for codebooks: <folder>/<key>.tcb, then
   // <folder>/<first part>_<last part>.tcb.
   void setCodebookFolder(std::u16string folder) { codebookFolder_ = std::move(folder); }

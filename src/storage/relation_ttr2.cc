@@ -387,7 +387,9 @@ std::vector<curInfo*>& relationTtr2::createCursorInfo(std::vector<curInfo*>& lis
 void relationTtr2::releaseCursorInfo(curInfo* info) {
   auto found = std::find_if(infos_.begin(), infos_.end(),
                             [&](const std::unique_ptr<curInfoTtr>& own) { return own.get() == info; });
-  if (info == nullptr || info->relation() != this || found == infos_.end()) {
+  // Only pointers are compared: a descriptor of another relation (or one
+  // released already) is never dereferenced.
+  if (found == infos_.end()) {
     NOLT_THROW(tie::tieError, "relationTtr2::releaseCursorInfo curInfo not found");
   }
   infos_.erase(found);
