@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "foundation/convertor/planar_projector.h"
+#include "foundation/convertor/screen_projector.h"
 #include "foundation/geometry/polyline.h"
+#include "foundation/geometry/vector_unitor.h"
 
 namespace {
 
@@ -86,5 +88,60 @@ void BM_DistanceToPoint(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DistanceToPoint);
+
+void BM_ScreenForward(benchmark::State& state) {
+  convertor::ScreenProjector projector;
+  projector.setRecipe("[Null()]");
+  projector.setViewState({240, 320}, {0, 0, 1000, 0.3});
+  std::vector<P> points = randomPoints(4096, 300, 5);
+  for (auto _ : state) {
+    for (P p : points) {
+      projector.forward(p);
+      benchmark::DoNotOptimize(p);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+}
+BENCHMARK(BM_ScreenForward);
+
+// A 10,000-point line crossing the screen, wandering in and out of the clip
+// square.
+void BM_ScreenForwardAll(benchmark::State& state) {
+  convertor::ScreenProjector projector;
+  projector.setRecipe("[Null()]");
+  projector.setViewState({240, 320}, {0, 0, 1000, 0.3});
+  std::vector<P> line;
+  for (int i = 0; i < 10000; ++i) line.push_back({i / 10 - 500, static_cast<int>(300 * std::sin(i / 50.0))});
+  geometry::PointArray run;
+  for (auto _ : state) {
+    run.clear(false);
+    for (const P& p : line) run.append(p);
+    projector.forwardAll(run, 3);
+    benchmark::DoNotOptimize(run.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScreenForwardAll)->Unit(benchmark::kMicrosecond);
+
+// 100 pieces of 20 points forming chains that meet end to start.
+void BM_Unite(benchmark::State& state) {
+  std::vector<std::vector<P>> pieces;
+  for (int p = 0; p < 100; ++p) {
+    std::vector<P> piece;
+    int chain = p % 10, along = p / 10;
+    for (int i = 0; i < 20; ++i) piece.push_back({(along * 19 + i) * 10, chain * 1000 + (along * 19 + i) % 3});
+    pieces.push_back(piece);
+  }
+  geometry::VectorUnitor unitor;
+  unitor.tolerance = 7;
+  for (auto _ : state) {
+    unitor.reset(true);
+    for (const auto& piece : pieces) unitor.addPolyline(piece.data(), static_cast<std::uint32_t>(piece.size()));
+    unitor.unite();
+    benchmark::DoNotOptimize(unitor.polylineCount());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Unite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

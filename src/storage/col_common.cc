@@ -28,6 +28,9 @@ void colTTRCommonVar::init(std::uint32_t codedColumns, CodebookSource& codebooks
                            const std::vector<ColumnHeader>& headers) {
   codedColumns_ = codedColumns;
   carriedBits_ = 0;
+  // A stream starts from no bits: compose ORs its codes into zero bits.
+  bitPosition_ = 0;
+  buffer_.clear();
   entries_.clear();
   for (const ColumnHeader& header : headers) {
     if ((header.flags & kColumnCoded) == 0) continue;
@@ -86,10 +89,8 @@ std::uint32_t colTTRCommonVar::parse(const std::uint8_t* record, filedriver::Fil
                                      std::uint32_t variableAreaStart, std::uint32_t largestItemSize) {
   if (codedColumns_ == 0) return 0;
   if (largestItemSize == 0) return bitPosition_;
-  // Whole words: the word-form conversion drops a partial last word, which may
-  // hold a record's last codes. Bytes past the file's end stay zero.
-  std::size_t readSize = (std::size_t{largestItemSize} + 3) & ~std::size_t{3};
-  buffer_.assign(readSize, 0);
+  // Bytes past the file's end read as zero, not as a previous record's.
+  buffer_.assign(largestItemSize, 0);
 
   std::uint32_t start = le::load32(record);
   bitPosition_ = start % 8;
@@ -97,7 +98,7 @@ std::uint32_t colTTRCommonVar::parse(const std::uint8_t* record, filedriver::Fil
   if (relationFile.seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed) {
     NOLT_THROW(tie::tieError, "colTTRCommonVar::parse cannot seek");
   }
-  if (relationFile.read(buffer_.data(), static_cast<std::uint32_t>(readSize)) == 0) {
+  if (relationFile.read(buffer_.data(), largestItemSize) == 0) {
     NOLT_THROW(tie::tieError, "colTTRCommonVar::parse cannot read");
   }
   prepareCodeBuffer(buffer_);

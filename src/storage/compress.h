@@ -77,7 +77,7 @@ class CompressCanHuff : public ACompress {
     std::uint32_t value;  // left-aligned to the code length
     std::uint8_t length;
   };
-  // Hashes symbols by their units, so that a piece of the input is looked up
+  // Hashes symbols by their units, so that part of the input is looked up
   // without copying it into a string.
   struct SymbolHash {
     using is_transparent = void;
@@ -115,9 +115,10 @@ class CompressCanHuff : public ACompress {
 // the bytes that hold the first `position` bits.
 void finishCodeBuffer(CodeBuffer& buffer, std::uint32_t position);
 
-// Brings bytes read from a file into word form: cut to a multiple of 4, add 12
-// zero bytes, reverse the bytes of each 32-bit word. The spare zero words let a
-// decoding window always read the word after the current one.
+// Brings bytes read from a file into word form: resize to the length less its
+// remainder modulo 4, plus 12 bytes (a growth, so a partial last word keeps its
+// bytes; the new ones are zero), then reverse the bytes of each 32-bit word.
+// The spare zero words let a decoding window read the word after the current.
 void prepareCodeBuffer(CodeBuffer& buffer);
 
 }  // namespace tie_engine

@@ -149,7 +149,7 @@ void CompressCanHuff::addEncoding(const std::u16string& symbol, Code code) {
     return;
   }
   if (encoding_.size() <= symbol.size()) encoding_.resize(symbol.size() + 1);
-  encoding_[symbol.size()].emplace(symbol, code);
+  encoding_[symbol.size()].insert_or_assign(symbol, code);
 }
 
 void CompressCanHuff::addDecoding(const std::u16string& symbol, Code code) {

@@ -294,7 +294,7 @@ class colTTRCommonVar {
  public:
   // Keeps the number of coded columns and makes one entry per header with the
   // coded flag, in header order, with the codec `codebooks` gives for the
-  // header's codec name and `prefix`.
+  // header's codec name and `prefix`. The stream starts empty, at bit 0.
   void init(std::uint32_t codedColumns, CodebookSource& codebooks, const std::string& prefix,
             const std::vector<ColumnHeader>& headers);
 
@@ -307,7 +307,7 @@ class colTTRCommonVar {
                         std::uint32_t& runningPosition);
 
   // Decodes the coded values of a record into the entries, reading at most
-  // `largestItemSize` bytes (rounded up to whole words) of the variable area
+  // `largestItemSize` bytes of the variable area
   // from the record's start bit. Answers the bit position after the last code;
   // 0 when the relation has no coded column. A largest item size of 0 reads
   // nothing and answers the position unchanged.

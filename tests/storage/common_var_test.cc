@@ -161,6 +161,10 @@ TEST_F(CommonVarTest, ComposesOneContinuousStreamAndParsesEveryRecordBack) {
     largest = std::max(largest, written[i]);
   }
 
+  // The longest record ends inside a 32-bit word: the word form must keep
+  // those last bytes.
+  ASSERT_NE(largest % 4, 0u);
+
   // The variable area behind 5 bytes of something else, read record by record
   // in any order.
   std::string relationPath = dir_.file("relation.bin");
@@ -179,16 +183,18 @@ TEST_F(CommonVarTest, ComposesOneContinuousStreamAndParsesEveryRecordBack) {
 }
 
 TEST_F(CommonVarTest, MixedNullAndCodebookColumnsRoundTrip) {
-  headers_[2].codecName = "";
+  // The null codec first: after the first record it follows carried bits.
+  headers_[0].codecName = "";
   manager_.init(2, source_, "cz/", headers_);
   const std::vector<std::vector<tie::atom>> rows = {row(u"Brno", 1, "Brno"), row(u"Praha", 2, "ulice"),
-                                                    row(u"Ostrava", 3, "x")};
+                                                    row(u"Ostrava", 3, "na")};
   filedriver::FileRandom file;
   file.open(wide(dir_.file("var.bin")), 7);
   std::uint32_t running = 0;
   std::vector<Bytes> records(3);
   std::uint32_t largest = 0;
   for (int i = 0; i < 3; ++i) largest = std::max(largest, append(rows[i], records[i], file, running));
+  ASSERT_NE(prefixOf(records[1]) % 8, 0u) << "record 1 should start inside a byte";
   for (int i : {2, 0, 1}) {
     manager_.parse(records[i].data(), file, 0, largest);
     std::vector<tie::atom> values = fetch(records[i]);

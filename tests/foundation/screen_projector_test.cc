@@ -1,0 +1,265 @@
+#include "foundation/convertor/screen_projector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using convertor::ScreenProjector;
+using P = TmPoint<int>;
+
+constexpr P kScreen{240, 320};
+
+ScreenProjector nullProjector(std::int32_t scale = 1000, double angle = 0) {
+  ScreenProjector projector;
+  projector.setRecipe("[Null()]");
+  projector.setViewState(kScreen, {0, 0, scale, angle});
+  return projector;
+}
+
+TEST(ScreenProjectorTest, FlatMapping) {
+  ScreenProjector projector = nullProjector();
+  struct Case {
+    P map;
+    P screen;
+  } cases[] = {
+      {{0, 0}, {120, 160}}, {{10, 0}, {130, 160}}, {{0, 10}, {120, 150}},
+      {{208, 0}, {328, 160}}, {{209, 0}, kMissingPoint}, {{-208, 208}, {-88, -48}},
+  };
+  for (const Case& c : cases) {
+    P p = c.map;
+    projector.forward(p);
+    EXPECT_EQ(p, c.screen) << c.map.x << "," << c.map.y;
+    if (c.screen != kMissingPoint) {
+      EXPECT_EQ(projector.screenToPlanar(c.screen), c.map);
+      P back = c.screen;
+      projector.inverse(back);
+      EXPECT_EQ(back, c.map);
+    }
+  }
+  EXPECT_EQ(projector.clipRect().box(), (geometry::Box{-208, -208, 208, 208}));
+  P planar{10, 0};
+  projector.planarToScreenClipped(planar);
+  EXPECT_EQ(planar, (P{130, 160}));
+  P screen{130, 150};
+  projector.toPlanarPoint(screen);
+  EXPECT_EQ(screen, (P{10, 10}));
+
+  // The unset state changes only the size.
+  projector.setViewState({480, 640}, ViewState::unset);
+  EXPECT_EQ(projector.screenSize(), (P{480, 640}));
+  EXPECT_EQ(projector.clipRect().box(), (geometry::Box{-208, -208, 208, 208}));
+  P centre{0, 0};
+  projector.forward(centre);
+  EXPECT_EQ(centre, (P{120, 160}));
+  projector.setViewState(ScreenProjector::kUnsetSize, {0, 0, 1000, 0});
+  EXPECT_EQ(projector.screenSize(), (P{480, 640}));
+}
+
+TEST(ScreenProjectorTest, BeforeAnyViewState) {
+  ScreenProjector projector;
+  projector.setRecipe("[Null()]");
+  P p{5, 7};
+  projector.forward(p);  // an empty clip rectangle lets every point through
+  EXPECT_EQ(p, (P{5, -7}));
+  geometry::PointArray run;
+  run.append({0, 0});
+  run.append({10, 10});
+  projector.forwardAll(run, 3);  // but hides every run
+  EXPECT_EQ(run.count(), 0u);
+  EXPECT_EQ(projector.viewStateForRect({0, 0, 10, 10}, 0), ViewState::unset);
+}
+
+TEST(ScreenProjectorTest, RunsAreClippedAndDeduplicated) {
+  ScreenProjector projector = nullProjector();
+  geometry::PointArray line;
+  line.append({-1000, 0});
+  line.append({-500, 0});
+  line.append({0, 0});
+  line.append({0, 0});
+  line.append({1, 0});  // at this scale a pixel apart
+  line.append({1000, 0});
+  projector.forwardAll(line, 3);
+  std::vector<P> got(line.begin(), line.end());
+  EXPECT_EQ(got, (std::vector<P>{{-88, 160}, {120, 160}, {121, 160}, {328, 160}}));
+  for (std::uint32_t i = 1; i < line.count(); ++i) EXPECT_NE(line[i], line[i - 1]);
+
+  ScreenProjector zoomedOut = nullProjector(10000);
+  geometry::PointArray area;
+  for (P p : {P{-5000, -5000}, P{5000, -5000}, P{5000, 5000}, P{-5000, 5000}}) area.append(p);
+  zoomedOut.forwardAll(area, 4);
+  ASSERT_GE(area.count(), 4u);
+  EXPECT_EQ(area[0], area[area.count() - 1]);  // closed
+}
+
+TEST(ScreenProjectorTest, ViewStateForRectAndAssign) {
+  ScreenProjector projector = nullProjector();
+  ViewState state = projector.viewStateForRect({0, 0, 3600000, 1800000}, 0.5);
+  EXPECT_EQ(state.centreX, 1800000);
+  EXPECT_EQ(state.centreY, 900000);
+  EXPECT_EQ(state.scale, 16770510);
+  EXPECT_EQ(state.angle, 0.5);
+  EXPECT_EQ(projector.viewStateForRect(geometry::emptyBox, 0), ViewState::unset);
+
+  ScreenProjector miller;
+  miller.setRecipe("[Miller(0)]");
+  miller.setPerspective(true);
+  miller.setViewState(kScreen, {36000000, 180000000, 5000, 0.3});
+  ScreenProjector copy(miller);
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> near(-200000, 200000);
+  for (int i = 0; i < 200; ++i) {
+    P a{36000000 + near(rng), 180000000 + near(rng)};
+    P b = a;
+    miller.forward(a);
+    copy.forward(b);
+    ASSERT_EQ(a, b);
+    miller.inverse(a);
+    copy.inverse(b);
+    ASSERT_EQ(a, b);
+  }
+  EXPECT_EQ(copy.perspectiveDepth(), 220);
+
+  ScreenProjector unset;
+  unset.setRecipe("[Null()]");
+  ScreenProjector fromUnset;
+  fromUnset.assign(unset);
+  EXPECT_FALSE(fromUnset.clipRect().empty);
+  EXPECT_EQ(fromUnset.clipRect().box(), (geometry::Box{INT32_MIN, INT32_MIN, 0x7FFFFFFF, 0x7FFFFFFF}));
+}
+
+TEST(ScreenProjectorTest, PerspectiveSettings) {
+  ScreenProjector projector = nullProjector();
+  projector.setPerspective(true);
+  EXPECT_EQ(projector.perspectiveDepth(), 220);
+  EXPECT_EQ(projector.perspectiveFactor(), 42);
+  EXPECT_EQ(projector.horizon(), 540);
+  EXPECT_EQ(projector.clampLimit(), 490);
+  projector.setPerspective(false);
+  EXPECT_EQ(projector.perspectiveDepth(), 0);
+  EXPECT_EQ(projector.perspectiveFactor(), 42);
+  EXPECT_EQ(projector.horizon(), 320);
+
+  projector.setPerspective(true);
+  P centre{0, 0};
+  projector.forward(centre);
+  // v = 160: x = 0 * ... + 120, y = 220 * 160 / (540 - 160).
+  EXPECT_EQ(centre, (P{120, 92}));
+  EXPECT_EQ(projector.screenToPlanar({120, -220}), kMissingPoint);  // level with the eye
+}
+
+TEST(ScreenProjectorTest, CentreFor) {
+  ScreenProjector projector;
+  projector.setRecipe("[Miller(0)]");
+  projector.setViewState(kScreen, {0, 0, 1000, 0});
+  P m{36000000, 162000000};
+  ViewState state = ScreenProjector::centreFor(projector, m, {120, 160}, 1000, 0);
+  EXPECT_EQ(state.centreX, m.x);
+  EXPECT_EQ(state.centreY, m.y);
+
+  std::mt19937 rng(8);
+  std::uniform_int_distribution<int> lon(-500000000, 500000000), lat(-250000000, 250000000), sx(0, 239), sy(0, 319);
+  for (double angle : {0.0, M_PI / 2, 0.7, 2.5}) {
+    for (std::int32_t scale : {1000, 10000}) {
+      for (int i = 0; i < 50; ++i) {
+        P target{lon(rng), lat(rng)};
+        P q{sx(rng), sy(rng)};
+        ViewState s = ScreenProjector::centreFor(projector, target, q, scale, angle);
+        ScreenProjector view(projector);
+        view.setViewState(kScreen, s);
+        P landed = target;
+        view.forward(landed);
+        double limit = (angle == 0.0 || angle == M_PI / 2) ? 1 : 2;
+        EXPECT_LE(std::abs(landed.x - q.x), limit) << angle << " " << scale;
+        EXPECT_LE(std::abs(landed.y - q.y), limit) << angle << " " << scale;
+      }
+    }
+  }
+}
+
+// Maps planar points to the screen in floating point from the planar centre
+// and the planar point 10000 mas north of it.
+const char kScreenReference[] = R"PY(
+import sys, math
+out = []
+lines = sys.stdin.read().split('\n')
+i = 0
+while i < len(lines):
+    f = lines[i].split()
+    i += 1
+    if not f: continue
+    cx, cy, scale, angle, x0, y0, nx, ny, n = int(f[0]), int(f[1]), int(f[2]), float(f[3]), int(f[4]), int(f[5]), int(f[6]), int(f[7]), int(f[8])
+    k = scale / 1000.0
+    nu = math.atan2(nx - x0, ny - y0)
+    if nx - x0 < 0: nu += 2 * math.pi
+    rho = angle - nu
+    c, s = math.cos(rho), math.sin(rho)
+    for j in range(n):
+        px, py = map(int, lines[i + j].split())
+        dx, dy = px - x0, py - y0
+        out.append('%.4f %.4f' % (cx + (c * dx + s * dy) / k, cy + (s * dx - c * dy) / k))
+    i += n
+print('\n'.join(out))
+)PY";
+
+TEST(ScreenProjectorTest, AgreesWithAFloatingPointReference) {
+  std::mt19937 rng(12);
+  std::uniform_int_distribution<int> lon(-600000000, 600000000), lat(-280000000, 280000000);
+  std::ostringstream input;
+  std::vector<P> ours;
+  for (double angle : {0.0, M_PI / 6, M_PI / 2, 2.0}) {
+    for (std::int32_t scale : {100, 1000, 100000}) {
+      ScreenProjector projector;
+      projector.setRecipe("[Miller(0)]");
+      P centre{lon(rng), lat(rng)};
+      projector.setViewState(kScreen, {centre.x, centre.y, scale, angle});
+      P c = centre, north{centre.x, centre.y + 10000};
+      projector.toPlanar(c);
+      projector.toPlanar(north);
+      geometry::Box clip = projector.clipRect().box();
+      std::uniform_int_distribution<int> px(clip.minX, clip.maxX), py(clip.minY, clip.maxY);
+      input << 120 << ' ' << 160 << ' ' << scale << ' ' << angle << ' ' << c.x << ' ' << c.y << ' ' << north.x << ' '
+            << north.y << ' ' << 10000 << '\n';
+      for (int i = 0; i < 10000; ++i) {
+        P p{px(rng), py(rng)};
+        input << p.x << ' ' << p.y << '\n';
+        P s = p;
+        projector.planarToScreenClipped(s);
+        ours.push_back(s);
+      }
+    }
+  }
+  std::istringstream reference(testsupport::runPython(kScreenReference, input.str()));
+  double worst = 0;
+  for (const P& s : ours) {
+    double x, y;
+    reference >> x >> y;
+    worst = std::max({worst, std::fabs(s.x - x), std::fabs(s.y - y)});
+  }
+  EXPECT_LE(worst, 1.01);
+}
+
+TEST(ScreenProjectorTest, PerspectiveStopsAtTheHorizonBand) {
+  ScreenProjector projector = nullProjector(1000, 0.4);
+  projector.setPerspective(true);
+  projector.setViewState(kScreen, {0, 0, 1000, 0.4});
+  std::int32_t limit = projector.clampLimit();
+  std::int32_t bound = projector.perspectiveDepth() * limit / (projector.horizon() - limit);
+  std::mt19937 rng(4);
+  std::uniform_int_distribution<int> coord(-2000, 2000);
+  int atTheBand = 0;
+  for (int i = 0; i < 10000; ++i) {
+    P p = projector.planarToScreen({coord(rng), coord(rng)});
+    ASSERT_LE(p.y, bound);
+    if (p.y == bound) ++atTheBand;
+  }
+  EXPECT_GT(atTheBand, 0);
+}
+
+}  // namespace
