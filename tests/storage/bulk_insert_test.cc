@@ -11,6 +11,8 @@
 #include "relation_fixtures.h"
 #include "storage/driver_ttr.h"
 #include "storage/relation_ttr2.h"
+#include "support/error_text.h"
+#include "support/failing_writes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -144,6 +146,21 @@ TEST_F(BulkInsertTest, SameTickGivesTheSameMagicInstance) {
   clock.clock().setTick(0x7FFFFFFF);
   auto c = relationTtr2::createNew(driver_, {attribute("a", tie::_int)}, "c", wide(file("c.ttr")), nullptr);
   EXPECT_LE(c->header().magicInstance, 32767u);
+}
+
+TEST_F(BulkInsertTest, FullDiskWhileJoiningTheVariableAreaIsReported) {
+  tie_engine::relation* r = driver_.createRelation("full", {attribute("name", tie::_wstring)}, nullptr);
+  auto insert = startInsert(*r, {"name"});
+  insert->values = {wideAtom("some text for the variable area")};
+  insert->cursor->appendRecord();
+  {
+    testsupport::FailingWrites full;
+    EXPECT_EQ(testsupport::errorOf([&] { insert->cursor->lastRecord(); }),
+              "cursorTtr2r::lastRecord cannot append the variable area to a file '" + file("full.ttr") + "'");
+  }
+  r->releaseCursor(std::move(insert->cursor));
+  r->releaseCursorInfo(insert->infos[0]);
+  EXPECT_FALSE(std::filesystem::exists(file("full.ttr")));
 }
 
 }  // namespace

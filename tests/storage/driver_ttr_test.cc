@@ -14,6 +14,7 @@
 #include "storage/compress.h"
 #include "storage/driver_ttr.h"
 #include "storage/relation_ttr2.h"
+#include "support/error_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -21,15 +22,7 @@ namespace {
 using namespace storagetest;
 using IndexList = std::vector<std::pair<std::string, std::u16string>>;
 
-template <typename F>
-std::string errorOf(F&& action) {
-  try {
-    action();
-  } catch (const nolt::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testsupport::errorOf;
 
 const char kSmallRelation[] = R"({"columns": [{"name": "a", "type": 1}], "rows": [[1]]})";
 
@@ -148,7 +141,7 @@ TEST_F(DriverTtrTest, CodebooksFromTheSheetThenTheCodebookFolder) {
   tie_engine::driverTtr driver(atlas, atlas, true, false);
   driver.setCodebookFolder(wide(file("books")));
   // Missing everywhere: the failure is not kept, the next lookup tries again.
-  EXPECT_NE(errorOf([&] { driver.codebook("names", "uk/"); }), "(no error)");
+  EXPECT_NE(errorOf([&] { driver.codebook("names", "uk/"); }), "no error");
   writeCodebook(file("books/uk/names.tcb"), R"({"symbols": [["a", 1], ["", 1]]})");
   tie_engine::ACompress& fromFolder = driver.codebook("names", "uk/");
   EXPECT_EQ(&driver.codebook("names", "uk/"), &fromFolder);
@@ -163,7 +156,7 @@ TEST_F(DriverTtrTest, CodebooksFromTheSheetThenTheCodebookFolder) {
   // Two parts: the alternative stem "<first>_<last>" in the codebook folder.
   writeCodebook(file("books/de_streets.tcb"), R"({"symbols": [["c", 1], ["", 1]]})");
   atlas.sheets.push_back({u"de", 5, wide(file("uk/"))});
-  EXPECT_EQ(errorOf([&] { driver.codebook("de/x/streets", "de/"); }), "(no error)");
+  EXPECT_EQ(errorOf([&] { driver.codebook("de/x/streets", "de/"); }), "no error");
 
   for (auto [name, prefix] : {std::pair<const char*, const char*>{"names", "fr/"}, {"names", ""}, {"//", "uk/"}}) {
     EXPECT_EQ(errorOf([&] { driver.codebook(name, prefix); }),
@@ -176,7 +169,7 @@ TEST_F(DriverTtrTest, CodebooksFromTheSheetThenTheCodebookFolder) {
 TEST_F(DriverTtrTest, CodebookWithoutAtlasComesFromTheSearchFolder) {
   writeCodebook(file("names.tcb"), R"({"symbols": [["a", 1], ["", 1]]})");
   tie_engine::driverTtr driver(folder(), false, false);
-  EXPECT_EQ(errorOf([&] { driver.codebook("names", ""); }), "(no error)");
+  EXPECT_EQ(errorOf([&] { driver.codebook("names", ""); }), "no error");
   EXPECT_EQ(errorOf([&] { driver.codebook("names", "uk/"); }),
             "driverTtr::codebook cannot find codebook for _prefix='uk/' name='names'");
 }
@@ -208,7 +201,7 @@ TEST_F(DriverTtrTest, GetCreateAndDropRelations) {
   driver.dropRelation("t");
   EXPECT_EQ(driver.getRelation("t"), nullptr);
   EXPECT_EQ(errorOf([&] { driver.dropRelation("x"); }), "driverTtr::dropRelation relation 'x' not found.");
-  EXPECT_EQ(errorOf([&] { driver.loadRelation("u", wide(file("t.ttr"))); }), "(no error)");
+  EXPECT_EQ(errorOf([&] { driver.loadRelation("u", wide(file("t.ttr"))); }), "no error");
   EXPECT_EQ(errorOf([&] { driver.loadRelation("u", wide(file("t.ttr"))); }),
             "driverTtr::loadRelation relation filename " + file("t.ttr") + " already exists.");
 }

@@ -13,6 +13,7 @@
 #include "storage/cur_info_ttr.h"
 #include "storage/driver_ttr.h"
 #include "storage/relation_ttr2.h"
+#include "support/error_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -27,15 +28,7 @@ std::vector<std::string> folderEntries(const std::string& folder) {
   return names;
 }
 
-template <typename F>
-std::string errorOf(F&& action) {
-  try {
-    action();
-  } catch (const tie::tieError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testsupport::errorOf;
 
 class RelationFileTest : public ::testing::Test {
  protected:
