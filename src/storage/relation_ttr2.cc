@@ -16,7 +16,9 @@
 #include "query/core/tie_error.h"
 #include "storage/cur_info_ttr.h"
 #include "storage/cursor_ttr2c.h"
+#include "storage/cursor_ttr2r.h"
 #include "storage/driver_ttr.h"
+#include "storage/index_uniq.h"
 #include "storage/little_endian.h"
 
 namespace tie_engine {
@@ -202,7 +204,11 @@ void relationTtr2::buildAttributes() {
     tie::attrInfo attribute(column.name, declaredTypeOf(column.storedType));
     attribute.notNull = true;
     attribute.declared = (column.flags & kColumnDeclared) != 0;
-    if (column.flags & kColumnImplicit) attribute.implicit = true;
+    if (column.flags & kColumnImplicit) {
+      attribute.implicit = true;
+      std::string indexName = "_implicit_" + column.name;
+      indexes_[indexName] = std::make_unique<IndexUniq>(column.name, indexName);
+    }
     bool inRecord = (column.flags & (kColumnVariable | kColumnCoded)) == 0;
     if (inRecord && column.storedType == kStoredString) attribute.setLength(static_cast<std::int32_t>(column.width));
     if (inRecord && (column.storedType == kStoredWstringOld || column.storedType == kStoredWstring)) {
@@ -336,11 +342,12 @@ std::size_t relationTtr2::attrIdx(const std::string& attributeName) const {
   return static_cast<std::size_t>(found - attributes_.data());
 }
 
-std::unique_ptr<cursor> relationTtr2::createCursor(curInfo& info, const AtomList& /*outputs*/,
+std::unique_ptr<cursor> relationTtr2::createCursor(curInfo& info, const AtomList& outputs,
                                                    const AtomList& inputs) {
   auto* own = dynamic_cast<curInfoTtr*>(&info);
   if (own == nullptr) return nullptr;
   if (own->kind() == kCurInfoTtrInsert) return std::make_unique<cursorTtr2c>(*own, inputs);
+  if (own->kind() == kCurInfoTtrRead) return std::make_unique<cursorTtr2r>(*own, outputs);
   return nullptr;
 }
 

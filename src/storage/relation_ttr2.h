@@ -39,7 +39,8 @@ class relationTtr2 : public relation {
   enum class State { kCreated = 1, kFilled = 2 };
 
   // Opens the relation file at `path` and reads its headers; the file is
-  // closed again until setPersistent. Throws tie::tieError for a file that is
+  // closed again until setPersistent. Every implicit row-number column gets
+  // an IndexUniq named "_implicit_" and the column name. Throws tie::tieError for a file that is
   // not a relation file or cannot be read whole, and the file layer's error
   // when it cannot be opened.
   relationTtr2(driverTtr& driver, std::string name, std::u16string path);
@@ -59,8 +60,9 @@ class relationTtr2 : public relation {
   const AttrInfoList& attributes() const override { return attributes_; }
   const tie::attrInfo* attribute(const std::string& attributeName) const override;
 
-  // A bulk insert cursor over `inputs` for an insert descriptor of this
-  // relation, and null for any other kind.
+  // A read cursor over `outputs` for a read descriptor of this relation, a
+  // bulk insert cursor over `inputs` for an insert descriptor, and null for
+  // any other kind.
   std::unique_ptr<cursor> createCursor(curInfo& info, const AtomList& outputs, const AtomList& inputs) override;
   // Deletes the cursor, then drops every transient index that accepts the
   // cursor's owner tag.
