@@ -43,8 +43,7 @@ cursorTtr2c::cursorTtr2c(curInfoTtr& info, const AtomList& inputs) : info_(info)
 
   mainFile_.open(table_.insertPath(), filedriver::kModeRead | filedriver::kModeWrite);
   if (mainFile_.seek(0, filedriver::kFromEnd) == filedriver::kFailed) {
-    NOLT_THROW(tie::tieError, "cursorTtr2r::firstRecord  cannot seek a record from file '%ls'",
-               table_.path().c_str());
+    NOLT_THROW(tie::tieError, "cursorTtr2r::firstRecord  cannot seek a record from file '%ls'", table_.path().c_str());
   }
 }
 

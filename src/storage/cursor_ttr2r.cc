@@ -1,5 +1,7 @@
 #include "storage/cursor_ttr2r.h"
 
+#include <algorithm>
+
 #include "foundation/site_log.h"
 #include "query/core/attr_name.h"
 #include "query/core/node_bool.h"
@@ -11,6 +13,12 @@
 #include "storage/relation_ttr2.h"
 
 namespace tie_engine {
+namespace {
+
+// Bytes of records read ahead at once during a sequential scan.
+constexpr std::uint32_t kReadAheadBytes = 64 * 1024;
+
+}  // namespace
 
 cursorTtr2r::cursorTtr2r(curInfoTtr& info, const AtomList& outputs)
     : info_(info), table_(info.table()), conjunction_(std::make_unique<tie::andNode>()) {
@@ -53,6 +61,10 @@ void cursorTtr2r::appendRecord() {
 bool cursorTtr2r::isValid() { return current_ < table_.recordCount(); }
 
 void cursorTtr2r::firstRecord(const PredicateList& predicates) {
+  // A restart reads the file afresh.
+  blockRows_ = 0;
+  lastRead_ = kNoRow;
+  recordLoaded_ = false;
   conjunction_ = std::make_unique<tie::andNode>();
   const auto& stored = info_.predicates();
   if (stored.empty() && predicates.empty()) {
@@ -70,6 +82,7 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
 
 void cursorTtr2r::bindColumns() {
   bindings_.clear();
+  codedBindings_ = false;
   const AttrInfoList& attributes = table_.attributes();
   bindings_.reserve(2 * attributes.size());
   for (std::size_t i = 0; i < attributes.size(); ++i) {
@@ -83,32 +96,72 @@ void cursorTtr2r::bindColumns() {
       binding->codec = std::move(codec);
       binding->reference = reference;
       bindings_.push_back(std::move(binding));
+      if (table_.columns()[i].flags & kColumnCoded) codedBindings_ = true;
     }
   }
 }
 
-bool cursorTtr2r::eval() {
+void cursorTtr2r::readRecord() {
   const RelationHeader& header = table_.header();
-  std::uint64_t at = header.dataOffset + std::uint64_t{current_} * header.recordSize;
-  if (at > 0x7FFFFFFF ||
-      file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed) {
-    NOLT_THROW(tie::tieError, "cursorTtr2r::eval  cannot seek a record from file '%ls'", table_.path().c_str());
-  }
-  std::uint32_t size = static_cast<std::uint32_t>(record_.size());
-  if (file_->read(record_.data(), size) != size) {
+  const std::uint32_t size = header.recordSize;
+  auto seekTo = [&](RowNumber row) {
+    std::uint64_t at = header.dataOffset + std::uint64_t{row} * size;
+    if (at > 0x7FFFFFFF ||
+        file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed) {
+      NOLT_THROW(tie::tieError, "cursorTtr2r::eval  cannot seek a record from file '%ls'", table_.path().c_str());
+    }
+  };
+  auto failedRead = [&]() {
     NOLT_THROW(tie::tieError, "cursorTtr2r::eval  cannot read a record from file '%ls'", table_.path().c_str());
+  };
+  bool inBlock = blockRows_ != 0 && current_ >= blockFirst_ && current_ - blockFirst_ < blockRows_;
+  bool sequential = lastRead_ != kNoRow && current_ == lastRead_ + 1;
+  if (!inBlock && sequential && size != 0) {
+    std::uint32_t rows = std::min<std::uint32_t>(kReadAheadBytes / size + 1, table_.recordCount() - current_);
+    block_.resize(std::size_t{rows} * size);
+    seekTo(current_);
+    std::uint32_t read = file_->read(block_.data(), static_cast<std::uint32_t>(block_.size()));
+    blockFirst_ = current_;
+    blockRows_ = read / size;
+    if (blockRows_ == 0) failedRead();
+    inBlock = true;
   }
+  if (inBlock) {
+    std::copy_n(block_.begin() + std::size_t{current_ - blockFirst_} * size, size, record_.begin());
+  } else {
+    blockRows_ = 0;
+    seekTo(current_);
+    if (file_->read(record_.data(), size) != size) failedRead();
+  }
+  lastRead_ = current_;
+}
+
+void cursorTtr2r::parseCodedValues() {
+  const RelationHeader& header = table_.header();
   bitPosition_ = table_.codedValues().parse(record_.data(), *file_, header.variableOffset, table_.maxVarItemSize());
+  parsed_ = true;
+}
+
+bool cursorTtr2r::eval() {
+  readRecord();
+  recordLoaded_ = true;
+  parsed_ = false;
+  if (codedBindings_) parseCodedValues();
+  const std::uint32_t variableOffset = table_.header().variableOffset;
   for (auto& binding : bindings_) {
     binding->codec->unpack(record_.data());
-    binding->codec->setValue(*file_, header.variableOffset);
+    binding->codec->setValue(*file_, variableOffset);
     binding->reference->setValue(binding->value);
   }
   return conjunction_->eval();
 }
 
 void cursorTtr2r::fetchColumns() {
-  table_.codedValues().setBitPosition(bitPosition_);
+  if (recordLoaded_ && !parsed_) {
+    parseCodedValues();
+  } else {
+    table_.codedValues().setBitPosition(bitPosition_);
+  }
   for (auto& codec : projection_) {
     codec->unpack(record_.data());
     codec->setValue(*file_, table_.header().variableOffset);

@@ -7,7 +7,8 @@
 // against the whole conjunction, so indexes only narrow the scan.
 //
 // Cursors of one relation share its variable-area manager: call fetchColumns
-// before another cursor of the relation reads a record.
+// before another cursor of the relation reads a record. Coded values are
+// decoded only when a predicate or fetchColumns needs them.
 #ifndef AMBREL_STORAGE_CURSOR_TTR2R_H_
 #define AMBREL_STORAGE_CURSOR_TTR2R_H_
 
@@ -78,6 +79,11 @@ class cursorTtr2r : public cursor {
     tie::argNode* reference = nullptr;
   };
 
+  // Fills the record buffer with the current record. Rows read in sequence
+  // come from a block of records read ahead; any other row is read alone.
+  void readRecord();
+  // Decodes the current record's coded values into the relation's manager.
+  void parseCodedValues();
   RowNumber step(RowNumber row);
   // Advances the list with the smallest row until all lists stand on one row;
   // kNoRow once any list is exhausted.
@@ -96,6 +102,15 @@ class cursorTtr2r : public cursor {
   std::vector<std::unique_ptr<colTTR>> projection_;
   std::vector<std::unique_ptr<Binding>> bindings_;
   std::uint32_t bitPosition_ = 0;
+  // Whether a binding reads a coded column (then eval parses the coded values;
+  // otherwise fetchColumns does, on demand).
+  bool codedBindings_ = false;
+  bool recordLoaded_ = false;
+  bool parsed_ = false;
+  std::vector<std::uint8_t> block_;
+  RowNumber blockFirst_ = 0;
+  std::uint32_t blockRows_ = 0;
+  RowNumber lastRead_ = kNoRow;
 };
 
 }  // namespace tie_engine

@@ -35,8 +35,7 @@ class driverTtr : public driver, public CodebookSource {
   driverTtr(std::u16string folder, bool registerFiles, bool decodeOnlyCodebooks);
   // No search folder: the files come from the atlas, which serves both the file
   // classification and the sheets. Neither is owned.
-  driverTtr(const AtlasComposer& sheets, const AtlasCategoriser& files, bool registerFiles,
-            bool decodeOnlyCodebooks);
+  driverTtr(const AtlasComposer& sheets, const AtlasCategoriser& files, bool registerFiles, bool decodeOnlyCodebooks);
   // closeAll.
   ~driverTtr() override;
 
@@ -99,8 +98,7 @@ class driverTtr : public driver, public CodebookSource {
   // last "_", longest candidate first, among the relations known now.
   bool guessRelationName(const std::u16string& indexPath, const std::string& prefix, std::string& indexName,
                          std::string& relationName) const;
-  void registerIndexFile(const std::string& relationName, const std::string& indexName,
-                         const std::u16string& path);
+  void registerIndexFile(const std::string& relationName, const std::string& indexName, const std::u16string& path);
   std::u16string folderForRelation(const std::string& name) const;
   std::u16string codebookFolderFor(const std::string& prefix, const std::string& codecName) const;
   ACompress& nullCodec();

@@ -119,9 +119,11 @@ relationTtr2::relationTtr2(driverTtr& driver, std::string name, std::u16string p
   setUpCodedValues();
 }
 
-relationTtr2::relationTtr2(driverTtr& driver, std::string name, std::u16string path,
-                           const AttrInfoList& attributes)
-    : driver_(&driver), name_(std::move(name)), attributes_(attributes), path_(std::move(path)),
+relationTtr2::relationTtr2(driverTtr& driver, std::string name, std::u16string path, const AttrInfoList& attributes)
+    : driver_(&driver),
+      name_(std::move(name)),
+      attributes_(attributes),
+      path_(std::move(path)),
       state_(State::kCreated) {}
 
 std::unique_ptr<relationTtr2> relationTtr2::createNew(driverTtr& driver, const AttrInfoList& attributes,
@@ -301,7 +303,9 @@ void relationTtr2::writeNewFile() {
     NOLT_THROW(tie::tieError, "relationTtr2::relationTtr2 cannot write 2 to file '%ls'", path_.c_str());
   }
   std::vector<std::uint8_t> bytes(columns_.size() * ColumnHeader::kSize);
-  for (std::size_t i = 0; i < columns_.size(); ++i) encodeColumnHeader(columns_[i], bytes.data() + i * ColumnHeader::kSize);
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    encodeColumnHeader(columns_[i], bytes.data() + i * ColumnHeader::kSize);
+  }
   std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
   if (file.write(bytes.data(), size) != size) {
     NOLT_THROW(tie::tieError, "relationTtr2::relationTtr2 cannot write 3 to file '%ls'", path_.c_str());
@@ -342,8 +346,7 @@ std::size_t relationTtr2::attrIdx(const std::string& attributeName) const {
   return static_cast<std::size_t>(found - attributes_.data());
 }
 
-std::unique_ptr<cursor> relationTtr2::createCursor(curInfo& info, const AtomList& outputs,
-                                                   const AtomList& inputs) {
+std::unique_ptr<cursor> relationTtr2::createCursor(curInfo& info, const AtomList& outputs, const AtomList& inputs) {
   auto* own = dynamic_cast<curInfoTtr*>(&info);
   if (own == nullptr) return nullptr;
   if (own->kind() == kCurInfoTtrInsert) return std::make_unique<cursorTtr2c>(*own, inputs);
@@ -363,8 +366,7 @@ void relationTtr2::releaseCursor(std::unique_ptr<cursor> finished) {
 
 std::vector<curInfo*>& relationTtr2::createCursorInfo(std::vector<curInfo*>& list, const std::string& relationName,
                                                       const AccessFlags& access, const PredicateList& predicates,
-                                                      const AttrNameList& projection,
-                                                      const AttrNameList& assignments) {
+                                                      const AttrNameList& projection, const AttrNameList& assignments) {
   if (access.update || access.remove) {
     NOLT_THROW(tie::tieError, "relationTtr2::createCursorInfo  update or delete cursors are not supported");
   }

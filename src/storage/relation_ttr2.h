@@ -47,9 +47,8 @@ class relationTtr2 : public relation {
 
   // Creates a new relation file for the attributes (every one not-null) with
   // no records; `userName` may be null. Nothing is written when a check fails.
-  static std::unique_ptr<relationTtr2> createNew(driverTtr& driver, const AttrInfoList& attributes,
-                                                 std::string name, std::u16string path,
-                                                 const std::u16string* userName);
+  static std::unique_ptr<relationTtr2> createNew(driverTtr& driver, const AttrInfoList& attributes, std::string name,
+                                                 std::u16string path, const std::u16string* userName);
 
   // Deletes the descriptors still held, then the indexes; closes the file.
   ~relationTtr2() override;

@@ -97,10 +97,10 @@ TEST_F(BulkInsertTest, RefusedValueWritesNothingAndReadingCallsDoNothing) {
 // by python in the finished variable area.
 TEST_F(BulkInsertTest, MaxVarItemSizeIsTheLargestRecordsCodedBytes) {
   runFixture("mktcb.py", {"build", file("words.tcb")}, "Abbey Road\nHigh Street\nLong Lane\nStation Road\n");
-  tie_engine::relation* r =
-      driver_.createRelation("w", {attribute("street", tie::_wstring, 0, "words"), attribute("town", tie::_wstring),
-                                   attribute("n", tie::_int)},
-                             nullptr);
+  tie_engine::relation* r = driver_.createRelation(
+      "w",
+      {attribute("street", tie::_wstring, 0, "words"), attribute("town", tie::_wstring), attribute("n", tie::_int)},
+      nullptr);
   std::vector<std::vector<tie::atom>> rows;
   const char* streets[] = {"Abbey Road", "High Street", "Lane", "Long Lane Station Road", "", "Road"};
   for (int i = 0; i < 6; ++i) rows.push_back({wideAtom(streets[i]), wideAtom(std::string(i, 'x')), intAtom(i)});
@@ -117,8 +117,7 @@ TEST_F(BulkInsertTest, MaxVarItemSizeIsTheLargestRecordsCodedBytes) {
 
 TEST_F(BulkInsertTest, AbandonedInsertLeavesTheExistingFileAlone) {
   tie_engine::AttrInfoList attributes{attribute("id", tie::_int), attribute("name", tie::_wstring)};
-  bulkInsert(*driver_.createRelation("fav", attributes, nullptr), {"id", "name"},
-             {{intAtom(1), wideAtom("kept")}});
+  bulkInsert(*driver_.createRelation("fav", attributes, nullptr), {"id", "name"}, {{intAtom(1), wideAtom("kept")}});
   driver_.dropRelation("fav");
   std::string before = testsupport::readFile(file("fav.ttr"));
 

@@ -1,6 +1,8 @@
 // The file driver: scanning a folder or the atlas, naming relations and
 // guessing index owners, opening, creating and dropping relations, and
 // finding codebooks.
+#include "storage/driver_ttr.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +14,6 @@
 #include "relation_fixtures.h"
 #include "storage/atlas_services.h"
 #include "storage/compress.h"
-#include "storage/driver_ttr.h"
 #include "storage/relation_ttr2.h"
 #include "support/error_text.h"
 #include "support/test_support.h"
@@ -101,8 +102,8 @@ TEST_F(DriverTtrTest, AtlasNamesRelationsBySheetAndDataSet) {
   testing::internal::CaptureStderr();
   base.registerDriver(driver);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "driverTtr::setup cannot guess corresponding relation name from index filename '" + file("uk/import_x.thf") +
-                "'\n");
+            "driverTtr::setup cannot guess corresponding relation name from index filename '" +
+                file("uk/import_x.thf") + "'\n");
   EXPECT_EQ(driver.relationNames(),
             (std::vector<std::string>{"uk/import_29", "uk/streets", "uk/unknown", "ukraine/roads"}));
   EXPECT_EQ(driver.registeredIndexes("uk/streets"),

@@ -66,7 +66,9 @@ struct Read {
     tie_engine::PredicateList predicates;
     for (const auto& p : extra) predicates.push_back(p.get());
     Rows seen;
-    for (cursor->firstRecord(predicates); cursor->isValid(); cursor->nextRecord()) seen.push_back(cursor->recordNumber());
+    for (cursor->firstRecord(predicates); cursor->isValid(); cursor->nextRecord()) {
+      seen.push_back(cursor->recordNumber());
+    }
     return seen;
   }
 
@@ -93,7 +95,8 @@ class ReadCursorTest : public ::testing::Test {
     std::string rows;
     for (int i = 0; i < 12; ++i) rows += (i ? ", [" : "[") + std::to_string(10 * i) + ", 0]";
     writeRelationFile(file("small.ttr"), R"({"columns": [{"name": "key", "type": 1},
-        {"name": "rowno", "type": 6, "flags": 4}], "rows": [)" + rows + "]}");
+        {"name": "rowno", "type": 6, "flags": 4}], "rows": [)" +
+                                             rows + "]}");
     relation_ = std::make_unique<relationTtr2>(driver_, "small", wide(file("small.ttr")));
     return *relation_;
   }
@@ -357,17 +360,16 @@ TEST_F(ReadCursorTest, ImplicitRowNumbersAreServedByIndexUniq) {
   tie_engine::PredicateList offered{less.get(), beyond.get()};
   EXPECT_TRUE(index.covers(offered, r.attributes()));
   EXPECT_EQ(offered.size(), 2u);
-  EXPECT_EQ(index.infoText(), "internal IndexUniq specific info for index name=_implicit_rowno\n column_name = 'rowno'\n");
+  EXPECT_EQ(index.infoText(),
+            "internal IndexUniq specific info for index name=_implicit_rowno\n column_name = 'rowno'\n");
 }
 
 TEST_F(ReadCursorTest, RefusalsAndEdges) {
   relationTtr2& r = smallRelation();
   Read read(r, {"key"});
   EXPECT_EQ(errorOf([&] { read.cursor->setRecord(); }), "cursorTtr2r::setRecord  cannot call modifying methods");
-  EXPECT_EQ(errorOf([&] { read.cursor->deleteRecord(); }),
-            "cursorTtr2r::deleteRecord  cannot call modifying methods");
-  EXPECT_EQ(errorOf([&] { read.cursor->appendRecord(); }),
-            "cursorTtr2r::appendRecord  cannot call modifying methods");
+  EXPECT_EQ(errorOf([&] { read.cursor->deleteRecord(); }), "cursorTtr2r::deleteRecord  cannot call modifying methods");
+  EXPECT_EQ(errorOf([&] { read.cursor->appendRecord(); }), "cursorTtr2r::appendRecord  cannot call modifying methods");
   read.cursor->lastRecord();
   EXPECT_EQ(read.rows().size(), 12u);
 
@@ -431,6 +433,23 @@ TEST_F(ReadCursorTest, CreatedRelationReadsItsNewRows) {
   EXPECT_EQ(read.outputs[1].lo, 2);
   read.cursor->nextRecord();
   EXPECT_FALSE(read.cursor->isValid());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RelationDevCommands, RowsAndTableValuesArePrinted) {
+  testsupport::TempDir dir;
+  storagetest::writeRelationFile(dir.file("r.ttr"), R"({"columns": [{"name": "n", "type": 14, "flags": 8},
+      {"name": "k", "type": 1}], "rows": [["ab", 1], ["", 2]]})");
+  runFixture("mktth.py", {"table", dir.file("t.tth")}, R"({"width": 12, "values": [[1, 2], 3]})");
+  std::string tool = testsupport::shellQuote(AMBREL_DEV_TOOL);
+  EXPECT_EQ(testsupport::runCommand(tool + " ttr-rows " + testsupport::shellQuote(dir.file("r.ttr"))).output,
+            "0:\t'ab'\t1\n1:\t''\t2\n");
+  EXPECT_EQ(
+      testsupport::runCommand(tool + " tth-values " + testsupport::shellQuote(dir.file("t.tth")) + " 0 1 2").output,
+      "0: 0 [ 1 2 ]\n1: 3 [ 3 ]\n2: 0 [ ]\n");
 }
 
 }  // namespace

@@ -59,8 +59,7 @@ TEST_F(RelationFileTest, BulkInsertWritesTheLayout) {
                   {"header_at": 1044, "offset": 14, "flags": 0, "type": 1, "width": 4, "name": "lon"}],
       "rows": [["Home", 51500000, -120000], ["Wörk", 1, 2], ["", -3, 4]]})"),
             "");
-  EXPECT_EQ(dumpEval(file("fav_a.ttr"), "d['magic_instance'] <= 32767"),
-            "True");
+  EXPECT_EQ(dumpEval(file("fav_a.ttr"), "d['magic_instance'] <= 32767"), "True");
   // The same object now reads: counts in memory, read descriptors only.
   EXPECT_EQ(r->recordCount(), 3u);
   EXPECT_EQ(r->state(), relationTtr2::State::kFilled);
@@ -85,10 +84,11 @@ TEST_F(RelationFileTest, InsertWithoutRowsLeavesAnEmptyVariableArea) {
 }
 
 TEST_F(RelationFileTest, LayoutRuleWithoutCodedColumnsHasNoPrefix) {
-  auto r = relationTtr2::createNew(driver_, {attribute("a", tie::_int), attribute("b", tie::_short),
-                                             attribute("c", tie::_uint24), attribute("d", tie::_string, 5),
-                                             attribute("e", tie::_wstring, 3), attribute("f", tie::_double)},
-                                   "t", widePath("t.ttr"), nullptr);
+  auto r = relationTtr2::createNew(
+      driver_,
+      {attribute("a", tie::_int), attribute("b", tie::_short), attribute("c", tie::_uint24),
+       attribute("d", tie::_string, 5), attribute("e", tie::_wstring, 3), attribute("f", tie::_double)},
+      "t", widePath("t.ttr"), nullptr);
   EXPECT_EQ(r->header().recordSize, 4u + 2 + 3 + 5 + 6 + 8);
   const auto& columns = r->columns();
   std::vector<std::uint32_t> offsets, types;
@@ -155,8 +155,9 @@ TEST_F(RelationFileTest, ReadsVariableStringsCodecNamesAndTheOlderFormat) {
   EXPECT_EQ(old.maxVarItemSize(), 1024u);
   EXPECT_EQ(old.attributes()[0].codec, "names");
   EXPECT_EQ(old.columns()[1].offset, 10u);
-  EXPECT_EQ(old.infoText(), "TTR specific info for name=old\n filename=" + file("old.ttr") +
-                                "\n persistent_count=0\n max_varitem_size=1024\n column=n type=14 \n column=k type=1 \n");
+  EXPECT_EQ(old.infoText(),
+            "TTR specific info for name=old\n filename=" + file("old.ttr") +
+                "\n persistent_count=0\n max_varitem_size=1024\n column=n type=14 \n column=k type=1 \n");
 }
 
 TEST_F(RelationFileTest, OpeningRefusesDamagedFiles) {
@@ -193,13 +194,16 @@ TEST_F(RelationFileTest, CreationRefusalsWriteNothing) {
     std::string text;
   } cases[] = {
       {{}, u"", "relationTtr2::createColHeaders cannot create relation 'x' with no attributes"},
-      {{attribute(std::string(64, 'n'), tie::_int)}, u"",
+      {{attribute(std::string(64, 'n'), tie::_int)},
+       u"",
        "relationTtr2::createColHeaders name of the attribute '" + std::string(64, 'n') +
            "' exceeds allowed size in relation x"},
-      {{attribute("a", tie::_wstring, 0, std::string(42, 'c'))}, u"",
+      {{attribute("a", tie::_wstring, 0, std::string(42, 'c'))},
+       u"",
        "relationTtr2::createColHeaders name of the codec of the attribute 'a' exceeds allowed size in relation x"},
       {{unnamedNull}, u"", "relationTtr2::createColHeaders all attributes must be notNull in relation x"},
-      {{attribute("a", tie::_int)}, std::u16string(128, u'u'),
+      {{attribute("a", tie::_int)},
+       std::u16string(128, u'u'),
        "relationTtr2::relationTtr2 userName length exceeded '" + std::string(128, 'u') + "'"},
   };
   for (const Case& c : cases) {
@@ -267,7 +271,9 @@ TEST_F(RelationFileTest, IndexRegistryRefusals) {
   EXPECT_EQ(errorOf([&] { r.dropIndex("x"); }), "relationTtr2::dropIndex index x not found");
   // Index files are named beside the relation file.
   EXPECT_NE(errorOf([&] { r.createIndex("i", {"s"}, ""); }).find("file=" + file("t_s.thf")), std::string::npos);
-  EXPECT_NE(errorOf([&] { r.createIndex("i", {"a", "s"}, "compact"); }).find("file=" + file("t_a_s.thd")),
+  EXPECT_NE(errorOf([&] {
+              r.createIndex("i", {"a", "s"}, "compact");
+            }).find("file=" + file("t_a_s.thd")),
             std::string::npos);
 }
 

@@ -148,9 +148,12 @@ TEST_F(TthTest, OffsetsConvertPairsAndPositions) {
   EXPECT_EQ(offsets.pair2Compact(11, 6), 8u);
   EXPECT_EQ(offsets.compact2Pair(4), std::make_pair(10u, 4u));
   EXPECT_EQ(offsets.compact2Pair(5), std::make_pair(11u, 3u));
-  EXPECT_EQ(errorOf([&] { offsets.compact2Pair(9); }), failure("TthOffset::compact2Pair compacted value exceeds (9>=9)"));
-  EXPECT_EQ(errorOf([&] { offsets.pair2Compact(9, 0); }), failure("TthOffset::pair2Compact first index exceeds (9<10)"));
-  EXPECT_EQ(errorOf([&] { offsets.pair2Compact(12, 0); }), failure("TthOffset::pair2Compact first index exceeds (2>=2)"));
+  EXPECT_EQ(errorOf([&] { offsets.compact2Pair(9); }),
+            failure("TthOffset::compact2Pair compacted value exceeds (9>=9)"));
+  EXPECT_EQ(errorOf([&] { offsets.pair2Compact(9, 0); }),
+            failure("TthOffset::pair2Compact first index exceeds (9<10)"));
+  EXPECT_EQ(errorOf([&] { offsets.pair2Compact(12, 0); }),
+            failure("TthOffset::pair2Compact first index exceeds (2>=2)"));
 
   runFixture("mktth.py", {"offset", file("bad.ofs")}, R"({"base": 0, "entries": [], "magic": 7})");
   EXPECT_EQ(errorOf([&] { offsets.init(wide(file("bad.ofs"))); }),
