@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <string>
 
 #include "foundation/exception.h"
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rw_operator.h"
-#include "platform/file_io.h"
 #include "settings_fixture.h"
+#include "support/failing_writes.h"
 
 namespace {
 

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "foundation/xml/xml_node.h"
-#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "support/failing_writes.h"
 #include "support/test_support.h"

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <filesystem>
 
-#include "platform/file_io.h"
 #include "support/failing_writes.h"
 #include "support/test_support.h"
 
