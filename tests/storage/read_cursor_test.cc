@@ -129,11 +129,11 @@ rows = []
 for i in range(100000):
     name = random.choice(streets) + ' ' + str(random.randint(1, 300))
     rows.append([random.randint(0, 999), name, 'c%03d' % (i % 1000), random.randint(-8388608, 8388607)])
-spec = {'columns': [{'name': 'key', 'type': 1},
+description = {'columns': [{'name': 'key', 'type': 1},
                     {'name': 'name', 'type': 14, 'flags': 8, 'codec': 'streets', 'codebook': FOLDER + '/streets.tcb'},
                     {'name': 'code', 'type': 4, 'width': 4}, {'name': 'v24', 'type': 15}],
         'rows': rows}
-json.dump(spec, open(FOLDER + '/big.json', 'w'))
+json.dump(description, open(FOLDER + '/big.json', 'w'))
 for r in rows: print('%d\t%s\t%s\t%d' % tuple(r))
 )PY";
   std::string lines = testsupport::runPython("FOLDER = '" + folder + "'\n" + script);

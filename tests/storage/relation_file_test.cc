@@ -44,7 +44,6 @@ class RelationFileTest : public ::testing::Test {
 };
 
 TEST_F(RelationFileTest, BulkInsertWritesTheLayout) {
-  testsupport::ScopedManualClock clock;
   auto* r = static_cast<relationTtr2*>(driver_.createRelation("Fav_A", favourites(), nullptr));
   EXPECT_EQ(r->path(), widePath("fav_a.ttr"));
   bulkInsert(*r, {"name", "lat", "lon"},
