@@ -355,6 +355,7 @@ std::unique_ptr<cursor> relationTtr2::createCursor(curInfo& info, const AtomList
 }
 
 void relationTtr2::releaseCursor(std::unique_ptr<cursor> finished) {
+  if (!finished) return;
   OwnerTag owner = finished->ownerTag();
   finished.reset();
   std::vector<std::string> transient;
