@@ -67,7 +67,7 @@ void BlockPlotMember::write(filedriver::FileStreamWriter& out) const {
 }
 
 void PlotInfoHeader::read(filedriver::FileStreamReader& in) {
-  const filedriver::ShortPair& origin = in.readShortPair();
+  const nolt::TmPoint<int>& origin = in.readShortPair();
   originX = origin.x * mef::kOriginUnit;
   originY = origin.y * mef::kOriginUnit;
   uint8_t counts = in.readU8();
