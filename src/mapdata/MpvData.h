@@ -36,14 +36,14 @@ inline bool sameIds(const MpvIds& a, const MpvIds& b) {
   return a.category == b.category && a.sheet == b.sheet && a.plot == b.plot && a.entity == b.entity;
 }
 
-// The order of ids wherever entities are sorted or searched: plot, entity,
-// sheet, category, as unsigned numbers.
-inline bool idsBefore(const MpvIds& a, const MpvIds& b) {
-  if (a.plot != b.plot) return a.plot < b.plot;
-  if (a.entity != b.entity) return a.entity < b.entity;
-  if (a.sheet != b.sheet) return a.sheet < b.sheet;
-  return a.category < b.category;
+// The ids as one number whose order is the order of ids wherever entities
+// are sorted or searched: plot, entity, sheet, category, as unsigned
+// numbers.
+inline std::uint64_t idsKey(const MpvIds& ids) {
+  return std::uint64_t{ids.plot} << 48 | std::uint64_t{ids.entity} << 32 | std::uint64_t{ids.sheet} << 16 | ids.category;
 }
+
+inline bool idsBefore(const MpvIds& a, const MpvIds& b) { return idsKey(a) < idsKey(b); }
 
 struct MpvData : MpvIdsEx {
   // One of GeometryKind; 0 for an empty record.

@@ -33,6 +33,13 @@ std::uint32_t offsetIn(const ItemSet<T, N>& set, const T* item) {
   return static_cast<std::uint32_t>(item - set.begin());
 }
 
+// The room to ask a full set for: the ItemSet rule steps through
+// capacities up to it. Asking for twice the count at least lets one
+// reallocation take the rule's steps of a large set at once, so that a
+// store filled from empty copies its sets a logarithmic number of times
+// rather than once per 32 KB.
+std::uint32_t roomFor(std::uint32_t count, std::uint32_t more) { return std::max(count + more, 2 * count); }
+
 }  // namespace
 
 MpvData* MpvEntities::addEntity(const MpvData& entity, bool sortNow) {
@@ -65,6 +72,9 @@ MpvData* MpvEntities::addEntity(const MpvData& entity, bool sortNow) {
       std::uint32_t start = texts_.count();
       for (std::uint32_t i = 0; i < units; ++i) texts_.append(text[i]);
       record.text = texts_.data() + start;
+    }
+    if (entities_.count() == entities_.capacity()) {
+      entities_.reserve(roomFor(entities_.count(), 1), entities_.count());
     }
     entities_.append(record);
     added = &entities_.last();
@@ -129,7 +139,7 @@ void MpvEntities::reservePoints(std::uint32_t more) {
   for (const MpvData& r : entities_) {
     offsets_.push_back(r.points == nullptr ? kNoOffset : static_cast<std::uint32_t>(r.points - base));
   }
-  points_.reserve(needed, points_.count());
+  points_.reserve(roomFor(points_.count(), more), points_.count());
   std::uint32_t i = 0;
   for (MpvData& r : entities_) {
     std::uint32_t offset = offsets_[i++];
@@ -145,7 +155,7 @@ void MpvEntities::reserveText(std::uint32_t more) {
   for (const MpvData& r : entities_) {
     offsets_.push_back(r.text == nullptr ? kNoOffset : static_cast<std::uint32_t>(r.text - base));
   }
-  texts_.reserve(needed, texts_.count());
+  texts_.reserve(roomFor(texts_.count(), more), texts_.count());
   std::uint32_t i = 0;
   for (MpvData& r : entities_) {
     std::uint32_t offset = offsets_[i++];
