@@ -26,18 +26,19 @@ std::int32_t Scroller::held(std::int32_t value) const {
 namespace mapview {
 
 std::int32_t SimpleScroller::stepFor(int command) const {
-  std::int64_t k;
-  std::int64_t divisor;
-  switch (command) {
-    case kFifthForward: k = 1; divisor = 5; break;
-    case kFifthBack: k = 1; divisor = -5; break;
-    case kThreeFifthsForward: k = 3; divisor = 5; break;
-    case kThreeFifthsBack: k = 3; divisor = -5; break;
-    case kFourFifthsForward: k = 4; divisor = 5; break;
-    case kFourFifthsBack: k = 4; divisor = -5; break;
-    default: return 0;
+  // Fifths of a page per command, and the direction.
+  struct Step {
+    int command;
+    std::int64_t fifths;
+    std::int64_t divisor;
+  };
+  static constexpr Step kSteps[] = {{kFifthForward, 1, 5},       {kFifthBack, 1, -5},
+                                    {kThreeFifthsForward, 3, 5}, {kThreeFifthsBack, 3, -5},
+                                    {kFourFifthsForward, 4, 5},  {kFourFifthsBack, 4, -5}};
+  for (const Step& step : kSteps) {
+    if (step.command == command) return static_cast<std::int32_t>((step.fifths * page_ + 2) / step.divisor);
   }
-  return static_cast<std::int32_t>((k * page_ + 2) / divisor);
+  return 0;
 }
 
 void SimpleScroller::scroll(int command) {

@@ -55,8 +55,14 @@ class SimpleScroller : public magma::Scroller {
 
   // Scroll commands: a fifth (17 forward, 18 back), three fifths (33, 34)
   // or four fifths (49, 50) of a page.
-  enum Command { kFifthForward = 17, kFifthBack = 18, kThreeFifthsForward = 33, kThreeFifthsBack = 34,
-                 kFourFifthsForward = 49, kFourFifthsBack = 50 };
+  enum Command {
+    kFifthForward = 17,
+    kFifthBack = 18,
+    kThreeFifthsForward = 33,
+    kThreeFifthsBack = 34,
+    kFourFifthsForward = 49,
+    kFourFifthsBack = 50,
+  };
 
   // The position a command asks for: (k p + 2) / 5 forward and
   // (k p + 2) / -5 back, k = 1, 3, 4, truncating toward zero; 0 for any

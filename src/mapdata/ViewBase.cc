@@ -181,13 +181,13 @@ void ViewBase::applyScrollers() {
 bool ViewBase::followPosition(const TmPoint<int>& position, const geometry::Box& keep, double angle) {
   convertor::ScreenProjector& projector = *screenProjector_;
   const bool hasLast = lastFollowed_ != kMissingPoint;
-  // 1. A small step while the last position is still in view.
+  // A small step while the last position is still in view.
   if (hasLast && viewArea_->containsPoint(lastFollowed_, -1) &&
       nolt::distanceMas(position, lastFollowed_) < kFollowMetres) {
     return false;
   }
 
-  // 2. The angle to show.
+  // The angle to show.
   double a = state_.angle;
   if (angle != kKeepRotation && angle != kTurnByTravel) {
     a = angle;
@@ -206,7 +206,7 @@ bool ViewBase::followPosition(const TmPoint<int>& position, const geometry::Box&
     }
   }
 
-  // 3. Whether the position must move into the keep rectangle.
+  // Whether the position must move into the keep rectangle.
   const geometry::Rect k(keep);
   const TmPoint<int> c = k.centre();
   TmPoint<int> s = position;
@@ -223,7 +223,7 @@ bool ViewBase::followPosition(const TmPoint<int>& position, const geometry::Box&
 
   ViewState next;
   if (needsMoving) {
-    // 4. To the point opposite beyond the centre, or the bottom middle.
+    // To the point opposite beyond the centre, or the bottom middle.
     TmPoint<int> target{c.x, k.maxY};
     if (angle == kKeepRotation) {
       target = {clampTo32((7 * std::int64_t{c.x} - 3 * std::int64_t{s.x}) / 4),
@@ -231,14 +231,14 @@ bool ViewBase::followPosition(const TmPoint<int>& position, const geometry::Box&
     }
     next = convertor::ScreenProjector::centreFor(projector, position, target, state_.scale, a);
   } else if (nolt::angleDifference(state_.angle, a) > kTurnRadians) {
-    // 5. Turn about the position's screen point.
+    // Turn about the position's screen point.
     next = convertor::ScreenProjector::centreFor(projector, position, s, state_.scale, a);
   } else {
     lastFollowed_ = position;
     return false;
   }
-  // 6.
-  setViewState(TmPoint<int>{next.centreX, next.centreY}, next.scale, next.angle);
+  // A view that cannot take the state (no viewport yet) has not moved.
+  if (!setViewState(TmPoint<int>{next.centreX, next.centreY}, next.scale, next.angle)) return false;
   lastFollowed_ = position;
   return true;
 }

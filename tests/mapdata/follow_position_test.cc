@@ -156,4 +156,11 @@ TEST_F(FollowPositionTest, EveryNewViewStateForgetsThePosition) {
   EXPECT_EQ(view.lastFollowedPosition(), five.point);
 }
 
+TEST(FollowPositionWithoutViewportTest, ReportsNoChange) {
+  TestView view;
+  view.setProjection("[Null()]", {-36000000, -36000000, 36000000, 36000000});
+  EXPECT_FALSE(view.followPosition(kStart, kKeep, 0.3));
+  EXPECT_EQ(view.viewState(), ViewState::unset);
+}
+
 }  // namespace
