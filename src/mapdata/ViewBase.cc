@@ -179,6 +179,9 @@ void ViewBase::applyScrollers() {
 }
 
 bool ViewBase::followPosition(const TmPoint<int>& position, const geometry::Box& keep, double angle) {
+  // Without a viewport there is no screen to keep the position on; an angle
+  // that is no number cannot be shown.
+  if ((width_ == kUnsetSide && height_ == kUnsetSide) || !std::isfinite(angle)) return false;
   convertor::ScreenProjector& projector = *screenProjector_;
   const bool hasLast = lastFollowed_ != kMissingPoint;
   // A small step while the last position is still in view.
@@ -237,8 +240,7 @@ bool ViewBase::followPosition(const TmPoint<int>& position, const geometry::Box&
     lastFollowed_ = position;
     return false;
   }
-  // A view that cannot take the state (no viewport yet) has not moved.
-  if (!setViewState(TmPoint<int>{next.centreX, next.centreY}, next.scale, next.angle)) return false;
+  setViewState(TmPoint<int>{next.centreX, next.centreY}, next.scale, next.angle);
   lastFollowed_ = position;
   return true;
 }

@@ -101,7 +101,8 @@ class ViewBase : public EntityProcessor {
   // leaves K: with the rotation kept, to the point opposite its screen point
   // beyond K's centre at three quarters of the offset; otherwise to K's
   // bottom middle. A position within 8 m of the last one, which is still in
-  // view, changes nothing. True when the view state changed.
+  // view, changes nothing. True when the view state changed; false without
+  // a viewport or for a non-finite angle.
   bool followPosition(const TmPoint<int>& position, const geometry::Box& keep, double angle);
 
   // The level of redrawing the view needs: raised by changes, lowered by the

@@ -147,6 +147,15 @@ TEST_F(FollowPositionTest, PositionWithoutAScreenPointIsCentred) {
   EXPECT_LE(std::abs(now.y - kKeepCentre.y), 1);
 }
 
+TEST_F(FollowPositionTest, NonFiniteAnglesChangeNothing) {
+  const P p = view.mapAt({470, 250});
+  const ViewState before = view.viewState();
+  EXPECT_FALSE(view.followPosition(p, kKeep, std::nan("")));
+  EXPECT_FALSE(view.followPosition(p, kKeep, -HUGE_VAL));
+  EXPECT_EQ(view.viewState(), before);
+  EXPECT_EQ(view.lastFollowedPosition(), kStart);
+}
+
 TEST_F(FollowPositionTest, EveryNewViewStateForgetsThePosition) {
   ASSERT_TRUE(view.setViewState(std::nullopt, 12000));
   EXPECT_EQ(view.lastFollowedPosition(), kMissingPoint);
