@@ -94,6 +94,8 @@ class CompressCanHuff : public ACompress {
   };
 
   void clear();
+  // Builds the tables from the bytes of a codebook file.
+  void load(const CodeBuffer& bytes, bool decodeOnly);
   void addEncoding(const std::u16string& symbol, Code code);
   void addDecoding(const std::u16string& symbol, Code code);
   void writeCode(CodeBuffer& buffer, Code code, std::uint32_t& position) const;

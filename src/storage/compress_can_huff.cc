@@ -90,7 +90,16 @@ void CompressCanHuff::clear() {
 
 void CompressCanHuff::init(const std::u16string& path, bool decodeOnly) {
   clear();
-  CodeBuffer bytes = readCodebookFile(path);
+  try {
+    load(readCodebookFile(path), decodeOnly);
+  } catch (...) {
+    // A codebook that fails to load leaves an empty codec, not half its tables.
+    clear();
+    throw;
+  }
+}
+
+void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly) {
   if (bytes.size() < static_cast<std::size_t>(fmt::kHeaderSize)) {
     NOLT_THROW(tie::tieError, "CompressCanHuff::init cannot read header block");
   }

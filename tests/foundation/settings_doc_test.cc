@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <string>
 
 #include "foundation/exception.h"
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rw_operator.h"
-#include "platform/file_io.h"
 #include "settings_fixture.h"
+#include "support/failing_writes.h"
 
 namespace {
 
@@ -73,16 +72,7 @@ TEST_F(SettingsDocTest, NeverOpenedDocuments) {
   EXPECT_FALSE(doc_->saveAs(u""));
 }
 
-// Fails every write, as a full disk would.
-class FailingWrites : public platform::FileCalls {
- public:
-  FailingWrites() { platform::setFileCalls(this); }
-  ~FailingWrites() override { platform::setFileCalls(nullptr); }
-  int64_t write(int, const void*, size_t) override {
-    errno = ENOSPC;
-    return -1;
-  }
-};
+using testsupport::FailingWrites;
 
 TEST_F(SettingsDocTest, FailedSaveKeepsThePreviousFile) {
   beacon::RWOperator(*doc_, u"/").setInt(u"/APP/zoom", 9);

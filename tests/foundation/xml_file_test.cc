@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "foundation/xml/xml_node.h"
-#include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "support/failing_writes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -150,16 +149,7 @@ TEST_F(XmlFileTest, LoadFailures) {
   EXPECT_TRUE(XmlNode::newDocument(wide(dir_.file("empty.xml")), false).isEmpty());
 }
 
-// Fails every write, as a full disk would.
-class FailingWrites : public platform::FileCalls {
- public:
-  FailingWrites() { platform::setFileCalls(this); }
-  ~FailingWrites() override { platform::setFileCalls(nullptr); }
-  int64_t write(int, const void*, size_t) override {
-    errno = ENOSPC;
-    return -1;
-  }
-};
+using testsupport::FailingWrites;
 
 TEST_F(XmlFileTest, FailedSaveKeepsThePreviousFile) {
   const std::string path = dir_.file("doc.xml");

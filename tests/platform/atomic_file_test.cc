@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <filesystem>
 
-#include "platform/file_io.h"
+#include "support/failing_writes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -21,16 +20,7 @@ std::vector<std::string> entries(const std::string& folder) {
   return names;
 }
 
-// Fails every write, as a full disk would.
-class FailingWrites : public platform::FileCalls {
- public:
-  FailingWrites() { platform::setFileCalls(this); }
-  ~FailingWrites() override { platform::setFileCalls(nullptr); }
-  int64_t write(int, const void*, size_t) override {
-    errno = ENOSPC;
-    return -1;
-  }
-};
+using testsupport::FailingWrites;
 
 TEST(AtomicFileTest, ReplacesContentAndKeepsPermissions) {
   testsupport::TempDir dir;

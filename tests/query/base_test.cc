@@ -14,6 +14,7 @@
 #include "query/core/tie_error.h"
 #include "storage_fakes.h"
 #include "tree_builders.h"
+#include "support/error_text.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ using ::testing::Return;
 
 template <typename F>
 std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const tie::tieError& e) {
-    return e.what();
-  }
-  return "no error";
+  return testsupport::errorOf<tie::tieError>(f);
 }
 
 class BaseTest : public ::testing::Test {

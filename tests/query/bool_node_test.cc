@@ -10,6 +10,7 @@
 #include "query/core/node_operand.h"
 #include "query/core/tie_error.h"
 #include "tree_builders.h"
+#include "support/error_text.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ using querytest::textOf;
 
 template <typename F>
 std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const tie::tieError& e) {
-    return e.what();
-  }
-  return "no error";
+  return testsupport::errorOf<tie::tieError>(f);
 }
 
 // Fails the test if evaluated.

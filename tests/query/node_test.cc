@@ -11,6 +11,7 @@
 #include "query/core/node_compare.h"
 #include "query/core/node_operand.h"
 #include "query/core/tie_error.h"
+#include "support/error_text.h"
 
 namespace {
 
@@ -34,12 +35,7 @@ atom stringAtom(const std::string& s) {
 
 template <typename F>
 std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const tie::tieError& e) {
-    return e.what();
-  }
-  return "no error";
+  return testsupport::errorOf<tie::tieError>(f);
 }
 
 // A node of a code that no class has.

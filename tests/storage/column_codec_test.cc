@@ -46,7 +46,9 @@ std::vector<std::string> pythonBytes(const std::vector<std::string>& expressions
   std::string out = testsupport::runPython(script);
   std::vector<std::string> lines;
   std::size_t at = 0;
-  for (std::size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) lines.push_back(out.substr(at, end - at));
+  for (std::size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(out.substr(at, end - at));
+  }
   return lines;
 }
 

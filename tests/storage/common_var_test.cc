@@ -9,6 +9,7 @@
 #include "fake_cursor.h"
 #include "fixtures.h"
 #include "foundation/filedriver/file_random.h"
+#include "foundation/filedriver/file_stream_reader.h"
 #include "query/core/atom.h"
 #include "query/core/tie_error.h"
 #include "storage/codebook_source.h"
@@ -240,6 +241,32 @@ TEST_F(CommonVarTest, ParseFailuresNameTheManager) {
     FAIL() << "no exception";
   } catch (const tie::tieError& e) {
     EXPECT_STREQ(e.what(), "colTTRCommonVar::parse cannot read");
+  }
+}
+
+TEST_F(CommonVarTest, ShortWritesAreRefused) {
+  manager_.init(2, source_, "cz/", headers_);
+  testsupport::writeFile(dir_.file("read_only.bin"), "x");
+  filedriver::FileStreamReader reader;  // takes no bytes
+  reader.open(wide(dir_.file("read_only.bin")), 1);
+  Bytes record;
+  std::uint32_t running = 0;
+  try {
+    append(row(u"Praha", 1, "Brno"), record, reader, running);
+    FAIL() << "no exception";
+  } catch (const tie::tieError& e) {
+    EXPECT_STREQ(e.what(), "colTTRwstringVar::compose cannot write to file");
+  }
+
+  std::unique_ptr<colTTR> codec = colTTR::create(column("v", 4, tie_engine::kColumnVariable, 0, ""), &rows_, nullptr);
+  tie::atom value;
+  value.setString("abc");
+  codec->bindInput(&value);
+  try {
+    codec->getValue(reader, running);
+    FAIL() << "no exception";
+  } catch (const tie::tieError& e) {
+    EXPECT_STREQ(e.what(), "colTTRstringVar::getValue cannot compose");
   }
 }
 

@@ -93,7 +93,9 @@ TEST_F(CompressOracleTest, WordsOfThreeAlphabetsMatchThePythonCodec) {
 TEST_F(CompressOracleTest, DeepCodesUpToTwentyBitsMatchThePythonCodec) {
   // A staircase: one symbol of each length 1 to 19, then two of length 20.
   std::string json = R"({"symbols": [)";
-  for (int n = 1; n <= 19; ++n) json += "[\"" + std::string(1, static_cast<char>('a' + n - 1)) + "\", " + std::to_string(n) + "], ";
+  for (int n = 1; n <= 19; ++n) {
+    json += "[\"" + std::string(1, static_cast<char>('a' + n - 1)) + "\", " + std::to_string(n) + "], ";
+  }
   json += R"(["zz", 20], ["", 20]]})";
   std::string bookPath = dir_.file("stairs.tcb");
   storagetest::writeCodebook(bookPath, json);

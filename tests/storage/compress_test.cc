@@ -214,7 +214,10 @@ TEST_F(CompressTest, CorruptStreamsEndTheStringWithWhatWasDecoded) {
 TEST_F(CompressTest, ThirtyTwoBitCodeLengthIsAccepted) {
   // No count exists for length 32: the longest codes here have 31 bits.
   std::string json = R"({"length": 32, "symbols": [)";
-  for (int n = 1; n <= 30; ++n) json += "[\"" + std::string(1, static_cast<char>('a' + n % 26)) + std::to_string(n) + "\", " + std::to_string(n) + "], ";
+  for (int n = 1; n <= 30; ++n) {
+    std::string symbol = std::string(1, static_cast<char>('a' + n % 26)) + std::to_string(n);
+    json += "[\"" + symbol + "\", " + std::to_string(n) + "], ";
+  }
   json += R"(["z", 31], ["", 31]]})";
   CompressCanHuff codec;
   codec.init(book("long.tcb", json), false);
@@ -230,6 +233,17 @@ TEST_F(CompressTest, ThirtyTwoBitCodeLengthIsAccepted) {
   EXPECT_EQ(codec.decode(buffer, at), u"zb1d3z");
   EXPECT_EQ(codec.decode(buffer, at), u"e4");
   EXPECT_EQ(at, position);
+}
+
+TEST_F(CompressTest, FailedInitLeavesAnEmptyCodec) {
+  CompressCanHuff codec;
+  codec.init(book("ex.tcb", kExampleBook), false);
+  EXPECT_THROW(codec.init(book("bad.tcb", R"({"symbols": [["a", 2], ["", 2], ["", 1]]})"), false), tie::tieError);
+  CodeBuffer buffer;
+  std::uint32_t position = 0;
+  EXPECT_THROW(codec.encode(buffer, u"a", position), tie::tieError);
+  CodeBuffer stream{0, 0, 0, 0};
+  EXPECT_EQ(codec.decode(stream, position), u"");
 }
 
 TEST_F(CompressTest, InitReplacesTheTables) {

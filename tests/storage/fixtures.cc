@@ -10,7 +10,8 @@ namespace storagetest {
 std::string runFixture(const std::string& script, const std::vector<std::string>& args, const std::string& input) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir.file("input"), input);
-  std::string line = "/usr/bin/python3 " + testsupport::shellQuote(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/" + script);
+  std::string scriptPath = std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/" + script;
+  std::string line = "/usr/bin/python3 " + testsupport::shellQuote(scriptPath);
   for (const std::string& arg : args) line += " " + testsupport::shellQuote(arg);
   line += " < " + testsupport::shellQuote(dir.file("input"));
   testsupport::CommandResult result = testsupport::runCommand(line);
