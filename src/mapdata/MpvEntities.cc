@@ -107,9 +107,10 @@ void MpvEntities::sort() {
 MpvData* MpvEntities::find(const MpvIds& ids) {
   if (entities_.empty()) return nullptr;
   sort();
-  MpvData* it = std::lower_bound(entities_.begin(), entities_.end(), ids,
-                                 [](const MpvData& r, const MpvIds& key) { return idsBefore(r, key); });
-  return it != entities_.end() && sameIds(*it, ids) ? it : nullptr;
+  const std::uint64_t key = idsKey(ids);
+  MpvData* it = std::lower_bound(entities_.begin(), entities_.end(), key,
+                                 [](const MpvData& r, std::uint64_t k) { return idsKey(r) < k; });
+  return it != entities_.end() && idsKey(*it) == key ? it : nullptr;
 }
 
 bool MpvEntities::remove(const MpvIds& ids) {
