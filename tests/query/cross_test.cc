@@ -41,7 +41,9 @@ projItem item(const std::string& relation, const std::string& attribute) {
   return projItem(attrName(relation, attribute));
 }
 
-tie::argNode arg(const std::string& relation, const std::string& attribute) { return tie::argNode(relation, attribute); }
+tie::argNode arg(const std::string& relation, const std::string& attribute) {
+  return tie::argNode(relation, attribute);
+}
 
 std::unique_ptr<tie::cmpNode> eq(const tie::valueNode& left, const tie::valueNode& right) {
   return std::make_unique<tie::cmpNode>(13, left, right);
@@ -253,7 +255,8 @@ TEST_F(CrossTest, UnknownRelations) {
   EXPECT_EQ(errorOf([&] { reorder.exec(); }), "planner::predicateDealReorder cannot find relation 'x'");
   relation("x", {"k"}, {});
   relations_["A"]->costs.clear();
-  EXPECT_EQ(errorOf([&] { cross.exec(); }), "planner::createExecReadCross cannot prepare apropriate cursor for relation A");
+  EXPECT_EQ(errorOf([&] { cross.exec(); }),
+            "planner::createExecReadCross cannot prepare apropriate cursor for relation A");
 }
 
 TEST_F(CrossTest, DeleteUpdateAndInsertForms) {

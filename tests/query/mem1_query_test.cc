@@ -149,7 +149,8 @@ TEST_F(Mem1ExecutorTest, DeletesAndUpdates) {
 }
 
 // The comparisons of the oracle's prefix text.
-const std::map<std::string, int> kComparisons = {{"eq", 13}, {"ne", 14}, {"lt", 15}, {"gt", 16}, {"le", 17}, {"ge", 18}};
+const std::map<std::string, int> kComparisons = {{"eq", 13}, {"ne", 14}, {"lt", 15},
+                                                  {"gt", 16}, {"le", 17}, {"ge", 18}};
 
 class TreeReader {
  public:

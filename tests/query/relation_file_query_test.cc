@@ -75,7 +75,8 @@ TEST_F(RelationFileTest, InsertedRowsReadBackAfterReset) {
     tie::base db;
     db.registerDriver(ttr);
     db.createRelation("ttr", "R", {attribute("A", tie::_int32), attribute("B", tie::_int32)}, u"");
-    insertRows(db, {item("R", "A"), item("R", "B")}, {{int32(1), int32(10)}, {int32(2), int32(20)}, {int32(3), int32(30)}});
+    insertRows(db, {item("R", "A"), item("R", "B")},
+               {{int32(1), int32(10)}, {int32(2), int32(20)}, {int32(3), int32(30)}});
   }
   EXPECT_EQ(readBack(), (std::vector<std::pair<int, int>>{{1, 10}, {2, 20}, {3, 30}}));
 }
@@ -116,6 +117,23 @@ TEST_F(RelationFileTest, CrossInsertCompletesTheFileAtReset) {
     q.reset(true, true);
   }
   EXPECT_EQ(readBack(), (std::vector<std::pair<int, int>>{{1, 10}, {2, 20}}));
+}
+
+TEST_F(RelationFileTest, DeveloperToolReadsThroughThePlanner) {
+  {
+    tie_engine::driverTtr ttr(folder(), true, false);
+    tie::base db;
+    db.registerDriver(ttr);
+    db.createRelation("ttr", "R", {attribute("A", tie::_int32), attribute("B", tie::_int32)}, u"");
+    insertRows(db, {item("R", "A"), item("R", "B")},
+               {{int32(1), int32(10)}, {int32(2), int32(20)}, {int32(3), int32(10)}});
+  }
+  const std::string tool = std::string(AMBREL_DEV_TOOL) + " query " + testsupport::shellQuote(dir_.path());
+  testsupport::CommandResult all = testsupport::runCommand(tool + " r A B");
+  EXPECT_EQ(all.exitCode, 0);
+  EXPECT_EQ(all.output, "1\t10\n2\t20\n3\t10\n");
+  testsupport::CommandResult some = testsupport::runCommand(tool + " r A B=10");
+  EXPECT_EQ(some.output, "1\t10\n3\t10\n");
 }
 
 }  // namespace

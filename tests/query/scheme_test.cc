@@ -21,7 +21,9 @@ using tie::scheme;
 
 tie::cmpNode equal(const tie::valueNode& left, const tie::valueNode& right) { return tie::cmpNode(13, left, right); }
 
-tie::argNode arg(const std::string& relation, const std::string& attribute) { return tie::argNode(relation, attribute); }
+tie::argNode arg(const std::string& relation, const std::string& attribute) {
+  return tie::argNode(relation, attribute);
+}
 
 tie::argNode param(const std::string& name) { return tie::argNode(name); }
 
