@@ -27,6 +27,8 @@ function(ambrel_test name)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} ambrel_testsupport GTest::gmock GTest::gtest_main)
+  # GoogleTest and GoogleMock dominate a test file's compile time.
+  target_precompile_headers(${name}_tests PRIVATE <gmock/gmock.h> <gtest/gtest.h> <string> <vector>)
   target_compile_definitions(${name}_tests PRIVATE
     AMBREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     AMBREL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

@@ -119,9 +119,10 @@ void MefPoolEntry::forgetCurrent() {
   cursor_ = magma::PairCursor{};
 }
 
+MefPool::MefPool() : MefPool(std::make_unique<filedriver::FileDriver>()) {}
+
 MefPool::MefPool(std::unique_ptr<filedriver::FileDriver> driver)
-    : defaultEntry_(std::make_unique<MefPoolEntry>(*this, 0, 0)),
-      driver_(driver ? std::move(driver) : std::make_unique<filedriver::FileDriver>()) {}
+    : defaultEntry_(std::make_unique<MefPoolEntry>(*this, 0, 0)), driver_(std::move(driver)) {}
 
 MefPool::~MefPool() = default;
 

@@ -102,9 +102,10 @@ class MefPoolEntry {
 
 class MefPool {
  public:
-  // `driver` is the one file driver plot data is read through (tests pass
-  // one that counts); null makes a plain one.
-  explicit MefPool(std::unique_ptr<filedriver::FileDriver> driver = nullptr);
+  // Reads plot data through a plain file driver.
+  MefPool();
+  // Reads plot data through `driver` (tests pass one that counts).
+  explicit MefPool(std::unique_ptr<filedriver::FileDriver> driver);
   ~MefPool();
   MefPool(const MefPool&) = delete;
   MefPool& operator=(const MefPool&) = delete;

@@ -8,6 +8,8 @@
 #include "command.h"
 #include "foundation/exception.h"
 #include "foundation/filedriver/file_stream_reader.h"
+#include "foundation/map_data_sets.h"
+#include "mapdata/AtlasTree.h"
 #include "mapdata/BlockFileEx.h"
 #include "mapdata/BlockPlotEx.h"
 #include "mapdata/MefFormat.h"
@@ -148,6 +150,108 @@ int runMef(const Arguments& args) {
   std::fprintf(stderr, "usage: mef dump FILE | mef coding N < BYTES\n");
   return 2;
 }
+
+std::string narrow(const std::u16string& text) { return platform::utf16ToUtf8(text); }
+
+// Options and words of an atlas command line.
+struct AtlasRequest {
+  std::string file;
+  std::string maps;     // --maps: the start-up map list
+  std::string select;   // --select: the available list
+  bool hasMaps = false;
+  bool hasSelect = false;
+  std::vector<std::string> words;
+};
+
+bool parseAtlasRequest(const Arguments& args, AtlasRequest& request) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if ((args[i] == "--maps" || args[i] == "--select") && i + 1 < args.size()) {
+      bool maps = args[i] == "--maps";
+      (maps ? request.maps : request.select) = args[++i];
+      (maps ? request.hasMaps : request.hasSelect) = true;
+    } else if (request.file.empty()) {
+      request.file = args[i];
+    } else {
+      request.words.push_back(args[i]);
+    }
+  }
+  return !request.file.empty() && !request.words.empty();
+}
+
+int printAtlas(AtlasTree& atlas, const AtlasRequest& request) {
+  const std::vector<std::string>& w = request.words;
+  if (request.hasSelect) atlas.selectMaps(platform::utf8ToUtf16(request.select));
+  if (request.hasMaps) {
+    // As at start-up: list the maps, then switch every continent on.
+    atlas.setSelectionById(platform::utf8ToUtf16(request.maps), 1);
+    atlas.selectAll(AtlasSheet::kOn);
+  }
+  if (w[0] == "store" || (w[0] == "subtree" && w.size() == 2)) {
+    std::string line;
+    auto add = [&line](const AtlasSheet& sheet) {
+      if (!line.empty()) line.push_back(' ');
+      line.append(narrow(sheet.id));
+    };
+    if (w[0] == "store") {
+      for (const AtlasSheet& sheet : atlas.sheetStore()) add(sheet);
+    } else {
+      for (const AtlasSheet& sheet : atlas.subtreeOf(platform::utf8ToUtf16(w[1]))) add(sheet);
+    }
+    std::printf("%s\n", line.c_str());
+  } else if (w[0] == "states") {
+    for (const AtlasSheet& sheet : atlas.sheetStore()) {
+      std::printf("%s level %d listed %d available %d switch %d state %d\n", narrow(sheet.id).c_str(), sheet.level,
+                  sheet.listed, sheet.available, sheet.switchValue, sheet.state);
+    }
+  } else if (w[0] == "files" && w.size() == 2) {
+    // The active sheets after a start-up selection, else every sheet.
+    int filter = request.hasMaps || request.hasSelect ? AtlasCategoriser::kActiveSheets : AtlasCategoriser::kAllSheets;
+    for (const AtlasFile& file : atlas.filesOfKind(std::atoi(w[1].c_str()), filter)) {
+      std::printf("%s %u %d %s\n", narrow(file.sheetId).c_str(), file.mapId, file.number, narrow(file.path).c_str());
+    }
+  } else if (w[0] == "imports") {
+    for (const ImportCategory& import : atlas.importCategories()) {
+      const AtlasSheet* sheet = atlas.findSheet(platform::utf8ToUtf16(nolt::mapSetName(import.mapId)));
+      std::printf("%s %u version %d name %s folder %s\n", narrow(sheet->id).c_str(), import.mapId, import.version,
+                  narrow(import.name).c_str(), narrow(sheet->dataFolder).c_str());
+    }
+    auto [first, last] = atlas.nextImportMapId();
+    std::printf("next %u %u\n", first, last);
+  } else if (w[0] == "setting" && w.size() == 2) {
+    std::printf("%s\n", narrow(atlas.appSetting(platform::utf8ToUtf16(w[1]))).c_str());
+  } else if (w[0] == "bounds") {
+    geometry::Box box = atlas.bounds();
+    std::printf("%d,%d,%d,%d\n", box.minX, box.minY, box.maxX, box.maxY);
+  } else {
+    return 2;
+  }
+  return 0;
+}
+
+int runAtlas(const Arguments& args) {
+  AtlasRequest request;
+  int result = 2;
+  if (parseAtlasRequest(args, request)) {
+    try {
+      AtlasTree atlas(platform::utf8ToUtf16(request.file));
+      result = printAtlas(atlas, request);
+    } catch (const nolt::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
+  if (result == 2) {
+    std::fprintf(stderr,
+                 "usage: atlas FILE [--maps LIST] [--select LIST] store | subtree ID | states | files KIND | imports"
+                 " | setting KEY | bounds\n");
+  }
+  return result;
+}
+
+const Registration kAtlas("atlas",
+                          "atlas FILE [--maps L] [--select L] store|subtree ID|states|files KIND|imports|setting KEY|bounds"
+                          "   the atlas of map sheets",
+                          runAtlas);
 
 const Registration kMef("mef", "mef dump FILE | coding N   print a sheet block file; decode one point pair from stdin",
                         runMef);

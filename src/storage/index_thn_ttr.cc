@@ -1,0 +1,134 @@
+#include "storage/index_thn_ttr.h"
+
+#include <algorithm>
+
+#include "foundation/site_log.h"
+#include "foundation/text_conversion.h"
+#include "platform/format.h"
+#include "query/core/atom.h"
+#include "query/core/attr_info.h"
+#include "query/core/attr_name.h"
+#include "query/core/node.h"
+#include "query/core/node_operand.h"
+#include "query/core/tie_error.h"
+#include "storage/pos_thn_ttr.h"
+
+namespace tie_engine {
+namespace {
+
+constexpr int kIntegerEquality = 13;
+constexpr int kConstantNode = 58;
+constexpr int kArgumentNode = 59;
+
+}  // namespace
+
+indexThnTtr::indexThnTtr(const std::string& name, const std::u16string& path, std::uint32_t instance)
+    : name_(name), path_(path) {
+  filedriver::FileRandom file;
+  file.open(path, filedriver::kModeRead);
+  std::uint8_t bytes[thn::kHeaderSize];
+  if (file.read(bytes, thn::kHeaderSize) != thn::kHeaderSize) {
+    NOLT_THROW(tie::tieError, "indexThnTtr::indexThnTtr cannot read header block from file '%ls'", path.c_str());
+  }
+  header_ = thn::parseHeader(bytes);
+  if (thn::entryWidth(header_.magicNumber) == 0) {
+    NOLT_THROW(tie::tieError, "indexThnTtr::indexThnTtr wrong magic number (file '%ls' format not recognised)",
+               path.c_str());
+  }
+  if (instance != 0 && instance != header_.magicInstance) {
+    NOLT_THROW(tie::tieError, "indexThnTtr::indexThnTtr wrong magic instance (file '%ls') ... indices mixing",
+               path.c_str());
+  }
+  // Key items are read one by one, so a corrupt count costs no allocation.
+  for (std::uint32_t i = 0; i < header_.numKeyItems; ++i) {
+    std::uint8_t item[thn::kKeyItemSize];
+    if (file.read(item, thn::kKeyItemSize) != thn::kKeyItemSize) {
+      NOLT_THROW(tie::tieError, "indexThnTtr::indexThnTtr cannot read header block from file '%ls'", path.c_str());
+    }
+    keyItems_.push_back(thn::parseKeyItem(item));
+  }
+}
+
+indexThnTtr::~indexThnTtr() = default;
+
+tie::node* indexThnTtr::constantFixing(tie::node* conjunct, const std::string& column) {
+  if (!conjunct->isKindOf(kIntegerEquality)) return nullptr;
+  std::vector<tie::node*> operands = conjunct->children();
+  tie::node* argument = nullptr;
+  if (!operands.empty() && operands[0]->isKindOf(kArgumentNode)) {
+    argument = operands[0];
+  } else if (operands.size() > 1 && operands[1]->isKindOf(kArgumentNode)) {
+    argument = operands[1];
+  }
+  if (argument == nullptr) return nullptr;
+  std::vector<tie::argNode*> found;
+  argument->collectIfReferenced(attrName(column), found);
+  if (found.empty()) return nullptr;
+  for (tie::node* operand : operands) {
+    if (operand->isKindOf(kConstantNode)) return operand;
+  }
+  return nullptr;
+}
+
+bool indexThnTtr::fixedValues(const PredicateList& conjuncts, const AttrInfoList& attributes,
+                              std::vector<std::uint32_t>& values) const {
+  values.clear();
+  for (const thn::KeyItem& item : keyItems_) {
+    if (item.column >= attributes.size()) return false;
+    tie::node* constant = nullptr;
+    for (tie::node* conjunct : conjuncts) {
+      if ((constant = constantFixing(conjunct, attributes[item.column].name)) != nullptr) break;
+    }
+    if (constant == nullptr) return false;
+    values.push_back(static_cast<std::uint32_t>(static_cast<tie::constNode*>(constant)->eval().lo));
+  }
+  return true;
+}
+
+std::unique_ptr<positionTtr> indexThnTtr::lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) {
+  std::vector<std::uint32_t> values;
+  if (!fixedValues(conjuncts, attributes, values)) return nullptr;
+  switch (header_.magicNumber) {
+    case thn::kMagic32:
+      return std::make_unique<posThnTtr>(*this, values);
+    case thn::kMagic16:
+      return std::make_unique<PositionNumShort>(*this, values);
+    default:
+      return nullptr;
+  }
+}
+
+bool indexThnTtr::covers(PredicateList& conjuncts, const AttrInfoList& attributes) {
+  PredicateList rest = conjuncts;
+  for (const thn::KeyItem& item : keyItems_) {
+    if (item.column >= attributes.size()) return false;
+    auto fixing = std::find_if(rest.begin(), rest.end(), [&](tie::node* conjunct) {
+      return constantFixing(conjunct, attributes[item.column].name) != nullptr;
+    });
+    if (fixing == rest.end()) return false;
+    rest.erase(fixing);
+  }
+  conjuncts = std::move(rest);
+  return true;
+}
+
+void indexThnTtr::setPersistent(bool open) {
+  if (open) {
+    if (useCount_ == 0) file_.open(path_, filedriver::kModeRead);
+    ++useCount_;
+    return;
+  }
+  if (useCount_ == 0) return;
+  if (--useCount_ == 0) file_.close();
+}
+
+std::string indexThnTtr::infoText() const {
+  const thn::Header& h = header_;
+  return platform::formatNarrow(
+      "THN specific info for name=%s\n filename=%s\n magic_instance=%u\n num_hash_items=%u\n hash_offset=%u\n"
+      " overflow_offset=%u\n max_chain_len=%u\n strength=%u\n num_key_items=%u\n magic_number=%u\n",
+      name_.c_str(), nolt::toNarrow(path_).c_str(), h.magicInstance, h.numHashItems, h.hashOffset,
+      h.overflowOffset, h.maxChainLen, keyCount(), h.numKeyItems, h.magicNumber);
+}
+
+}  // namespace tie_engine

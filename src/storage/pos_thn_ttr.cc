@@ -1,0 +1,102 @@
+#include "storage/pos_thn_ttr.h"
+
+#include <algorithm>
+
+#include "foundation/filedriver/file_random.h"
+#include "foundation/site_log.h"
+#include "query/core/tie_error.h"
+#include "storage/index_thn_format.h"
+#include "storage/index_thn_ttr.h"
+
+namespace tie_engine {
+namespace {
+
+// The failure texts of one entry width; the chain texts of the 32-bit lists
+// keep their historical spelling.
+struct Texts {
+  const char* seekEntry;
+  const char* readEntry;
+  const char* seekChain;
+  const char* readChain;
+};
+
+constexpr Texts kTexts32 = {
+    "posThnTtr::posThnTtr cannot seek a value from index file '%ls'",
+    "posThnTtr::posThnTtr cannot read a value from index file '%ls'",
+    "posThtTtr::posThtTtr cannot seek a value from index file '%ls'",
+    "posThtTtr::posThtTtr cannot read a value from index file",
+};
+
+constexpr Texts kTexts16 = {
+    "PositionNumShort::PositionNumShort cannot seek a value from index file '%ls'",
+    "PositionNumShort::PositionNumShort cannot read a value from index file '%ls'",
+    "PositionNumShort::PositionNumShort cannot seek a value from index file '%ls'",
+    "PositionNumShort::PositionNumShort cannot read a value from index file",
+};
+
+// The values of the key's bucket, ascending as the file holds them.
+template <class Value>
+std::vector<Value> readBucket(indexThnTtr& index, const std::vector<std::uint32_t>& values, const Texts& texts) {
+  constexpr std::uint32_t kWidth = sizeof(Value);
+  constexpr Value kFlag = static_cast<Value>(Value{1} << (8 * kWidth - 1));
+  constexpr Value kEmpty = static_cast<Value>(~Value{0});
+  const thn::Header& h = index.header();
+  std::vector<Value> rows;
+  if (h.numHashItems == 0) return rows;
+  std::uint64_t bucket = thn::packKey(index.keyItems(), values) % h.numHashItems;
+
+  filedriver::FileRandom temporary;
+  filedriver::FileDriver* file = index.openFile();
+  if (file == nullptr) {
+    temporary.open(index.path(), filedriver::kModeRead);
+    file = &temporary;
+  }
+  const char16_t* path = index.path().c_str();
+  std::uint8_t bytes[kWidth];
+  if (!thn::seekTo(*file, h.hashOffset + bucket * kWidth)) NOLT_THROW(tie::tieError, texts.seekEntry, path);
+  if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readEntry, path);
+  Value entry = static_cast<Value>(thn::loadLittle(bytes, kWidth));
+  if (entry == kEmpty) return rows;
+  if ((entry & kFlag) != 0) {
+    rows.push_back(static_cast<Value>(entry & ~kFlag));
+    return rows;
+  }
+  std::uint64_t chain = std::uint64_t{h.overflowOffset} + entry;
+  if (!thn::seekTo(*file, chain)) NOLT_THROW(tie::tieError, texts.seekChain, path);
+  if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readChain);
+  std::uint64_t count = thn::loadLittle(bytes, kWidth);
+  // A count the file cannot hold is refused before anything is allocated.
+  std::uint64_t size = file->size();
+  if (size == filedriver::kFailed || count > (size - std::min(size, chain + kWidth)) / kWidth) {
+    NOLT_THROW(tie::tieError, texts.readChain);
+  }
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(count) * kWidth);
+  if (!raw.empty() && file->read(raw.data(), static_cast<std::uint32_t>(raw.size())) != raw.size()) {
+    NOLT_THROW(tie::tieError, texts.readChain);
+  }
+  rows.reserve(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < count; ++i) rows.push_back(static_cast<Value>(thn::loadLittle(&raw[i * kWidth], kWidth)));
+  return rows;
+}
+
+}  // namespace
+
+posThnTtr::posThnTtr(indexThnTtr& index, const std::vector<std::uint32_t>& values)
+    : rows_(readBucket<std::uint32_t>(index, values, kTexts32)) {}
+
+void posThnTtr::advance() {
+  if (next_ < rows_.size()) ++next_;
+}
+
+RowNumber posThnTtr::current() const { return next_ < rows_.size() ? rows_[next_] : kNoRow; }
+
+PositionNumShort::PositionNumShort(indexThnTtr& index, const std::vector<std::uint32_t>& values)
+    : rows_(readBucket<std::uint16_t>(index, values, kTexts16)) {}
+
+void PositionNumShort::advance() {
+  if (next_ < rows_.size()) ++next_;
+}
+
+RowNumber PositionNumShort::current() const { return next_ < rows_.size() ? RowNumber{rows_[next_]} : kNoRow; }
+
+}  // namespace tie_engine
