@@ -1,0 +1,237 @@
+#include "storage/cursor_ttr2r.h"
+
+#include <algorithm>
+
+#include "foundation/site_log.h"
+#include "query/core/attr_name.h"
+#include "query/core/node_bool.h"
+#include "query/core/node_operand.h"
+#include "query/core/tie_error.h"
+#include "storage/cur_info_ttr.h"
+#include "storage/driver_ttr.h"
+#include "storage/helpers_ttr.h"
+#include "storage/relation_ttr2.h"
+
+namespace tie_engine {
+namespace {
+
+// Bytes of records read ahead at once during a sequential scan.
+constexpr std::uint32_t kReadAheadBytes = 64 * 1024;
+
+}  // namespace
+
+cursorTtr2r::cursorTtr2r(curInfoTtr& info, const AtomList& outputs)
+    : info_(info), table_(info.table()), conjunction_(std::make_unique<tie::andNode>()) {
+  record_.assign(table_.header().recordSize, 0);
+  if (table_.persistentFile().isOpen()) {
+    file_ = &table_.persistentFile();
+  } else {
+    ownFile_.open(table_.path(), filedriver::kModeRead);
+    file_ = &ownFile_;
+  }
+  const AttrNameList& projection = info.projection();
+  for (std::size_t i = 0; i < projection.size(); ++i) {
+    if (projection[i].relation != info.relationName()) continue;
+    std::size_t column = table_.attrIdx(projection[i].attribute);
+    if (i >= outputs.size() || outputs[i] == nullptr) {
+      NOLT_THROW(tie::tieError, "cursorTtr2r::cursorTtr2r no output value for attribute '%s'",
+                 projection[i].attribute.c_str());
+    }
+    std::unique_ptr<colTTR> codec = colTTR::create(table_.columns()[column], this, &table_.codedValues());
+    if (!codec) continue;
+    codec->bindOutput(outputs[i]);
+    projection_.push_back(std::move(codec));
+  }
+}
+
+cursorTtr2r::~cursorTtr2r() = default;
+
+tie_engine::relation* cursorTtr2r::relation() const { return info_.relation(); }
+
+void cursorTtr2r::setRecord() { NOLT_THROW(tie::tieError, "cursorTtr2r::setRecord  cannot call modifying methods"); }
+
+void cursorTtr2r::deleteRecord() {
+  NOLT_THROW(tie::tieError, "cursorTtr2r::deleteRecord  cannot call modifying methods");
+}
+
+void cursorTtr2r::appendRecord() {
+  NOLT_THROW(tie::tieError, "cursorTtr2r::appendRecord  cannot call modifying methods");
+}
+
+bool cursorTtr2r::isValid() { return current_ < table_.recordCount(); }
+
+void cursorTtr2r::firstRecord(const PredicateList& predicates) {
+  // A restart reads the file afresh.
+  blockRows_ = 0;
+  lastRead_ = kNoRow;
+  recordLoaded_ = false;
+  conjunction_ = std::make_unique<tie::andNode>();
+  const auto& stored = info_.predicates();
+  if (stored.empty() && predicates.empty()) {
+    conjunction_->addChild(std::make_unique<tie::trueNode>());
+  } else {
+    for (const auto& predicate : stored) conjunction_->addChild(tie::deepCopyNode(*predicate));
+    for (const tie::node* predicate : predicates) conjunction_->addChild(tie::deepCopyNode(*predicate));
+  }
+  // A driver that no base registered (the location tables') binds nothing.
+  if (tie::base* base = table_.fileDriver().base()) conjunction_->bind(*base);
+  bindColumns();
+  current_ = choosePositions(*conjunction_);
+  settle();
+}
+
+void cursorTtr2r::bindColumns() {
+  bindings_.clear();
+  codedBindings_ = false;
+  const AttrInfoList& attributes = table_.attributes();
+  bindings_.reserve(2 * attributes.size());
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    std::vector<tie::argNode*> references;
+    conjunction_->collectIfReferenced(attrName(info_.relationName(), attributes[i].name), references);
+    for (tie::argNode* reference : references) {
+      std::unique_ptr<colTTR> codec = colTTR::create(table_.columns()[i], this, &table_.codedValues());
+      if (!codec) continue;
+      auto binding = std::make_unique<Binding>();
+      codec->bindOutput(&binding->value);
+      binding->codec = std::move(codec);
+      binding->reference = reference;
+      bindings_.push_back(std::move(binding));
+      if (table_.columns()[i].flags & kColumnCoded) codedBindings_ = true;
+    }
+  }
+}
+
+void cursorTtr2r::readRecord() {
+  const RelationHeader& header = table_.header();
+  const std::uint32_t size = header.recordSize;
+  auto seekTo = [&](RowNumber row) {
+    std::uint64_t at = header.dataOffset + std::uint64_t{row} * size;
+    if (at > 0x7FFFFFFF ||
+        file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed) {
+      NOLT_THROW(tie::tieError, "cursorTtr2r::eval  cannot seek a record from file '%ls'", table_.path().c_str());
+    }
+  };
+  auto failedRead = [&]() {
+    NOLT_THROW(tie::tieError, "cursorTtr2r::eval  cannot read a record from file '%ls'", table_.path().c_str());
+  };
+  bool inBlock = blockRows_ != 0 && current_ >= blockFirst_ && current_ - blockFirst_ < blockRows_;
+  bool sequential = lastRead_ != kNoRow && current_ == lastRead_ + 1;
+  if (!inBlock && sequential && size != 0) {
+    std::uint32_t rows = std::min<std::uint32_t>(kReadAheadBytes / size + 1, table_.recordCount() - current_);
+    block_.resize(std::size_t{rows} * size);
+    seekTo(current_);
+    std::uint32_t read = file_->read(block_.data(), static_cast<std::uint32_t>(block_.size()));
+    blockFirst_ = current_;
+    blockRows_ = read / size;
+    if (blockRows_ == 0) failedRead();
+    inBlock = true;
+  }
+  if (inBlock) {
+    std::copy_n(block_.begin() + std::size_t{current_ - blockFirst_} * size, size, record_.begin());
+  } else {
+    blockRows_ = 0;
+    seekTo(current_);
+    if (file_->read(record_.data(), size) != size) failedRead();
+  }
+  lastRead_ = current_;
+}
+
+void cursorTtr2r::parseCodedValues() {
+  const RelationHeader& header = table_.header();
+  bitPosition_ = table_.codedValues().parse(record_.data(), *file_, header.variableOffset, table_.maxVarItemSize());
+  parsed_ = true;
+}
+
+bool cursorTtr2r::eval() {
+  readRecord();
+  recordLoaded_ = true;
+  parsed_ = false;
+  if (codedBindings_) parseCodedValues();
+  const std::uint32_t variableOffset = table_.header().variableOffset;
+  for (auto& binding : bindings_) {
+    binding->codec->unpack(record_.data());
+    binding->codec->setValue(*file_, variableOffset);
+    binding->reference->setValue(binding->value);
+  }
+  return conjunction_->eval();
+}
+
+void cursorTtr2r::fetchColumns() {
+  if (recordLoaded_ && !parsed_) {
+    parseCodedValues();
+  } else {
+    table_.codedValues().setBitPosition(bitPosition_);
+  }
+  for (auto& codec : projection_) {
+    codec->unpack(record_.data());
+    codec->setValue(*file_, table_.header().variableOffset);
+  }
+}
+
+RowNumber cursorTtr2r::choosePositions(tie::andNode& conjunction) {
+  // Lists of an earlier choice never outlive it, even when the indexes that
+  // gave them are gone.
+  positions_.clear();
+  singleList_ = false;
+  const auto& indexes = table_.indexes();
+  if (indexes.empty()) return 0;
+  PredicateList offered = conjunction.children();
+  const AttrInfoList& attributes = table_.attributes();
+  for (std::size_t keys = attributes.size(); keys >= 1; --keys) {
+    for (const auto& [indexName, index] : indexes) {
+      if (index->keyCount() != keys) continue;
+      if (!index->covers(offered, attributes) && !index->acceptsCursor(ownerTag())) continue;
+      // An index may cover and still find no list (a compact hash index): it
+      // is passed over as if it had not covered.
+      if (std::unique_ptr<positionTtr> list = index->lookup(conjunction.children(), attributes)) {
+        positions_.push_back(std::move(list));
+      }
+    }
+  }
+  if (positions_.empty()) return 0;
+  singleList_ = positions_.size() == 1;
+  RowNumber row = positions_.front()->current();
+  return singleList_ ? row : intersect(row);
+}
+
+RowNumber cursorTtr2r::intersect(RowNumber row) {
+  for (;;) {
+    bool together = true;
+    positionTtr* smallest = positions_.front().get();
+    for (const auto& list : positions_) {
+      RowNumber at = list->current();
+      if (at == kNoRow) return kNoRow;
+      if (at != row) together = false;
+      if (at < smallest->current()) smallest = list.get();
+    }
+    if (together) return row;
+    smallest->advance();
+    row = smallest->current();
+  }
+}
+
+RowNumber cursorTtr2r::step(RowNumber row) {
+  if (positions_.empty()) return row + 1;
+  if (singleList_) {
+    positions_.front()->advance();
+    return positions_.front()->current();
+  }
+  for (const auto& list : positions_) list->advance();
+  return intersect(positions_.front()->current());
+}
+
+void cursorTtr2r::settle() {
+  while (isValid() && !eval()) current_ = step(current_);
+}
+
+void cursorTtr2r::nextRecord() {
+  current_ = step(current_);
+  settle();
+}
+
+void cursorTtr2r::seekRecord(RowNumber row) {
+  current_ = row;
+  settle();
+}
+
+}  // namespace tie_engine

@@ -1,0 +1,118 @@
+// tie_engine::cursorTtr2r, the read cursor of relation files: walks the rows
+// that satisfy a conjunction of predicates and hands the projected columns
+// out in tie::atom values.
+//
+// Candidate rows come from the position lists of the relation's indexes,
+// intersected, or from a scan of every row; each candidate is read and checked
+// against the whole conjunction, so indexes only narrow the scan.
+//
+// Cursors of one relation share its variable-area manager: call fetchColumns
+// before another cursor of the relation reads a record. Coded values are
+// decoded only when a predicate or fetchColumns needs them.
+#ifndef AMBREL_STORAGE_CURSOR_TTR2R_H_
+#define AMBREL_STORAGE_CURSOR_TTR2R_H_
+
+#include <memory>
+#include <vector>
+
+#include "foundation/filedriver/file_random.h"
+#include "query/core/atom.h"
+#include "storage/engine.h"
+
+namespace tie {
+class andNode;
+class argNode;
+}  // namespace tie
+
+namespace tie_engine {
+
+class colTTR;
+class curInfoTtr;
+class relationTtr2;
+
+class cursorTtr2r : public cursor {
+ public:
+  // Reads through the relation's persistent file when it is open now, else
+  // through a handle of its own. Projection pair i of this relation fills
+  // output atom i (`outputs` must have an entry for each); pairs of another
+  // relation are skipped. Throws for an unknown attribute.
+  cursorTtr2r(curInfoTtr& info, const AtomList& outputs);
+  ~cursorTtr2r() override;
+
+  tie_engine::relation* relation() const override;
+  // The projected columns of the record the last eval read.
+  void fetchColumns() override;
+  // Refused: a read cursor changes nothing.
+  void setRecord() override;
+  void deleteRecord() override;
+  void appendRecord() override;
+  // Builds the conjunction of the descriptor's and these predicates (a true
+  // node when both are empty), binds the referenced columns, asks the indexes
+  // for position lists and stands on the first satisfying row.
+  void firstRecord(const PredicateList& predicates) override;
+  // The current row lies below the record count (so kNoRow never does).
+  bool isValid() override;
+  void nextRecord() override;
+  void lastRecord() override {}
+  RowNumber recordNumber() const override { return current_; }
+
+  // Makes `row` current, then moves on to the first satisfying row from there
+  // (through the position lists when there are any).
+  void seekRecord(RowNumber row);
+
+  // Rebinds a codec to every argument node of the conjunction that refers to
+  // an attribute of the relation.
+  virtual void bindColumns();
+  // Reads the current record and evaluates the conjunction on it.
+  virtual bool eval();
+  // Collects the indexes' position lists for the conjunction, by key count
+  // from the attribute count down and by name within a count, and answers the
+  // first row they all hold (0 for a full scan without lists).
+  RowNumber choosePositions(tie::andNode& conjunction);
+
+ private:
+  // One reference of the conjunction to a column: the column's codec fills
+  // `value`, which is then handed to the argument node.
+  struct Binding {
+    std::unique_ptr<colTTR> codec;
+    tie::atom value;
+    tie::argNode* reference = nullptr;
+  };
+
+  // Fills the record buffer with the current record. Rows read in sequence
+  // come from a block of records read ahead; any other row is read alone.
+  void readRecord();
+  // Decodes the current record's coded values into the relation's manager.
+  void parseCodedValues();
+  RowNumber step(RowNumber row);
+  // Advances the list with the smallest row until all lists stand on one row;
+  // kNoRow once any list is exhausted.
+  RowNumber intersect(RowNumber row);
+  void settle();
+
+  curInfoTtr& info_;
+  relationTtr2& table_;
+  std::vector<std::uint8_t> record_;
+  RowNumber current_ = kNoRow;
+  std::unique_ptr<tie::andNode> conjunction_;
+  std::vector<std::unique_ptr<positionTtr>> positions_;
+  bool singleList_ = false;
+  filedriver::FileRandom ownFile_;
+  filedriver::FileDriver* file_;
+  std::vector<std::unique_ptr<colTTR>> projection_;
+  std::vector<std::unique_ptr<Binding>> bindings_;
+  std::uint32_t bitPosition_ = 0;
+  // Whether a binding reads a coded column (then eval parses the coded values;
+  // otherwise fetchColumns does, on demand).
+  bool codedBindings_ = false;
+  bool recordLoaded_ = false;
+  bool parsed_ = false;
+  std::vector<std::uint8_t> block_;
+  RowNumber blockFirst_ = 0;
+  std::uint32_t blockRows_ = 0;
+  RowNumber lastRead_ = kNoRow;
+};
+
+}  // namespace tie_engine
+
+#endif  // AMBREL_STORAGE_CURSOR_TTR2R_H_
