@@ -230,7 +230,8 @@ std::u16string driverTtr::codebookFolderFor(const std::string& prefix, const std
   if (sheets_ != nullptr) {
     const AtlasSheet* sheet =
         prefix.empty() ? nullptr : sheets_->findSheet(nolt::toWide(prefix.substr(0, prefix.size() - 1)));
-    if (sheet != nullptr) return sheet->dataFolder;
+    // An unknown id answers the empty sheet, which has no id.
+    if (sheet != nullptr && !sheet->id.empty()) return sheet->dataFolder;
   } else {
     for (const auto& [folderPrefix, folder] : searchFolders_) {
       if (folderPrefix == prefix) return filedriver::FilePath(folder).withSeparator();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "mapdata/ImportCategory.h"
 #include "query/core/base.h"
 #include "query/core/tie_error.h"
 #include "relation_fixtures.h"
@@ -41,9 +42,49 @@ class FakeAtlas : public AtlasComposer, public AtlasCategoriser {
     for (const AtlasSheet& sheet : sheets) {
       if (sheet.id == id) return &sheet;
     }
-    return nullptr;
+    return &emptySheet;
   }
+
+  // The rest of the atlas is not used by the driver.
+  AtlasSheetList sheetsWithState(std::int32_t) const override { return {}; }
+  AtlasSheetList subtreeOf(const std::u16string&) const override { return {}; }
+  AtlasSheetList sheetsOfLevel(std::int32_t) const override { return {}; }
+  const AtlasSheetStore& sheetStore() const override { return store; }
+  AtlasSheet sheetOf(const std::u16string&, std::int32_t) const override { return {}; }
+  AtlasSheet sheetCopy(const std::u16string&) const override { return {}; }
+  std::u16string appSettingPath(const std::u16string&, const std::u16string&, const std::u16string&,
+                                const std::u16string&) const override {
+    return {};
+  }
+  std::vector<std::u16string> appSettingPaths(const std::u16string&,
+                                              const std::u16string&) const override {
+    return {};
+  }
+  std::u16string appSetting(const std::u16string&) const override { return {}; }
+  void setAppSetting(const std::u16string&, const std::u16string&) override {}
+  geometry::Box bounds() const override { return geometry::emptyBox; }
+  std::vector<AtlasFile> filesOfKindForMap(int, int, const std::u16string&) const override {
+    return {};
+  }
+  const std::vector<ImportCategory>& importCategories() const override { return imports; }
+  std::pair<std::uint16_t, std::uint16_t> nextImportMapId() const override {
+    return {0xFFFF, 0xFFFF};
+  }
+  void rescanImports() override {}
+
+ private:
+  AtlasSheet emptySheet;
+  AtlasSheetStore store;
+  std::vector<ImportCategory> imports;
 };
+
+AtlasSheet sheet(const std::u16string& id, std::uint16_t mapId, const std::u16string& dataFolder) {
+  AtlasSheet record;
+  record.id = id;
+  record.mapId = mapId;
+  record.dataFolder = dataFolder;
+  return record;
+}
 
 class DriverTtrTest : public ::testing::Test {
  protected:
@@ -138,7 +179,7 @@ TEST_F(DriverTtrTest, CodebooksFromTheSheetThenTheCodebookFolder) {
   std::filesystem::create_directories(file("uk"));
   std::filesystem::create_directories(file("books/uk"));
   FakeAtlas atlas;
-  atlas.sheets = {{u"uk", 7, wide(file("uk/"))}};
+  atlas.sheets = {sheet(u"uk", 7, wide(file("uk/")))};
   tie_engine::driverTtr driver(atlas, atlas, true, false);
   driver.setCodebookFolder(wide(file("books")));
   // Missing everywhere: the failure is not kept, the next lookup tries again.
@@ -156,7 +197,7 @@ TEST_F(DriverTtrTest, CodebooksFromTheSheetThenTheCodebookFolder) {
   EXPECT_EQ(&driver.codebook("uk/names", "fr/"), &fromFolder);
   // Two parts: the alternative stem "<first>_<last>" in the codebook folder.
   writeCodebook(file("books/de_streets.tcb"), R"({"symbols": [["c", 1], ["", 1]]})");
-  atlas.sheets.push_back({u"de", 5, wide(file("uk/"))});
+  atlas.sheets.push_back(sheet(u"de", 5, wide(file("uk/"))));
   EXPECT_EQ(errorOf([&] { driver.codebook("de/x/streets", "de/"); }), "no error");
 
   for (auto [name, prefix] : {std::pair<const char*, const char*>{"names", "fr/"}, {"names", ""}, {"//", "uk/"}}) {
