@@ -21,7 +21,9 @@
 #include "query/core/collate.h"
 #include "query/core/tie_error.h"
 #include "storage/index_flexible.h"
+#include "storage/index_flexible_table_file.h"
 #include "storage/little_endian.h"
+#include "storage/relation_ttr2.h"
 
 namespace tie_engine {
 namespace {
@@ -291,6 +293,15 @@ ThfHeader IndexFlexible::parseOptions(const std::string& options) {
 
 namespace {
 
+// The header that the options and the relation decide, before the build.
+ThfHeader preliminaryHeader(relationTtr2& relation, std::size_t column, const std::string& options) {
+  ThfHeader header = IndexFlexible::parseOptions(options);
+  header.magic_instance = relation.header().magicInstance;
+  header._col_index = static_cast<std::uint16_t>(column);
+  header.root.b = relation.recordCount() - 1;
+  return header;
+}
+
 void saveHeader(filedriver::FileRandom& file, const ThfHeader& header) {
   std::uint8_t bytes[kThfHeaderSize];
   encodeThfHeader(header, bytes);
@@ -303,6 +314,11 @@ void saveHeader(filedriver::FileRandom& file, const ThfHeader& header) {
 }
 
 }  // namespace
+
+IndexFlexible::IndexFlexible(const std::string& column, std::string name, std::u16string path, relationTtr2& relation,
+                             const std::string& options)
+    : IndexFlexible(std::move(name), std::move(path), preliminaryHeader(relation, relation.attrIdx(column), options),
+                    *std::make_unique<TableAccessFile>(relation, relation.attrIdx(column))) {}
 
 IndexFlexible::IndexFlexible(std::string name, std::u16string path, const ThfHeader& preliminary, TableAccess& table)
     : IndexFlexible(std::move(name), std::move(path)) {

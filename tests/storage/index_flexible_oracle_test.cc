@@ -18,38 +18,6 @@ namespace {
 
 using tie_engine::RowNumber;
 
-struct Reference {
-  std::vector<std::string> names;
-  std::vector<std::pair<std::string, std::vector<RowNumber>>> queries;
-};
-
-std::string oraclePath() { return std::string(AMBREL_TEST_DATA_DIR) + "/thf_oracle.py"; }
-
-std::string runOracle(const std::vector<std::string>& args, const std::string& input = "") {
-  std::string line = "/usr/bin/python3 " + testsupport::shellQuote(oraclePath());
-  for (const std::string& arg : args) line += " " + testsupport::shellQuote(arg);
-  testsupport::TempDir dir;
-  testsupport::writeFile(dir.file("input"), input);
-  testsupport::CommandResult result = testsupport::runCommand(line + " < " + testsupport::shellQuote(dir.file("input")));
-  EXPECT_EQ(result.exitCode, 0) << line;
-  return result.output;
-}
-
-Reference generate(const std::string& kind, int rows, int keys, int seed) {
-  std::vector<std::string> lines =
-      thftest::splitLines(runOracle({"gen", kind, std::to_string(rows), std::to_string(keys), std::to_string(seed)}));
-  Reference ref;
-  std::size_t at = 0;
-  std::size_t n = std::stoul(lines.at(at++));
-  ref.names.assign(lines.begin() + 1, lines.begin() + 1 + static_cast<std::ptrdiff_t>(n));
-  at += n;
-  std::size_t q = std::stoul(lines.at(at++));
-  for (std::size_t i = 0; i < q; ++i, at += 2) {
-    ref.queries.emplace_back(lines.at(at), thftest::parseRows(at + 1 < lines.size() ? lines[at + 1] : ""));
-  }
-  return ref;
-}
-
 std::string namesInput(const std::vector<std::string>& names) {
   std::string input;
   for (const std::string& name : names) input += name + "\n";
@@ -73,7 +41,7 @@ std::vector<RowNumber> recheck(tie::node& conjunct, const std::vector<std::strin
 
 // Every search: ascending candidates that include the reference rows, and
 // exactly them after the re-check.
-void checkSearches(tie_engine::IndexFlexible& index, const Reference& ref, int code) {
+void checkSearches(tie_engine::IndexFlexible& index, const thftest::Reference& ref, int code) {
   for (const auto& [key, want] : ref.queries) {
     std::unique_ptr<tie::node> c = thftest::conjunct(code, platform::utf8ToUtf16(key));
     std::optional<std::vector<RowNumber>> rows = thftest::search(index, *c);
@@ -85,13 +53,13 @@ void checkSearches(tie_engine::IndexFlexible& index, const Reference& ref, int c
   }
 }
 
-void checkStructure(const std::string& kind, const std::string& path, const Reference& ref) {
+void checkStructure(const std::string& kind, const std::string& path, const thftest::Reference& ref) {
   EXPECT_EQ(storagetest::runFixture("thfdump.py", {"--check", path}), "ok\n");
-  EXPECT_EQ(runOracle({"entries", kind, path}, namesInput(ref.names)), "ok\n");
+  EXPECT_EQ(thftest::runOracle({"entries", kind, path}, namesInput(ref.names)), "ok\n");
 }
 
 TEST(IndexFlexibleOracle, BeginIndexWithChains) {
-  Reference ref = generate("begin", 20000, 500, 11);
+  thftest::Reference ref = thftest::generate("begin", 20000, 500, 11);
   testsupport::TempDir dir;
   std::string path = dir.file("towns_name.thf");
   auto index = thftest::buildIndex(path, "", thftest::foldAll(ref.names));
@@ -103,7 +71,7 @@ TEST(IndexFlexibleOracle, BeginIndexWithChains) {
 }
 
 TEST(IndexFlexibleOracle, WordsIndexWithRangeLists) {
-  Reference ref = generate("words", 20000, 500, 12);
+  thftest::Reference ref = thftest::generate("words", 20000, 500, 12);
   testsupport::TempDir dir;
   std::string path = dir.file("towns_name.thf");
   auto index = thftest::buildIndex(path, "x,split=0,op=words", thftest::foldAll(ref.names));
@@ -114,7 +82,7 @@ TEST(IndexFlexibleOracle, WordsIndexWithRangeLists) {
 }
 
 TEST(IndexFlexibleOracle, SortedRangesAreOneRunOfConsecutiveRows) {
-  Reference ref = generate("sorted", 20000, 500, 13);
+  thftest::Reference ref = thftest::generate("sorted", 20000, 500, 13);
   testsupport::TempDir dir;
   std::string path = dir.file("towns_name.thf");
   std::vector<std::string> folded = thftest::foldAll(ref.names);
@@ -126,7 +94,7 @@ TEST(IndexFlexibleOracle, SortedRangesAreOneRunOfConsecutiveRows) {
   // A key no longer than its path gives exactly its rows; a longer one the
   // rows of the leaf where its path ends.
   std::map<std::string, int> childCounts;
-  for (const std::string& line : thftest::splitLines(runOracle({"keys", path}))) {
+  for (const std::string& line : thftest::splitLines(thftest::runOracle({"keys", path}))) {
     std::size_t tab = line.find('\t');
     childCounts[line.substr(tab + 1)] = std::stoi(line.substr(0, tab));
   }

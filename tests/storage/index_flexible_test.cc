@@ -186,10 +186,7 @@ TEST_F(IndexFlexibleTest, ShortBlocksAreRefusedBeforeReading) {
 TEST_F(IndexFlexibleTest, EqualRowsMakeOnePathDownToTheirLastByte) {
   build("", std::vector<std::string>(20, "ABC"));
   EXPECT_EQ(check(path()), "ok\n");
-  std::string keys = testsupport::runCommand("/usr/bin/python3 " + std::string(AMBREL_TEST_DATA_DIR) +
-                                             "/thf_oracle.py keys " + testsupport::shellQuote(path()))
-                         .output;
-  EXPECT_EQ(keys, "1\tA\n1\tAB\n0\tABC\n");
+  EXPECT_EQ(thftest::runOracle({"keys", path()}), "1\tA\n1\tAB\n0\tABC\n");
 }
 
 TEST_F(IndexFlexibleTest, WordsAreFoundUnderEveryKeyOfTheirPath) {

@@ -10,6 +10,7 @@
 #include "query/core/node_collation.h"
 #include "query/core/node_compare.h"
 #include "query/core/node_operand.h"
+#include "support/test_support.h"
 
 namespace thftest {
 
@@ -82,6 +83,31 @@ std::optional<std::vector<RowNumber>> search(IndexFlexible& index, const tie::no
   std::unique_ptr<tie_engine::positionTtr> list = index.lookup(conjuncts, nameAttributes());
   if (!list) return std::nullopt;
   return drain(*list);
+}
+
+std::string runOracle(const std::vector<std::string>& args, const std::string& input) {
+  std::string line = "/usr/bin/python3 " + testsupport::shellQuote(std::string(AMBREL_TEST_DATA_DIR) + "/thf_oracle.py");
+  for (const std::string& arg : args) line += " " + testsupport::shellQuote(arg);
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("input"), input);
+  testsupport::CommandResult result = testsupport::runCommand(line + " < " + testsupport::shellQuote(dir.file("input")));
+  EXPECT_EQ(result.exitCode, 0) << line;
+  return result.output;
+}
+
+Reference generate(const std::string& kind, int rows, int keys, int seed) {
+  std::vector<std::string> lines =
+      splitLines(runOracle({"gen", kind, std::to_string(rows), std::to_string(keys), std::to_string(seed)}));
+  Reference ref;
+  std::size_t at = 0;
+  std::size_t n = std::stoul(lines.at(at++));
+  ref.names.assign(lines.begin() + 1, lines.begin() + 1 + static_cast<std::ptrdiff_t>(n));
+  at += n;
+  std::size_t q = std::stoul(lines.at(at++));
+  for (std::size_t i = 0; i < q; ++i, at += 2) {
+    ref.queries.emplace_back(lines.at(at), parseRows(at + 1 < lines.size() ? lines[at + 1] : ""));
+  }
+  return ref;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

@@ -53,6 +53,17 @@ std::vector<tie_engine::RowNumber> drain(tie_engine::positionTtr& list, std::siz
 // lookup with one conjunct: the rows, or none when the index does not serve it.
 std::optional<std::vector<tie_engine::RowNumber>> search(tie_engine::IndexFlexible& index, const tie::node& conjunct);
 
+// Names made by tests/storage/thf_oracle.py and search keys with the rows
+// they match there.
+struct Reference {
+  std::vector<std::string> names;
+  std::vector<std::pair<std::string, std::vector<tie_engine::RowNumber>>> queries;
+};
+// thf_oracle.py gen: `kind` "begin", "words" or "sorted".
+Reference generate(const std::string& kind, int rows, int keys, int seed);
+// Runs thf_oracle.py with the arguments and standard input; its output.
+std::string runOracle(const std::vector<std::string>& args, const std::string& input = "");
+
 std::vector<std::string> splitLines(const std::string& text);
 std::vector<tie_engine::RowNumber> parseRows(const std::string& line);
 
