@@ -18,6 +18,7 @@
 #include "storage/cursor_ttr2c.h"
 #include "storage/cursor_ttr2r.h"
 #include "storage/driver_ttr.h"
+#include "storage/index_flexible.h"
 #include "storage/index_uniq.h"
 #include "storage/little_endian.h"
 
@@ -419,7 +420,8 @@ void relationTtr2::createIndex(const std::string& indexName, const std::vector<s
   const char* kind = "indexThnTtr";
   if (stringKey) {
     indexPath += u".thf";
-    kind = "IndexFlexible";
+    indexes_[indexName] = std::make_unique<IndexFlexible>(keys.front(), indexName, indexPath, *this, options);
+    return;
   } else {
     indexPath += options.find("compact") != std::string::npos ? u".thd" : u".thn";
   }
@@ -434,7 +436,10 @@ void relationTtr2::loadIndex(const std::string& indexName, const std::u16string&
   std::string extension = extensionOf(indexPath);
   const char* kind = nullptr;
   if (extension == "thn" || extension == "THN" || extension == "Thn") kind = "indexThnTtr";
-  if (extension == "thf" || extension == "THF" || extension == "Thf") kind = "IndexFlexible";
+  if (extension == "thf" || extension == "THF" || extension == "Thf") {
+    indexes_[indexName] = std::make_unique<IndexFlexible>(indexName, indexPath, header_.magicInstance);
+    return;
+  }
   if (kind == nullptr) {
     NOLT_THROW(tie::tieError, "relationTtr2::loadIndex unsupported file extension file=%ls", indexPath.c_str());
   }

@@ -269,7 +269,8 @@ TEST_F(RelationFileTest, IndexRegistryRefusals) {
             "relationTtr2::attrIdx cannot find attribute name 'nope' (relation 't')");
   EXPECT_EQ(errorOf([&] { r.dropIndex("x"); }), "relationTtr2::dropIndex index x not found");
   // Index files are named beside the relation file.
-  EXPECT_NE(errorOf([&] { r.createIndex("i", {"s"}, ""); }).find("file=" + file("t_s.thf")), std::string::npos);
+  r.createIndex("i", {"s"}, "");
+  EXPECT_TRUE(std::filesystem::exists(file("t_s.thf")));
   EXPECT_NE(errorOf([&] {
               r.createIndex("i", {"a", "s"}, "compact");
             }).find("file=" + file("t_a_s.thd")),

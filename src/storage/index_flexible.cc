@@ -1,0 +1,263 @@
+#include "storage/index_flexible.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "foundation/filedriver/file_random.h"
+#include "foundation/site_log.h"
+#include "foundation/text_conversion.h"
+#include "query/core/atom.h"
+#include "query/core/attr_info.h"
+#include "query/core/collate.h"
+#include "query/core/node.h"
+#include "query/core/node_operand.h"
+#include "query/core/tie_error.h"
+#include "storage/position_flexible.h"
+
+namespace tie_engine {
+namespace {
+
+// The node kinds (query engine type codes) each search type serves.
+constexpr int kBeginKinds[] = {63, 64, 43, 47, 31, 37};
+constexpr int kMiddleKinds[] = {65, 66, 45, 49};
+constexpr int kWordsKinds[] = {67};
+constexpr int kArgumentKind = 59;
+constexpr int kConstantKind = 58;
+
+// What the root table holds for a byte that no root entry carries.
+constexpr ThfEntry kEmptyPayload{0, 0, 0, 1, 0};
+
+bool isEmptyPayload(const ThfEntry& e) {
+  return e.childOffset == kEmptyPayload.childOffset && e.childCount == kEmptyPayload.childCount &&
+         e.a == kEmptyPayload.a && e.b == kEmptyPayload.b;
+}
+
+// The first of the conjunct's operands that is of `kind`, or null.
+tie::node* operandOfKind(int kind, const tie::node& conjunct) {
+  for (tie::node* operand : conjunct.children()) {
+    if (operand->isKindOf(kind)) return operand;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+IndexFlexible::IndexFlexible(std::string name, std::u16string path)
+    : name_(std::move(name)),
+      path_(std::move(path)),
+      persistentFile_(std::make_unique<filedriver::FileRandom>()),
+      nodeBuffer_(256 * kThfEntrySize),
+      collate_(std::make_unique<tie::Collate>()) {}
+
+IndexFlexible::IndexFlexible(std::string name, std::u16string path, std::uint32_t instance)
+    : IndexFlexible(std::move(name), std::move(path)) {
+  std::uint8_t bytes[kThfHeaderSize];
+  {
+    FileUse use(*this);
+    if (use.file().readItems(bytes, kThfHeaderSize, 1) != 1) {
+      NOLT_THROW(tie::tieError, "IndexFlexible::IndexFlexible cannot read header block from file '%ls'",
+                 path_.c_str());
+    }
+  }
+  ThfHeader header = decodeThfHeader(bytes);
+  if (header.magic != kThfMagic) {
+    NOLT_THROW(tie::tieError, "IndexFlexible::IndexFlexible wrong magic number (file '%ls' format not recognised)",
+               path_.c_str());
+  }
+  if (header.magic_instance != instance) {
+    NOLT_THROW(tie::tieError, "IndexFlexible::IndexFlexible wrong magic instance (file '%ls') ... indices mixing",
+               path_.c_str());
+  }
+  header_ = header;
+}
+
+IndexFlexible::~IndexFlexible() = default;
+
+std::unique_ptr<positionTtr> IndexFlexible::lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) {
+  if (header_._col_index >= attributes.size()) {
+    NOLT_THROW(tie::tieError, "IndexFlexible::lookup column %u beyond the attributes of index '%ls'",
+               unsigned{header_._col_index}, path_.c_str());
+  }
+  std::string key;
+  if (!findCol(conjuncts, attributes[header_._col_index].name, key)) return nullptr;
+  switch (header_._chain_type) {
+    case kThfRange:
+      return std::make_unique<PositionFlexibleRange>(*this, key, true);
+    case kThfChain:
+      return std::make_unique<PositionFlexibleChain>(*this, key, header_.root);
+    case kThfRangeNoExt:
+      return std::make_unique<PositionFlexibleRange>(*this, key, false);
+    case kThfRangeChain:
+      return std::make_unique<PositionFlexibleChainOfRanges>(*this, key, header_.root);
+    default:
+      return nullptr;
+  }
+}
+
+bool IndexFlexible::covers(PredicateList& conjuncts, const AttrInfoList& attributes) {
+  if (header_._col_index >= attributes.size()) return false;
+  return matchesPredicates(conjuncts, attributes[header_._col_index].name);
+}
+
+bool IndexFlexible::rejectsPredicate(const tie::node& conjunct) const {
+  std::span<const int> kinds;
+  switch (header_._search_type) {
+    case kThfBegin:
+      kinds = kBeginKinds;
+      break;
+    case kThfMiddle:
+      kinds = kMiddleKinds;
+      break;
+    case kThfWords:
+      kinds = kWordsKinds;
+      break;
+    default:
+      return true;
+  }
+  return std::none_of(kinds.begin(), kinds.end(), [&](int kind) { return conjunct.isKindOf(kind); });
+}
+
+std::size_t IndexFlexible::firstServed(const PredicateList& conjuncts, const std::string& column) const {
+  if (header_._search_type > kThfWords) {
+    NOLT_THROW(tie::tieError, "IndexFlexible::findCol _search_type not supported in index '%ls'", path_.c_str());
+  }
+  const attrName indexed(column);
+  for (std::size_t i = 0; i < conjuncts.size(); ++i) {
+    const tie::node& conjunct = *conjuncts[i];
+    if (rejectsPredicate(conjunct)) continue;
+    tie::node* columnOperand = operandOfKind(kArgumentKind, conjunct);
+    if (columnOperand == nullptr) continue;
+    std::vector<tie::argNode*> found;
+    columnOperand->collectIfReferenced(indexed, found);
+    if (found.empty()) continue;
+    if (operandOfKind(kConstantKind, conjunct) == nullptr) continue;
+    return i;
+  }
+  return conjuncts.size();
+}
+
+bool IndexFlexible::findCol(const PredicateList& conjuncts, const std::string& column, std::string& key) {
+  std::size_t served = firstServed(conjuncts, column);
+  if (served == conjuncts.size()) return false;
+  auto* constant = dynamic_cast<tie::valueNode*>(operandOfKind(kConstantKind, *conjuncts[served]));
+  tie::atom value = constant->eval();
+  key.clear();
+  if (value.type == tie::_string) {
+    key = collate_->wideToKeyPrefix(nolt::toWide(value.str));
+  } else if (value.type == tie::_wstring) {
+    key = collate_->wideToKeyPrefix(value.wstr);
+  }
+  // No word of a words index starts with a blank, so the tree holds no key
+  // that does; the rows where the key follows a blank are among those where
+  // its remainder begins a word, which the cursor's re-check narrows.
+  if (header_._search_type == kThfWords) {
+    std::size_t firstByte = key.find_first_not_of(' ');
+    key.erase(0, firstByte == std::string::npos ? key.size() : firstByte);
+  }
+  return true;
+}
+
+bool IndexFlexible::matchesPredicates(PredicateList& conjuncts, const std::string& column) {
+  std::size_t served = firstServed(conjuncts, column);
+  if (served == conjuncts.size()) return false;
+  conjuncts.erase(conjuncts.begin() + static_cast<std::ptrdiff_t>(served));
+  return true;
+}
+
+filedriver::FileRandom* IndexFlexible::openFile() {
+  if (persistentFile_->isOpen()) return persistentFile_.get();
+  auto file = std::make_unique<filedriver::FileRandom>();
+  file->open(path_, filedriver::kModeRead);
+  return file.release();
+}
+
+void IndexFlexible::releaseFile(filedriver::FileRandom* file) {
+  if (file != persistentFile_.get()) delete file;
+}
+
+void IndexFlexible::setPersistent(bool open) {
+  if (open) {
+    if (persistentCount_ == 0) persistentFile_->open(path_, filedriver::kModeRead);
+    ++persistentCount_;
+  } else {
+    if (persistentCount_ == 0) return;
+    if (--persistentCount_ == 0) persistentFile_->close();
+  }
+}
+
+std::uint32_t IndexFlexible::readNode(filedriver::FileRandom& file, const ThfEntry& parent) {
+  std::uint64_t at = std::uint64_t{header_._node_area_offset} + parent.childOffset;
+  if (at > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ||
+      file.seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed) {
+    NOLT_THROW(tie::tieError, "IndexFlexible::IndexFlexible (1) cannot seek main file");
+  }
+  if (file.readItems(nodeBuffer_.data(), kThfEntrySize, parent.childCount) != parent.childCount) {
+    NOLT_THROW(tie::tieError, "IndexFlexible::IndexFlexible cannot read node block from file '%ls'", path_.c_str());
+  }
+  return parent.childCount;
+}
+
+std::optional<ThfEntry> IndexFlexible::lookupChild(filedriver::FileRandom& file, const ThfEntry& parent,
+                                                   std::uint8_t byte) {
+  if (parent.childOffset == header_.root.childOffset) return lookupRoot(file, byte);
+  std::uint32_t count = readNode(file, parent);
+  const std::uint8_t* entries = nodeBuffer_.data();
+  auto byteAt = [&](std::uint32_t i) { return entries[i * kThfEntrySize]; };
+  std::uint32_t found = count;
+  if (header_._alloc_type == kThfLinearScan) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (byteAt(i) == byte) {
+        found = i;
+        break;
+      }
+    }
+  } else if (header_._alloc_type == kThfBinarySearch) {
+    std::uint32_t low = 0;
+    std::uint32_t high = count;
+    while (low < high) {
+      std::uint32_t middle = low + (high - low) / 2;
+      if (byteAt(middle) < byte) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    if (low < count && byteAt(low) == byte) found = low;
+  }
+  if (found == count) return std::nullopt;
+  return decodeThfEntry(entries + found * kThfEntrySize);
+}
+
+std::optional<ThfEntry> IndexFlexible::lookupRoot(filedriver::FileRandom& file, std::uint8_t byte) {
+  if (!rootLoaded_) {
+    std::uint32_t count = readNode(file, header_.root);
+    rootTable_.fill(kEmptyPayload);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      ThfEntry entry = decodeThfEntry(nodeBuffer_.data() + i * kThfEntrySize);
+      rootTable_[entry.byte] = entry;
+    }
+    rootLoaded_ = true;
+  }
+  const ThfEntry& slot = rootTable_[byte];
+  if (isEmptyPayload(slot)) return std::nullopt;
+  return slot;
+}
+
+std::string IndexFlexible::infoText() const {
+  std::string text = "THF specific info for name=" + name_;
+  text += "\n filename=" + nolt::toNarrow(path_);
+  text += "\n magic_instance=" + std::to_string(header_.magic_instance);
+  text += "\n _col_index=" + std::to_string(header_._col_index);
+  text += "\n _chain_type [range(0)/chain(1)/rangenoext(2)/rangechain(3)] =" + std::to_string(header_._chain_type);
+  text += "\n _search_type [begin(0)/middle(1)/words(2)] =" + std::to_string(header_._search_type);
+  text += "\n _split_threshold=" + std::to_string(header_._split_threshold);
+  text += "\n _alloc_type [find_if(0)/lower_bound(1)] =" + std::to_string(header_._alloc_type);
+  text += "\n _node_area_offset=" + std::to_string(header_._node_area_offset);
+  text += "\n _chains_area_offset=" + std::to_string(header_._chains_area_offset);
+  text += "\n";
+  return text;
+}
+
+}  // namespace tie_engine

@@ -1,0 +1,137 @@
+// tie_engine::IndexFlexible, the string index: a ".thf" file (thf_format.h)
+// holding a character tree over the folded texts of one text column. It
+// serves begins-with and equality (search type begin), contains (middle) and
+// word-begins (words) conjuncts on that column by folding the conjunct's
+// constant into a key, walking the tree to the entry that answers the key and
+// returning the entry's rows as a position list (position_flexible.h). The
+// rows are candidates: the cursor re-checks every one against its predicates.
+//
+// The file is opened for each search unless the index is held persistent.
+// The root node is read once per object into a table indexed by byte.
+#ifndef AMBREL_STORAGE_INDEX_FLEXIBLE_H_
+#define AMBREL_STORAGE_INDEX_FLEXIBLE_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/engine.h"
+#include "storage/thf_format.h"
+
+namespace filedriver {
+class FileRandom;
+}
+
+namespace tie {
+class Collate;
+}
+
+namespace tie_engine {
+
+class relationTtr2;
+
+class IndexFlexible : public indexTtr {
+ public:
+  // A pass over the folded texts of the indexed column, row by row.
+  class TableAccess {
+   public:
+    virtual ~TableAccess() = default;
+    // Starts a pass at `startRow`.
+    virtual void initTablePass(RowNumber startRow) = 0;
+    // True while the pass stands on a row.
+    virtual bool hasRow() = 0;
+    virtual void next() = 0;
+    // The current row's folded text.
+    virtual std::string currentText() = 0;
+    virtual void endPass() = 0;
+  };
+  class TableAccessFile;
+  class TableAccessMemory;
+
+  // Opens an existing file and checks its header; `instance` is the owning
+  // relation's magic_instance. Throws tie::tieError for a short header, a
+  // wrong magic or a foreign instance, and the file layer's error when the
+  // file cannot be opened.
+  IndexFlexible(std::string name, std::u16string path, std::uint32_t instance);
+  // Builds the file for the column `column` of `relation` (a narrow or wide
+  // string column) as `options` say (parseOptions), then stands ready for
+  // searching as if the file had been opened. The file is written beside its
+  // final path and renamed over it when complete; a failed build leaves any
+  // earlier file as it was.
+  IndexFlexible(const std::string& column, std::string name, std::u16string path, relationTtr2& relation,
+                const std::string& options);
+  // Builds the file for the texts that `table` yields, rows 0 to
+  // preliminary.root.b, under the options of `preliminary` (a header from
+  // parseOptions with the relation's instance, column and row count filled in).
+  IndexFlexible(std::string name, std::u16string path, const ThfHeader& preliminary, TableAccess& table);
+  ~IndexFlexible() override;
+
+  const std::string& name() const override { return name_; }
+  // A list for the first conjunct served, or null when none is.
+  std::unique_ptr<positionTtr> lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) override;
+  // Takes the first conjunct served out of the list: true when there was one.
+  bool covers(PredicateList& conjuncts, const AttrInfoList& attributes) override;
+  std::uint32_t keyCount() const override { return 1; }
+  // Counted: the first request opens the file, the last release closes it.
+  void setPersistent(bool open) override;
+  std::string infoText() const override;
+
+  // A header with the fields that the option text decides: parts split at ","
+  // (empty parts dropped); first "sorted=yes" (ranges for a begin index);
+  // second a six-character label and the split threshold (default 16); third
+  // "op=words" (a words index). Throws tie::tieError for a second part shorter
+  // than six characters.
+  static ThfHeader parseOptions(const std::string& options);
+
+  const ThfHeader& header() const { return header_; }
+  const std::u16string& path() const { return path_; }
+
+  // The file a search reads: the persistent one when open, else a new one,
+  // which releaseFile closes.
+  filedriver::FileRandom* openFile();
+  void releaseFile(filedriver::FileRandom* file);
+  // openFile for the life of the object, then releaseFile.
+  class FileUse {
+   public:
+    explicit FileUse(IndexFlexible& index) : index_(index), file_(index.openFile()) {}
+    ~FileUse() { index_.releaseFile(file_); }
+    FileUse(const FileUse&) = delete;
+    FileUse& operator=(const FileUse&) = delete;
+    filedriver::FileRandom& file() { return *file_; }
+
+   private:
+    IndexFlexible& index_;
+    filedriver::FileRandom* file_;
+  };
+  // The child entry under the child reference of `parent` for `byte`, or none.
+  std::optional<ThfEntry> lookupChild(filedriver::FileRandom& file, const ThfEntry& parent, std::uint8_t byte);
+
+ private:
+  class Builder;
+
+  IndexFlexible(std::string name, std::u16string path);
+  bool findCol(const PredicateList& conjuncts, const std::string& column, std::string& key);
+  bool matchesPredicates(PredicateList& conjuncts, const std::string& column);
+  // The position of the first conjunct served, or conjuncts.size().
+  std::size_t firstServed(const PredicateList& conjuncts, const std::string& column) const;
+  bool rejectsPredicate(const tie::node& conjunct) const;
+  std::uint32_t readNode(filedriver::FileRandom& file, const ThfEntry& parent);
+  std::optional<ThfEntry> lookupRoot(filedriver::FileRandom& file, std::uint8_t byte);
+
+  std::string name_;
+  std::u16string path_;
+  ThfHeader header_;
+  std::unique_ptr<filedriver::FileRandom> persistentFile_;
+  std::uint32_t persistentCount_ = 0;
+  std::vector<std::uint8_t> nodeBuffer_;
+  std::array<ThfEntry, 256> rootTable_{};
+  bool rootLoaded_ = false;
+  std::unique_ptr<tie::Collate> collate_;
+};
+
+}  // namespace tie_engine
+
+#endif  // AMBREL_STORAGE_INDEX_FLEXIBLE_H_
