@@ -18,6 +18,7 @@
 #include "storage/cursor_ttr2c.h"
 #include "storage/cursor_ttr2r.h"
 #include "storage/driver_ttr.h"
+#include "storage/index_thn_ttr.h"
 #include "storage/index_uniq.h"
 #include "storage/little_endian.h"
 
@@ -423,6 +424,14 @@ void relationTtr2::createIndex(const std::string& indexName, const std::vector<s
   } else {
     indexPath += options.find("compact") != std::string::npos ? u".thd" : u".thn";
   }
+  if (!stringKey) {
+    // A name already registered is replaced: its index object (and any file
+    // it holds open) goes with the map entry. A failed build throws before
+    // anything is registered.
+    indexes_[indexName] =
+        std::make_unique<indexThnTtr>(keys, indexName, indexPath, *this, recordCount(), header_.magicInstance, options);
+    return;
+  }
   NOLT_THROW(tie::tieError, "relationTtr2::createIndex index kind %s is not available (index %s, file=%ls)", kind,
              indexName.c_str(), indexPath.c_str());
 }
@@ -437,6 +446,10 @@ void relationTtr2::loadIndex(const std::string& indexName, const std::u16string&
   if (extension == "thf" || extension == "THF" || extension == "Thf") kind = "IndexFlexible";
   if (kind == nullptr) {
     NOLT_THROW(tie::tieError, "relationTtr2::loadIndex unsupported file extension file=%ls", indexPath.c_str());
+  }
+  if (std::string(kind) == "indexThnTtr") {
+    indexes_[indexName] = std::make_unique<indexThnTtr>(indexName, indexPath, header_.magicInstance);
+    return;
   }
   NOLT_THROW(tie::tieError, "relationTtr2::loadIndex index kind %s is not available (index %s, file=%ls)", kind,
              indexName.c_str(), indexPath.c_str());
