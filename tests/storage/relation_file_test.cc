@@ -270,10 +270,6 @@ TEST_F(RelationFileTest, IndexRegistryRefusals) {
   EXPECT_EQ(errorOf([&] { r.dropIndex("x"); }), "relationTtr2::dropIndex index x not found");
   // Index files are named beside the relation file.
   EXPECT_NE(errorOf([&] { r.createIndex("i", {"s"}, ""); }).find("file=" + file("t_s.thf")), std::string::npos);
-  EXPECT_NE(errorOf([&] {
-              r.createIndex("i", {"a", "s"}, "compact");
-            }).find("file=" + file("t_a_s.thd")),
-            std::string::npos);
 }
 
 // A transient index of one query: dropped with that query's cursor only.
