@@ -38,10 +38,12 @@ constexpr int kEqual = 13;
 Rows rowsWhere(tie_engine::relation& r, const std::string& column, int value, const std::string& second = "",
                int secondValue = 0) {
   std::vector<std::unique_ptr<tie::node>> owned;
-  owned.push_back(std::make_unique<tie::cmpNode>(kEqual, tie::argNode(column), tie::constNode(tie::atom(value, tie::_int))));
+  owned.push_back(
+      std::make_unique<tie::cmpNode>(kEqual, tie::argNode(column), tie::constNode(tie::atom(value, tie::_int))));
   if (!second.empty()) {
-    owned.push_back(
-        std::make_unique<tie::cmpNode>(kEqual, tie::constNode(tie::atom(secondValue, tie::_int)), tie::argNode(second)));
+    // The constant first: either order fixes the column.
+    tie::constNode constant(tie::atom(secondValue, tie::_int));
+    owned.push_back(std::make_unique<tie::cmpNode>(kEqual, constant, tie::argNode(second)));
   }
   tie_engine::PredicateList predicates;
   for (const auto& p : owned) predicates.push_back(p.get());
