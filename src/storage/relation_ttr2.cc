@@ -19,6 +19,7 @@
 #include "storage/cursor_ttr2r.h"
 #include "storage/driver_ttr.h"
 #include "storage/index_flexible.h"
+#include "storage/index_thn_ttr.h"
 #include "storage/index_uniq.h"
 #include "storage/little_endian.h"
 
@@ -417,16 +418,17 @@ void relationTtr2::createIndex(const std::string& indexName, const std::vector<s
     std::int32_t type = attributes_[attrIdx(keys.front())].type();
     stringKey = type == tie::_string || type == tie::_wstring;
   }
-  const char* kind = "indexThnTtr";
+  // A name already registered is replaced: its index object (and any file it
+  // holds open) goes with the map entry. A failed build throws before
+  // anything is registered.
   if (stringKey) {
     indexPath += u".thf";
     indexes_[indexName] = std::make_unique<IndexFlexible>(keys.front(), indexName, indexPath, *this, options);
     return;
-  } else {
-    indexPath += options.find("compact") != std::string::npos ? u".thd" : u".thn";
   }
-  NOLT_THROW(tie::tieError, "relationTtr2::createIndex index kind %s is not available (index %s, file=%ls)", kind,
-             indexName.c_str(), indexPath.c_str());
+  indexPath += options.find("compact") != std::string::npos ? u".thd" : u".thn";
+  indexes_[indexName] =
+      std::make_unique<indexThnTtr>(keys, indexName, indexPath, *this, recordCount(), header_.magicInstance, options);
 }
 
 void relationTtr2::loadIndex(const std::string& indexName, const std::u16string& indexPath) {
@@ -434,17 +436,15 @@ void relationTtr2::loadIndex(const std::string& indexName, const std::u16string&
     NOLT_THROW(tie::tieError, "relationTtr2::loadIndex index %s already exists", indexName.c_str());
   }
   std::string extension = extensionOf(indexPath);
-  const char* kind = nullptr;
-  if (extension == "thn" || extension == "THN" || extension == "Thn") kind = "indexThnTtr";
+  if (extension == "thn" || extension == "THN" || extension == "Thn") {
+    indexes_[indexName] = std::make_unique<indexThnTtr>(indexName, indexPath, header_.magicInstance);
+    return;
+  }
   if (extension == "thf" || extension == "THF" || extension == "Thf") {
     indexes_[indexName] = std::make_unique<IndexFlexible>(indexName, indexPath, header_.magicInstance);
     return;
   }
-  if (kind == nullptr) {
-    NOLT_THROW(tie::tieError, "relationTtr2::loadIndex unsupported file extension file=%ls", indexPath.c_str());
-  }
-  NOLT_THROW(tie::tieError, "relationTtr2::loadIndex index kind %s is not available (index %s, file=%ls)", kind,
-             indexName.c_str(), indexPath.c_str());
+  NOLT_THROW(tie::tieError, "relationTtr2::loadIndex unsupported file extension file=%ls", indexPath.c_str());
 }
 
 void relationTtr2::takeIndex(const std::string& indexName, std::unique_ptr<indexTtr> index) {

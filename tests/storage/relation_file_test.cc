@@ -271,10 +271,6 @@ TEST_F(RelationFileTest, IndexRegistryRefusals) {
   // Index files are named beside the relation file.
   r.createIndex("i", {"s"}, "");
   EXPECT_TRUE(std::filesystem::exists(file("t_s.thf")));
-  EXPECT_NE(errorOf([&] {
-              r.createIndex("i", {"a", "s"}, "compact");
-            }).find("file=" + file("t_a_s.thd")),
-            std::string::npos);
 }
 
 // A transient index of one query: dropped with that query's cursor only.
