@@ -173,6 +173,24 @@ class curInfo {
   // w0 .. w7, all 0 when the descriptor is made.
   std::array<std::int32_t, 8> plannerWords{};
 
+  // The planner words by the planner's names (w2 is unused): the relation's
+  // row count, the fixed cost of a cursor, the per-row costs of reading,
+  // updating and deleting, the cost of an insert, and a cursor's memory.
+  std::int32_t& rowCount() { return plannerWords[0]; }
+  std::int32_t& fixedCost() { return plannerWords[1]; }
+  std::int32_t& readCost() { return plannerWords[3]; }
+  std::int32_t& updateCost() { return plannerWords[4]; }
+  std::int32_t& deleteCost() { return plannerWords[5]; }
+  std::int32_t& insertCost() { return plannerWords[6]; }
+  std::int32_t& cursorSize() { return plannerWords[7]; }
+  std::int32_t rowCount() const { return plannerWords[0]; }
+  std::int32_t fixedCost() const { return plannerWords[1]; }
+  std::int32_t readCost() const { return plannerWords[3]; }
+  std::int32_t updateCost() const { return plannerWords[4]; }
+  std::int32_t deleteCost() const { return plannerWords[5]; }
+  std::int32_t insertCost() const { return plannerWords[6]; }
+  std::int32_t cursorSize() const { return plannerWords[7]; }
+
  private:
   tie_engine::relation* relation_;
 };

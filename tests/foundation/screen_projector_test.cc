@@ -263,3 +263,21 @@ TEST(ScreenProjectorTest, PerspectiveStopsAtTheHorizonBand) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before a screen size is known the centre lies far out, and a non-finite
+// angle gives no factors: neither may overflow (UBSan checks this build).
+TEST(ScreenProjectorTest, NoScreenSizeOrNoAngleStaysDefined) {
+  ScreenProjector projector;
+  projector.setRecipe("[Null()]");
+  projector.setViewState(ScreenProjector::kUnsetSize, {0, 0, 1000, 0});
+  ViewState centre = ScreenProjector::centreFor(projector, {10, 10}, {0, 0}, 1000, 0);
+  EXPECT_EQ(centre.scale, 1000);
+  projector.setViewState(kScreen, {0, 0, 1000, std::nan("")});
+  P p{5, 5};
+  projector.forward(p);
+  SUCCEED();
+}
+
+}  // namespace

@@ -23,7 +23,10 @@ std::int32_t halvings(double t) {
 }
 
 // floor(v + 0.5) for a factor, held to 32 bits.
-std::int32_t roundFactor(double v) { return clamp32(static_cast<std::int64_t>(std::clamp(std::floor(v + 0.5), -4e18, 4e18))); }
+std::int32_t roundFactor(double v) {
+  if (std::isnan(v)) return 0;
+  return clamp32(static_cast<std::int64_t>(std::clamp(std::floor(v + 0.5), -4e18, 4e18)));
+}
 
 }  // namespace
 
@@ -90,15 +93,20 @@ void ScreenProjector::setViewState(TmPoint<int> size, const ViewState& state) {
 
   x0_ = c.x;
   y0_ = c.y;
-  horizon_ = depth_ + 2 * cy_;
-  clampLimit_ = horizon_ - 50;
+  updateHorizon();
 }
 
 void ScreenProjector::setPerspective(bool on) {
   depth_ = on ? 220 : 0;
   factor_ = 42;
-  horizon_ = depth_ + 2 * cy_;
-  clampLimit_ = horizon_ - 50;
+  updateHorizon();
+}
+
+// Without a screen size the centre is far out; the sums wrap as 32-bit
+// values rather than overflow.
+void ScreenProjector::updateHorizon() {
+  horizon_ = wrap32(std::int64_t{depth_} + 2 * std::int64_t{cy_});
+  clampLimit_ = wrap32(std::int64_t{horizon_} - 50);
 }
 
 // The products are computed in 64 bits: inside the clip square they fit in

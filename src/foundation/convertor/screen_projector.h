@@ -86,6 +86,9 @@ class ScreenProjector : public PlanarProjector {
   std::int32_t clampLimit() const { return clampLimit_; }
 
  private:
+  // Recomputes the horizon and the clamp limit from the depth and centre.
+  void updateHorizon();
+
   Clipper<TmPoint<int>> clipper_;
   std::int32_t width_ = INT32_MIN;
   std::int32_t height_ = INT32_MIN;
