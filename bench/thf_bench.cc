@@ -3,7 +3,9 @@
 // (target: at least 20,000 lists per second).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <random>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "query/core/collate.h"
 #include "query/core/node_collation.h"
 #include "query/core/node_operand.h"
+#include "storage/driver_ttr.h"
 #include "storage/index_flexible.h"
+#include "storage/relation_ttr2.h"
 
 namespace {
 
@@ -76,6 +80,36 @@ void BM_BuildBeginIndex(benchmark::State& state) {
   unlink(platform::utf16ToUtf8(path).c_str());
 }
 BENCHMARK(BM_BuildBeginIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole road: the relation's createIndex reads the column through a
+// reader cursor, folds it and writes the file.
+void BM_BuildBeginIndexFromRelation(benchmark::State& state) {
+  std::string folder = "/tmp/ambrel_thf_bench_" + std::to_string(getpid()) + "/";
+  mkdir(folder.c_str(), 0777);
+  tie_engine::driverTtr driver(platform::utf8ToUtf16(folder), false, false);
+  tie::attrInfo name("name", tie::_wstring);
+  name.notNull = true;
+  tie_engine::relation* towns = driver.createRelation("towns", {name}, nullptr);
+  std::vector<tie_engine::curInfo*> infos;
+  tie_engine::AccessFlags insert;
+  insert.insert = true;
+  towns->createCursorInfo(infos, "towns", insert, {}, {}, {{"towns", "name"}});
+  tie::atom value;
+  auto cursor = towns->createCursor(*infos[0], {}, {&value});
+  for (const std::string& folded : foldedNames()) {
+    value.setWstring(platform::utf8ToUtf16(folded));
+    cursor->appendRecord();
+  }
+  cursor->lastRecord();
+  towns->releaseCursor(std::move(cursor));
+  towns->releaseCursorInfo(infos[0]);
+  driver.dropRelation("towns");
+  tie_engine::relationTtr2 relation(driver, "towns", platform::utf8ToUtf16(folder + "towns.ttr"));
+  int round = 0;
+  for (auto _ : state) relation.createIndex("towns_name_" + std::to_string(round++), {"name"}, "");
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_BuildBeginIndexFromRelation)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BuildWordsIndex(benchmark::State& state) {
   foldedNames();

@@ -75,13 +75,17 @@ IndexFlexible::IndexFlexible(std::string name, std::u16string path, std::uint32_
 
 IndexFlexible::~IndexFlexible() = default;
 
-std::unique_ptr<positionTtr> IndexFlexible::lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) {
+const std::string& IndexFlexible::indexedColumn(const AttrInfoList& attributes) const {
   if (header_._col_index >= attributes.size()) {
-    NOLT_THROW(tie::tieError, "IndexFlexible::lookup column %u beyond the attributes of index '%ls'",
+    NOLT_THROW(tie::tieError, "IndexFlexible::findCol column %u beyond the relation's attributes in index '%ls'",
                unsigned{header_._col_index}, path_.c_str());
   }
+  return attributes[header_._col_index].name;
+}
+
+std::unique_ptr<positionTtr> IndexFlexible::lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) {
   std::string key;
-  if (!findCol(conjuncts, attributes[header_._col_index].name, key)) return nullptr;
+  if (!findCol(conjuncts, indexedColumn(attributes), key)) return nullptr;
   switch (header_._chain_type) {
     case kThfRange:
       return std::make_unique<PositionFlexibleRange>(*this, key, true);
@@ -97,8 +101,7 @@ std::unique_ptr<positionTtr> IndexFlexible::lookup(const PredicateList& conjunct
 }
 
 bool IndexFlexible::covers(PredicateList& conjuncts, const AttrInfoList& attributes) {
-  if (header_._col_index >= attributes.size()) return false;
-  return matchesPredicates(conjuncts, attributes[header_._col_index].name);
+  return matchesPredicates(conjuncts, indexedColumn(attributes));
 }
 
 bool IndexFlexible::rejectsPredicate(const tie::node& conjunct) const {

@@ -113,6 +113,8 @@ class IndexFlexible : public indexTtr {
   class Builder;
 
   IndexFlexible(std::string name, std::u16string path);
+  // The name of the attribute at _col_index; throws when there is none.
+  const std::string& indexedColumn(const AttrInfoList& attributes) const;
   bool findCol(const PredicateList& conjuncts, const std::string& column, std::string& key);
   bool matchesPredicates(PredicateList& conjuncts, const std::string& column);
   // The position of the first conjunct served, or conjuncts.size().

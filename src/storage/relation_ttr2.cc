@@ -412,7 +412,10 @@ void relationTtr2::createIndex(const std::string& indexName, const std::vector<s
   if (keys.empty()) NOLT_THROW(tie::tieError, "relationTtr2::createIndex attrs is empty");
   filedriver::FilePath relationFile(path_);
   std::u16string indexPath = relationFile.directory() + relationFile.fileName(true);
-  for (const std::string& key : keys) indexPath += u"_" + nolt::toWide(key);
+  for (const std::string& key : keys) {
+    indexPath += u'_';
+    indexPath += nolt::toWide(key);
+  }
   bool stringKey = false;
   if (keys.size() == 1) {
     std::int32_t type = attributes_[attrIdx(keys.front())].type();

@@ -281,6 +281,10 @@ TEST_F(IndexFlexibleTest, FailedBuildLeavesTheEarlierFile) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"towns_name.thf"});
+
+  std::string underFile = path() + "/sub/x.thf";
+  EXPECT_EQ(testsupport::errorOf<tie::tieError>([&] { buildIndex(underFile, "", {"AB"}); }),
+            "IndexAscii::writeHeader cannot create directory structure for file '" + underFile + "'");
 }
 
 }  // namespace
