@@ -23,6 +23,7 @@
 #include "storage/index_thn_ttr.h"
 #include "support/failing_writes.h"
 #include "support/test_support.h"
+#include "support/error_text.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ using Rows = std::vector<std::uint32_t>;
 
 template <class Action>
 void expectTieError(Action action, const std::string& text) {
-  try {
-    action();
-    ADD_FAILURE() << "no exception, expected: " << text;
-  } catch (const tie::tieError& e) {
-    EXPECT_EQ(std::string(e.what()), text);
-  }
+  testsupport::expectErrorText<tie::tieError>(action, text);
 }
 
 class IndexBuilderTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "query/core/tie_error.h"
 #include "storage/index_thn_ttr.h"
 #include "support/test_support.h"
+#include "support/error_text.h"
 
 namespace {
 
@@ -55,12 +56,7 @@ std::string join(const std::vector<std::int32_t>& values) {
 
 template <class Action>
 void expectTieError(Action action, const std::string& text) {
-  try {
-    action();
-    ADD_FAILURE() << "no exception, expected: " << text;
-  } catch (const tie::tieError& e) {
-    EXPECT_EQ(std::string(e.what()), text);
-  }
+  testsupport::expectErrorText<tie::tieError>(action, text);
 }
 
 // A file over column ID of `keys` (one row each); answers python's bucket of

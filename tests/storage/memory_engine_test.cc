@@ -22,6 +22,7 @@
 #include "storage/driver_mem1.h"
 #include "storage/engine.h"
 #include "support/test_support.h"
+#include "support/error_text.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ std::unique_ptr<tie::node> equals(const std::string& column, std::int32_t value)
 
 template <class Action>
 void expectTieError(Action action, const std::string& text) {
-  try {
-    action();
-    ADD_FAILURE() << "no exception, expected: " << text;
-  } catch (const tie::tieError& e) {
-    EXPECT_EQ(std::string(e.what()), text);
-  }
+  testsupport::expectErrorText<tie::tieError>(action, text);
 }
 
 struct Row {

@@ -2,6 +2,8 @@
 #ifndef AMBREL_TESTS_SUPPORT_ERROR_TEXT_H_
 #define AMBREL_TESTS_SUPPORT_ERROR_TEXT_H_
 
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <string>
 
@@ -16,6 +18,12 @@ std::string errorOf(Action&& action) {
     return e.what();
   }
   return "no error";
+}
+
+// Expects `action` to throw an Exception whose what() is `text`.
+template <typename Exception, typename Action>
+void expectErrorText(Action&& action, const std::string& text) {
+  EXPECT_EQ(errorOf<Exception>(action), text);
 }
 
 }  // namespace testsupport
