@@ -17,6 +17,7 @@ class RecordingProcessor : public magma::EntityProcessor {
   bool processEntity() override;
 
   std::string text() const;
+  void setProjector(convertor::PlanarProjector* projector) { projector_ = projector; }
 
   // "cat C sheet S plot P entity E class C flags F points x,y ..."
   std::vector<std::string> lines;
