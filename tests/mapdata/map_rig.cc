@@ -17,12 +17,14 @@ void FakeAtlas::add(int16_t number, uint16_t mapId, const std::string& path) {
   files.push_back(file);
 }
 
-MapRig::MapRig() {
-  atlas.add(1, 20, mef_fixtures::path("lines"));
-  atlas.add(77, 10, mef_fixtures::path("lines"));
-  atlas.add(10, 10, mef_fixtures::path("icons"));
-  atlas.add(1, 10, mef_fixtures::path("lines"));
-  atlas.add(3, 10, mef_fixtures::path("areas"));
+MapRig::MapRig(bool standardFiles) {
+  if (standardFiles) {
+    atlas.add(1, 20, mef_fixtures::path("lines"));
+    atlas.add(77, 10, mef_fixtures::path("lines"));
+    atlas.add(10, 10, mef_fixtures::path("icons"));
+    atlas.add(1, 10, mef_fixtures::path("lines"));
+    atlas.add(3, 10, mef_fixtures::path("areas"));
+  }
   std::string style = dir.file("style.xml");
   atlas_fixture::writeXml(
       style,

@@ -35,7 +35,8 @@ class FakeAtlas : public AtlasCategoriser {
 // Sheets 10 and 20: lines as category 1 on both, areas as 3 and icons as 10
 // on sheet 10, and a file of category 77, which the style does not name.
 struct MapRig {
-  MapRig();
+  // Without `standardFiles` the atlas starts with no files.
+  explicit MapRig(bool standardFiles = true);
 
   FakeAtlas atlas;
   magma::CategorySet categories;
