@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "foundation/exception.h"
+#include "foundation/filedriver/file_stream_reader.h"
+#include "mapdata/BlockFileEx.h"
 #include "foundation/site_log.h"
 #include "mapdata/CategorySet.h"
 #include "mapdata/EntityHolder.h"
@@ -16,6 +18,8 @@
 namespace magma {
 
 namespace {
+
+constexpr char kExtraMember[] = "EXTRA";
 
 bool sourceBefore(const std::unique_ptr<EntityProvider>& a, const std::unique_ptr<EntityProvider>& b) {
   if (a->category() != b->category()) return a->category() < b->category();
@@ -135,6 +139,35 @@ int DataProvider::removeUserEntityHolder(uint16_t category) {
   if (at == sources_.end()) return kUnchanged;
   sources_.erase(at);
   return kDone;
+}
+
+uint32_t DataProvider::forwardToProvider(uint16_t category, uint16_t sheet, uint8_t* buffer, uint32_t size) const {
+  const EntityProvider* source = find(category, sheet);
+  if (source == nullptr || source->providerKind() != EntityProvider::kSheetLoader) return 0;
+  filedriver::FileStreamReader in;
+  try {
+    in.open(static_cast<const EntityLoader*>(source)->path(), 1);
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+    return 0;
+  }
+  BlockFileEx directory;
+  if (!directory.read(in) || !directory.has(kExtraMember)) return 0;
+  uint32_t offset = static_cast<uint32_t>(directory.find(kExtraMember).offset);
+  uint32_t fileSize = in.fileSize();
+  if (offset >= fileSize) return 0;
+  uint64_t left = fileSize - offset;
+  // The block's length, read no further than the file goes.
+  in.seek(static_cast<int32_t>(offset), 1);
+  uint32_t records = in.readU16();
+  uint64_t length = 2;
+  for (uint32_t r = 0; r < records && length + 2 <= left; ++r) {
+    in.seek(static_cast<int32_t>(offset + length), 1);
+    length += 2 + uint64_t{in.readU16()};
+  }
+  uint32_t wanted = static_cast<uint32_t>(std::min<uint64_t>({size, length, left}));
+  in.seek(static_cast<int32_t>(offset), 1);
+  return in.read(buffer, wanted);
 }
 
 }  // namespace magma

@@ -67,6 +67,12 @@ class DataProvider {
   // kUnchanged when there is none.
   int removeUserEntityHolder(uint16_t category);
 
+  // Copies the "EXTRA" block of the sheet file of the category and sheet:
+  // a u16 record count, then per record a u16 length L and L bytes. Copies
+  // the first min(size, block length, bytes left in the file) bytes and
+  // answers their count; 0 without such a loader, file or member.
+  uint32_t forwardToProvider(uint16_t category, uint16_t sheet, uint8_t* buffer, uint32_t size) const;
+
   const CategorySet& categories() const { return categories_; }
   const std::vector<std::unique_ptr<EntityProvider>>& sources() const { return sources_; }
   // Null before the first refresh.
