@@ -15,6 +15,17 @@ void checkClass(std::uint32_t modelClass, const char* method) {
 
 }  // namespace
 
+CategoryClassMask CategoryClassMask::fromClasses(std::uint16_t category, const std::vector<std::int32_t>& classes) {
+  CategoryClassMask mask(category);
+  if (classes.empty()) return mask;
+  mask.clearAll();
+  for (std::int32_t modelClass : classes) {
+    checkClass(static_cast<std::uint32_t>(modelClass), "fromClasses");
+    mask.setClass(static_cast<std::uint32_t>(modelClass));
+  }
+  return mask;
+}
+
 void CategoryClassMask::setClass(std::uint32_t modelClass) {
   checkClass(modelClass, "setClass");
   classBits[modelClass / 32] |= 1u << (modelClass % 32);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CategoryClassMask {
  public:
@@ -12,6 +13,10 @@ class CategoryClassMask {
 
   // Every class wanted.
   explicit CategoryClassMask(std::uint16_t category = 0) : category(category) { classBits.fill(0xFFFFFFFFu); }
+
+  // The category with the listed classes, or with every class when the list
+  // is empty. Throws std::out_of_range for a class outside 0 to 255.
+  static CategoryClassMask fromClasses(std::uint16_t category, const std::vector<std::int32_t>& classes);
 
   // Each throws std::out_of_range for a class of 256 or more.
   void setClass(std::uint32_t modelClass);

@@ -1,0 +1,93 @@
+#include "mapdata/EntityHolder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "foundation/convertor/planar_projector.h"
+#include "mapdata/EntityProcessor.h"
+#include "mapdata/LoadArea.h"
+#include "render_core/category_class_mask.h"
+
+namespace magma {
+
+EntityHolder::EntityHolder(EntityProcessor* const* processorSlot, uint16_t category, int32_t geometryKind)
+    : EntityProvider(kHolder, processorSlot, category, kUserSheet) {
+  geometryKind_ = geometryKind;
+}
+
+bool EntityHolder::loadInView(int, const LoadArea& area, const CategoryClassMask& mask) {
+  EntityProcessor* target = processor();
+  if (target == nullptr) return false;
+  convertor::PlanarProjector* projector = target->projector();
+  geometry::PointArray& buffer = decodingBuffer();
+  for (uint32_t i = 0; i < count(); ++i) {
+    const MpvData& stored = itemAt(i);
+    if (!mask.hasClass(stored.modelClass)) continue;
+    MpvData& entity = target->currentEntity();
+    entity = stored;
+    buffer.clear(false);
+    if (geometryKind_ == kKindText || geometryKind_ == kKindIcon) {
+      if (stored.pointCount > 0) buffer.append(stored.points[0]);
+      if (projector != nullptr) projector->forwardAll(buffer, geometryKind_);
+      if (buffer.empty()) continue;
+      entity.points = buffer.data();
+      entity.pointCount = static_cast<int32_t>(buffer.count());
+      if (!area.projectedRect.containsPoint(buffer[0])) continue;
+      if (area.exact && !area.projectedPolygon.containsPoint(buffer[0], 0)) continue;
+    } else if (geometryKind_ == kKindLine || geometryKind_ == kKindArea) {
+      for (int32_t k = 0; k < stored.pointCount; ++k) buffer.append(stored.points[k]);
+      if (projector != nullptr) projector->forwardAll(buffer, geometryKind_);
+      entity.pointCount = static_cast<int32_t>(buffer.count());
+      if (buffer.empty()) continue;
+      entity.points = buffer.data();
+      geometry::Rect bounds;
+      bounds.fromPoints(buffer.data(), buffer.count());
+      if (!area.projectedRect.intersects(bounds.box())) continue;
+      if (area.exact && !area.projectedPolygon.intersectsRect(bounds.box())) continue;
+    } else {
+      return false;
+    }
+    if (!target->processEntity()) break;
+  }
+  return true;
+}
+
+bool EntityHolder::loadByAddresses(const std::vector<MpvIds>& ids) {
+  EntityProcessor* target = processor();
+  if (target == nullptr) return true;
+  for (const MpvIds& id : ids) {
+    const MpvData* stored = find(id);
+    if (stored == nullptr) continue;
+    target->currentEntity() = *stored;
+    if (!target->processEntity()) break;
+  }
+  return true;
+}
+
+std::string EntityHolder::dump() const {
+  std::string text = EntityProvider::dump();
+  text += "  |idCateg.| idSheet| idxPlot| idxMeat|idxModel|flag|numPoint|\n";
+  for (uint32_t i = 0; i < count(); ++i) {
+    const MpvData& e = itemAt(i);
+    char line[80];
+    std::snprintf(line, sizeof line, "  |%8u|%8u|%8u|%8u|%8u|0x%02X|%8d|\n", unsigned{e.category}, unsigned{e.sheet},
+                  unsigned{e.plot}, unsigned{e.entity}, unsigned{e.modelClass}, unsigned{e.flags}, e.pointCount);
+    text += line;
+  }
+  return text;
+}
+
+geometry::Rect EntityHolder::extent(const std::vector<MpvIds>* ids) {
+  geometry::Rect rect;
+  for (uint32_t i = 0; i < count(); ++i) {
+    const MpvData& e = itemAt(i);
+    if (ids != nullptr &&
+        std::none_of(ids->begin(), ids->end(), [&](const MpvIds& id) { return sameIds(id, e); })) {
+      continue;
+    }
+    for (int32_t k = 0; k < e.pointCount; ++k) rect.extend(e.points[k]);
+  }
+  return rect;
+}
+
+}  // namespace magma

@@ -1,0 +1,46 @@
+// magma::EntityHolder: an in-memory entity source for a user category, whose
+// entities the user-object layer adds at run time. Its geometry kind, given
+// at creation, decides how its entities are projected and tested, whatever
+// kind the stored records say. Its sheet is the "user" map data set.
+#ifndef AMBREL_MAPDATA_ENTITYHOLDER_H_
+#define AMBREL_MAPDATA_ENTITYHOLDER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/geometry/box.h"
+#include "mapdata/EntityProvider.h"
+#include "mapdata/MpvEntities.h"
+
+namespace magma {
+
+class EntityHolder : public EntityProvider, public MpvEntities {
+ public:
+  // The map id of the "user" map data set.
+  static constexpr uint16_t kUserSheet = 1;
+
+  EntityHolder(EntityProcessor* const* processorSlot, uint16_t category, int32_t geometryKind);
+
+  // Delivers the stored entities whose class is in the mask and which meet
+  // the area's projected rectangle (and polygon, for exact areas), in stored
+  // order, projected in the shared decoding buffer; an entity projected to
+  // no points is passed over. The level is not used. False for a holder of
+  // a geometry kind other than 1 to 4.
+  bool loadInView(int level, const LoadArea& area, const CategoryClassMask& mask) override;
+  // Delivers the stored records of the ids, as stored (no projection); ids
+  // not stored are passed over. True.
+  bool loadByAddresses(const std::vector<MpvIds>& ids) override;
+  // The number of stored entities, whatever the plot.
+  uint32_t entityCount(uint16_t) override { return count(); }
+  uint32_t memorySize() const override { return 20 + MpvEntities::memorySize(); }
+  // The provider's line, a column header, then one line per stored entity.
+  std::string dump() const override;
+  // The bounding rectangle of the points of the stored entities, or of
+  // those listed in `ids`; empty when there are none.
+  geometry::Rect extent(const std::vector<MpvIds>* ids);
+};
+
+}  // namespace magma
+
+#endif  // AMBREL_MAPDATA_ENTITYHOLDER_H_

@@ -1,0 +1,345 @@
+#include "mapdata/EntityLoader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "foundation/convertor/planar_projector.h"
+#include "foundation/exception.h"
+#include "foundation/filedriver/file_stream_reader.h"
+#include "foundation/logger.h"
+#include "foundation/site_log.h"
+#include "mapdata/BlockFileEx.h"
+#include "mapdata/EntityProcessor.h"
+#include "mapdata/LoadArea.h"
+#include "mapdata/MefFormat.h"
+#include "mapdata/MefPool.h"
+#include "platform/text_codec.h"
+#include "render_core/category_class_mask.h"
+
+namespace magma {
+
+namespace {
+
+constexpr uint8_t kIconFlag = 0x08;
+constexpr uint8_t kFineFlag = 0x10;
+// The longest plot-info header: 15 groups.
+constexpr uint32_t kLongestPlotInfo = mef::kPlotInfoFixedSize + mef::kGroupSize * 15;
+
+// Moves the cursor over `bytes`; sets `bad` when they are not all there.
+void skipBytes(PairCursor& at, uint64_t bytes) {
+  if (bytes > at.remaining()) {
+    at.cursor = at.end;
+    at.bad = true;
+    return;
+  }
+  at.cursor += bytes;
+}
+
+// The head of the record at the cursor: its class byte and its number of
+// stored points. False when the record is malformed (cut short, or a
+// variable record of no points).
+bool readRecordHead(PairCursor& at, const PlotInfoMember& group, int32_t kind, uint8_t& classByte,
+                    uint32_t& points) {
+  classByte = at.readU8();
+  if (kind == mef::kKindIcon) {
+    points = 1;
+  } else if (group.isVariable()) {
+    points = at.readU16();
+  } else {
+    points = static_cast<uint32_t>(group.fixedExtra) + 1;
+  }
+  return !at.bad && points != 0;
+}
+
+// The bytes of a record's points.
+uint64_t pointBytes(const PlotInfoMember& group, uint32_t points) {
+  return static_cast<uint64_t>(group.firstCoding) + uint64_t{points - 1} * static_cast<uint64_t>(group.deltaCoding);
+}
+
+// Decodes a record's points into `buffer` (an area's ring closed). False
+// when the data ends inside them.
+bool decodePoints(PairCursor& at, const PlotInfoMember& group, const PlotInfoEx& info, uint32_t points,
+                  int32_t kind, geometry::PointArray& buffer) {
+  int shift = info.header.shift;
+  buffer.clear(false);
+  pairDecoder(group.firstCoding)(at);
+  TmPoint<int> point(placeCoordinate(at.x, shift, info.header.originX), placeCoordinate(at.y, shift, info.header.originY));
+  buffer.append(point);
+  if (kind == mef::kKindIcon) return !at.bad;
+  PairDecoder delta = pairDecoder(group.deltaCoding);
+  for (uint32_t k = 1; k < points && !at.bad; ++k) {
+    delta(at);
+    point = TmPoint<int>(placeCoordinate(at.x, shift, point.x), placeCoordinate(at.y, shift, point.y));
+    buffer.append(point);
+  }
+  if (kind == mef::kKindArea) buffer.append(buffer[0]);
+  return !at.bad;
+}
+
+// The flags of a record: the flag bits of a line's or area's class byte, or
+// 0x08 for an icon, with the fine flag.
+uint8_t flagsOf(int32_t kind, uint8_t classByte, uint8_t fine) {
+  uint8_t own = kind == mef::kKindIcon ? kIconFlag : static_cast<uint8_t>((classByte >> 4) & 0x0E);
+  return static_cast<uint8_t>(own | fine);
+}
+
+uint8_t classOf(int32_t kind, uint8_t classByte) {
+  return kind == mef::kKindIcon ? classByte : static_cast<uint8_t>(classByte & 31);
+}
+
+void project(convertor::PlanarProjector* projector, geometry::PointArray& buffer, int32_t kind) {
+  if (projector != nullptr) projector->forwardAll(buffer, kind);
+}
+
+}  // namespace
+
+EntityLoader::EntityLoader(EntityProcessor* const* processorSlot, uint16_t category, uint16_t sheet,
+                           MefPoolEntry& poolEntry, std::u16string path)
+    : EntityProvider(kSheetLoader, processorSlot, category, sheet), path_(std::move(path)), poolEntry_(poolEntry) {}
+
+bool EntityLoader::plotMeetsArea(const BlockPlotMember& plot, const LoadArea& area) {
+  geometry::Rect box(plot.minX * mef::kBoxUnit, plot.minY * mef::kBoxUnit, plot.maxX * mef::kBoxUnit,
+                     plot.maxY * mef::kBoxUnit);
+  if (!area.geographicRect.intersects(box.box())) return false;
+  if (!area.exact) return true;
+  TmPoint<int> ring[5] = {{box.minX, box.minY}, {box.maxX, box.minY}, {box.maxX, box.maxY}, {box.minX, box.maxY},
+                          {box.minX, box.minY}};
+  return area.geographicPolygon.overlaps(geometry::VectorC(ring, 5));
+}
+
+int32_t EntityLoader::openPlots(const LoadArea* area) {
+  if (state_ == kUnusable || state_ == kReady) return state_;
+  if (state_ == kRootMissed && area != nullptr && plots_.count() > 0 && !plotMeetsArea(plots_.members[0], *area)) {
+    return state_;
+  }
+  filedriver::FileStreamReader in;
+  try {
+    in.open(path_, 1);
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+    return kUnusable;
+  }
+  BlockFileEx directory;
+  if (!directory.read(in) || !directory.has(mef::kPlotMemberName)) {
+    logWarning(Logger::instance(), false, u"%hs: no plot table, the sheet is left out",
+               platform::utf16ToUtf8(path_).c_str());
+    state_ = kUnusable;
+    return state_;
+  }
+  geometryKind_ = directory.header.geometryKind;
+  state_ = kNotOpened;
+  int32_t plotOffset = directory.find(mef::kPlotMemberName).offset;
+  in.seek(plotOffset, 1);
+  if (area != nullptr) {
+    if (plots_.count() == 0 && (!plots_.readRoot(in) || plots_.count() == 0)) state_ = kUnusable;
+    if (state_ == kNotOpened) {
+      if (plotMeetsArea(plots_.members[0], *area)) {
+        in.seek(plotOffset, 1);
+      } else {
+        state_ = kRootMissed;
+      }
+    }
+  }
+  if (state_ == kNotOpened) state_ = plots_.read(in) && plots_.count() > 0 ? kReady : kUnusable;
+  if (state_ == kReady && geometryKind_ != mef::kKindIcon && geometryKind_ != mef::kKindLine &&
+      geometryKind_ != mef::kKindArea) {
+    state_ = kUnusable;
+  }
+  in.close();
+  return state_;
+}
+
+bool EntityLoader::loadInView(int level, const LoadArea& area, const CategoryClassMask& mask) {
+  if (processor() == nullptr || openPlots(&area) != kReady) return false;
+  processor()->currentEntity().geometryKind = geometryKind_;
+  poolEntry_.beginPass();
+  walkPlots(0, level, area, mask);
+  poolEntry_.endPass();
+  return true;
+}
+
+void EntityLoader::walkPlots(uint32_t index, int level, const LoadArea& area, const CategoryClassMask& mask) {
+  uint32_t count = plots_.count();
+  while (index < count && plotMeetsArea(plots_.members[index], area)) {
+    const BlockPlotMember& plot = plots_.members[index];
+    if (plot.level() > level) {
+      walkPlots(2 * index + 1, level, area, mask);
+      index = 2 * index + 2;
+      continue;
+    }
+    if (StepCursor* step = area.stepCursor) {
+      step->index = std::min(step->index + 1, std::max<int32_t>(step->count - 1, 0));
+      if (!step->goOn()) return;
+    }
+    if (plot.hasData() && makeCurrent(index)) {
+      processor()->currentEntity().plot = static_cast<uint16_t>(index);
+      decodeInView(index, area, mask);
+    }
+    return;
+  }
+}
+
+bool EntityLoader::makeCurrent(uint32_t index) {
+  if (poolEntry_.find(sheet(), static_cast<int32_t>(index))) return true;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  if (plots_.dataRange(index, offset, length) &&
+      poolEntry_.load(sheet(), static_cast<int32_t>(index), offset, length, path_)) {
+    return true;
+  }
+  noteMalformed(index);
+  return false;
+}
+
+void EntityLoader::noteMalformed(uint32_t plot) {
+  if (malformedLogged_) return;
+  malformedLogged_ = true;
+  logWarning(Logger::instance(), false, u"%hs: plot %u cannot be decoded, it is left out",
+             platform::utf16ToUtf8(path_).c_str(), plot);
+}
+
+void EntityLoader::decodeInView(uint32_t index, const LoadArea& area, const CategoryClassMask& mask) {
+  EntityProcessor& target = *processor();
+  convertor::PlanarProjector* projector = target.projector();
+  uint8_t fine = index >= (plots_.count() - 1) / 2 ? kFineFlag : 0;
+  MpvData& entity = target.currentEntity();
+  entity.category = category();
+  entity.sheet = sheet();
+  entity.entity = 0;
+  entity.text = nullptr;
+  const PlotInfoEx& info = poolEntry_.plotInfo();
+  PairCursor& at = poolEntry_.cursor();
+  geometry::PointArray& buffer = decodingBuffer();
+  int32_t kind = geometryKind_;
+  size_t minimum = kind == mef::kKindArea ? 4 : kind == mef::kKindLine ? 2 : 1;
+  for (uint32_t g = 0; g < info.count(); ++g) {
+    const PlotInfoMember& group = info.members[g];
+    for (int32_t e = 0; e < group.entityCount; ++e, ++entity.entity) {
+      uint8_t classByte = 0;
+      uint32_t points = 0;
+      if (!readRecordHead(at, group, kind, classByte, points)) return noteMalformed(index);
+      entity.modelClass = classOf(kind, classByte);
+      entity.flags = flagsOf(kind, classByte, fine);
+      if (!mask.hasClass(entity.modelClass)) {
+        skipBytes(at, pointBytes(group, points));
+        if (at.bad) return noteMalformed(index);
+        continue;
+      }
+      if (!decodePoints(at, group, info, points, kind, buffer)) return noteMalformed(index);
+      if (kind == mef::kKindIcon) {
+        if (!area.geographicRect.containsPoint(buffer[0])) continue;
+      } else {
+        geometry::Rect bounds;
+        bounds.fromPoints(buffer.data(), buffer.count());
+        if (bounds.empty || !area.geographicRect.intersects(bounds.box())) continue;
+      }
+      project(projector, buffer, kind);
+      if (buffer.count() < minimum) continue;
+      entity.points = buffer.data();
+      entity.pointCount = static_cast<int32_t>(kind == mef::kKindIcon ? 1 : buffer.count());
+      if (area.exact) {
+        geometry::VectorC shape(buffer.data(), buffer.count());
+        bool meets = kind == mef::kKindIcon   ? area.projectedPolygon.containsPoint(buffer[0], 0)
+                     : kind == mef::kKindLine ? area.projectedPolygon.intersectsPolyline(shape, 0)
+                                              : area.projectedPolygon.overlaps(shape);
+        if (!meets) continue;
+      }
+      if (!target.processEntity()) return;
+    }
+  }
+}
+
+bool EntityLoader::loadByAddresses(const std::vector<MpvIds>& ids) {
+  if (processor() == nullptr || openPlots(nullptr) != kReady) return false;
+  poolEntry_.beginPass();
+  decodeByAddress(ids);
+  poolEntry_.endPass();
+  return true;
+}
+
+void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
+  EntityProcessor& target = *processor();
+  convertor::PlanarProjector* projector = target.projector();
+  MpvData& entity = target.currentEntity();
+  int32_t kind = geometryKind_;
+  entity.geometryKind = kind;
+  entity.category = category();
+  entity.sheet = sheet();
+  entity.plot = 0xFFFF;
+  entity.text = nullptr;
+  geometry::PointArray& buffer = decodingBuffer();
+  for (const MpvIds& id : ids) {
+    entity.plot = id.plot;
+    entity.entity = id.entity;
+    if (id.plot >= plots_.count() || !plots_.members[id.plot].hasData() || !makeCurrent(id.plot)) return;
+    const PlotInfoEx& info = poolEntry_.plotInfo();
+    PairCursor& at = poolEntry_.cursor();
+    // Find the entity's group, skipping the records before it.
+    uint32_t rest = id.entity;
+    const PlotInfoMember* group = nullptr;
+    for (uint32_t g = 0; g < info.count() && group == nullptr && !at.bad; ++g) {
+      const PlotInfoMember& candidate = info.members[g];
+      uint32_t count = static_cast<uint32_t>(candidate.entityCount);
+      uint32_t skip = std::min(count, rest);
+      if (kind == mef::kKindIcon || !candidate.isVariable()) {
+        uint64_t size = kind == mef::kKindIcon ? 1u + candidate.firstCoding : candidate.recordSize;
+        skipBytes(at, size * skip);
+      } else {
+        for (uint32_t r = 0; r < skip && !at.bad; ++r) {
+          uint8_t classByte = 0;
+          uint32_t points = 0;
+          if (!readRecordHead(at, candidate, kind, classByte, points)) at.bad = true;
+          else skipBytes(at, pointBytes(candidate, points));
+        }
+      }
+      if (rest < count) group = &candidate;
+      rest -= skip;
+    }
+    uint8_t classByte = 0;
+    uint32_t points = 0;
+    if (group == nullptr || !readRecordHead(at, *group, kind, classByte, points) ||
+        !decodePoints(at, *group, info, points, kind, buffer)) {
+      noteMalformed(id.plot);
+      continue;
+    }
+    uint8_t fine = id.plot >= (plots_.count() - 1) / 2 ? kFineFlag : 0;
+    entity.modelClass = classOf(kind, classByte);
+    entity.flags = flagsOf(kind, classByte, fine);
+    project(projector, buffer, kind);
+    entity.points = buffer.data();
+    entity.pointCount = static_cast<int32_t>(kind == mef::kKindIcon ? 1 : buffer.count());
+    if (!target.processEntity()) return;
+  }
+}
+
+uint32_t EntityLoader::entityCount(uint16_t plot) {
+  uint32_t count = plots_.count();
+  uint32_t first = plot == kAllPlots ? 0 : plot;
+  uint32_t last = plot == kAllPlots ? count : std::min<uint32_t>(count, plot + 1u);
+  if (first >= last) return 0;
+  filedriver::FileStreamReader in;
+  try {
+    in.open(path_, 1);
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+    return 0;
+  }
+  uint32_t total = 0;
+  for (uint32_t i = first; i < last; ++i) {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    if (!plots_.members[i].hasData() || !plots_.dataRange(i, offset, length)) continue;
+    // The whole header, however many groups it has.
+    uint8_t header[kLongestPlotInfo];
+    uint32_t wanted = std::min(length, kLongestPlotInfo);
+    in.seek(static_cast<int32_t>(offset), 1);
+    uint32_t got = in.read(header, wanted);
+    PlotInfoEx info;
+    if (info.parseRecord(header, got) == 0) continue;
+    for (uint32_t g = 0; g < info.count(); ++g) total += static_cast<uint32_t>(info.members[g].entityCount);
+  }
+  in.close();
+  return total;
+}
+
+}  // namespace magma

@@ -1,0 +1,77 @@
+// magma::EntityLoader: the entity source of one sheet block file (one sheet,
+// one category). It opens its file lazily: while views miss the sheet only
+// the root plot is read; the plot table is read once a view meets it and is
+// kept. A view load walks the plot tree down to the plots of the view's
+// detail level that meet the area and delivers their entities of the wanted
+// classes, projected through the processor's projector.
+//
+// Sheet files are outside input: every count and offset is checked against
+// the plot's data, and a plot that does not decode is left out (logged once
+// per file).
+#ifndef AMBREL_MAPDATA_ENTITYLOADER_H_
+#define AMBREL_MAPDATA_ENTITYLOADER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mapdata/BlockPlotEx.h"
+#include "mapdata/EntityProvider.h"
+
+class MefPoolEntry;
+
+namespace magma {
+
+class EntityLoader : public EntityProvider {
+ public:
+  // Open states.
+  static constexpr int32_t kNotOpened = 0;
+  static constexpr int32_t kRootMissed = 1;
+  static constexpr int32_t kUnusable = 2;
+  static constexpr int32_t kReady = 3;
+
+  EntityLoader(EntityProcessor* const* processorSlot, uint16_t category, uint16_t sheet, MefPoolEntry& poolEntry,
+               std::u16string path);
+
+  // Brings the loader to its open state and answers it. With an area, a
+  // loader whose root missed an earlier view answers kRootMissed without
+  // touching the file while the root still misses; only the root is read
+  // until a view meets it. A file that cannot be opened answers kUnusable
+  // for this call only (logged); the next call tries again.
+  int32_t openPlots(const LoadArea* area);
+  // The plot's box (units of 20000 ms of arc) meets the area's map
+  // rectangle and, for exact areas, its map polygon.
+  static bool plotMeetsArea(const BlockPlotMember& plot, const LoadArea& area);
+
+  bool loadInView(int level, const LoadArea& area, const CategoryClassMask& mask) override;
+  // Stops at the first id whose plot cannot be read.
+  bool loadByAddresses(const std::vector<MpvIds>& ids) override;
+  // Uses the plot table in memory: 0 before the first successful open, and
+  // for a plot index beyond the table.
+  uint32_t entityCount(uint16_t plot) override;
+  uint32_t memorySize() const override { return 20 + 12 * plots_.count() + 4; }
+
+  int32_t openState() const { return state_; }
+  const BlockPlotEx& plots() const { return plots_; }
+  const std::u16string& path() const { return path_; }
+
+ private:
+  void walkPlots(uint32_t index, int level, const LoadArea& area, const CategoryClassMask& mask);
+  // Makes plot `index` current in the pool entry; false when it cannot be
+  // read.
+  bool makeCurrent(uint32_t index);
+  void decodeInView(uint32_t index, const LoadArea& area, const CategoryClassMask& mask);
+  void decodeByAddress(const std::vector<MpvIds>& ids);
+  // Logs the first malformed plot of the file.
+  void noteMalformed(uint32_t plot);
+
+  std::u16string path_;
+  BlockPlotEx plots_;
+  int32_t state_ = kNotOpened;
+  MefPoolEntry& poolEntry_;
+  bool malformedLogged_ = false;
+};
+
+}  // namespace magma
+
+#endif  // AMBREL_MAPDATA_ENTITYLOADER_H_

@@ -1,0 +1,209 @@
+#include "mapdata/EntityLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/logger.h"
+#include "mapdata/LoadArea.h"
+#include "mapdata/MefPool.h"
+#include "mapdata/loader_test_support.h"
+#include "mapdata/mef_fixtures.h"
+#include "platform/text_codec.h"
+#include "render_core/category_class_mask.h"
+#include "support/test_support.h"
+
+namespace magma {
+namespace {
+
+using loader_test::RecordingProcessor;
+using testsupport::readFile;
+
+constexpr int32_t kWhole = 2000000000;
+
+std::u16string wide(const std::string& s) { return platform::utf8ToUtf16(s); }
+
+struct Query {
+  int level;
+  int32_t x1, y1, x2, y2;
+};
+
+// A loader of sheet 7, category 3 over one fixture file.
+struct LoaderRig {
+  explicit LoaderRig(const std::string& path)
+      : slot(&processor), loader(&slot, 3, 7, pool.entryFor(3), wide(path)) {}
+
+  bool view(int level, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+            const CategoryClassMask& mask = CategoryClassMask(3)) {
+    LoadArea area(nullptr, nullptr);
+    area.setRect(false, x1, y1, x2, y2);
+    return loader.loadInViewWrapped(level, area, mask);
+  }
+
+  // The processor's lines without their category and sheet.
+  std::string delivered() const {
+    std::string out;
+    for (const std::string& l : processor.lines) out += l.substr(l.find(" plot ") + 1) + "\n";
+    return out;
+  }
+
+  RecordingProcessor processor;
+  EntityProcessor* slot;
+  MefPool pool;
+  EntityLoader loader;
+};
+
+// The walk against tools' reference of it (walk.py), for each geometry kind:
+// level 0 (below the root's level), the root's level and above, a rectangle
+// meeting one child only, one inside one quarter, one missing the root.
+TEST(EntityLoaderTest, ViewWalkMatchesReference) {
+  const std::vector<Query> queries = {
+      {0, -kWhole, -kWhole, kWhole, kWhole},        {1, -kWhole, -kWhole, kWhole, kWhole},
+      {2, -kWhole, -kWhole, kWhole, kWhole},        {5, -kWhole, -kWhole, kWhole, kWhole},
+      {1, 100000, -300000, 700000, 300000},         {0, -830000, -430000, -100000, -100000},
+      {0, 1000000, 1000000, 2000000, 2000000},      {0, 0, -430000, 830000, 0},
+  };
+  for (const char* name : {"lines", "icons", "areas"}) {
+    SCOPED_TRACE(name);
+    LoaderRig rig(mef_fixtures::path(name));
+    std::string input = mef_fixtures::folder() + "/" + name + ".json\n";
+    std::string actual;
+    for (const Query& q : queries) {
+      char head[128];
+      std::snprintf(head, sizeof head, "query %d %d %d %d %d\n", q.level, q.x1, q.y1, q.x2, q.y2);
+      input += std::string(head).substr(6);
+      rig.processor.lines.clear();
+      rig.view(q.level, q.x1, q.y1, q.x2, q.y2);
+      actual += head + rig.delivered();
+    }
+    EXPECT_EQ(actual, testsupport::runPython(readFile(AMBREL_TEST_DATA_DIR "/walk.py"), input));
+    EXPECT_EQ(rig.processor.begins, static_cast<int>(queries.size()));
+    EXPECT_EQ(rig.processor.ends, static_cast<int>(queries.size()));
+  }
+}
+
+TEST(EntityLoaderTest, ClearedClassIsSkippedAndStillCounted) {
+  LoaderRig all(mef_fixtures::path("lines"));
+  all.view(0, -kWhole, -kWhole, kWhole, kWhole);
+  LoaderRig masked(mef_fixtures::path("lines"));
+  CategoryClassMask mask(3);
+  mask.clearClass(7);
+  masked.view(0, -kWhole, -kWhole, kWhole, kWhole, mask);
+  std::vector<std::string> expected;
+  for (const std::string& l : all.processor.lines) {
+    if (l.find(" class 7 ") == std::string::npos) expected.push_back(l);
+  }
+  ASSERT_LT(expected.size(), all.processor.lines.size());
+  EXPECT_EQ(masked.processor.lines, expected);
+}
+
+TEST(EntityLoaderTest, FalseAnswerEndsOnlyThatPlot) {
+  LoaderRig rig(mef_fixtures::path("icons"));
+  rig.processor.stopAfter = 1;
+  rig.view(0, -kWhole, -kWhole, kWhole, kWhole);
+  ASSERT_EQ(rig.processor.lines.size(), 4u);  // plots 3 to 6
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_NE(rig.processor.lines[i].find("plot " + std::to_string(3 + i) + " entity 0 "), std::string::npos);
+  }
+}
+
+// Every entity read by id equals the one the view walks deliver.
+TEST(EntityLoaderTest, LoadByAddressesDecodesTheListedEntities) {
+  for (const char* name : {"lines", "icons", "areas"}) {
+    SCOPED_TRACE(name);
+    LoaderRig walked(mef_fixtures::path(name));
+    for (int level : {0, 1, 2}) walked.view(level, -kWhole, -kWhole, kWhole, kWhole);
+    std::vector<MpvIds> ids;
+    for (const std::string& l : walked.processor.lines) {
+      unsigned cat, sheet, plot, entity;
+      ASSERT_EQ(std::sscanf(l.c_str(), "cat %u sheet %u plot %u entity %u", &cat, &sheet, &plot, &entity), 4);
+      ids.push_back({static_cast<uint16_t>(cat), static_cast<uint16_t>(sheet), static_cast<uint16_t>(plot),
+                     static_cast<uint16_t>(entity)});
+    }
+    std::reverse(ids.begin(), ids.end());
+    std::vector<std::string> expected(walked.processor.lines.rbegin(), walked.processor.lines.rend());
+    LoaderRig byId(mef_fixtures::path(name));
+    EXPECT_TRUE(byId.loader.loadByAddressesWrapped(ids));
+    EXPECT_EQ(byId.processor.lines, expected);
+  }
+}
+
+TEST(EntityLoaderTest, LoadByAddressesPassesOverAnEntityBeyondItsPlotAndEndsAtAPlotWithoutData) {
+  LoaderRig rig(mef_fixtures::path("lines"));
+  std::vector<MpvIds> ids = {{3, 7, 0, 7}, {3, 7, 0, 6}, {3, 7, 1, 0}, {3, 7, 0, 0}};
+  EXPECT_TRUE(rig.loader.loadByAddresses(ids));
+  ASSERT_EQ(rig.processor.lines.size(), 1u);
+  EXPECT_EQ(rig.processor.lines[0].substr(0, 32), "cat 3 sheet 7 plot 0 entity 6 cl");
+}
+
+TEST(EntityLoaderTest, EntityCount) {
+  LoaderRig rig(mef_fixtures::path("lines"));
+  EXPECT_EQ(rig.loader.entityCount(EntityProvider::kAllPlots), 0u);
+  rig.view(0, -kWhole, -kWhole, kWhole, kWhole);
+  EXPECT_EQ(rig.loader.entityCount(0), 7u);
+  EXPECT_EQ(rig.loader.entityCount(1), 0u);  // no data
+  EXPECT_EQ(rig.loader.entityCount(EntityProvider::kAllPlots), 6u * 7u);
+  EXPECT_EQ(rig.loader.entityCount(7), 0u);
+  EXPECT_EQ(rig.loader.plots().count(), 7u);
+  EXPECT_EQ(rig.loader.plots().capacity(), 7u);
+  EXPECT_EQ(rig.loader.memorySize(), 20u + 12u * 7u + 4u);
+  EXPECT_EQ(rig.loader.dump(), "Category 3, sheet 7, contains lines\n");
+}
+
+// A view far from the sheet reads only the root; while views keep missing it
+// the file is not touched (it may even be gone); a failed open is logged and
+// retried at the next load.
+TEST(EntityLoaderTest, OpensLazilyAndRetriesAFailedOpen) {
+  testsupport::TempDir dir;
+  std::string sheet = dir.path() + "/sheet.mef";
+  testsupport::writeFile(sheet, readFile(mef_fixtures::path("lines")));
+  std::string log = dir.path() + "/log.txt";
+  ASSERT_TRUE(Logger::instance().openFile(wide(log)));
+  LoaderRig rig(sheet);
+
+  EXPECT_FALSE(rig.view(5, 5000000, 5000000, 6000000, 6000000));
+  EXPECT_EQ(rig.loader.openState(), EntityLoader::kRootMissed);
+  EXPECT_EQ(rig.loader.plots().count(), 1u);
+  std::remove(sheet.c_str());
+  EXPECT_FALSE(rig.view(5, 5000000, 5000000, 6000000, 6000000));
+  EXPECT_EQ(rig.loader.openState(), EntityLoader::kRootMissed);
+  EXPECT_EQ(readFile(log), "");
+
+  EXPECT_FALSE(rig.view(5, -kWhole, -kWhole, kWhole, kWhole));
+  EXPECT_EQ(rig.loader.openState(), EntityLoader::kRootMissed);
+  std::string logged = readFile(log);
+  EXPECT_NE(logged.find("EntityLoader"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("caught"), std::string::npos) << logged;
+
+  testsupport::writeFile(sheet, readFile(mef_fixtures::path("lines")));
+  EXPECT_TRUE(rig.view(5, -kWhole, -kWhole, kWhole, kWhole));
+  EXPECT_EQ(rig.loader.openState(), EntityLoader::kReady);
+  EXPECT_EQ(rig.processor.lines.size(), 7u);
+  Logger::instance().close();
+}
+
+// Malformed files deliver what decodes and nothing else (run under ASan).
+TEST(EntityLoaderTest, MalformedFilesDeliverTheGoodPlotsOnly) {
+  struct Case {
+    const char* name;
+    int32_t state;
+  };
+  for (const Case& c : {Case{"bad_truncated", EntityLoader::kUnusable}, Case{"bad_noplot", EntityLoader::kUnusable},
+                        Case{"bad_offset", EntityLoader::kReady}, Case{"bad_groups", EntityLoader::kReady},
+                        Case{"bad_coding", EntityLoader::kReady}}) {
+    SCOPED_TRACE(c.name);
+    LoaderRig rig(mef_fixtures::path(c.name));
+    rig.view(0, -kWhole, -kWhole, kWhole, kWhole);
+    EXPECT_EQ(rig.loader.openState(), c.state);
+    EXPECT_TRUE(rig.processor.lines.empty());
+    EXPECT_TRUE(rig.loader.loadByAddresses({{3, 7, 0, 0}}) == (c.state == EntityLoader::kReady));
+    EXPECT_TRUE(rig.processor.lines.empty());
+    EXPECT_EQ(rig.loader.entityCount(EntityProvider::kAllPlots), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace magma
