@@ -125,10 +125,10 @@ int runTthValues(const Arguments& args) {
   return 0;
 }
 
-const Registration kTtrInfo("ttr-info", "ttr-info FILE", runTtrInfo);
-const Registration kTtrRows("ttr-rows", "ttr-rows FILE [LIMIT]", runTtrRows);
-const Registration kTthValues("tth-values", "tth-values FILE INDEX...", runTthValues);
-const Registration kTtrDriver("ttr-driver", "ttr-driver FOLDER", runTtrDriver);
+const Registration kTtrInfo("ttr-info", "ttr-info FILE   a relation file's header and columns", runTtrInfo);
+const Registration kTtrRows("ttr-rows", "ttr-rows FILE [LIMIT]   the rows of a relation file", runTtrRows);
+const Registration kTthValues("tth-values", "tth-values FILE INDEX...   values of a TTH table file", runTthValues);
+const Registration kTtrDriver("ttr-driver", "ttr-driver FOLDER   the relations and indexes a file driver finds", runTtrDriver);
 
 }  // namespace
 }  // namespace ambrel_dev
