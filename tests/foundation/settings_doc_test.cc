@@ -14,21 +14,7 @@ namespace {
 using beacon::ROperator;
 using std::nothrow;
 
-class SettingsDocTest : public SettingsTest {
- protected:
-  std::string thrownBy(const std::function<void()>& action) {
-    testing::internal::CaptureStderr();
-    std::string message;
-    try {
-      action();
-    } catch (const nolt::exception& e) {
-      message = e.what();
-    }
-    err_ = testing::internal::GetCapturedStderr();
-    return message;
-  }
-  std::string err_;
-};
+using SettingsDocTest = SettingsTest;
 
 TEST_F(SettingsDocTest, OpenAndSaveWithoutChangesKeepsTheBytes) {
   EXPECT_EQ(doc_->fileName(), wide(path()));
@@ -41,7 +27,7 @@ TEST_F(SettingsDocTest, OpenAndSaveWithoutChangesKeepsTheBytes) {
 
 TEST_F(SettingsDocTest, FailedOpenLeavesAnEmptyTreeAndTheNewPath) {
   const std::string missing = dir_.file("missing.xml");
-  EXPECT_EQ(thrownBy([&] { doc_->open(wide(missing)); }),
+  EXPECT_EQ(thrown([&] { doc_->open(wide(missing)); }),
             "brastovel exception: Can't open file '" + missing + "'");
   EXPECT_EQ(err_.rfind("Exception thrown: src/foundation/settings/doc.cc(", 0), 0u);
   EXPECT_EQ(log(), "ERR 2007/09/14 08:05:03 " + err_);
@@ -54,7 +40,7 @@ TEST_F(SettingsDocTest, FailedOpenLeavesAnEmptyTreeAndTheNewPath) {
 
   // A truncated document is refused as well.
   testsupport::writeFile(dir_.file("cut.xml"), fixtureBytes().substr(0, 80));
-  EXPECT_EQ(thrownBy([&] { doc_->open(wide(dir_.file("cut.xml"))); }),
+  EXPECT_EQ(thrown([&] { doc_->open(wide(dir_.file("cut.xml"))); }),
             "brastovel exception: Can't open file '" + dir_.file("cut.xml") + "'");
 }
 
@@ -78,10 +64,10 @@ TEST_F(SettingsDocTest, FailedSaveKeepsThePreviousFile) {
   beacon::RWOperator(*doc_, u"/").setInt(u"/APP/zoom", 9);
   {
     FailingWrites failing;
-    EXPECT_EQ(thrownBy([&] { doc_->save(); }),
+    EXPECT_EQ(thrown([&] { doc_->save(); }),
               "brastovel exception: Can't save file '" + path() + "'.");
     EXPECT_EQ(err_.rfind("Exception thrown: src/foundation/settings/doc.cc(", 0), 0u);
-    EXPECT_EQ(thrownBy([&] { doc_->saveAs(wide(path())); }),
+    EXPECT_EQ(thrown([&] { doc_->saveAs(wide(path())); }),
               "brastovel exception: Can't save file.");
   }
   EXPECT_EQ(testsupport::readFile(path()), fixtureBytes());
@@ -94,11 +80,11 @@ TEST_F(SettingsDocTest, FailedSaveKeepsThePreviousFile) {
 
 TEST_F(SettingsDocTest, SaveAsIntoAMissingFolderFails) {
   const std::string target = dir_.file("no/such/folder.xml");
-  EXPECT_EQ(thrownBy([&] { doc_->saveAs(wide(target)); }), "brastovel exception: Can't save file.");
+  EXPECT_EQ(thrown([&] { doc_->saveAs(wide(target)); }), "brastovel exception: Can't save file.");
   EXPECT_EQ(err_.rfind("Exception thrown: src/foundation/settings/doc.cc(", 0), 0u);
   // The path changed all the same.
   EXPECT_EQ(doc_->fileName(), wide(target));
-  EXPECT_EQ(thrownBy([&] { doc_->save(); }),
+  EXPECT_EQ(thrown([&] { doc_->save(); }),
             "brastovel exception: Can't save file '" + target + "'.");
 }
 

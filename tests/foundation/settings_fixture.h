@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "foundation/exception.h"
 #include "foundation/logger.h"
 #include "foundation/settings/doc.h"
 #include "platform/text_codec.h"
@@ -45,9 +47,24 @@ class SettingsTest : public ::testing::Test {
     return r.output;
   }
 
+  // The message of the nolt::exception that `action` throws ("" if none);
+  // standard error is captured meanwhile into `err_`.
+  std::string thrown(const std::function<void()>& action) {
+    testing::internal::CaptureStderr();
+    std::string message;
+    try {
+      action();
+    } catch (const nolt::exception& e) {
+      message = e.what();
+    }
+    err_ = testing::internal::GetCapturedStderr();
+    return message;
+  }
+
   testsupport::ScopedManualClock clock_{{2007, 9, 14, 8, 5, 3, 0, 5}};
   testsupport::TempDir dir_;
   std::unique_ptr<beacon::Doc> doc_;
+  std::string err_;
 };
 
 #endif  // AMBREL_TESTS_FOUNDATION_SETTINGS_FIXTURE_H_

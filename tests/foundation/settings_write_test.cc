@@ -18,25 +18,10 @@ using std::nothrow;
 
 class SettingsWriteTest : public SettingsTest {
  protected:
-  // The message of the nolt::exception that `action` throws ("" if none);
-  // standard error is captured meanwhile into `err_`.
-  std::string thrown(const std::function<void()>& action) {
-    testing::internal::CaptureStderr();
-    std::string message;
-    try {
-      action();
-    } catch (const nolt::exception& e) {
-      message = e.what();
-    }
-    err_ = testing::internal::GetCapturedStderr();
-    return message;
-  }
   std::string savedBytes() {
     doc_->save();
     return testsupport::readFile(path());
   }
-
-  std::string err_;
 };
 
 TEST_F(SettingsWriteTest, PlainCursorWritesOnlyExistingElements) {

@@ -4,8 +4,6 @@
 
 namespace tie_engine {
 
-execDeleteNFSingle::~execDeleteNFSingle() { releaseCursor(*descriptor_, cursor_); }
-
 bool execDeleteNFSingle::exec() {
   if (cursor_) NOLT_THROW(tie::tieError, "execDeleteNFSingle::exec cannot call exec twice");
   cursor_ = openCursor(*descriptor_, {}, {}, "execDeleteNFSingle::exec");

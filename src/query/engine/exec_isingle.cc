@@ -4,8 +4,6 @@
 
 namespace tie_engine {
 
-execInsertSingle::~execInsertSingle() { releaseCursor(*descriptor_, cursor_); }
-
 bool execInsertSingle::exec() {
   if (cursor_) NOLT_THROW(tie::tieError, "execInsertSingle::exec cannot call exec twice");
   row_.assign(descriptor_->assignedCount(), tie::atom());

@@ -4,8 +4,6 @@
 
 namespace tie_engine {
 
-execReadSingle::~execReadSingle() { releaseCursor(*descriptor_, cursor_); }
-
 bool execReadSingle::exec() { return openForReading({}); }
 
 bool execReadSingle::openForReading(const AtomList& inputs) {

@@ -17,13 +17,26 @@
 
 namespace tie_engine {
 
+// The executors over one relation: one descriptor and, from exec on, one
+// cursor over it, which goes back to the descriptor's relation with the
+// executor while the row the cursor reads into or writes from still exists.
+class singleRelationExecutor : public executor {
+ public:
+  explicit singleRelationExecutor(curInfo& descriptor) : descriptor_(&descriptor) {}
+  ~singleRelationExecutor() override { releaseCursor(*descriptor_, cursor_); }
+
+ protected:
+  // The values the cursor reads into (reads) or appends from (inserts).
+  Row row_;
+  curInfo* descriptor_;
+  std::unique_ptr<cursor> cursor_;
+};
+
 // A read: the cursor is positioned by exec and stepped by next; output decodes
 // the current row every time it is called.
-class execReadSingle : public executor {
+class execReadSingle : public singleRelationExecutor {
  public:
-  explicit execReadSingle(curInfo& descriptor) : descriptor_(&descriptor) {}
-  // Gives the cursor back to the descriptor's relation.
-  ~execReadSingle() override;
+  explicit execReadSingle(curInfo& descriptor) : singleRelationExecutor(descriptor) {}
 
   bool exec() override;
   bool next() override;
@@ -39,10 +52,6 @@ class execReadSingle : public executor {
   bool openForReading(const AtomList& inputs);
   // Throws tieError, naming `where`, unless the cursor stands on a row.
   void requireRow(const char* where) const;
-
-  Row row_;
-  curInfo* descriptor_;
-  std::unique_ptr<cursor> cursor_;
 };
 
 // An update with output attributes: input writes the current row.
@@ -90,10 +99,9 @@ class execDeleteSingle : public execReadSingle {
 };
 
 // A delete without output attributes: exec deletes every matching row.
-class execDeleteNFSingle : public executor {
+class execDeleteNFSingle : public singleRelationExecutor {
  public:
-  explicit execDeleteNFSingle(curInfo& descriptor) : descriptor_(&descriptor) {}
-  ~execDeleteNFSingle() override;
+  explicit execDeleteNFSingle(curInfo& descriptor) : singleRelationExecutor(descriptor) {}
 
   // Deletes every row the cursor reaches; always false (no rows to deliver).
   bool exec() override;
@@ -103,17 +111,13 @@ class execDeleteNFSingle : public executor {
   const Row& output() override;
   void close() override;
 
- private:
-  curInfo* descriptor_;
-  std::unique_ptr<cursor> cursor_;
 };
 
 // An insert: exec opens the cursor without positioning; input appends one
 // record, inputArray several.
-class execInsertSingle : public executor {
+class execInsertSingle : public singleRelationExecutor {
  public:
-  explicit execInsertSingle(curInfo& descriptor) : descriptor_(&descriptor) {}
-  ~execInsertSingle() override;
+  explicit execInsertSingle(curInfo& descriptor) : singleRelationExecutor(descriptor) {}
 
   // Always true: the query then accepts input.
   bool exec() override;
@@ -130,10 +134,6 @@ class execInsertSingle : public executor {
 
  private:
   void requireCursor(const char* where) const;
-
-  Row row_;
-  curInfo* descriptor_;
-  std::unique_ptr<cursor> cursor_;
 };
 
 }  // namespace tie_engine
