@@ -110,7 +110,6 @@ class execDeleteNFSingle : public singleRelationExecutor {
   void inputArray(const Row& values) override;
   const Row& output() override;
   void close() override;
-
 };
 
 // An insert: exec opens the cursor without positioning; input appends one
