@@ -6,6 +6,8 @@
 
 #include "foundation/exception.h"
 #include "mapdata/DbsConfig.h"
+#include "query/core/node.h"
+#include "query/engine/scheme.h"
 #include "mapdata/atlas_fixture.h"
 #include "mapdata/dbs_fixture.h"
 #include "support/error_text.h"
@@ -68,6 +70,21 @@ TEST(DbsConfig, TableMadeFromATemplateOfTwoPurposes) {
   EXPECT_EQ(l.purpose, u"L");
   EXPECT_EQ(l.displayNames, wide({u"Street", u"City"}));
   EXPECT_EQ(l.columnNames, wide({u"NAME", u"cities"}));
+
+  // The schemes read the table's relation, not the template's.
+  for (const tie::scheme* scheme : {&s.beginsScheme, &s.middleScheme, &l.scheme}) {
+    EXPECT_EQ(scheme->type, tie::kQueryRead);
+    EXPECT_EQ(scheme->kind, tie::kJoinMajorDetail);
+    ASSERT_EQ(scheme->relations.size(), 2u);
+    EXPECT_EQ(scheme->relations[0].name, "britain_streets");
+    EXPECT_EQ(scheme->relations[1].name, "cities");
+    ASSERT_EQ(scheme->projections.size(), 2u);
+    EXPECT_EQ(scheme->projections[0].source.relation, "britain_streets");
+  }
+  EXPECT_EQ(s.beginsScheme.pred.names, (std::vector<std::string>{"NAME_par"}));
+  EXPECT_NE(s.beginsScheme.pred.predicate()->text(), s.middleScheme.pred.predicate()->text());
+  EXPECT_EQ(config->searchTemplates.at(u"streets_tpl")[0].beginsScheme.relations[0].name, "streets_tpl");
+  EXPECT_EQ(config->lookupTemplates.at(u"streets_tpl")[0].scheme.relations[0].name, "streets_tpl");
 }
 
 TEST(DbsConfig, ToolListsTheTablesOfAPurpose) {
@@ -80,6 +97,10 @@ TEST(DbsConfig, ToolListsTheTablesOfAPurpose) {
   EXPECT_NE(search.output.find("  input NAME \"Street\"\n"), std::string::npos) << search.output;
   EXPECT_NE(search.output.find("  output CITY_ID \"City\" visible 1 binding 0 table \"cities\"\n"), std::string::npos)
       << search.output;
+  EXPECT_NE(search.output.find("  begins type 1 kind 5\n    relation britain_streets\n    relation cities\n"),
+            std::string::npos)
+      << search.output;
+  EXPECT_NE(search.output.find("  middle type 1 kind 5\n    relation britain_streets\n"), std::string::npos);
   EXPECT_EQ(search.output.find("unused"), std::string::npos);
 
   auto lookup = testsupport::runCommand(tool + " lookup L");
@@ -99,13 +120,13 @@ const char* kColumns =
     "<category_enabled>2</category_enabled><purpose>poi</purpose><purpose>L</purpose>"
     "<table_column><name>A</name><visible>0</visible><column_type>wchar</column_type>"
     "  <output>poi</output><output>L</output><input>poi</input><input>poi</input></table_column>"
-    "<foreign_key><name>B</name><table_name>tb</table_name><visible>0</visible><output>poi</output></foreign_key>"
-    "<foreign_key><name>C</name><table_name>tc</table_name><visible>0</visible><binding>1</binding>"
+    "<foreign_key><name>B</name><table_name>tb</table_name><substitution_column>SB</substitution_column><visible>0</visible><output>poi</output></foreign_key>"
+    "<foreign_key><name>C</name><table_name>tc</table_name><substitution_column>SC</substitution_column><visible>0</visible><binding>1</binding>"
     "  <output>poi</output></foreign_key>"
     "<table_column><name>D</name><binding>-1</binding><user_name/><output>poi</output></table_column>"
     "<table_column><name>E</name><user_name>e</user_name><visible>2</visible><subtype>1</subtype>"
     "  <column_type>wchar</column_type><output>poi</output><output>L</output></table_column>"
-    "<foreign_key><name>F</name><table_name>tf</table_name><user_name>f</user_name><column_type>char</column_type>"
+    "<foreign_key><name>F</name><table_name>tf</table_name><substitution_column>SF</substitution_column><user_name>f</user_name><column_type>char</column_type>"
     "  <output>L</output></foreign_key>"
     "<table_column><name>G</name><output>other</output><input>other</input></table_column>"
     "</db_table>";
@@ -225,12 +246,15 @@ TEST(DbsConfig, ImportsMadeFromTheImportTemplates) {
   EXPECT_EQ(s.userName, u"My caf\u00e9s");
   EXPECT_EQ(s.idTexts, wide({u"255"}));
   EXPECT_EQ(s.purpose, u"import");
+  EXPECT_EQ(s.beginsScheme.relations[0].name, "import_0");
+  EXPECT_EQ(s.middleScheme.projections[0].source.relation, "import_0");
   EXPECT_EQ(config->searchTables[2].id, 254);
   ASSERT_EQ(config->lookupTables.size(), 2u);
   EXPECT_EQ(config->lookupTables[0].name, u"import_0");
   EXPECT_EQ(config->lookupTables[0].id, 255u);
   EXPECT_EQ(config->lookupTables[0].userName, u"My caf\u00e9s");
   EXPECT_EQ(config->lookupTables[0].displayNames, wide({u""}));
+  EXPECT_EQ(config->lookupTables[0].scheme.relations[0].name, "import_0");
 
   auto without = load(document(table("p", "1", "poi").c_str()), &accepted);
   EXPECT_EQ(without->imports.size(), 2u);
@@ -267,6 +291,10 @@ TEST(DbsConfig, Failures) {
       {"<db_table><name>a</name><purpose>poi</purpose><table_column><input/></table_column></db_table>",
        "Can't read."},
       {"<db_table><name>a</name><purpose>L</purpose><foreign_key><output/></foreign_key></db_table>",
+       "Can't read."},
+      // The scheme reader's own failures pass through.
+      {"<db_table><name>a</name><purpose>L</purpose><foreign_key><name>k</name><table_name>t</table_name>"
+       "<output>L</output></foreign_key></db_table>",
        "Can't read."},
   };
   for (const Case& c : cases) {
