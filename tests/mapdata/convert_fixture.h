@@ -95,6 +95,7 @@ class ConvertAtlas {
   std::unique_ptr<AtlasTree> open();
 
   std::string folder(const std::string& name) const { return folder_.folder(name); }
+  std::string atlasPath() const { return folder_.atlasPath(); }
 
  private:
   atlas_fixture::Folder folder_;
