@@ -1,5 +1,6 @@
 // "convert": map ids to database ids and back through an atlas's conversion
-// tables, and house numbers.
+// tables, and house numbers. "texts": the texts of database ids through an
+// entity text lookup.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -7,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app_core/TranslateCbk.h"
 #include "command.h"
 #include "mapdata/AtlasTree.h"
 #include "mapdata/Convert.h"
+#include "mapdata/DbsConfig.h"
+#include "mapdata/Lookup.h"
 #include "platform/text_codec.h"
+#include "query/core/base.h"
+#include "storage/driver_ttr.h"
 
 namespace ambrel_dev {
 namespace {
@@ -144,8 +150,66 @@ int runConvert(const Arguments& args) {
   }
 }
 
+class Untranslated : public TranslateCbk {
+ public:
+  std::u16string translate(const std::u16string& source) override { return source; }
+};
+
+std::string quoted(const std::u16string& text) { return "\"" + platform::utf16ToUtf8(text) + "\""; }
+
+// Prints the answer and the texts of each id (category, sheet, row).
+void printTexts(tie_deps::Lookup& lookup, const std::vector<std::vector<unsigned long>>& ids) {
+  for (const auto& v : ids) {
+    magma::DbsIds id{static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]), static_cast<uint32_t>(v[2])};
+    std::u16string name, caption, description, house;
+    uint16_t type = 0xFFFF;
+    bool found = lookup.describe(id, name, caption, description, house, &type);
+    std::string answer;
+    for (const std::u16string& text : lookup.resultsFor(id)) answer += (answer.empty() ? "" : "|") + platform::utf16ToUtf8(text);
+    std::printf("%u %u %u answer %s\n", id.category, id.sheet, id.row, answer.c_str());
+    std::printf("  found %d caption %s name %s house %s description %s type %u\n", found ? 1 : 0,
+                quoted(caption).c_str(), quoted(name).c_str(), quoted(house).c_str(), quoted(description).c_str(),
+                type);
+  }
+}
+
+// texts --atlas FILE [--purpose P] IDS: the lookup of purpose P (default
+// "L") over the atlas's relation files and its "dbs_config" document.
+int runTexts(const Arguments& args) {
+  bool shape = (args.size() == 3 || (args.size() == 5 && args[2] == "--purpose")) && args[0] == "--atlas";
+  if (!shape) {
+    std::fputs("usage: texts --atlas FILE [--purpose P] IDS\n"
+               "  IDS: a file of \"category sheet row\" lines\n", stderr);
+    return 2;
+  }
+  std::u16string purpose = args.size() == 5 ? platform::utf8ToUtf16(args[3]) : u"L";
+  std::vector<std::vector<unsigned long>> ids;
+  if (!readIds(args.back(), 3, ids)) return 2;
+  try {
+    AtlasTree atlas(platform::utf8ToUtf16(args[1]));
+    atlas.setSelectionById(u"allmaps", 1);
+    atlas.selectAll(AtlasSheet::kOn);
+    Untranslated translator;
+    tie_deps::DbsConfig config;
+    config.init(atlas.appSetting(u"dbs_config"), translator, tie_deps::DbsConfig::standardWizardPurposes(),
+                &atlas.importCategories());
+    // The driver outlives the base, which closes it.
+    tie_engine::driverTtr files(atlas, atlas, true, true);
+    tie::base base;
+    base.registerDriver(files);
+    tie_deps::Lookup lookup;
+    lookup.bind(base, config, purpose);
+    printTexts(lookup, ids);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
 const Registration kConvert("convert", "convert --atlas FILE m2d [--one|--one3]|d2m|house IDS   id conversion",
                             runConvert);
+const Registration kTexts("texts", "texts --atlas FILE [--purpose P] IDS   entity texts of database ids", runTexts);
 
 }  // namespace
 }  // namespace ambrel_dev
