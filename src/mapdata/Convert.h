@@ -92,7 +92,7 @@ class Convert : public AbstractConvertCore {
 
   void close() override;
   bool isOpen() const override { return !folders_.empty(); }
-  // Throws nolt::exception when the atlas offers no data files.
+  // Throws nolt::exception when the atlas is not an AtlasCategoriser.
   void open(const AtlasComposer& atlas) override;
   void tagIds(const std::vector<DbsIdsShort>& in, std::vector<DbsIds>& out) override;
   void mapToDb(const std::vector<MpvIdsEx>& in, std::vector<DbsIds>& out) override;
