@@ -166,6 +166,11 @@ TEST_F(UnionTest, UnionReferencesBecomeEachMembersAttributes) {
                    cmp(kEqualInt, tie::argNode("city"), tie::constNode(int32(3))),
                    cityOfAOnly,
                    {"'Beta' 3"}});
+  // An output name that b's relation does not know is no failure in b.
+  cases.push_back({"output c of one member",
+                   cmp(kEqualInt, tie::argNode("c"), tie::constNode(int32(1))),
+                   {aliased("a", "title", "n"), aliased("a", "city", "c"), aliased("b", "name", "n")},
+                   {"'Alpha' 1"}});
   // b supplies no output at all, and its rows are still filtered.
   cases.push_back({"member without outputs", unionCity(), {aliased("a", "title", "n")}, {"'Beta'", "null"}});
   for (Case& c : cases) {
