@@ -33,7 +33,6 @@ const DbsSearchTable* searchTable(const DbsConfig& config, const std::string& na
 }
 
 TEST(DbsConfig, TableMadeFromATemplateOfTwoPurposes) {
-  testsupport::TempDir dir;
   auto config = std::make_unique<DbsConfig>();
   dbs_fixture::MarkingTranslator translator;
   config->init(atlas_fixture::wide(dbs_fixture::fixturePath()), translator, DbsConfig::standardWizardPurposes(),
