@@ -1,0 +1,3 @@
+#include "app_core/TranslateCbk.h"
+
+TranslateCbk::~TranslateCbk() = default;

@@ -1,0 +1,17 @@
+// The translation callback: how readers of configuration documents turn a
+// source text (English, as written in the document) into the user's
+// language without knowing the language translator behind it.
+#ifndef AMBREL_APP_CORE_TRANSLATECBK_H_
+#define AMBREL_APP_CORE_TRANSLATECBK_H_
+
+#include <string>
+
+class TranslateCbk {
+ public:
+  virtual ~TranslateCbk();
+
+  // The translation of `source`; the empty text is a text like any other.
+  virtual std::u16string translate(const std::u16string& source) = 0;
+};
+
+#endif  // AMBREL_APP_CORE_TRANSLATECBK_H_

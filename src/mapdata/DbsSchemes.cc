@@ -1,0 +1,25 @@
+#include "mapdata/DbsSchemes.h"
+
+#include "foundation/settings/r_operator.h"
+#include "foundation/text_conversion.h"
+#include "query/engine/scheme.h"
+#include "query/engine/scheme_from_xml.h"
+#include "query/engine/scheme_renaming.h"
+
+namespace tie_deps {
+
+void buildSearchSchemes(const std::u16string& purpose, const beacon::ROperator& element, tie::scheme& begins,
+                        tie::scheme& middle) {
+  fromXml::parseSchemeByOperator(nolt::toNarrow(purpose), element, begins, middle, tie::kJoinMajorDetail);
+}
+
+void buildLookupScheme(const std::u16string& purpose, const beacon::ROperator& element, tie::scheme& scheme) {
+  tie::scheme middle;
+  fromXml::parseSchemeByOperator(nolt::toNarrow(purpose), element, scheme, middle, tie::kJoinMajorDetail);
+}
+
+tie::scheme renamedScheme(const tie::scheme& s, const std::string& oldName, const std::string& newName) {
+  return renameRelation(s, oldName, newName);
+}
+
+}  // namespace tie_deps
