@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "foundation/logger.h"
 #include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
 #include "mapdata/CategorySet.h"
 #include "mapdata/DataProvider.h"
 #include "mapdata/FindProcessor.h"
+#include "mapdata/LoadArea.h"
+#include "mapdata/loader_test_support.h"
 #include "platform/text_codec.h"
+#include "render_core/category_class_mask.h"
 #include "support/test_support.h"
 
 namespace magma {
@@ -185,17 +189,28 @@ TEST(MapCommandTest, NearestIconsMatchReference) {
   EXPECT_EQ(mapTool("find", "--cat 10 --pt -460000,185420000 --n 3 --max 300").output, "outside\n");
 }
 
-// The provider and finder over the atlas after the start-up selection.
+// The provider and finder over the atlas of a map folder after the start-up
+// selection.
+struct RealMap {
+  explicit RealMap(const std::string& folder)
+      : atlas(platform::utf8ToUtf16(folder + "/atlas.xml")), provider(categories) {
+    atlas.setSelectionById(u"allmaps", 1);
+    atlas.selectAll(AtlasSheet::kOn);
+    std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
+    style->open(platform::utf8ToUtf16(folder + "/style.xml"));
+    categories.load(atlas, *style, true);
+    provider.refresh(atlas, true);
+  }
+
+  AtlasTree atlas;
+  CategorySet categories;
+  DataProvider provider;
+};
+
 class RealMapTest : public ::testing::Test {
  protected:
-  RealMapTest() : atlas_(platform::utf8ToUtf16(mapFile("atlas.xml"))), provider_(categories_), finder_(provider_) {
-    atlas_.setSelectionById(u"allmaps", 1);
-    atlas_.selectAll(AtlasSheet::kOn);
-    std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
-    style->open(platform::utf8ToUtf16(mapFile("style.xml")));
-    categories_.load(atlas_, *style, true);
-    provider_.refresh(atlas_, true);
-    finder_.setArea(atlas_.bounds());
+  RealMapTest() : map_(mapFolder()), provider_(map_.provider), finder_(provider_) {
+    finder_.setArea(map_.atlas.bounds());
   }
 
   // Counts the sources the finder's loads ask.
@@ -206,9 +221,8 @@ class RealMapTest : public ::testing::Test {
     int sources = 0;
   };
 
-  AtlasTree atlas_;
-  CategorySet categories_;
-  DataProvider provider_;
+  RealMap map_;
+  DataProvider& provider_;
   CountingFinder finder_;
 };
 
@@ -255,6 +269,42 @@ TEST_F(RealMapTest, ExtraBlockOfTheSheetFile) {
   EXPECT_EQ(block[6] | block[7] << 8 | block[8] << 16 | static_cast<uint32_t>(block[9]) << 24, 0x12345678u);
   EXPECT_EQ(provider_.forwardToProvider(999, 20, block, sizeof block), 0u);
   EXPECT_EQ(provider_.forwardToProvider(10, 10, block, sizeof block), 0u);
+}
+
+// A sheet file that cannot be opened is logged with the loader as source;
+// the other sheet still delivers, and the next load tries the file again.
+TEST(RealMapFailureTest, AnUnreadableSheetFileIsLoggedAndTheOthersDeliver) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 " + shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/make_map.py") +
+                                    " " + shellQuote(dir.path()))
+                .exitCode,
+            0);
+  RealMap map(dir.path());
+  std::string sheetFile = dir.file("britain/cat001.mef");
+  std::string bytes = readFile(sheetFile);
+  ASSERT_EQ(std::remove(sheetFile.c_str()), 0);
+  std::string log = dir.file("log.txt");
+  ASSERT_TRUE(Logger::instance().openFile(platform::utf8ToUtf16(log)));
+
+  auto sheetsDelivered = [&map] {
+    loader_test::RecordingProcessor processor;
+    LoadArea area(nullptr, nullptr);
+    map.provider.loadInView(processor, 0, area, CategoryClassMask(1));
+    std::string sheets;
+    for (const std::string& l : processor.lines) {
+      std::string sheet = l.substr(l.find("sheet "), l.find(" plot") - l.find("sheet "));
+      if (sheets.find(sheet) == std::string::npos) sheets += sheet + ";";
+    }
+    return sheets;
+  };
+  EXPECT_EQ(sheetsDelivered(), "sheet 20;");
+  Logger::instance().close();
+  std::string logged = readFile(log);
+  EXPECT_NE(logged.find("EntityLoader"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("caught"), std::string::npos) << logged;
+
+  testsupport::writeFile(sheetFile, bytes);
+  EXPECT_EQ(sheetsDelivered(), "sheet 10;sheet 20;");
 }
 
 }  // namespace
