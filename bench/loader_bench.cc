@@ -1,14 +1,16 @@
 // Loading a view of 50,000 line entities (12 points each) through the sheet
-// loader, and the nearest search over 10,000 icons.
+// loader, first and cached, and the nearest search over 10,000 icons.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include <stdlib.h>
 
+#include "foundation/convertor/planar_projector.h"
 #include "mapdata/CategorySet.h"
 #include "mapdata/DataProvider.h"
 #include "mapdata/EntityLoader.h"
@@ -23,11 +25,23 @@
 
 namespace {
 
+// The folder of the generated sheet files, removed when the program ends.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    char name[] = "/tmp/ambrel_loader_bench_XXXXXX";
+    if (::mkdtemp(name) != nullptr) path = name;
+  }
+  ~BenchFolder() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+  std::string path;
+};
 
-// Writes a one-plot sheet file of `count` entities of `kind` with
-// make_mef.py; answers its path.
+// Writes a one-plot sheet file of `count` entities of `kind` (12 points per
+// line) with make_mef.py; answers its path.
 std::string makeSheet(const char* name, int kind, int count) {
-  std::string dir = "/tmp/ambrel_loader_bench_" + std::to_string(::getpid());
+  static BenchFolder folder;
   std::string script =
       "import json,random\n"
       "random.seed(7)\n"
@@ -40,21 +54,26 @@ std::string makeSheet(const char* name, int kind, int count) {
       "g={'first':6,'delta':0 if kind==2 else 2,'extra':0,'entities':ents}\n"
       "print(json.dumps({'kind':kind,'plots':[{'box':[-25,-25,25,25],'level':0,'data':{'origin':[0,0],'shift':0,"
       "'groups':[g]}}]}))\n";
-  std::system(("mkdir -p " + dir).c_str());
-  std::string py = dir + "/gen.py";
+  std::string py = folder.path + "/gen.py";
   FILE* f = std::fopen(py.c_str(), "w");
   std::fputs(script.c_str(), f);
   std::fclose(f);
-  std::string json = dir + "/" + name + ".json";
-  std::string mef = dir + "/" + name + ".mef";
-  std::system(("python3 " + py + " > " + json + " && python3 " AMBREL_SOURCE_DIR "/tools/fixtures/make_mef.py " + json +
-               " " + mef)
-                  .c_str());
+  std::string json = folder.path + "/" + name + ".json";
+  std::string mef = folder.path + "/" + name + ".mef";
+  int status = std::system(("/usr/bin/python3 " + py + " > " + json + " && /usr/bin/python3 " AMBREL_SOURCE_DIR
+                            "/tools/fixtures/make_mef.py " + json + " " + mef)
+                               .c_str());
+  if (status != 0) std::fprintf(stderr, "cannot write %s\n", mef.c_str());
   return mef;
 }
 
+// Counts what it is given, through the "[Null()]" projection.
 class CountingProcessor : public magma::EntityProcessor {
  public:
+  CountingProcessor() {
+    projection_.setRecipe("[Null()]");
+    projector_ = &projection_;
+  }
   bool processEntity() override {
     points += currentEntity().pointCount;
     ++entities;
@@ -62,25 +81,54 @@ class CountingProcessor : public magma::EntityProcessor {
   }
   long entities = 0;
   long points = 0;
+
+ private:
+  convertor::PlanarProjector projection_;
 };
 
-void BM_LoadInViewLines(benchmark::State& state) {
-  static std::string path = makeSheet("lines", 3, 50000);
+// The view of 50,000 lines of one category (cache: 2 slots of 4 MB).
+struct LineView {
+  LineView()
+      : slot(&processor),
+        entry(pool.addEntry(1, 2, 1 << 22)),
+        loader(&slot, 1, 1, entry, platform::utf8ToUtf16(path())) {}
+  static const std::string& path() {
+    static std::string sheet = makeSheet("lines", 3, 50000);
+    return sheet;
+  }
+  void pass() { loader.loadInView(0, area, CategoryClassMask(1)); }
+
   CountingProcessor processor;
-  magma::EntityProcessor* slot = &processor;
+  magma::EntityProcessor* slot;
   MefPool pool;
-  // With the cache the plot stays in a slot across passes; without, every
-  // pass reads it again.
-  bool cached = state.range(0) != 0;
-  MefPoolEntry& entry = cached ? pool.addEntry(1, 2, 1 << 22) : pool.entryFor(1);
-  magma::EntityLoader loader(&slot, 1, 1, entry, platform::utf8ToUtf16(path));
-  magma::LoadArea area(nullptr, nullptr);
-  loader.loadInView(0, area, CategoryClassMask(1));
-  processor.entities = 0;
-  for (auto _ : state) loader.loadInView(0, area, CategoryClassMask(1));
-  state.counters["entities"] = static_cast<double>(processor.entities) / state.iterations();
+  MefPoolEntry& entry;
+  magma::EntityLoader loader;
+  magma::LoadArea area{processor.projector(), nullptr};
+};
+
+// The first pass of a new provider: the sheet file is opened, its plot
+// table read, and the plot read from the file into a cache slot.
+void BM_LoadInViewFirstPass(benchmark::State& state) {
+  LineView::path();
+  long entities = 0;
+  for (auto _ : state) {
+    LineView view;
+    view.pass();
+    entities += view.processor.entities;
+  }
+  state.counters["entities"] = static_cast<double>(entities) / state.iterations();
 }
-BENCHMARK(BM_LoadInViewLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadInViewFirstPass)->Unit(benchmark::kMillisecond);
+
+// The next passes: the plot comes from its cache slot.
+void BM_LoadInViewCachedPass(benchmark::State& state) {
+  LineView view;
+  view.pass();
+  view.processor.entities = 0;
+  for (auto _ : state) view.pass();
+  state.counters["entities"] = static_cast<double>(view.processor.entities) / state.iterations();
+}
+BENCHMARK(BM_LoadInViewCachedPass)->Unit(benchmark::kMillisecond);
 
 class OneFile : public AtlasCategoriser {
  public:

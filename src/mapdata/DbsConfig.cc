@@ -1,7 +1,7 @@
 #include "mapdata/DbsConfig.h"
 
+#include <memory>
 #include <new>
-#include <set>
 
 #include "app_core/TranslateCbk.h"
 #include "foundation/c_number_scan.h"

@@ -56,6 +56,23 @@ uint64_t pointBytes(const PlotInfoMember& group, uint32_t points) {
   return static_cast<uint64_t>(group.firstCoding) + uint64_t{points - 1} * static_cast<uint64_t>(group.deltaCoding);
 }
 
+// Whether every record the header announces lies whole within the data at
+// `at` (a copy: the caller's cursor does not move). Costs cursor arithmetic
+// only: no point is decoded.
+bool recordsFit(PairCursor at, const PlotInfoEx& info, int32_t kind) {
+  for (uint32_t g = 0; g < info.count(); ++g) {
+    const PlotInfoMember& group = info.members[g];
+    for (int32_t e = 0; e < group.entityCount; ++e) {
+      uint8_t classByte = 0;
+      uint32_t points = 0;
+      if (!readRecordHead(at, group, kind, classByte, points)) return false;
+      skipBytes(at, pointBytes(group, points));
+      if (at.bad) return false;
+    }
+  }
+  return true;
+}
+
 // Decodes a record's points into `buffer` (an area's ring closed). False
 // when the data ends inside them.
 bool decodePoints(PairCursor& at, const PlotInfoMember& group, const PlotInfoEx& info, uint32_t points,
@@ -140,7 +157,10 @@ int32_t EntityLoader::openPlots(const LoadArea* area) {
       }
     }
   }
-  if (state_ == kNotOpened) state_ = plots_.read(in) && plots_.count() > 0 ? kReady : kUnusable;
+  if (state_ == kNotOpened) {
+    state_ = plots_.read(in) && plots_.count() > 0 ? kReady : kUnusable;
+    plotChecks_.assign(plots_.count(), kUnchecked);
+  }
   if (state_ == kReady && geometryKind_ != mef::kKindIcon && geometryKind_ != mef::kKindLine &&
       geometryKind_ != mef::kKindArea) {
     state_ = kUnusable;
@@ -171,12 +191,23 @@ void EntityLoader::walkPlots(uint32_t index, int level, const LoadArea& area, co
       step->index = std::min(step->index + 1, std::max<int32_t>(step->count - 1, 0));
       if (!step->goOn()) return;
     }
-    if (plot.hasData() && makeCurrent(index)) {
+    if (plot.hasData() && makeCurrent(index) && plotIsSound(index)) {
       processor()->currentEntity().plot = static_cast<uint16_t>(index);
       decodeInView(index, area, mask);
     }
     return;
   }
+}
+
+bool EntityLoader::plotIsSound(uint32_t index) {
+  if (index >= plotChecks_.size()) plotChecks_.resize(index + 1, kUnchecked);
+  uint8_t& check = plotChecks_[index];
+  if (check == kUnchecked) {
+    check = recordsFit(poolEntry_.cursor(), poolEntry_.plotInfo(), geometryKind_) ? kSound : kBroken;
+  }
+  if (check == kSound) return true;
+  noteMalformed(index);
+  return false;
 }
 
 bool EntityLoader::makeCurrent(uint32_t index) {
@@ -272,6 +303,7 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
     entity.plot = id.plot;
     entity.entity = id.entity;
     if (id.plot >= plots_.count() || !plots_.members[id.plot].hasData() || !makeCurrent(id.plot)) return;
+    if (!plotIsSound(id.plot)) continue;
     const PlotInfoEx& info = poolEntry_.plotInfo();
     PairCursor& at = poolEntry_.cursor();
     // Find the entity's group, skipping the records before it.

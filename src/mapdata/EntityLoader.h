@@ -62,11 +62,19 @@ class EntityLoader : public EntityProvider {
   bool makeCurrent(uint32_t index);
   void decodeInView(uint32_t index, const LoadArea& area, const CategoryClassMask& mask);
   void decodeByAddress(const std::vector<MpvIds>& ids);
+  // Whether the records of plot `index`, current in the pool entry, all lie
+  // within its data; a plot that does not is left out (logged). Checked
+  // once per plot: the file does not change while the loader lives.
+  bool plotIsSound(uint32_t index);
   // Logs the first malformed plot of the file.
   void noteMalformed(uint32_t plot);
 
+  enum PlotCheck : uint8_t { kUnchecked, kSound, kBroken };
+
   std::u16string path_;
   BlockPlotEx plots_;
+  // Per plot, what plotIsSound found.
+  std::vector<uint8_t> plotChecks_;
   int32_t state_ = kNotOpened;
   MefPoolEntry& poolEntry_;
   bool malformedLogged_ = false;

@@ -69,8 +69,9 @@ void SearchRelations::build(const DbsConfig& config) {
     }
     auto parent = config.tableContents.find(content.parentTable);
     if (parent == config.tableContents.end() || !parent->second.parentTable.empty()) {
-      logWarning(Logger::instance(), false, u"SearchRelations: rows of table '%s' skipped, its parent '%s' has no relation",
-                 id.c_str(), content.parentTable.c_str());
+      logWarning(Logger::instance(), false,
+                 u"SearchRelations: rows of table '%s' skipped, its parent '%s' has no relation", id.c_str(),
+                 content.parentTable.c_str());
       continue;
     }
     insertRows(*base_, nolt::toNarrow(content.parentTable), content.rows);

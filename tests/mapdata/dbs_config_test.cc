@@ -33,7 +33,6 @@ const DbsSearchTable* searchTable(const DbsConfig& config, const std::string& na
 }
 
 TEST(DbsConfig, TableMadeFromATemplateOfTwoPurposes) {
-  testsupport::TempDir dir;
   auto config = std::make_unique<DbsConfig>();
   dbs_fixture::MarkingTranslator translator;
   config->init(atlas_fixture::wide(dbs_fixture::fixturePath()), translator, DbsConfig::standardWizardPurposes(),
@@ -88,7 +87,8 @@ TEST(DbsConfig, TableMadeFromATemplateOfTwoPurposes) {
 }
 
 TEST(DbsConfig, ToolListsTheTablesOfAPurpose) {
-  const std::string tool = std::string(AMBREL_DEV_TOOL) + " dbs --doc " + testsupport::shellQuote(dbs_fixture::fixturePath());
+  const std::string tool =
+      std::string(AMBREL_DEV_TOOL) + " dbs --doc " + testsupport::shellQuote(dbs_fixture::fixturePath());
   auto search = testsupport::runCommand(tool + " purpose street");
   ASSERT_EQ(search.exitCode, 0);
   EXPECT_NE(search.output.find("table britain_streets id 1 user_name \"British streets\""), std::string::npos)
@@ -120,14 +120,15 @@ const char* kColumns =
     "<category_enabled>2</category_enabled><purpose>poi</purpose><purpose>L</purpose>"
     "<table_column><name>A</name><visible>0</visible><column_type>wchar</column_type>"
     "  <output>poi</output><output>L</output><input>poi</input><input>poi</input></table_column>"
-    "<foreign_key><name>B</name><table_name>tb</table_name><substitution_column>SB</substitution_column><visible>0</visible><output>poi</output></foreign_key>"
-    "<foreign_key><name>C</name><table_name>tc</table_name><substitution_column>SC</substitution_column><visible>0</visible><binding>1</binding>"
-    "  <output>poi</output></foreign_key>"
+    "<foreign_key><name>B</name><table_name>tb</table_name><substitution_column>SB</substitution_column>"
+    "  <visible>0</visible><output>poi</output></foreign_key>"
+    "<foreign_key><name>C</name><table_name>tc</table_name><substitution_column>SC</substitution_column>"
+    "  <visible>0</visible><binding>1</binding><output>poi</output></foreign_key>"
     "<table_column><name>D</name><binding>-1</binding><user_name/><output>poi</output></table_column>"
     "<table_column><name>E</name><user_name>e</user_name><visible>2</visible><subtype>1</subtype>"
     "  <column_type>wchar</column_type><output>poi</output><output>L</output></table_column>"
-    "<foreign_key><name>F</name><table_name>tf</table_name><substitution_column>SF</substitution_column><user_name>f</user_name><column_type>char</column_type>"
-    "  <output>L</output></foreign_key>"
+    "<foreign_key><name>F</name><table_name>tf</table_name><substitution_column>SF</substitution_column>"
+    "  <user_name>f</user_name><column_type>char</column_type><output>L</output></foreign_key>"
     "<table_column><name>G</name><output>other</output><input>other</input></table_column>"
     "</db_table>";
 
@@ -303,9 +304,8 @@ TEST(DbsConfig, Failures) {
   }
   DbsConfig config;
   dbs_fixture::MarkingTranslator translator;
-  EXPECT_EQ(testsupport::errorOf<nolt::exception>(
-                [&] { config.init(u"/nonexistent/dbs.xml", translator, DbsConfig::standardWizardPurposes(), nullptr); }),
-            prefix + "Can't open file '/nonexistent/dbs.xml'");
+  auto open = [&] { config.init(u"/nonexistent/dbs.xml", translator, DbsConfig::standardWizardPurposes(), nullptr); };
+  EXPECT_EQ(testsupport::errorOf<nolt::exception>(open), prefix + "Can't open file '/nonexistent/dbs.xml'");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "foundation/exception.h"
 #include "mapdata/DbsConfig.h"
+#include "mapdata/atlas_fixture.h"
 #include "mapdata/dbs_fixture.h"
 #include "support/error_text.h"
 #include "support/test_support.h"
@@ -90,6 +91,24 @@ sys.stdout.write("".join(n + "\n" for n in sorted(names, key=locale.strxfrm)))
   EXPECT_EQ(names, expected);
   // The locale's order is not the code order.
   EXPECT_NE(expected.find("Apotheke\n\xc3\x84rzte\nB\xc3\xa4" "ckerei\nBahnhof\n"), std::string::npos) << expected;
+}
+
+// The "C" collation, and the one used when the environment names a locale
+// that is not installed, is code point order: a character beyond 16 bits
+// sorts after every 16-bit one.
+TEST(DbsTableContent, WithoutTheLocaleRowsFollowCodePoints) {
+  testsupport::TempDir dir;
+  atlas_fixture::writeXml(dir.file("dbs.xml"),
+                          document(nullptr, ("<table_content><id>t</id>" + row("1", "\xf0\x9f\x98\x80") +
+                                             row("2", "\xef\xbf\xbd") + row("3", "\xc3\xa9") + row("4", "b") +
+                                             row("5", "a") + "</table_content>")
+                                                .c_str()));
+  for (const char* locale : {"C", "xx_NONE.UTF-8"}) {
+    auto listed = testsupport::runCommand(std::string("LC_ALL=") + locale + " " + AMBREL_DEV_TOOL + " dbs --doc " +
+                                          testsupport::shellQuote(dir.file("dbs.xml")) + " table t");
+    EXPECT_EQ(listed.output, "parent \"\" isParent 0\n5\ta\n4\tb\n3\t\xc3\xa9\n2\t\xef\xbf\xbd\n1\t\xf0\x9f\x98\x80\n")
+        << locale;
+  }
 }
 
 }  // namespace

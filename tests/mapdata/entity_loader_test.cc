@@ -205,5 +205,65 @@ TEST(EntityLoaderTest, MalformedFilesDeliverTheGoodPlotsOnly) {
   }
 }
 
+// make_bad_mef.py's sheets, written once per test program.
+std::string badSheet(const std::string& name) {
+  static testsupport::TempDir dir;
+  static bool written = [] {
+    testsupport::CommandResult r = testsupport::runCommand(
+        "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/make_bad_mef.py") + " " +
+        testsupport::shellQuote(dir.path()));
+    EXPECT_EQ(r.exitCode, 0) << "make_bad_mef.py failed";
+    return r.exitCode == 0;
+  }();
+  (void)written;
+  return dir.path() + "/" + name + ".mef";
+}
+
+// One broken plot among sound ones: views and id loads deliver the sound
+// plots only, whatever the fault, and the file is logged once however often
+// it is read.
+TEST(EntityLoaderTest, ABrokenPlotIsLeftOutAndLoggedOnce) {
+  LoaderRig good(badSheet("good"));
+  good.view(0, -kWhole, -kWhole, kWhole, kWhole);
+  ASSERT_EQ(good.processor.lines.size(), 6u);  // plots 1 and 2
+  std::vector<std::string> plotTwo(good.processor.lines.begin() + 3, good.processor.lines.end());
+  good.processor.lines.clear();
+  good.view(1, -kWhole, -kWhole, kWhole, kWhole);
+  std::vector<std::string> root = good.processor.lines;
+  ASSERT_EQ(root.size(), 3u);
+
+  testsupport::TempDir dir;
+  std::string log = dir.file("log.txt");
+  for (const char* name : {"zero_points", "bad_coding", "twelve_groups", "short_entities", "no_plot"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Logger::instance().openFile(wide(log)));
+    bool usable = std::string(name) != "no_plot";
+    LoaderRig rig(badSheet(name));
+    for (int pass = 0; pass < 2; ++pass) {
+      rig.processor.lines.clear();
+      rig.view(0, -kWhole, -kWhole, kWhole, kWhole);
+      EXPECT_EQ(rig.processor.lines, usable ? plotTwo : std::vector<std::string>{});
+    }
+    rig.processor.lines.clear();
+    rig.view(1, -kWhole, -kWhole, kWhole, kWhole);
+    EXPECT_EQ(rig.processor.lines, usable ? root : std::vector<std::string>{});
+    // By id: the broken plot's entities are passed over (a plot whose
+    // header does not parse ends the list, as an unreadable plot does).
+    rig.processor.lines.clear();
+    rig.loader.loadByAddresses({{3, 7, 2, 0}, {3, 7, 1, 2}, {3, 7, 2, 1}});
+    if (usable) {
+      ASSERT_GE(rig.processor.lines.size(), 1u);
+      EXPECT_EQ(rig.processor.lines[0], plotTwo[0]);
+      for (const std::string& l : rig.processor.lines) EXPECT_EQ(l.find(" plot 1 "), std::string::npos) << l;
+    }
+    Logger::instance().close();
+    std::string logged = readFile(log);
+    size_t warnings = 0;
+    for (size_t at = logged.find(name); at != std::string::npos; at = logged.find(name, at + 1)) ++warnings;
+    EXPECT_EQ(warnings, 1u) << logged;
+    std::remove(log.c_str());
+  }
+}
+
 }  // namespace
 }  // namespace magma

@@ -287,11 +287,4 @@ TEST_F(QueryTest, InsertClosesTheOldExecutorAndPlansAgain) {
   EXPECT_EQ(t_.released.size(), t_.made.size());
 }
 
-TEST_F(QueryTest, NoExecutorIsAnErrorAndLeavesThePlaceholder) {
-  // A union read is valid, but no plan serves it yet.
-  query q(&db_, scheme({relItem("T"), relItem("T", "U")}, {}, predItem(), tie::kJoinUnion));
-  EXPECT_EQ(errorOf([&] { q.exec(); }), "query::exec the planner built no executor for this scheme");
-  EXPECT_EQ(errorOf([&] { q.row(); }), "execNull::output cannot call output before query initialisation");
-}
-
 }  // namespace

@@ -78,7 +78,7 @@ class CollationStringNode : public CollationNode {
   const std::string& rowKey(const char* className);
 
  private:
-  int charset_;
+  int charset_ = kNoCharset;
 };
 
 // Code 63: the row key begins with the pattern. Pair 1 only for the codec

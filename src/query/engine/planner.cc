@@ -6,30 +6,13 @@
 #include "query/core/rewrite.h"
 #include "query/core/tie_error.h"
 #include "query/engine/exec_cross.h"
+#include "query/engine/exec_runion.h"
 #include "query/engine/exec_single.h"
+#include "query/engine/planner_cost.h"
 #include "query/engine/scheme.h"
 
 namespace tie_engine {
 namespace {
-
-// Cost figures are signed 32-bit and the cost wraps as 32-bit arithmetic does.
-std::int32_t wrapped(std::uint32_t value) { return static_cast<std::int32_t>(value); }
-std::uint32_t u(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-
-std::int32_t readCostOf(const curInfo& d) { return wrapped(u(d.rowCount()) * u(d.readCost()) + u(d.fixedCost())); }
-std::int32_t insertCostOf(const curInfo& d) { return d.insertCost(); }
-std::int32_t modifCostOf(const curInfo& d) {
-  return wrapped(u(d.rowCount()) * (u(d.readCost()) + u(d.updateCost())) + u(d.fixedCost()));
-}
-std::int32_t modifNFCostOf(const curInfo& d) {
-  return wrapped(u(d.rowCount()) * u(d.updateCost()) + u(d.fixedCost()));
-}
-std::int32_t deleteCostOf(const curInfo& d) {
-  return wrapped(u(d.rowCount()) * (u(d.readCost()) + u(d.deleteCost())) + u(d.fixedCost()));
-}
-std::int32_t deleteNFCostOf(const curInfo& d) {
-  return wrapped(u(d.rowCount()) * u(d.deleteCost()) + u(d.fixedCost()));
-}
 
 AttrNameList attributeList(const std::vector<tie::projItem>& items, const std::string& queryName) {
   AttrNameList list;
@@ -66,21 +49,6 @@ void planner::prepare(const tie::scheme& s, tie::base& database) {
   prepared_ = true;
 }
 
-std::int32_t planner::finishPredicate(const tie::predItem&, const std::vector<tie::relItem>&,
-                                      std::unique_ptr<tie::node> conjunction) {
-  conjunction->bind(*base_);
-  std::unique_ptr<tie::node> rewritten = rules_->apply(*conjunction);
-  // The rules may leave a disjunction at the root; its members must not be
-  // taken for conjuncts, so the root stays a conjunction.
-  if (!rewritten->isKindOf(5)) {
-    auto wrapper = std::make_unique<tie::andNode>();
-    wrapper->addChild(std::move(rewritten));
-    rewritten = std::move(wrapper);
-  }
-  workingPredicate_ = std::move(rewritten);
-  return -1;
-}
-
 void planner::substitutePredParams(const tie::predItem& pred, const std::vector<tie::atom>& parameters) {
   if (pred.names.size() != parameters.size()) {
     NOLT_THROW(tie::tieError,
@@ -103,8 +71,9 @@ void planner::resubstitutePredParams(const tie::predItem& pred, const std::vecto
   }
 }
 
-std::int32_t planner::completePredParams(const tie::predItem& pred, const std::vector<tie::relItem>& relations,
-                                         const std::vector<tie::atom>& parameters) {
+std::optional<std::int32_t> planner::completePredParams(const tie::predItem& pred,
+                                                        const std::vector<tie::relItem>& relations,
+                                                        const std::vector<tie::atom>& parameters) {
   auto conjunction = std::make_unique<tie::andNode>();
   conjunction->addChild(tie::deepCopyNode(*pred.predicate()));
   if (pred.names.size() != parameters.size()) {
@@ -119,14 +88,18 @@ std::int32_t planner::completePredParams(const tie::predItem& pred, const std::v
 
 std::unique_ptr<executor> planner::createExecutor(const tie::scheme& s, tie::base& database,
                                                   const std::vector<tie::atom>& parameters) {
-  if (executorKind_ != kExecNone && unionMember_ == -1) {
+  if (executorKind_ != kExecNone && !unionMember_) {
     resubstitutePredParams(s.pred, parameters);
     return makeExecutor();
   }
   base_ = &database;
-  if (unionMember_ == -1) {
+  if (!unionMember_) {
     substitutePredParams(s.pred, parameters);
   } else {
+    // A restricted union plans again: the previous plan's descriptors go
+    // back before the working predicate they were made from is replaced.
+    releaseCandidates();
+    executorKind_ = kExecNone;
     unionMember_ = completePredParams(s.pred, s.relations, parameters);
   }
   if (s.relations.size() == 1) {
@@ -176,8 +149,17 @@ void planner::planSeveral(const tie::scheme& s, tie::base& database) {
         undealt = predicateDeal(preps);
       } else if (s.kind == tie::kJoinMajorDetail) {
         preps = predicateDealReorder(s.relations, database, undealt);
+      } else if (s.kind == tie::kJoinUnion) {
+        preps = makeRelationPrep(s.relations, database);
+        prepareUnion(preps, s.projections, s.relations);
+        if (unionMember_) {
+          createExecReadUnionSingle(preps, *unionMember_);
+        } else {
+          createExecReadUnionCross(preps);
+        }
+        return;
       } else {
-        return;  // the union plans are not built here
+        return;
       }
       createExecReadCross(s, preps, hidden);
       break;
@@ -201,37 +183,37 @@ void planner::planSeveral(const tie::scheme& s, tie::base& database) {
 }
 
 void planner::createExecReadSingle(const tie::scheme& s, const std::string& queryName, relation& r) {
-  static const SinglePlan plan{{true, false, false, false}, true, false, readCostOf, kExecReadSingle,
+  static const SinglePlan plan{{true, false, false, false}, true, false, cost::read, kExecReadSingle,
                                "planner::createExecReadSingle cannot prepare apropriate cursor for relation %s"};
   planSingle(plan, s, queryName, r);
 }
 
 void planner::createExecInsertSingle(const tie::scheme& s, const std::string& queryName, relation& r) {
-  static const SinglePlan plan{{false, false, true, false}, false, true, insertCostOf, kExecInsertSingle,
+  static const SinglePlan plan{{false, false, true, false}, false, true, cost::insertOnly, kExecInsertSingle,
                                "planner::createExecInsertSingle cannot prepare apropriate cursor for relation %s"};
   planSingle(plan, s, queryName, r);
 }
 
 void planner::createExecModifSingle(const tie::scheme& s, const std::string& queryName, relation& r) {
-  static const SinglePlan plan{{true, true, false, false}, true, true, modifCostOf, kExecModifSingle,
+  static const SinglePlan plan{{true, true, false, false}, true, true, cost::modif, kExecModifSingle,
                                "planner::createExecModifSingle cannot prepare apropriate cursor for relation %s"};
   planSingle(plan, s, queryName, r);
 }
 
 void planner::createExecModifNFSingle(const tie::scheme& s, const std::string& queryName, relation& r) {
-  static const SinglePlan plan{{false, true, false, false}, false, true, modifNFCostOf, kExecModifNFSingle,
+  static const SinglePlan plan{{false, true, false, false}, false, true, cost::modifNF, kExecModifNFSingle,
                                "planner::createExecModifNFSingle cannot prepare apropriate cursor for relation %s"};
   planSingle(plan, s, queryName, r);
 }
 
 void planner::createExecDeleteSingle(const tie::scheme& s, const std::string& queryName, relation& r) {
-  static const SinglePlan plan{{true, false, false, true}, true, false, deleteCostOf, kExecDeleteSingle,
+  static const SinglePlan plan{{true, false, false, true}, true, false, cost::remove, kExecDeleteSingle,
                                "planner::createExecDeleteSingle cannot prepare apropriate cursor for relation %s"};
   planSingle(plan, s, queryName, r);
 }
 
 void planner::createExecDeleteNFSingle(const tie::scheme& s, const std::string& queryName, relation& r) {
-  static const SinglePlan plan{{true, false, false, true}, false, false, deleteNFCostOf, kExecDeleteNFSingle,
+  static const SinglePlan plan{{true, false, false, true}, false, false, cost::removeNF, kExecDeleteNFSingle,
                                "planner::createExecDeleteNFSingle cannot prepare apropriate cursor for relation %s"};
   planSingle(plan, s, queryName, r);
 }
@@ -248,16 +230,7 @@ void planner::planSingle(const SinglePlan& plan, const tie::scheme& s, const std
   r.createCursorInfo(offered, queryName, plan.access, conjuncts, outputs, inputs);
   candidates_ = std::move(offered);
   if (candidates_.empty()) NOLT_THROW(tie::tieError, plan.failure, queryName.c_str());
-  curInfo* best = candidates_.front();
-  std::int32_t bestCost = plan.cost(*best);
-  for (size_t i = 1; i < candidates_.size(); ++i) {
-    std::int32_t cost = plan.cost(*candidates_[i]);
-    if (cost < bestCost) {
-      best = candidates_[i];
-      bestCost = cost;
-    }
-  }
-  chosen_ = best;
+  chosen_ = cost::cheapest(candidates_, 0, plan.cost);
   executorKind_ = plan.kind;
 }
 
@@ -274,6 +247,8 @@ std::unique_ptr<executor> planner::makeExecutor() const {
       return std::make_unique<execInsertCross>(levels_, outputAttributes_, hiddenAttributes_, filters_, *chosen_);
     case kExecReadMajorDetail:
       return std::make_unique<ExecReadMajorDetail>(levels_, outputAttributes_, hiddenAttributes_, filters_);
+    case kExecReadUnion:
+      return std::make_unique<execReadUnion>(unionDescriptors_);
     default:
       break;
   }
@@ -305,12 +280,14 @@ void planner::releaseCandidates() {
   hiddenAttributes_.clear();
   inputAttributes_.clear();
   filters_.clear();
+  unionDescriptors_.clear();
 }
 
 void planner::releaseCursors() {
   releaseCandidates();
   workingPredicate_.reset();
-  unionMember_ = -1;
+  memberPredicates_.clear();
+  unionMember_.reset();
   prepared_ = false;
 }
 

@@ -6,6 +6,12 @@
 // into the working predicate and every candidate descriptor and builds a new
 // executor over the same choice.
 //
+// A union read (join kind 2) reads its member relations one after the other.
+// Its predicate may name the pseudo relations "#union" (an attribute of
+// whichever member is read) and "#uvcs", whose attributes "name" and "id"
+// compared with a value restrict the union to one member. A restricted union
+// is planned again on every execution, with the parameter values bound first.
+//
 // The planner owns its descriptors (given back to their relations when the
 // plan is dropped) and its predicates; never the base, the rules or the scheme.
 #ifndef AMBREL_QUERY_ENGINE_PLANNER_H_
@@ -13,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +78,9 @@ class planner {
 
   bool prepared() const { return prepared_; }
   std::int32_t executorKind() const { return executorKind_; }
-  std::int32_t unionMember() const { return unionMember_; }
+  // The union member that "#uvcs" restricts the query to; empty when nothing
+  // restricts it. Any integer may come from an id restriction.
+  std::optional<std::int32_t> unionMember() const { return unionMember_; }
   const std::vector<curInfo*>& candidates() const { return candidates_; }
   curInfo* chosen() const { return chosen_; }
   const tie::node* workingPredicate() const { return workingPredicate_.get(); }
@@ -83,6 +92,10 @@ class planner {
   const AttrNameList& hiddenAttributes() const { return hiddenAttributes_; }
   const AttrNameList& inputAttributes() const { return inputAttributes_; }
   const std::vector<tie::node*>& joinedRowFilters() const { return filters_; }
+  // The plan of an unrestricted union: one chosen descriptor per member, in
+  // member order, and each member's copy of the working predicate.
+  const std::vector<curInfo*>& unionDescriptors() const { return unionDescriptors_; }
+  const std::vector<std::unique_ptr<tie::node>>& memberPredicates() const { return memberPredicates_; }
 
   // One relation of a plan over several relations and the conjuncts dealt to
   // it (borrowed from the working predicate).
@@ -91,6 +104,9 @@ class planner {
     relation* rel = nullptr;
     std::vector<tie::node*> restrictions;
     std::vector<tie::node*> joinConditions;
+    // A union member's attribute for each union attribute; empty (both names
+    // empty) where the member supplies none.
+    AttrNameList attributes;
   };
 
   // Whether the conjunct's first or last operand is an argument node of the
@@ -106,13 +122,16 @@ class planner {
   // predicate that then becomes the working predicate (returns the member).
   void substitutePredParams(const tie::predItem& pred, const std::vector<tie::atom>& parameters);
   void resubstitutePredParams(const tie::predItem& pred, const std::vector<tie::atom>& parameters);
-  std::int32_t completePredParams(const tie::predItem& pred, const std::vector<tie::relItem>& relations,
-                                  const std::vector<tie::atom>& parameters);
-  // Binds the conjunction to the base, keeps its rewritten copy (always a
-  // conjunction at the root) as the working predicate and deletes it. Returns
-  // the selected union member: -1, none.
-  std::int32_t finishPredicate(const tie::predItem& pred, const std::vector<tie::relItem>& relations,
-                               std::unique_ptr<tie::node> conjunction);
+  std::optional<std::int32_t> completePredParams(const tie::predItem& pred,
+                                                 const std::vector<tie::relItem>& relations,
+                                                 const std::vector<tie::atom>& parameters);
+  // Looks for the "#uvcs" restrictions, binds the conjunction to the base,
+  // keeps its rewritten copy (always a conjunction at the root) as the working
+  // predicate and deletes it. Returns the union member the restrictions
+  // select, empty when there is none. Throws tieError when the value compared
+  // with "#uvcs" cannot be evaluated.
+  std::optional<std::int32_t> finishPredicate(const tie::predItem& pred, const std::vector<tie::relItem>& relations,
+                                              std::unique_ptr<tie::node> conjunction);
 
   // The single-relation planners.
   void createExecReadSingle(const tie::scheme& s, const std::string& queryName, relation& r);
@@ -144,6 +163,16 @@ class planner {
   void createExecInsertCross(const tie::scheme& s, std::vector<relationPrep>& preps, const AttrNameList& hidden);
   void createExecModifCross(const tie::scheme& s, std::vector<relationPrep>& preps, const AttrNameList& hidden);
   void createExecDeleteCross(const tie::scheme& s, std::vector<relationPrep>& preps, const AttrNameList& hidden);
+  // The union plans. prepareUnion makes one copy of the working predicate per
+  // member, with the union's references turned into the member's attributes,
+  // and fills each preparation's restrictions and attribute list.
+  void prepareUnion(std::vector<relationPrep>& preps, const std::vector<tie::projItem>& projections,
+                    const std::vector<tie::relItem>& relations);
+  // A read of member `member` alone; a member outside the preparations plans
+  // the empty result.
+  void createExecReadUnionSingle(std::vector<relationPrep>& preps, std::int32_t member);
+  // One read descriptor per member.
+  void createExecReadUnionCross(std::vector<relationPrep>& preps);
   // Step 4 of createExecutor: a scheme over any other number of relations.
   void planSeveral(const tie::scheme& s, tie::base& database);
   void planCross(const CrossPlan& plan, const tie::scheme& s, std::vector<relationPrep>& preps,
@@ -158,7 +187,7 @@ class planner {
   std::unique_ptr<tie::node> workingPredicate_;
   const rewrite* rules_ = nullptr;
   bool prepared_ = false;
-  std::int32_t unionMember_ = -1;
+  std::optional<std::int32_t> unionMember_;
   tie::base* base_ = nullptr;
   std::int32_t executorKind_ = kExecNone;
   curInfo* chosen_ = nullptr;
@@ -167,6 +196,8 @@ class planner {
   AttrNameList hiddenAttributes_;
   AttrNameList inputAttributes_;
   std::vector<tie::node*> filters_;
+  std::vector<curInfo*> unionDescriptors_;
+  std::vector<std::unique_ptr<tie::node>> memberPredicates_;
 };
 
 }  // namespace tie_engine

@@ -10,23 +10,10 @@
 #include "query/core/node_operand.h"
 #include "query/core/tie_error.h"
 #include "query/engine/planner.h"
+#include "query/engine/planner_cost.h"
 
 namespace tie_engine {
 namespace {
-
-std::int32_t wrapped(std::uint32_t value) { return static_cast<std::int32_t>(value); }
-std::uint32_t u(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-
-std::int32_t readCost(const curInfo& d) { return wrapped(u(d.rowCount()) * u(d.readCost()) + u(d.fixedCost())); }
-std::int32_t deleteCost(const curInfo& d) {
-  return wrapped(u(d.rowCount()) * (u(d.readCost()) + u(d.deleteCost())) + u(d.fixedCost()));
-}
-std::int32_t modifCost(const curInfo& d) {
-  return wrapped(u(d.rowCount()) * (u(d.readCost()) + u(d.updateCost())) + u(d.fixedCost()));
-}
-std::int32_t insertCost(const curInfo& d) {
-  return wrapped(u(d.rowCount()) * u(d.insertCost()) + u(d.fixedCost()));
-}
 
 // The qualified attributes of a conjunct, in the reference set's order.
 std::vector<attrName> qualifiedAttributes(const tie::node& conjunct) {
@@ -216,7 +203,7 @@ void planner::keepFilters(const std::vector<tie::node*>& undealt, const std::vec
 
 void planner::createExecReadCross(const tie::scheme& s, std::vector<relationPrep>& preps,
                                   const AttrNameList& hidden) {
-  const CrossPlan plan{false, true, {}, false, false, nullptr, true, readCost,
+  const CrossPlan plan{false, true, {}, false, false, nullptr, true, cost::read,
                        s.kind == tie::kJoinCross ? kExecReadCross : kExecReadMajorDetail,
                        "planner::createExecReadCross cannot prepare apropriate cursor for relation %s"};
   planCross(plan, s, preps, hidden);
@@ -224,7 +211,7 @@ void planner::createExecReadCross(const tie::scheme& s, std::vector<relationPrep
 
 void planner::createExecDeleteCross(const tie::scheme& s, std::vector<relationPrep>& preps,
                                     const AttrNameList& hidden) {
-  static const CrossPlan plan{true, true, {true, false, false, true}, true, false, deleteCost, true, deleteCost,
+  static const CrossPlan plan{true, true, {true, false, false, true}, true, false, cost::remove, true, cost::remove,
                               kExecDeleteCross,
                               "planner::createExecDeleteCross cannot prepare apropriate cursor for relation %s"};
   planCross(plan, s, preps, hidden);
@@ -232,7 +219,7 @@ void planner::createExecDeleteCross(const tie::scheme& s, std::vector<relationPr
 
 void planner::createExecModifCross(const tie::scheme& s, std::vector<relationPrep>& preps,
                                    const AttrNameList& hidden) {
-  static const CrossPlan plan{true, true, {false, true, false, false}, true, true, modifCost, true, modifCost,
+  static const CrossPlan plan{true, true, {false, true, false, false}, true, true, cost::modif, true, cost::modif,
                               kExecModifCross,
                               "planner::createExecModifCross cannot prepare apropriate cursor for relation %s"};
   planCross(plan, s, preps, hidden);
@@ -241,7 +228,7 @@ void planner::createExecModifCross(const tie::scheme& s, std::vector<relationPre
 
 void planner::createExecInsertCross(const tie::scheme& s, std::vector<relationPrep>& preps,
                                     const AttrNameList& hidden) {
-  static const CrossPlan plan{true, false, {false, false, true, false}, false, true, insertCost, false, readCost,
+  static const CrossPlan plan{true, false, {false, false, true, false}, false, true, cost::insert, false, cost::read,
                               kExecInsertCross,
                               "planner::createExecInsertCross cannot prepare apropriate cursor for relation %s"};
   planCross(plan, s, preps, hidden);
@@ -269,20 +256,9 @@ void planner::planCross(const CrossPlan& plan, const tie::scheme& s, std::vector
     const size_t before = candidates_.size();
     candidates_.insert(candidates_.end(), offered.begin(), offered.end());
     if (offered.empty()) NOLT_THROW(tie::tieError, plan.failure, p.item.name.c_str());
-    auto cost = target ? plan.targetCost : plan.otherCost;
     const bool multiplied = !target || plan.targetMultiplied;
-    auto costOf = [&](const curInfo& d) {
-      return multiplied ? wrapped(u(cost(d)) * u(multiplier)) : cost(d);
-    };
-    curInfo* best = candidates_[before];
-    std::int32_t bestCost = costOf(*best);
-    for (size_t j = before + 1; j < candidates_.size(); ++j) {
-      std::int32_t c = costOf(*candidates_[j]);
-      if (c < bestCost) {
-        best = candidates_[j];
-        bestCost = c;
-      }
-    }
+    curInfo* best = cost::cheapest(candidates_, before, target ? plan.targetCost : plan.otherCost,
+                                   multiplied ? multiplier : 1);
     if (target && !plan.targetIsLevel) {
       chosen_ = best;
       continue;

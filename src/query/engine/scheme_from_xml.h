@@ -3,7 +3,8 @@
 // order, the purposes it serves ("purpose"), its own columns
 // ("table_column") and columns of other relations reached through a key
 // ("foreign_key"); each column says for which purposes it is an output
-// ("output") and a search input ("input").
+// ("output") and a search input ("input"). Children of other names, and the
+// "output" and "input" elements below them, add nothing.
 //
 // One description and one purpose give two read schemes over the same
 // relations and outputs: the begins scheme, whose text inputs match at the
