@@ -24,6 +24,24 @@ FileCalls& calls() {
   return c ? *c : systemCalls();
 }
 
+// Repeats `readSome(out, count, done)` until `count` bytes, end of file or an
+// error; interrupted calls are resumed.
+template <typename ReadSome>
+int64_t readFully(void* buffer, size_t count, ReadSome readSome) {
+  char* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = readSome(out + done, count - done, done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<int64_t>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
 }  // namespace
 
 int openFile(const std::string& path, const OpenOptions& options) {
@@ -84,18 +102,13 @@ bool closeFile(int descriptor) {
 }
 
 int64_t FileCalls::read(int descriptor, void* buffer, size_t count) {
-  char* out = static_cast<char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::read(descriptor, out + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? static_cast<int64_t>(done) : -1;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<int64_t>(done);
+  return readFully(buffer, count, [descriptor](char* out, size_t want, size_t) { return ::read(descriptor, out, want); });
+}
+
+int64_t FileCalls::readAt(int descriptor, void* buffer, size_t count, int64_t offset) {
+  return readFully(buffer, count, [descriptor, offset](char* out, size_t want, size_t done) {
+    return ::pread(descriptor, out, want, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+  });
 }
 
 int64_t FileCalls::write(int descriptor, const void* buffer, size_t count) {
@@ -129,6 +142,9 @@ int64_t FileCalls::size(int descriptor) {
 void setFileCalls(FileCalls* c) { g_calls.store(c, std::memory_order_release); }
 
 int64_t fileRead(int descriptor, void* buffer, size_t count) { return calls().read(descriptor, buffer, count); }
+int64_t fileReadAt(int descriptor, void* buffer, size_t count, int64_t offset) {
+  return calls().readAt(descriptor, buffer, count, offset);
+}
 int64_t fileWrite(int descriptor, const void* buffer, size_t count) {
   return calls().write(descriptor, buffer, count);
 }

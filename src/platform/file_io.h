@@ -48,6 +48,9 @@ class FileCalls {
   // resumed). Returns the bytes read, or -1 when nothing was read and the
   // call failed.
   virtual int64_t read(int descriptor, void* buffer, size_t count);
+  // As read, from byte `offset` of the file (pread(2)); the descriptor's own
+  // position does not move.
+  virtual int64_t readAt(int descriptor, void* buffer, size_t count, int64_t offset);
   // Writes all `count` bytes; returns `count`, or -1 when any write failed.
   virtual int64_t write(int descriptor, const void* buffer, size_t count);
   // lseek(2): whence is SEEK_SET, SEEK_CUR or SEEK_END.
@@ -61,6 +64,7 @@ class FileCalls {
 void setFileCalls(FileCalls* calls);
 
 int64_t fileRead(int descriptor, void* buffer, size_t count);
+int64_t fileReadAt(int descriptor, void* buffer, size_t count, int64_t offset);
 int64_t fileWrite(int descriptor, const void* buffer, size_t count);
 int64_t fileSeek(int descriptor, int64_t offset, int whence);
 int64_t fileSize(int descriptor);

@@ -160,6 +160,55 @@ TEST_F(FileDriverTest, SeekOriginsAgreeAcrossDrivers) {
   EXPECT_EQ(random.seek(-1, filedriver::kFromBeginning), kFailed);
 }
 
+// A seek to an absolute position is only noted: the read after it is one
+// positional system call, and writes and tells still see the noted position.
+TEST_F(FileDriverTest, AbsoluteSeekThenReadIsOneSystemCall) {
+  class CountingCalls : public InjectedCalls {
+   public:
+    int seeks = 0, reads = 0;
+    int64_t seek(int descriptor, int64_t offset, int whence) override {
+      ++seeks;
+      return FileCalls::seek(descriptor, offset, whence);
+    }
+    int64_t read(int descriptor, void* buffer, size_t count) override {
+      ++reads;
+      return FileCalls::read(descriptor, buffer, count);
+    }
+    int64_t readAt(int descriptor, void* buffer, size_t count, int64_t offset) override {
+      ++reads;
+      return FileCalls::readAt(descriptor, buffer, count, offset);
+    }
+  };
+  std::string content = bytesOf(1000);
+  writeFile(file("f"), content);
+  FileRandom driver;
+  driver.open(wide(file("f")), 3);
+  CountingCalls calls;
+  for (uint32_t at : {700u, 3u, 998u}) {
+    EXPECT_EQ(driver.seek(static_cast<int32_t>(at), filedriver::kFromBeginning), at);
+    EXPECT_EQ(driver.readU16(), static_cast<uint16_t>(static_cast<unsigned char>(content[at]) |
+                                                      static_cast<unsigned char>(content[at + 1]) << 8));
+  }
+  EXPECT_EQ(calls.seeks, 0);
+  EXPECT_EQ(calls.reads, 3);
+  EXPECT_EQ(driver.tell(), 1000u);
+
+  // Reads go on from the noted position; a write lands where the reads left off.
+  driver.seek(10, filedriver::kFromBeginning);
+  char two[2];
+  EXPECT_EQ(driver.read(two, 2), 2u);
+  EXPECT_EQ(driver.seek(3, filedriver::kFromCurrent), 15u);
+  EXPECT_EQ(driver.writeU8('#'), 1u);
+  EXPECT_EQ(driver.tell(), 16u);
+  EXPECT_EQ(driver.seek(-1, filedriver::kFromCurrent), 15u);
+  EXPECT_EQ(driver.readU8(), '#');
+  EXPECT_EQ(driver.seek(-100, filedriver::kFromCurrent), kFailed);
+  EXPECT_EQ(driver.tell(), 16u);
+  driver.close();
+  content[15] = '#';
+  EXPECT_EQ(testsupport::readFile(file("f")), content);
+}
+
 TEST_F(FileDriverTest, TokensConsumeEachDelimiterOnce) {
   struct Case {
     std::string content;

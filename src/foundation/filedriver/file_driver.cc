@@ -97,17 +97,24 @@ bool FileDriver::closeHandle() {
   if (handle_ < 0) return true;
   bool closed = platform::closeFile(handle_);
   handle_ = -1;
+  notedPosition_ = -1;
   return closed;
 }
 
 uint32_t FileDriver::read(void* buffer, uint32_t count) {
   if (handle_ < 0 || buffer == nullptr) return 0;
+  if (notedPosition_ >= 0) {
+    int64_t n = platform::fileReadAt(handle_, buffer, count, notedPosition_);
+    if (n <= 0) return 0;
+    notedPosition_ += n;
+    return static_cast<uint32_t>(n);
+  }
   int64_t n = platform::fileRead(handle_, buffer, count);
   return n > 0 ? static_cast<uint32_t>(n) : 0;
 }
 
 uint32_t FileDriver::write(const void* buffer, uint32_t count) {
-  if (handle_ < 0 || buffer == nullptr) return 0;
+  if (handle_ < 0 || buffer == nullptr || !applyNotedPosition()) return 0;
   int64_t n = platform::fileWrite(handle_, buffer, count);
   return n > 0 ? static_cast<uint32_t>(n) : 0;
 }
@@ -132,11 +139,31 @@ uint32_t FileDriver::seek(int32_t offset, int origin) {
 
 uint32_t FileDriver::rawSeek(int64_t offset, int whence) {
   if (handle_ < 0) return kFailed;
+  if (whence == SEEK_CUR && notedPosition_ >= 0) {
+    offset += notedPosition_;
+    whence = SEEK_SET;
+  }
+  if (whence == SEEK_SET) {
+    // A position before the start is refused and leaves the position, as
+    // lseek does.
+    if (offset < 0) return kFailed;
+    notedPosition_ = offset;
+    return toPosition(offset);
+  }
+  notedPosition_ = -1;
   return toPosition(platform::fileSeek(handle_, offset, whence));
+}
+
+bool FileDriver::applyNotedPosition() {
+  if (notedPosition_ < 0) return true;
+  int64_t position = notedPosition_;
+  notedPosition_ = -1;
+  return platform::fileSeek(handle_, position, SEEK_SET) == position;
 }
 
 uint32_t FileDriver::tell() {
   if (handle_ < 0) return kFailed;
+  if (notedPosition_ >= 0) return toPosition(notedPosition_);
   return withRetries([this] { return platform::fileSeek(handle_, 0, SEEK_CUR); });
 }
 

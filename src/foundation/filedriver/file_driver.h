@@ -16,6 +16,10 @@
 //    sleep 1000 ms (platform::sleepMilliseconds) and try again, and after the
 //    tenth failure answer kFailed. This rides out removable media that are
 //    briefly unavailable.
+//  - A seek to an absolute position costs no system call: the position is
+//    noted and the next read is a positional read from it, so the common
+//    seek-then-read pair is one system call. Writes and relative seeks from
+//    the end bring the handle's own position up to date first.
 //  - Not thread-safe: one thread uses a driver at a time.
 #ifndef AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
 #define AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
@@ -110,8 +114,15 @@ class FileDriver {
   uint32_t rawSize();
 
  private:
+  // Moves the handle's own position to the noted one, if any; false when
+  // that seek fails.
+  bool applyNotedPosition();
+
   Hint hint_;
   int handle_ = -1;
+  // The position of the next transfer when the handle's own position is
+  // stale (see the contract above); -1 when the handle's position is it.
+  int64_t notedPosition_ = -1;
 };
 
 }  // namespace filedriver
