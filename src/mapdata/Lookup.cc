@@ -33,13 +33,6 @@ std::string columnName(const tie::projItem& item) {
 
 Lookup::QuerySlot::QuerySlot() : query(std::make_unique<tie::query>()) {}
 
-Lookup::QuerySlot::QuerySlot(const QuerySlot& other) : QuerySlot() { table = other.table; }
-
-Lookup::QuerySlot& Lookup::QuerySlot::operator=(const QuerySlot& other) {
-  assign(other.table);
-  return *this;
-}
-
 Lookup::QuerySlot::~QuerySlot() = default;
 
 void Lookup::QuerySlot::assign(const DbsLookupTable* record) {

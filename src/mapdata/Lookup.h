@@ -43,9 +43,8 @@ class Lookup {
    public:
     // A fresh query without base and scheme, no sheet, no table.
     QuerySlot();
-    // A fresh slot for the same table.
-    QuerySlot(const QuerySlot& other);
-    QuerySlot& operator=(const QuerySlot& other);
+    QuerySlot(const QuerySlot&) = delete;
+    QuerySlot& operator=(const QuerySlot&) = delete;
     ~QuerySlot();
 
     // Makes the slot fresh and points it at `table` (owned by the
