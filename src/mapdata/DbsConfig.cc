@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "app_core/TranslateCbk.h"
 #include "foundation/c_number_scan.h"
@@ -109,13 +110,13 @@ DbsLookupTable readLookupTable(const ROperator& element, const std::u16string& p
   return table;
 }
 
-// A search table of db_table `element` made from a template table.
-DbsSearchTable fromTemplate(const DbsSearchTable& tpl, const ROperator& element, TranslateCbk& translator) {
+// A copy of template table `tpl` for relation `name`: the schemes read
+// `name` where they read the template's, and the last id text is `id`.
+DbsSearchTable copyOfTemplate(const DbsSearchTable& tpl, std::string name, int32_t id, std::u16string userName) {
   DbsSearchTable table = tpl;
-  table.name = nolt::toNarrow(element.getStringRequired(u"name"));
-  appendModels(element.getString(u"models_id", std::nothrow), table.models);
-  table.id = element.getLong(u"id", -1, std::nothrow);
-  table.userName = translator.translate(element.getString(u"user_name", std::nothrow));
+  table.name = std::move(name);
+  table.id = id;
+  table.userName = std::move(userName);
   table.beginsScheme = renamedScheme(tpl.beginsScheme, tpl.name, table.name);
   table.middleScheme = renamedScheme(tpl.middleScheme, tpl.name, table.name);
   // A template without "id" has no entry to replace: the table still
@@ -125,13 +126,30 @@ DbsSearchTable fromTemplate(const DbsSearchTable& tpl, const ROperator& element,
   return table;
 }
 
-DbsLookupTable fromTemplate(const DbsLookupTable& tpl, const ROperator& element) {
+DbsLookupTable copyOfTemplate(const DbsLookupTable& tpl, std::u16string name, uint32_t id, std::u16string userName) {
   DbsLookupTable table = tpl;
-  table.name = element.getStringRequired(u"name");
-  table.id = element.getUInt(u"id", 0, std::nothrow);
-  table.userName = element.getString(u"user_name", std::nothrow);
+  table.name = std::move(name);
+  table.id = id;
+  table.userName = std::move(userName);
   table.scheme = renamedScheme(tpl.scheme, nolt::toNarrow(tpl.name), nolt::toNarrow(table.name));
   return table;
+}
+
+// A search table of db_table `element` made from a template table; its
+// models follow the template's.
+DbsSearchTable fromTemplate(const DbsSearchTable& tpl, const ROperator& element, TranslateCbk& translator) {
+  std::string name = nolt::toNarrow(element.getStringRequired(u"name"));
+  int32_t id = element.getLong(u"id", -1, std::nothrow);
+  DbsSearchTable table = copyOfTemplate(tpl, std::move(name), id,
+                                        translator.translate(element.getString(u"user_name", std::nothrow)));
+  appendModels(element.getString(u"models_id", std::nothrow), table.models);
+  return table;
+}
+
+DbsLookupTable fromTemplate(const DbsLookupTable& tpl, const ROperator& element) {
+  std::u16string name = element.getStringRequired(u"name");
+  return copyOfTemplate(tpl, std::move(name), element.getUInt(u"id", 0, std::nothrow),
+                        element.getString(u"user_name", std::nothrow));
 }
 
 }  // namespace
@@ -228,25 +246,12 @@ void DbsConfig::addImports(const std::vector<ImportCategory>& accepted) {
     const std::string name = setName != nullptr ? setName : "";
     if (lookupTpl != lookupTemplates.end()) {
       for (const DbsLookupTable& tpl : lookupTpl->second) {
-        DbsLookupTable table = tpl;
-        table.name = nolt::toWide(name);
-        table.id = import.categoryId;
-        table.userName = import.name;
-        table.scheme = renamedScheme(tpl.scheme, nolt::toNarrow(tpl.name), name);
-        lookupTables.push_back(std::move(table));
+        lookupTables.push_back(copyOfTemplate(tpl, nolt::toWide(name), import.categoryId, import.name));
       }
     }
     if (searchTpl != searchTemplates.end()) {
       for (const DbsSearchTable& tpl : searchTpl->second) {
-        DbsSearchTable table = tpl;
-        table.name = name;
-        table.id = import.categoryId;
-        table.userName = import.name;
-        table.beginsScheme = renamedScheme(tpl.beginsScheme, tpl.name, name);
-        table.middleScheme = renamedScheme(tpl.middleScheme, tpl.name, name);
-        if (table.idTexts.empty()) table.idTexts.emplace_back();
-        table.idTexts.back() = nolt::formatInt(table.id);
-        searchTables.push_back(std::move(table));
+        searchTables.push_back(copyOfTemplate(tpl, name, import.categoryId, import.name));
       }
     }
   }
