@@ -129,11 +129,6 @@ BENCHMARK(BM_MapToDbHashed)->Unit(benchmark::kMillisecond);
 void BM_MapToDbDense(benchmark::State& state) { runMapToDb(state, 1, kDensePlots); }
 BENCHMARK(BM_MapToDbDense)->Unit(benchmark::kMillisecond);
 
-class Untranslated : public TranslateCbk {
- public:
-  std::u16string translate(const std::u16string& source) override { return source; }
-};
-
 // The same entity asked for again and again: every answer after the first
 // comes from the cache.
 void BM_ResultsForCached(benchmark::State& state) {
@@ -163,7 +158,7 @@ void BM_ResultsForCached(benchmark::State& state) {
                  "<column_type>int</column_type><input>L</input></table_column>"
                  "<table_column><name>NAME</name>" + column + "<table_column><name>STR_NUMBER</name>" + column +
                  "<table_column><name>CITY_NAME</name>" + column + "</db_table></dbsearch></config>");
-  Untranslated translator;
+  UntranslatedText translator;
   tie_deps::DbsConfig config;
   config.init(platform::utf8ToUtf16(dbs), translator, tie_deps::DbsConfig::standardWizardPurposes(), nullptr);
   std::remove(dbs.c_str());

@@ -31,11 +31,6 @@ class ScratchFile {
   std::string path_;
 };
 
-class Untranslated : public TranslateCbk {
- public:
-  std::u16string translate(const std::u16string& source) override { return source; }
-};
-
 // 40 templates for a wizard purpose and a lookup purpose, each with a name
 // column and a foreign key, and 5 tables made from each: 200 tables.
 std::string configWithTables() {
@@ -73,7 +68,7 @@ std::string configWithCodeTables() {
 
 void BM_DbsConfigInit200Tables(benchmark::State& state) {
   ScratchFile file(configWithTables());
-  Untranslated translator;
+  UntranslatedText translator;
   for (auto _ : state) {
     tie_deps::DbsConfig config;
     config.init(file.path(), translator, tie_deps::DbsConfig::standardWizardPurposes(), nullptr);
@@ -84,7 +79,7 @@ BENCHMARK(BM_DbsConfigInit200Tables)->Unit(benchmark::kMillisecond);
 
 void BM_SearchRelations50Tables(benchmark::State& state) {
   ScratchFile file(configWithCodeTables());
-  Untranslated translator;
+  UntranslatedText translator;
   tie_deps::DbsConfig config;
   config.init(file.path(), translator, tie_deps::DbsConfig::standardWizardPurposes(), nullptr);
   tie::base db;

@@ -14,4 +14,11 @@ class TranslateCbk {
   virtual std::u16string translate(const std::u16string& source) = 0;
 };
 
+// The translation that keeps every text as written: for the developer tools
+// and benchmarks, which run without a language translator.
+class UntranslatedText : public TranslateCbk {
+ public:
+  std::u16string translate(const std::u16string& source) override;
+};
+
 #endif  // AMBREL_APP_CORE_TRANSLATECBK_H_

@@ -150,11 +150,6 @@ int runConvert(const Arguments& args) {
   }
 }
 
-class Untranslated : public TranslateCbk {
- public:
-  std::u16string translate(const std::u16string& source) override { return source; }
-};
-
 std::string quoted(const std::u16string& text) { return "\"" + platform::utf16ToUtf8(text) + "\""; }
 
 // Prints the answer and the texts of each id (category, sheet, row).
@@ -189,7 +184,7 @@ int runTexts(const Arguments& args) {
     AtlasTree atlas(platform::utf8ToUtf16(args[1]));
     atlas.setSelectionById(u"allmaps", 1);
     atlas.selectAll(AtlasSheet::kOn);
-    Untranslated translator;
+    UntranslatedText translator;
     tie_deps::DbsConfig config;
     config.init(atlas.appSetting(u"dbs_config"), translator, tie_deps::DbsConfig::standardWizardPurposes(),
                 &atlas.importCategories());

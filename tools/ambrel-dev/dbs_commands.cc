@@ -16,11 +16,6 @@
 namespace ambrel_dev {
 namespace {
 
-class Untranslated : public TranslateCbk {
- public:
-  std::u16string translate(const std::u16string& source) override { return source; }
-};
-
 std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
 
 void printScheme(const char* label, const tie::scheme& s) {
@@ -86,7 +81,7 @@ int runDbs(const Arguments& args) {
   }
   try {
     tie_deps::DbsConfig config;
-    Untranslated translator;
+    UntranslatedText translator;
     config.init(platform::utf8ToUtf16(args[1]), translator, tie_deps::DbsConfig::standardWizardPurposes(), nullptr);
     const std::u16string what = platform::utf8ToUtf16(args[3]);
     if (args[2] == "purpose") printSearchTables(config, what);
