@@ -53,16 +53,14 @@ SearchRelations::~SearchRelations() { base_->unregisterDriver(*driver_); }
 void SearchRelations::build(const DbsConfig& config) {
   const std::vector<tie::attrInfo> attributes = {tie::attrInfo(kUnid, tie::_uchar),
                                                  tie::attrInfo(kName, tie::_wstring)};
-  const std::vector<std::u16string> ids = config.tableIds();
   // Every relation exists before the first row goes in, so a child may sort
   // before its parent.
-  for (const std::u16string& id : ids) {
-    if (config.tableContents.at(id).parentTable.empty()) {
+  for (const auto& [id, content] : config.tableContents) {
+    if (content.parentTable.empty()) {
       base_->createRelation(driver_->kindName(), nolt::toNarrow(id), attributes, std::u16string());
     }
   }
-  for (const std::u16string& id : ids) {
-    const DbsTableContent& content = config.tableContents.at(id);
+  for (const auto& [id, content] : config.tableContents) {
     if (content.parentTable.empty()) {
       if (!content.isParent) insertRows(*base_, nolt::toNarrow(id), content.rows);
       continue;
