@@ -56,6 +56,16 @@ uint64_t pointBytes(const PlotInfoMember& group, uint32_t points) {
   return static_cast<uint64_t>(group.firstCoding) + uint64_t{points - 1} * static_cast<uint64_t>(group.deltaCoding);
 }
 
+// Moves the cursor over the record at it, points undecoded. False when the
+// record is malformed.
+bool skipRecord(PairCursor& at, const PlotInfoMember& group, int32_t kind) {
+  uint8_t classByte = 0;
+  uint32_t points = 0;
+  if (!readRecordHead(at, group, kind, classByte, points)) return false;
+  skipBytes(at, pointBytes(group, points));
+  return !at.bad;
+}
+
 // Whether every record the header announces lies whole within the data at
 // `at` (a copy: the caller's cursor does not move). Costs cursor arithmetic
 // only: no point is decoded.
@@ -63,11 +73,7 @@ bool recordsFit(PairCursor at, const PlotInfoEx& info, int32_t kind) {
   for (uint32_t g = 0; g < info.count(); ++g) {
     const PlotInfoMember& group = info.members[g];
     for (int32_t e = 0; e < group.entityCount; ++e) {
-      uint8_t classByte = 0;
-      uint32_t points = 0;
-      if (!readRecordHead(at, group, kind, classByte, points)) return false;
-      skipBytes(at, pointBytes(group, points));
-      if (at.bad) return false;
+      if (!skipRecord(at, group, kind)) return false;
     }
   }
   return true;
@@ -318,10 +324,7 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
         skipBytes(at, size * skip);
       } else {
         for (uint32_t r = 0; r < skip && !at.bad; ++r) {
-          uint8_t classByte = 0;
-          uint32_t points = 0;
-          if (!readRecordHead(at, candidate, kind, classByte, points)) at.bad = true;
-          else skipBytes(at, pointBytes(candidate, points));
+          if (!skipRecord(at, candidate, kind)) at.bad = true;
         }
       }
       if (rest < count) group = &candidate;
