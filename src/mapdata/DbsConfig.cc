@@ -15,6 +15,7 @@
 #include "foundation/split_wide.h"
 #include "foundation/text_conversion.h"
 #include "mapdata/DbsSchemes.h"
+#include "query/engine/scheme_renaming.h"
 
 namespace tie_deps {
 namespace {
@@ -117,8 +118,8 @@ DbsSearchTable copyOfTemplate(const DbsSearchTable& tpl, std::string name, int32
   table.name = std::move(name);
   table.id = id;
   table.userName = std::move(userName);
-  table.beginsScheme = renamedScheme(tpl.beginsScheme, tpl.name, table.name);
-  table.middleScheme = renamedScheme(tpl.middleScheme, tpl.name, table.name);
+  table.beginsScheme = renameRelation(tpl.beginsScheme, tpl.name, table.name);
+  table.middleScheme = renameRelation(tpl.middleScheme, tpl.name, table.name);
   // A template without "id" has no entry to replace: the table still
   // carries its own id.
   if (table.idTexts.empty()) table.idTexts.emplace_back();
@@ -131,7 +132,7 @@ DbsLookupTable copyOfTemplate(const DbsLookupTable& tpl, std::u16string name, ui
   table.name = std::move(name);
   table.id = id;
   table.userName = std::move(userName);
-  table.scheme = renamedScheme(tpl.scheme, nolt::toNarrow(tpl.name), nolt::toNarrow(table.name));
+  table.scheme = renameRelation(tpl.scheme, nolt::toNarrow(tpl.name), nolt::toNarrow(table.name));
   return table;
 }
 

@@ -4,7 +4,6 @@
 #include "foundation/text_conversion.h"
 #include "query/engine/scheme.h"
 #include "query/engine/scheme_from_xml.h"
-#include "query/engine/scheme_renaming.h"
 
 namespace tie_deps {
 
@@ -16,10 +15,6 @@ void buildSearchSchemes(const std::u16string& purpose, const beacon::ROperator& 
 void buildLookupScheme(const std::u16string& purpose, const beacon::ROperator& element, tie::scheme& scheme) {
   tie::scheme middle;
   fromXml::parseSchemeByOperator(nolt::toNarrow(purpose), element, scheme, middle, tie::kJoinMajorDetail);
-}
-
-tie::scheme renamedScheme(const tie::scheme& s, const std::string& oldName, const std::string& newName) {
-  return renameRelation(s, oldName, newName);
 }
 
 }  // namespace tie_deps

@@ -1,6 +1,6 @@
 // The query schemes of the search configuration's tables, built from the
 // XML relation description of a table element: the one place where the
-// configuration meets the query engine's scheme reader and renaming.
+// configuration meets the query engine's scheme reader.
 #ifndef AMBREL_MAPDATA_DBSSCHEMES_H_
 #define AMBREL_MAPDATA_DBSSCHEMES_H_
 
@@ -22,8 +22,6 @@ void buildSearchSchemes(const std::u16string& purpose, const beacon::ROperator& 
                         tie::scheme& middle);
 // The begins-with scheme alone, for a lookup table.
 void buildLookupScheme(const std::u16string& purpose, const beacon::ROperator& element, tie::scheme& scheme);
-// A copy of `s` reading relation `newName` where it read `oldName`.
-tie::scheme renamedScheme(const tie::scheme& s, const std::string& oldName, const std::string& newName);
 
 }  // namespace tie_deps
 
