@@ -14,12 +14,13 @@
 #include "query/core/tie_error.h"
 #include "query/engine/planner.h"
 #include "query/engine/planner_cost.h"
+#include "query/engine/scheme.h"
 
 namespace tie_engine {
 namespace {
 
-constexpr const char* kUnionRelation = "#union";
-constexpr const char* kUnionColumnsRelation = "#uvcs";
+using tie::kUnionColumnsRelation;
+using tie::kUnionRelation;
 
 // The label that marks an operand for compareNode::substitute while it is
 // being replaced; rewrite rules use small positive labels.
