@@ -4,6 +4,7 @@
 // plans of a restricted and of a full union.
 #include <algorithm>
 #include <climits>
+#include <set>
 
 #include "foundation/site_log.h"
 #include "query/core/base.h"
@@ -158,14 +159,18 @@ void planner::prepareUnion(std::vector<relationPrep>& preps, const std::vector<t
     for (size_t k = 0; k < names.size(); ++k) {
       if (p.attributes[k].empty()) dropUnsupplied(copy, names[k]);
     }
-    p.restrictions = copy.children();
-    // Unqualified references left here are parameters: a parameter that
-    // bears the name of a member's attribute stays a parameter.
-    for (const tie::attrInfo& a : p.rel->attributes()) {
-      for (tie::node* conjunct : p.restrictions) {
-        redirect(*conjunct, attrName(kUnionRelation, a.name), attrName(p.item.name, a.name), true);
+    // A "#union" reference names the member's attribute of that name, where
+    // the member's relation has one. Unqualified references left here are
+    // parameters: a parameter that bears the name of a member's attribute
+    // stays a parameter.
+    std::set<attrName> references;
+    copy.collectArguments(references);
+    for (const attrName& reference : references) {
+      if (reference.relation == kUnionRelation && p.rel->attribute(reference.attribute) != nullptr) {
+        redirect(copy, reference, attrName(p.item.name, reference.attribute), true);
       }
     }
+    p.restrictions = copy.children();
   }
 }
 
