@@ -111,6 +111,16 @@ void dropUnsupplied(tie::node& tree, const std::string& name) {
   }
 }
 
+// The read descriptors a member's relation offers for its restrictions, with
+// its attribute list as output list. A relation may replace the list's
+// contents: each is asked with a list of its own.
+std::vector<curInfo*> offeredReads(const planner::relationPrep& p) {
+  std::vector<curInfo*> offered;
+  p.rel->createCursorInfo(offered, p.item.name, AccessFlags{true, false, false, false}, p.restrictions,
+                          p.attributes, AttrNameList());
+  return offered;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> planner::finishPredicate(const tie::predItem&, const std::vector<tie::relItem>& relations,
@@ -182,11 +192,8 @@ void planner::createExecReadUnionSingle(std::vector<relationPrep>& preps, std::i
     executorKind_ = kExecReadUnion;
     return;
   }
-  relationPrep& p = preps[static_cast<size_t>(member)];
-  std::vector<curInfo*> offered;
-  p.rel->createCursorInfo(offered, p.item.name, AccessFlags{true, false, false, false}, p.restrictions,
-                          p.attributes, AttrNameList());
-  candidates_ = std::move(offered);
+  const relationPrep& p = preps[static_cast<size_t>(member)];
+  candidates_ = offeredReads(p);
   if (candidates_.empty()) {
     NOLT_THROW(tie::tieError, "planner::createExecReadUnionSingle cannot prepare apropriate cursor for relation %s",
                p.item.name.c_str());
@@ -199,11 +206,8 @@ void planner::createExecReadUnionCross(std::vector<relationPrep>& preps) {
   releaseCandidates();
   executorKind_ = kExecNone;
   std::int32_t multiplier = 1;
-  for (relationPrep& p : preps) {
-    // A relation may replace the list's contents: each is asked with a list of its own.
-    std::vector<curInfo*> offered;
-    p.rel->createCursorInfo(offered, p.item.name, AccessFlags{true, false, false, false}, p.restrictions,
-                            p.attributes, AttrNameList());
+  for (const relationPrep& p : preps) {
+    const std::vector<curInfo*> offered = offeredReads(p);
     const size_t before = candidates_.size();
     candidates_.insert(candidates_.end(), offered.begin(), offered.end());
     if (offered.empty()) {
