@@ -66,16 +66,11 @@ std::optional<tie::atom> takeRestriction(tie::node& root, const char* attribute)
   return value;
 }
 
-// The output name of a projection item: its alias attribute when set.
-const std::string& outputName(const tie::projItem& item) {
-  return item.alias.attribute.empty() ? item.source.attribute : item.alias.attribute;
-}
-
 // The distinct output names of the projection items, in item order.
 std::vector<std::string> unionAttributes(const std::vector<tie::projItem>& projections) {
   std::vector<std::string> names;
   for (const tie::projItem& item : projections) {
-    const std::string& name = outputName(item);
+    const std::string& name = item.outputName();
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   return names;
@@ -158,7 +153,7 @@ void planner::prepareUnion(std::vector<relationPrep>& preps, const std::vector<t
     p.attributes.assign(names.size(), attrName());
     for (const tie::projItem& item : projections) {
       if (item.source.relation != p.item.name) continue;
-      const std::string& name = outputName(item);
+      const std::string& name = item.outputName();
       size_t k = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
       p.attributes[k] = item.source;
       redirect(copy, attrName(name), item.source);

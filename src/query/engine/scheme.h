@@ -83,6 +83,9 @@ class projItem {
   // relation), same source attribute and same kind. Alias attributes are not
   // compared.
   bool equals(const projItem& other) const;
+  // The name of the output column: the alias attribute when not empty, else
+  // the source attribute.
+  const std::string& outputName() const { return alias.attribute.empty() ? source.attribute : alias.attribute; }
 
   // One item per attribute, in order: source (attribute, relationName), alias
   // relation `aliasRelation`, kind 0.
