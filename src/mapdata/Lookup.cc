@@ -23,12 +23,6 @@ std::string relationOfSet(const char* setName, const std::string& relation) {
   return std::string(setName) + "/" + relation;
 }
 
-// The column name of a projection: its alias attribute, else its source
-// attribute.
-std::string columnName(const tie::projItem& item) {
-  return item.alias.attribute.empty() ? item.source.attribute : item.alias.attribute;
-}
-
 }  // namespace
 
 Lookup::QuerySlot::QuerySlot() : query(std::make_unique<tie::query>()) {}
@@ -156,7 +150,7 @@ bool Lookup::entityTextsWithRow(std::vector<std::u16string>& answer, const DbsId
   name = answer[1];
   const std::vector<tie::projItem>& projections = table->scheme.projections;
   if (projections.size() < 2) return true;
-  if (answer.size() >= 3 && nolt::lowerCopy(columnName(projections[1])) == "str_number") houseNumber = answer[2];
+  if (answer.size() >= 3 && nolt::lowerCopy(projections[1].outputName()) == "str_number") houseNumber = answer[2];
   return true;
 }
 

@@ -98,7 +98,8 @@ class planner {
   const std::vector<std::unique_ptr<tie::node>>& memberPredicates() const { return memberPredicates_; }
 
   // One relation of a plan over several relations and the conjuncts dealt to
-  // it (borrowed from the working predicate).
+  // it (borrowed from the working predicate, or for a union member from the
+  // member's copy of it).
   struct relationPrep {
     tie::relItem item;  // name: the query name (the relation name in major-detail order)
     relation* rel = nullptr;

@@ -4,6 +4,7 @@
 // plans of a restricted and of a full union.
 #include <algorithm>
 #include <climits>
+#include <set>
 
 #include "foundation/site_log.h"
 #include "query/core/base.h"
@@ -14,12 +15,13 @@
 #include "query/core/tie_error.h"
 #include "query/engine/planner.h"
 #include "query/engine/planner_cost.h"
+#include "query/engine/scheme.h"
 
 namespace tie_engine {
 namespace {
 
-constexpr const char* kUnionRelation = "#union";
-constexpr const char* kUnionColumnsRelation = "#uvcs";
+using tie::kUnionColumnsRelation;
+using tie::kUnionRelation;
 
 // The label that marks an operand for compareNode::substitute while it is
 // being replaced; rewrite rules use small positive labels.
@@ -64,16 +66,11 @@ std::optional<tie::atom> takeRestriction(tie::node& root, const char* attribute)
   return value;
 }
 
-// The output name of a projection item: its alias attribute when set.
-const std::string& outputName(const tie::projItem& item) {
-  return item.alias.attribute.empty() ? item.source.attribute : item.alias.attribute;
-}
-
 // The distinct output names of the projection items, in item order.
 std::vector<std::string> unionAttributes(const std::vector<tie::projItem>& projections) {
   std::vector<std::string> names;
   for (const tie::projItem& item : projections) {
-    const std::string& name = outputName(item);
+    const std::string& name = item.outputName();
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   return names;
@@ -107,6 +104,16 @@ void dropUnsupplied(tie::node& tree, const std::string& name) {
     argument->label = kReplacedOperandLabel;
     parent->substitute(bindings);  // deletes `argument`
   }
+}
+
+// The read descriptors a member's relation offers for its restrictions, with
+// its attribute list as output list. A relation may replace the list's
+// contents: each is asked with a list of its own.
+std::vector<curInfo*> offeredReads(const planner::relationPrep& p) {
+  std::vector<curInfo*> offered;
+  p.rel->createCursorInfo(offered, p.item.name, AccessFlags{true, false, false, false}, p.restrictions,
+                          p.attributes, AttrNameList());
+  return offered;
 }
 
 }  // namespace
@@ -146,7 +153,7 @@ void planner::prepareUnion(std::vector<relationPrep>& preps, const std::vector<t
     p.attributes.assign(names.size(), attrName());
     for (const tie::projItem& item : projections) {
       if (item.source.relation != p.item.name) continue;
-      const std::string& name = outputName(item);
+      const std::string& name = item.outputName();
       size_t k = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
       p.attributes[k] = item.source;
       redirect(copy, attrName(name), item.source);
@@ -157,14 +164,18 @@ void planner::prepareUnion(std::vector<relationPrep>& preps, const std::vector<t
     for (size_t k = 0; k < names.size(); ++k) {
       if (p.attributes[k].empty()) dropUnsupplied(copy, names[k]);
     }
-    p.restrictions = copy.children();
-    // Unqualified references left here are parameters: a parameter that
-    // bears the name of a member's attribute stays a parameter.
-    for (const tie::attrInfo& a : p.rel->attributes()) {
-      for (tie::node* conjunct : p.restrictions) {
-        redirect(*conjunct, attrName(kUnionRelation, a.name), attrName(p.item.name, a.name), true);
+    // A "#union" reference names the member's attribute of that name, where
+    // the member's relation has one. Unqualified references left here are
+    // parameters: a parameter that bears the name of a member's attribute
+    // stays a parameter.
+    std::set<attrName> references;
+    copy.collectArguments(references);
+    for (const attrName& reference : references) {
+      if (reference.relation == kUnionRelation && p.rel->attribute(reference.attribute) != nullptr) {
+        redirect(copy, reference, attrName(p.item.name, reference.attribute), true);
       }
     }
+    p.restrictions = copy.children();
   }
 }
 
@@ -176,11 +187,8 @@ void planner::createExecReadUnionSingle(std::vector<relationPrep>& preps, std::i
     executorKind_ = kExecReadUnion;
     return;
   }
-  relationPrep& p = preps[static_cast<size_t>(member)];
-  std::vector<curInfo*> offered;
-  p.rel->createCursorInfo(offered, p.item.name, AccessFlags{true, false, false, false}, p.restrictions,
-                          p.attributes, AttrNameList());
-  candidates_ = std::move(offered);
+  const relationPrep& p = preps[static_cast<size_t>(member)];
+  candidates_ = offeredReads(p);
   if (candidates_.empty()) {
     NOLT_THROW(tie::tieError, "planner::createExecReadUnionSingle cannot prepare apropriate cursor for relation %s",
                p.item.name.c_str());
@@ -193,11 +201,8 @@ void planner::createExecReadUnionCross(std::vector<relationPrep>& preps) {
   releaseCandidates();
   executorKind_ = kExecNone;
   std::int32_t multiplier = 1;
-  for (relationPrep& p : preps) {
-    // A relation may replace the list's contents: each is asked with a list of its own.
-    std::vector<curInfo*> offered;
-    p.rel->createCursorInfo(offered, p.item.name, AccessFlags{true, false, false, false}, p.restrictions,
-                            p.attributes, AttrNameList());
+  for (const relationPrep& p : preps) {
+    const std::vector<curInfo*> offered = offeredReads(p);
     const size_t before = candidates_.size();
     candidates_.insert(candidates_.end(), offered.begin(), offered.end());
     if (offered.empty()) {

@@ -11,10 +11,6 @@
 namespace tie {
 namespace {
 
-// The union's pseudo relations, which need no relation item.
-constexpr const char* kUnionRelation = "#union";
-constexpr const char* kUnionColumnsRelation = "#uvcs";
-
 const std::string& effectiveRelation(const projItem& item) {
   return item.alias.relation.empty() ? item.source.relation : item.alias.relation;
 }

@@ -37,6 +37,12 @@ enum : int32_t {
   kJoinMajorDetail = 5,
 };
 
+// The pseudo relations a union's predicate may name, which need no relation
+// item: "#union", an attribute of whichever member is read, and "#uvcs", the
+// union virtual columns "name" and "id" that restrict the union to a member.
+inline constexpr char kUnionRelation[] = "#union";
+inline constexpr char kUnionColumnsRelation[] = "#uvcs";
+
 // A relation of a scheme: its name in the base and the alias by which the
 // scheme's references address it.
 class relItem {
@@ -77,6 +83,9 @@ class projItem {
   // relation), same source attribute and same kind. Alias attributes are not
   // compared.
   bool equals(const projItem& other) const;
+  // The name of the output column: the alias attribute when not empty, else
+  // the source attribute.
+  const std::string& outputName() const { return alias.attribute.empty() ? source.attribute : alias.attribute; }
 
   // One item per attribute, in order: source (attribute, relationName), alias
   // relation `aliasRelation`, kind 0.

@@ -1,6 +1,8 @@
 #include "query/engine/scheme_renaming.h"
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -15,38 +17,36 @@ using RelationMap = std::function<std::string(const std::string&)>;
 // The scheme's copy with every relation name S of its relation items,
 // projection sources and predicate references replaced by rename(S).
 tie::scheme renamed(const tie::scheme& source, const RelationMap& rename) {
-  tie::andNode conjunction;
-  conjunction.copy(*source.pred.predicate());
+  auto conjunction = std::make_unique<tie::andNode>();
+  conjunction->copy(*source.pred.predicate());
 
-  std::vector<tie::relItem> relations;
-  for (const tie::relItem& item : source.relations) relations.emplace_back(rename(item.name), item.alias);
-
-  std::vector<tie::projItem> projections;
+  tie::scheme result;
+  result.type = source.type;
+  result.kind = source.kind;
+  result.valueItems = source.valueItems;
+  for (const tie::relItem& item : source.relations) result.relations.emplace_back(rename(item.name), item.alias);
   for (const tie::projItem& item : source.projections) {
     tie::projItem copy(attrName(rename(item.source.relation), item.source.attribute));
     copy.alias = attrName(item.alias.relation, item.source.attribute);
     copy.kind = item.kind;
-    projections.push_back(std::move(copy));
+    result.projections.push_back(std::move(copy));
   }
 
   // Only references to relation items by name are rewritten, and by the
   // match rule, which also takes unqualified references of the attribute.
   std::set<attrName> references;
-  conjunction.collectArguments(references);
+  conjunction->collectArguments(references);
   for (const attrName& reference : references) {
-    for (const tie::relItem& item : source.relations) {
-      if (item.name != reference.relation) continue;
-      std::vector<tie::argNode*> found;
-      conjunction.collectIfReferenced(reference, found);
-      tie::argNode replacement(rename(reference.relation), reference.attribute);
-      for (tie::argNode* argument : found) argument->copy(replacement);
-    }
+    auto named = [&reference](const tie::relItem& item) { return item.name == reference.relation; };
+    if (std::none_of(source.relations.begin(), source.relations.end(), named)) continue;
+    std::vector<tie::argNode*> found;
+    conjunction->collectIfReferenced(reference, found);
+    const tie::argNode replacement(rename(reference.relation), reference.attribute);
+    for (tie::argNode* argument : found) argument->copy(replacement);
   }
 
-  tie::scheme result(source);
-  result.relations = std::move(relations);
-  result.projections = std::move(projections);
-  result.pred = tie::predItem(conjunction, source.pred.names);
+  result.pred.root = std::move(conjunction);
+  result.pred.names = source.pred.names;
   return result;
 }
 
