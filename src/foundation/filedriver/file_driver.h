@@ -18,8 +18,8 @@
 //    briefly unavailable.
 //  - A seek to an absolute position costs no system call: the position is
 //    noted and the next read is a positional read from it, so the common
-//    seek-then-read pair is one system call. Writes and relative seeks from
-//    the end bring the handle's own position up to date first.
+//    seek-then-read pair is one system call. A write first moves the
+//    handle to the noted position; a seek from the end replaces it.
 //  - Not thread-safe: one thread uses a driver at a time.
 #ifndef AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
 #define AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
