@@ -1,0 +1,110 @@
+// Routing: the page pool's hits and misses, and successors on a grid graph.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text_codec.h"
+#include "routing/GraphData2.h"
+#include "routing/MemPool2.h"
+
+namespace {
+
+// A folder under the temporary folder, removed at exit.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char pattern[] = "/tmp/ambrel-routing-bench-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+ScratchFolder& scratch() {
+  static ScratchFolder folder;
+  return folder;
+}
+
+// A file of `bytes` bytes, written once.
+std::string plainFile(const std::string& name, size_t bytes) {
+  std::string path = scratch().path() + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  std::vector<char> block(1 << 16, 7);
+  for (size_t done = 0; done < bytes; done += block.size()) out.write(block.data(), std::streamsize(block.size()));
+  return path;
+}
+
+// A rows x cols grid graph written by the fixture tools.
+std::string gridGraph(int rows, int cols) {
+  std::string base = scratch().path() + "/grid" + std::to_string(rows) + "x" + std::to_string(cols);
+  std::string command = "/usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py --rows " +
+                        std::to_string(rows) + " --cols " + std::to_string(cols) + " > " + base +
+                        ".json && /usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/mkgraph.py " + base +
+                        ".json " + base + ".bin";
+  if (std::system(command.c_str()) != 0) std::abort();
+  return base + ".bin";
+}
+
+// Records of `size` bytes within 4 MB of a file, all cached.
+void BM_PoolReadHits(benchmark::State& state) {
+  static std::string path = plainFile("hits", 4 << 20);
+  const uint32_t size = static_cast<uint32_t>(state.range(0));
+  MemPool2 pool(1 << 20, 4);
+  int32_t file = pool.registerFile(platform::utf8ToUtf16(path), 0, nullptr);
+  const uint32_t records = (4u << 20) / size;
+  unsigned char record[16];
+  for (uint32_t i = 0; i < records; ++i) pool.read(file, i * size, record, size);
+  uint32_t i = 0;
+  for (auto _ : state) {
+    pool.read(file, (i * 2654435761u % records) * size, record, size);
+    benchmark::DoNotOptimize(record);
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PoolReadHits)->Arg(10)->Arg(16);
+
+// Every read a miss: a 64 MB file (in the OS cache) through one 16 KiB chunk.
+void BM_PoolReadMisses(benchmark::State& state) {
+  static std::string path = plainFile("misses", 64 << 20);
+  MemPool2 pool(16384, 1);
+  int32_t file = pool.registerFile(platform::utf8ToUtf16(path), 0, nullptr);
+  uint32_t page = 0;
+  unsigned char record[16];
+  for (auto _ : state) {
+    pool.read(file, page * 4096, record, 16);
+    page = (page + 5) % (16384);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PoolReadMisses);
+
+// Successors of every node in turn, the graph resident in the 4 MB pool.
+void BM_GraphSuccessors(benchmark::State& state) {
+  static std::string path = gridGraph(300, 300);
+  MemPool2 pool(1 << 20, 4);
+  GraphData2 graph;
+  if (!graph.open(platform::utf8ToUtf16(path), &pool)) std::abort();
+  const uint32_t nodes = 2 * graph.edgeCount();
+  NodeList list;
+  for (uint32_t n = 0; n < nodes; ++n) graph.successors(n, list);
+  uint32_t n = 0;
+  for (auto _ : state) {
+    graph.successors(n, list);
+    benchmark::DoNotOptimize(list.count);
+    if (++n == nodes) n = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GraphSuccessors);
+
+}  // namespace
