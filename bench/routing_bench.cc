@@ -1,4 +1,5 @@
-// Routing: the page pool's hits and misses, and successors on a grid graph.
+// Routing: the page pool's hits and misses, successors on a grid graph, and
+// successors and search adjacency over a grid cut into four maps.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "platform/text_codec.h"
+#include "routing/BinGraph2.h"
 #include "routing/GraphData2.h"
 #include "routing/MemPool2.h"
+#include "routing/MultiGraphData.h"
 
 namespace {
 
@@ -53,6 +56,62 @@ std::string gridGraph(int rows, int cols) {
   if (std::system(command.c_str()) != 0) std::abort();
   return base + ".bin";
 }
+
+// A rows x cols grid cut into `maps` maps, as map folders m0, m1, ...
+std::string gridAtlas(int rows, int cols, int maps) {
+  std::string base = scratch().path() + "/atlas" + std::to_string(rows) + "x" + std::to_string(cols);
+  std::string command = "/usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py --rows " +
+                        std::to_string(rows) + " --cols " + std::to_string(cols) + " --maps " +
+                        std::to_string(maps) + " > " + base + ".json && /usr/bin/python3 " AMBREL_SOURCE_DIR
+                        "/tools/fixtures/mkgraph.py --atlas " + base + ".json " + base;
+  if (std::system(command.c_str()) != 0) std::abort();
+  return base;
+}
+
+// The 300 x 300 grid in four maps, every graph and border table loaded.
+struct FourMaps {
+  MemPool2 pool{1 << 20, 4};
+  MultiGraphData graph{&pool, false};
+  std::vector<uint32_t> nodes;
+  FourMaps() {
+    static std::string folder = gridAtlas(300, 300, 4);
+    for (uint32_t i = 0; i < 4; ++i) {
+      std::string map = folder + "/m" + std::to_string(i) + "/";
+      graph.setGraphPath(i, platform::utf8ToUtf16(map + "graph.bin"));
+      graph.setBinding(i, platform::utf8ToUtf16(map + "maptie.bin"), false);
+      for (uint32_t n = 0; n < 2 * graph.graphFor(i)->edgeCount(); ++n) nodes.push_back(MultiGraphData::globalNode(i, n));
+    }
+    NodeList list;
+    for (uint32_t n : nodes) graph.successors(n, list);
+  }
+};
+
+void BM_MultiGraphSuccessors(benchmark::State& state) {
+  FourMaps maps;
+  NodeList list;
+  size_t i = 0;
+  for (auto _ : state) {
+    maps.graph.successors(maps.nodes[i], list);
+    benchmark::DoNotOptimize(list.count);
+    if (++i == maps.nodes.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MultiGraphSuccessors);
+
+void BM_BinGraphNeighbours(benchmark::State& state) {
+  FourMaps maps;
+  BinGraph2 adjacency(&maps.graph, 1, 0, 0);
+  NodeList list;
+  size_t i = 0;
+  for (auto _ : state) {
+    adjacency.neighbours(maps.nodes[i], list);
+    benchmark::DoNotOptimize(list.count);
+    if (++i == maps.nodes.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BinGraphNeighbours);
 
 // Records of `size` bytes within 4 MB of a file, all cached.
 void BM_PoolReadHits(benchmark::State& state) {

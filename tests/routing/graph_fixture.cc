@@ -17,6 +17,13 @@ std::string writeGraph(const testsupport::TempDir& dir, const std::string& name,
   return bin;
 }
 
+bool generate(const std::string& script, const std::string& folder, int count, int seed) {
+  testsupport::CommandResult r = testsupport::runCommand(
+      "/usr/bin/python3 " + testsupport::shellQuote(std::string(AMBREL_TEST_DATA_DIR "/") + script) + " " +
+      testsupport::shellQuote(folder) + " " + std::to_string(count) + " " + std::to_string(seed));
+  return r.exitCode == 0;
+}
+
 std::string edge(int from, int to, unsigned length, unsigned attributes, const std::string& more) {
   std::string text = "{\"from\": " + std::to_string(from) + ", \"to\": " + std::to_string(to) +
                      ", \"length\": " + std::to_string(length) + ", \"attr\": " + std::to_string(attributes);

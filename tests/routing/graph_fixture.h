@@ -18,6 +18,10 @@ namespace graph_fixture {
 // writer fails.
 std::string writeGraph(const testsupport::TempDir& dir, const std::string& name, const std::string& description);
 
+// Runs one of the random-graph scripts of this folder (SCRIPT FOLDER COUNT
+// SEED); true when it succeeded.
+bool generate(const std::string& script, const std::string& folder, int count, int seed);
+
 // A JSON edge object.
 std::string edge(int from, int to, unsigned length, unsigned attributes, const std::string& more = "");
 

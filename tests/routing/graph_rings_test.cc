@@ -37,10 +37,7 @@ std::vector<std::vector<uint32_t>> parseLists(const std::string& text) {
 TEST(GraphRingsTest, SuccessorsMatchTheWritersRingModel) {
   testsupport::TempDir dir;
   constexpr int kGraphs = 200;
-  testsupport::CommandResult r = testsupport::runCommand(
-      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_TEST_DATA_DIR "/random_graphs.py") + " " +
-      testsupport::shellQuote(dir.path()) + " " + std::to_string(kGraphs) + " 51");
-  ASSERT_EQ(r.exitCode, 0);
+  ASSERT_TRUE(graph_fixture::generate("random_graphs.py", dir.path(), kGraphs, 51));
   size_t deadEnds = 0;
   for (int i = 0; i < kGraphs; ++i) {
     std::string path = dir.file("g" + std::to_string(i) + ".bin");
