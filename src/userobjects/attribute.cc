@@ -36,9 +36,17 @@ bool sameObjectLists(const std::vector<usrObject>& a, const std::vector<usrObjec
 // object kinds are compared by the rules above.
 template <typename T>
 constexpr bool comparedByType =
-    !std::is_same_v<T, usrObject> && !std::is_same_v<T, std::vector<usrObject>> &&
-    !std::is_same_v<T, magma::MpvIds> && !std::is_same_v<T, magma::MpvIdsEx> &&
-    !std::is_same_v<T, std::vector<magma::MpvIds>> && !std::is_same_v<T, std::vector<magma::MpvIdsEx>>;
+    !std::is_same_v<T, usrObject> && !std::is_same_v<T, std::vector<usrObject>> && !std::is_same_v<T, magma::MpvIds> &&
+    !std::is_same_v<T, magma::MpvIdsEx> && !std::is_same_v<T, std::vector<magma::MpvIds>> &&
+    !std::is_same_v<T, std::vector<magma::MpvIdsEx>>;
+
+// A new attribute given its value by `setter`.
+template <typename Setter, typename Value>
+attribute madeBy(Setter setter, const Value& value) {
+  attribute a;
+  (a.*setter)(value);
+  return a;
+}
 
 }  // namespace
 
@@ -56,23 +64,11 @@ attribute::attribute(const attribute& other) : type_(other.type_), value_(other.
 
 attribute::~attribute() = default;
 
-attribute attribute::fromUint(std::uint32_t value) {
-  attribute a;
-  a.setUint(value);
-  return a;
-}
+attribute attribute::fromUint(std::uint32_t value) { return madeBy(&attribute::setUint, value); }
 
-attribute attribute::fromBool(bool value) {
-  attribute a;
-  a.setBool(value);
-  return a;
-}
+attribute attribute::fromBool(bool value) { return madeBy(&attribute::setBool, value); }
 
-attribute attribute::fromString(std::string_view value) {
-  attribute a;
-  a.assignString(value);
-  return a;
-}
+attribute attribute::fromString(std::string_view value) { return madeBy(&attribute::assignString, value); }
 
 attribute attribute::fromWstringTyped(std::u16string_view value, int code) {
   attribute a;
@@ -80,106 +76,138 @@ attribute attribute::fromWstringTyped(std::u16string_view value, int code) {
   return a;
 }
 
-attribute attribute::fromCoord(TmPoint<int> value) {
-  attribute a;
-  a.setCoord(value);
-  return a;
-}
+attribute attribute::fromCoord(TmPoint<int> value) { return madeBy(&attribute::setCoord, value); }
 
-attribute attribute::fromObject(const usrObject& value) {
-  attribute a;
-  a.setObject(value);
-  return a;
-}
+attribute attribute::fromObject(const usrObject& value) { return madeBy(&attribute::setObject, value); }
 
-attribute attribute::fromMpvId(const magma::MpvIds& value) {
-  attribute a;
-  a.setMpvIds(value);
-  return a;
-}
+attribute attribute::fromMpvId(const magma::MpvIds& value) { return madeBy(&attribute::setMpvIds, value); }
 
 attribute attribute::fromUintArray(const std::vector<std::uint32_t>& value) {
-  attribute a;
-  a.setUintArray(value);
-  return a;
+  return madeBy(&attribute::setUintArray, value);
 }
 
 attribute attribute::fromUshortArray(const std::vector<std::uint16_t>& value) {
-  attribute a;
-  a.setUshortArray(value);
-  return a;
+  return madeBy(&attribute::setUshortArray, value);
 }
 
 attribute attribute::fromShortArray(const std::vector<std::int16_t>& value) {
-  attribute a;
-  a.setShortArray(value);
-  return a;
+  return madeBy(&attribute::setShortArray, value);
 }
 
 attribute attribute::fromWstringArray(const std::vector<std::u16string>& value) {
-  attribute a;
-  a.setWstringArray(value);
-  return a;
+  return madeBy(&attribute::setWstringArray, value);
 }
 
 attribute attribute::fromCoordArray(const std::vector<TmPoint<int>>& value) {
-  attribute a;
-  a.setCoordArray(value);
-  return a;
+  return madeBy(&attribute::setCoordArray, value);
 }
 
 attribute attribute::fromDbsArray(const std::vector<magma::DbsIds>& value) {
-  attribute a;
-  a.setDbsArray(value);
-  return a;
+  return madeBy(&attribute::setDbsArray, value);
 }
 
 attribute attribute::fromMpvexArray(const std::vector<magma::MpvIdsEx>& value) {
-  attribute a;
-  a.setMpvexArray(value);
-  return a;
+  return madeBy(&attribute::setMpvexArray, value);
 }
 
 void attribute::setType(int code) {
   switch (code) {
-    case 1: value_.emplace<std::uint32_t>(0u); break;
-    case 2: value_.emplace<std::int32_t>(0); break;
-    case 3: value_.emplace<std::uint16_t>(std::uint16_t{0}); break;
-    case 4: value_.emplace<std::int16_t>(std::int16_t{0}); break;
-    case 5: value_.emplace<bool>(false); break;
-    case 6: value_.emplace<double>(0.0); break;
-    case 7: value_.emplace<enumeration>(); break;
-    case 8: value_.emplace<std::string>(); break;
+    case 1:
+      value_.emplace<std::uint32_t>(0u);
+      break;
+    case 2:
+      value_.emplace<std::int32_t>(0);
+      break;
+    case 3:
+      value_.emplace<std::uint16_t>(std::uint16_t{0});
+      break;
+    case 4:
+      value_.emplace<std::int16_t>(std::int16_t{0});
+      break;
+    case 5:
+      value_.emplace<bool>(false);
+      break;
+    case 6:
+      value_.emplace<double>(0.0);
+      break;
+    case 7:
+      value_.emplace<enumeration>();
+      break;
+    case 8:
+      value_.emplace<std::string>();
+      break;
     case 9:
-    case 12: value_.emplace<std::u16string>(); break;
-    case 10: value_.emplace<TmPoint<int>>(kMissingPoint); break;
-    case 11: value_.emplace<usrObject>(); break;
-    case 13: value_.emplace<std::vector<std::uint32_t>>(); break;
-    case 14: value_.emplace<std::vector<std::int32_t>>(); break;
-    case 15: value_.emplace<std::vector<std::uint16_t>>(); break;
-    case 16: value_.emplace<std::vector<std::int16_t>>(); break;
-    case 17: value_.emplace<numberedList>(); break;
-    case 18: value_.emplace<std::vector<double>>(); break;
-    case 19: value_.emplace<std::vector<std::string>>(); break;
-    case 20: value_.emplace<std::vector<std::u16string>>(); break;
-    case 21: value_.emplace<std::vector<TmPoint<int>>>(); break;
-    case 22: value_.emplace<std::vector<usrObject>>(); break;
-    case 23: value_.emplace<magma::MpvIds>(); break;
-    case 24: value_.emplace<shortIds>(); break;
-    case 25: value_.emplace<magma::DbsIds>(); break;
-    case 26: value_.emplace<magma::MpvIdsEx>(); break;
-    case 27: value_.emplace<std::vector<magma::MpvIds>>(); break;
-    case 28: value_.emplace<std::vector<shortIds>>(); break;
-    case 29: value_.emplace<std::vector<magma::DbsIds>>(); break;
-    case 30: value_.emplace<std::vector<magma::MpvIdsEx>>(); break;
-    default: value_.emplace<std::monostate>(); break;
+    case 12:
+      value_.emplace<std::u16string>();
+      break;
+    case 10:
+      value_.emplace<TmPoint<int>>(kMissingPoint);
+      break;
+    case 11:
+      value_.emplace<usrObject>();
+      break;
+    case 13:
+      value_.emplace<std::vector<std::uint32_t>>();
+      break;
+    case 14:
+      value_.emplace<std::vector<std::int32_t>>();
+      break;
+    case 15:
+      value_.emplace<std::vector<std::uint16_t>>();
+      break;
+    case 16:
+      value_.emplace<std::vector<std::int16_t>>();
+      break;
+    case 17:
+      value_.emplace<numberedList>();
+      break;
+    case 18:
+      value_.emplace<std::vector<double>>();
+      break;
+    case 19:
+      value_.emplace<std::vector<std::string>>();
+      break;
+    case 20:
+      value_.emplace<std::vector<std::u16string>>();
+      break;
+    case 21:
+      value_.emplace<std::vector<TmPoint<int>>>();
+      break;
+    case 22:
+      value_.emplace<std::vector<usrObject>>();
+      break;
+    case 23:
+      value_.emplace<magma::MpvIds>();
+      break;
+    case 24:
+      value_.emplace<shortIds>();
+      break;
+    case 25:
+      value_.emplace<magma::DbsIds>();
+      break;
+    case 26:
+      value_.emplace<magma::MpvIdsEx>();
+      break;
+    case 27:
+      value_.emplace<std::vector<magma::MpvIds>>();
+      break;
+    case 28:
+      value_.emplace<std::vector<shortIds>>();
+      break;
+    case 29:
+      value_.emplace<std::vector<magma::DbsIds>>();
+      break;
+    case 30:
+      value_.emplace<std::vector<magma::MpvIdsEx>>();
+      break;
+    default:
+      value_.emplace<std::monostate>();
+      break;
   }
   type_ = code;
 }
 
-std::int32_t attribute::selected() const {
-  return type_ == 7 ? std::get<enumeration>(value_).selected : -1;
-}
+std::int32_t attribute::selected() const { return type_ == 7 ? std::get<enumeration>(value_).selected : -1; }
 
 template <typename T>
 T& attribute::become(int code) {
@@ -211,9 +239,7 @@ std::int32_t attribute::valueInt(std::int32_t fallback) const {
 
 bool attribute::valueBool(bool fallback) const { return type_ == 0 ? fallback : valueOf<bool>(5, kWrongValue); }
 
-double attribute::valueDouble(double fallback) const {
-  return type_ == 0 ? fallback : valueOf<double>(6, kWrongValue);
-}
+double attribute::valueDouble(double fallback) const { return type_ == 0 ? fallback : valueOf<double>(6, kWrongValue); }
 
 std::string attribute::valueString(const std::string& fallback) const {
   if (type_ == 0) return fallback;
@@ -237,9 +263,7 @@ const usrObject& attribute::valueObject(const usrObject& fallback) const {
   return type_ == 0 ? fallback : valueOf<usrObject>(11, kWrongValue);
 }
 
-usrObject& attribute::valueObjectRef() {
-  return const_cast<usrObject&>(std::as_const(*this).valueObjectRef());
-}
+usrObject& attribute::valueObjectRef() { return const_cast<usrObject&>(std::as_const(*this).valueObjectRef()); }
 
 const usrObject& attribute::valueObjectRef() const { return valueOf<usrObject>(11, kWrongValue); }
 
@@ -330,9 +354,7 @@ void attribute::assignString(std::string_view value) {
   become<std::string>(8) = value;
 }
 
-const magma::MpvIds& attribute::setMpvIds(const magma::MpvIds& value) {
-  return become<magma::MpvIds>(23) = value;
-}
+const magma::MpvIds& attribute::setMpvIds(const magma::MpvIds& value) { return become<magma::MpvIds>(23) = value; }
 
 const magma::DbsIds& attribute::setDbsId(const magma::DbsIds& value) { return become<magma::DbsIds>(25) = value; }
 
@@ -342,25 +364,19 @@ const magma::MpvIdsEx& attribute::setMpvIdsEx(const magma::MpvIdsEx& value) {
 
 void attribute::setUintArray(const std::vector<std::uint32_t>& value) { setUintArrayRef(value); }
 
-void attribute::setIntArray(const std::vector<std::int32_t>& value) {
-  become<std::vector<std::int32_t>>(14) = value;
-}
+void attribute::setIntArray(const std::vector<std::int32_t>& value) { become<std::vector<std::int32_t>>(14) = value; }
 
 void attribute::setUshortArray(const std::vector<std::uint16_t>& value) {
   become<std::vector<std::uint16_t>>(15) = value;
 }
 
-void attribute::setShortArray(const std::vector<std::int16_t>& value) {
-  become<std::vector<std::int16_t>>(16) = value;
-}
+void attribute::setShortArray(const std::vector<std::int16_t>& value) { become<std::vector<std::int16_t>>(16) = value; }
 
 void attribute::setNumberedList(const numberedList& value) { become<numberedList>(17) = value; }
 
 void attribute::setDoubleArray(const std::vector<double>& value) { become<std::vector<double>>(18) = value; }
 
-void attribute::setStringArray(const std::vector<std::string>& value) {
-  become<std::vector<std::string>>(19) = value;
-}
+void attribute::setStringArray(const std::vector<std::string>& value) { become<std::vector<std::string>>(19) = value; }
 
 void attribute::setWstringArray(const std::vector<std::u16string>& value) { setWstringArrayRef(value); }
 
@@ -368,17 +384,13 @@ void attribute::setCoordArray(const std::vector<TmPoint<int>>& value) { setCoord
 
 void attribute::setMpvArray(const std::vector<magma::MpvIds>& value) { setMpvArrayRef(value); }
 
-void attribute::setDbsArray(const std::vector<magma::DbsIds>& value) {
-  become<std::vector<magma::DbsIds>>(29) = value;
-}
+void attribute::setDbsArray(const std::vector<magma::DbsIds>& value) { become<std::vector<magma::DbsIds>>(29) = value; }
 
 void attribute::setMpvexArray(const std::vector<magma::MpvIdsEx>& value) {
   become<std::vector<magma::MpvIdsEx>>(30) = value;
 }
 
-void attribute::setObjectArray(const std::vector<usrObject>& value) {
-  become<std::vector<usrObject>>(22) = value;
-}
+void attribute::setObjectArray(const std::vector<usrObject>& value) { become<std::vector<usrObject>>(22) = value; }
 
 const std::vector<std::uint32_t>& attribute::setUintArrayRef(const std::vector<std::uint32_t>& value) {
   return become<std::vector<std::uint32_t>>(13) = value;
@@ -397,7 +409,8 @@ const std::vector<magma::MpvIds>& attribute::setMpvArrayRef(const std::vector<ma
 }
 
 void attribute::setAllowedValues(const std::vector<std::string>& allowed) {
-  if (type_ != 0 && type_ != 7) NOLT_THROW(nolt::exception, "attribute::setAllowedValues wrong value type type=%d", type_);
+  if (type_ != 0 && type_ != 7)
+    NOLT_THROW(nolt::exception, "attribute::setAllowedValues wrong value type type=%d", type_);
   std::int32_t selection = 0;
   if (type_ == 7) {
     const enumeration& e = std::get<enumeration>(value_);
@@ -440,10 +453,14 @@ bool attribute::operator==(const attribute& other) const {
   }
   if (type_ < 0 || type_ > kMaxType) return false;
   switch (type_) {
-    case 11: return std::get<usrObject>(value_).sameValueAs(std::get<usrObject>(other.value_));
-    case 22: return sameObjectLists(std::get<std::vector<usrObject>>(value_), std::get<std::vector<usrObject>>(other.value_));
-    case 23: return magma::sameIds(std::get<magma::MpvIds>(value_), std::get<magma::MpvIds>(other.value_));
-    case 26: return magma::sameIds(std::get<magma::MpvIdsEx>(value_), std::get<magma::MpvIdsEx>(other.value_));
+    case 11:
+      return std::get<usrObject>(value_).sameValueAs(std::get<usrObject>(other.value_));
+    case 22:
+      return sameObjectLists(std::get<std::vector<usrObject>>(value_), std::get<std::vector<usrObject>>(other.value_));
+    case 23:
+      return magma::sameIds(std::get<magma::MpvIds>(value_), std::get<magma::MpvIds>(other.value_));
+    case 26:
+      return magma::sameIds(std::get<magma::MpvIdsEx>(value_), std::get<magma::MpvIdsEx>(other.value_));
     case 27:
       return sameIdLists(std::get<std::vector<magma::MpvIds>>(value_),
                          std::get<std::vector<magma::MpvIds>>(other.value_));

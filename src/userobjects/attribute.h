@@ -181,15 +181,13 @@ class attribute {
   void clear();
 
  private:
-  using storage = std::variant<std::monostate, std::uint32_t, std::int32_t, std::uint16_t, std::int16_t, bool,
-                               double, enumeration, std::string, std::u16string, TmPoint<int>, usrObject,
-                               std::vector<std::uint32_t>, std::vector<std::int32_t>,
-                               std::vector<std::uint16_t>, std::vector<std::int16_t>, numberedList,
-                               std::vector<double>, std::vector<std::string>, std::vector<std::u16string>,
-                               std::vector<TmPoint<int>>, std::vector<usrObject>, magma::MpvIds, shortIds,
-                               magma::DbsIds, magma::MpvIdsEx, std::vector<magma::MpvIds>,
-                               std::vector<shortIds>, std::vector<magma::DbsIds>,
-                               std::vector<magma::MpvIdsEx>>;
+  using storage = std::variant<std::monostate, std::uint32_t, std::int32_t, std::uint16_t, std::int16_t, bool, double,
+                               enumeration, std::string, std::u16string, TmPoint<int>, usrObject,
+                               std::vector<std::uint32_t>, std::vector<std::int32_t>, std::vector<std::uint16_t>,
+                               std::vector<std::int16_t>, numberedList, std::vector<double>, std::vector<std::string>,
+                               std::vector<std::u16string>, std::vector<TmPoint<int>>, std::vector<usrObject>,
+                               magma::MpvIds, shortIds, magma::DbsIds, magma::MpvIdsEx, std::vector<magma::MpvIds>,
+                               std::vector<shortIds>, std::vector<magma::DbsIds>, std::vector<magma::MpvIdsEx>>;
 
   // Turns the attribute into `code` (keeping the value when it has it) and
   // answers the value of type T.

@@ -32,21 +32,39 @@ attribute defaultOf(const profile& schema, std::uint32_t index) {
   int code = schema.attrType(index);
   attribute a;
   switch (code) {
-    case 1: a.setUint(nolt::parseWideUIntScanf(text)); break;
-    case 2: a.setInt(nolt::parseWideInt(text)); break;
+    case 1:
+      a.setUint(nolt::parseWideUIntScanf(text));
+      break;
+    case 2:
+      a.setInt(nolt::parseWideInt(text));
+      break;
     // The 16-bit kinds are kept as code 2.
-    case 3: a.setInt(static_cast<std::uint16_t>(nolt::parseWideUInt(text))); break;
-    case 4: a.setInt(static_cast<std::int16_t>(nolt::parseWideInt(text))); break;
-    case 5: a.setBool(!text.empty() && (text[0] == u'1' || text[0] == u't' || text[0] == u'T')); break;
-    case 6: a.setDouble(nolt::parseWideDouble(text)); break;
+    case 3:
+      a.setInt(static_cast<std::uint16_t>(nolt::parseWideUInt(text)));
+      break;
+    case 4:
+      a.setInt(static_cast<std::int16_t>(nolt::parseWideInt(text)));
+      break;
+    case 5:
+      a.setBool(!text.empty() && (text[0] == u'1' || text[0] == u't' || text[0] == u'T'));
+      break;
+    case 6:
+      a.setDouble(nolt::parseWideDouble(text));
+      break;
     case 7:
       a = attribute(7, nolt::toNarrow(text));
       a.setAllowedValues(schema.attrValidValues(index));
       break;
-    case 8: a.assignString(nolt::toNarrow(text)); break;
+    case 8:
+      a.assignString(nolt::toNarrow(text));
+      break;
     case 9:
-    case 12: a.setWstringAsType(text, code); break;
-    default: a.setType(code); break;
+    case 12:
+      a.setWstringAsType(text, code);
+      break;
+    default:
+      a.setType(code);
+      break;
   }
   return a;
 }

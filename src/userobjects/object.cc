@@ -41,18 +41,30 @@ void fill(attribute& a, const usrObject::buildField& field) {
   if (field.words.size() != expected) refuseField(field);
   switch (field.code) {
     case 1:
-    case 3: a.setUint(static_cast<std::uint32_t>(wordOf<std::int64_t>(field, 0))); break;
+    case 3:
+      a.setUint(static_cast<std::uint32_t>(wordOf<std::int64_t>(field, 0)));
+      break;
     case 2:
-    case 4: a.setInt(static_cast<std::int32_t>(wordOf<std::int64_t>(field, 0))); break;
-    case 5: a.setBool(wordOf<std::int64_t>(field, 0) != 0); break;
-    case 6: a.setDouble(wordOf<double>(field, 0)); break;
+    case 4:
+      a.setInt(static_cast<std::int32_t>(wordOf<std::int64_t>(field, 0)));
+      break;
+    case 5:
+      a.setBool(wordOf<std::int64_t>(field, 0) != 0);
+      break;
+    case 6:
+      a.setDouble(wordOf<double>(field, 0));
+      break;
     case 7:
       a.setAllowedValuesText(wordOf<std::string>(field, 0));
       a.assignString(wordOf<std::string>(field, 1));
       break;
-    case 8: a.assignString(wordOf<std::string>(field, 0)); break;
+    case 8:
+      a.assignString(wordOf<std::string>(field, 0));
+      break;
     case 9:
-    case 12: a.setWstringAsType(wordOf<std::u16string>(field, 0), field.code); break;
+    case 12:
+      a.setWstringAsType(wordOf<std::u16string>(field, 0), field.code);
+      break;
     case 10: {
       // Latitude first.
       auto y = static_cast<int>(wordOf<std::int64_t>(field, 0));
@@ -60,13 +72,24 @@ void fill(attribute& a, const usrObject::buildField& field) {
       a.setCoord({x, y});
       break;
     }
-    case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 25: case 27: {
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 25:
+    case 27: {
       const attribute* value = wordOf<const attribute*>(field, 0);
       if (value == nullptr || value->type() != field.code) refuseField(field);
       a.assign(*value);
       break;
     }
-    default: refuseField(field);
+    default:
+      refuseField(field);
   }
 }
 
@@ -96,7 +119,9 @@ usrObject::~usrObject() {
   dropSet();
 }
 
-usrObject usrObject::withProfile(const usrObjectLoose& set, profile* schema) {
+usrObject usrObject::withProfile(const usrObjectLoose& set, profile* schema) { return withValuesOf(set, schema); }
+
+usrObject usrObject::withValuesOf(const attrSet& set, profile* schema) {
   usrObject made;
   std::uint32_t id = made.set_->attpByName("_id").valueUint(0);
   made.set_->assignFrom(set);
@@ -114,12 +139,7 @@ usrObject usrObject::copyFromSet(const attrSet& set) {
 usrObject usrObject::build(profile* schema, std::initializer_list<buildField> fields) {
   usrObjectLoose given;
   for (const buildField& field : fields) fill(given.attrOrCreate(field.name), field);
-  usrObject made;
-  std::uint32_t id = made.set_->attpByName("_id").valueUint(0);
-  made.set_->assignFrom(given);
-  made.set_->attrOrCreate("_id").setUint(id);
-  made.setProf(schema);
-  return made;
+  return withValuesOf(given, schema);
 }
 
 void usrObject::assignShared(const usrObject& other) {

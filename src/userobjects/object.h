@@ -105,6 +105,10 @@ class usrObject : public attrSet {
  private:
   struct sharedSet;
 
+  // A new object holding copies of `set`'s attributes with its own "_id"
+  // (replacing or following the set's), then given `schema`.
+  static usrObject withValuesOf(const attrSet& set, profile* schema);
+
   // Runs the profile change of setProf without the trial merge.
   void changeProfile(profile* schema);
   // The last handle's step before the set goes: leaves the profile. May

@@ -98,9 +98,9 @@ void profile::defineFromTable(const attrTableEntry* attributes, const actTableEn
   }
   for (const attrTableEntry* e = attributes; e != nullptr && e->name != nullptr; ++e) {
     if (attrIndex(e->name) >= 0) continue;
-    attrDescriptors_.push_back({e->name, e->type, wideOrEmpty(e->caption), wideOrEmpty(e->description),
-                                e->lengthLimit, narrowOrEmpty(e->validValues), e->userEditable,
-                                wideOrEmpty(e->defaultValue), e->serialisable});
+    attrDescriptors_.push_back({e->name, e->type, wideOrEmpty(e->caption), wideOrEmpty(e->description), e->lengthLimit,
+                                narrowOrEmpty(e->validValues), e->userEditable, wideOrEmpty(e->defaultValue),
+                                e->serialisable});
   }
   for (const actTableEntry* e = actions; e != nullptr && e->name != nullptr; ++e) {
     if (actIndex(e->name) >= 0) continue;

@@ -17,8 +17,6 @@ using testsupport::errorOf;
 using uotest::countingProfile;
 using uotest::namesOf;
 
-const std::string kPrefix = "brastovel exception: ";
-
 const countingProfile::attrTableEntry kSchema[] = {
     {"status", 2, nullptr, nullptr, -1, nullptr, 0, nullptr, 0},
     {"flag", 5, nullptr, nullptr, -1, nullptr, 0, nullptr, 0},
@@ -56,9 +54,9 @@ TEST(AttributeSetTest, AccessByNameAndIndex) {
   EXPECT_EQ(name, "b");
 
   EXPECT_EQ(errorOf([&] { set.attpByName("x"); }),
-            kPrefix + "usrObject::attpByName cannot find attribute by name (x)");
+            uotest::kPrefix + "usrObject::attpByName cannot find attribute by name (x)");
   EXPECT_EQ(errorOf([&] { set.attrName(name, 5); }),
-            kPrefix + "usrObjectLoose::attrName cannot find attribute by index (5)");
+            uotest::kPrefix + "usrObjectLoose::attrName cannot find attribute by index (5)");
   EXPECT_FALSE(set.hasAttribute("x"));
 }
 
@@ -83,8 +81,9 @@ TEST(AttributeSetTest, MergeOrdersValuesAndDefaults) {
 
   // The 16-bit kinds now hold code 2, so a second merge clashes.
   EXPECT_EQ(errorOf([&] { set.setProf(&p); }),
-            kPrefix + "usrObjectLoose::setProf attribute 'n16' of the profile 'p' has different type (3) than an "
-                      "original type (2)");
+            uotest::kPrefix +
+                "usrObjectLoose::setProf attribute 'n16' of the profile 'p' has different type (3) than an "
+                "original type (2)");
   set.setProf(nullptr);
   EXPECT_EQ(set.attrCount(), 10u);
 }
@@ -94,8 +93,8 @@ TEST(AttributeSetTest, DefaultsOfFlagsAndEnumerations) {
     const char16_t* text;
     bool flag;
   };
-  for (const Case& c : std::vector<Case>{{u"T", true}, {u"true", true}, {u"1x", true}, {u"0", false},
-                                         {u"", false}, {u"yes", false}}) {
+  for (const Case& c :
+       std::vector<Case>{{u"T", true}, {u"true", true}, {u"1x", true}, {u"0", false}, {u"", false}, {u"yes", false}}) {
     countingProfile p = oneAttribute("flag", 5, c.text);
     usrObjectLoose set;
     set.setProf(&p);
@@ -107,8 +106,9 @@ TEST(AttributeSetTest, DefaultsOfFlagsAndEnumerations) {
   EXPECT_EQ(set.attpByName("kind").valueString(""), "top");
 
   countingProfile outside = oneAttribute("kind", 7, u"left", "top,middle,bottom");
-  EXPECT_EQ(errorOf([&] { usrObjectLoose().setProf(&outside); }),
-            kPrefix + "attribute::setAllowedValues current value (left) cannot be found between new allowed values");
+  EXPECT_EQ(
+      errorOf([&] { usrObjectLoose().setProf(&outside); }),
+      uotest::kPrefix + "attribute::setAllowedValues current value (left) cannot be found between new allowed values");
 }
 
 TEST(AttributeSetTest, ClashKeepsTheOldAttributes) {
@@ -117,8 +117,9 @@ TEST(AttributeSetTest, ClashKeepsTheOldAttributes) {
   set.attrOrCreate("zeta").setUint(4);
   set.attrOrCreate("status").assignString("busy");
   EXPECT_EQ(errorOf([&] { set.setProf(&p); }),
-            kPrefix + "usrObjectLoose::setProf attribute 'status' of the profile 'p' has different type (2) than an "
-                      "original type (8)");
+            uotest::kPrefix +
+                "usrObjectLoose::setProf attribute 'status' of the profile 'p' has different type (2) than an "
+                "original type (8)");
   EXPECT_EQ(namesOf(set), (std::vector<std::string>{"zeta", "status"}));
   EXPECT_EQ(set.attpByName("zeta").valueUint(0), 4u);
   EXPECT_EQ(set.attpByName("status").valueString(""), "busy");
@@ -135,10 +136,16 @@ TEST(AttributeSetTest, Matching) {
   };
   attribute departure(7, "departure,waypoint,destination");
   std::vector<Case> cases = {
-      {"_match is ignored", 0, {{"type", attribute::fromString("a")}},
-       {{"_match", attribute::fromUint(5)}, {"type", attribute::fromString("a")}}, true},
-      {"_match alone, set without it", 0, {{"type", attribute::fromString("a")}},
-       {{"_match", attribute::fromString("x")}}, true},
+      {"_match is ignored",
+       0,
+       {{"type", attribute::fromString("a")}},
+       {{"_match", attribute::fromUint(5)}, {"type", attribute::fromString("a")}},
+       true},
+      {"_match alone, set without it",
+       0,
+       {{"type", attribute::fromString("a")}},
+       {{"_match", attribute::fromString("x")}},
+       true},
       {"empty pattern attribute", 0, {{"n", attribute::fromUint(3)}}, {{"n", attribute()}}, true},
       {"empty set attribute", 0, {{"n", attribute()}}, {{"n", attribute::fromUint(3)}}, true},
       {"missing name", 0, {{"n", attribute::fromUint(3)}}, {{"m", attribute()}}, false},
@@ -146,18 +153,26 @@ TEST(AttributeSetTest, Matching) {
       {"different number", 0, {{"n", attribute::fromUint(3)}}, {{"n", attribute::fromUint(4)}}, false},
       {"mode 1 prefix of wide text", 1, {{"s", wide(u"Abbey Road")}}, {{"s", wide(u"abb")}}, true},
       {"mode 0 prefix of wide text", 0, {{"s", wide(u"Abbey Road")}}, {{"s", wide(u"abb")}}, false},
-      {"mode 1 prefix of 8-bit text", 1, {{"s", attribute::fromString("Abbey")}},
-       {{"s", attribute::fromString("abb")}}, false},
+      {"mode 1 prefix of 8-bit text",
+       1,
+       {{"s", attribute::fromString("Abbey")}},
+       {{"s", attribute::fromString("abb")}},
+       false},
       {"mode 1 is a prefix only", 1, {{"s", wide(u"abbey ROAD")}}, {{"s", wide(u"road")}}, false},
       {"mode 2 containment", 2, {{"s", wide(u"abbey ROAD")}}, {{"s", wide(u"road")}}, true},
       {"mode 1 folds only a-z", 1, {{"s", wide(u"\u00c9b\u00e8ne")}}, {{"s", wide(u"\u00e9")}}, false},
       {"mode 3 is equality", 3, {{"s", wide(u"Abbey")}}, {{"s", wide(u"abb")}}, false},
-      {"enumeration against its text", 0, {{"type", departure}}, {{"type", attribute::fromString("departure")}},
-       true},
-      {"enumeration against another text", 0, {{"type", departure}},
-       {{"type", attribute::fromString("waypoint")}}, false},
-      {"one of two differs", 0, {{"a", attribute::fromUint(1)}, {"b", attribute::fromUint(2)}},
-       {{"a", attribute::fromUint(1)}, {"b", attribute::fromUint(3)}}, false},
+      {"enumeration against its text", 0, {{"type", departure}}, {{"type", attribute::fromString("departure")}}, true},
+      {"enumeration against another text",
+       0,
+       {{"type", departure}},
+       {{"type", attribute::fromString("waypoint")}},
+       false},
+      {"one of two differs",
+       0,
+       {{"a", attribute::fromUint(1)}, {"b", attribute::fromUint(2)}},
+       {{"a", attribute::fromUint(1)}, {"b", attribute::fromUint(3)}},
+       false},
   };
   for (const Case& c : cases) {
     usrObjectLoose set, pattern;
@@ -170,7 +185,7 @@ TEST(AttributeSetTest, Matching) {
   set.attrOrCreate("n").setUint(1);
   pattern.attrOrCreate("n").assignString("1");
   EXPECT_EQ(errorOf([&] { set.matches(pattern, 0); }),
-            kPrefix + "attribute::operator== compare different attr types=1");
+            uotest::kPrefix + "attribute::operator== compare different attr types=1");
 }
 
 TEST(AttributeSetTest, EqualityAndCopies) {

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "support/error_text.h"
+#include "test_profiles.h"
 
 namespace {
 
 using kanagom::attribute;
 using testsupport::errorOf;
-
-const std::string kPrefix = "brastovel exception: ";
 
 attribute ofType(int code) {
   attribute a;
@@ -51,7 +50,7 @@ TEST(AttributeTest, WrongReadsThrowWithTheirOwnCode) {
       {"dbsArray of uint", [&] { number.dbsArray(); }, "attribute::dbsArray wrong value type type=1"},
       {"ctor with code 8", [] { attribute(8, "x"); }, "attribute::attribute ctor not yet implemented type=8"},
   };
-  for (const Case& c : cases) EXPECT_EQ(errorOf(c.read), kPrefix + c.text) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(errorOf(c.read), uotest::kPrefix + c.text) << c.what;
   // Failed reads leave the attributes as they were.
   EXPECT_EQ(empty.type(), 0);
   EXPECT_EQ(text.valueString(""), "x");
@@ -91,7 +90,7 @@ TEST(AttributeTest, ReadsAndInitialValues) {
   beyond.setType(40);
   EXPECT_EQ(beyond.type(), 40);
   EXPECT_EQ(errorOf([&] { beyond.valueString(""); }),
-            kPrefix + "attribute::value asking for wrong value type type=40");
+            uotest::kPrefix + "attribute::value asking for wrong value type type=40");
 }
 
 TEST(AttributeTest, Enumerations) {
@@ -100,7 +99,7 @@ TEST(AttributeTest, Enumerations) {
   e = "destination";
   EXPECT_EQ(e.selected(), 2);
   EXPECT_EQ(errorOf([&] { e = "home"; }),
-            kPrefix + "attribute::operator= value (home) cannot be found between allowed values");
+            uotest::kPrefix + "attribute::operator= value (home) cannot be found between allowed values");
   EXPECT_EQ(e.selected(), 2);
 
   EXPECT_EQ(attribute(7, "a,,b,").allowedValues(), (std::vector<std::string>{"a", "b"}));
@@ -115,8 +114,10 @@ TEST(AttributeTest, Enumerations) {
   EXPECT_EQ(fromEmpty.type(), 7);
   EXPECT_EQ(fromEmpty.valueString(""), "x");
 
-  EXPECT_EQ(errorOf([&] { e.setAllowedValues({"departure", "home"}); }),
-            kPrefix +
+  EXPECT_EQ(errorOf([&] {
+              e.setAllowedValues({"departure", "home"});
+            }),
+            uotest::kPrefix +
                 "attribute::setAllowedValues current value (destination) cannot be found between new allowed values");
   EXPECT_EQ(e.allowedValues(), (std::vector<std::string>{"departure", "waypoint", "destination"}));
   EXPECT_EQ(e.selected(), 2);
@@ -126,7 +127,7 @@ TEST(AttributeTest, Enumerations) {
 
   attribute number = attribute::fromUint(1);
   EXPECT_EQ(errorOf([&] { number.setAllowedValues({"a"}); }),
-            kPrefix + "attribute::setAllowedValues wrong value type type=1");
+            uotest::kPrefix + "attribute::setAllowedValues wrong value type type=1");
 }
 
 TEST(AttributeTest, Equality) {
@@ -166,18 +167,42 @@ TEST(AttributeTest, Equality) {
        "equal"},
       {"code 30 of different lengths", attribute::fromMpvexArray({ex1}), attribute::fromMpvexArray({ex1, ex1}),
        "unequal"},
-      {"code 27 compares every field", [] { attribute a; a.setMpvArray({{1, 2, 3, 4}}); return a; }(),
-       [] { attribute a; a.setMpvArray({{1, 2, 3, 5}}); return a; }(), "unequal"},
-      {"code 27 equal", [] { attribute a; a.setMpvArray({{1, 2, 3, 4}}); return a; }(),
-       [] { attribute a; a.setMpvArray({{1, 2, 3, 4}}); return a; }(), "equal"},
+      {"code 27 compares every field",
+       [] {
+         attribute a;
+         a.setMpvArray({{1, 2, 3, 4}});
+         return a;
+       }(),
+       [] {
+         attribute a;
+         a.setMpvArray({{1, 2, 3, 5}});
+         return a;
+       }(),
+       "unequal"},
+      {"code 27 equal",
+       [] {
+         attribute a;
+         a.setMpvArray({{1, 2, 3, 4}});
+         return a;
+       }(),
+       [] {
+         attribute a;
+         a.setMpvArray({{1, 2, 3, 4}});
+         return a;
+       }(),
+       "equal"},
       {"two empty", attribute(), attribute(), "equal"},
       {"two of code 31", ofType(31), ofType(31), "unequal"},
-      {"code 1 against code 2", attribute::fromUint(1), [] { attribute a; a.setInt(1); return a; }(),
+      {"code 1 against code 2", attribute::fromUint(1),
+       [] {
+         attribute a;
+         a.setInt(1);
+         return a;
+       }(),
        "attribute::operator== compare different attr types=1"},
       {"code 17 equal", pair1, pair2, "equal"},
       {"code 17 numbers differ", pair1, pair3, "unequal"},
-      {"wide texts of code 12", attribute::fromWstringTyped(u"a", 12), attribute::fromWstringTyped(u"a", 12),
-       "equal"},
+      {"wide texts of code 12", attribute::fromWstringTyped(u"a", 12), attribute::fromWstringTyped(u"a", 12), "equal"},
       {"points", attribute::fromCoord({1, 2}), attribute::fromCoord({2, 1}), "unequal"},
   };
   for (const Case& c : cases) {
@@ -185,7 +210,7 @@ TEST(AttributeTest, Equality) {
     if (outcome == "no error") {
       EXPECT_EQ(c.self == c.other ? "equal" : "unequal", c.expected) << c.what;
     } else {
-      EXPECT_EQ(outcome, kPrefix + c.expected) << c.what;
+      EXPECT_EQ(outcome, uotest::kPrefix + c.expected) << c.what;
     }
   }
 }

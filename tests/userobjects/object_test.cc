@@ -22,8 +22,6 @@ using testsupport::errorOf;
 using uotest::countingProfile;
 using uotest::namesOf;
 
-const std::string kPrefix = "brastovel exception: ";
-
 const countingProfile::attrTableEntry kSchema[] = {
     {"type", 7, nullptr, nullptr, -1, "departure,waypoint,destination", 0, u"departure", 0},
     {"status", 2, nullptr, nullptr, -1, nullptr, 0, u"3", 0},
@@ -112,7 +110,7 @@ TEST(ObjectTest, HooksSeeTheMergedAndTheOldObject) {
 TEST(ObjectTest, Actions) {
   usrObject loose;
   EXPECT_EQ(errorOf([&] { loose.apply("show", nullptr); }),
-            kPrefix + "usrObject::apply  cannot use null profile .. loose object");
+            uotest::kPrefix + "usrObject::apply  cannot use null profile .. loose object");
   EXPECT_FALSE(loose.tryApply("show", nullptr));
 
   kanagom::tube engine;
@@ -134,11 +132,12 @@ TEST(ObjectTest, Actions) {
 
 TEST(ObjectTest, Builder) {
   countingProfile p("p", kSchema);
-  usrObject built = usrObject::build(
-      &p, {{"type", 7, {"departure,waypoint,destination", "waypoint"}}, {"position", 10, {100, 200}},
-           {"name", 9, {u"Home"}}, {"count", 3, {70000}}});
-  EXPECT_EQ(namesOf(built), (std::vector<std::string>{"_profile", "_id", "type", "status", "count", "name",
-                                                      "position"}));
+  usrObject built = usrObject::build(&p, {{"type", 7, {"departure,waypoint,destination", "waypoint"}},
+                                          {"position", 10, {100, 200}},
+                                          {"name", 9, {u"Home"}},
+                                          {"count", 3, {70000}}});
+  EXPECT_EQ(namesOf(built),
+            (std::vector<std::string>{"_profile", "_id", "type", "status", "count", "name", "position"}));
   EXPECT_EQ(built.attpByName("type").valueString(""), "waypoint");
   EXPECT_EQ(built.attpByName("type").allowedValues().size(), 3u);
   EXPECT_EQ(built.attpByName("position").valueCoord({}), (TmPoint<int>{200, 100}));
@@ -165,7 +164,7 @@ TEST(ObjectTest, Builder) {
                                                {"text for a number", {"n", 1, {"1"}}},
                                                {"one word for a point", {"p", 10, {1}}}}) {
     EXPECT_EQ(errorOf([&] { usrObject::build(nullptr, {r.field}); }),
-              kPrefix + "usrObject::build cannot store attribute '" + r.field.name +
+              uotest::kPrefix + "usrObject::build cannot store attribute '" + r.field.name +
                   "' of type=" + std::to_string(r.field.code))
         << r.what;
   }
@@ -216,7 +215,7 @@ TEST(ObjectTest, FailingDetachInADestructorIsLogged) {
   // holds the other object.
   usrObject o, other;
   o.setProf(&p);
-  EXPECT_EQ(errorOf([&] { o.assignShared(other); }), kPrefix + "detach failed");
+  EXPECT_EQ(errorOf([&] { o.assignShared(other); }), uotest::kPrefix + "detach failed");
   EXPECT_TRUE(o.isSameObject(other));
 }
 
@@ -238,10 +237,12 @@ TEST(ObjectTest, ClashingProfileChangeRunsNoHook) {
     o.setProf(&p0);
     std::vector<std::string> before = namesOf(o);
     EXPECT_EQ(errorOf([&] { o.setProf(&p1); }),
-              kPrefix + "usrObjectLoose::setProf attribute 'extra' of the profile 'p1' has different type (8) than "
-                        "an original type (1)");
-    EXPECT_EQ(errorOf([&] { o.setProf(&p2); }),
-              kPrefix + "attribute::setAllowedValues current value (c) cannot be found between new allowed values");
+              uotest::kPrefix +
+                  "usrObjectLoose::setProf attribute 'extra' of the profile 'p1' has different type (8) than "
+                  "an original type (1)");
+    EXPECT_EQ(
+        errorOf([&] { o.setProf(&p2); }),
+        uotest::kPrefix + "attribute::setAllowedValues current value (c) cannot be found between new allowed values");
     EXPECT_EQ(p0.detaches, 0);
     EXPECT_EQ(p1.attaches + p2.attaches, 0);
     EXPECT_EQ(o.profileOf(), &p0);

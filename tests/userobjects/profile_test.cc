@@ -20,8 +20,6 @@ using testsupport::errorOf;
 using uotest::countingProfile;
 using uotest::recordingEffector;
 
-const std::string kPrefix = "brastovel exception: ";
-
 const profile::attrTableEntry kNameStatus[] = {
     {"name", 8, u"Name", nullptr, 64, nullptr, 1, nullptr, 1},
     {"status", 2, nullptr, nullptr, -1, nullptr, 0, u"4", 0},
@@ -89,7 +87,7 @@ TEST(ProfileTest, IndexLookupsOverflow) {
       {[&] { p.attrValidValues(n); }, "profile::attrValidValues overflow name=p"},
       {[&] { p.actName(p.actCount()); }, "profile::actName overflow name=p"},
   };
-  for (const Case& c : cases) EXPECT_EQ(errorOf(c.lookup), kPrefix + c.text);
+  for (const Case& c : cases) EXPECT_EQ(errorOf(c.lookup), uotest::kPrefix + c.text);
   EXPECT_EQ(errorOf([&] { p.attrSetUserEditable(n - 1, false); }), "no error");
 }
 
@@ -153,8 +151,9 @@ TEST(EffectorTest, ProfilesRunOperationsByName) {
   EXPECT_EQ(detached.effector("E"), nullptr);
 
   EXPECT_EQ(errorOf([&] { profile::operCode(p.effector("missing"), "x"); }),
-            kPrefix + "profile::operCode no engine to ask to.");
-  EXPECT_EQ(errorOf([&] { profile::operCode(&e, "nope"); }), kPrefix + "profile::operCode no operationName='nope'");
+            uotest::kPrefix + "profile::operCode no engine to ask to.");
+  EXPECT_EQ(errorOf([&] { profile::operCode(&e, "nope"); }),
+            uotest::kPrefix + "profile::operCode no operationName='nope'");
   profile::operationRef third = profile::operCode(p.effector("E"), "third");
   EXPECT_EQ(third.effector, &e);
   EXPECT_EQ(third.code, 2);

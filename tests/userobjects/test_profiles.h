@@ -14,6 +14,9 @@
 
 namespace uotest {
 
+// What every nolt::exception's text begins with.
+inline const std::string kPrefix = "brastovel exception: ";
+
 // The names of an object's attributes in index order.
 inline std::vector<std::string> namesOf(const kanagom::attrSet& set) {
   std::vector<std::string> names(set.attrCount());
