@@ -1,7 +1,10 @@
-// User objects: attribute access and pattern matching.
+// User objects: attribute access, pattern matching and the tube's mass
+// operations.
 // Targets: attrOrCreate of an existing name in a 20-attribute set >= 10 M/s;
 // matches of a 20-attribute object against a 3-attribute pattern (uint,
-// enumeration against text, mode-1 wide text) >= 2 M/s.
+// enumeration against text, mode-1 wide text) >= 2 M/s; findMatching over
+// 1,000 stored objects with a 2-attribute pattern <= 0.5 ms; deleteMatching
+// of 100 evenly spread matches among 1,000 objects <= 5 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,6 +13,8 @@
 #include "userobjects/attribute.h"
 #include "userobjects/attribute_set.h"
 #include "userobjects/object.h"
+#include "userobjects/tube.h"
+#include "userobjects/whole_simple.h"
 
 namespace {
 
@@ -47,5 +52,50 @@ void BM_MatchesThreeAttributePattern(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MatchesThreeAttributePattern);
+
+// A tube whose store holds `count` objects; every `every`-th has "group" 1,
+// the others 0, and all have "kind" 3.
+void fillStore(kanagom::tube& engine, int count, int every) {
+  for (int i = 0; i < count; ++i) {
+    kanagom::usrObject o;
+    o.attrOrCreate("group").setUint(i % every == 0 ? 1 : 0);
+    o.attrOrCreate("kind").setUint(3);
+    engine.put(o);
+  }
+}
+
+kanagom::usrObjectLoose groupOne() {
+  kanagom::usrObjectLoose pattern;
+  pattern.attrOrCreate("group").setUint(1);
+  pattern.attrOrCreate("kind").setUint(3);
+  return pattern;
+}
+
+void BM_FindMatchingOf1000(benchmark::State& state) {
+  kanagom::tube engine;
+  kanagom::wholeSimple whole;
+  engine.registerEffector(&whole);
+  fillStore(engine, 1000, 10);
+  kanagom::usrObjectLoose pattern = groupOne();
+  for (auto _ : state) benchmark::DoNotOptimize(engine.findMatching(pattern));
+}
+BENCHMARK(BM_FindMatchingOf1000)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteMatching100Of1000(benchmark::State& state) {
+  kanagom::tube engine;
+  kanagom::wholeSimple whole;
+  engine.registerEffector(&whole);
+  kanagom::usrObjectLoose pattern = groupOne();
+  for (auto _ : state) {
+    state.PauseTiming();
+    fillStore(engine, 1000, 10);
+    state.ResumeTiming();
+    if (engine.deleteMatching(pattern) != 100) state.SkipWithError("wrong count");
+    state.PauseTiming();
+    engine.deleteMatching(kanagom::usrObjectLoose());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteMatching100Of1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
