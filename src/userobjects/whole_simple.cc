@@ -1,10 +1,8 @@
 #include "userobjects/whole_simple.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 
-#include "foundation/site_log.h"
 #include "userobjects/attribute.h"
 
 namespace kanagom {
@@ -40,17 +38,9 @@ wholeSimple::~wholeSimple() {
   for (wholePos* cursor : cursors_) cursor->owner_ = nullptr;
   cursors_.clear();
   while (!objects_.empty()) {
+    // The handle's destructor logs what the profile's detach throws.
     usrObject last(objects_.front());
     objects_.pop_front();
-    try {
-      last.assignShared(placeholder_);
-    } catch (const nolt::exception& e) {
-      NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
-    } catch (const std::exception& e) {
-      NOLT_LOG_CAUGHT("std::exception& e", e.what());
-    } catch (...) {
-      NOLT_LOG_CAUGHT("...", "N/A");
-    }
   }
 }
 
