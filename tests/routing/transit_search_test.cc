@@ -57,9 +57,15 @@ TEST(TransitSearchTest, PlainTypesAndNearEndsNeverOpenTheTransitGraph) {
   DualMegaRouting fastest(grid.basic.get(), 0, 1, grid.transit.get(), &grid.tables, -1);
   EXPECT_TRUE(fastest.run(grid.seedsAt(3, 5), grid.seedsAt(3, 105), result));
   EXPECT_EQ(grid.transit->version(), -1);
-  DualMegaRouting near(grid.basic.get(), 0, 4, grid.transit.get(), &grid.tables, -1);
-  EXPECT_TRUE(near.run(grid.seedsAt(3, 5), grid.seedsAt(3, 55), result));
-  EXPECT_EQ(grid.transit->version(), -1);
+  // Limits with a zero among them change nothing: the local search of
+  // 266666 per side still reaches 5 km.
+  const double limits[][3] = {{50000, 60, 10000}, {0, 60, 10000}, {2000, 0, 10000}, {2000, 60, 0}};
+  for (const auto& limit : limits) {
+    DualMegaRouting near(grid.basic.get(), 0, 4, grid.transit.get(), &grid.tables, -1);
+    near.setSearchLimits(limit[0], limit[1], uint32_t(limit[2]));
+    EXPECT_TRUE(near.run(grid.seedsAt(3, 5), grid.seedsAt(3, 55), result));
+    EXPECT_EQ(grid.transit->version(), -1) << limit[0] << " " << limit[1] << " " << limit[2];
+  }
 }
 
 TEST(TransitSearchTest, FarEndsRouteOverTheTransitNetwork) {
