@@ -3,13 +3,16 @@
 description (the JSON that mkgraph.py --atlas turns into files).
 
 Usage: ref_route.py ATLAS.json CASES
+       ref_route.py --grid ATLAS.json TYPES VEHICLE STARTS ENDS
 
 Each line of CASES is one case:
     TYPE VEHICLE MASK URBAN EXTRA | NODE:COST ... | NODE:COST ...
 (route type 0-2, vehicle 0 or 1, prohibited mask, the consumption values,
 the start seeds and the end seeds). For each case one line is printed:
     path NODE ... | TOTAL | unique      (or "not unique")
-or "no path". The graph has an arc n -> m for every forward neighbour m of
+or "no path". The second form prints only the distance (or "no path") through
+scipy, for graphs too big for networkx, one line per route type of TYPES
+(joined by commas); STARTS and ENDS are NODE:COST lists joined by commas. The graph has an arc n -> m for every forward neighbour m of
 n that adjacency.py lists (mode 0, access flag clear), weighted by the cost
 of m; a source reaches each start seed at its cost and each end seed reaches
 a sink at its cost.
@@ -118,6 +121,14 @@ def grid_distance(atlas, route_type, vehicle, mask, starts, ends):
 
 
 def main():
+    if sys.argv[1] == "--grid":
+        with open(sys.argv[2]) as f:
+            atlas = adjacency.Atlas(json.load(f))
+        seeds = [[tuple(map(int, s.split(":"))) for s in text.split(",")] for text in sys.argv[5:7]]
+        for route_type in map(int, sys.argv[3].split(",")):
+            d = grid_distance(atlas, route_type, int(sys.argv[4]), 0, seeds[0], seeds[1])
+            print("no path" if d is None else d)
+        return
     with open(sys.argv[1]) as f:
         atlas = adjacency.Atlas(json.load(f))
     with open(sys.argv[2]) as f:

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "routing/BinGraph2.h"
+#include "routing/DualMegaRouting.h"
 #include "routing/DualRouting.h"
 #include "routing/PackedRepository.h"
 #include "routing/atlas_fixture.h"
@@ -108,6 +109,50 @@ TEST(RouteOracleTest, SearchFindsTheReferencesCheapestPath) {
   EXPECT_GT(compared, 400);
   EXPECT_GT(unreachable, 10);
   EXPECT_GT(compared - unreachable, 200);
+}
+
+// Corner to corner of a 300 x 300 grid (no access-only roads, no closed
+// edges, every function class at least 1): the totals against scipy, and
+// the whole two-level search against the plain one.
+TEST(RouteOracleTest, BigGridCornerToCorner) {
+  testsupport::TempDir dir;
+  const int rows = 300;
+  std::string json = dir.file("grid.json");
+  std::string folder = dir.file("grid");
+  std::string fixtures = AMBREL_SOURCE_DIR "/tools/fixtures/";
+  ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 " + fixtures + "gridgen.py --rows 300 --cols 300 --maps 1 "
+                                    "--no-access --no-closed --min-class 1 --seed 7 > " + testsupport::shellQuote(json) +
+                                    " && /usr/bin/python3 " + fixtures + "mkgraph.py --atlas " +
+                                    testsupport::shellQuote(json) + " " + testsupport::shellQuote(folder))
+                .exitCode,
+            0);
+  const uint32_t last = 2 * uint32_t(rows * (rows - 1) - 1);  // the last row's last horizontal edge
+  RouteCase c;
+  c.starts = {{0, 0}, {1, 0}};
+  c.ends = {{last, 0}, {last + 1, 0}};
+  testsupport::CommandResult reference = testsupport::runCommand(
+      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_TEST_DATA_DIR "/ref_route.py") + " --grid " +
+      testsupport::shellQuote(json) + " 0,1 0 0:0,1:0 " + std::to_string(last) + ":0," + std::to_string(last + 1) + ":0");
+  ASSERT_EQ(reference.exitCode, 0);
+  std::istringstream distances(reference.output);
+  atlas_fixture::AtlasGraph atlas(folder, 1);
+  std::string plainType0;
+  for (uint32_t type : {0u, 1u}) {
+    SCOPED_TRACE(type);
+    std::string distance;
+    std::getline(distances, distance);
+    c.type = type;
+    std::string got = searched(*atlas.graph, c);
+    ASSERT_NE(got.find(" | "), std::string::npos) << got;
+    EXPECT_EQ(got.substr(got.rfind(" | ") + 3), distance);
+    if (type == 0) plainType0 = got.substr(0, got.rfind(" | "));
+  }
+  std::vector<uint32_t> path;
+  DualMegaRouting mega(atlas.graph.get(), 0, 0, nullptr, nullptr, -1);
+  ASSERT_TRUE(mega.run(c.starts, c.ends, path));
+  std::string megaText = "path";
+  for (uint32_t node : path) megaText += " " + std::to_string(node);
+  EXPECT_EQ(megaText, plainType0);
 }
 
 }  // namespace
