@@ -110,4 +110,27 @@ TEST(TransitSearchTest, TinyLimitsDoubleTheRadiusWithoutOverflow) {
   EXPECT_EQ(found, !result.empty());
 }
 
+TEST(TransitSearchTest, FrontierThatNeverReachesTheNetworkFails) {
+  testsupport::TempDir dir;
+  // Two one-way chains apart from each other and from the one transit edge.
+  atlas_fixture::writeAtlas(dir.file("a"), R"({"maps": [{"folder": "m0",
+    "graph": {"version": 5, "edges": [
+      {"from": 0, "to": 1, "length": 100, "attr": 6656}, {"from": 1, "to": 2, "length": 100, "attr": 6656},
+      {"from": 10, "to": 11, "length": 100, "attr": 6656}, {"from": 11, "to": 12, "length": 100, "attr": 6656},
+      {"from": 20, "to": 21, "length": 100, "attr": 67247616}]},
+    "transit": {"version": 5, "edges": [{"from": 0, "to": 1, "length": 100, "attr": 67247616}]},
+    "bas2tra": {"version": 3, "chains": [[8]]}}]})");
+  MemPool2 pool(1 << 20, 4);
+  MultiGraphData basic(&pool, false);
+  MultiGraphData transit(&pool, false);
+  basic.setGraphPath(0, atlas_fixture::wide(dir.file("a/m0/graph.bin")));
+  transit.setGraphPath(0, atlas_fixture::wide(dir.file("a/m0/transit.bin")));
+  BasicToTransitPacked tables(0);
+  ASSERT_TRUE(tables.load(0, atlas_fixture::wide(dir.file("a/m0/bas2tra.bin"))));
+  std::vector<uint32_t> result{99};
+  DualMegaRouting routing(&basic, 0, 3, &transit, &tables, -1);
+  EXPECT_FALSE(routing.run({{0, 0}}, {{6, 0}}, result));
+  EXPECT_TRUE(result.empty());
+}
+
 }  // namespace
