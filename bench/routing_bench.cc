@@ -1,5 +1,6 @@
-// Routing: the page pool's hits and misses, successors on a grid graph, and
-// successors and search adjacency over a grid cut into four maps.
+// Routing: the page pool's hits and misses, successors on a grid graph,
+// successors and search adjacency over a grid cut into four maps, the
+// search's queue and store, and whole searches corner to corner.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,10 @@
 
 #include "platform/text_codec.h"
 #include "routing/BinGraph2.h"
+#include "routing/DualMegaRouting.h"
+#include "routing/DualRouting.h"
+#include "routing/FastPriorityQueue.h"
+#include "routing/PackedRepository.h"
 #include "routing/GraphData2.h"
 #include "routing/MemPool2.h"
 #include "routing/MultiGraphData.h"
@@ -165,5 +170,78 @@ void BM_GraphSuccessors(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GraphSuccessors);
+
+void BM_QueuePushPop(benchmark::State& state) {
+  FastPriorityQueue queue;
+  uint32_t x = 1;
+  for (int i = 0; i < 100000; ++i) {
+    x = x * 1103515245 + 12345;
+    queue.push({x, int32_t(x >> 8), 0});
+  }
+  QueueEntry entry;
+  for (auto _ : state) {
+    x = x * 1103515245 + 12345;
+    queue.push({x, int32_t(x >> 8), 0});
+    queue.pop(entry);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QueuePushPop);
+
+// A neighbour index of four fixed neighbours.
+class FourIndex : public PackedRepository::AGraphIndex {
+ public:
+  void neighbours(uint32_t node, NodeList& out) override {
+    out.clear();
+    for (uint32_t i = 1; i <= 4; ++i) out.append(node + i);
+  }
+};
+
+void BM_StoreStore(benchmark::State& state) {
+  FourIndex index;
+  PackedRepository store(&index);
+  uint32_t node = 0;
+  for (auto _ : state) {
+    store.store({node, QueueEntry::kNoPredecessor});
+    node = (node + 7) & 0xFFFFF;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreStore);
+
+void BM_StoreLookup(benchmark::State& state) {
+  FourIndex index;
+  PackedRepository store(&index);
+  for (uint32_t node = 0; node < (1u << 20); ++node) store.store({node, node + 3});
+  StoredNode out;
+  uint32_t node = 0;
+  for (auto _ : state) {
+    store.lookup(node, out);
+    benchmark::DoNotOptimize(out.predecessor);
+    node = (node + 7) & 0xFFFFF;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreLookup);
+
+// Type-0 route corner to corner of a rows x rows grid through the
+// two-level search; items are settled nodes (both stores).
+void BM_MegaCornerToCorner(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  std::string path = gridGraph(rows, rows);
+  MemPool2 pool(1 << 20, 4);
+  MultiGraphData graph(&pool, false);
+  graph.setGraphPath(0, platform::utf8ToUtf16(path));
+  std::vector<uint32_t> result;
+  // Node 0 leaves the first corner; the last horizontal edge of the last
+  // row ends at the other corner.
+  const uint32_t last = 2 * uint32_t(rows * (rows - 1) - 1);
+  for (auto _ : state) {
+    DualMegaRouting routing(&graph, 0, 0, nullptr, nullptr, -1);
+    routing.run({{0, 0}, {1, 0}}, {{last, 0}, {last + 1, 0}}, result);
+    benchmark::DoNotOptimize(result.size());
+  }
+}
+BENCHMARK(BM_MegaCornerToCorner)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

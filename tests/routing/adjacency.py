@@ -41,9 +41,11 @@ class Atlas:
         borders = atlas.get(borders_key, [])
         for index, m in enumerate(atlas["maps"]):
             records = mkatlas.maptie_records(borders, index)
-            desc = mkatlas.with_bound_bits(m[kind], records)
+            desc = mkgraph.with_turn_bits(mkatlas.with_bound_bits(m[kind], records))
             self.maps.append({
                 "attr": [e["attr"] & 0xFFFFFFFF for e in desc["edges"]],
+                "length": [e["length"] for e in desc["edges"]],
+                "speeds": desc.get("speeds", [50] * 256),
                 "succ": mkgraph.successor_model(desc),
                 "allowed": mkgraph.sorted_pairs(desc.get("allowed", [])),
                 "forbidden": mkgraph.sorted_pairs(desc.get("forbidden", [])),
