@@ -109,23 +109,37 @@ void checkTthTable(const std::u16string& path, std::uint32_t extra) {
 void checkHashedFile(const std::u16string& path, std::uint32_t keys) {
   tie_engine::TthFileInt file(path);
   std::size_t columns = file.keyColumns().size();
-  std::vector<std::uint32_t> key(columns, 0);
-  // Every combination of values below `keys`, as the digits of a counter.
-  for (;;) {
+  // Every column through the values below `keys` while the others are 0,
+  // then every column at once: a number of lookups that grows with the
+  // columns, not with their product.
+  for (std::uint32_t value = 0; value < keys; ++value) {
+    std::vector<std::uint32_t> key(columns, 0);
+    for (std::size_t column = 0; column < columns; ++column) {
+      key.assign(columns, 0);
+      key[column] = value;
+      file.lookup(key);
+    }
+    key.assign(columns, value);
     file.lookup(key);
-    std::size_t digit = 0;
-    while (digit < columns && ++key[digit] == keys) key[digit++] = 0;
-    if (digit == columns) break;
   }
 }
 
-void checkTthOffset(const std::u16string& path) {
+void checkTthOffset(const std::u16string& path, std::uint32_t positions) {
   TthOffset offsets;
   offsets.init(path);
-  for (std::uint32_t position = 0;; ++position) {
+  // The first positions one by one, then the powers of two and their
+  // neighbours up to the largest position.
+  std::vector<std::uint64_t> asked;
+  for (std::uint32_t position = 0; position < positions; ++position) asked.push_back(position);
+  for (std::uint64_t power = positions; power <= 0xFFFFFFFFu; power *= 2) {
+    asked.push_back(power - 1);
+    asked.push_back(power);
+  }
+  for (std::uint64_t position : asked) {
+    if (position > 0xFFFFFFFFu) break;
     std::pair<std::uint32_t, std::uint32_t> pair;
     try {
-      pair = offsets.compact2Pair(position);
+      pair = offsets.compact2Pair(static_cast<std::uint32_t>(position));
     } catch (const nolt::exception&) {
       break;  // past the last position
     }

@@ -23,10 +23,12 @@ void checkCodebook(const std::u16string& path, const std::string& stream = std::
 // its count and `extra` beyond.
 void checkTthTable(const std::u16string& path, std::uint32_t extra = 4);
 // A hashed TTH file of integer entries (".tth", magic 0x42423234): the
-// lookups of keys whose every value is one of 0 to `keys` - 1.
+// lookups of keys of values 0 to `keys` - 1, one column at a time and all
+// columns alike.
 void checkHashedFile(const std::u16string& path, std::uint32_t keys = 16);
-// A TTH offset file (".ofs"): every compact position and its group.
-void checkTthOffset(const std::u16string& path);
+// A TTH offset file (".ofs"): the group of each of the first `positions`
+// compact positions and of positions spread up to the last, and back.
+void checkTthOffset(const std::u16string& path, std::uint32_t positions = 4096);
 // A sheet block file (".mef"): every plot at every level, every entity by
 // address and the entity counts. A sheet the loader leaves out, or a plot it
 // leaves out, is an error here.

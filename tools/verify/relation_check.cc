@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/filedriver/file_path.h"
+#include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
 #include "query/core/atom.h"
 #include "query/core/attr_info.h"
