@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <set>
 #include <string_view>
 
 #include "platform/text_codec.h"
@@ -12,20 +13,21 @@
 namespace fuzzfiles {
 namespace {
 
-// One folder per process, removed with its files at exit.
+// One folder per process, removed with its files at exit. Both live until
+// the exit handler has run.
 const std::string& folder() {
-  static const std::string path = [] {
+  static const std::string* path = [] {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/ambrel-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern + "/";
+    return new std::string(pattern + "/");
   }();
-  return path;
+  return *path;
 }
 
-std::vector<std::string>& written() {
-  static std::vector<std::string> names;
-  return names;
+std::set<std::string>& written() {
+  static auto* names = new std::set<std::string>();
+  return *names;
 }
 
 void removeFolder() {
@@ -59,7 +61,7 @@ std::string writeParts(const std::vector<std::string>& parts, const std::vector<
     if (file == nullptr) std::abort();
     std::fwrite(parts[i].data(), 1, parts[i].size(), file);
     std::fclose(file);
-    written().push_back(names[i]);
+    written().insert(names[i]);
   }
   return folder();
 }

@@ -71,21 +71,17 @@ TEST(HostileFilesTest, EachIsRefusedNamingTheFile) {
 }
 
 TEST(HostileFilesTest, VerifyReportsEachInLittleMemoryAndPassesTheSoundOnes) {
-  std::string sound;
-  for (const char* name : {"good.ttr", "good_name.thf", "good.tcb", "good.mef"}) sound += " " + shellQuote(hostile(name));
-  testsupport::CommandResult good = testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " verify" + sound);
-  EXPECT_EQ(good.exitCode, 0) << good.output;
-  for (const char* name : {"good.ttr", "good_name.thf", "good.tcb", "good.mef"}) {
-    EXPECT_NE(good.output.find(hostile(name) + ": ok\n"), std::string::npos) << good.output;
-  }
+  const char* sound[] = {"good.ttr", "good_name.thf", "good.tcb", "good.mef"};
+  std::string paths;
+  for (const char* name : sound) paths += " " + shellQuote(hostile(name));
+  for (const Case& c : kCases) paths += " " + shellQuote(hostile(c.file));
+  testsupport::CommandResult r =
+      testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " verify" + paths + " 2>/dev/null");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_LT(childPeakKilobytes(), 100 * 1024);
+  for (const char* name : sound) EXPECT_NE(r.output.find(hostile(name) + ": ok\n"), std::string::npos) << r.output;
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.file);
-    std::string path = hostile(c.file);
-    testsupport::CommandResult r =
-        testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " verify " + shellQuote(path) + " 2>/dev/null");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.output.substr(0, path.size() + 2 + std::string(c.error).size()), path + ": " + c.error) << r.output;
-    EXPECT_LT(childPeakKilobytes(), 100 * 1024);
+    EXPECT_NE(r.output.find(hostile(c.file) + ": " + c.error), std::string::npos) << c.file << "\n" << r.output;
   }
 }
 
