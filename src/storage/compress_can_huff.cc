@@ -129,12 +129,6 @@ void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly, const std::
   for (unsigned n = length; n >= 1; --n) {
     // There is no count for length 32.
     unsigned count = n < fmt::kCountSlots ? le::load16(bytes.data() + fmt::kCountsOffset + 2 * n) : 0;
-    // Codes are numbered up from 0 within a length and halved between
-    // lengths; a number past the codes of its length, or an odd number
-    // halved onto the last code's prefix, would make codes overlap.
-    if (count != 0 && (counter + count > (std::uint64_t{1} << n) || overlapsShorter)) {
-      NOLT_THROW(tie::tieError, "CompressCanHuff::init overlapping codes in file '%ls'", path.c_str());
-    }
     for (unsigned s = 0; s < count; ++s) {
       if (!readSymbol(bytes, at, symbol)) {
         // A file cut short holds fewer symbols than its counts say.
@@ -144,6 +138,12 @@ void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly, const std::
       if (symbol.size() > kLongestSymbol) {
         NOLT_THROW(tie::tieError, "CompressCanHuff::init symbol longer than %u characters in file '%ls'",
                    unsigned{kLongestSymbol}, path.c_str());
+      }
+      // Codes are numbered up from 0 within a length and halved between
+      // lengths; a number past the codes of its length, or an odd number
+      // halved onto the last code's prefix, would make codes overlap.
+      if (counter >= (std::uint64_t{1} << n) || overlapsShorter) {
+        NOLT_THROW(tie::tieError, "CompressCanHuff::init overlapping codes in file '%ls'", path.c_str());
       }
       Code code{static_cast<std::uint32_t>((counter & lowBits(n)) << (length - n)),
                 static_cast<std::uint8_t>(n)};
