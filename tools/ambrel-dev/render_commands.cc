@@ -3,7 +3,8 @@
 // compare the renderer with other rasterisers.
 //
 // A scene is one command per line, in buffer pixels ('#' starts a comment):
-//   background RRGGBB            fill the whole frame
+//   background RRGGBB|WORD       fill the whole frame (a word of 8 digits
+//                                may carry flags or be the key 80000000)
 //   mode index|mask              the layer buffer's mode for what follows
 //   layer K                      draw into layer K
 //   fill|frame|style K RRGGBB    colours of layer K
@@ -82,9 +83,9 @@ class Scene {
     };
     error = "bad arguments";
     if (name == "background") {
-      std::uint32_t rgb;
-      if (w.size() != 2 || !parseHex(w[1], 6, rgb)) return false;
-      std::fill(words_.begin(), words_.end(), rgb);
+      std::uint32_t word;
+      if (w.size() != 2 || !(parseHex(w[1], 6, word) || parseHex(w[1], 8, word))) return false;
+      std::fill(words_.begin(), words_.end(), word);
     } else if (name == "mode") {
       if (w.size() != 2 || (w[1] != "index" && w[1] != "mask")) return false;
       composePending();
