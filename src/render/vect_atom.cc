@@ -200,40 +200,30 @@ void VectAtom::plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y, bool 
 }
 
 void VectAtom::fillDisc(TmPoint<int> centre, std::int32_t diameter) {
-  if (!writes()) return;
   std::int64_t r = diameter / 2;
   std::int64_t d2 = std::int64_t{diameter} * diameter;
-  std::int64_t x0 = std::max<std::int64_t>(centre.x - r, 0);
-  std::int64_t x1 = std::min<std::int64_t>(centre.x + r, renderer_->width());
-  std::int64_t y0 = std::max<std::int64_t>(centre.y - r, 0);
-  std::int64_t y1 = std::min<std::int64_t>(centre.y + r, renderer_->height());
-  bool mask = renderer_->mode == Renderer::kMaskMode;
-  for (std::int64_t y = y0; y < y1; ++y) {
-    std::uint8_t* line = renderer_->bytePointer(0, static_cast<std::int32_t>(y));
-    std::int64_t v = 2 * (y - centre.y) + 1;
-    for (std::int64_t x = x0; x < x1; ++x) {
-      std::int64_t u = 2 * (x - centre.x) + 1;
-      if (u * u + v * v >= d2) continue;
-      line[x] = mask ? line[x] | value_ : value_;
-    }
-  }
+  fillWhere(centre, {r, r}, [d2](std::int64_t u, std::int64_t v) { return u * u + v * v < d2; });
 }
 
 void VectAtom::fillEllipse(TmPoint<int> centre, TmPoint<int> size) {
-  if (!writes()) return;
   __int128 w2 = __int128{size.x} * size.x;
   __int128 h2 = __int128{size.y} * size.y;
-  std::int64_t x0 = std::max<std::int64_t>(std::int64_t{centre.x} - size.x / 2, 0);
-  std::int64_t x1 = std::min<std::int64_t>(std::int64_t{centre.x} + size.x / 2, renderer_->width());
-  std::int64_t y0 = std::max<std::int64_t>(std::int64_t{centre.y} - size.y / 2, 0);
-  std::int64_t y1 = std::min<std::int64_t>(std::int64_t{centre.y} + size.y / 2, renderer_->height());
+  fillWhere(centre, {size.x / 2, size.y / 2},
+            [w2, h2](std::int64_t u, std::int64_t v) { return __int128{u} * u * h2 + __int128{v} * v * w2 <= w2 * h2; });
+}
+
+template <typename Inside>
+void VectAtom::fillWhere(TmPoint<int> centre, TmPoint<std::int64_t> half, Inside inside) {
+  if (!writes()) return;
+  std::int64_t x0 = std::max<std::int64_t>(centre.x - half.x, 0);
+  std::int64_t x1 = std::min<std::int64_t>(centre.x + half.x, renderer_->width());
+  std::int64_t y0 = std::max<std::int64_t>(centre.y - half.y, 0);
+  std::int64_t y1 = std::min<std::int64_t>(centre.y + half.y, renderer_->height());
   bool mask = renderer_->mode == Renderer::kMaskMode;
   for (std::int64_t y = y0; y < y1; ++y) {
     std::uint8_t* line = renderer_->bytePointer(0, static_cast<std::int32_t>(y));
-    std::int64_t v = 2 * (y - centre.y) + 1;
     for (std::int64_t x = x0; x < x1; ++x) {
-      std::int64_t u = 2 * (x - centre.x) + 1;
-      if (__int128{u} * u * h2 + __int128{v} * v * w2 > w2 * h2) continue;
+      if (!inside(2 * (x - centre.x) + 1, 2 * (y - centre.y) + 1)) continue;
       line[x] = mask ? line[x] | value_ : value_;
     }
   }

@@ -75,6 +75,10 @@ class VectAtom {
   void drawSegment(TmPoint<int> from, TmPoint<int> to);
   // Writes the brush at (x, y); `checked` tests every pixel against the
   // buffer (buffers too small for the brush's clip rectangle).
+  // Writes the pixels of the box centre - half .. centre + half (exclusive
+  // above) for which inside(2 (x - cx) + 1, 2 (y - cy) + 1) holds.
+  template <typename Inside>
+  void fillWhere(TmPoint<int> centre, TmPoint<std::int64_t> half, Inside inside);
   template <bool kMask>
   void plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y, bool checked);
 
