@@ -32,6 +32,8 @@ function(ambrel_test name)
   target_compile_definitions(${name}_tests PRIVATE
     AMBREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     AMBREL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    # Pictures that tests leave for people to look at; kept after the run.
+    AMBREL_TEST_PICTURE_DIR="${PROJECT_BINARY_DIR}/test-pictures"
     AMBREL_DEV_TOOL="$<TARGET_FILE:ambrel-dev>")
   add_dependencies(${name}_tests ambrel-dev)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
