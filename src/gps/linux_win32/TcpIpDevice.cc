@@ -63,6 +63,15 @@ uint32_t TcpIpDevice::write(const void* bytes, uint32_t length, uint32_t) {
   return transfer(Transfer::kSend, const_cast<void*>(bytes), length);
 }
 
+long TcpIpDevice::readAvailable(void* bytes, uint32_t length) {
+  MutexHold hold(stateLock_);
+  if (socket_ < 0) return -1;
+  if (length == 0) return 0;
+  long count = platform::receiveNow(socket_, bytes, length);
+  if (count > 0) return count;
+  return count < 0 && platform::lastCallWouldBlock() ? 0 : -1;
+}
+
 uint32_t TcpIpDevice::transfer(Transfer kind, void* bytes, uint32_t length) {
   MutexHold hold(stateLock_);
   if (socket_ < 0 || length == 0) return 0;

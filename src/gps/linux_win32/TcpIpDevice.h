@@ -45,6 +45,9 @@ class TcpIpDevice : public ATcpIpDevice {
   uint32_t read(void* bytes, uint32_t length, uint32_t timeout) override;
   // Waits until the socket takes some bytes; the count, 0 on failure.
   uint32_t write(const void* bytes, uint32_t length, uint32_t timeout) override;
+  // Never waits: the count of bytes ready, 0 when none is, -1 when the peer
+  // closed, the receive failed or there is no connection.
+  long readAvailable(void* bytes, uint32_t length);
 
   bool listen(uint16_t port, const std::string& localAddress) override;
   bool isListening() override;
