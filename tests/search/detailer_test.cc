@@ -3,9 +3,15 @@
 // sizes the wizard hands them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app_core/ATranslator.h"
 #include "foundation/exception.h"
 #include "foundation/logger.h"
+#include "foundation/settings/doc.h"
+#include "mapdata/CategorySet.h"
+#include "mapdata/DataProvider.h"
+#include "mapdata/FindProcessor.h"
 #include "platform/text_codec.h"
 #include "query/core/atom.h"
 #include "query/core/attr_info.h"
@@ -200,6 +206,60 @@ TEST(Enumerators, WizardPageSizesReachTheirLists) {
   EXPECT_EQ(wizard.revolver(u"poi")->pageSize(), 4);
   EXPECT_EQ(wizard.listPageSize, 5);
   EXPECT_EQ(wizard.detailer(u"street"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// "Long Road": record 1 of two segments joined end to end, record 2 of one
+// segment joined to record 1's end, record 3 apart; record 0 another street.
+const char kLongRoad[] = R"({"sheets": [{"id": "europe_ta", "map_id": 100, "level": "continent", "sheets": [
+  {"id": "germany_ta", "map_id": 20, "level": "country", "sheets": [
+   {"id": "germany_ta_north", "map_id": 21, "level": "region", "data": {
+    "areas": [{"name": "Mitte", "district": "Berlin"}],
+    "streets": [{"name": "Other Road", "area": 0},
+                {"name": "Long Road", "area": 0, "segments": [
+                  {"points": [[-459000, 185000000], [-458000, 185000000]]},
+                  {"points": [[-458000, 185000000], [-457000, 185000064]]}]},
+                {"name": "Long Road", "area": 0, "segments": [
+                  {"points": [[-457000, 185000064], [-456000, 185000064]]}]},
+                {"name": "Long Road", "area": 0, "segments": [
+                  {"points": [[-440000, 185010000], [-439000, 185010000]]}]}]}}]}]}],
+ "codes": {}})";
+
+TEST(WholeStreets, ConnectedRecordsAddARowForTheWholeStreet) {
+  search_db::Database db(false, kLongRoad);
+  search_db::Resources resources(db.atlasPath());
+  SearchWizard wizard(resources.base(), resources.config(), resources.atlas(), nullptr, nullptr);
+  wizard.selectCountry("germany_ta");
+  std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
+  style->open(platform::utf8ToUtf16(db.file("style.xml")));
+  magma::CategorySet categories;
+  categories.load(resources.atlas(), *style, true);
+  magma::DataProvider provider(categories);
+  provider.refresh(resources.atlas(), true);
+  magma::FindProcessor finder(provider);
+  search::FinderPolylines polylines(finder);
+  search::DetailsMerger merger;
+  merger.setEntityReader(&polylines);
+  SearchWizard::Detailer& streets = *wizard.detailer(u"streetdet");
+
+  auto texts = [&streets] {
+    std::vector<std::string> out;
+    for (const SearchRow& r : streets.rows()) out.push_back(r.key + "=" + platform::utf16ToUtf8(r.text));
+    std::sort(out.begin(), out.end());  // collations order " (" and "," differently
+    return out;
+  };
+  streets.init("+street,21,1;street,21,2;street,21,3", u"ANY");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"street,21,1;street,21,2;street,21,3=Long Road, Mitte"}));
+
+  wizard.setDetailsMerger(&merger);
+  streets.init("+street,21,1;street,21,2;street,21,3", u"ANY");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"street,21,1;street,21,1;street,21,2=Long Road (ANY)",
+                                               "street,21,1;street,21,2;street,21,3=Long Road, Mitte"}));
+  streets.init("+street,21,3;street,21,0", u"ANY");
+  EXPECT_EQ(streets.rows().size(), 2u);
 }
 
 }  // namespace
