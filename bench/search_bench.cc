@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +18,8 @@
 #include "mapdata/SearchRelations.h"
 #include "platform/text_codec.h"
 #include "query/core/base.h"
+#include "search/DetailsMerger.h"
+#include "search/PolylineReader.h"
 #include "search/Revolver.h"
 #include "search/SearchWizard.h"
 #include "storage/driver_ttr.h"
@@ -120,5 +123,74 @@ void BM_Fts5Prefix(benchmark::State& state, const char* prefix) {
 }
 BENCHMARK_CAPTURE(BM_Fts5Prefix, common_b, "b")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Fts5Prefix, rare_qua, "qua")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// 10,000 street segments of 2-10 points in memory, about a third of their
+// end points shared with another segment.
+class SegmentTable : public search::APolylineReader {
+ public:
+  SegmentTable() {
+    uint32_t state = 66;
+    auto next = [&state](uint32_t n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 8) % n;
+    };
+    for (uint16_t i = 0; i < 10000; ++i) {
+      std::vector<TmPoint<int>> line;
+      TmPoint<int> start = i > 0 && next(3) == 0 ? lines_[next(i)].back() : TmPoint<int>{static_cast<int>(i) * 977, 5};
+      line.push_back(start);
+      for (uint32_t k = 1 + next(9); k > 0; --k) line.push_back({line.back().x + 13, line.back().y + 7});
+      lines_.push_back(std::move(line));
+    }
+  }
+  std::vector<TmPoint<int>> polyline(const magma::MpvIds& id) override { return lines_[id.entity]; }
+  const std::vector<std::vector<TmPoint<int>>>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::vector<TmPoint<int>>> lines_;
+};
+
+void BM_MergeSegments(benchmark::State& state) {
+  SegmentTable table;
+  search::DetailsMerger merger;
+  merger.setEntityReader(&table);
+  std::vector<search::MergeItem> items(table.lines().size());
+  for (size_t i = 0; i < items.size(); ++i) items[i].ids = magma::MpvIds{1, 21, 0, static_cast<uint16_t>(i)};
+  int32_t groups = 0;
+  for (auto _ : state) {
+    groups = merger.merge(items);
+    benchmark::DoNotOptimize(groups);
+  }
+  state.counters["groups"] = groups;
+}
+BENCHMARK(BM_MergeSegments)->Unit(benchmark::kMillisecond);
+
+// The floor: a plain union-find over the same end points, already read.
+void BM_UnionFindFloor(benchmark::State& state) {
+  SegmentTable table;
+  const auto& lines = table.lines();
+  for (auto _ : state) {
+    std::vector<size_t> parent(lines.size());
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    auto root = [&parent](size_t i) {
+      while (parent[i] != i) i = parent[i] = parent[parent[i]];
+      return i;
+    };
+    std::map<std::pair<int, int>, size_t> owner;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      for (const TmPoint<int>& p : {lines[i].front(), lines[i].back()}) {
+        auto [at, fresh] = owner.emplace(std::make_pair(p.x, p.y), i);
+        if (!fresh) parent[root(i)] = root(at->second);
+      }
+    }
+    size_t groups = 0;
+    for (size_t i = 0; i < parent.size(); ++i) groups += root(i) == i;
+    benchmark::DoNotOptimize(groups);
+  }
+}
+BENCHMARK(BM_UnionFindFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace

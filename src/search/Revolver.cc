@@ -34,7 +34,7 @@ constexpr char kDetailedPostcodeMap[] = "britain_ta_pcd_detailed";
 
 std::string relationOf(const std::string& mapName, const std::string& table) { return mapName + "/" + table; }
 
-// The relation of the argument operand, or empty when `n` is no argument.
+// `n` as an argument node, or null when it is none.
 const tie::argNode* asArgument(const tie::node* n) {
   return n != nullptr && n->typeCode() == 59 ? static_cast<const tie::argNode*>(n) : nullptr;
 }

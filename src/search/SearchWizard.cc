@@ -4,6 +4,7 @@
 #include "mapdata/AtlasTree.h"
 #include "mapdata/Convert.h"
 #include "query/core/base.h"
+#include "search/Detailer.h"
 #include "search/Handler.h"
 #include "search/Revolver.h"
 #include "search/TransitionTable.h"
@@ -28,17 +29,40 @@ SearchWizard::SearchWizard(tie::base& base, const tie_deps::DbsConfig& config, A
       junctions_(junctions) {
   converter_->open(atlas);
   for (int32_t state : kHandledStates) handlers_[state] = std::make_unique<Handler>();
-  for (const char16_t* purpose : {u"area", u"street", u"city", u"poi", u"import", u"pcd"}) {
-    std::u16string name(purpose);
-    revolvers_.emplace_back(name, std::make_unique<Revolver>(base, config, atlas, name, name == u"pcd"));
-  }
+  auto details = [&](const char16_t* purpose) { return std::make_unique<Detailer>(base, config, atlas, purpose); };
+  addRevolver(config, u"area");
+  addDetailer(u"areadet", details(u"areadet"));
+  addRevolver(config, u"street");
+  addDetailer(u"streetdet", details(u"streetdet"));
+  addRevolver(config, u"city");
+  addDetailer(u"citydet", details(u"citydet"));
+  auto enumerator = std::make_unique<Enumerator>(base, config, atlas, "poinames,0,");
+  enumerator_ = enumerator.get();
+  addDetailer(u"", std::move(enumerator));
+  addRevolver(config, u"poi");
+  addDetailer(u"poidet", details(u"poidet"));
+  auto imports = std::make_unique<ImportEnumerator>(base, config, atlas);
+  importEnumerator_ = imports.get();
+  addDetailer(u"", std::move(imports));
+  addRevolver(config, u"import");
+  addDetailer(u"importdet", details(u"importdet"));
+  addRevolver(config, u"pcd");
+}
+
+void SearchWizard::addRevolver(const tie_deps::DbsConfig& config, const std::u16string& purpose) {
+  sources_.push_back(
+      ListSource{purpose, std::make_unique<Revolver>(*base_, config, *atlas_, purpose, purpose == u"pcd"), nullptr});
+}
+
+void SearchWizard::addDetailer(std::u16string purpose, std::unique_ptr<Detailer> detailer) {
+  sources_.push_back(ListSource{std::move(purpose), nullptr, std::move(detailer)});
 }
 
 SearchWizard::~SearchWizard() {
   selectCountry(std::string());
   for (auto& handler : handlers_) handler.reset();
   crossingStreetRows.clear();
-  while (!revolvers_.empty()) revolvers_.pop_back();
+  while (!sources_.empty()) sources_.pop_back();
 }
 
 SearchWizard::Handler& SearchWizard::current() const {
@@ -57,8 +81,15 @@ void SearchWizard::setHandler(int32_t state, std::unique_ptr<Handler> handler) {
 }
 
 SearchWizard::Revolver* SearchWizard::revolver(const std::u16string& purpose) const {
-  for (const auto& [name, source] : revolvers_) {
-    if (name == purpose) return source.get();
+  for (const ListSource& source : sources_) {
+    if (source.revolver && source.purpose == purpose) return source.revolver.get();
+  }
+  return nullptr;
+}
+
+SearchWizard::Detailer* SearchWizard::detailer(const std::u16string& purpose) const {
+  for (const ListSource& source : sources_) {
+    if (source.detailer && !purpose.empty() && source.purpose == purpose) return source.detailer.get();
   }
   return nullptr;
 }
@@ -160,6 +191,7 @@ void SearchWizard::switchCountryRelations(const std::string& key, bool open) {
 
 void SearchWizard::setListPageSize(int32_t rows) {
   for (const char16_t* purpose : {u"area", u"street", u"city", u"import"}) revolver(purpose)->setPageSize(rows);
+  importEnumerator_->setPageSize(rows);
   listPageSize = rows;
 }
 
@@ -168,3 +200,18 @@ void SearchWizard::setHouseNumberPageSize(int32_t rows) { housePageSize = rows; 
 void SearchWizard::setPostcodePageSize(int32_t rows) { revolver(u"pcd")->setPageSize(rows); }
 
 void SearchWizard::setPoiPageSize(int32_t rows) { revolver(u"poi")->setPageSize(rows); }
+
+void SearchWizard::setDetailsPageSize(int32_t rows) {
+  for (const char16_t* purpose : {u"areadet", u"streetdet", u"citydet", u"importdet"}) {
+    detailer(purpose)->setPageSize(rows);
+  }
+}
+
+void SearchWizard::setPoiDetailsPageSize(int32_t rows) {
+  detailer(u"poidet")->setPageSize(rows);
+  enumerator_->setPageSize(rows);
+}
+
+void SearchWizard::setDetailsMerger(search::ADetailsMerger* merger) {
+  detailer(u"streetdet")->setDetailsMerger(merger, converter_.get());
+}

@@ -31,11 +31,17 @@ namespace tie_deps {
 class Convert;
 class DbsConfig;
 }  // namespace tie_deps
+namespace search {
+class ADetailsMerger;
+}
 
 class SearchWizard : public ASearchWizard {
  public:
   class Handler;
   class Revolver;
+  class Detailer;
+  class Enumerator;
+  class ImportEnumerator;
 
   // The map entity records the house-number lists ask for.
   class HouseNumbersCbk {
@@ -104,6 +110,11 @@ class SearchWizard : public ASearchWizard {
   void setHouseNumberPageSize(int32_t rows);
   void setPostcodePageSize(int32_t rows);
   void setPoiPageSize(int32_t rows);
+  void setDetailsPageSize(int32_t rows);
+  void setPoiDetailsPageSize(int32_t rows);
+  // Hands the merger (borrowed) and the wizard's converter to the "streetdet"
+  // details list.
+  void setDetailsMerger(search::ADetailsMerger* merger);
 
   // The targets of (state, event); null when the table has no entry.
   const std::vector<int32_t>* targets(int32_t state, int32_t event) const;
@@ -115,6 +126,11 @@ class SearchWizard : public ASearchWizard {
   // The narrowing list of a purpose ("area", "street", "city", "poi",
   // "import", "pcd"); null for another purpose.
   Revolver* revolver(const std::u16string& purpose) const;
+  // The details list of a purpose ("areadet", "streetdet", "citydet",
+  // "poidet", "importdet"); null for another purpose.
+  Detailer* detailer(const std::u16string& purpose) const;
+  Enumerator& enumerator() const { return *enumerator_; }
+  ImportEnumerator& importEnumerator() const { return *importEnumerator_; }
 
   tie::base& base() const { return *base_; }
   AtlasTree& atlas() const { return *atlas_; }
@@ -170,8 +186,19 @@ class SearchWizard : public ASearchWizard {
   std::unique_ptr<Handler> fallback_;
   HouseNumbersCbk* houseNumbers_;
   AJunctioniser* junctions_;
+  // One list source: a narrowing list or a details list.
+  struct ListSource {
+    std::u16string purpose;
+    std::unique_ptr<Revolver> revolver;
+    std::unique_ptr<Detailer> detailer;
+  };
+  void addRevolver(const tie_deps::DbsConfig& config, const std::u16string& purpose);
+  void addDetailer(std::u16string purpose, std::unique_ptr<Detailer> detailer);
+
   // In order of creation.
-  std::vector<std::pair<std::u16string, std::unique_ptr<Revolver>>> revolvers_;
+  std::vector<ListSource> sources_;
+  Enumerator* enumerator_ = nullptr;
+  ImportEnumerator* importEnumerator_ = nullptr;
   localisation::ATranslator* translator_ = nullptr;
   uint32_t anyTextId_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app_core/TranslateCbk.h"
 #include "mapdata/AtlasTree.h"
