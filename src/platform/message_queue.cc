@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/clock.h"
+#include "platform/window_internal.h"
 
 namespace platform {
 namespace {
@@ -57,6 +58,8 @@ void MessageQueue::removeWindow(WindowHandle window) {
   std::lock_guard<std::mutex> lock(mutex_);
   windows_.erase(static_cast<uint64_t>(window));
   std::erase_if(posted_, [window](const Message& m) { return m.window == window; });
+  std::erase_if(input_, [window](const Message& m) { return m.window == window; });
+  std::erase_if(paints_, [window](const auto& p) { return p.second == static_cast<uint64_t>(window); });
   std::erase_if(timers_, [window](const auto& entry) {
     return entry.first.first == static_cast<uint64_t>(window);
   });
@@ -73,6 +76,8 @@ std::vector<WindowHandle> MessageQueue::close() {
   for (const std::shared_ptr<SentMessage>& sent : sent_) answer(*sent, 0);
   sent_.clear();
   posted_.clear();
+  input_.clear();
+  paints_.clear();
   timers_.clear();
   std::vector<WindowHandle> gone;
   for (uint64_t w : windows_) gone.push_back(static_cast<WindowHandle>(w));
@@ -99,6 +104,43 @@ bool MessageQueue::post(const Message& message) {
   posted_.push_back(message);
   wakeIfWaiting(lock);
   return true;
+}
+
+bool MessageQueue::postInput(const Message& message) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (closed_ || !windows_.contains(static_cast<uint64_t>(message.window))) return false;
+  input_.push_back(message);
+  wakeIfWaiting(lock);
+  return true;
+}
+
+void MessageQueue::setPaintPending(WindowHandle window, int depth, bool pending) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  std::pair<int, uint64_t> key{depth, static_cast<uint64_t>(window)};
+  if (!pending) {
+    paints_.erase(key);
+    return;
+  }
+  if (closed_ || !windows_.contains(key.second)) return;
+  if (paints_.insert(key).second) wakeIfWaiting(lock);
+}
+
+bool MessageQueue::idle() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!sent_.empty() || !posted_.empty() || !input_.empty() || quit_ || !paints_.empty()) {
+    return false;
+  }
+  uint32_t now = tickCount();
+  for (const auto& entry : timers_) {
+    if (entry.second.pending || reached(now, entry.second.due)) return false;
+  }
+  return true;
+}
+
+uint32_t MessageQueue::timeToNextTimer() {
+  uint32_t now = tickCount();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return millisecondsToNextTimer(now);
 }
 
 intptr_t MessageQueue::send(const Message& message) {
@@ -154,8 +196,31 @@ bool MessageQueue::takeTimer(uint32_t now, bool remove, Message& message) {
 
 uint32_t MessageQueue::millisecondsToNextTimer(uint32_t now) const {
   uint32_t wait = MessageBackend::kWaitForever;
-  for (const auto& entry : timers_) wait = std::min(wait, entry.second.due - now);
+  for (const auto& entry : timers_) {
+    uint32_t left = reached(now, entry.second.due) ? 0 : entry.second.due - now;
+    wait = std::min(wait, left);
+  }
   return wait;
+}
+
+bool MessageQueue::takeQueued(bool remove, Message& message) {
+  for (std::deque<Message>* queue : {&posted_, &input_}) {
+    if (queue->empty()) continue;
+    message = queue->front();
+    if (remove) queue->pop_front();
+    return true;
+  }
+  if (quit_) {
+    message = Message{kNoWindow, kWmQuit, static_cast<uintptr_t>(quitCode_), 0};
+    if (remove) quit_ = false;
+    return true;
+  }
+  if (!paints_.empty()) {
+    // A paint stays until the window is validated.
+    message = Message{static_cast<WindowHandle>(paints_.begin()->second), kWmPaint, 0, 0};
+    return true;
+  }
+  return false;
 }
 
 bool MessageQueue::next(Message& message, bool remove, bool wait) {
@@ -170,21 +235,22 @@ bool MessageQueue::next(Message& message, bool remove, bool wait) {
       answer(*sent, result);
       continue;
     }
-    if (!posted_.empty()) {
-      message = posted_.front();
-      if (remove) posted_.pop_front();
-      return true;
-    }
-    if (quit_) {
-      message = Message{kNoWindow, kWmQuit, static_cast<uintptr_t>(quitCode_), 0};
-      if (remove) quit_ = false;
-      return true;
-    }
+    if (takeQueued(remove, message)) return true;
     uint32_t now = tickCount();
     if (takeTimer(now, remove, message)) return true;
     if (!wait) return false;
-    uint32_t timeout = millisecondsToNextTimer(now);
     MessageBackend* backend = backend_;
+    lock.unlock();
+    // The backend's idle work (a test driver, say) may queue something.
+    bool queued = backend->idle();
+    lock.lock();
+    if (queued) continue;
+    now = tickCount();
+    uint32_t timeout = millisecondsToNextTimer(now);
+    if (!sent_.empty() || !posted_.empty() || !input_.empty() || quit_ || !paints_.empty() ||
+        timeout == 0) {
+      continue;
+    }
     waiting_ = true;
     lock.unlock();
     backend->wait(timeout);
