@@ -102,6 +102,7 @@ class Dc {
   const Pen* selectPen(const Pen* pen);
   Font* selectFont(Font* font);
   uint32_t setTextColor(uint32_t colour);
+  uint32_t textColor() const { return textColour_; }
   uint32_t setBkColor(uint32_t colour);
   int setBkMode(int mode);
 

@@ -118,6 +118,10 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The common part (empty: all zero) and the bounding box of two rectangles.
+Rect intersect(const Rect& a, const Rect& b);
+Rect unite(const Rect& a, const Rect& b);
+
 struct Point {
   int x = 0;
   int y = 0;

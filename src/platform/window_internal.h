@@ -86,9 +86,6 @@ void notePaintLocked(Window& window);
 // Forgets focus, capture and activation of a window that goes; lock held.
 void forgetInputStateLocked(WindowHandle handle);
 
-Rect intersect(const Rect& a, const Rect& b);
-Rect unite(const Rect& a, const Rect& b);
-
 }  // namespace platform
 
 #endif  // AMBREL_PLATFORM_WINDOW_INTERNAL_H_
