@@ -1,7 +1,6 @@
 #include "platform/gui/display.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -56,52 +55,32 @@ bool wantSdl() {
 
 }  // namespace
 
-DisplayBackend::DisplayBackend() { makePipe(wakePipe_); }
-
-DisplayBackend::~DisplayBackend() {
-  for (int fd : wakePipe_) {
-    if (fd >= 0) ::close(fd);
-  }
-}
-
-void DisplayBackend::wake() {
-  char c = 1;
-  [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &c, 1);
-}
-
 bool DisplayBackend::idle() { return driver_ != nullptr && driver_->step(); }
 
 void DisplayBackend::wait(uint32_t timeoutMilliseconds) {
-  beforeWait();
   if (driver_ != nullptr) timeoutMilliseconds = std::min(timeoutMilliseconds, driver_->timeoutHint());
-  int timeout = timeoutMilliseconds == kWaitForever ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMilliseconds, 1 << 30));
-  pollDescriptors(timeout);
+  PollBackend::wait(timeoutMilliseconds);
 }
 
-bool DisplayBackend::pollDescriptors(int milliseconds) {
-  std::vector<pollfd> fds;
-  fds.push_back(pollfd{wakePipe_[0], POLLIN, 0});
-  if (g_signalPipe[0] >= 0) fds.push_back(pollfd{g_signalPipe[0], POLLIN, 0});
-  if (raiseListener() >= 0) fds.push_back(pollfd{raiseListener(), POLLIN, 0});
+std::vector<int> DisplayBackend::descriptors() {
+  std::vector<int> fds;
+  if (g_signalPipe[0] >= 0) fds.push_back(g_signalPipe[0]);
+  if (raiseListener() >= 0) fds.push_back(raiseListener());
   if (driver_ != nullptr) {
-    for (int fd : driver_->descriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
+    for (int fd : driver_->descriptors()) fds.push_back(fd);
   }
-  int ready = ::poll(fds.data(), fds.size(), milliseconds);
-  if (ready <= 0) return false;
-  for (const pollfd& p : fds) {
-    if (p.revents == 0) continue;
-    if (p.fd == wakePipe_[0]) {
-      drain(p.fd);
-    } else if (p.fd == g_signalPipe[0]) {
-      drain(p.fd);
-      postMessage(mainWindow(), kWmClose, 0, 0);
-    } else if (p.fd == raiseListener()) {
-      serveRaiseRequests();
-    } else if (driver_ != nullptr) {
-      driver_->readable(p.fd);
-    }
+  return fds;
+}
+
+void DisplayBackend::readable(int fd) {
+  if (fd == g_signalPipe[0]) {
+    drain(fd);
+    postMessage(mainWindow(), kWmClose, 0, 0);
+  } else if (fd == raiseListener()) {
+    serveRaiseRequests();
+  } else if (driver_ != nullptr) {
+    driver_->readable(fd);
   }
-  return true;
 }
 
 int DisplayBackend::messageBox(const std::u16string& caption, const std::u16string& text,

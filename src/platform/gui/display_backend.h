@@ -8,19 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/poll_backend.h"
 #include "platform/window.h"
 
 namespace platform {
 
 class TestDriver;
 
-class DisplayBackend : public MessageBackend {
+class DisplayBackend : public PollBackend {
  public:
-  DisplayBackend();
-  ~DisplayBackend() override;
-
   void wait(uint32_t timeoutMilliseconds) override;
-  void wake() override;
   bool idle() override;
 
   void setDriver(TestDriver* driver) { driver_ = driver; }
@@ -33,14 +30,10 @@ class DisplayBackend : public MessageBackend {
                          unsigned style);
 
  protected:
-  // Waits at most `milliseconds` for the watched descriptors and handles
-  // what they bring; true when something came.
-  bool pollDescriptors(int milliseconds);
-  // Called before each wait with nothing to do.
-  virtual void beforeWait() {}
+  std::vector<int> descriptors() override;
+  void readable(int fd) override;
 
  private:
-  int wakePipe_[2] = {-1, -1};
   TestDriver* driver_ = nullptr;
 };
 

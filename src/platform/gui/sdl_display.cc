@@ -60,7 +60,7 @@ class SdlBackend : public DisplayBackend {
   bool headless() const override { return false; }
 
   void wake() override {
-    DisplayBackend::wake();
+    PollBackend::wake();
     SDL_Event e{};
     e.type = g_wakeEvent;
     SDL_PushEvent(&e);
