@@ -11,6 +11,7 @@
 #include "platform/dc.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/display.h"
+#include "platform/gui/fonts.h"
 #include "platform/input.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -138,6 +139,22 @@ intptr_t mainProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, 
   }
 }
 
+// "extent HEIGHT WEIGHT TEXT": logs the text's extent in that font.
+std::string logExtent(std::string_view arguments) {
+  int height = 0, weight = 0, used = 0;
+  std::string copy(arguments);
+  if (std::sscanf(copy.c_str(), "%d %d %n", &height, &weight, &used) < 2) {
+    return "expected extent HEIGHT WEIGHT TEXT";
+  }
+  std::unique_ptr<Font> font = createFont(height, weight, u"tahoma");
+  if (!font) return "no font";
+  Dc dc;
+  dc.selectFont(font.get());
+  Size size = dc.getTextExtent(utf8ToUtf16(copy.substr(used)));
+  logLine("EXTENT " + std::to_string(size.cx) + " " + std::to_string(size.cy));
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +185,7 @@ int main(int argc, char** argv) {
   }
   g_templates = std::move(*templates);
   if (!startDisplay()) return 1;
+  registerDriverCommand("extent", logExtent);
   WindowClass windowClass{kClassName, mainProcedure, doubleClicks ? kCsDblClks : 0u, kBackground,
                           Cursor::kArrow};
   registerClass(windowClass);
