@@ -47,6 +47,8 @@ class SdlBackend : public DisplayBackend {
       return false;
     }
     g_wakeEvent = SDL_RegisterEvents(1);
+    // The click that focuses the window is input like any other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     g_window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 systemMetric(kCxScreen), systemMetric(kCyScreen), SDL_WINDOW_SHOWN);
     if (g_window == nullptr) {
@@ -67,9 +69,9 @@ class SdlBackend : public DisplayBackend {
   }
 
   void wait(uint32_t timeoutMilliseconds) override {
-    present();
     uint32_t start = SDL_GetTicks();
     for (;;) {
+      present();
       SDL_Event e;
       // Short slices so the descriptors are served too.
       if (SDL_WaitEventTimeout(&e, 10) != 0) {

@@ -88,7 +88,8 @@ intptr_t firstDialog(WindowHandle dialog, uint32_t message, uintptr_t wParam, in
       logLine("COMMAND " + std::to_string(id) + " " + std::to_string(wParam >> 16));
       if (id == 1006) endDialog(dialog, 1006);
       if (id == 1008) {
-        logLine("DIALOG 2 " + std::to_string(dialogBox(g_templates, 2, dialog, secondDialog, 0)));
+        intptr_t result = dialogBox(g_templates, 2, dialog, secondDialog, 0);
+        if (isWindow(dialog)) logLine("DIALOG 2 " + std::to_string(result));
       }
       return 1;
     }
@@ -118,7 +119,9 @@ intptr_t mainProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, 
     case kWmChar:
       logLine("CHAR " + std::to_string(wParam));
       if (wParam == 'd') {
-        logLine("DIALOG 1 " + std::to_string(dialogBox(g_templates, 1, window, firstDialog, 0)));
+        intptr_t result = dialogBox(g_templates, 1, window, firstDialog, 0);
+        // A dialog that went with its owner has nobody left to answer.
+        if (isWindow(window)) logLine("DIALOG 1 " + std::to_string(result));
       } else if (wParam == 'm') {
         int answer = messageBox(u"plat_demo", u"Keep going?", kMbYesNo);
         logLine("BOX " + std::to_string(answer));
