@@ -34,9 +34,6 @@ class ConditionBackend : public MessageBackend {
   bool awake_ = false;
 };
 
-// True when the wrapping tick count `now` is at or past `due`.
-bool reached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
-
 }  // namespace
 
 MessageQueue::MessageQueue()
@@ -60,9 +57,10 @@ void MessageQueue::removeWindow(WindowHandle window) {
   std::erase_if(posted_, [window](const Message& m) { return m.window == window; });
   std::erase_if(input_, [window](const Message& m) { return m.window == window; });
   std::erase_if(paints_, [window](const auto& p) { return p.second == static_cast<uint64_t>(window); });
-  std::erase_if(timers_, [window](const auto& entry) {
-    return entry.first.first == static_cast<uint64_t>(window);
-  });
+  for (auto it = timers_.lower_bound({static_cast<uint64_t>(window), 0});
+       it != timers_.end() && it->first.first == static_cast<uint64_t>(window);) {
+    eraseTimer(it++);
+  }
   std::erase_if(sent_, [this, window](const std::shared_ptr<SentMessage>& sent) {
     if (sent->message.window != window) return false;
     answer(*sent, 0);
@@ -79,6 +77,8 @@ std::vector<WindowHandle> MessageQueue::close() {
   input_.clear();
   paints_.clear();
   timers_.clear();
+  byDue_.clear();
+  pendingTimers_.clear();
   std::vector<WindowHandle> gone;
   for (uint64_t w : windows_) gone.push_back(static_cast<WindowHandle>(w));
   windows_.clear();
@@ -130,11 +130,7 @@ bool MessageQueue::idle() {
   if (!sent_.empty() || !posted_.empty() || !input_.empty() || quit_ || !paints_.empty()) {
     return false;
   }
-  uint32_t now = tickCount();
-  for (const auto& entry : timers_) {
-    if (entry.second.pending || reached(now, entry.second.due)) return false;
-  }
-  return true;
+  return pendingTimers_.empty() && (byDue_.empty() || byDue_.begin()->first > extend(tickCount()));
 }
 
 uint32_t MessageQueue::timeToNextTimer() {
@@ -161,46 +157,72 @@ void MessageQueue::quit(int exitCode) {
   quitCode_ = exitCode;
 }
 
+uint64_t MessageQueue::extend(uint32_t now) {
+  if (!tickSeen_) {
+    tickSeen_ = true;
+    lastTick_ = now;
+  }
+  // A clock that steps back is taken as standing still.
+  if (static_cast<int32_t>(now - lastTick_) > 0) extendedTick_ += now - lastTick_;
+  lastTick_ = now;
+  return extendedTick_;
+}
+
+void MessageQueue::eraseTimer(std::map<TimerKey, Timer>::iterator timer) {
+  byDue_.erase({timer->second.due, timer->first});
+  pendingTimers_.erase(timer->first);
+  timers_.erase(timer);
+}
+
 bool MessageQueue::setTimer(WindowHandle window, uint32_t id, uint32_t period) {
   period = std::clamp<uint32_t>(period, 10, 0x7FFFFFFF);
   uint32_t now = tickCount();
   std::lock_guard<std::mutex> lock(mutex_);
   if (!windows_.contains(static_cast<uint64_t>(window))) return false;
-  timers_[{static_cast<uint64_t>(window), id}] = Timer{period, now + period, false};
+  TimerKey key{static_cast<uint64_t>(window), id};
+  auto old = timers_.find(key);
+  if (old != timers_.end()) eraseTimer(old);
+  uint64_t due = extend(now) + period;
+  timers_[key] = Timer{period, due, false};
+  byDue_.insert({due, key});
   return true;
 }
 
 bool MessageQueue::killTimer(WindowHandle window, uint32_t id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return timers_.erase({static_cast<uint64_t>(window), id}) != 0;
-}
-
-bool MessageQueue::takeTimer(uint32_t now, bool remove, Message& message) {
-  Timer* chosen = nullptr;
-  for (auto& [key, timer] : timers_) {
-    if (reached(now, timer.due)) {
-      // Periods missed while the thread was busy fold into this one.
-      uint64_t late = static_cast<uint32_t>(now - timer.due);
-      timer.due = static_cast<uint32_t>(timer.due + (late / timer.period + 1) * timer.period);
-      timer.pending = true;
-    }
-    if (timer.pending && chosen == nullptr) {
-      chosen = &timer;
-      message = Message{static_cast<WindowHandle>(key.first), kWmTimer, key.second, 0};
-    }
-  }
-  if (chosen == nullptr) return false;
-  if (remove) chosen->pending = false;
+  auto timer = timers_.find({static_cast<uint64_t>(window), id});
+  if (timer == timers_.end()) return false;
+  eraseTimer(timer);
   return true;
 }
 
-uint32_t MessageQueue::millisecondsToNextTimer(uint32_t now) const {
-  uint32_t wait = MessageBackend::kWaitForever;
-  for (const auto& entry : timers_) {
-    uint32_t left = reached(now, entry.second.due) ? 0 : entry.second.due - now;
-    wait = std::min(wait, left);
+bool MessageQueue::takeTimer(uint32_t now, bool remove, Message& message) {
+  uint64_t extended = extend(now);
+  while (!byDue_.empty() && byDue_.begin()->first <= extended) {
+    auto [due, key] = *byDue_.begin();
+    byDue_.erase(byDue_.begin());
+    Timer& timer = timers_[key];
+    // Periods missed while the thread was busy fold into this one.
+    timer.due = due + ((extended - due) / timer.period + 1) * timer.period;
+    timer.pending = true;
+    byDue_.insert({timer.due, key});
+    pendingTimers_.insert(key);
   }
-  return wait;
+  if (pendingTimers_.empty()) return false;
+  TimerKey key = *pendingTimers_.begin();
+  message = Message{static_cast<WindowHandle>(key.first), kWmTimer, key.second, 0};
+  if (remove) {
+    timers_[key].pending = false;
+    pendingTimers_.erase(pendingTimers_.begin());
+  }
+  return true;
+}
+
+uint32_t MessageQueue::millisecondsToNextTimer(uint32_t now) {
+  if (!pendingTimers_.empty()) return 0;
+  if (byDue_.empty()) return MessageBackend::kWaitForever;
+  uint64_t extended = extend(now), due = byDue_.begin()->first;
+  return due <= extended ? 0 : static_cast<uint32_t>(std::min<uint64_t>(due - extended, 0x7FFFFFFF));
 }
 
 bool MessageQueue::takeQueued(bool remove, Message& message) {

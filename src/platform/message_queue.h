@@ -62,17 +62,20 @@ class MessageQueue {
     intptr_t result = 0;
     bool done = false;
   };
+  using TimerKey = std::pair<uint64_t, uint32_t>;  // (window, id)
   struct Timer {
     uint32_t period = 0;
-    uint32_t due = 0;  // tick count of the next expiry
+    uint64_t due = 0;  // the extended tick of the next expiry
     bool pending = false;
   };
-  using TimerKey = std::pair<uint64_t, uint32_t>;  // (window, id)
 
   void answer(SentMessage& sent, intptr_t result);  // mutex_ held
   void wakeIfWaiting(std::unique_lock<std::mutex>& lock);
+  // The tick count extended to 64 bits, so dues never wrap; mutex_ held.
+  uint64_t extend(uint32_t now);
+  void eraseTimer(std::map<TimerKey, Timer>::iterator timer);  // mutex_ held
   bool takeTimer(uint32_t now, bool remove, Message& message);  // mutex_ held
-  uint32_t millisecondsToNextTimer(uint32_t now) const;         // mutex_ held
+  uint32_t millisecondsToNextTimer(uint32_t now);               // mutex_ held
   bool takeQueued(bool remove, Message& message);               // mutex_ held
 
   std::mutex mutex_;
@@ -83,6 +86,13 @@ class MessageQueue {
   std::set<std::pair<int, uint64_t>> paints_;  // (depth, window)
   std::deque<std::shared_ptr<SentMessage>> sent_;
   std::map<TimerKey, Timer> timers_;
+  // The timers by due time, and those due but not yet taken by key, so a
+  // timer is found without walking all of them.
+  std::set<std::pair<uint64_t, TimerKey>> byDue_;
+  std::set<TimerKey> pendingTimers_;
+  uint32_t lastTick_ = 0;
+  uint64_t extendedTick_ = 0;
+  bool tickSeen_ = false;
   bool quit_ = false;
   int quitCode_ = 0;
   bool closed_ = false;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/gui/display_backend.h"
+#include "platform/gui/file_chooser.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/test_driver.h"
 #include "platform/instance_lock.h"
@@ -124,11 +125,13 @@ bool startDisplay() {
   return true;
 }
 
-std::optional<std::string> getOpenFileName(WindowHandle, const std::string&, const std::string&) {
+std::optional<std::string> getOpenFileName(WindowHandle owner, const std::string& folder,
+                                           const std::string& filter) {
   if (g_backend != nullptr && g_backend->driver() != nullptr) {
     if (auto given = g_backend->driver()->takeOpenAnswer()) return *given;
   }
-  return std::nullopt;
+  if (g_backend == nullptr || g_backend->headless()) return std::nullopt;
+  return chooseFile(owner, folder, filter);
 }
 
 }  // namespace platform

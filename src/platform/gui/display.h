@@ -11,7 +11,19 @@
 // modal loops too; each command runs once the loop is idle. Commands:
 // down|move|up|tap|dbl X Y, key VK|NAME, keydown VK, keyup VK, char TEXT,
 // wait MS, idle, snap FILE.png, dump FILE.json, answer-open PATH|cancel,
-// answer-box yes|no|ok|cancel, quit. With a driver the clock is virtual
+// answer-box yes|no|ok|cancel, quit (kWmClose to the main window). Lines
+// are at most 4096 bytes; the socket is private (0600) and serves only
+// peers of the same user.
+//
+// A dump is one JSON object: "windows" (the top-levels in z order, each
+// {"handle", "class", "id", "text" (a password edit's as "*"s), "rect" (screen,
+// [left, top, right, bottom]), "visible", "enabled", "focused", "selection"
+// (edits, [start, end]), "children"}), "focus", "capture", "active", "main"
+// (handles, 0 for none), "cursor" ("arrow" or "wait"), "beeps", "raises",
+// "hotKeys" ([{"window", "id", "vk"}]), "modalDepth", "boxes" ([{"caption",
+// "text", "answer"}]), then the registered sections by name.
+//
+// With a driver the clock is virtual
 // (AMBREL_CLOCK=real keeps the system clock): the tick starts at 1,000,000,
 // the calendar at AMBREL_CLOCK_START ("YYYY-MM-DDTHH:MM:SS", local) or the
 // real time, and only `wait` moves them, stepping to each due timer.
