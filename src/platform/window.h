@@ -25,6 +25,7 @@
 
 namespace platform {
 
+constexpr uint32_t kWmNull = 0x0000;  // does nothing; wakes a loop
 constexpr uint32_t kWmCreate = 0x0001;
 constexpr uint32_t kWmDestroy = 0x0002;
 constexpr uint32_t kWmMove = 0x0003;

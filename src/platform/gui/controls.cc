@@ -77,6 +77,11 @@ void click(WindowHandle window) { notifyParent(window, kBnClicked); }
 
 intptr_t buttonProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
                          intptr_t lParam) {
+  if (message == kWmKillFocus) {
+    // A button held by Space is let go without a click when the focus leaves.
+    state(window).pressed = false;
+    state(window).spaceDown = false;
+  }
   bool handled;
   intptr_t answer = commonMessage(window, message, wParam, lParam, handled);
   if (handled) return answer;

@@ -42,6 +42,8 @@ intptr_t dialogWindowProcedure(WindowHandle window, uint32_t message, uintptr_t 
   intptr_t answer = s->procedure(window, message, wParam, lParam);
   if (message == kWmDestroy) {
     g_dialogs.erase(static_cast<uint64_t>(window));
+    // A modal loop waiting for input learns that its dialog is gone.
+    postMessage(getOwner(window), kWmNull, 0, 0);
     return 0;
   }
   s = dialogState(window);
@@ -150,6 +152,8 @@ bool endDialog(WindowHandle dialog, intptr_t result) {
   s->ended = true;
   s->result = result;
   showWindow(dialog, kSwHide);
+  // Wakes the modal loop, which looks at `ended` after each message.
+  postMessage(dialog, kWmNull, 0, 0);
   return true;
 }
 

@@ -151,6 +151,7 @@ TEST_F(DialogTest, TemplatesLoadAndBadOnesAreRefused) {
 
 TEST_F(DialogTest, ModalLoopDisablesTheOwnerUntilEndDialog) {
   bool ownerEnabledInside = true;
+  WindowHandle firstTabStop = kNoWindow;
   g_answer = [](WindowHandle, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
     return message == kWmInitDialog ? 1 : 0;
   };
@@ -158,7 +159,8 @@ TEST_F(DialogTest, ModalLoopDisablesTheOwnerUntilEndDialog) {
     dialog_ = seen(kWmInitDialog)[0].window;
     ownerEnabledInside = isWindowEnabled(owner_);
     EXPECT_EQ(modalDepth(), 1);
-    EXPECT_EQ(getFocus(), getDlgItem(dialog_, 2));  // TRUE focused the first tab stop
+    firstTabStop = getDlgItem(dialog_, 2);
+    EXPECT_EQ(getFocus(), firstTabStop);  // TRUE focused the first tab stop
     EXPECT_EQ(getOwner(dialog_), owner_);
     endDialog(dialog_, 42);
     EXPECT_FALSE(isWindowVisible(dialog_));  // hidden at once
@@ -170,7 +172,7 @@ TEST_F(DialogTest, ModalLoopDisablesTheOwnerUntilEndDialog) {
   EXPECT_FALSE(isWindow(dialog_));
   EXPECT_EQ(modalDepth(), 0);
   Seen init = seen(kWmInitDialog)[0];
-  EXPECT_EQ(init.wParam, static_cast<uintptr_t>(getDlgItem(dialog_, 2)) | 0);
+  EXPECT_EQ(init.wParam, static_cast<uintptr_t>(firstTabStop));
   EXPECT_EQ(init.lParam, 77);
   EXPECT_EQ(dialogBox(templates_, 99, owner_, recordingDialog, 0), -1);
   EXPECT_EQ(dialogBox(templates_, 20, owner_, recordingDialog, 0), -1);  // a page is not modal
@@ -180,7 +182,9 @@ TEST_F(DialogTest, QuitEndsTheModalLoopAndStaysPending) {
   intptr_t result = runModal({[] { postQuitMessage(3); }});
   EXPECT_EQ(result, 0);
   Message m;
-  ASSERT_TRUE(peekMessage(m));
+  do {
+    ASSERT_TRUE(peekMessage(m));
+  } while (m.message == kWmNull);
   EXPECT_EQ(m.message, kWmQuit);
   EXPECT_EQ(m.wParam, 3u);
   EXPECT_TRUE(isWindowEnabled(owner_));
@@ -288,17 +292,17 @@ TEST_F(DialogTest, EditsKeepTextAndSelectionAndNotifyEveryChange) {
         injectKey(kVkDelete, true);
         injectKey(kVkEnd, true);
         injectKey(kVkLeft, true);
-        injectKey(kVkBack, true);  // the key-down alone deletes nothing
-      },
-      [&] {
-        EXPECT_EQ(windowText(edit), u"ello");
-        EXPECT_EQ(selection(), std::make_pair(3u, 3u));
-        injectChar(u'\b');
+        injectKey(kVkBack, true);  // deletes through the loop's translated character
       },
       [&] {
         EXPECT_EQ(windowText(edit), u"elo");
+        EXPECT_EQ(selection(), std::make_pair(2u, 2u));
+        injectChar(u'\b');
+      },
+      [&] {
+        EXPECT_EQ(windowText(edit), u"eo");
         sendMessage(edit, kEmSetSel, 0, -1);
-        EXPECT_EQ(selection(), std::make_pair(0u, 3u));
+        EXPECT_EQ(selection(), std::make_pair(0u, 2u));
         sendMessage(edit, kEmReplaceSel, 0, reinterpret_cast<intptr_t>(u"xy"));
         EXPECT_EQ(windowText(edit), u"xy");
         EXPECT_EQ(selection(), std::make_pair(2u, 2u));
@@ -311,8 +315,8 @@ TEST_F(DialogTest, EditsKeepTextAndSelectionAndNotifyEveryChange) {
   for (const Seen& c : seen(kWmCommand)) {
     if (c.wParam == (3u | static_cast<uintptr_t>(kEnChange) << 16)) ++changes;
   }
-  // Five characters, Delete, Backspace, the replacement and the new text.
-  EXPECT_EQ(changes, 9);
+  // Five characters, Delete, two Backspaces, the replacement and the new text.
+  EXPECT_EQ(changes, 10);
 }
 
 TEST_F(DialogTest, StaticsAndDialogsTakeTheBrushesTheProcedureAnswers) {

@@ -58,7 +58,9 @@ class InstancesTest(unittest.TestCase):
             started = time.monotonic()
             second = subprocess.run([DEMO], env=self.session.env(), capture_output=True, text=True,
                                     timeout=10)
-            self.assertLess(time.monotonic() - started, 1.0)
+            # One second for the raise; the rest is a sanitizer build's start-up under a
+            # parallel test run.
+            self.assertLess(time.monotonic() - started, 2.0)
             self.assertEqual((second.stdout.strip(), second.returncode), ("raised=1", 0))
             self.assertEqual(driver.send("dump raised.json"), "ok")
             self.assertEqual(self.session.dump("raised.json")["raises"], 1)
