@@ -1,111 +1,91 @@
 #include "png/png_writer.h"
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
 #include <cstdio>
+#include <memory>
+
+#include "png/png_checksums.h"
 
 namespace png {
 namespace {
 
-const std::array<uint32_t, 256>& crcTable() {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint32_t kKey = 0x80000000;
+// A stored deflate block carries at most this many bytes.
+constexpr std::size_t kStoredBlock = 65535;
+// Chunk lengths are 31-bit numbers.
+constexpr std::size_t kLargestChunk = 0x7FFFFFFF;
+
+void putBigEndian(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
 }
 
-void putBigEndian(std::vector<uint8_t>& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value >> 24));
-  out.push_back(static_cast<uint8_t>(value >> 16));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-  out.push_back(static_cast<uint8_t>(value));
+void putChunk(std::string& out, const char type[4], const std::string& data) {
+  putBigEndian(out, static_cast<std::uint32_t>(data.size()));
+  std::size_t start = out.size();
+  out.append(type, 4);
+  out += data;
+  putBigEndian(out, crc32(0, reinterpret_cast<const std::uint8_t*>(out.data() + start), out.size() - start));
 }
 
-// Appends a chunk: length, type, data, and the CRC of type and data.
-void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
-  putBigEndian(out, static_cast<uint32_t>(data.size()));
-  size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  putBigEndian(out, crc32(out.data() + typeAt, out.size() - typeAt));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks.
-std::vector<uint8_t> storedZlib(const std::vector<uint8_t>& raw) {
-  constexpr size_t kMaxBlock = 65535;
-  std::vector<uint8_t> out = {0x78, 0x01};
-  size_t at = 0;
+// The zlib stream of `raw` in stored blocks.
+std::string storedZlib(const std::string& raw) {
+  std::string out;
+  out.reserve(raw.size() + raw.size() / kStoredBlock * 5 + 16);
+  out.push_back(0x78);  // deflate, 32 KiB window
+  out.push_back(0x01);  // no dictionary, lowest level; 0x7801 is a multiple of 31
+  std::size_t done = 0;
   do {
-    size_t n = std::min(kMaxBlock, raw.size() - at);
-    bool last = at + n == raw.size();
-    out.push_back(last ? 1 : 0);
-    out.push_back(static_cast<uint8_t>(n));
-    out.push_back(static_cast<uint8_t>(n >> 8));
-    out.push_back(static_cast<uint8_t>(~n));
-    out.push_back(static_cast<uint8_t>(~n >> 8));
-    out.insert(out.end(), raw.begin() + at, raw.begin() + at + n);
-    at += n;
-  } while (at < raw.size());
-  putBigEndian(out, adler32(raw.data(), raw.size()));
+    std::size_t n = raw.size() - done < kStoredBlock ? raw.size() - done : kStoredBlock;
+    bool last = done + n == raw.size();
+    out.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00
+    out.push_back(static_cast<char>(n & 0xFF));
+    out.push_back(static_cast<char>(n >> 8));
+    out.push_back(static_cast<char>(~n & 0xFF));
+    out.push_back(static_cast<char>((~n >> 8) & 0xFF));
+    out.append(raw, done, n);
+    done += n;
+  } while (done < raw.size());
+  putBigEndian(out, adler32(1, reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()));
   return out;
 }
 
 }  // namespace
 
-uint32_t crc32(const uint8_t* data, size_t size) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = crcTable()[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-uint32_t adler32(const uint8_t* data, size_t size) {
-  constexpr uint32_t kBase = 65521;
-  uint32_t a = 1, b = 0;
-  for (size_t i = 0; i < size; ++i) {
-    a = (a + data[i]) % kBase;
-    b = (b + a) % kBase;
-  }
-  return b << 16 | a;
-}
-
-std::vector<uint8_t> encodePng(const uint32_t* words, int width, int height, int stride) {
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) * 4 + 1));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);  // filter: none
-    const uint32_t* row = words + static_cast<ptrdiff_t>(y) * stride;
-    for (int x = 0; x < width; ++x) {
-      uint32_t w = row[x];
-      raw.push_back(static_cast<uint8_t>(w >> 16));
-      raw.push_back(static_cast<uint8_t>(w >> 8));
-      raw.push_back(static_cast<uint8_t>(w));
-      raw.push_back(w == kKeyWord ? 0 : 255);
+std::string encodePng(std::int32_t width, std::int32_t height, const std::uint32_t* words) {
+  if (width <= 0 || height <= 0 || words == nullptr) return {};
+  std::size_t rowBytes = 1 + 4 * static_cast<std::size_t>(width);
+  if (rowBytes * static_cast<std::size_t>(height) > kLargestChunk - kLargestChunk / kStoredBlock * 5 - 16) return {};
+  std::string raw;
+  raw.reserve(rowBytes * static_cast<std::size_t>(height));
+  for (std::int32_t y = 0; y < height; ++y) {
+    raw.push_back(0);  // filter type None
+    const std::uint32_t* row = words + static_cast<std::size_t>(y) * width;
+    for (std::int32_t x = 0; x < width; ++x) {
+      std::uint32_t w = row[x];
+      raw.push_back(static_cast<char>(w >> 16));
+      raw.push_back(static_cast<char>(w >> 8));
+      raw.push_back(static_cast<char>(w));
+      raw.push_back(static_cast<char>(w == kKey ? 0 : 0xFF));
     }
   }
-  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  putBigEndian(header, static_cast<uint32_t>(width));
-  putBigEndian(header, static_cast<uint32_t>(height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
-  putChunk(out, "IHDR", header);
-  putChunk(out, "IDAT", storedZlib(raw));
-  putChunk(out, "IEND", {});
-  return out;
+  std::string header;
+  putBigEndian(header, static_cast<std::uint32_t>(width));
+  putBigEndian(header, static_cast<std::uint32_t>(height));
+  header += std::string{'\x08', '\x06', '\x00', '\x00', '\x00'};  // 8 bits, RGBA, deflate, no filter, no interlace
+  std::string png(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
+  putChunk(png, "IHDR", header);
+  putChunk(png, "IDAT", storedZlib(raw));
+  putChunk(png, "IEND", {});
+  return png;
 }
 
-bool writePng(const std::string& path, const uint32_t* words, int width, int height, int stride) {
-  std::vector<uint8_t> bytes = encodePng(words, width, height, stride);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+bool writePngFile(const std::string& path, std::int32_t width, std::int32_t height, const std::uint32_t* words) {
+  std::string png = encodePng(width, height, words);
+  if (png.empty()) return false;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file) return false;
+  bool written = std::fwrite(png.data(), 1, png.size(), file.get()) == png.size();
+  return std::fclose(file.release()) == 0 && written;
 }
 
 }  // namespace png

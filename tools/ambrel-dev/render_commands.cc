@@ -31,7 +31,7 @@
 #include "command.h"
 #include "foundation/colour.h"
 #include "render/pixmap_data.h"
-#include "render/png_writer.h"
+#include "png/png_writer.h"
 #include "render/renderer.h"
 #include "render/thick_segment.h"
 #include "render/vect_atom.h"
@@ -288,7 +288,7 @@ int runRaster(const Arguments& args) {
       std::printf("\n");
     }
   }
-  if (!out.empty() && !ptolemaios::writePngFile(out, width, height, scene.words().data())) {
+  if (!out.empty() && !png::writePngFile(out, width, height, scene.words().data())) {
     std::fprintf(stderr, "cannot write %s\n", out.c_str());
     return 1;
   }

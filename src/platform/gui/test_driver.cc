@@ -400,7 +400,7 @@ std::string TestDriver::run(const std::string& line) {
     int width = systemMetric(kCxScreen), height = systemMetric(kCyScreen);
     std::vector<uint32_t> frame(static_cast<size_t>(width) * height);
     compose(frame.data(), width, height, width);
-    return png::writePng(std::string(w[1]), frame.data(), width, height, width)
+    return png::writePngFile(std::string(w[1]), width, height, frame.data())
                ? ""
                : "cannot write " + std::string(w[1]);
   }

@@ -1,4 +1,4 @@
-#include "render/png_writer.h"
+#include "png/png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "render/png_checksums.h"
+#include "png/png_checksums.h"
 #include "support/test_support.h"
 
-namespace ptolemaios {
+namespace png {
 namespace {
 
 using testsupport::shellQuote;
@@ -79,4 +79,4 @@ TEST(PngWriterTest, RasterSceneReadsBackThroughImageMagick) {
 }
 
 }  // namespace
-}  // namespace ptolemaios
+}  // namespace png

@@ -1,8 +1,8 @@
-#include "render/png_checksums.h"
+#include "png/png_checksums.h"
 
 #include <array>
 
-namespace ptolemaios {
+namespace png {
 namespace {
 
 constexpr std::array<std::uint32_t, 256> makeCrcTable() {
@@ -45,4 +45,4 @@ std::uint32_t adler32(std::uint32_t adler, const std::uint8_t* bytes, std::size_
   return b << 16 | a;
 }
 
-}  // namespace ptolemaios
+}  // namespace png

@@ -1,12 +1,12 @@
 // The two checksums of the PNG format: CRC-32 over each chunk's type and
 // data, Adler-32 over the uncompressed image data inside the zlib stream.
-#ifndef AMBREL_RENDER_PNG_CHECKSUMS_H_
-#define AMBREL_RENDER_PNG_CHECKSUMS_H_
+#ifndef AMBREL_PNG_PNG_CHECKSUMS_H_
+#define AMBREL_PNG_PNG_CHECKSUMS_H_
 
 #include <cstddef>
 #include <cstdint>
 
-namespace ptolemaios {
+namespace png {
 
 // CRC-32 (polynomial 0xEDB88320, reflected) continued from `crc`, the CRC of
 // the bytes before; 0 starts a new one.
@@ -15,6 +15,6 @@ std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t co
 // Adler-32 continued from `adler`; 1 starts a new one.
 std::uint32_t adler32(std::uint32_t adler, const std::uint8_t* bytes, std::size_t count);
 
-}  // namespace ptolemaios
+}  // namespace png
 
-#endif  // AMBREL_RENDER_PNG_CHECKSUMS_H_
+#endif  // AMBREL_PNG_PNG_CHECKSUMS_H_
