@@ -1,0 +1,67 @@
+// Timing shared by the side-by-side programs: each iteration of a "ratio"
+// benchmark times one pass of ours and one of the peer's, in turn, on the same
+// data; the counters give each side's minimum and median pass time and the
+// ratio peer / ours of each (> 1: we are faster).
+#ifndef AMBREL_BENCH_SIDE_BY_SIDE_H_
+#define AMBREL_BENCH_SIDE_BY_SIDE_H_
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace side_by_side {
+
+// Seconds taken by `work()`.
+template <typename Work>
+double secondsOf(Work&& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The pass times of one side.
+class Samples {
+ public:
+  void add(double seconds) { seconds_.push_back(seconds); }
+  double min() const { return *std::min_element(seconds_.begin(), seconds_.end()); }
+  double median() const {
+    std::vector<double> sorted = seconds_;
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t n = sorted.size();
+    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+  bool empty() const { return seconds_.empty(); }
+
+ private:
+  std::vector<double> seconds_;
+};
+
+// Runs `ours` and `peer` (each returning its pass time in seconds) once per
+// iteration and reports both sides' times in milliseconds and the ratios.
+// The heap is trimmed before each pass, so that neither side pays for the
+// free lists the other left behind.
+template <typename Ours, typename Peer>
+void compare(benchmark::State& state, Ours&& ours, Peer&& peer) {
+  Samples o, p;
+  for (auto _ : state) {
+    malloc_trim(0);
+    o.add(ours());
+    malloc_trim(0);
+    p.add(peer());
+  }
+  if (o.empty()) return;
+  state.counters["ours_min_ms"] = o.min() * 1e3;
+  state.counters["ours_med_ms"] = o.median() * 1e3;
+  state.counters["peer_min_ms"] = p.min() * 1e3;
+  state.counters["peer_med_ms"] = p.median() * 1e3;
+  state.counters["ratio_min"] = p.min() / o.min();
+  state.counters["ratio_med"] = p.median() / o.median();
+}
+
+}  // namespace side_by_side
+
+#endif  // AMBREL_BENCH_SIDE_BY_SIDE_H_
