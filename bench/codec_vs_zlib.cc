@@ -113,7 +113,7 @@ double oursOnce(tie_engine::CompressCanHuff& codec) {
     std::u16string text;
     for (std::uint32_t start : d.positions) {
       std::uint32_t position = start;
-      text = codec.decode(d.coded, position);
+      codec.decodeInto(d.coded, position, text);
       decoded += text.size();
     }
   });

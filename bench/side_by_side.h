@@ -7,20 +7,26 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
 namespace side_by_side {
 
-// Seconds taken by `work()`.
+// Processor seconds that this thread spent in `work()`: on a shared machine
+// the time slices given to other processes are not counted against a side.
 template <typename Work>
 double secondsOf(Work&& work) {
-  auto start = std::chrono::steady_clock::now();
+  auto now = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double start = now();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return now() - start;
 }
 
 // The pass times of one side.
