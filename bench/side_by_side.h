@@ -15,6 +15,16 @@
 
 namespace side_by_side {
 
+// Freed memory stays with the process (no trimming, big blocks from the heap
+// rather than from mappings of their own), so that neither side pays the
+// page faults of a fresh heap on every pass: a warm heap, as the files are
+// read from a warm cache.
+inline const bool kWarmHeap = [] {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  return true;
+}();
+
 // Processor seconds that this thread spent in `work()`: on a shared machine
 // the time slices given to other processes are not counted against a side.
 template <typename Work>
@@ -48,15 +58,11 @@ class Samples {
 
 // Runs `ours` and `peer` (each returning its pass time in seconds) once per
 // iteration and reports both sides' times in milliseconds and the ratios.
-// The heap is trimmed before each pass, so that neither side pays for the
-// free lists the other left behind.
 template <typename Ours, typename Peer>
 void compare(benchmark::State& state, Ours&& ours, Peer&& peer) {
   Samples o, p;
   for (auto _ : state) {
-    malloc_trim(0);
     o.add(ours());
-    malloc_trim(0);
     p.add(peer());
   }
   if (o.empty()) return;
