@@ -20,6 +20,12 @@
 //    noted and the next read is a positional read from it, so the common
 //    seek-then-read pair is one system call. A write first moves the
 //    handle to the noted position; a seek from the end replaces it.
+//  - A random-access file opened for reading only (mode 1) is read through a
+//    read-only mapping of the file, so a read costs no system call. The
+//    mapping is remade when a read reaches past it and the file has grown,
+//    and after any driver of this process has written or truncated a file;
+//    no page past the size last seen is touched. While setFileCalls has
+//    replaced the system's calls, every read goes through them instead.
 //  - Not thread-safe: one thread uses a driver at a time.
 #ifndef AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
 #define AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
@@ -117,12 +123,26 @@ class FileDriver {
   // Moves the handle's own position to the noted one, if any; false when
   // that seek fails.
   bool applyNotedPosition();
+  // A read at the noted position through the mapping, remade first when it
+  // is stale; false when the mapping cannot serve (the caller then reads
+  // through the system), else `moved` holds the bytes copied.
+  bool readMapped(void* buffer, uint32_t count, uint32_t& moved);
+  // Maps the file at its present size, dropping the previous mapping.
+  void remap();
+  void unmap();
 
   Hint hint_;
   int handle_ = -1;
   // The position of the next transfer when the handle's own position is
   // stale (see the contract above); -1 when the handle's position is it.
   int64_t notedPosition_ = -1;
+  // Whether this opening may be read through a mapping, and the mapping:
+  // its address (null when none), its size and the count of writes in the
+  // process when it was made.
+  bool mappable_ = false;
+  const unsigned char* mapped_ = nullptr;
+  uint64_t mappedSize_ = 0;
+  uint64_t mappedWrites_ = 0;
 };
 
 }  // namespace filedriver
