@@ -1,9 +1,11 @@
 # The two everyday commands: `make run` and `make test`.
 BUILD_DIR ?= build
 BENCH_DIR ?= build-release
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test bench run clean
+.PHONY: all setup configure build test bench fuzz run clean
 
 all: build
 
@@ -24,8 +26,13 @@ bench: setup
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
 
+# Runs every fuzz target for FUZZ_SECONDS from the seeds the fixture writers
+# generate; what a target finds is minimised into tests/fuzz/corpus/<reader>/.
+fuzz: setup
+	@FUZZ_DIR=$(FUZZ_DIR) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz
+
 run: build
 	@$(BUILD_DIR)/tools/ambrel-dev/ambrel-dev help
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)

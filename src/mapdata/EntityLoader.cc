@@ -86,13 +86,13 @@ bool decodePoints(PairCursor& at, const PlotInfoMember& group, const PlotInfoEx&
   int shift = info.header.shift;
   buffer.clear(false);
   pairDecoder(group.firstCoding)(at);
-  TmPoint<int> point(placeCoordinate(at.x, shift, info.header.originX), placeCoordinate(at.y, shift, info.header.originY));
+  TmPoint<int> point{placeCoordinate(at.x, shift, info.header.originX), placeCoordinate(at.y, shift, info.header.originY)};
   buffer.append(point);
   if (kind == mef::kKindIcon) return !at.bad;
   PairDecoder delta = pairDecoder(group.deltaCoding);
   for (uint32_t k = 1; k < points && !at.bad; ++k) {
     delta(at);
-    point = TmPoint<int>(placeCoordinate(at.x, shift, point.x), placeCoordinate(at.y, shift, point.y));
+    point = TmPoint<int>{placeCoordinate(at.x, shift, point.x), placeCoordinate(at.y, shift, point.y)};
     buffer.append(point);
   }
   if (kind == mef::kKindArea) buffer.append(buffer[0]);
@@ -170,6 +170,12 @@ int32_t EntityLoader::openPlots(const LoadArea* area) {
   if (state_ == kReady && geometryKind_ != mef::kKindIcon && geometryKind_ != mef::kKindLine &&
       geometryKind_ != mef::kKindArea) {
     state_ = kUnusable;
+  }
+  // A table that failed to read keeps no count: entityCount and memorySize
+  // read the table whatever the state.
+  if (state_ == kUnusable) {
+    plots_ = BlockPlotEx();
+    plotChecks_.clear();
   }
   in.close();
   return state_;

@@ -52,6 +52,8 @@ class EntityLoader : public EntityProvider {
   uint32_t memorySize() const override { return 20 + 12 * plots_.count() + 4; }
 
   int32_t openState() const { return state_; }
+  // Whether a plot of the file has been left out as malformed.
+  bool leftOutAPlot() const { return malformedLogged_; }
   const BlockPlotEx& plots() const { return plots_; }
   const std::u16string& path() const { return path_; }
 

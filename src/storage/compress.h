@@ -63,8 +63,14 @@ class CompressCanHuff : public ACompress {
  public:
   CompressCanHuff() = default;
 
+  // The longest symbol a codebook may hold, in characters: the longest the
+  // encoder's greedy match tries.
+  static constexpr std::size_t kLongestSymbol = 255;
+
   // Replaces all tables with those of the codebook. Throws tie::tieError on a
-  // malformed codebook, and the file layer's error when it cannot be opened.
+  // malformed codebook (a count past the file, overlapping codes, a symbol
+  // longer than kLongestSymbol), and the file layer's error when it cannot be
+  // opened.
   void init(const std::u16string& path, bool decodeOnly) override;
   // Greedy longest match, then the end code. A character no symbol begins is
   // reported on standard output and skipped. Throws tie::tieError when the
@@ -102,7 +108,7 @@ class CompressCanHuff : public ACompress {
 
   void clear();
   // Builds the tables from the bytes of a codebook file.
-  void load(const CodeBuffer& bytes, bool decodeOnly);
+  void load(const CodeBuffer& bytes, bool decodeOnly, const std::u16string& path);
   // Packs the two-level table into `packed_` and `symbols_`.
   void packDecoding();
   void addEncoding(const std::u16string& symbol, Code code);

@@ -105,7 +105,7 @@ void CompressCanHuff::clear() {
 void CompressCanHuff::init(const std::u16string& path, bool decodeOnly) {
   clear();
   try {
-    load(readCodebookFile(path), decodeOnly);
+    load(readCodebookFile(path), decodeOnly, path);
   } catch (...) {
     // A codebook that fails to load leaves an empty codec, not half its tables.
     clear();
@@ -113,7 +113,7 @@ void CompressCanHuff::init(const std::u16string& path, bool decodeOnly) {
   }
 }
 
-void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly) {
+void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly, const std::u16string& path) {
   if (bytes.size() < static_cast<std::size_t>(fmt::kHeaderSize)) {
     NOLT_THROW(tie::tieError, "CompressCanHuff::init cannot read header block");
   }
@@ -138,6 +138,7 @@ void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly) {
 
   std::size_t at = fmt::kHeaderSize;
   std::uint64_t counter = 0;
+  bool overlapsShorter = false;
   std::u16string symbol;
   for (unsigned n = length; n >= 1; --n) {
     // There is no count for length 32.
@@ -148,6 +149,16 @@ void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly) {
         NOLT_THROW(tie::tieError,
                    "CompressCanHuff::init _total_symbols checksum does not match with number of read symbols");
       }
+      if (symbol.size() > kLongestSymbol) {
+        NOLT_THROW(tie::tieError, "CompressCanHuff::init symbol longer than %u characters in file '%ls'",
+                   unsigned{kLongestSymbol}, path.c_str());
+      }
+      // Codes are numbered up from 0 within a length and halved between
+      // lengths; a number past the codes of its length, or an odd number
+      // halved onto the last code's prefix, would make codes overlap.
+      if (counter >= (std::uint64_t{1} << n) || overlapsShorter) {
+        NOLT_THROW(tie::tieError, "CompressCanHuff::init overlapping codes in file '%ls'", path.c_str());
+      }
       Code code{static_cast<std::uint32_t>((counter & lowBits(n)) << (length - n)),
                 static_cast<std::uint8_t>(n)};
       ++counter;
@@ -155,6 +166,7 @@ void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly) {
       if (!decodeOnly) addEncoding(symbol, code);
       addDecoding(symbol, code);
     }
+    overlapsShorter = overlapsShorter || (counter & 1) != 0;
     counter >>= 1;
   }
   if (remaining != 0) {
@@ -338,8 +350,7 @@ void CompressCanHuff::encode(CodeBuffer& buffer, std::u16string_view text, std::
   const std::size_t longest = encoding_.empty() ? 0 : encoding_.size() - 1;
   std::size_t at = 0;
   while (at < text.size()) {
-    // Symbols longer than 255 characters are beyond the match.
-    std::size_t most = std::min({text.size() - at, longest, std::size_t{255}});
+    std::size_t most = std::min(text.size() - at, longest);
     bool matched = false;
     for (std::size_t k = most; k >= 1; --k) {
       const auto& table = encoding_[k];

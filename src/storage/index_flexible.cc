@@ -51,7 +51,8 @@ IndexFlexible::IndexFlexible(std::string name, std::u16string path)
       nodeBuffer_(256 * kThfEntrySize),
       collate_(std::make_unique<tie::Collate>()) {}
 
-IndexFlexible::IndexFlexible(std::string name, std::u16string path, std::uint32_t instance)
+IndexFlexible::IndexFlexible(std::string name, std::u16string path, std::uint32_t instance,
+                             std::uint64_t recordCount)
     : IndexFlexible(std::move(name), std::move(path)) {
   std::uint8_t bytes[kThfHeaderSize];
   {
@@ -69,6 +70,12 @@ IndexFlexible::IndexFlexible(std::string name, std::u16string path, std::uint32_
   if (header.magic_instance != instance) {
     NOLT_THROW(tie::tieError, "IndexFlexible::IndexFlexible wrong magic instance (file '%ls') ... indices mixing",
                path_.c_str());
+  }
+  // The root's last row is the record count - 1 (kNoRow for none); the
+  // lists for an empty key materialise every row it claims.
+  if (header.root.b != kNoRow && header.root.b >= recordCount) {
+    NOLT_THROW(tie::tieError, "IndexFlexible::IndexFlexible root's last row %u beyond the %llu records (file '%ls')",
+               header.root.b, static_cast<unsigned long long>(recordCount), path_.c_str());
   }
   header_ = header;
 }

@@ -52,10 +52,12 @@ class IndexFlexible : public indexTtr {
   class TableAccessMemory;
 
   // Opens an existing file and checks its header; `instance` is the owning
-  // relation's magic_instance. Throws tie::tieError for a short header, a
-  // wrong magic or a foreign instance, and the file layer's error when the
-  // file cannot be opened.
-  IndexFlexible(std::string name, std::u16string path, std::uint32_t instance);
+  // relation's magic_instance and `recordCount` its number of records, which
+  // bounds the rows the root may claim. Throws tie::tieError for a short
+  // header, a wrong magic, a foreign instance or a root claiming more rows,
+  // and the file layer's error when the file cannot be opened.
+  IndexFlexible(std::string name, std::u16string path, std::uint32_t instance,
+                std::uint64_t recordCount = std::uint64_t{1} << 32);
   // Builds the file for the column `column` of `relation` (a narrow or wide
   // string column) as `options` say (parseOptions), then stands ready for
   // searching as if the file had been opened. The file is written beside its

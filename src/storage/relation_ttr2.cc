@@ -98,6 +98,35 @@ std::uint32_t widthOf(const tie::attrInfo& attribute, std::uint32_t stored) {
 
 bool isKnownStoredType(std::uint32_t stored) { return stored >= kStoredInt && stored <= kStoredUint24; }
 
+// Bytes the column's codec reads from the record at the column's offset: the
+// coded and implicit kinds read none there, a variable string its offset and
+// length, a fixed string its width, a number its size whatever the width says.
+std::uint64_t bytesReadAt(const ColumnHeader& column) {
+  if (column.flags & (kColumnImplicit | kColumnCoded)) return 0;
+  if (column.flags & kColumnVariable) return 6;
+  switch (column.storedType) {
+    case kStoredChar:
+    case kStoredUchar:
+      return 1;
+    case kStoredShort:
+    case kStoredUshort:
+      return 2;
+    case kStoredInt24:
+    case kStoredUint24:
+      return 3;
+    case kStoredLongLong:
+    case kStoredDouble:
+    case kStoredInt64:
+      return 8;
+    case kStoredString:
+    case kStoredWstringOld:
+    case kStoredWstring:
+      return column.width;
+    default:
+      return 4;
+  }
+}
+
 // The relation name up to and including its first "/", or empty.
 std::string namePrefix(const std::string& name) {
   std::size_t slash = name.find('/');
@@ -195,6 +224,33 @@ void relationTtr2::readHeaders(filedriver::FileRandom& file) {
   for (std::uint32_t i = 0; i < header_.columnCount; ++i) {
     columns_.push_back(decodeColumnHeader(bytes.data() + std::size_t{i} * ColumnHeader::kSize));
   }
+  checkLayout(size);
+}
+
+// Every count, offset and size the cursors trust, checked in 64 bits against
+// the file's size and each other before anything is allocated for them.
+void relationTtr2::checkLayout(std::uint32_t fileSize) const {
+  auto refuse = [&](const char* what) {
+    NOLT_THROW(tie::tieError, "relationTtr2::relationTtr2 %s in file '%ls'", what, path_.c_str());
+  };
+  const RelationHeader& h = header_;
+  if (h.recordSize > fileSize) refuse("record size larger than the file");
+  if (std::uint64_t{h.dataOffset} + std::uint64_t{h.recordCount} * h.recordSize > fileSize) {
+    refuse("records reach past the end");
+  }
+  if (h.variableOffset > fileSize) refuse("variable area begins past the end");
+  if (h.magic == kRelationMagic && maxVarItemSize_ > fileSize - h.variableOffset) {
+    refuse("max_varitem_size larger than the variable area");
+  }
+  bool coded = false;
+  for (const ColumnHeader& column : columns_) {
+    coded = coded || (column.flags & kColumnCoded) != 0;
+    std::uint64_t reach = std::max<std::uint64_t>(bytesReadAt(column), column.width);
+    if ((column.flags & (kColumnImplicit | kColumnCoded)) == 0 && column.offset + reach > h.recordSize) {
+      refuse("column reaches past the record");
+    }
+  }
+  if (coded && h.recordSize < kRecordPrefixSize) refuse("record shorter than its coded prefix");
 }
 
 void relationTtr2::buildAttributes() {
@@ -444,7 +500,7 @@ void relationTtr2::loadIndex(const std::string& indexName, const std::u16string&
     return;
   }
   if (extension == "thf" || extension == "THF" || extension == "Thf") {
-    indexes_[indexName] = std::make_unique<IndexFlexible>(indexName, indexPath, header_.magicInstance);
+    indexes_[indexName] = std::make_unique<IndexFlexible>(indexName, indexPath, header_.magicInstance, header_.recordCount);
     return;
   }
   NOLT_THROW(tie::tieError, "relationTtr2::loadIndex unsupported file extension file=%ls", indexPath.c_str());

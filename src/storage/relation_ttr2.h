@@ -123,6 +123,7 @@ class relationTtr2 : public relation {
   relationTtr2(driverTtr& driver, std::string name, std::u16string path, const AttrInfoList& attributes);
 
   void readHeaders(filedriver::FileRandom& file);
+  void checkLayout(std::uint32_t fileSize) const;
   void buildAttributes();
   void setUpCodedValues();
   void writeNewFile();

@@ -35,6 +35,17 @@ TthTable::TthTable(const std::u16string& path) {
       (chained && !isPackableWidth(header_.chainWidth))) {
     NOLT_THROW(nolt::exception, "TthOffset::TthTable file '%ls' is not in TTH table format", path.c_str());
   }
+  // The areas hold count and chain count values, two to a pair: their whole
+  // pairs must lie in the file, so that a count cannot promise values that
+  // are not there.
+  std::uint32_t size = file_.size();
+  auto pastEnd = [&](std::uint32_t offset, std::uint32_t values, std::uint8_t width) {
+    return size == filedriver::kFailed || offset + std::uint64_t{values} / 2 * pairSizeOf(width) > size;
+  };
+  if (pastEnd(header_.mainOffset, header_.count, header_.mainWidth) ||
+      (chained && pastEnd(header_.chainOffset, header_.chainCount, header_.chainWidth))) {
+    NOLT_THROW(nolt::exception, "TthTable::TthTable values reach past the end of file '%ls'", path.c_str());
+  }
   if (!chained) {
     main_ = std::make_unique<TTMainSlot>(header_.mainWidth, header_.mainOffset, header_.count);
     return;
@@ -42,8 +53,7 @@ TthTable::TthTable(const std::u16string& path) {
   // The chain block is sized from the header: it must fit the file before
   // anything is allocated for it.
   std::uint64_t block = (std::uint64_t{header_.longestChain} / 2 + 1) * pairSizeOf(header_.chainWidth);
-  std::uint32_t size = file_.size();
-  if (size == filedriver::kFailed || block > size) {
+  if (block > size) {
     NOLT_THROW(nolt::exception, "TthTable::TthTable cannot read header block from file '%ls'", path.c_str());
   }
   main_ = std::make_unique<TTMainFlagSlot>(header_.mainWidth, header_.mainOffset, header_.count);

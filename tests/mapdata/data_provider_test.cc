@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "foundation/convertor/planar_projector.h"
+#include "foundation/logger.h"
 #include "mapdata/EntityHolder.h"
 #include "mapdata/EntityLoader.h"
 #include "mapdata/LoadArea.h"
 #include "mapdata/MefPool.h"
 #include "mapdata/loader_test_support.h"
 #include "mapdata/map_rig.h"
+#include "mapdata/mef_fixtures.h"
+#include "platform/text_codec.h"
 #include "render_core/category_class_mask.h"
 #include "support/test_support.h"
 
@@ -233,6 +236,76 @@ TEST(EntityLoaderCountTest, HeaderOfElevenGroups) {
   provider.loadInView(processor, 0, area, CategoryClassMask(0));
   EXPECT_EQ(processor.lines.size(), 66u);
   EXPECT_EQ(provider.entityCount(4096, 1, 0), 66u);
+}
+
+// A sheet cut at every 1,000th byte in turn, beside a sound one: each time
+// the sound sheet loads in full and the cut one is logged once, however often
+// the view loads.
+TEST(DataProviderTruncationTest, ACutSheetLeavesTheOthersLoadingAndIsLoggedOnce) {
+  testsupport::TempDir dir;
+  std::string entities;
+  for (int e = 0; e < 1500; ++e) {
+    entities += std::string(e ? "," : "") + R"({"class": 1, "flags": 1, "points": [[)" + std::to_string(e * 40) +
+                R"(, 5000], [)" + std::to_string(e * 40 + 30) + ", 5020]]}";
+  }
+  testsupport::writeFile(dir.file("big.json"),
+                         R"({"kind": 3, "plots": [{"box": [0, 0, 4, 1], "level": 0, "data": {"origin": [0, 0],)"
+                         R"( "shift": 0, "groups": [{"first": 4, "delta": 2, "extra": 1, "entities": [)" +
+                             entities + "]}]}}]}");
+  testsupport::CommandResult made = testsupport::runCommand(
+      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/make_mef.py") + " " +
+      testsupport::shellQuote(dir.file("big.json")) + " " + testsupport::shellQuote(dir.file("big.mef")));
+  ASSERT_EQ(made.exitCode, 0);
+  const std::string whole = testsupport::readFile(dir.file("big.mef"));
+  ASSERT_GT(whole.size(), 10000u);
+
+  MapRig rig(false);
+  rig.atlas.add(1, 10, mef_fixtures::path("lines"));
+  rig.atlas.add(1, 20, dir.file("cut.mef"));
+  const std::string log = dir.file("log.txt");
+  // The lines of each sheet over two views, and the log's mentions of the
+  // cut file.
+  struct Loaded {
+    std::vector<std::string> sound;
+    size_t cutLines = 0;
+    size_t logged = 0;
+  };
+  auto load = [&](size_t length) {
+    testsupport::writeFile(dir.file("cut.mef"), whole.substr(0, length));
+    EXPECT_TRUE(Logger::instance().openFile(platform::utf8ToUtf16(log)));
+    DataProvider provider(rig.categories);
+    provider.refresh(rig.atlas, true);
+    RecordingProcessor processor;
+    LoadArea area(nullptr, nullptr);
+    area.setRect(false, -kWhole, -kWhole, kWhole, kWhole);
+    Loaded loaded;
+    for (int pass = 0; pass < 2; ++pass) {
+      processor.lines.clear();
+      provider.loadInView(processor, 50000, area, CategoryClassMask(1));
+    }
+    Logger::instance().close();
+    for (const std::string& line : processor.lines) {
+      if (line.find(" sheet 10 ") != std::string::npos) loaded.sound.push_back(line);
+      if (line.find(" sheet 20 ") != std::string::npos) ++loaded.cutLines;
+    }
+    std::string logged = testsupport::readFile(log);
+    for (size_t at = logged.find("cut.mef"); at != std::string::npos; at = logged.find("cut.mef", at + 1)) {
+      ++loaded.logged;
+    }
+    std::remove(log.c_str());
+    return loaded;
+  };
+  Loaded full = load(whole.size());
+  ASSERT_FALSE(full.sound.empty());
+  EXPECT_EQ(full.cutLines, 1500u);
+  EXPECT_EQ(full.logged, 0u);
+  for (size_t length = 0; length < whole.size(); length += 1000) {
+    SCOPED_TRACE(length);
+    Loaded cut = load(length);
+    EXPECT_EQ(cut.sound, full.sound);
+    EXPECT_EQ(cut.cutLines, 0u);
+    EXPECT_EQ(cut.logged, 1u);
+  }
 }
 
 }  // namespace

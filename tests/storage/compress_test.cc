@@ -138,6 +138,33 @@ TEST_F(CompressTest, InitRefusesMalformedCodebooks) {
   }
 }
 
+// Codes that overlap, and symbols longer than the encoder matches, would
+// each fill decoding slots without bound; they are refused naming the file.
+TEST_F(CompressTest, InitRefusesOverlappingCodesAndOverlongSymbols) {
+  const std::string overlap = "CompressCanHuff::init overlapping codes in file '" + dir_.file("b.tcb") + "'";
+  const std::string longSymbol =
+      "CompressCanHuff::init symbol longer than 255 characters in file '" + dir_.file("b.tcb") + "'";
+  const std::string longest(255, 'x');
+  struct Case {
+    std::string json;
+    std::string error;
+  };
+  const Case cases[] = {
+      // Three codes of one bit.
+      {R"({"symbols": [["a", 1], ["b", 1], ["", 1]]})", overlap},
+      // 00 and then 0: the one-bit code is the prefix of the two-bit one.
+      {R"({"symbols": [["a", 2], ["", 1]]})", overlap},
+      // 000 and 001, then nothing of two bits, then 0.
+      {R"({"symbols": [["a", 3], ["b", 3], ["", 1]]})", overlap},
+      {R"({"symbols": [["a", 3], ["b", 3], ["c", 2], ["", 1]]})", ""},
+      {R"({"symbols": [[")" + longest + R"(", 1], ["", 1]]})", ""},
+      {R"({"symbols": [[")" + longest + R"(y", 1], ["", 1]]})", longSymbol},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(initError(c.json, true), c.error) << c.json;
+  }
+}
+
 TEST_F(CompressTest, MissingCodebookFailsWithTheFileLayersError) {
   CompressCanHuff codec;
   std::string path = dir_.file("missing.tcb");

@@ -114,6 +114,10 @@ TEST_F(TthTest, TableRefusals) {
   bytes[12] = 33;
   testsupport::writeFile(file("w33.tth"), bytes);
   writeTable("longest.tth", R"({"width": 8, "values": [[1, 2]], "longest": 4000000000})");
+  writeTable("count.tth", R"({"width": 8, "values": [1]})");
+  bytes = testsupport::readFile(file("count.tth"));
+  bytes.replace(8, 4, std::string("\xE8\x03\x00\x00", 4));  // count 1000 in a file of a few bytes
+  testsupport::writeFile(file("count.tth"), bytes);
   struct Case {
     const char* name;
     const char* text;
@@ -123,6 +127,7 @@ TEST_F(TthTest, TableRefusals) {
       {"w13.tth", "TthOffset::TthTable file '%s' is not in TTH table format"},
       {"w33.tth", "TthOffset::TthTable file '%s' is not in TTH table format"},
       {"longest.tth", "TthTable::TthTable cannot read header block from file '%s'"},
+      {"count.tth", "TthTable::TthTable values reach past the end of file '%s'"},
   };
   for (const Case& c : cases) {
     std::string expected = c.text;

@@ -1,0 +1,36 @@
+// What the fuzz targets share: an input of several files cut at a marker,
+// and a folder of this process where the files are written for the readers,
+// which open files by path.
+#ifndef AMBREL_TESTS_FUZZ_FUZZ_FILES_H_
+#define AMBREL_TESTS_FUZZ_FUZZ_FILES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fuzzfiles {
+
+// Separates the files of one input.
+inline constexpr char kMarker[] = "\n@@AMBREL-NEXT-FILE@@\n";
+
+// The input cut at every marker; an input without one is one part.
+std::vector<std::string> split(const std::uint8_t* data, std::size_t size);
+
+// Writes part i under names[i] in the folder (parts beyond the names are
+// dropped; names beyond the parts get no file, and an earlier input's file of
+// that name is removed). Answers the folder's path with a trailing "/".
+std::string writeParts(const std::vector<std::string>& parts, const std::vector<std::string>& names);
+
+// The path of `name` in the folder, as the readers take it.
+std::u16string pathOf(const std::string& name);
+
+// Runs the check; an error the reader reports is the expected outcome of a
+// malformed input and is swallowed. Anything else (a crash, a sanitizer
+// report) ends the process.
+void expectCleanRead(const std::function<void()>& check);
+
+}  // namespace fuzzfiles
+
+#endif  // AMBREL_TESTS_FUZZ_FUZZ_FILES_H_

@@ -1,0 +1,105 @@
+// Files that trust a count, offset or size they should have checked: each is
+// refused with its reader's error, costs little memory, and `ambrel-dev
+// verify` reports it; the sound file of its kind beside it still reads.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "mapdata/EntityLoader.h"
+#include "mapdata/EntityProcessor.h"
+#include "mapdata/LoadArea.h"
+#include "mapdata/MefPool.h"
+#include "platform/text_codec.h"
+#include "render_core/category_class_mask.h"
+#include "support/error_text.h"
+#include "support/test_support.h"
+#include "verify/file_check.h"
+
+namespace {
+
+using testsupport::shellQuote;
+
+// make_hostile.py's files, written once per test program.
+std::string hostile(const std::string& name) {
+  static testsupport::TempDir dir;
+  static bool written = [] {
+    testsupport::CommandResult r = testsupport::runCommand(
+        "/usr/bin/python3 " + shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/make_hostile.py") + " " +
+        shellQuote(dir.path()));
+    EXPECT_EQ(r.exitCode, 0) << "make_hostile.py failed";
+    return r.exitCode == 0;
+  }();
+  (void)written;
+  return dir.file(name);
+}
+
+std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
+
+// The largest resident size of any child process waited for so far.
+long childPeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss;
+}
+
+struct Case {
+  const char* file;
+  const char* error;  // the reader's text, up to " file '" or " in sheet '"
+};
+
+const Case kCases[] = {
+    {"column_past_record.ttr", "relationTtr2::relationTtr2 column reaches past the record in file '"},
+    {"coded_short_record.ttr", "relationTtr2::relationTtr2 record shorter than its coded prefix in file '"},
+    {"huge_varitem.ttr", "relationTtr2::relationTtr2 max_varitem_size larger than the variable area in file '"},
+    {"records_past_file.ttr", "relationTtr2::relationTtr2 records reach past the end in file '"},
+    {"root_rows.ttr", "IndexFlexible::IndexFlexible root's last row 4294967280 beyond the 3 records (file '"},
+    {"root_rows_name.thf", "IndexFlexible::IndexFlexible root's last row 4294967280 beyond the 3 records (file '"},
+    {"cut_plot_table.mef", "brastovel exception: filecheck::checkSheet no readable plot table in sheet '"},
+    {"long_symbols.tcb", "CompressCanHuff::init symbol longer than 255 characters in file '"},
+};
+
+TEST(HostileFilesTest, EachIsRefusedNamingTheFile) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    std::string path = hostile(c.file);
+    std::string error = testsupport::errorOf([&] { filecheck::checkFile(wide(path)); });
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
+    std::string stem = std::string(c.file).substr(0, std::string(c.file).find('.'));
+    EXPECT_NE(error.find(stem), std::string::npos) << error;
+  }
+}
+
+TEST(HostileFilesTest, VerifyReportsEachInLittleMemoryAndPassesTheSoundOnes) {
+  const char* sound[] = {"good.ttr", "good_name.thf", "good.tcb", "good.mef"};
+  std::string paths;
+  for (const char* name : sound) paths += " " + shellQuote(hostile(name));
+  for (const Case& c : kCases) paths += " " + shellQuote(hostile(c.file));
+  testsupport::CommandResult r =
+      testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " verify" + paths + " 2>/dev/null");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_LT(childPeakKilobytes(), 100 * 1024);
+  for (const char* name : sound) EXPECT_NE(r.output.find(hostile(name) + ": ok\n"), std::string::npos) << r.output;
+  for (const Case& c : kCases) {
+    EXPECT_NE(r.output.find(hostile(c.file) + ": " + c.error), std::string::npos) << c.file << "\n" << r.output;
+  }
+}
+
+// The plot table of a sheet cut short: the loader is unusable and counts no
+// entity, though the plot count was read before the table ran out.
+TEST(HostileFilesTest, ASheetCutInItsPlotTableCountsNothing) {
+  struct Nothing : magma::EntityProcessor {
+    bool processEntity() override { return true; }
+  } processor;
+  magma::EntityProcessor* slot = &processor;
+  MefPool pool;
+  magma::EntityLoader loader(&slot, 0, 0, pool.entryFor(0), wide(hostile("cut_plot_table.mef")));
+  magma::LoadArea area(nullptr, nullptr);
+  area.setRect(false, -2000000000, -2000000000, 2000000000, 2000000000);
+  EXPECT_FALSE(loader.loadInViewWrapped(0, area, CategoryClassMask()));
+  EXPECT_EQ(loader.openState(), magma::EntityLoader::kUnusable);
+  EXPECT_EQ(loader.entityCount(magma::EntityProvider::kAllPlots), 0u);
+  EXPECT_EQ(loader.entityCount(0), 0u);
+}
+
+}  // namespace
