@@ -20,29 +20,11 @@ namespace {
 
 constexpr std::size_t kNames = 200000;
 
-// Names of two or three words ("Glenmoor Park Road"): invented words from
-// syllables, then a kind of street.
 std::vector<std::u16string> streetNames() {
-  static const char* const syllables[] = {"glen", "moor", "ash", "by", "bally", "kil", "dun", "more", "ross",
-                                          "carr", "ick", "lough", "ford", "wood", "bridge", "ton", "ard", "rath",
-                                          "na", "mon", "shee", "caher", "derry", "beg"};
-  static const char* const kinds[] = {"Street", "Road", "Avenue", "Lane", "Park", "Close", "Drive", "Way", "Hill",
-                                      "Terrace", "Square", "Grove"};
   std::mt19937 rng(33);
-  std::uniform_int_distribution<int> syllable(0, 23), kind(0, 11), count(1, 3), words(1, 2);
   std::vector<std::u16string> names;
   names.reserve(kNames);
-  for (std::size_t i = 0; i < kNames; ++i) {
-    std::string name;
-    for (int w = words(rng); w > 0; --w) {
-      std::string word;
-      for (int s = count(rng); s > 0; --s) word += syllables[syllable(rng)];
-      word[0] = static_cast<char>(word[0] - 'a' + 'A');
-      name += word + " ";
-    }
-    name += kinds[kind(rng)];
-    names.push_back(platform::utf8ToUtf16(name));
-  }
+  for (std::size_t i = 0; i < kNames; ++i) names.push_back(platform::utf8ToUtf16(side_by_side::streetName(rng)));
   return names;
 }
 

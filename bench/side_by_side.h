@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,26 @@ void compare(benchmark::State& state, Ours&& ours, Peer&& peer) {
   state.counters["peer_med_ms"] = p.median() * 1e3;
   state.counters["ratio_min"] = p.min() / o.min();
   state.counters["ratio_med"] = p.median() / o.median();
+}
+
+// A street name of one or two invented words and a kind of street
+// ("Kilmore Ashby Road"), the same for every program given the same
+// generator.
+inline std::string streetName(std::mt19937& rng) {
+  static const char* const syllables[] = {"glen", "moor", "ash", "by", "bally", "kil", "dun", "more", "ross",
+                                          "carr", "ick", "lough", "ford", "wood", "bridge", "ton", "ard", "rath",
+                                          "na", "mon", "shee", "caher", "derry", "beg"};
+  static const char* const kinds[] = {"Street", "Road", "Avenue", "Lane", "Park", "Close", "Drive", "Way", "Hill",
+                                      "Terrace", "Square", "Grove"};
+  std::uniform_int_distribution<int> syllable(0, 23), kind(0, 11), count(1, 3), words(1, 2);
+  std::string name;
+  for (int w = words(rng); w > 0; --w) {
+    std::string word;
+    for (int s = count(rng); s > 0; --s) word += syllables[syllable(rng)];
+    word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    name += word + " ";
+  }
+  return name + kinds[kind(rng)];
 }
 
 }  // namespace side_by_side

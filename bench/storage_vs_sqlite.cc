@@ -32,24 +32,6 @@ constexpr int kRows = 1000000;
 constexpr int kBatch = 20000;  // look-ups per pass
 constexpr int kEqual = 13;
 
-// Names of two or three words ("Kilmore Ashby Road") from invented words.
-std::string streetName(std::mt19937& rng) {
-  static const char* const syllables[] = {"glen", "moor", "ash", "by", "bally", "kil", "dun", "more", "ross",
-                                          "carr", "ick", "lough", "ford", "wood", "bridge", "ton", "ard", "rath",
-                                          "na", "mon", "shee", "caher", "derry", "beg"};
-  static const char* const kinds[] = {"Street", "Road", "Avenue", "Lane", "Park", "Close", "Drive", "Way", "Hill",
-                                      "Terrace", "Square", "Grove"};
-  std::uniform_int_distribution<int> syllable(0, 23), kind(0, 11), count(1, 3), words(1, 2);
-  std::string name;
-  for (int w = words(rng); w > 0; --w) {
-    std::string word;
-    for (int s = count(rng); s > 0; --s) word += syllables[syllable(rng)];
-    word[0] = static_cast<char>(word[0] - 'a' + 'A');
-    name += word + " ";
-  }
-  return name + kinds[kind(rng)];
-}
-
 struct Row {
   int id, lat, lon;
   std::string name;
@@ -77,7 +59,7 @@ struct Data {
     folder = pattern;
     std::mt19937 rng(33);
     std::uniform_int_distribution<int> lat(51400000, 55400000), lon(-10500000, -5500000);
-    for (int i = 0; i < kRows; ++i) rows.push_back({i, lat(rng), lon(rng), streetName(rng)});
+    for (int i = 0; i < kRows; ++i) rows.push_back({i, lat(rng), lon(rng), side_by_side::streetName(rng)});
     std::vector<std::string> sorted;
     for (const Row& r : rows) sorted.push_back(r.name);
     std::sort(sorted.begin(), sorted.end());
@@ -125,7 +107,7 @@ struct Data {
     }
     insert.reset(true, true);
     t->createIndex("T_id", {"id"}, "");
-    t->createIndex("T_name", {"name"}, "sorted=yes");
+    t->createIndex("T_name", {"name"}, "");
   }
 
   void writeSqlite() {
