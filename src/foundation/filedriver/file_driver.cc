@@ -135,9 +135,18 @@ bool FileDriver::readMapped(void* buffer, uint32_t count, uint32_t& moved) {
     notedPosition_ = own;
   }
   const uint64_t position = static_cast<uint64_t>(notedPosition_);
-  if (mapped_ == nullptr || mappedWrites_ != g_writes.load(std::memory_order_relaxed) ||
-      position + count > mappedSize_) {
-    remap();
+  // Pages of the file stay valid in the mapping while the file is no shorter
+  // than it: a file of this process that was written to since is checked
+  // for having shrunk, and a read past the mapping for the file having grown.
+  const uint64_t writes = g_writes.load(std::memory_order_relaxed);
+  if (mapped_ == nullptr || writes != mappedWrites_ || position + count > mappedSize_) {
+    const int64_t size = platform::fileSize(handle_);
+    if (size < 0) return false;
+    if (mapped_ == nullptr || static_cast<uint64_t>(size) < mappedSize_ ||
+        (static_cast<uint64_t>(size) > mappedSize_ && position + count > mappedSize_)) {
+      remap(static_cast<uint64_t>(size));
+    }
+    mappedWrites_ = writes;
     if (mapped_ == nullptr) return false;
   }
   // As a positional read: the bytes up to the end of the file, none past it.
@@ -147,17 +156,11 @@ bool FileDriver::readMapped(void* buffer, uint32_t count, uint32_t& moved) {
   return true;
 }
 
-void FileDriver::remap() {
-  const uint64_t writes = g_writes.load(std::memory_order_relaxed);
-  const int64_t size = platform::fileSize(handle_);
-  if (mapped_ != nullptr && size >= 0 && static_cast<uint64_t>(size) == mappedSize_ && writes == mappedWrites_) return;
+void FileDriver::remap(uint64_t size) {
   unmap();
-  if (size <= 0) return;
+  if (size == 0) return;
   mapped_ = static_cast<const unsigned char*>(platform::mapFileForReading(handle_, static_cast<size_t>(size)));
-  if (mapped_ != nullptr) {
-    mappedSize_ = static_cast<uint64_t>(size);
-    mappedWrites_ = writes;
-  }
+  if (mapped_ != nullptr) mappedSize_ = size;
 }
 
 void FileDriver::unmap() {

@@ -23,8 +23,9 @@
 //  - A random-access file opened for reading only (mode 1) is read through a
 //    read-only mapping of the file, so a read costs no system call. The
 //    mapping is remade when a read reaches past it and the file has grown,
-//    and after any driver of this process has written or truncated a file;
-//    no page past the size last seen is touched. While setFileCalls has
+//    and when the file has shrunk, which is checked after any driver of this
+//    process has written or truncated a file; no page past the size last
+//    seen is touched. While setFileCalls has
 //    replaced the system's calls, every read goes through them instead.
 //  - Not thread-safe: one thread uses a driver at a time.
 #ifndef AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
@@ -127,8 +128,8 @@ class FileDriver {
   // is stale; false when the mapping cannot serve (the caller then reads
   // through the system), else `moved` holds the bytes copied.
   bool readMapped(void* buffer, uint32_t count, uint32_t& moved);
-  // Maps the file at its present size, dropping the previous mapping.
-  void remap();
+  // Maps the first `size` bytes of the file, dropping the previous mapping.
+  void remap(uint64_t size);
   void unmap();
 
   Hint hint_;
