@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -39,10 +38,6 @@ uint32_t withRetries(Call call) {
     if (++failures >= kRetryAttempts) return kFailed;
   }
 }
-
-// Counts the writes and the truncating openings of every driver in the
-// process, so that a mapping made before one of them is remade.
-std::atomic<uint64_t> g_writes{0};
 
 int whenceOf(int origin) {
   switch (origin) {
@@ -86,7 +81,6 @@ void FileDriver::open(const std::u16string& path, uint32_t mode) {
   }
   options.pattern = hint_ == Hint::kSequential ? platform::AccessPattern::kSequential
                                                 : platform::AccessPattern::kRandom;
-  if (options.write) g_writes.fetch_add(1, std::memory_order_relaxed);
   handle_ = platform::openFile(platform::toSystemPath(path), options);
   if (handle_ < 0) NOLT_THROW(nolt::exception, "can't open file '%ls'", path.c_str());
   mappable_ = mode == kModeRead && hint_ == Hint::kRandom;
@@ -136,17 +130,13 @@ bool FileDriver::readMapped(void* buffer, uint32_t count, uint32_t& moved) {
   }
   const uint64_t position = static_cast<uint64_t>(notedPosition_);
   // Pages of the file stay valid in the mapping while the file is no shorter
-  // than it: a file of this process that was written to since is checked
-  // for having shrunk, and a read past the mapping for the file having grown.
-  const uint64_t writes = g_writes.load(std::memory_order_relaxed);
-  if (mapped_ == nullptr || writes != mappedWrites_ || position + count > mappedSize_) {
-    const int64_t size = platform::fileSize(handle_);
-    if (size < 0) return false;
-    if (mapped_ == nullptr || static_cast<uint64_t>(size) < mappedSize_ ||
-        (static_cast<uint64_t>(size) > mappedSize_ && position + count > mappedSize_)) {
-      remap(static_cast<uint64_t>(size));
-    }
-    mappedWrites_ = writes;
+  // than it; anyone may cut the file short, so its size is checked before
+  // any page is touched.
+  const int64_t size = platform::fileSize(handle_);
+  if (size < 0) return false;
+  if (mapped_ == nullptr || static_cast<uint64_t>(size) < mappedSize_ ||
+      (static_cast<uint64_t>(size) > mappedSize_ && position + count > mappedSize_)) {
+    remap(static_cast<uint64_t>(size));
     if (mapped_ == nullptr) return false;
   }
   // As a positional read: the bytes up to the end of the file, none past it.
@@ -171,7 +161,6 @@ void FileDriver::unmap() {
 
 uint32_t FileDriver::write(const void* buffer, uint32_t count) {
   if (handle_ < 0 || buffer == nullptr) return 0;
-  g_writes.fetch_add(1, std::memory_order_relaxed);
   if (!applyNotedPosition()) return 0;
   int64_t n = platform::fileWrite(handle_, buffer, count);
   return n > 0 ? static_cast<uint32_t>(n) : 0;

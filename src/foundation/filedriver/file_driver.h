@@ -21,11 +21,10 @@
 //    seek-then-read pair is one system call. A write first moves the
 //    handle to the noted position; a seek from the end replaces it.
 //  - A random-access file opened for reading only (mode 1) is read through a
-//    read-only mapping of the file, so a read costs no system call. The
-//    mapping is remade when a read reaches past it and the file has grown,
-//    and when the file has shrunk, which is checked after any driver of this
-//    process has written or truncated a file; no page past the size last
-//    seen is touched. While setFileCalls has
+//    read-only mapping of the file: a read costs a size check (fstat) and a
+//    copy instead of a positional read. The mapping is remade when the file
+//    has shrunk, or has grown under a read past the mapping; no page past
+//    the size just seen is touched. While setFileCalls has
 //    replaced the system's calls, every read goes through them instead.
 //  - Not thread-safe: one thread uses a driver at a time.
 #ifndef AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
@@ -138,12 +137,10 @@ class FileDriver {
   // stale (see the contract above); -1 when the handle's position is it.
   int64_t notedPosition_ = -1;
   // Whether this opening may be read through a mapping, and the mapping:
-  // its address (null when none), its size and the count of writes in the
-  // process when it was made.
+  // its address (null when none) and its size.
   bool mappable_ = false;
   const unsigned char* mapped_ = nullptr;
   uint64_t mappedSize_ = 0;
-  uint64_t mappedWrites_ = 0;
 };
 
 }  // namespace filedriver
