@@ -1,15 +1,32 @@
 # Helpers that keep the per-subsystem CMakeLists files short.
 #
 # Each subsystem is one static library made of every .cc file in its folder
-# (sub-folders included), so adding a file needs no edit here.
+# (sub-folders included, except those with a CMakeLists.txt of their own), so adding a file needs no edit here.
 
 find_package(Threads REQUIRED)
+
+# Pictures that tests leave for people to look at; kept after the test run.
+set(AMBREL_PICTURE_DIR "${CMAKE_BINARY_DIR}/pictures")
+file(MAKE_DIRECTORY "${AMBREL_PICTURE_DIR}")
+
+# _ambrel_sources(<var>)
+# Every .cc file below the current folder, leaving out sub-folders that have a
+# CMakeLists.txt of their own (they build a target of their own).
+function(_ambrel_sources var)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(list ${own_lists})
+    get_filename_component(dir "${list}" DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/")
+  endforeach()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
 
 # ambrel_library(<name> [DEPS <targets>...])
 # Builds src/<name> as the static library ambrel_<name>.
 function(ambrel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+  _ambrel_sources(sources)
   add_library(ambrel_${name} STATIC ${sources})
   target_include_directories(ambrel_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(ambrel_${name} PUBLIC ${ARG_DEPS})
@@ -20,7 +37,7 @@ endfunction()
 # Builds every .cc file of tests/<name> into one GoogleTest executable.
 function(ambrel_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+  _ambrel_sources(sources)
   if(NOT sources)
     return()
   endif()
@@ -32,6 +49,7 @@ function(ambrel_test name)
   target_compile_definitions(${name}_tests PRIVATE
     AMBREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     AMBREL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    AMBREL_TEST_PICTURE_DIR="${AMBREL_PICTURE_DIR}"
     AMBREL_DEV_TOOL="$<TARGET_FILE:ambrel-dev>")
   add_dependencies(${name}_tests ambrel-dev)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60

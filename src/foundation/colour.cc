@@ -64,27 +64,6 @@ Colour Colour::add(Colour other) const {
   return Colour(((word_ | other.word_) & kFlagMask) | (sum & 0xFFFFFF));
 }
 
-Colour Colour::blend(Colour other, uint32_t alpha) const {
-  uint32_t result = (word_ | other.word_) & kFlagMask;
-  for (int shift : kChannelShifts) {
-    uint32_t mixed =
-        (channel(word_, shift) * (255 - alpha) + channel(other.word_, shift) * alpha) / 255;
-    result |= (mixed & 0xFF) << shift;
-  }
-  return Colour(result);
-}
-
-Colour Colour::addScaled(Colour other, uint32_t alpha) const {
-  uint32_t result = (word_ | other.word_) & kFlagMask;
-  for (int shift : kChannelShifts) {
-    uint32_t mask = 0xFFu << shift;
-    uint64_t part = static_cast<uint64_t>(word_ & mask) * alpha / 255;
-    uint32_t sum = other.word_ + static_cast<uint32_t>(part);
-    result |= sum & mask;
-  }
-  return Colour(result);
-}
-
 void Colour::toggleFade() {
   bool faded = (word_ & kFadedFlag) != 0;
   uint32_t result = faded ? (word_ & kFlagMask & ~kFadedFlag) : (word_ & kFlagMask) | kFadedFlag;

@@ -64,12 +64,30 @@ class Colour {
   // next higher one, red's is dropped); the flags of both are ORed.
   Colour add(Colour other) const;
   // Each channel (c * (255 - alpha) + o * alpha) / 255; flags ORed.
-  Colour blend(Colour other, uint32_t alpha) const;
+  // Inline: the renderer calls it once per pixel.
+  Colour blend(Colour other, uint32_t alpha) const {
+    uint32_t result = (word_ | other.word_) & 0xFF000000;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      uint32_t mixed = (((word_ >> shift) & 0xFF) * (255 - alpha) + ((other.word_ >> shift) & 0xFF) * alpha) / 255;
+      result |= (mixed & 0xFF) << shift;
+    }
+    return Colour(result);
+  }
   // `other` plus this colour scaled by alpha, channel by channel on the
   // packed words: channel s of (other + (this & 0xFF << s) * alpha / 255), so
   // the fraction bits of a higher channel's scaled value may carry one unit
-  // into it from below; flags ORed.
-  Colour addScaled(Colour other, uint32_t alpha) const;
+  // into it from below; flags ORed. Inline: the renderer calls it once per
+  // pixel.
+  Colour addScaled(Colour other, uint32_t alpha) const {
+    uint32_t result = (word_ | other.word_) & 0xFF000000;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      uint32_t mask = 0xFFu << shift;
+      // 0xFF0000 * 255 still fits in 32 bits (alphas above 255 are not
+      // alphas; their high bits are ignored).
+      result |= (other.word_ + (word_ & mask) * (alpha & 0xFF) / 255) & mask;
+    }
+    return Colour(result);
+  }
   // Switches the faded look of the night-mode fade: a colour that is not
   // faded gets every channel c / 2 + 128 and the faded flag; a faded one gets
   // 2c - 256 back and loses the flag (exact for even channels).

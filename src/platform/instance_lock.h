@@ -2,6 +2,11 @@
 // "<name>.lock" in $XDG_RUNTIME_DIR, else in the temporary folder
 // (platform/file_io.h). The lock lasts as long as the object, and ends with the
 // process at the latest, however it ends.
+//
+// The holder also listens on the Unix socket "<name>.sock" beside the lock
+// file (mode 0600, peers of the same user only) so that a second instance
+// can have its main window raised (requestRaise); the display's message loop
+// serves it (serveRaiseRequests).
 #ifndef AMBREL_PLATFORM_INSTANCE_LOCK_H_
 #define AMBREL_PLATFORM_INSTANCE_LOCK_H_
 
@@ -27,8 +32,23 @@ class InstanceLock {
 
  private:
   int fd_ = -1;
+  int listener_ = -1;
+  std::string socketPath_;
   bool heldElsewhere_ = false;
 };
+
+// Asks the holder of the lock `name` to restore and activate its top-level
+// of the class and title (empty: any); true when it answered that it did.
+// False at once when nobody serves the lock; waits at most one second.
+bool requestRaise(std::string_view lockName, std::u16string_view className,
+                  std::u16string_view title);
+
+// The listening socket of this process's held lock (-1: none), for the
+// message loop to watch, and the call that serves whatever waits on it.
+int raiseListener();
+void serveRaiseRequests();
+// How many raise requests were served.
+int raiseCount();
 
 }  // namespace platform
 

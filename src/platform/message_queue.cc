@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/clock.h"
+#include "platform/window_internal.h"
 
 namespace platform {
 namespace {
@@ -33,9 +34,6 @@ class ConditionBackend : public MessageBackend {
   bool awake_ = false;
 };
 
-// True when the wrapping tick count `now` is at or past `due`.
-bool reached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
-
 }  // namespace
 
 MessageQueue::MessageQueue()
@@ -57,9 +55,12 @@ void MessageQueue::removeWindow(WindowHandle window) {
   std::lock_guard<std::mutex> lock(mutex_);
   windows_.erase(static_cast<uint64_t>(window));
   std::erase_if(posted_, [window](const Message& m) { return m.window == window; });
-  std::erase_if(timers_, [window](const auto& entry) {
-    return entry.first.first == static_cast<uint64_t>(window);
-  });
+  std::erase_if(input_, [window](const Message& m) { return m.window == window; });
+  std::erase_if(paints_, [window](const auto& p) { return p.second == static_cast<uint64_t>(window); });
+  for (auto it = timers_.lower_bound({static_cast<uint64_t>(window), 0});
+       it != timers_.end() && it->first.first == static_cast<uint64_t>(window);) {
+    eraseTimer(it++);
+  }
   std::erase_if(sent_, [this, window](const std::shared_ptr<SentMessage>& sent) {
     if (sent->message.window != window) return false;
     answer(*sent, 0);
@@ -73,7 +74,11 @@ std::vector<WindowHandle> MessageQueue::close() {
   for (const std::shared_ptr<SentMessage>& sent : sent_) answer(*sent, 0);
   sent_.clear();
   posted_.clear();
+  input_.clear();
+  paints_.clear();
   timers_.clear();
+  byDue_.clear();
+  pendingTimers_.clear();
   std::vector<WindowHandle> gone;
   for (uint64_t w : windows_) gone.push_back(static_cast<WindowHandle>(w));
   windows_.clear();
@@ -101,6 +106,39 @@ bool MessageQueue::post(const Message& message) {
   return true;
 }
 
+bool MessageQueue::postInput(const Message& message) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (closed_ || !windows_.contains(static_cast<uint64_t>(message.window))) return false;
+  input_.push_back(message);
+  wakeIfWaiting(lock);
+  return true;
+}
+
+void MessageQueue::setPaintPending(WindowHandle window, int depth, bool pending) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  std::pair<int, uint64_t> key{depth, static_cast<uint64_t>(window)};
+  if (!pending) {
+    paints_.erase(key);
+    return;
+  }
+  if (closed_ || !windows_.contains(key.second)) return;
+  if (paints_.insert(key).second) wakeIfWaiting(lock);
+}
+
+bool MessageQueue::idle() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!sent_.empty() || !posted_.empty() || !input_.empty() || quit_ || !paints_.empty()) {
+    return false;
+  }
+  return pendingTimers_.empty() && (byDue_.empty() || byDue_.begin()->first > extend(tickCount()));
+}
+
+uint32_t MessageQueue::timeToNextTimer() {
+  uint32_t now = tickCount();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return millisecondsToNextTimer(now);
+}
+
 intptr_t MessageQueue::send(const Message& message) {
   auto sent = std::make_shared<SentMessage>();
   sent->message = message;
@@ -119,43 +157,92 @@ void MessageQueue::quit(int exitCode) {
   quitCode_ = exitCode;
 }
 
+uint64_t MessageQueue::extend(uint32_t now) {
+  if (!tickSeen_) {
+    tickSeen_ = true;
+    lastTick_ = now;
+  }
+  // A clock that steps back is taken as standing still.
+  if (static_cast<int32_t>(now - lastTick_) > 0) extendedTick_ += now - lastTick_;
+  lastTick_ = now;
+  return extendedTick_;
+}
+
+void MessageQueue::eraseTimer(std::map<TimerKey, Timer>::iterator timer) {
+  byDue_.erase({timer->second.due, timer->first});
+  pendingTimers_.erase(timer->first);
+  timers_.erase(timer);
+}
+
 bool MessageQueue::setTimer(WindowHandle window, uint32_t id, uint32_t period) {
   period = std::clamp<uint32_t>(period, 10, 0x7FFFFFFF);
   uint32_t now = tickCount();
   std::lock_guard<std::mutex> lock(mutex_);
   if (!windows_.contains(static_cast<uint64_t>(window))) return false;
-  timers_[{static_cast<uint64_t>(window), id}] = Timer{period, now + period, false};
+  TimerKey key{static_cast<uint64_t>(window), id};
+  auto old = timers_.find(key);
+  if (old != timers_.end()) eraseTimer(old);
+  uint64_t due = extend(now) + period;
+  timers_[key] = Timer{period, due, false};
+  byDue_.insert({due, key});
   return true;
 }
 
 bool MessageQueue::killTimer(WindowHandle window, uint32_t id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return timers_.erase({static_cast<uint64_t>(window), id}) != 0;
-}
-
-bool MessageQueue::takeTimer(uint32_t now, bool remove, Message& message) {
-  Timer* chosen = nullptr;
-  for (auto& [key, timer] : timers_) {
-    if (reached(now, timer.due)) {
-      // Periods missed while the thread was busy fold into this one.
-      uint64_t late = static_cast<uint32_t>(now - timer.due);
-      timer.due = static_cast<uint32_t>(timer.due + (late / timer.period + 1) * timer.period);
-      timer.pending = true;
-    }
-    if (timer.pending && chosen == nullptr) {
-      chosen = &timer;
-      message = Message{static_cast<WindowHandle>(key.first), kWmTimer, key.second, 0};
-    }
-  }
-  if (chosen == nullptr) return false;
-  if (remove) chosen->pending = false;
+  auto timer = timers_.find({static_cast<uint64_t>(window), id});
+  if (timer == timers_.end()) return false;
+  eraseTimer(timer);
   return true;
 }
 
-uint32_t MessageQueue::millisecondsToNextTimer(uint32_t now) const {
-  uint32_t wait = MessageBackend::kWaitForever;
-  for (const auto& entry : timers_) wait = std::min(wait, entry.second.due - now);
-  return wait;
+bool MessageQueue::takeTimer(uint32_t now, bool remove, Message& message) {
+  uint64_t extended = extend(now);
+  while (!byDue_.empty() && byDue_.begin()->first <= extended) {
+    auto [due, key] = *byDue_.begin();
+    byDue_.erase(byDue_.begin());
+    Timer& timer = timers_[key];
+    // Periods missed while the thread was busy fold into this one.
+    timer.due = due + ((extended - due) / timer.period + 1) * timer.period;
+    timer.pending = true;
+    byDue_.insert({timer.due, key});
+    pendingTimers_.insert(key);
+  }
+  if (pendingTimers_.empty()) return false;
+  TimerKey key = *pendingTimers_.begin();
+  message = Message{static_cast<WindowHandle>(key.first), kWmTimer, key.second, 0};
+  if (remove) {
+    timers_[key].pending = false;
+    pendingTimers_.erase(pendingTimers_.begin());
+  }
+  return true;
+}
+
+uint32_t MessageQueue::millisecondsToNextTimer(uint32_t now) {
+  if (!pendingTimers_.empty()) return 0;
+  if (byDue_.empty()) return MessageBackend::kWaitForever;
+  uint64_t extended = extend(now), due = byDue_.begin()->first;
+  return due <= extended ? 0 : static_cast<uint32_t>(std::min<uint64_t>(due - extended, 0x7FFFFFFF));
+}
+
+bool MessageQueue::takeQueued(bool remove, Message& message) {
+  for (std::deque<Message>* queue : {&posted_, &input_}) {
+    if (queue->empty()) continue;
+    message = queue->front();
+    if (remove) queue->pop_front();
+    return true;
+  }
+  if (quit_) {
+    message = Message{kNoWindow, kWmQuit, static_cast<uintptr_t>(quitCode_), 0};
+    if (remove) quit_ = false;
+    return true;
+  }
+  if (!paints_.empty()) {
+    // A paint stays until the window is validated.
+    message = Message{static_cast<WindowHandle>(paints_.begin()->second), kWmPaint, 0, 0};
+    return true;
+  }
+  return false;
 }
 
 bool MessageQueue::next(Message& message, bool remove, bool wait) {
@@ -170,21 +257,22 @@ bool MessageQueue::next(Message& message, bool remove, bool wait) {
       answer(*sent, result);
       continue;
     }
-    if (!posted_.empty()) {
-      message = posted_.front();
-      if (remove) posted_.pop_front();
-      return true;
-    }
-    if (quit_) {
-      message = Message{kNoWindow, kWmQuit, static_cast<uintptr_t>(quitCode_), 0};
-      if (remove) quit_ = false;
-      return true;
-    }
+    if (takeQueued(remove, message)) return true;
     uint32_t now = tickCount();
     if (takeTimer(now, remove, message)) return true;
     if (!wait) return false;
-    uint32_t timeout = millisecondsToNextTimer(now);
     MessageBackend* backend = backend_;
+    lock.unlock();
+    // The backend's idle work (a test driver, say) may queue something.
+    bool queued = backend->idle();
+    lock.lock();
+    if (queued) continue;
+    now = tickCount();
+    uint32_t timeout = millisecondsToNextTimer(now);
+    if (!sent_.empty() || !posted_.empty() || !input_.empty() || quit_ || !paints_.empty() ||
+        timeout == 0) {
+      continue;
+    }
     waiting_ = true;
     lock.unlock();
     backend->wait(timeout);

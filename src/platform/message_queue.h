@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -18,9 +19,6 @@
 #include "platform/window.h"
 
 namespace platform {
-
-// Calls the procedure of the message's window (window.cc); 0 when it is gone.
-intptr_t deliverMessage(const Message& message);
 
 class MessageQueue {
  public:
@@ -40,6 +38,8 @@ class MessageQueue {
 
   // Any thread. False (or 0) when the window is not one of this queue's.
   bool post(const Message& message);
+  // Queues a mouse or keyboard message, taken after the posted ones.
+  bool postInput(const Message& message);
   // Another thread: waits until the owner has delivered the message.
   intptr_t send(const Message& message);
 
@@ -47,6 +47,12 @@ class MessageQueue {
   // waits for one when `wait` is set, else answers false when there is none.
   bool next(Message& message, bool remove, bool wait);
   void quit(int exitCode);
+  // Whether the window (at `depth` parents below its top-level) has an
+  // update area; such windows get kWmPaint, the shallowest first.
+  void setPaintPending(WindowHandle window, int depth, bool pending);
+  // Nothing queued, no paint and no timer due.
+  bool idle();
+  uint32_t timeToNextTimer();
   bool setTimer(WindowHandle window, uint32_t id, uint32_t period);
   bool killTimer(WindowHandle window, uint32_t id);
 
@@ -56,24 +62,37 @@ class MessageQueue {
     intptr_t result = 0;
     bool done = false;
   };
+  using TimerKey = std::pair<uint64_t, uint32_t>;  // (window, id)
   struct Timer {
     uint32_t period = 0;
-    uint32_t due = 0;  // tick count of the next expiry
+    uint64_t due = 0;  // the extended tick of the next expiry
     bool pending = false;
   };
-  using TimerKey = std::pair<uint64_t, uint32_t>;  // (window, id)
 
   void answer(SentMessage& sent, intptr_t result);  // mutex_ held
   void wakeIfWaiting(std::unique_lock<std::mutex>& lock);
+  // The tick count extended to 64 bits, so dues never wrap; mutex_ held.
+  uint64_t extend(uint32_t now);
+  void eraseTimer(std::map<TimerKey, Timer>::iterator timer);  // mutex_ held
   bool takeTimer(uint32_t now, bool remove, Message& message);  // mutex_ held
-  uint32_t millisecondsToNextTimer(uint32_t now) const;         // mutex_ held
+  uint32_t millisecondsToNextTimer(uint32_t now);               // mutex_ held
+  bool takeQueued(bool remove, Message& message);               // mutex_ held
 
   std::mutex mutex_;
   std::condition_variable sentDone_;
   std::unordered_set<uint64_t> windows_;
   std::deque<Message> posted_;
+  std::deque<Message> input_;
+  std::set<std::pair<int, uint64_t>> paints_;  // (depth, window)
   std::deque<std::shared_ptr<SentMessage>> sent_;
   std::map<TimerKey, Timer> timers_;
+  // The timers by due time, and those due but not yet taken by key, so a
+  // timer is found without walking all of them.
+  std::set<std::pair<uint64_t, TimerKey>> byDue_;
+  std::set<TimerKey> pendingTimers_;
+  uint32_t lastTick_ = 0;
+  uint64_t extendedTick_ = 0;
+  bool tickSeen_ = false;
   bool quit_ = false;
   int quitCode_ = 0;
   bool closed_ = false;

@@ -245,8 +245,8 @@ TEST(DataProviderTruncationTest, ACutSheetLeavesTheOthersLoadingAndIsLoggedOnce)
   testsupport::TempDir dir;
   std::string entities;
   for (int e = 0; e < 1500; ++e) {
-    entities += std::string(e ? "," : "") + R"({"class": 1, "flags": 1, "points": [[)" + std::to_string(e * 40) +
-                R"(, 5000], [)" + std::to_string(e * 40 + 30) + ", 5020]]}";
+    entities += std::string(e ? "," : "") + R"({"class": 1, "flags": 1, "points": [[)" + std::to_string(e * 20) +
+                R"(, 5000], [)" + std::to_string(e * 20 + 15) + ", 5020]]}";
   }
   testsupport::writeFile(dir.file("big.json"),
                          R"({"kind": 3, "plots": [{"box": [0, 0, 4, 1], "level": 0, "data": {"origin": [0, 0],)"

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/poll_backend.h"
 #include "support/test_support.h"
 
 namespace {
@@ -117,28 +118,39 @@ TEST_F(WindowTest, ClassesAndCreation) {
 TEST_F(WindowTest, WorkersPostsArriveOnTheGuiThreadInEachWorkersOrder) {
   constexpr int kWorkers = 4;
   constexpr int kEach = 10000;
-  WindowHandle w = create();
-  std::vector<std::thread> workers;
-  for (int t = 0; t < kWorkers; ++t) {
-    workers.emplace_back([w, t] {
-      for (int i = 0; i < kEach; ++i) {
-        ASSERT_TRUE(platform::postMessage(w, platform::kWmUser + 7, t, i));
-      }
-    });
+  // The loop waits on a condition variable, then in poll as the headless
+  // display does.
+  platform::PollBackend pollBackend;
+  for (platform::MessageBackend* backend : {static_cast<platform::MessageBackend*>(nullptr),
+                                            static_cast<platform::MessageBackend*>(&pollBackend)}) {
+    SCOPED_TRACE(backend == nullptr ? "condition variable" : "poll");
+    platform::setMessageBackend(backend);
+    g_seen.clear();
+    WindowHandle w = create();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kWorkers; ++t) {
+      workers.emplace_back([w, t] {
+        for (int i = 0; i < kEach; ++i) {
+          ASSERT_TRUE(platform::postMessage(w, platform::kWmUser + 7, t, i));
+        }
+      });
+    }
+    int next[kWorkers] = {};
+    int dispatched = 0;
+    Message m;
+    while (dispatched < kWorkers * kEach && platform::getMessage(m)) {
+      platform::dispatchMessage(m);
+      ASSERT_EQ(m.message, platform::kWmUser + 7);
+      ASSERT_EQ(m.lParam, next[m.wParam]++) << "worker " << m.wParam;
+      ++dispatched;
+    }
+    for (std::thread& t : workers) t.join();
+    EXPECT_EQ(dispatched, kWorkers * kEach);
+    EXPECT_FALSE(platform::peekMessage(m));
+    for (const Seen& s : g_seen) ASSERT_EQ(s.thread, std::this_thread::get_id());
+    platform::destroyWindow(w);
   }
-  int next[kWorkers] = {};
-  int dispatched = 0;
-  Message m;
-  while (dispatched < kWorkers * kEach && platform::getMessage(m)) {
-    platform::dispatchMessage(m);
-    ASSERT_EQ(m.message, platform::kWmUser + 7);
-    ASSERT_EQ(m.lParam, next[m.wParam]++) << "worker " << m.wParam;
-    ++dispatched;
-  }
-  for (std::thread& t : workers) t.join();
-  EXPECT_EQ(dispatched, kWorkers * kEach);
-  EXPECT_FALSE(platform::peekMessage(m));
-  for (const Seen& s : g_seen) ASSERT_EQ(s.thread, std::this_thread::get_id());
+  platform::setMessageBackend(nullptr);
 }
 
 TEST_F(WindowTest, QuitComesAfterPostedMessagesAndEndsGetMessage) {

@@ -1,7 +1,12 @@
 // VectorSet<V>: slots of polyline views over one shared point buffer. A slot
-// whose view has no points is free for reuse. Joins and simplification write
-// behind the used part of the buffer; stretches left behind are reclaimed
-// only when the buffer is compacted by grow.
+// whose view has no points is free for reuse. New points, joins and
+// simplification write behind the used part of the buffer; stretches left
+// behind (by removals too) are reclaimed only when the buffer is compacted by
+// grow.
+//
+// Counters: polylineCount() slots with points, totalPoints() the points they
+// hold, bufferUsed() the end of the written part of the buffer,
+// bufferCapacity() its size in points.
 #ifndef AMBREL_FOUNDATION_GEOMETRY_VECTOR_SET_H_
 #define AMBREL_FOUNDATION_GEOMETRY_VECTOR_SET_H_
 
@@ -76,30 +81,50 @@ class VectorSet {
     }
   }
 
-  // Adds a polyline: a slot is taken, the points are copied behind the used
-  // part (compacting first when they would not fit) and the view shows them.
-  // Returns the slot; a polyline without points is not added.
+  // Adds a polyline: a slot is taken and the points are stored in it
+  // (storePoints). Returns the slot; a polyline without points is not added.
   std::uint32_t addPolyline(const TmPoint<int>* points, std::uint32_t count) {
     if (points == nullptr || count == 0) return UINT32_MAX;
     std::uint32_t slot = takeSlot();
     ++polylineCount_;
-    TmPoint<int>* stretch = reserveStretch(count);
+    storePoints(slot, points, count);
+    return slot;
+  }
+
+  // Copies `count` points behind the used part of the buffer (compacting it
+  // to the points held + count first when they would not fit) and points
+  // the slot's view at them. The slot must exist and be empty; the caller
+  // counts it as a polyline.
+  void storePoints(std::uint32_t slot, const TmPoint<int>* points, std::uint32_t count) {
+    if (bufferCapacity_ < bufferUsed_ + count) grow(totalPoints_ + count);
+    TmPoint<int>* stretch = buffer_.get() + bufferUsed_;
     std::copy_n(points, count, stretch);
     slots_[slot]->set(stretch, count);
     totalPoints_ += count;
     bufferUsed_ += count;
-    return slot;
+  }
+
+  // Empties a slot that holds points (anything else is left alone). When
+  // less than half of the used part of the buffer is still needed, the
+  // buffer is compacted.
+  void remove(std::uint32_t slot) {
+    if (slot >= slots_.size() || slots_[slot]->count() == 0) return;
+    totalPoints_ -= slots_[slot]->count();
+    slots_[slot]->set(nullptr, 0);
+    --polylineCount_;
+    if (totalPoints_ > 0 && totalPoints_ < bufferUsed_ / 2) grow(totalPoints_);
+  }
+
+  // The first slot after `index` that holds points, or -1 when there is
+  // none; a walk over the polylines starts at -1.
+  std::int32_t next(std::int32_t index) const {
+    for (std::size_t i = static_cast<std::size_t>(std::max(index + 1, 0)); i < slots_.size(); ++i) {
+      if (slots_[i]->count() > 0) return static_cast<std::int32_t>(i);
+    }
+    return -1;
   }
 
  protected:
-  // Room for `count` points behind the used part, compacting the buffer to
-  // (total points + count) when they would not fit. The used part is not
-  // advanced.
-  TmPoint<int>* reserveStretch(std::uint32_t count, std::uint32_t compactTo = 0) {
-    if (bufferCapacity_ < bufferUsed_ + count) grow(compactTo != 0 ? compactTo : totalPoints_ + count);
-    return buffer_.get() + bufferUsed_;
-  }
-
   std::uint32_t totalOfViews() const {
     std::uint32_t total = 0;
     for (const auto& slot : slots_) total += slot->count();

@@ -5,6 +5,7 @@
 #define AMBREL_FOUNDATION_SYNCHRONIZATION_APPLICATION_MUTEX_H_
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -29,14 +30,14 @@ class ApplicationMutex : public AnApplicationMutex {
   ApplicationMutex(const ApplicationMutex&) = delete;
   ApplicationMutex& operator=(const ApplicationMutex&) = delete;
 
-  // True when another process held the lock at construction. The other
-  // instance's main window (`windowClass`, `windowTitle`) would be brought to
-  // the front; windows of other processes are out of reach here, so none is
-  // found and the answer is the same.
+  // True when another process held the lock at construction; with
+  // `bringToFront` that instance is asked to restore and activate its main
+  // window (`windowClass`, `windowTitle`), whether or not it can.
   bool anotherInstance(bool bringToFront, std::u16string_view windowClass,
                        std::u16string_view windowTitle) override;
 
  private:
+  std::string name_;
   std::unique_ptr<platform::InstanceLock> lock_;
   bool alreadyExisted_;
 };

@@ -197,6 +197,14 @@ std::u16string_view XmlNode::nameText() const {
   return data_ == nullptr ? std::u16string_view() : std::u16string_view(data_->name);
 }
 
+std::optional<std::u16string> XmlNode::attribute(std::u16string_view name) const {
+  if (data_ == nullptr) return std::nullopt;
+  for (const XmlAttribute& a : data_->attributes) {
+    if (a.name == name) return a.value;
+  }
+  return std::nullopt;
+}
+
 std::u16string XmlNode::text() const {
   if (data_ == nullptr || data_->texts.empty()) return std::u16string();
   return data_->texts.front();

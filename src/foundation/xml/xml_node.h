@@ -91,6 +91,9 @@ class XmlNode {
   int childCountByName(std::u16string_view name) const;
   // The j-th of them (from 0) in document order, or the empty handle.
   XmlNode childByName(std::u16string_view name, int j) const;
+  // The value of the first attribute of that name (exact case); nullopt when
+  // there is none or it has no value.
+  std::optional<std::u16string> attribute(std::u16string_view name) const;
   int textCount() const;
   // The i-th text, or null; valid while the node keeps the text.
   const std::u16string* textAt(int i) const;

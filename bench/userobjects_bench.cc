@@ -1,0 +1,101 @@
+// User objects: attribute access, pattern matching and the tube's mass
+// operations.
+// Targets: attrOrCreate of an existing name in a 20-attribute set >= 10 M/s;
+// matches of a 20-attribute object against a 3-attribute pattern (uint,
+// enumeration against text, mode-1 wide text) >= 2 M/s; findMatching over
+// 1,000 stored objects with a 2-attribute pattern <= 0.5 ms; deleteMatching
+// of 100 evenly spread matches among 1,000 objects <= 5 ms.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "userobjects/attribute.h"
+#include "userobjects/attribute_set.h"
+#include "userobjects/object.h"
+#include "userobjects/tube.h"
+#include "userobjects/whole_simple.h"
+
+namespace {
+
+// An object of 20 attributes: "kind" (uint), "type" (enumeration), "name"
+// (wide text) and 17 fillers.
+kanagom::usrObject twentyAttributes() {
+  kanagom::usrObject object;
+  object.attrOrCreate("kind").setUint(7);
+  object.attrOrCreate("type") = kanagom::attribute(7, "departure,waypoint,destination");
+  object.attrOrCreate("type") = "waypoint";
+  object.attrOrCreate("name").setWstring(u"Abbey Road 3");
+  for (int i = 0; object.attrCount() < 20; ++i) object.attrOrCreate("filler" + std::to_string(i)).setUint(i);
+  return object;
+}
+
+void BM_AttrOrCreateExisting(benchmark::State& state) {
+  kanagom::usrObjectLoose set;
+  kanagom::usrObject object = twentyAttributes();
+  set.assignFrom(object);
+  const std::string name = "filler9";
+  for (auto _ : state) benchmark::DoNotOptimize(&set.attrOrCreate(name));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AttrOrCreateExisting);
+
+void BM_MatchesThreeAttributePattern(benchmark::State& state) {
+  kanagom::usrObject object = twentyAttributes();
+  kanagom::usrObjectLoose pattern;
+  pattern.attrOrCreate("kind").setUint(7);
+  pattern.attrOrCreate("type").assignString("waypoint");
+  pattern.attrOrCreate("name").setWstring(u"abbey");
+  for (auto _ : state) {
+    if (!object.matches(pattern, 1)) state.SkipWithError("no match");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MatchesThreeAttributePattern);
+
+// A tube whose store holds `count` objects; every `every`-th has "group" 1,
+// the others 0, and all have "kind" 3.
+void fillStore(kanagom::tube& engine, int count, int every) {
+  for (int i = 0; i < count; ++i) {
+    kanagom::usrObject o;
+    o.attrOrCreate("group").setUint(i % every == 0 ? 1 : 0);
+    o.attrOrCreate("kind").setUint(3);
+    engine.put(o);
+  }
+}
+
+kanagom::usrObjectLoose groupOne() {
+  kanagom::usrObjectLoose pattern;
+  pattern.attrOrCreate("group").setUint(1);
+  pattern.attrOrCreate("kind").setUint(3);
+  return pattern;
+}
+
+void BM_FindMatchingOf1000(benchmark::State& state) {
+  kanagom::tube engine;
+  kanagom::wholeSimple whole;
+  engine.registerEffector(&whole);
+  fillStore(engine, 1000, 10);
+  kanagom::usrObjectLoose pattern = groupOne();
+  for (auto _ : state) benchmark::DoNotOptimize(engine.findMatching(pattern));
+}
+BENCHMARK(BM_FindMatchingOf1000)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteMatching100Of1000(benchmark::State& state) {
+  kanagom::tube engine;
+  kanagom::wholeSimple whole;
+  engine.registerEffector(&whole);
+  kanagom::usrObjectLoose pattern = groupOne();
+  for (auto _ : state) {
+    state.PauseTiming();
+    fillStore(engine, 1000, 10);
+    state.ResumeTiming();
+    if (engine.deleteMatching(pattern) != 100) state.SkipWithError("wrong count");
+    state.PauseTiming();
+    engine.deleteMatching(kanagom::usrObjectLoose());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteMatching100Of1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "gps/NmeaWriter.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/packed_date_time.h"
+#include "gps_core/GpsFixRecord.h"
+
+namespace {
+
+constexpr int64_t kMasPerDegree = 3600000;
+
+void appendFormatted(std::string& out, const char* format, ...) {
+  char text[128];
+  va_list args;
+  va_start(args, format);
+  int size = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (size > 0) out.append(text, static_cast<size_t>(std::min<int>(size, sizeof text - 1)));
+}
+
+bool hasPosition(const GpsFixRecord& fix) {
+  return fix.latitude != GpsFixRecord::kNoCoordinate || fix.longitude != GpsFixRecord::kNoCoordinate;
+}
+bool hasSpeed(const GpsFixRecord& fix) { return static_cast<uint16_t>(fix.speed) != 0xFFFF; }
+bool hasCourse(const GpsFixRecord& fix) { return fix.course != GpsFixRecord::kNoCourse; }
+bool hasDate(const GpsFixRecord& fix) { return nolt::PackedDateTime{fix.date, fix.time}.isValid(false); }
+
+void appendTime(std::string& out, const GpsFixRecord& fix) {
+  appendFormatted(out, "%02d%02d%02d.0,", static_cast<int>(fix.time >> 16 & 0xFF),
+                  static_cast<int>(fix.time >> 8 & 0xFF), static_cast<int>(fix.time & 0xFF));
+}
+
+// "ddmm.mmmm,N," or "dddmm.mmmm,E,"; ",," when the fix has no position.
+void appendCoordinate(std::string& out, const GpsFixRecord& fix, int32_t value, const char* format,
+                      char positive, char negative) {
+  if (!hasPosition(fix)) {
+    out += ",,";
+    return;
+  }
+  int64_t magnitude = std::llabs(static_cast<int64_t>(value));
+  appendFormatted(out, format, static_cast<int>(magnitude / kMasPerDegree),
+                  static_cast<double>(magnitude % kMasPerDegree) / 60000.0);
+  out += value < 0 ? negative : positive;
+  out += ',';
+}
+
+void appendPosition(std::string& out, const GpsFixRecord& fix) {
+  appendCoordinate(out, fix, fix.latitude, "%02d%07.4f,", 'N', 'S');
+  appendCoordinate(out, fix, fix.longitude, "%03d%07.4f,", 'E', 'W');
+}
+
+void appendSpeed(std::string& out, const GpsFixRecord& fix) {
+  if (hasSpeed(fix)) {
+    appendFormatted(out, "%.2f,", fix.speed / 1.852);
+  } else {
+    out += ',';
+  }
+}
+
+void appendCourse(std::string& out, const GpsFixRecord& fix) {
+  if (hasCourse(fix)) {
+    appendFormatted(out, "%.2f,", static_cast<double>(fix.course));
+  } else {
+    out += ',';
+  }
+}
+
+// Closes a sentence begun at `start` with its checksum and CR LF.
+void finishSentence(std::string& out, size_t start) {
+  unsigned sum = 0;
+  for (size_t i = start + 1; i < out.size() - 1; ++i) sum ^= static_cast<unsigned char>(out[i]);
+  appendFormatted(out, "%X%X\r\n", sum >> 4 & 0xF, sum & 0xF);
+}
+
+void appendGga(std::string& out, const GpsFixRecord& fix) {
+  size_t start = out.size();
+  out += "$GPGGA,";
+  appendTime(out, fix);
+  appendPosition(out, fix);
+  out += fix.fix == GpsFixRecord::kNoFix ? "," : fix.fix != 0 ? "1," : "0,";
+  if (fix.satellites != GpsFixRecord::kNoSatellites) {
+    appendFormatted(out, "%02hd,", static_cast<short>(fix.satellites));
+  } else {
+    out += ',';
+  }
+  out += ',';
+  if (fix.altitude != GpsFixRecord::kNoAltitude) {
+    appendFormatted(out, "%f,M,", static_cast<double>(fix.altitude));
+  } else {
+    out += ",M,";
+  }
+  out += ",,,,*";
+  finishSentence(out, start);
+}
+
+void appendRmc(std::string& out, const GpsFixRecord& fix) {
+  size_t start = out.size();
+  out += "$GPRMC,";
+  appendTime(out, fix);
+  out += fix.fix == GpsFixRecord::kNoFix ? "," : fix.fix != 0 ? "A," : "V,";
+  appendPosition(out, fix);
+  appendSpeed(out, fix);
+  appendCourse(out, fix);
+  if (hasDate(fix)) {
+    appendFormatted(out, "%02d%02d%02d,", static_cast<int>(fix.date & 0xFF),
+                    static_cast<int>(fix.date >> 8 & 0xFF), static_cast<int>((fix.date >> 16) % 100));
+  } else {
+    out += ',';
+  }
+  out += ",*";
+  finishSentence(out, start);
+}
+
+void appendVtg(std::string& out, const GpsFixRecord& fix) {
+  size_t start = out.size();
+  out += "$GPVTG,";
+  appendCourse(out, fix);
+  out += "T,,M,";
+  appendSpeed(out, fix);
+  out += "N,,K,*";
+  finishSentence(out, start);
+}
+
+}  // namespace
+
+NmeaWriter::NmeaWriter(const std::u16string& path) {
+  stream_.open(path, filedriver::kModeWrite | filedriver::kModeCreate);
+}
+
+NmeaWriter::~NmeaWriter() { stream_.close(); }
+
+std::string NmeaWriter::buildSentences(const GpsFixRecord& fix) {
+  std::string out;
+  if (fix.time != GpsFixRecord::kNoTime) {
+    if (hasPosition(fix) || fix.satellites != GpsFixRecord::kNoSatellites ||
+        fix.altitude != GpsFixRecord::kNoAltitude) {
+      appendGga(out, fix);
+    }
+    if (hasPosition(fix) || hasSpeed(fix) || hasCourse(fix) || hasDate(fix)) {
+      appendRmc(out, fix);
+      return out;
+    }
+  }
+  if (hasSpeed(fix) || hasCourse(fix)) appendVtg(out, fix);
+  return out;
+}

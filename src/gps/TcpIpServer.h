@@ -1,0 +1,125 @@
+// The command server: another program on this machine sends a command in
+// the path of an HTTP GET request; the server hands the path's text to its
+// listener and closes the connection without a reply.
+//
+// Everything runs in the ticks of a timer on the GUI thread, and no tick ever
+// waits for a client: a tick accepts at most one waiting connection (every
+// 5000 ms while none is held), reads only the bytes that are ready, and looks
+// again every 100 ms while a request is incomplete. A request is complete at
+// its first blank line; one that is not complete 1000 ms after its first
+// byte (or, when it sends nothing, after its accept), that reaches 4095
+// bytes, whose client closes first, or that a web page sent (an "Origin:"
+// or "Referer:" header) is dropped with one warning naming the reason.
+#ifndef AMBREL_GPS_TCP_IP_SERVER_H_
+#define AMBREL_GPS_TCP_IP_SERVER_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/utility/timer.h"
+#include "gps/linux_win32/TcpIpDevice.h"
+
+namespace tcp_ip {
+
+class ATcpIpServer {
+ public:
+  class ARequestEvent {
+   public:
+    virtual ~ARequestEvent() = default;
+    virtual void onRequest(const std::string& text) = 0;
+  };
+
+  virtual ~ATcpIpServer() = default;
+  // Listens on the dotted IPv4 `address` and `port` and starts the ticks;
+  // false, with a warning, for another address text, a port outside
+  // 0-65535 or a port that cannot be bound.
+  virtual bool start(const std::string& address, int port) = 0;
+  virtual bool isListening() = 0;
+  // Stops the ticks, closes a held connection and stops listening.
+  virtual void stop() = 0;
+  virtual void setListener(ARequestEvent* listener) = 0;
+  virtual void clearListener() = 0;
+};
+
+// What the bytes received so far make of a request.
+struct RequestReading {
+  enum Kind { kIncomplete, kText, kDropped };
+  Kind kind = kIncomplete;
+  // The request text (kText) or the reason it was dropped (kDropped).
+  std::string text;
+};
+
+// The largest request, blank line included.
+constexpr size_t kLongestRequest = 4095;
+// The longest request line, without its CR LF.
+constexpr size_t kLongestRequestLine = 255;
+
+// Reads a request: up to its first "\r\n\r\n", the first line holding
+// "GET" is the request line, and the text follows its first "/", cut before
+// the first "HTTP" after it.
+RequestReading readRequestText(std::string_view received);
+
+// True for addresses of 127.0.0.0/8, which only this machine reaches.
+bool isLoopbackAddress(uint32_t address);
+
+// At most 64 bytes of a text from outside, others than printable ASCII
+// shown as "?", for a log line.
+std::string printableForLog(std::string_view text);
+
+class TcpIpServer : public ATcpIpServer {
+ public:
+  static constexpr uint32_t kAcceptPeriod = 5000;
+  static constexpr uint32_t kLookPeriod = 100;
+  static constexpr uint32_t kRequestTimeLimit = 1000;
+
+  TcpIpServer();
+  ~TcpIpServer() override;
+
+  bool start(const std::string& address, int port) override;
+  bool isListening() override;
+  void stop() override;
+  void setListener(ARequestEvent* listener) override { listener_ = listener; }
+  void clearListener() override { listener_ = nullptr; }
+
+  // The port listened on (useful after starting on port 0); 0 when idle.
+  uint16_t localPort() { return device_.localPort(); }
+
+ private:
+  class Tick : public utility::ATickEvent {
+   public:
+    explicit Tick(TcpIpServer& server) : server_(server) {}
+    void tick() override { server_.onTick(); }
+
+   private:
+    TcpIpServer& server_;
+  };
+
+  void onTick();
+  // Accepts a waiting connection when none is held; true when one is held.
+  bool holdConnection();
+  // Reads what is ready and acts on the request when it is decided.
+  void readRequest();
+  // Drops the held connection with a warning naming `reason`.
+  void drop(std::string_view reason);
+  void closeConnection();
+
+  device::TcpIpDevice device_;
+  std::unique_ptr<utility::Timer> timer_;
+  Tick tick_{*this};
+  ARequestEvent* listener_ = nullptr;
+
+  bool held_ = false;
+  std::string received_;
+  bool firstByteSeen_ = false;
+  // When the time limit of the held request began (accept or first byte).
+  uint32_t since_ = 0;
+  bool ticking_ = false;
+};
+
+std::unique_ptr<TcpIpServer> createTcpIpServer();
+
+}  // namespace tcp_ip
+
+#endif  // AMBREL_GPS_TCP_IP_SERVER_H_

@@ -1,0 +1,46 @@
+#include "gps_core/GpsFixRecord.h"
+
+#include "foundation/packed_date_time.h"
+
+void gpsFixClear(GpsFixRecord& fix) {
+  fix.longitude = GpsFixRecord::kNoCoordinate;
+  fix.latitude = GpsFixRecord::kNoCoordinate;
+  fix.altitude = GpsFixRecord::kNoAltitude;
+  fix.speed = GpsFixRecord::kNoSpeed;
+  fix.course = GpsFixRecord::kNoCourse;
+  fix.date = GpsFixRecord::kNoDate;
+  fix.time = GpsFixRecord::kNoTime;
+  fix.satellites = GpsFixRecord::kNoSatellites;
+  fix.fix = GpsFixRecord::kNoFix;
+}
+
+GpsFixRecord clearedGpsFix() {
+  GpsFixRecord fix;
+  gpsFixClear(fix);
+  return fix;
+}
+
+void copyGpsFix(GpsFixRecord& target, const GpsFixRecord& source) { target = source; }
+
+void gpsFixMerge(GpsFixRecord& target, const GpsFixRecord& source) {
+  gpsFixMerge(target, source, GpsFixFields{});
+}
+
+void gpsFixMerge(GpsFixRecord& target, const GpsFixRecord& source, const GpsFixFields& fields) {
+  if (fields.position && (source.longitude != GpsFixRecord::kNoCoordinate ||
+                          source.latitude != GpsFixRecord::kNoCoordinate)) {
+    target.longitude = source.longitude;
+    target.latitude = source.latitude;
+  }
+  if (fields.altitude && source.altitude != GpsFixRecord::kNoAltitude) target.altitude = source.altitude;
+  if (fields.speed && source.speed != GpsFixRecord::kNoSpeed) target.speed = source.speed;
+  if (fields.course && source.course != GpsFixRecord::kNoCourse) target.course = source.course;
+  if (fields.date && nolt::PackedDateTime{source.date, source.time}.isValid(false)) {
+    target.date = source.date;
+  }
+  if (fields.time && source.time != GpsFixRecord::kNoTime) target.time = source.time;
+  if (fields.satellites && source.satellites != GpsFixRecord::kNoSatellites) {
+    target.satellites = source.satellites;
+  }
+  if (fields.fix && source.fix != GpsFixRecord::kNoFix) target.fix = source.fix;
+}

@@ -1,0 +1,166 @@
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/dc.h"
+#include "platform/gui/dialog_class.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/fonts.h"
+
+namespace platform {
+namespace {
+
+// The colour of a dialog's background when its procedure gives no brush.
+constexpr uint32_t kDialogFace = 0xC0C0C0;
+
+struct DialogState {
+  DialogProcedure procedure = nullptr;
+  bool ended = false;
+  intptr_t result = 0;
+  intptr_t messageResult = 0;
+};
+
+// Dialogs live on the GUI thread.
+std::unordered_map<uint64_t, DialogState> g_dialogs;
+int g_modalDepth = 0;
+
+DialogState* dialogState(WindowHandle dialog) {
+  auto found = g_dialogs.find(static_cast<uint64_t>(dialog));
+  return found == g_dialogs.end() ? nullptr : &found->second;
+}
+
+bool answersDirectly(uint32_t message) {
+  return message == kWmInitDialog || (message >= kWmCtlColorEdit && message <= kWmCtlColorStatic);
+}
+
+intptr_t dialogWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
+                               intptr_t lParam) {
+  DialogState* s = dialogState(window);
+  if (s == nullptr || s->procedure == nullptr) {
+    return defaultWindowProcedure(window, message, wParam, lParam);
+  }
+  s->messageResult = 0;
+  intptr_t answer = s->procedure(window, message, wParam, lParam);
+  if (message == kWmDestroy) {
+    g_dialogs.erase(static_cast<uint64_t>(window));
+    // A modal loop waiting for input learns that its dialog is gone.
+    postMessage(getOwner(window), kWmNull, 0, 0);
+    return 0;
+  }
+  s = dialogState(window);
+  if (answersDirectly(message)) return answer;
+  if (answer != 0) return s != nullptr ? s->messageResult : 0;
+  if (message == kWmEraseBkgnd) {
+    auto* dc = reinterpret_cast<Dc*>(wParam);
+    const Brush* brush = reinterpret_cast<const Brush*>(
+        sendMessage(window, kWmCtlColorDlg, wParam, static_cast<intptr_t>(window)));
+    Brush face{false, kDialogFace};
+    dc->fillRect(clientRect(window), brush != nullptr ? brush : &face);
+    return 1;
+  }
+  return defaultWindowProcedure(window, message, wParam, lParam);
+}
+
+// Makes the dialog window and its controls and sends kWmInitDialog; the
+// window stays hidden.
+WindowHandle build(const DialogTemplates& templates, int id, WindowHandle owner,
+                   DialogProcedure procedure, intptr_t parameter) {
+  registerControlClasses();
+  const DialogTemplate* dialog = templates.find(id);
+  if (dialog == nullptr || procedure == nullptr) return kNoWindow;
+  if (dialog->page && owner == kNoWindow) return kNoWindow;
+  CreateParameters p;
+  p.className = kDialogClass;
+  p.style = dialog->page ? kWsChild : kWsPopup;
+  p.rect = dialog->page ? clientRect(owner) : windowRect(owner);
+  if (!dialog->page && owner == kNoWindow) {
+    p.rect = Rect{0, 0, systemMetric(kCxScreen), systemMetric(kCyScreen)};
+  }
+  p.parent = owner;
+  p.id = id;
+  WindowHandle window = createWindow(p);
+  if (window == kNoWindow) return kNoWindow;
+  g_dialogs[static_cast<uint64_t>(window)] = DialogState{procedure};
+  WindowHandle firstTabStop = kNoWindow;
+  for (const ControlTemplate& c : dialog->controls) {
+    CreateParameters cp;
+    cp.className = c.className;
+    cp.title = c.text;
+    cp.style = c.style;
+    cp.parent = window;
+    cp.id = c.id;
+    WindowHandle control = createWindow(cp);
+    if (control != kNoWindow) {
+      sendMessage(control, kWmSetFont, reinterpret_cast<uintptr_t>(guiDefaultFont()), 0);
+    }
+    if (firstTabStop == kNoWindow && (c.style & kWsTabStop) != 0) firstTabStop = control;
+  }
+  if (sendMessage(window, kWmInitDialog, static_cast<uintptr_t>(firstTabStop), parameter) != 0 &&
+      firstTabStop != kNoWindow) {
+    setFocus(firstTabStop);
+  }
+  return window;
+}
+
+}  // namespace
+
+void registerDialogClass() {
+  registerClass(WindowClass{kDialogClass, dialogWindowProcedure, 0, kDialogFace, Cursor::kArrow});
+}
+
+intptr_t dialogBox(const DialogTemplates& templates, int id, WindowHandle owner,
+                   DialogProcedure procedure, intptr_t parameter) {
+  const DialogTemplate* dialog = templates.find(id);
+  if (dialog == nullptr || dialog->page) return -1;
+  WindowHandle window = build(templates, id, owner, procedure, parameter);
+  if (window == kNoWindow) return -1;
+  owner = getOwner(window);
+  bool ownerWasEnabled = owner != kNoWindow && isWindowEnabled(owner);
+  if (ownerWasEnabled) enableWindow(owner, false);
+  DialogState* s = dialogState(window);
+  if (s != nullptr && !s->ended) showWindow(window, kSwShow);
+  ++g_modalDepth;
+  Message message;
+  while ((s = dialogState(window)) != nullptr && !s->ended) {
+    if (!getMessage(message)) {
+      postQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    translateMessage(message);
+    dispatchMessage(message);
+  }
+  --g_modalDepth;
+  intptr_t result = s != nullptr && s->ended ? s->result : 0;
+  if (ownerWasEnabled && isWindow(owner)) {
+    enableWindow(owner, true);
+    setActiveWindow(owner);
+  }
+  if (isWindow(window)) destroyWindow(window);
+  return result;
+}
+
+WindowHandle createDialog(const DialogTemplates& templates, int id, WindowHandle owner,
+                          DialogProcedure procedure, intptr_t parameter) {
+  WindowHandle window = build(templates, id, owner, procedure, parameter);
+  const DialogTemplate* dialog = templates.find(id);
+  if (window != kNoWindow && !dialog->page) showWindow(window, kSwShow);
+  return window;
+}
+
+bool endDialog(WindowHandle dialog, intptr_t result) {
+  DialogState* s = dialogState(dialog);
+  if (s == nullptr) return false;
+  s->ended = true;
+  s->result = result;
+  showWindow(dialog, kSwHide);
+  // Wakes the modal loop, which looks at `ended` after each message.
+  postMessage(dialog, kWmNull, 0, 0);
+  return true;
+}
+
+void setDialogResult(WindowHandle dialog, intptr_t result) {
+  if (DialogState* s = dialogState(dialog)) s->messageResult = result;
+}
+
+int modalDepth() { return g_modalDepth; }
+
+}  // namespace platform

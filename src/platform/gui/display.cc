@@ -1,0 +1,137 @@
+#include "platform/gui/display.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gui/display_backend.h"
+#include "platform/gui/file_chooser.h"
+#include "platform/gui/fonts.h"
+#include "platform/gui/test_driver.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+#include "platform/text_codec.h"
+
+namespace platform {
+
+int g_signalPipe[2] = {-1, -1};
+
+namespace {
+
+DisplayBackend* g_backend = nullptr;
+
+void onSignal(int) {
+  char c = 1;
+  // Nothing more is safe in a handler; the loop posts the close.
+  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void drain(int fd) {
+  char buffer[64];
+  while (::read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool makePipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0; }
+
+int defaultAnswer(unsigned style) {
+  switch (style & 0xF) {
+    case kMbYesNo: return kIdNo;
+    case kMbOkCancel: return kIdCancel;
+    default: return kIdOk;
+  }
+}
+
+bool wantSdl() {
+  const char* video = std::getenv("AMBREL_VIDEO");
+  if (video != nullptr && *video != '\0') return std::strcmp(video, "sdl") == 0;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+}  // namespace
+
+bool DisplayBackend::idle() { return driver_ != nullptr && driver_->step(); }
+
+void DisplayBackend::wait(uint32_t timeoutMilliseconds) {
+  if (driver_ != nullptr) timeoutMilliseconds = std::min(timeoutMilliseconds, driver_->timeoutHint());
+  PollBackend::wait(timeoutMilliseconds);
+}
+
+std::vector<int> DisplayBackend::descriptors() {
+  std::vector<int> fds;
+  if (g_signalPipe[0] >= 0) fds.push_back(g_signalPipe[0]);
+  if (raiseListener() >= 0) fds.push_back(raiseListener());
+  if (driver_ != nullptr) {
+    for (int fd : driver_->descriptors()) fds.push_back(fd);
+  }
+  return fds;
+}
+
+void DisplayBackend::readable(int fd) {
+  if (fd == g_signalPipe[0]) {
+    drain(fd);
+    postMessage(mainWindow(), kWmClose, 0, 0);
+  } else if (fd == raiseListener()) {
+    serveRaiseRequests();
+  } else if (driver_ != nullptr) {
+    driver_->readable(fd);
+  }
+}
+
+int DisplayBackend::messageBox(const std::u16string& caption, const std::u16string& text,
+                               unsigned style) {
+  std::string line = "[" + utf16ToUtf8(caption) + "] " + utf16ToUtf8(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  return defaultAnswer(style);
+}
+
+bool startDisplay() {
+  if (g_backend != nullptr) return true;
+  std::unique_ptr<DisplayBackend> backend =
+      wantSdl() ? makeSdlBackend() : std::make_unique<DisplayBackend>();
+  if (!backend->open()) return false;
+  const char* clock = std::getenv("AMBREL_CLOCK");
+  bool virtualClock = clock == nullptr || std::strcmp(clock, "real") != 0;
+  backend->setDriver(TestDriver::start(virtualClock));
+  if (makePipe(g_signalPipe)) {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+  }
+  guiDefaultFont();
+  g_backend = backend.release();  // lives as long as the process
+  setMessageBackend(g_backend);
+  setMessageBoxHandler([](std::u16string_view caption, std::u16string_view text, unsigned style) {
+    int answer;
+    std::optional<int> given;
+    if (TestDriver* driver = g_backend->driver()) given = driver->takeBoxAnswer();
+    answer = given ? *given
+                   : g_backend->messageBox(std::u16string(caption), std::u16string(text), style);
+    if (TestDriver* driver = g_backend->driver()) {
+      driver->noteBox(utf16ToUtf8(caption), utf16ToUtf8(text), answer);
+    }
+    return answer;
+  });
+  return true;
+}
+
+std::optional<std::string> getOpenFileName(WindowHandle owner, const std::string& folder,
+                                           const std::string& filter) {
+  if (g_backend != nullptr && g_backend->driver() != nullptr) {
+    if (auto given = g_backend->driver()->takeOpenAnswer()) return *given;
+  }
+  if (g_backend == nullptr || g_backend->headless()) return std::nullopt;
+  return chooseFile(owner, folder, filter);
+}
+
+}  // namespace platform

@@ -1,0 +1,197 @@
+// The SDL back end: one window of the screen's size showing the composed
+// frame 1:1 through its window surface.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/dc.h"
+#include "platform/gui/display_backend.h"
+#include "platform/input.h"
+#include "platform/text_codec.h"
+
+namespace platform {
+namespace {
+
+Uint32 g_wakeEvent = 0;
+SDL_Window* g_window = nullptr;
+
+uint32_t virtualKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint32_t>(key - SDLK_a + 'A');
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint32_t>(key);
+  switch (key) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return kVkReturn;
+    case SDLK_BACKSPACE: return kVkBack;
+    case SDLK_TAB: return kVkTab;
+    case SDLK_ESCAPE: return kVkEscape;
+    case SDLK_SPACE: return kVkSpace;
+    case SDLK_LEFT: return kVkLeft;
+    case SDLK_UP: return kVkUp;
+    case SDLK_RIGHT: return kVkRight;
+    case SDLK_DOWN: return kVkDown;
+    case SDLK_HOME: return kVkHome;
+    case SDLK_END: return kVkEnd;
+    case SDLK_DELETE: return kVkDelete;
+    default: return 0;
+  }
+}
+
+void minimizeDisplay() {
+  if (g_window != nullptr) SDL_MinimizeWindow(g_window);
+}
+
+class SdlBackend : public DisplayBackend {
+ public:
+  bool open() override {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+      return false;
+    }
+    g_wakeEvent = SDL_RegisterEvents(1);
+    // The click that focuses the window is input like any other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    g_window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                systemMetric(kCxScreen), systemMetric(kCyScreen), SDL_WINDOW_SHOWN);
+    if (g_window == nullptr) {
+      std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+      return false;
+    }
+    SDL_StartTextInput();
+    setMinimizeHandler(minimizeDisplay);
+    return true;
+  }
+  bool headless() const override { return false; }
+
+  void wake() override {
+    PollBackend::wake();
+    SDL_Event e{};
+    e.type = g_wakeEvent;
+    SDL_PushEvent(&e);
+  }
+
+  void wait(uint32_t timeoutMilliseconds) override {
+    uint32_t start = SDL_GetTicks();
+    for (;;) {
+      present();
+      SDL_Event e;
+      // Short slices so the descriptors are served too.
+      if (SDL_WaitEventTimeout(&e, 10) != 0) {
+        bool woke = handle(e);
+        while (SDL_PollEvent(&e) != 0) woke = handle(e) || woke;
+        if (woke) return;
+      }
+      if (pollDescriptors(0)) return;
+      if (timeoutMilliseconds != kWaitForever && SDL_GetTicks() - start >= timeoutMilliseconds) return;
+      if (!queueIdle()) return;
+    }
+  }
+
+  int messageBox(const std::u16string& caption, const std::u16string& text,
+                 unsigned style) override {
+    std::string title = utf16ToUtf8(caption), message = utf16ToUtf8(text);
+    SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, "Yes"},
+                                        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 7, "No"}};
+    SDL_MessageBoxButtonData okCancel[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+                                           {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
+    SDL_MessageBoxData data{};
+    data.window = g_window;
+    data.title = title.c_str();
+    data.message = message.c_str();
+    switch (style & 0xF) {
+      case 0x4: data.numbuttons = 2; data.buttons = yesNo; break;
+      case 0x1: data.numbuttons = 2; data.buttons = okCancel; break;
+      default: data.numbuttons = 1; data.buttons = okCancel; break;
+    }
+    int answer = 0;
+    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) {
+      return DisplayBackend::messageBox(caption, text, style);
+    }
+    return answer;
+  }
+
+ private:
+  void present() {
+    WindowHandle main = mainWindow();
+    std::string title = utf16ToUtf8(windowText(main));
+    if (title != title_) {
+      title_ = title;
+      SDL_SetWindowTitle(g_window, title.c_str());
+    }
+    uint64_t generation = frameGeneration();
+    if (generation == shown_) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(g_window);
+    if (surface == nullptr) return;
+    shown_ = generation;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+        surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+      SDL_LockSurface(surface);
+      compose(static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4);
+      SDL_UnlockSurface(surface);
+    } else {
+      std::vector<uint32_t> frame(static_cast<size_t>(surface->w) * surface->h);
+      compose(frame.data(), surface->w, surface->h, surface->w);
+      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+          frame.data(), surface->w, surface->h, 32, surface->w * 4, SDL_PIXELFORMAT_RGB888);
+      SDL_BlitSurface(source, nullptr, surface, nullptr);
+      SDL_FreeSurface(source);
+    }
+    SDL_UpdateWindowSurface(g_window);
+  }
+
+  // Turns an SDL event into input; true when it brought something.
+  bool handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        injectMouse(MouseAction::kMove, e.motion.x, e.motion.y);
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          injectMouse(down ? MouseAction::kLeftDown : MouseAction::kLeftUp, e.button.x, e.button.y);
+        } else if (e.button.button == SDL_BUTTON_RIGHT) {
+          injectMouse(down ? MouseAction::kRightDown : MouseAction::kRightUp, e.button.x, e.button.y);
+        }
+        return true;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        uint32_t vk = virtualKeyOf(e.key.keysym.sym);
+        if (vk == 0) return false;
+        injectKey(vk, e.type == SDL_KEYDOWN);
+        return true;
+      }
+      case SDL_TEXTINPUT: {
+        std::u16string text = utf8ToUtf16(e.text.text);
+        for (char16_t unit : text) injectChar(unit);
+        return !text.empty();
+      }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          WindowHandle main = mainWindow();
+          WindowHandle target = getActiveWindow() != kNoWindow ? getActiveWindow() : main;
+          if (target != kNoWindow) sendMessage(target, kWmActivate, kWaActive, 0);
+          return true;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) shown_ = 0;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          postMessage(mainWindow(), kWmClose, 0, 0);
+          return true;
+        }
+        return false;
+      case SDL_QUIT:
+        postMessage(mainWindow(), kWmClose, 0, 0);
+        return true;
+      default:
+        return e.type == g_wakeEvent;
+    }
+  }
+
+  std::string title_ = "\x01";
+  uint64_t shown_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> makeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+// Renderer: the 8-bit layer buffer between vector drawing and pixels.
+//
+// The vector atom and the stamp brushes write layer bytes into a buffer of
+// the frame's size; markSpans marks the outline pixels of the covered
+// regions, and compose turns the bytes into pixels of the frame through a
+// colour table built from the layers' colours, opaque or at an opacity, and
+// clears what it composed. No byte carries partial coverage: vectors are not
+// smoothed.
+//
+// A layer byte: 0 nothing drawn; bits 0-5 the layer (index mode: layer + 1
+// of the line on top, layers 0-62; mask mode: bit k for area layer k, layers
+// 0-5); kStampBit a stamp pixel (style colour); kOutlineBit an outline pixel
+// (frame colour).
+//
+// Layer colours come in triples, one per layer in layer order: fill, frame,
+// style.
+//
+// Between two compositions the dirty rectangle only grows, and every byte
+// outside it must stay 0: composition clears exactly the region it
+// processed.
+#ifndef AMBREL_RENDER_RENDERER_H_
+#define AMBREL_RENDER_RENDERER_H_
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "foundation/colour.h"
+#include "foundation/geometry/box.h"
+
+namespace ptolemaios {
+
+class PixmapData;
+
+class Renderer {
+ public:
+  enum Mode : std::int32_t { kIdle = 0, kIndexMode = 3, kMaskMode = 4 };
+  static constexpr std::uint8_t kLayerBits = 0x3F;
+  static constexpr std::uint8_t kStampBit = 0x40;
+  static constexpr std::uint8_t kOutlineBit = 0x80;
+  // The most layers a byte can tell apart in each mode.
+  static constexpr std::int32_t kMaxIndexLayers = 63;
+  static constexpr std::int32_t kMaxMaskLayers = 6;
+
+  // Idle (or in `mode`), no buffer, an empty dirty rectangle, a table of
+  // transparent colours.
+  Renderer() : Renderer(kIdle) {}
+  explicit Renderer(std::int32_t mode);
+  virtual ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Set directly by the owner: index mode for a line category, mask mode for
+  // an area category, idle after composing.
+  std::int32_t mode;
+
+  std::int32_t width() const { return width_; }
+  std::int32_t height() const { return height_; }
+
+  // Empties the dirty rectangle; a new size discards the buffer and, when
+  // both dimensions are positive, allocates a zeroed one.
+  void setSize(std::int32_t width, std::int32_t height);
+
+  // The layer byte at (x, y), x held to 0..width (width addresses the end
+  // of the row); null for a row outside the buffer or without a buffer.
+  std::uint8_t* bytePointer(std::int32_t x, std::int32_t y);
+  std::uint8_t* bytePointer(TmPoint<int> point) { return bytePointer(point.x, point.y); }
+
+  const geometry::Rect& dirty() const { return dirty_; }
+  // True when the dirty rectangle is empty or a single point.
+  bool isDirtyEmpty() const { return dirty_.isEmptyOrPoint(); }
+  // Unites the dirty rectangle with the box of two corners (in any order);
+  // a missing corner makes the box be ignored.
+  void addDirtyBox(TmPoint<int> a, TmPoint<int> b);
+  // Grows a non-empty dirty rectangle by `margin` on every side.
+  const geometry::Rect& inflateDirty(std::int32_t margin);
+  // The region to process, as minX <= x < maxX, minY <= y < maxY: the dirty
+  // rectangle reaching one pixel further up and left, held to the buffer.
+  // False when it holds no pixel.
+  bool clippedDirty(geometry::Box& region) const;
+
+  // Marks outline pixels over the region: every change between a zero and
+  // a non-zero byte along a column, then along a row, sets kOutlineBit on
+  // the non-zero byte. Changes between layers are not outlines, and a run
+  // reaching the region's first or last byte is not marked there.
+  void markSpans();
+
+  // Composes the region onto `target` (pixel (x, y) under byte (x, y)) with
+  // the colour table for the mode, opaque at opacity 255, else each pixel
+  // keeping a weight of itself; zero bytes leave pixels alone. The region
+  // is then cleared and the dirty rectangle emptied. Nothing at all happens
+  // when the region is empty. Only the first 63 (index) or 6 (mask) layers
+  // get colours.
+  void compose(PixmapData& target, std::span<const nolt::Colour> layerColours, std::uint32_t opacity);
+
+  // The colour table and the weights of the last composition.
+  const nolt::Colour& colourAt(std::uint8_t layerByte) const { return colours_[layerByte]; }
+  std::int32_t alphaAt(std::uint8_t layerByte) const { return alphas_[layerByte]; }
+
+ private:
+  void buildIndexTable(std::span<const nolt::Colour> layerColours, std::int32_t layers);
+  void buildMaskTable(std::span<const nolt::Colour> layerColours, std::int32_t layers);
+  void buildIndexTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
+  void buildMaskTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
+
+  std::unique_ptr<std::uint8_t[]> layerBuffer_;
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  geometry::Rect dirty_;
+  nolt::Colour colours_[256];
+  std::int32_t alphas_[256] = {};
+};
+
+}  // namespace ptolemaios
+
+#endif  // AMBREL_RENDER_RENDERER_H_

@@ -1,0 +1,97 @@
+// VectAtom: turns vector primitives into layer bytes of a Renderer: filled
+// polygons by scan conversion with the even-odd rule, thin polylines by
+// Bresenham stepping with a brush of one to five pixels, filled discs and
+// ellipses. In index mode the current layer value is stored, in mask mode it
+// is ORed in; in any other mode nothing is written (tested per primitive).
+// Coordinates are pixels of the renderer's buffer; nothing is written
+// outside it.
+#ifndef AMBREL_RENDER_VECT_ATOM_H_
+#define AMBREL_RENDER_VECT_ATOM_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/geometry/clipper.h"
+#include "foundation/tm_point.h"
+
+namespace ptolemaios {
+
+class Renderer;
+
+class VectAtom {
+ public:
+  // Layer 0's value is not set yet: value 0, brush 1.
+  explicit VectAtom(Renderer* renderer);
+  virtual ~VectAtom();
+  VectAtom(const VectAtom&) = delete;
+  VectAtom& operator=(const VectAtom&) = delete;
+
+  // Selects layer `index` for the following primitives: value index + 1 in
+  // index mode, bit 1 << index in mask mode; the value is kept in any other
+  // mode. A layer the byte cannot hold (above 62, or 5 in mask mode) makes
+  // every primitive write nothing until the next setLayer.
+  void setLayer(std::int32_t index);
+  std::uint8_t value() const { return value_; }
+  std::int32_t lineType() const { return lineType_; }
+
+  // Collects the edges of the closed polygon for the next flush; a last point
+  // equal to the first adds no closing edge.
+  void addPolygon(const TmPoint<int>* points, std::int32_t count);
+  // Fills every polygon collected since the last flush at once, even-odd:
+  // where they overlap an even number of times nothing is written. A row is
+  // sampled at its upper boundary, a span covers the columns from the
+  // rounded left crossing up to, not including, the rounded right one.
+  void flush();
+  // Draws the polyline segment by segment with brush `lineType`: 1 the pixel,
+  // 2 the pixel with its left, upper and upper-left neighbours, 3 the pixel
+  // with its left, upper, lower and upper-right ones. Each brush keeps to
+  // its own clip rectangle so that it stays inside the buffer; another
+  // type draws nothing.
+  void strokePolyline(const TmPoint<int>* points, std::int32_t count, std::int32_t lineType);
+  // Pixels whose centres lie strictly inside the circle of `diameter`
+  // around the centre's upper-left pixel corner.
+  void fillDisc(TmPoint<int> centre, std::int32_t diameter);
+  // Pixels whose centres lie inside the ellipse of width size.x and height
+  // size.y, its boundary included.
+  void fillEllipse(TmPoint<int> centre, TmPoint<int> size);
+
+ private:
+  // A polygon edge; rows are 16-bit, x in 16.16 fixed point.
+  struct Edge {
+    std::int16_t top;
+    std::int16_t bottom;  // exclusive
+    std::int32_t x;       // at the top row
+    std::int32_t slope;   // dx per row
+  };
+  struct ActiveEdge {
+    std::int16_t bottom;
+    std::int32_t x;
+    std::int32_t slope;
+  };
+
+  bool writes() const;
+  void addEdge(TmPoint<int> a, TmPoint<int> b);
+  void fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y);
+  void drawSegment(TmPoint<int> from, TmPoint<int> to);
+  // Writes the brush at (x, y); `checked` tests every pixel against the
+  // buffer (buffers too small for the brush's clip rectangle).
+  // Writes the pixels of the box centre - half .. centre + half (exclusive
+  // above) for which inside(2 (x - cx) + 1, 2 (y - cy) + 1) holds.
+  template <typename Inside>
+  void fillWhere(TmPoint<int> centre, TmPoint<std::int64_t> half, Inside inside);
+  template <bool kMask>
+  void plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y, bool checked);
+
+  Renderer* renderer_;
+  std::uint8_t value_ = 0;
+  bool layerFits_ = true;
+  std::int32_t lineType_ = 1;
+  bool brushChecked_ = false;
+  Clipper<TmPoint<int>> clipper_;
+  std::vector<Edge> edges_;
+  std::vector<ActiveEdge> active_;
+};
+
+}  // namespace ptolemaios
+
+#endif  // AMBREL_RENDER_VECT_ATOM_H_

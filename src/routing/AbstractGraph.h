@@ -1,0 +1,21 @@
+// Search adjacency: what one direction of a route search may expand from a
+// node, and what each step costs. A forward entry's cost includes its own
+// node; a backward entry's cost includes the node it was reached from.
+#ifndef AMBREL_ROUTING_ABSTRACTGRAPH_H_
+#define AMBREL_ROUTING_ABSTRACTGRAPH_H_
+
+#include <cstdint>
+
+struct NodeList;
+
+class AbstractGraph {
+ public:
+  virtual ~AbstractGraph() = default;
+  // Successors for a forward object, predecessors for a backward one.
+  virtual void neighbours(uint32_t node, NodeList& out) = 0;
+  // a is the expanded node, b its successor (forward) or predecessor
+  // (backward).
+  virtual int32_t stepCost(uint32_t a, uint32_t b) = 0;
+};
+
+#endif  // AMBREL_ROUTING_ABSTRACTGRAPH_H_

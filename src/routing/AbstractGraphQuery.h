@@ -1,0 +1,96 @@
+// The per-edge questions a route search asks of a road graph, answered by one
+// map's graph file (GraphData2) or by the graph over several maps.
+//
+// A node is one direction of one edge: edge index * 2 + direction, where
+// direction 0 travels the edge as stored and 1 against it; node ^ 1 is the
+// same edge the other way.
+//
+// Route types: 0 shortest, 1 fastest, 2 cheapest, 3-5 their transit
+// variants. Vehicles: 0 car, 1 truck, 2 pedestrian.
+#ifndef AMBREL_ROUTING_ABSTRACTGRAPHQUERY_H_
+#define AMBREL_ROUTING_ABSTRACTGRAPHQUERY_H_
+
+#include <cstdint>
+
+// A short list of nodes filled by the operations that answer several. A
+// junction has at most 14 successors; entries beyond the capacity (only a
+// corrupt file has them) are dropped.
+struct NodeList {
+  static constexpr uint32_t kCapacity = 16;
+  uint32_t count = 0;
+  uint32_t nodes[kCapacity];
+
+  void clear() { count = 0; }
+  void append(uint32_t node) {
+    if (count < kCapacity) nodes[count++] = node;
+  }
+};
+
+// Bits of the attribute word that routing reads.
+namespace edge_attr {
+constexpr uint32_t kProhibitableLow = 0x1;
+constexpr uint32_t kCategoryMask = 0x700;
+constexpr uint32_t kClassMask = 0x7800;
+constexpr uint32_t kClassShift = 11;
+constexpr uint32_t kAccessOnlyClass = 7;
+constexpr uint32_t kUrban = 0x8000;
+constexpr uint32_t kSpeedIndexShift = 8;
+constexpr uint32_t kDirectionMask = 0x30000;
+constexpr uint32_t kDirectionShift = 16;
+constexpr uint32_t kLink = 0x40000;
+constexpr uint32_t kRoundabout = 0x80000;
+constexpr uint32_t kClosed = 0x100000;
+constexpr uint32_t kClosedToo = 0x1000000;
+constexpr uint32_t kBound = 0x2000000;
+constexpr uint32_t kTransit = 0x4000000;
+constexpr uint32_t kTruckClosedForward = 0x8000000;
+constexpr uint32_t kTruckClosedBackward = 0x10000000;
+constexpr uint32_t kTurnListed = 0x80000000;
+
+inline uint32_t functionClass(uint32_t word) { return (word & kClassMask) >> kClassShift; }
+inline uint32_t speedIndex(uint32_t word) { return (word >> kSpeedIndexShift) & 0xFF; }
+}  // namespace edge_attr
+
+class AbstractGraphQuery {
+ public:
+  virtual ~AbstractGraphQuery() = default;
+
+  // The cost of travelling the node: the length (types 0, 3), the length
+  // scaled by the consumption ratio on urban edges (2, 5), else the time
+  // (time factor * length) >> 8 in unsigned 32-bit arithmetic.
+  virtual int32_t cost(uint32_t routeType, uint32_t vehicle, uint32_t node) = 0;
+  // Decimetres.
+  virtual uint32_t length(uint32_t node) = 0;
+  // km/h: 5 for the pedestrian; the truck is capped at 80.
+  virtual uint8_t speed(uint32_t vehicle, uint32_t node) = 0;
+  // The override of the node's edge when one is set, else the stored word.
+  virtual uint32_t attributes(uint32_t node) = 0;
+  // The nodes that may follow `node` where it ends, in ring order, without
+  // the U-turn onto its own edge.
+  virtual void successors(uint32_t node, NodeList& out) = 0;
+  virtual bool passable(uint32_t vehicle, uint32_t node) = 0;
+  // Bit 31 of attributes(node): the edge takes part in turn lists.
+  virtual uint32_t topBit(uint32_t node) = 0;
+  // The to nodes paired with `node` in the allowed / forbidden turn list.
+  virtual void allowedTurns(uint32_t node, NodeList& out) = 0;
+  virtual void forbiddenTurns(uint32_t node, NodeList& out) = 0;
+  // Consumption ratio = urban / extraUrban, 1 when either is below 0.01.
+  virtual void setConsumption(double urban, double extraUrban) = 0;
+  // Sets the edge's word; kFileAttributes restores the stored word.
+  static constexpr uint32_t kFileAttributes = 0xFFFFFFFF;
+  virtual void overrideAttributes(uint32_t node, uint32_t word) = 0;
+  // Divides the time factors of a function class by `factor` (clamped to
+  // 0.01 .. 2) from their unpreferred values.
+  virtual void setPreference(uint32_t functionClass, double factor) = 0;
+  // Undoes every preference; the speeds stay.
+  virtual void resetSpeeds() = 0;
+  // Sets the speeds of a function class, capped by category (or by class
+  // above 7) when restrictions apply.
+  virtual void setClassSpeeds(uint32_t functionClass, uint32_t nonUrbanSpeed, uint32_t urbanSpeed,
+                              bool applyRestrictions) = 0;
+  virtual int32_t memoryUsage() const = 0;
+  // The graph file's extension word; -1 before a file was accepted.
+  virtual int32_t version() const = 0;
+};
+
+#endif  // AMBREL_ROUTING_ABSTRACTGRAPHQUERY_H_

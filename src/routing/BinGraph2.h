@@ -1,0 +1,73 @@
+// The vehicle adjacency of the route searches: BinGraph2 for the forward
+// search, BinGraph2Inverse for the backward one. Both apply turn lists,
+// one-way and closed edges, truck restrictions, the prohibited road kinds,
+// the access-only rule (mode 0) and, for the transit route types, the rule
+// that a route on the transit network stays on it.
+//
+// A node that is not usable while its reverse is has no neighbours; a node
+// whose edge is unusable both ways may leave freely (escape). Survivors come
+// out in reverse ring order.
+#ifndef AMBREL_ROUTING_BINGRAPH2_H_
+#define AMBREL_ROUTING_BINGRAPH2_H_
+
+#include <cstdint>
+
+#include "routing/AbstractGraph.h"
+#include "routing/AbstractGraphQuery.h"
+
+// The state and filters shared by both directions.
+class VehicleAdjacency : public AbstractGraph {
+ public:
+  // mode 1 switches the access-only rule off (the transit graph's mode).
+  VehicleAdjacency(AbstractGraphQuery* graph, int32_t routeType, int32_t vehicle, int32_t mode)
+      : graph_(graph), routeType_(routeType), vehicle_(vehicle), mode_(mode) {}
+
+  // Attribute bits that make an edge unusable.
+  void setProhibitedMask(uint32_t mask) { prohibited_ = mask; }
+  // Set: access-only edges are never entered and a node on one has no
+  // neighbours.
+  void setAccessFlag(bool on) { access_ = on; }
+
+ protected:
+  bool accessOnly(uint32_t node) {
+    return edge_attr::functionClass(graph_->attributes(node)) == edge_attr::kAccessOnlyClass;
+  }
+  bool prohibited(uint32_t node) { return prohibited_ != 0 && (graph_->attributes(node) & prohibited_) != 0; }
+  bool usable(uint32_t node) { return !prohibited(node) && graph_->passable(vehicle_, node); }
+  bool transitRouteType() const { return routeType_ >= 3 && routeType_ <= 5; }
+  bool onTransit(uint32_t node) { return (graph_->attributes(node) & edge_attr::kTransit) != 0; }
+  // False when the node may not be left at all (steps 1-2 of both
+  // directions); sets startOnAccess.
+  bool mayLeave(uint32_t node, bool& startOnAccess);
+  // Escape: 0 when the edge is usable this way, 1 when only the other way
+  // (no neighbours), 2 when neither way (every candidate goes out).
+  int escapeOf(uint32_t node);
+  // The last filters on one candidate: prohibited, access-only, passable.
+  bool admits(uint32_t candidate, bool startOnAccess);
+
+  AbstractGraphQuery* graph_;
+  int32_t routeType_;
+  int32_t vehicle_;
+  int32_t mode_;
+  bool access_ = false;
+  uint32_t prohibited_ = 0;
+  NodeList working_;
+};
+
+class BinGraph2 : public VehicleAdjacency {
+ public:
+  using VehicleAdjacency::VehicleAdjacency;
+  void neighbours(uint32_t node, NodeList& out) override;
+  // The graph's cost of b.
+  int32_t stepCost(uint32_t a, uint32_t b) override;
+};
+
+class BinGraph2Inverse : public VehicleAdjacency {
+ public:
+  using VehicleAdjacency::VehicleAdjacency;
+  void neighbours(uint32_t node, NodeList& out) override;
+  // The graph's cost of a.
+  int32_t stepCost(uint32_t a, uint32_t b) override;
+};
+
+#endif  // AMBREL_ROUTING_BINGRAPH2_H_

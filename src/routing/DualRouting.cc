@@ -1,0 +1,177 @@
+#include "routing/DualRouting.h"
+
+#include <algorithm>
+
+#include "routing/AbstractGraph.h"
+#include "routing/AbstractGraphQuery.h"
+#include "routing/PackedRepository.h"
+
+namespace {
+
+// A predecessor chain longer than any graph has nodes is a corrupt store;
+// walks stop there rather than loop.
+constexpr uint32_t kLongestWalk = 1u << 26;
+
+}  // namespace
+
+DualRouting::DualRouting(AbstractGraph* forward, AbstractRepository* forwardStore,
+                         AbstractPriorityQueue* forwardQueue, AbstractGraph* backward,
+                         AbstractRepository* backwardStore, AbstractPriorityQueue* backwardQueue, int32_t costLimit,
+                         uint32_t stepLimit)
+    : forward_{forward, forwardStore, forwardQueue, {}, {}, {}},
+      backward_{backward, backwardStore, backwardQueue, {}, {}, {}},
+      costLimit_(costLimit),
+      stepLimit_(stepLimit) {}
+
+void DualRouting::setCallback(ProgressFunction function, void* context) {
+  progress_ = function;
+  context_ = context;
+}
+
+bool DualRouting::run(const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends,
+                      std::vector<uint32_t>& result) {
+  result.clear();
+  if (starts.size() == 2 && ends.size() == 2 && starts[0].node == ends[0].node && starts[1].node == ends[1].node) {
+    result.push_back(starts[1].cost >= ends[0].cost ? starts[1].node : starts[0].node);
+    return true;
+  }
+  forward_.seeds = starts;
+  backward_.seeds = ends;
+  for (Side* side : {&forward_, &backward_}) {
+    side->store->clear();
+    side->queue->clear();
+    for (const SearchSeed& seed : side->seeds) side->queue->push({seed.node, seed.cost, QueueEntry::kNoPredecessor});
+  }
+  return searchCore(costLimit_, result, 0, stepLimit_);
+}
+
+DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& lastCost) {
+  QueueEntry entry;
+  if (!side.queue->pop(entry)) return Step::kEmpty;
+  lastCost = entry.cost;
+  if (side.store->contains(entry.node)) return Step::kGoOn;
+  side.store->store({entry.node, entry.predecessor});
+  if (other.store->contains(entry.node)) {
+    side.meetings.push_back(entry);
+    return Step::kMet;
+  }
+  NodeList next;
+  side.graph->neighbours(entry.node, next);
+  for (uint32_t i = 0; i < next.count; ++i) {
+    uint32_t h = next.nodes[i];
+    if (!side.store->contains(h)) side.queue->push({h, entry.cost + side.graph->stepCost(entry.node, h), entry.node});
+  }
+  return Step::kGoOn;
+}
+
+bool DualRouting::searchCore(int32_t costLimit, std::vector<uint32_t>& result, int sides, uint32_t stepLimit) {
+  forward_.meetings.clear();
+  backward_.meetings.clear();
+  uint32_t cycles = 0;
+  uint32_t steps = 0;
+  int32_t lastForward = 0;
+  int32_t lastBackward = 0;
+  for (;;) {
+    uint32_t read = cycles++;
+    if (read > 1000) {
+      cycles = 0;
+      if (progress_ != nullptr && progress_(context_)) break;
+    }
+    if (sides == 0 || sides == 1) {
+      Step s = step(forward_, backward_, lastForward);
+      if (s == Step::kEmpty) break;
+      ++steps;
+      if (s == Step::kMet) break;
+    }
+    if (sides == 0 || sides == 2) {
+      Step s = step(backward_, forward_, lastBackward);
+      if (s == Step::kEmpty) break;
+      ++steps;
+      if (s == Step::kMet) break;
+    }
+    if (costLimit >= 1) {
+      if (steps > stepLimit) break;
+      if (lastForward > costLimit && lastBackward > costLimit) break;
+      if (sides == 1 && lastForward > costLimit) break;
+      if (sides == 2 && lastBackward > costLimit) break;
+    }
+  }
+  return meet(result);
+}
+
+void DualRouting::noteCost(Side& side, const QueueEntry& entry) {
+  side.costs[entry.node] = entry.cost;
+  if (entry.predecessor != QueueEntry::kNoPredecessor) {
+    side.costs[entry.predecessor] = int64_t{entry.cost} - side.graph->stepCost(entry.predecessor, entry.node);
+  }
+}
+
+int64_t DualRouting::settledCost(Side& side, uint32_t node) {
+  int64_t total = 0;
+  StoredNode stored;
+  for (uint32_t walked = 0; walked < kLongestWalk && side.store->lookup(node, stored) &&
+                            stored.predecessor != QueueEntry::kNoPredecessor;
+       ++walked) {
+    total += side.graph->stepCost(stored.predecessor, node);
+    node = stored.predecessor;
+  }
+  const SearchSeed* cheapest = nullptr;
+  for (const SearchSeed& seed : side.seeds) {
+    if (seed.node == node && (cheapest == nullptr || seed.cost < cheapest->cost)) cheapest = &seed;
+  }
+  return total + (cheapest != nullptr ? cheapest->cost : 0);
+}
+
+void DualRouting::followPredecessors(Side& side, uint32_t node, std::vector<uint32_t>& path) {
+  StoredNode stored;
+  for (uint32_t walked = 0; walked < kLongestWalk && side.store->lookup(node, stored) &&
+                            stored.predecessor != QueueEntry::kNoPredecessor;
+       ++walked) {
+    node = stored.predecessor;
+    path.push_back(node);
+  }
+}
+
+bool DualRouting::meet(std::vector<uint32_t>& result) {
+  result.clear();
+  if (forward_.meetings.empty() && backward_.meetings.empty()) return false;
+  forward_.costs.clear();
+  backward_.costs.clear();
+  for (Side* side : {&forward_, &backward_}) {
+    if (!side->meetings.empty()) noteCost(*side, side->meetings.front());
+  }
+  // Settle both frontiers at their queued costs.
+  for (auto [side, other] : {std::pair{&forward_, &backward_}, std::pair{&backward_, &forward_}}) {
+    QueueEntry entry;
+    while (side->queue->pop(entry)) {
+      if (side->store->contains(entry.node)) continue;
+      side->store->store({entry.node, entry.predecessor});
+      noteCost(*side, entry);
+      if (other->store->contains(entry.node)) side->meetings.push_back(entry);
+    }
+  }
+  for (auto [side, other] : {std::pair{&forward_, &backward_}, std::pair{&backward_, &forward_}}) {
+    for (const QueueEntry& entry : side->meetings) {
+      if (other->costs.count(entry.node) == 0) other->costs[entry.node] = settledCost(*other, entry.node);
+    }
+  }
+  bool found = false;
+  uint32_t best = 0;
+  int64_t bestTotal = 0;
+  for (const auto& [node, cost] : forward_.costs) {
+    auto it = backward_.costs.find(node);
+    if (it == backward_.costs.end()) continue;
+    int64_t total = cost + it->second;
+    if (!found || total < bestTotal) {
+      found = true;
+      best = node;
+      bestTotal = total;
+    }
+  }
+  if (!found) return false;
+  result.push_back(best);
+  followPredecessors(forward_, best, result);
+  std::reverse(result.begin(), result.end());
+  followPredecessors(backward_, best, result);
+  return true;
+}

@@ -1,0 +1,82 @@
+// The bidirectional route search: two Dijkstra searches without estimate,
+// forward from the start seeds over successors and backward from the end
+// seeds over predecessors, one step each in turn. When a side settles a node
+// the other side has settled, both queues are drained (every queued node
+// settled at its queued cost) and the node with the least forward plus
+// backward cost among those settled by both becomes the meeting point.
+//
+// Costs: a forward entry's cost includes its own node; a backward entry's
+// includes the node it was reached from (see AbstractGraph).
+#ifndef AMBREL_ROUTING_DUALROUTING_H_
+#define AMBREL_ROUTING_DUALROUTING_H_
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "routing/FastPriorityQueue.h"
+
+class AbstractGraph;
+class AbstractRepository;
+
+// Called every 1002 cycles of a search phase; true stops the phase.
+using ProgressFunction = bool (*)(void* context);
+
+class AbstractRoutingLocal {
+ public:
+  virtual ~AbstractRoutingLocal() = default;
+  // The node path from a start node to an end node into `result`
+  // (emptied first); false when there is none.
+  virtual bool run(const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends,
+                   std::vector<uint32_t>& result) = 0;
+  virtual void setCallback(ProgressFunction, void*) {}
+};
+
+class DualRouting : public AbstractRoutingLocal {
+ public:
+  static constexpr uint32_t kNoStepLimit = 0xFFFFFFFF;
+
+  // None of the parts is owned. A cost limit of 0 or below means none.
+  DualRouting(AbstractGraph* forward, AbstractRepository* forwardStore, AbstractPriorityQueue* forwardQueue,
+              AbstractGraph* backward, AbstractRepository* backwardStore, AbstractPriorityQueue* backwardQueue,
+              int32_t costLimit, uint32_t stepLimit);
+
+  void setCallback(ProgressFunction function, void* context) override;
+  // Resets the stores and queues, seeds them and runs one phase. Start and
+  // end on one edge with both directions seeded (two seeds each, on the same
+  // two nodes) answer a single node at once.
+  bool run(const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends,
+           std::vector<uint32_t>& result) override;
+  // One phase on the current queues and stores (never reset): sides 0 both,
+  // 1 forward only, 2 backward only. With a limit of 1 or more the phase
+  // also ends past `stepLimit` steps or when the taking part sides' last
+  // costs exceed the limit.
+  bool searchCore(int32_t costLimit, std::vector<uint32_t>& result, int sides, uint32_t stepLimit);
+
+ private:
+  struct Side {
+    AbstractGraph* graph;
+    AbstractRepository* store;
+    AbstractPriorityQueue* queue;
+    std::vector<SearchSeed> seeds;
+    std::vector<QueueEntry> meetings;
+    std::map<uint32_t, int64_t> costs;
+  };
+  enum class Step { kGoOn, kEmpty, kMet };
+
+  Step step(Side& side, const Side& other, int32_t& lastCost);
+  bool meet(std::vector<uint32_t>& result);
+  void noteCost(Side& side, const QueueEntry& entry);
+  int64_t settledCost(Side& side, uint32_t node);
+  // Appends the node's predecessors on one side until one without.
+  void followPredecessors(Side& side, uint32_t node, std::vector<uint32_t>& path);
+
+  Side forward_;
+  Side backward_;
+  int32_t costLimit_;
+  uint32_t stepLimit_;
+  ProgressFunction progress_ = nullptr;
+  void* context_ = nullptr;
+};
+
+#endif  // AMBREL_ROUTING_DUALROUTING_H_

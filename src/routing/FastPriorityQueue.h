@@ -1,0 +1,55 @@
+// The priority queues of the route searches: a binary min-heap by cost in
+// one growable array. A node may be queued several times; nothing is
+// updated in place (duplicates are skipped when popped).
+#ifndef AMBREL_ROUTING_FASTPRIORITYQUEUE_H_
+#define AMBREL_ROUTING_FASTPRIORITYQUEUE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A queued node: for the forward side the predecessor is the node it was
+// reached from, for the backward side the node (nearer the end) whose
+// expansion produced it; kNoPredecessor for a seed.
+struct QueueEntry {
+  static constexpr uint32_t kNoPredecessor = 0xFFFFFFFF;
+  uint32_t node = 0;
+  int32_t cost = 0;
+  uint32_t predecessor = kNoPredecessor;
+};
+
+// A start node with the cost already spent to reach it, or an end node with
+// the cost still to spend after it.
+struct SearchSeed {
+  uint32_t node = 0;
+  int32_t cost = 0;
+};
+
+class AbstractPriorityQueue {
+ public:
+  virtual ~AbstractPriorityQueue() = default;
+  virtual void push(const QueueEntry& entry) = 0;
+  // The entry of least cost; false when empty.
+  virtual bool pop(QueueEntry& out) = 0;
+  // The entry at an array position (heap order, not cost order); false past
+  // the end.
+  virtual bool entryAt(uint32_t index, QueueEntry& out) const = 0;
+  // Empties the queue; its memory stays.
+  virtual void clear() = 0;
+};
+
+class FastPriorityQueue : public AbstractPriorityQueue {
+ public:
+  // A pushed entry moves above parents of equal cost.
+  void push(const QueueEntry& entry) override;
+  // On equal costs the left child moves up.
+  bool pop(QueueEntry& out) override;
+  bool entryAt(uint32_t index, QueueEntry& out) const override;
+  void clear() override { heap_.clear(); }
+  size_t size() const { return heap_.size(); }
+
+ private:
+  std::vector<QueueEntry> heap_;
+};
+
+#endif  // AMBREL_ROUTING_FASTPRIORITYQUEUE_H_

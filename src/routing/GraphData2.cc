@@ -1,0 +1,247 @@
+#include "routing/GraphData2.h"
+
+#include <algorithm>
+
+#include "foundation/filedriver/file_driver.h"
+#include "foundation/filedriver/file_operations.h"
+#include "foundation/filedriver/file_stream_reader.h"
+#include "foundation/site_log.h"
+#include "routing/MemPool2.h"
+
+namespace {
+
+constexpr uint32_t kPackedRecord = 10;
+constexpr uint32_t kExtraRecord = 12;
+constexpr uint32_t kPlainRecord = 16;
+constexpr uint32_t kTurnPairBytes = 8;
+constexpr uint32_t kSpeedTableBytes = 256;
+
+// Speed caps by category (or by function class above 7) when restrictions
+// apply; anything not listed is capped at 130 km/h.
+uint32_t speedCap(uint32_t key) {
+  static constexpr uint32_t kCaps[] = {15, 45, 55, 65, 95, 115};
+  return key < 6 ? kCaps[key] : 130;
+}
+
+uint16_t u16At(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t u32At(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+
+}  // namespace
+
+GraphData2::GraphData2() {
+  std::fill(std::begin(timeFactors_), std::end(timeFactors_), 256u);
+  std::fill(std::begin(speeds_), std::end(speeds_), uint8_t{1});
+}
+
+GraphData2::~GraphData2() = default;
+
+bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
+  lastNode_ = -1;
+  if (!fileExists(path, false)) return false;
+  filedriver::FileStreamReader in;
+  in.open(path, filedriver::kModeRead);
+  if (in.readU32() != kMagic) return false;
+  uint32_t fileVersion = in.readU32();
+  if (fileVersion < 4 || fileVersion > 7) return false;
+  bool packed = fileVersion == 5 || fileVersion == 7;
+  uint32_t extension = fileVersion >= 6 ? in.readU32() : 0;
+  uint32_t edges = in.readU32();
+  uint32_t extras = packed ? in.readU32() : 0;
+  uint32_t allowedCount = in.readU32();
+  uint32_t forbiddenCount = in.readU32();
+  uint32_t base = in.position();
+
+  // Counts the file cannot hold are refused before anything is allocated.
+  uint64_t area = packed ? uint64_t{edges} * kPackedRecord + uint64_t{extras} * kExtraRecord
+                         : uint64_t{edges} * kPlainRecord;
+  uint64_t tables = base + area;
+  uint64_t end = tables + kSpeedTableBytes + (uint64_t{allowedCount} + forbiddenCount) * kTurnPairBytes;
+  if (end > in.fileSize() || tables > INT32_MAX) return false;
+
+  in.seek(static_cast<int32_t>(tables), filedriver::kFromBeginning);
+  unsigned char speeds[kSpeedTableBytes];
+  in.read(speeds, kSpeedTableBytes);
+  for (uint32_t i = 0; i < kSpeedTableBytes; ++i) setSpeedEntry(i, speeds[i]);
+  auto readPairs = [&in](std::vector<TurnPair>& list, uint32_t count) {
+    list.resize(count);
+    for (TurnPair& pair : list) {
+      pair.from = in.readU32();
+      pair.to = in.readU32();
+    }
+  };
+  readPairs(allowed_, allowedCount);
+  readPairs(forbidden_, forbiddenCount);
+
+  packed_ = packed;
+  edgeCount_ = edges;
+  extraCount_ = extras;
+  extension_ = static_cast<int32_t>(extension);
+  fileNumber_ = pool->registerFile(path, static_cast<int32_t>(base), nullptr);
+  pool_ = pool;
+  return true;
+}
+
+EdgeRecord GraphData2::readEdge(uint32_t node) {
+  if (node == lastNode_) return last_;
+  uint32_t edge = node >> 1;
+  bool inArea = pool_ != nullptr && edge < edgeCount_;
+  EdgeRecord record;
+  if (packed_) {
+    unsigned char bytes[kPackedRecord];
+    if (!inArea || !pool_->read(fileNumber_, edge * kPackedRecord, bytes, kPackedRecord)) {
+      nolt::logThrowSite(__FILE__, __LINE__);
+      throw kPackedReadFailed;
+    }
+    record.attributes = u32At(bytes + 2);
+    uint16_t length = u16At(bytes);
+    uint16_t first = u16At(bytes + 6);
+    uint16_t second = u16At(bytes + 8);
+    if (length != 0) {
+      record.length = length;
+      record.next[0] = 2 * edge + static_cast<uint32_t>(int32_t{static_cast<int16_t>(first)});
+      record.next[1] = 2 * edge + static_cast<uint32_t>(int32_t{static_cast<int16_t>(second)});
+    } else {
+      uint32_t index = uint32_t{first} << 16 | second;
+      unsigned char extra[kExtraRecord];
+      if (index >= extraCount_ ||
+          !pool_->read(fileNumber_, edgeCount_ * kPackedRecord + index * kExtraRecord, extra, kExtraRecord)) {
+        nolt::logThrowSite(__FILE__, __LINE__);
+        throw kExtraReadFailed;
+      }
+      record.length = u32At(extra);
+      record.next[0] = u32At(extra + 4);
+      record.next[1] = u32At(extra + 8);
+    }
+    last_ = record;
+    lastNode_ = node;
+    return record;
+  }
+  unsigned char bytes[kPlainRecord];
+  if (!inArea || !pool_->read(fileNumber_, edge * kPlainRecord, bytes, kPlainRecord)) {
+    nolt::logThrowSite(__FILE__, __LINE__);
+    throw kPlainReadFailed;
+  }
+  record.length = u32At(bytes);
+  record.attributes = u32At(bytes + 4);
+  record.next[0] = u32At(bytes + 8);
+  record.next[1] = u32At(bytes + 12);
+  return record;
+}
+
+uint32_t GraphData2::length(uint32_t node) { return readEdge(node).length; }
+
+uint32_t GraphData2::attributes(uint32_t node) {
+  if (!overrides_.empty()) {
+    auto it = overrides_.find(node >> 1);
+    if (it != overrides_.end()) return it->second;
+  }
+  return readEdge(node).attributes;
+}
+
+uint32_t GraphData2::topBit(uint32_t node) { return attributes(node) >> 31; }
+
+void GraphData2::successors(uint32_t node, NodeList& out) {
+  out.clear();
+  uint32_t start = node ^ 1;
+  uint32_t m = start;
+  // A valid ring closes after at most 14 successors; a corrupt one that
+  // never returns to its start is cut there.
+  for (int steps = 0; steps < 14; ++steps) {
+    m = readEdge(m).next[m & 1];
+    if (m == start) return;
+    out.append(m);
+  }
+}
+
+bool GraphData2::passable(uint32_t vehicle, uint32_t node) {
+  uint32_t a = attributes(node);
+  if (vehicle == 1) {
+    uint32_t truckBit = (node & 1) == 0 ? edge_attr::kTruckClosedForward : edge_attr::kTruckClosedBackward;
+    if ((a & truckBit) != 0) return false;
+  }
+  if ((a & (edge_attr::kClosed | edge_attr::kClosedToo)) != 0) return false;
+  uint32_t direction = (a & edge_attr::kDirectionMask) >> edge_attr::kDirectionShift;
+  if (direction == 2) return true;
+  if (direction == 3) return false;
+  return direction == (node & 1);
+}
+
+int32_t GraphData2::cost(uint32_t routeType, uint32_t, uint32_t node) {
+  switch (routeType) {
+    case 0:
+    case 3:
+      return static_cast<int32_t>(length(node));
+    case 2:
+    case 5: {
+      uint32_t len = length(node);
+      if ((attributes(node) & edge_attr::kUrban) == 0) return static_cast<int32_t>(len);
+      return static_cast<int32_t>(static_cast<int64_t>(len * consumptionRatio_));
+    }
+    default: {
+      EdgeRecord record = readEdge(node);
+      return static_cast<int32_t>((timeFactors_[edge_attr::speedIndex(record.attributes)] * record.length) >> 8);
+    }
+  }
+}
+
+uint8_t GraphData2::speed(uint32_t vehicle, uint32_t node) {
+  if (vehicle == 2) return 5;
+  uint8_t v = speeds_[edge_attr::speedIndex(readEdge(node).attributes)];
+  return vehicle == 1 && v > 80 ? 80 : v;
+}
+
+void GraphData2::turnsOf(const std::vector<TurnPair>& list, uint32_t node, NodeList& out) {
+  out.clear();
+  auto it = std::lower_bound(list.begin(), list.end(), node,
+                             [](const TurnPair& pair, uint32_t value) { return pair.from < value; });
+  for (; it != list.end() && it->from == node; ++it) out.append(it->to);
+}
+
+void GraphData2::allowedTurns(uint32_t node, NodeList& out) { turnsOf(allowed_, node, out); }
+void GraphData2::forbiddenTurns(uint32_t node, NodeList& out) { turnsOf(forbidden_, node, out); }
+
+void GraphData2::setConsumption(double urban, double extraUrban) {
+  consumptionRatio_ = urban < 0.01 || extraUrban < 0.01 ? 1.0 : urban / extraUrban;
+}
+
+void GraphData2::overrideAttributes(uint32_t node, uint32_t word) {
+  lastNode_ = -1;
+  // The stored word is read from the record, which overrides never touch.
+  if (word == kFileAttributes) word = readEdge(node).attributes;
+  overrides_[node >> 1] = word;
+}
+
+void GraphData2::setSpeedEntry(uint32_t index, uint32_t speed) {
+  if (speed == 0) speed = 1;
+  timeFactors_[index & 0xFF] = 16384 / speed;
+  speeds_[index & 0xFF] = static_cast<uint8_t>(speed);
+}
+
+void GraphData2::setClassSpeeds(uint32_t functionClass, uint32_t nonUrbanSpeed, uint32_t urbanSpeed,
+                                bool applyRestrictions) {
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t cls = (i >> 3) & 15;
+    if (cls != functionClass) continue;
+    uint32_t cap = applyRestrictions ? speedCap(cls > 7 ? cls : (i & 7)) : 1000;
+    uint32_t v = (i & 0x80) != 0 ? (urbanSpeed & 0xFF) : (nonUrbanSpeed & 0xFF);
+    setSpeedEntry(i, std::min(v, cap));
+  }
+}
+
+void GraphData2::setPreference(uint32_t functionClass, double factor) {
+  factor = std::clamp(factor, 0.01, 2.0);
+  for (uint32_t i = 0; i < 256; ++i) {
+    if (((i >> 3) & 15) != functionClass) continue;
+    setSpeedEntry(i, speeds_[i]);
+    auto scaled = static_cast<uint32_t>(timeFactors_[i] / factor);
+    timeFactors_[i] = scaled == 0 ? 1 : scaled;
+  }
+}
+
+void GraphData2::resetSpeeds() {
+  for (uint32_t i = 0; i < 256; ++i) setSpeedEntry(i, speeds_[i]);
+}
+
+int32_t GraphData2::memoryUsage() const {
+  return static_cast<int32_t>(sizeof(*this) + 4 * 256 + 4 * 256 + kTurnPairBytes * (allowed_.size() + forbidden_.size()));
+}

@@ -1,0 +1,110 @@
+// One road graph file ("graph.bin" or "transit.bin") of one map.
+//
+// Opening reads the header, the speed table and both turn lists into memory
+// and registers the edge area with the page pool; edge records are read
+// through the pool on demand. The object also holds the settings that shape
+// costs: class speeds, class preferences, the consumption ratio and
+// attribute overrides.
+//
+// Layout (little-endian; offsets by version 4 / 5 / 6 / 7):
+//   magic 0xABCD0571 at 0; version at 4;
+//   extension word            -  /  -  /  8 /  8
+//   edge count                8  /  8  / 12 / 12
+//   extra-record count        -  / 12  /  - / 16
+//   allowed-turn pair count  12  / 16  / 16 / 20
+//   forbidden-turn count     16  / 20  / 20 / 24
+//   edge area               20  / 24  / 24 / 28
+// Plain edge records (4, 6): 16 bytes {u32 length, u32 attributes,
+// u32 next node of direction 0, u32 next node of direction 1}.
+// Packed records (5, 7): 10 bytes {u16 length, u32 attributes, i16 link 0,
+// i16 link 1}, links relative to node 2e; a length of 0 means the links,
+// read as u16, form an index (link 0 << 16 | link 1) into the 12-byte extra
+// records {u32 length, u32 next 0, u32 next 1} that follow the edge records.
+// Then 256 speed bytes (km/h), the allowed and the forbidden turn pairs
+// {u32 from node, u32 to node}, each list sorted by from node.
+//
+// A read the pool cannot serve throws a plain text (const char*) after
+// logging the throw site. GUI thread only.
+#ifndef AMBREL_ROUTING_GRAPHDATA2_H_
+#define AMBREL_ROUTING_GRAPHDATA2_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "routing/AbstractGraphQuery.h"
+
+class AMemPool;
+
+struct EdgeRecord {
+  uint32_t length = 0;
+  uint32_t attributes = 0;
+  uint32_t next[2] = {0, 0};  // by the direction of the node that leaves
+};
+
+class GraphData2 : public AbstractGraphQuery {
+ public:
+  static constexpr uint32_t kMagic = 0xABCD0571;
+  static constexpr const char* kPackedReadFailed = "GraphData2 - packedEdge readBlock failed";
+  static constexpr const char* kExtraReadFailed = "GraphData2 - extraEdge readBlock failed";
+  static constexpr const char* kPlainReadFailed = "GraphData2 - readBlock failed";
+
+  GraphData2();
+  ~GraphData2() override;
+
+  // False for a missing file, a wrong magic, a version other than 4-7 or
+  // counts the file cannot hold; the object then has no pool and must not be
+  // queried. A file that exists but cannot be opened throws "can't open
+  // file". The pool is not owned.
+  bool open(const std::u16string& path, AMemPool* pool);
+  uint32_t edgeCount() const { return edgeCount_; }
+  // The record of the node's edge; throws the read-failure texts.
+  EdgeRecord readEdge(uint32_t node);
+
+  int32_t cost(uint32_t routeType, uint32_t vehicle, uint32_t node) override;
+  uint32_t length(uint32_t node) override;
+  uint8_t speed(uint32_t vehicle, uint32_t node) override;
+  uint32_t attributes(uint32_t node) override;
+  void successors(uint32_t node, NodeList& out) override;
+  bool passable(uint32_t vehicle, uint32_t node) override;
+  uint32_t topBit(uint32_t node) override;
+  void allowedTurns(uint32_t node, NodeList& out) override;
+  void forbiddenTurns(uint32_t node, NodeList& out) override;
+  void setConsumption(double urban, double extraUrban) override;
+  void overrideAttributes(uint32_t node, uint32_t word) override;
+  void setPreference(uint32_t functionClass, double factor) override;
+  void resetSpeeds() override;
+  void setClassSpeeds(uint32_t functionClass, uint32_t nonUrbanSpeed, uint32_t urbanSpeed,
+                      bool applyRestrictions) override;
+  // The object, the time factors and speeds (4 bytes an entry each) and the
+  // turn pairs; overrides are left out.
+  int32_t memoryUsage() const override;
+  int32_t version() const override { return extension_; }
+
+ private:
+  struct TurnPair {
+    uint32_t from;
+    uint32_t to;
+  };
+
+  void setSpeedEntry(uint32_t index, uint32_t speed);
+  static void turnsOf(const std::vector<TurnPair>& list, uint32_t node, NodeList& out);
+
+  uint32_t timeFactors_[256];
+  uint8_t speeds_[256];
+  std::vector<TurnPair> allowed_;
+  std::vector<TurnPair> forbidden_;
+  uint32_t edgeCount_ = 0;
+  uint32_t extraCount_ = 0;
+  bool packed_ = false;
+  int32_t fileNumber_ = -1;
+  AMemPool* pool_ = nullptr;
+  double consumptionRatio_ = 1.0;
+  std::map<uint32_t, uint32_t> overrides_;  // by edge index
+  int32_t extension_ = -1;
+  EdgeRecord last_;
+  int64_t lastNode_ = -1;
+};
+
+#endif  // AMBREL_ROUTING_GRAPHDATA2_H_

@@ -1,0 +1,57 @@
+#include "routing/PackedRepository.h"
+
+void PackedRepository::BackwardGraph::neighbours(uint32_t node, NodeList& out) {
+  graph_->successors(node ^ 1, out);
+  for (uint32_t i = 0; i < out.count; ++i) out.nodes[i] ^= 1;
+}
+
+PackedRepository::PackedRepository(AGraphIndex* index)
+    : index_(index), root_(std::make_unique<std::array<std::unique_ptr<Branch>, 1024>>()) {}
+
+PackedRepository::~PackedRepository() = default;
+
+uint32_t PackedRepository::code(uint32_t node) const {
+  const Branch* branch = (*root_)[node >> 22].get();
+  if (branch == nullptr) return 0;
+  const Leaf* leaf = (*branch)[(node >> 12) & 0x3FF].get();
+  if (leaf == nullptr) return 0;
+  return ((*leaf)[(node >> 3) & 0x1FF] >> (4 * (node & 7))) & 0xF;
+}
+
+void PackedRepository::store(const StoredNode& entry) {
+  uint32_t node = entry.node;
+  std::unique_ptr<Branch>& branch = (*root_)[node >> 22];
+  if (!branch) branch = std::make_unique<Branch>();
+  std::unique_ptr<Leaf>& leaf = (*branch)[(node >> 12) & 0x3FF];
+  if (!leaf) leaf = std::make_unique<Leaf>(Leaf{});
+  used_ = true;
+  uint32_t value = 15;
+  if (entry.predecessor != 0xFFFFFFFF) {
+    index_->neighbours(node, working_);
+    for (uint32_t i = 0; i < working_.count && i < 14; ++i) {
+      if (working_.nodes[i] == entry.predecessor) {
+        value = i + 1;
+        break;
+      }
+    }
+  }
+  (*leaf)[(node >> 3) & 0x1FF] |= value << (4 * (node & 7));
+}
+
+bool PackedRepository::lookup(uint32_t node, StoredNode& out) {
+  uint32_t value = code(node);
+  if (value == 0) return false;
+  out.node = node;
+  out.predecessor = 0xFFFFFFFF;
+  if (value != 15) {
+    index_->neighbours(node, working_);
+    if (value <= working_.count) out.predecessor = working_.nodes[value - 1];
+  }
+  return true;
+}
+
+void PackedRepository::clear() {
+  if (!used_) return;
+  root_ = std::make_unique<std::array<std::unique_ptr<Branch>, 1024>>();
+  used_ = false;
+}

@@ -1,0 +1,85 @@
+// The predecessor stores of the route searches: half a byte per settled
+// node. A node's 4-bit code is 0 (not settled), 1-14 (settled; its
+// predecessor is that entry, counted from 1, of the node's list in the
+// neighbour index) or 15 (settled without predecessor: a seed, or a
+// predecessor beyond the 14th entry). Codes live in a three-level table
+// (node >> 22, (node >> 12) & 0x3FF, (node >> 3) & 0x1FF); the tables of a
+// range of 4096 nodes (2 KB) are allocated when one of them is first
+// settled.
+#ifndef AMBREL_ROUTING_PACKEDREPOSITORY_H_
+#define AMBREL_ROUTING_PACKEDREPOSITORY_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "routing/AbstractGraphQuery.h"
+
+struct StoredNode {
+  uint32_t node = 0;
+  uint32_t predecessor = 0xFFFFFFFF;  // none
+};
+
+class AbstractRepository {
+ public:
+  virtual ~AbstractRepository() = default;
+  virtual void store(const StoredNode& entry) = 0;
+  // False when the node is not settled.
+  virtual bool lookup(uint32_t node, StoredNode& out) = 0;
+  virtual void clear() = 0;
+  virtual bool contains(uint32_t node) const = 0;
+};
+
+class PackedRepository : public AbstractRepository {
+ public:
+  // The lists a store derives predecessors from.
+  class AGraphIndex {
+   public:
+    virtual ~AGraphIndex() = default;
+    virtual void neighbours(uint32_t node, NodeList& out) = 0;
+  };
+  // The graph's raw successors (border successors included, no filters):
+  // the index of the backward side, whose predecessors follow their nodes.
+  class ForwardGraph : public AGraphIndex {
+   public:
+    explicit ForwardGraph(AbstractGraphQuery* graph) : graph_(graph) {}
+    void neighbours(uint32_t node, NodeList& out) override { graph_->successors(node, out); }
+
+   private:
+    AbstractGraphQuery* graph_;
+  };
+  // The nodes that end where a node begins: the forward side's index.
+  class BackwardGraph : public AGraphIndex {
+   public:
+    explicit BackwardGraph(AbstractGraphQuery* graph) : graph_(graph) {}
+    void neighbours(uint32_t node, NodeList& out) override;
+
+   private:
+    AbstractGraphQuery* graph_;
+  };
+
+  // The index is not owned.
+  explicit PackedRepository(AGraphIndex* index);
+  ~PackedRepository() override;
+
+  // Storing a node again ORs the codes; the searches never do.
+  void store(const StoredNode& entry) override;
+  // The predecessor re-derived from the index; none for code 15 or a list
+  // shorter than the code.
+  bool lookup(uint32_t node, StoredNode& out) override;
+  void clear() override;
+  bool contains(uint32_t node) const override { return code(node) != 0; }
+
+ private:
+  using Leaf = std::array<uint32_t, 512>;
+  using Branch = std::array<std::unique_ptr<Leaf>, 1024>;
+
+  uint32_t code(uint32_t node) const;
+
+  AGraphIndex* index_;
+  std::unique_ptr<std::array<std::unique_ptr<Branch>, 1024>> root_;
+  bool used_ = false;
+  NodeList working_;
+};
+
+#endif  // AMBREL_ROUTING_PACKEDREPOSITORY_H_

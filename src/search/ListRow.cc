@@ -1,0 +1,107 @@
+#include "search/ListRow.h"
+
+#include <climits>
+#include <optional>
+
+#include "platform/text_codec.h"
+#include "query/core/atom.h"
+
+namespace search {
+namespace {
+
+constexpr int64_t kOffsetX = 194000;
+constexpr int64_t kOffsetY = 3094500;
+// The packed form of "no position".
+constexpr int32_t kNoPositionX = 6368128;
+constexpr int32_t kNoPositionY = 219101888;
+
+int64_t signed16(uint8_t low, uint8_t high) { return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8)); }
+
+bool isUnsignedColumn(int32_t type) {
+  return type == tie::_int32 || type == tie::_ushort || type == tie::_uchar || type == tie::_uint24;
+}
+
+void appendCoordinate(std::string_view bytes, std::string& key) {
+  auto [x, y] = unpackCoordinate(bytes);
+  key += std::to_string(x) + ", " + std::to_string(y) + ", ";
+}
+
+void cutTrailingSeparator(std::string& text) {
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, ", ") == 0) text.resize(text.size() - 2);
+}
+
+void cutTrailingSeparator(std::u16string& text) {
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, u", ") == 0) text.resize(text.size() - 2);
+}
+
+}  // namespace
+
+std::pair<int32_t, int32_t> unpackCoordinate(std::string_view bytes) {
+  uint8_t b[5] = {0, 0, 0, 0, 0};
+  for (size_t i = 0; i < bytes.size() && i < 5; ++i) b[i] = static_cast<uint8_t>(bytes[i]);
+  // (v << 4) | nibble, with v signed, is v * 16 + nibble.
+  int64_t x = (signed16(b[0], b[1]) * 16 + (b[2] >> 4) - kOffsetX) * 64;
+  int64_t y = (signed16(b[3], b[4]) * 16 + (b[2] & 0x0F) + kOffsetY) * 64;
+  if (x == kNoPositionX && y == kNoPositionY) return {INT_MAX, INT_MAX};
+  return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
+
+SearchRow buildListRow(const std::vector<std::string>& columns, const std::vector<tie::atom>& tuple,
+                       const ListRowContext& context) {
+  SearchRow row;
+  std::string key;
+  std::u16string details;
+  std::optional<std::u16string> previousWide;
+  std::string packed;
+  for (size_t i = 0; i < tuple.size() && i < columns.size(); ++i) {
+    const tie::atom& value = tuple[i];
+    const std::string& name = columns[i];
+    if (value.type == tie::_string) {
+      if (name == "NAME") {
+        row.text = platform::ansiToWide(value.str);
+      } else {
+        appendCoordinate(value.str, key);
+      }
+    } else if (value.type == tie::_wstring) {
+      if (name == "STR_NUMBER" || (name == "NAME" && row.text.empty())) {
+        if (row.text.empty()) {
+          row.text = value.wstr;
+          previousWide = value.wstr;
+        }
+      } else if (!previousWide || *previousWide != value.wstr) {
+        details += value.wstr + u", ";
+        previousWide = value.wstr;
+      }
+    } else if (isUnsignedColumn(value.type)) {
+      uint32_t number = static_cast<uint32_t>(value.lo);
+      if (name == "POITYPE") {
+        row.poiType = static_cast<uint16_t>(number & 0xFFFF);
+      } else if (name == "PACK2") {
+        packed.assign({static_cast<char>(number & 0xFF), static_cast<char>((number >> 8) & 0xFF)});
+      } else if (name == "PACK3") {
+        packed.resize(2, '\0');
+        packed += {static_cast<char>(number & 0xFF), static_cast<char>((number >> 8) & 0xFF),
+                   static_cast<char>((number >> 16) & 0xFF)};
+        appendCoordinate(packed, key);
+        packed.clear();
+      } else {
+        key += std::to_string(number) + ", ";
+      }
+    }
+  }
+  cutTrailingSeparator(key);
+  cutTrailingSeparator(details);
+  if (context.postcodeMode && !details.empty()) {
+    row.text += u", " + details;
+    details.clear();
+  }
+  row.key = context.table + "," + std::to_string(context.mapId) + "," + key;
+  uint32_t checksum = 0;
+  for (char16_t unit : details) checksum += unit;
+  row.idList = {checksum};
+  row.selectable = 1;
+  if (context.isPoi) row.details = details;
+  return row;
+}
+
+}  // namespace search

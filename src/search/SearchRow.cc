@@ -1,0 +1,49 @@
+#include "search/SearchRow.h"
+
+#include <algorithm>
+
+#include "foundation/text_conversion.h"
+
+namespace search {
+
+std::string stripKeyMarker(const std::string& key) {
+  if (!key.empty() && (key[0] == '+' || key[0] == '!')) return key.substr(1);
+  return key;
+}
+
+void mergeRowInto(SearchRow& target, const SearchRow& source) {
+  for (const std::string& part : nolt::splitNarrow(stripKeyMarker(target.key), ";", false)) {
+    if (part == source.key) return;
+  }
+  target.key += ";" + source.key;
+  target.selectable = static_cast<uint8_t>(target.selectable | source.selectable);
+  if (!source.idList.empty() &&
+      std::find(target.idList.begin(), target.idList.end(), source.idList.front()) == target.idList.end()) {
+    target.idList.push_back(source.idList.front());
+  }
+}
+
+std::pair<size_t, size_t> pageRange(size_t count, int32_t page, int32_t size) {
+  if (page < 0 || size <= 0) return {0, 0};
+  uint64_t first = static_cast<uint64_t>(page) * static_cast<uint64_t>(size);
+  uint64_t end = first + static_cast<uint64_t>(size);
+  return {static_cast<size_t>(std::min<uint64_t>(count, first)), static_cast<size_t>(std::min<uint64_t>(count, end))};
+}
+
+std::vector<SearchRow> pageOf(const std::vector<SearchRow>& rows, int32_t page, int32_t size) {
+  auto [first, end] = pageRange(rows.size(), page, size);
+  return std::vector<SearchRow>(rows.begin() + static_cast<std::ptrdiff_t>(first),
+                                rows.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+std::string firstKeyOfPage(const std::vector<SearchRow>& rows, int32_t page, int32_t size) {
+  size_t first = pageRange(rows.size(), page, size).first;
+  return first < rows.size() ? rows[first].key : std::string();
+}
+
+bool canPageDown(size_t count, int32_t page, int32_t size) {
+  if (page < 0 || size <= 0) return false;
+  return (static_cast<uint64_t>(page) + 1) * static_cast<uint64_t>(size) < count;
+}
+
+}  // namespace search

@@ -1,0 +1,350 @@
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/exception.h"
+#include "foundation/logger.h"
+#include "gps/TcpIpServer.h"
+#include "platform/tcp_socket.h"
+#include "platform/text_codec.h"
+#include "platform/window.h"
+#include "support/test_support.h"
+
+namespace {
+
+using tcp_ip::readRequestText;
+using tcp_ip::RequestReading;
+using Clock = std::chrono::steady_clock;
+
+std::string reading(std::string_view bytes) {
+  RequestReading r = readRequestText(bytes);
+  switch (r.kind) {
+    case RequestReading::kIncomplete:
+      return "incomplete";
+    case RequestReading::kText:
+      return "text '" + r.text + "'";
+    case RequestReading::kDropped:
+      return "dropped: " + r.text;
+  }
+  return "";
+}
+
+// A request of exactly `size` bytes: a GET line, one header filled with 'f',
+// then the blank line.
+std::string paddedRequest(size_t size) {
+  std::string head = "GET /x HTTP/1.0\r\nX: ";
+  return head + std::string(size - head.size() - 4, 'f') + "\r\n\r\n";
+}
+
+TEST(RequestTextTest, RequestLinesTextsAndReasons) {
+  struct Case {
+    std::string bytes;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"GET /destination=48.2;16.37 HTTP/1.0\r\n\r\n", "text 'destination=48.2;16.37 '"},
+      {"GET /destination=51.5;-0.12 HTTP/1.1\r\nHost: a\r\n\r\n", "text 'destination=51.5;-0.12 '"},
+      {"GET /a=b\r\n\r\n", "text 'a=b'"},
+      {"Host: a\r\nGET /x HTTP/1.0\r\n\r\n", "text 'x '"},
+      {"FORGET /x HTTP/1.0\r\n\r\n", "text 'x '"},
+      {"GET destination=1;2 HTTP/1.0\r\n\r\n", "text '1.0'"},
+      {"GET /x HTTP/1.0\r\n\r\nGET /y HTTP/1.0\r\n\r\n", "text 'x '"},
+      {"GET /" + std::string(250, 'a') + "\r\n\r\n", "text '" + std::string(250, 'a') + "'"},
+      {paddedRequest(4095), "text 'x '"},
+      {paddedRequest(4096), "dropped: longer than 4095 bytes"},
+      {"GET /x HTTP/1.0\r\n", "incomplete"},
+      {"GET /x HTTP/1.0\r\n" + std::string(4094 - 17, 'f'), "incomplete"},
+      {"GET /x HTTP/1.0\r\n" + std::string(4095 - 17, 'f'), "dropped: longer than 4095 bytes"},
+      {"POST /destination=1;2 HTTP/1.0\r\n\r\n", "dropped: no GET line"},
+      {"GET destination=1;2\r\n\r\n", "dropped: no '/' in the request line"},
+      {"GET /" + std::string(251, 'a') + "\r\n\r\n", "dropped: request line longer than 255 characters"},
+      {std::string("GET /x\0y HTTP/1.0\r\n\r\n", 21), "dropped: zero byte in the request"},
+      {"GET /destination=1;2 HTTP/1.1\r\nOrigin: http://evil.example\r\n\r\n", "dropped: request from a web page"},
+      {"GET /destination=1;2 HTTP/1.1\r\nreferer: http://evil.example/\r\n\r\n", "dropped: request from a web page"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reading(c.bytes), c.want) << c.bytes.substr(0, 60);
+}
+
+TEST(RequestTextTest, LoopbackAddresses) {
+  for (const char* address : {"127.0.0.1", "127.8.9.10"}) {
+    EXPECT_TRUE(tcp_ip::isLoopbackAddress(*platform::parseDottedIPv4(address))) << address;
+  }
+  for (const char* address : {"0.0.0.0", "10.0.0.1", "128.0.0.1", "192.168.1.20"}) {
+    EXPECT_FALSE(tcp_ip::isLoopbackAddress(*platform::parseDottedIPv4(address))) << address;
+  }
+}
+
+// Records requests; can throw once.
+class Requests : public tcp_ip::ATcpIpServer::ARequestEvent {
+ public:
+  void onRequest(const std::string& text) override {
+    texts.push_back(text);
+    if (throwNext) {
+      throwNext = false;
+      throw nolt::exception("listener failed");
+    }
+  }
+  std::vector<std::string> texts;
+  bool throwNext = false;
+};
+
+// A blocking client socket with 2 s timeouts.
+class Client {
+ public:
+  explicit Client(uint16_t port) {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval limit{2, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~Client() { ::close(socket_); }
+
+  // Sends and waits (at most 1 s) until the server has every byte.
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    for (int i = 0; i < 100; ++i) {
+      int unacknowledged = 0;
+      if (ioctl(socket_, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  // True when the server closed without sending a byte (0 or a reset).
+  bool closedSilently() {
+    char byte;
+    ssize_t n = ::recv(socket_, &byte, 1, 0);
+    return n == 0 || (n < 0 && errno == ECONNRESET);
+  }
+  void close() {
+    ::close(socket_);
+    socket_ = -1;
+  }
+
+  bool connected = false;
+
+ private:
+  int socket_ = -1;
+};
+
+class TcpIpServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Logger::instance().openFile(platform::utf8ToUtf16(dir_.file("log.txt"))));
+    server_.setListener(&requests_);
+    ASSERT_TRUE(server_.start("127.0.0.1", 0));
+    port_ = server_.localPort();
+  }
+  void TearDown() override { Logger::instance().close(); }
+
+  // Advances the test clock and runs what is due; fails when the dispatch
+  // took 250 ms of real time or more.
+  void step(uint32_t milliseconds) {
+    clock_.clock().advance(milliseconds);
+    Clock::time_point start = Clock::now();
+    platform::Message message;
+    for (int i = 0; i < 100 && platform::peekMessage(message); ++i) platform::dispatchMessage(message);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 250);
+  }
+  std::string log() { return testsupport::readFile(dir_.file("log.txt")); }
+  // The log lines' texts after their tag and time.
+  std::vector<std::string> logTexts() {
+    std::vector<std::string> texts;
+    std::string all = log();
+    for (size_t pos = 0; pos < all.size();) {
+      size_t end = all.find('\n', pos);
+      texts.push_back(all.substr(pos, 4) + all.substr(pos + 24, end - pos - 24));
+      pos = end + 1;
+    }
+    return texts;
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::ScopedManualClock clock_{platform::CalendarTime{2026, 12, 14, 12, 0, 0, 0, 1}};
+  Requests requests_;
+  tcp_ip::TcpIpServer server_;
+  uint16_t port_ = 0;
+};
+
+const std::string kValid = "GET /destination=48.2;16.37 HTTP/1.0\r\n\r\n";
+
+TEST_F(TcpIpServerTest, RequestsReachTheListenerOncePerAcceptingTick) {
+  Client first(port_);
+  first.send(kValid);
+  step(4990);
+  EXPECT_TRUE(requests_.texts.empty());
+  step(10);
+  EXPECT_EQ(requests_.texts, (std::vector<std::string>{"destination=48.2;16.37 "}));
+  EXPECT_TRUE(first.closedSilently());
+
+  Client split(port_);
+  split.send("GET /destination=1;2 HTTP/1.0\r\n");
+  step(5000);
+  step(100);
+  step(100);
+  split.send("\r\n");
+  step(100);
+  EXPECT_EQ(requests_.texts.back(), "destination=1;2 ");
+
+  Client a(port_);
+  Client b(port_);
+  a.send("GET /a HTTP/1.0\r\n\r\n");
+  b.send("GET /b HTTP/1.0\r\n\r\n");
+  step(5000);
+  EXPECT_EQ(requests_.texts.size(), 3u);
+  for (int i = 0; i < 49; ++i) step(100);
+  EXPECT_EQ(requests_.texts.size(), 3u);
+  step(100);
+  EXPECT_EQ(requests_.texts, (std::vector<std::string>{"destination=48.2;16.37 ", "destination=1;2 ", "a ", "b "}));
+  EXPECT_TRUE(logTexts().empty());
+}
+
+TEST_F(TcpIpServerTest, AThrowingListenerIsLoggedAndTheServerGoesOn) {
+  requests_.throwNext = true;
+  Client first(port_);
+  first.send("GET /one HTTP/1.0\r\n\r\n");
+  step(5000);
+  Client second(port_);
+  second.send("GET /two HTTP/1.0\r\n\r\n");
+  step(5000);
+  EXPECT_EQ(requests_.texts, (std::vector<std::string>{"one ", "two "}));
+  std::vector<std::string> texts = logTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind("ERR Exception nolt::exception& e caught: src/gps/TcpIpServer.cc(", 0), 0u) << texts[0];
+  EXPECT_NE(texts[0].find("message:'brastovel exception: listener failed'"), std::string::npos);
+}
+
+TEST_F(TcpIpServerTest, GarbageIsDroppedWithOneWarningAndTheNextClientServed) {
+  struct Case {
+    std::string bytes;
+    bool closeAfter;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {std::string("\x16\x03\x01\x02\xff\r\n\r\n"), false, "no GET line"},
+      {std::string(8192, 'g'), false, "longer than 4095 bytes"},
+      {"GET /" + std::string(300, 'a') + "\r\n\r\n", false, "request line longer than 255 characters"},
+      {std::string("GET /x\0y HTTP/1.0\r\n\r\n", 21), false, "zero byte in the request"},
+      {"POST /destination=1;2 HTTP/1.0\r\n\r\n", false, "no GET line"},
+      {"GET /x HTTP/1.0\r\n", true, "client closed before the end of the request"},
+  };
+  size_t served = 0;
+  for (const Case& c : cases) {
+    Client bad(port_);
+    bad.send(c.bytes);
+    if (c.closeAfter) bad.close();
+    Client good(port_);
+    good.send(kValid);
+    step(5000);
+    EXPECT_EQ(requests_.texts.size(), served) << c.reason;
+    if (!c.closeAfter) {
+      EXPECT_TRUE(bad.closedSilently()) << c.reason;
+    }
+    step(5000);
+    EXPECT_EQ(requests_.texts.size(), ++served) << c.reason;
+  }
+  std::vector<std::string> want;
+  for (const Case& c : cases) want.push_back("WRN TcpIpServer::readRequest - request dropped: " + c.reason);
+  EXPECT_EQ(logTexts(), want);
+}
+
+TEST_F(TcpIpServerTest, SilentAndSlowClientsAreDroppedAfterASecond) {
+  Client silent(port_);
+  step(5000);
+  for (int i = 0; i < 9; ++i) step(100);
+  EXPECT_TRUE(logTexts().empty());
+  step(100);
+  EXPECT_EQ(logTexts(), (std::vector<std::string>{"WRN TcpIpServer::readRequest - request dropped: no complete "
+                                                  "request within 1000 ms"}));
+  EXPECT_TRUE(silent.closedSilently());
+
+  Client slow(port_);
+  step(5000);  // accepted, nothing sent yet
+  step(300);
+  for (int i = 0; i <= 10; ++i) {
+    slow.send("G");
+    step(100);
+    EXPECT_EQ(logTexts().size(), i < 10 ? 1u : 2u) << i;
+  }
+
+  Client patient(port_);
+  patient.send("GET /late");
+  step(5000);
+  for (int i = 0; i < 8; ++i) step(100);
+  patient.send(" HTTP/1.0\r\n\r\n");
+  step(100);
+  EXPECT_EQ(requests_.texts, (std::vector<std::string>{"late "}));
+  EXPECT_EQ(logTexts().size(), 2u);
+}
+
+int openDescriptors() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count;
+}
+
+TEST_F(TcpIpServerTest, FloodOfRequestsAndRestart) {
+  const int descriptors = openDescriptors();
+  const int users = platform::socketLibraryUsers();
+  const int kRequests = 1000;
+  for (int i = 0; i < kRequests; ++i) {
+    Client client(port_);
+    client.send("GET /cmd" + std::to_string(i) + " HTTP/1.0\r\n\r\n");
+    step(5000);
+    ASSERT_EQ(requests_.texts.size(), static_cast<size_t>(i + 1));
+    ASSERT_EQ(requests_.texts.back(), "cmd" + std::to_string(i) + " ");
+  }
+  EXPECT_TRUE(logTexts().empty());
+  EXPECT_EQ(openDescriptors(), descriptors);
+  EXPECT_EQ(platform::socketLibraryUsers(), users);
+  EXPECT_TRUE(server_.isListening());
+
+  server_.stop();
+  EXPECT_FALSE(Client(port_).connected);
+  EXPECT_TRUE(server_.start("127.0.0.1", port_));
+  {
+    tcp_ip::TcpIpServer other;
+    ASSERT_TRUE(other.start("127.0.0.1", 0));
+    uint16_t otherPort = other.localPort();
+    EXPECT_TRUE(Client(otherPort).connected);
+    // `other` ends here; afterwards nothing listens on its port.
+    port_ = otherPort;
+  }
+  EXPECT_FALSE(Client(port_).connected);
+}
+
+TEST_F(TcpIpServerTest, StartRefusesWhatItCannotBindExactly) {
+  tcp_ip::TcpIpServer other;
+  EXPECT_FALSE(other.start("127.0.0.1", port_));
+  EXPECT_FALSE(other.isListening());
+  std::vector<std::string> want{"WRN TcpIpServer::start - cannot listen on 127.0.0.1:" + std::to_string(port_)};
+  for (const char* address : {"localhost", "", "1.2.3", "256.0.0.1", "127.0.0.1 "}) {
+    EXPECT_FALSE(other.start(address, 0)) << address;
+    want.push_back(std::string("WRN TcpIpServer::start - '") + address + "' is not a dotted IPv4 address");
+  }
+  for (int port : {-1, 65536}) {
+    EXPECT_FALSE(other.start("127.0.0.1", port));
+    want.push_back("WRN TcpIpServer::start - port " + std::to_string(port) + " out of range");
+  }
+  EXPECT_EQ(logTexts(), want);
+  EXPECT_FALSE(other.isListening());
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+"""A second instance raises the first; shutting down with dialogs open;
+message boxes and the file chooser answered by the driver; the driver's
+socket."""
+import os
+import socket
+import stat
+import subprocess
+import time
+import unittest
+
+from plat_demo_session import DEMO, Session, centre, find
+
+
+class SocketDriver:
+    """plat_demo driven line by line through AMBREL_TEST_SOCKET."""
+
+    def __init__(self, session):
+        self.path = session.path("runtime/driver.sock")
+        self.process = subprocess.Popen([DEMO], env=session.env(AMBREL_TEST_SOCKET=self.path),
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        cwd=session.folder)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(self.path):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise RuntimeError("plat_demo did not open its driver socket")
+            time.sleep(0.02)
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(10)
+        self.sock.connect(self.path)
+        self.reader = self.sock.makefile("r")
+
+    def send(self, line):
+        self.sock.sendall((line + "\n").encode())
+        return self.reader.readline().rstrip("\n")
+
+    def finish(self):
+        self.send("quit")
+        out, err = self.process.communicate(timeout=10)
+        self.sock.close()
+        return out.splitlines(), self.process.returncode
+
+
+class InstancesTest(unittest.TestCase):
+    def setUp(self):
+        self.session = Session()
+
+    def tearDown(self):
+        self.session.close()
+
+    def test_second_instance_raises_the_first(self):
+        driver = SocketDriver(self.session)
+        try:
+            self.assertEqual(driver.send("idle"), "ok")
+            lock_folder = self.session.path("runtime")
+            sockets = [n for n in os.listdir(lock_folder) if n.endswith(".sock")]
+            for name in sockets:
+                self.assertEqual(stat.S_IMODE(os.stat(os.path.join(lock_folder, name)).st_mode), 0o600)
+            started = time.monotonic()
+            second = subprocess.run([DEMO], env=self.session.env(), capture_output=True, text=True,
+                                    timeout=10)
+            # One second for the raise; the rest is a sanitizer build's start-up under a
+            # parallel test run.
+            self.assertLess(time.monotonic() - started, 2.0)
+            self.assertEqual((second.stdout.strip(), second.returncode), ("raised=1", 0))
+            self.assertEqual(driver.send("dump raised.json"), "ok")
+            self.assertEqual(self.session.dump("raised.json")["raises"], 1)
+        finally:
+            log, status = driver.finish()
+        self.assertEqual((log[-1], status), ("DESTROY main", 0))
+
+    def test_nobody_to_raise_answers_at_once(self):
+        # A lock held without a serving loop: the raise fails and says so.
+        import fcntl
+        lock = open(os.path.join(self.session.path("runtime"), "plat_demo.lock"), "w")
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            second = subprocess.run([DEMO], env=self.session.env(), capture_output=True, text=True,
+                                    timeout=5)
+        finally:
+            lock.close()
+        self.assertEqual((second.stdout.strip(), second.returncode), ("raised=0", 0))
+
+    def test_quit_with_nested_dialogs_destroys_owned_windows_first(self):
+        log, status, _ = self.session.run(["char d", "dump d.json"])
+        nested = centre(find(self.session.dump("d.json")["windows"], 1008))
+        log, status, _ = self.session.run(["char d", "tap {} {}".format(*nested), "dump two.json"])
+        self.assertEqual(status, 0)
+        self.assertEqual(self.session.dump("two.json")["modalDepth"], 2)
+        destroys = [line for line in log if line.startswith("DESTROY")]
+        self.assertEqual(destroys, ["DESTROY dialog2", "DESTROY dialog1", "DESTROY main"])
+
+    def test_boxes_and_chooser_take_the_driver_answers(self):
+        log, status, err = self.session.run([
+            "answer-box yes", "char m", "char m", "answer-open /some/where/P.txt", "char o", "char o",
+            "dump boxes.json"])
+        self.assertEqual(status, 0)
+        self.assertEqual([line for line in log if line.split()[0] in ("BOX", "OPEN")],
+                         ["BOX 6", "BOX 7", "OPEN /some/where/P.txt", "OPEN cancelled"])
+        self.assertIn("Keep going?", err)
+        boxes = self.session.dump("boxes.json")["boxes"]
+        self.assertEqual([b["answer"] for b in boxes], [6, 7])
+
+    def test_socket_answers_and_refuses_long_lines(self):
+        driver = SocketDriver(self.session)
+        try:
+            self.assertEqual(driver.send("tap 1 2"), "ok")
+            self.assertTrue(driver.send("tap x").startswith("err "))
+            self.assertEqual(driver.send("x" * 5000), "err line too long")
+        finally:
+            driver.process.send_signal(15)
+            out, _ = driver.process.communicate(timeout=10)
+        self.assertEqual(driver.process.returncode, 0)
+        self.assertEqual(out.splitlines()[:2], ["LBUTTONDOWN 1 2", "LBUTTONUP 1 2"])
+        self.assertEqual(out.splitlines()[-1], "DESTROY main")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,247 @@
+#include "render/vect_atom.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "render/layer_canvas.h"
+#include "render/renderer.h"
+#include "support/test_support.h"
+
+namespace ptolemaios {
+namespace {
+
+using P = TmPoint<int>;
+
+std::string script(const char* name) { return testsupport::readFile(std::string(AMBREL_TEST_DATA_DIR "/") + name); }
+
+// Random convex polygons, each filled alone, against Cairo's rasteriser:
+// differences may only come from exact ties at the outline, which the two
+// break on opposite sides.
+TEST(VectAtomPolygonTest, RandomConvexPolygonsMatchCairo) {
+  const int w = 64, h = 48;
+  std::string polygons = testsupport::runPython(script("cairo_polygons.py"), "generate 300 34 64 48\n");
+  std::istringstream in(polygons);
+  std::string comparison = "64 48\n";
+  int count = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream numbers(line);
+    std::vector<P> points;
+    for (int x, y; numbers >> x >> y;) points.push_back({x, y});
+    LayerCanvas canvas(w, h);
+    canvas.polygon(points);
+    canvas.atom.flush();
+    comparison += line + "\n" + canvas.mask() + "\n";
+    ++count;
+  }
+  ASSERT_EQ(count, 300);
+  std::string verdict = testsupport::runPython(script("cairo_polygons.py"), comparison);
+  EXPECT_EQ(verdict.find("far"), std::string::npos) << verdict;
+  int filled = 0, differing = 0;
+  ASSERT_EQ(std::sscanf(verdict.substr(verdict.rfind("filled")).c_str(), "filled %d differing %d", &filled,
+                        &differing),
+            2)
+      << verdict;
+  EXPECT_GT(filled, 10000);
+  EXPECT_LE(differing * 50, filled) << verdict;
+}
+
+TEST(VectAtomPolygonTest, ExactFills) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<P>> polygons;  // added before one flush
+    std::vector<P> expected;
+  };
+  std::vector<P> square{{1, 1}, {4, 1}, {4, 4}, {1, 4}};
+  std::vector<P> squarePixels;
+  for (int y = 1; y < 4; ++y) {
+    for (int x = 1; x < 4; ++x) squarePixels.push_back({x, y});
+  }
+  std::vector<Case> cases{
+      // Overlapping squares (2..4 x 2..4 shared) leave their overlap empty.
+      {"even-odd overlap",
+       {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{2, 2}, {6, 2}, {6, 6}, {2, 6}}},
+       {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 2}, {1, 2}, {4, 2}, {5, 2},
+        {0, 3}, {1, 3}, {4, 3}, {5, 3}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+      // A closed ring gets no second closing edge (which would cancel a span).
+      {"last point repeats the first", {{{1, 1}, {4, 1}, {4, 4}, {1, 4}, {1, 1}}}, squarePixels},
+      {"open ring", {square}, squarePixels},
+      // Its horizontal top edge is dropped; the two others bound the rows.
+      {"triangle with a horizontal edge",
+       {{{0, 0}, {6, 0}, {0, 3}}},
+       {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 2}, {1, 2}}},
+      // On rows 0-3 both crossings round to column 2: nothing is written
+      // there.
+      {"spans of one rounded column", {{{2, 0}, {3, 8}, {2, 8}}}, {{2, 4}, {2, 5}, {2, 6}, {2, 7}}},
+      {"degenerate ring", {{{1, 1}, {5, 1}}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerCanvas canvas(8, 8);
+    for (const auto& p : c.polygons) canvas.polygon(p);
+    canvas.atom.flush();
+    EXPECT_EQ(pixelText(canvas.setPixels()), pixelText(c.expected));
+  }
+}
+
+TEST(VectAtomPolygonTest, PolygonsReachingOutsideTheBufferAreCut) {
+  LayerCanvas canvas(4, 3);
+  canvas.polygon({{-100, -50}, {100, -50}, {100, 100}, {-100, 100}});
+  canvas.atom.flush();
+  EXPECT_EQ(canvas.setPixels().size(), 12u);
+  // Edges collected in another mode are dropped at the flush.
+  LayerCanvas idle(4, 3, Renderer::kIdle);
+  idle.polygon({{0, 0}, {4, 0}, {4, 3}, {0, 3}});
+  idle.atom.flush();
+  idle.renderer.mode = Renderer::kIndexMode;
+  idle.atom.setLayer(0);
+  idle.atom.flush();
+  EXPECT_TRUE(idle.blank());
+}
+
+TEST(VectAtomRoundTest, DiscsAndEllipsesMatchTheirInequalities) {
+  // The worked numbers first.
+  LayerCanvas two(12, 12);
+  two.atom.fillDisc({5, 5}, 2);
+  EXPECT_EQ(pixelText(two.setPixels()), "4,4 5,4 4,5 5,5");
+  LayerCanvas one(12, 12);
+  one.atom.fillDisc({5, 5}, 1);
+  EXPECT_TRUE(one.blank());
+
+  // Centred, and cut by the buffer's corner.
+  const int w = 48, h = 40;
+  std::string shapes;
+  std::vector<std::string> drawn;
+  for (P centre : {P{24, 20}, P{3, 2}}) {
+    for (int d = 1; d <= 40; ++d) {
+      LayerCanvas canvas(w, h);
+      canvas.atom.fillDisc(centre, d);
+      shapes += "disc 48 40 " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " " + std::to_string(d) + "\n";
+      drawn.push_back(pixelText(canvas.setPixels()));
+    }
+  }
+  for (int ew = 1; ew <= 30; ++ew) {
+    for (int eh = 1; eh <= 30; ++eh) {
+      LayerCanvas canvas(w, h);
+      canvas.atom.fillEllipse({24, 20}, {ew, eh});
+      shapes += "ellipse 48 40 24 20 " + std::to_string(ew) + " " + std::to_string(eh) + "\n";
+      drawn.push_back(pixelText(canvas.setPixels()));
+    }
+  }
+  std::istringstream expected(testsupport::runPython(script("round_shapes.py"), shapes));
+  std::istringstream names(shapes);
+  for (const std::string& ours : drawn) {
+    std::string theirs, name;
+    std::getline(expected, theirs);
+    std::getline(names, name);
+    EXPECT_EQ(ours, theirs) << name;
+  }
+}
+
+TEST(VectAtomStrokeTest, BrushesAndClipping) {
+  struct Case {
+    const char* name;
+    std::vector<P> points;
+    int brush;
+    std::string expected;
+  };
+  std::vector<Case> cases{
+      {"brush 3, its fifth pixel above-right", {{10, 10}, {11, 10}}, 3, "10,9 11,9 12,9 9,10 10,10 11,10 10,11 11,11"},
+      {"brush 2", {{5, 5}, {6, 5}}, 2, "4,4 5,4 6,4 4,5 5,5 6,5"},
+      {"equal points", {{10, 10}, {10, 10}}, 1, ""},
+      {"one point", {{10, 10}}, 1, ""},
+      // A segment lying on the clip rectangle's border is not visible.
+      {"on the top row", {{2, 0}, {6, 0}}, 1, ""},
+      {"one row lower", {{2, 1}, {6, 1}}, 1, "2,1 3,1 4,1 5,1 6,1"},
+      {"across the buffer", {{-5, 3}, {30, 3}}, 1,
+       "0,3 1,3 2,3 3,3 4,3 5,3 6,3 7,3 8,3 9,3 10,3 11,3 12,3 13,3 14,3 15,3"},
+      {"steep, both ends", {{3, 2}, {4, 7}}, 1, "3,2 3,3 3,4 4,5 4,6 4,7"},
+      {"a polyline's corner is drawn once per segment", {{1, 1}, {3, 1}, {3, 3}}, 1, "1,1 2,1 3,1 3,2 3,3"},
+      {"an unknown brush", {{2, 2}, {6, 2}}, 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerCanvas canvas(16, 14);
+    canvas.stroke(c.points, c.brush);
+    EXPECT_EQ(pixelText(canvas.setPixels()), c.expected);
+  }
+}
+
+// On buffers smaller than a brush's rectangle, brush pixels outside the
+// buffer are dropped instead of spilling into the next row.
+TEST(VectAtomStrokeTest, SmallBuffersKeepBrushesInside) {
+  LayerCanvas canvas(2, 2);
+  canvas.stroke({{0, 0}, {1, 1}}, 3);
+  EXPECT_EQ(pixelText(canvas.setPixels()), "0,0 1,0 0,1 1,1");
+  LayerCanvas row(5, 1);
+  row.stroke({{0, 0}, {4, 0}}, 2);
+  EXPECT_TRUE(row.blank());  // lies on the border of its one-row rectangle
+  LayerCanvas column(1, 3);
+  column.stroke({{0, 0}, {0, 2}}, 3);
+  EXPECT_TRUE(column.blank());
+}
+
+TEST(VectAtomStrokeTest, RandomThinLinesStayWithinHalfAPixel) {
+  const int w = 60, h = 40;
+  std::mt19937 random(34);
+  std::uniform_int_distribution<int> xs(1, w - 2), ys(1, h - 2);
+  std::string input;
+  for (int i = 0; i < 2000; ++i) {
+    P a{xs(random), ys(random)}, b{xs(random), ys(random)};
+    if (a == b) {
+      --i;
+      continue;
+    }
+    LayerCanvas canvas(w, h);
+    canvas.stroke({a, b}, 1);
+    std::string pixels = pixelText(canvas.setPixels());
+    input += std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(b.x) + " " +
+             std::to_string(b.y) + " : " + pixels + "\n";
+  }
+  EXPECT_EQ(testsupport::runPython(script("thin_lines.py"), input), "checked 2000\n");
+}
+
+TEST(VectAtomLayerTest, ModesAndLayerValues) {
+  // Mask mode ORs the layer bits; index mode overwrites.
+  LayerCanvas mask(8, 8, Renderer::kMaskMode, 0);
+  mask.atom.fillDisc({4, 4}, 4);
+  mask.atom.setLayer(2);
+  mask.stroke({{1, 4}, {6, 4}}, 1);
+  EXPECT_EQ(mask.atom.value(), 4);
+  EXPECT_EQ(mask.at(4, 4), 5);
+  EXPECT_EQ(mask.at(1, 4), 4);
+  LayerCanvas index(8, 8, Renderer::kIndexMode, 0);
+  index.atom.fillDisc({4, 4}, 4);
+  index.atom.setLayer(2);
+  index.stroke({{1, 4}, {6, 4}}, 1);
+  EXPECT_EQ(index.at(4, 4), 3);
+  EXPECT_EQ(index.at(3, 3), 1);
+
+  // A layer the byte cannot hold draws nothing (it would collide with the
+  // flag bits) until a layer that fits is selected.
+  struct Case {
+    int mode;
+    int layer;
+    int expected;  // at the centre; 0 nothing drawn
+  };
+  for (Case c : {Case{Renderer::kIndexMode, 62, 63}, Case{Renderer::kIndexMode, 63, 0},
+                 Case{Renderer::kMaskMode, 5, 32}, Case{Renderer::kMaskMode, 6, 0}, Case{Renderer::kIdle, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " layer " << c.layer);
+    LayerCanvas canvas(8, 8, c.mode, c.layer);
+    canvas.atom.fillEllipse({4, 4}, {4, 4});
+    canvas.atom.fillDisc({4, 4}, 4);
+    canvas.stroke({{1, 4}, {6, 4}}, 2);
+    canvas.polygon({{2, 2}, {6, 2}, {6, 6}});
+    canvas.atom.flush();
+    EXPECT_EQ(canvas.at(4, 4), c.expected);
+    if (c.expected == 0) {
+      EXPECT_TRUE(canvas.blank());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ptolemaios

@@ -1,0 +1,206 @@
+// The bidirectional search on hand-made graphs: progress calls, the
+// same-edge and equal-total cases, cost limits and continued phases, and
+// the queue and predecessor store it is built from.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "routing/BinGraph2.h"
+#include "routing/DualRouting.h"
+#include "routing/PackedRepository.h"
+#include "routing/graph_fixture.h"
+
+namespace {
+
+using graph_fixture::describe;
+using graph_fixture::edge;
+using graph_fixture::OpenGraph;
+using graph_fixture::writeGraph;
+
+// A forward-only chain of `count` edges of 1000 dm: node 2e leads to 2e + 2.
+std::string chain(const testsupport::TempDir& dir, int count) {
+  std::vector<std::string> edges;
+  for (int e = 0; e < count; ++e) edges.push_back(edge(e, e + 1, 1000, 0x0800));
+  return writeGraph(dir, "chain" + std::to_string(count), describe(5, edges));
+}
+
+// Counts the expansions of every node.
+class CountingAdjacency : public AbstractGraph {
+ public:
+  explicit CountingAdjacency(AbstractGraph* inner) : inner_(inner) {}
+  void neighbours(uint32_t node, NodeList& out) override {
+    ++expanded[node];
+    inner_->neighbours(node, out);
+  }
+  int32_t stepCost(uint32_t a, uint32_t b) override { return inner_->stepCost(a, b); }
+  std::map<uint32_t, int> expanded;
+
+ private:
+  AbstractGraph* inner_;
+};
+
+// A bidirectional search of route type 0 over one graph file.
+struct Search {
+  OpenGraph g;
+  BinGraph2 forwardGraph{&g.graph, 0, 0, 0};
+  BinGraph2Inverse backwardGraph{&g.graph, 0, 0, 0};
+  CountingAdjacency forward{&forwardGraph};
+  CountingAdjacency backward{&backwardGraph};
+  PackedRepository::BackwardGraph forwardIndex{&g.graph};
+  PackedRepository::ForwardGraph backwardIndex{&g.graph};
+  PackedRepository forwardStore{&forwardIndex};
+  PackedRepository backwardStore{&backwardIndex};
+  FastPriorityQueue forwardQueue;
+  FastPriorityQueue backwardQueue;
+  DualRouting routing;
+  std::vector<uint32_t> result;
+  Search(const std::string& path, int32_t costLimit = 0, uint32_t stepLimit = DualRouting::kNoStepLimit)
+      : g(path),
+        routing(&forward, &forwardStore, &forwardQueue, &backward, &backwardStore, &backwardQueue, costLimit,
+                stepLimit) {
+    EXPECT_TRUE(g.opened);
+  }
+  bool run(const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends) {
+    return routing.run(starts, ends, result);
+  }
+};
+
+int calls = 0;
+bool countCall(void*) {
+  ++calls;
+  return false;
+}
+bool stopAtOnce(void*) {
+  ++calls;
+  return true;
+}
+
+TEST(SearchDetailsTest, ProgressIsAskedEveryThousandAndTwoCycles) {
+  testsupport::TempDir dir;
+  struct Case {
+    int edges;
+    ProgressFunction function;
+    int calls;
+    bool found;
+  };
+  const Case cases[] = {{10000, countCall, 4, true}, {10000, stopAtOnce, 1, false}, {1500, stopAtOnce, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edges);
+    Search s(chain(dir, c.edges));
+    calls = 0;
+    s.routing.setCallback(c.function, nullptr);
+    EXPECT_EQ(s.run({{0, 0}}, {{uint32_t(2 * (c.edges - 1)), 0}}), c.found);
+    EXPECT_EQ(calls, c.calls);
+    if (c.found) {
+      ASSERT_EQ(s.result.size(), size_t(c.edges));
+      EXPECT_EQ(s.result.front(), 0u);
+      EXPECT_EQ(s.result.back(), uint32_t(2 * (c.edges - 1)));
+    } else {
+      EXPECT_TRUE(s.result.empty());
+    }
+  }
+}
+
+TEST(SearchDetailsTest, SameEdgeAndSharedSeeds) {
+  testsupport::TempDir dir;
+  Search s(chain(dir, 20));
+  EXPECT_TRUE(s.run({{10, 30}, {11, 70}}, {{10, 50}, {11, 20}}));
+  EXPECT_EQ(s.result, std::vector<uint32_t>{11});
+  EXPECT_TRUE(s.run({{10, 30}, {11, 40}}, {{10, 50}, {11, 20}}));
+  EXPECT_EQ(s.result, std::vector<uint32_t>{10});
+  EXPECT_TRUE(s.run({{14, 5}}, {{14, 3}}));
+  EXPECT_EQ(s.result, std::vector<uint32_t>{14});
+  // No connection against the one-way chain.
+  EXPECT_FALSE(s.run({{14, 0}}, {{4, 0}}));
+  EXPECT_TRUE(s.result.empty());
+}
+
+TEST(SearchDetailsTest, EqualTotalsMeetAtTheSmallerNode) {
+  testsupport::TempDir dir;
+  // Edge 50 (node 100) ends at junction 1; edges 1 and 2 (nodes 2 and 4)
+  // both run from junction 1 to 2; edge 100 (node 200) leaves junction 2.
+  // The other edges lie apart.
+  {
+    std::vector<std::string> edges;
+    for (int e = 0; e <= 100; ++e) edges.push_back(edge(1000 + 2 * e, 1001 + 2 * e, 10, 0x20800));
+    edges[50] = edge(0, 1, 10, 0x20800);
+    edges[1] = edge(1, 2, 10, 0x20800);
+    edges[2] = edge(1, 2, 10, 0x20800);
+    edges[100] = edge(2, 3, 10, 0x20800);
+    Search s(writeGraph(dir, "g", describe(5, edges)));
+    EXPECT_TRUE(s.run({{100, 10}}, {{200, 10}}));
+    EXPECT_EQ(s.result, (std::vector<uint32_t>{100, 2, 200}));
+  }
+}
+
+TEST(SearchDetailsTest, CostLimitedPhasesContinueWithoutReexpanding) {
+  testsupport::TempDir dir;
+  // A first phase of one cycle (cost limit 1, step limit 0) seeds both sides.
+  Search s(chain(dir, 40), 1, 0);
+  EXPECT_FALSE(s.run({{0, 0}}, {{78, 0}}));
+  EXPECT_FALSE(s.routing.searchCore(5000, s.result, 1, DualRouting::kNoStepLimit));
+  // The forward side stopped after settling the entry of cost 6000 (node 12).
+  EXPECT_TRUE(s.forwardStore.contains(12));
+  EXPECT_FALSE(s.forwardStore.contains(14));
+  EXPECT_FALSE(s.backwardStore.contains(76));
+  EXPECT_TRUE(s.routing.searchCore(0, s.result, 0, DualRouting::kNoStepLimit));
+  EXPECT_EQ(s.result.size(), 40u);
+  for (CountingAdjacency* side : {&s.forward, &s.backward}) {
+    for (const auto& [node, times] : side->expanded) EXPECT_EQ(times, 1) << node;
+  }
+}
+
+TEST(SearchDetailsTest, QueuePopsByCostThenHeapOrder) {
+  FastPriorityQueue queue;
+  for (uint32_t node : {1u, 2u, 3u}) queue.push({node, 7, QueueEntry::kNoPredecessor});
+  QueueEntry entry;
+  std::vector<uint32_t> order;
+  for (uint32_t i = 0; queue.entryAt(i, entry); ++i) order.push_back(entry.node);
+  EXPECT_EQ(order, (std::vector<uint32_t>{3, 1, 2}));
+  order.clear();
+  while (queue.pop(entry)) order.push_back(entry.node);
+  EXPECT_EQ(order, (std::vector<uint32_t>{3, 1, 2}));
+
+  for (int32_t cost : {50, -3, 20, 20, 7, 100, 0}) queue.push({uint32_t(cost + 1000), cost, 0});
+  std::vector<int32_t> costs;
+  while (queue.pop(entry)) costs.push_back(entry.cost);
+  EXPECT_EQ(costs, (std::vector<int32_t>{-3, 0, 7, 20, 20, 50, 100}));
+  queue.push({1, 1, 0});
+  queue.clear();
+  EXPECT_FALSE(queue.pop(entry));
+}
+
+// A neighbour index of 16 nodes, node + 1 .. node + 16, for every node.
+class WideIndex : public PackedRepository::AGraphIndex {
+ public:
+  void neighbours(uint32_t node, NodeList& out) override {
+    out.clear();
+    for (uint32_t i = 1; i <= 16; ++i) out.append(node + i);
+  }
+};
+
+TEST(SearchDetailsTest, StoreDerivesPredecessorsFromTheIndex) {
+  WideIndex index;
+  PackedRepository store(&index);
+  const uint32_t nodes[] = {0, 7, 8, 4095, 4096, 0x3FFFFF, 0x400000, 0xFFFFFFF0};
+  for (uint32_t node : nodes) store.store({node, node + 14});  // the 14th entry
+  store.store({100, 100 + 15});                                // the 15th: reads as a seed
+  store.store({101, QueueEntry::kNoPredecessor});
+  store.store({102, 5});                                       // not among the neighbours
+  StoredNode out;
+  for (uint32_t node : nodes) {
+    ASSERT_TRUE(store.lookup(node, out));
+    EXPECT_EQ(out.predecessor, node + 14) << node;
+  }
+  for (uint32_t node : {100u, 101u, 102u}) {
+    ASSERT_TRUE(store.lookup(node, out));
+    EXPECT_EQ(out.predecessor, QueueEntry::kNoPredecessor);
+  }
+  EXPECT_FALSE(store.contains(9));
+  EXPECT_FALSE(store.contains(0x400001));
+  store.clear();
+  EXPECT_FALSE(store.lookup(7, out));
+  EXPECT_FALSE(store.contains(0xFFFFFFF0));
+}
+
+}  // namespace

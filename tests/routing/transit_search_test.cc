@@ -1,0 +1,136 @@
+// The two-level search on grids with a transit overlay: when the transit
+// graph is left alone, and a transit route when the local search is too
+// small.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "routing/BasicToTransitPacked.h"
+#include "routing/BinGraph2.h"
+#include "routing/DualMegaRouting.h"
+#include "routing/atlas_fixture.h"
+
+namespace {
+
+// A rows x cols grid (100 m cells, no access-only roads, no closed edges)
+// with a transit network on every k-th line, as one map with both graphs.
+struct OverlayGrid {
+  int rows;
+  int cols;
+  std::unique_ptr<MemPool2> pool = std::make_unique<MemPool2>(1 << 20, 4);
+  std::unique_ptr<MultiGraphData> basic;
+  std::unique_ptr<MultiGraphData> transit;
+  BasicToTransitPacked tables{0};
+
+  OverlayGrid(const testsupport::TempDir& dir, int rows, int cols, int k) : rows(rows), cols(cols) {
+    std::string json = dir.file("grid.json");
+    std::string folder = dir.file("grid");
+    testsupport::CommandResult r = testsupport::runCommand(
+        "/usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py --rows " + std::to_string(rows) +
+        " --cols " + std::to_string(cols) + " --overlay " + std::to_string(k) + " --no-access --no-closed --seed 5 > " +
+        testsupport::shellQuote(json) + " && /usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/mkgraph.py --atlas " +
+        testsupport::shellQuote(json) + " " + testsupport::shellQuote(folder));
+    EXPECT_EQ(r.exitCode, 0);
+    basic = std::make_unique<MultiGraphData>(pool.get(), false);
+    transit = std::make_unique<MultiGraphData>(pool.get(), false);
+    basic->setGraphPath(0, atlas_fixture::wide(folder + "/m0/graph.bin"));
+    transit->setGraphPath(0, atlas_fixture::wide(folder + "/m0/transit.bin"));
+    EXPECT_TRUE(tables.load(0, atlas_fixture::wide(folder + "/m0/bas2tra.bin")));
+  }
+  // Both directions of the horizontal edge from (row, col) to (row, col + 1).
+  std::vector<SearchSeed> seedsAt(int row, int col) const {
+    uint32_t e = uint32_t(row * (cols - 1) + col);
+    return {{2 * e, 0}, {2 * e + 1, 0}};
+  }
+};
+
+int64_t totalOf(MultiGraphData& graph, uint32_t type, const std::vector<uint32_t>& path) {
+  int64_t total = 0;
+  for (size_t i = 1; i < path.size(); ++i) total += graph.cost(type, 0, path[i]);
+  return total;
+}
+
+TEST(TransitSearchTest, PlainTypesAndNearEndsNeverOpenTheTransitGraph) {
+  testsupport::TempDir dir;
+  OverlayGrid grid(dir, 21, 121, 10);
+  std::vector<uint32_t> result;
+  DualMegaRouting fastest(grid.basic.get(), 0, 1, grid.transit.get(), &grid.tables, -1);
+  EXPECT_TRUE(fastest.run(grid.seedsAt(3, 5), grid.seedsAt(3, 105), result));
+  EXPECT_EQ(grid.transit->version(), -1);
+  // Limits with a zero among them change nothing: the local search of
+  // 266666 per side still reaches 5 km.
+  const double limits[][3] = {{50000, 60, 10000}, {0, 60, 10000}, {2000, 0, 10000}, {2000, 60, 0}};
+  for (const auto& limit : limits) {
+    DualMegaRouting near(grid.basic.get(), 0, 4, grid.transit.get(), &grid.tables, -1);
+    near.setSearchLimits(limit[0], limit[1], uint32_t(limit[2]));
+    EXPECT_TRUE(near.run(grid.seedsAt(3, 5), grid.seedsAt(3, 55), result));
+    EXPECT_EQ(grid.transit->version(), -1) << limit[0] << " " << limit[1] << " " << limit[2];
+  }
+}
+
+TEST(TransitSearchTest, FarEndsRouteOverTheTransitNetwork) {
+  testsupport::TempDir dir;
+  OverlayGrid grid(dir, 21, 121, 10);
+  std::vector<SearchSeed> starts = grid.seedsAt(3, 5);
+  std::vector<SearchSeed> ends = grid.seedsAt(3, 105);
+
+  std::vector<uint32_t> optimum;
+  DualMegaRouting plain(grid.basic.get(), 0, 1, nullptr, nullptr, -1);
+  ASSERT_TRUE(plain.run(starts, ends, optimum));
+
+  std::vector<uint32_t> result;
+  DualMegaRouting routing(grid.basic.get(), 0, 4, grid.transit.get(), &grid.tables, -1);
+  routing.setSearchLimits(2000, 60, 10000);
+  ASSERT_TRUE(routing.run(starts, ends, result));
+  EXPECT_NE(grid.transit->version(), -1);
+  ASSERT_FALSE(result.empty());
+  auto isSeed = [](const std::vector<SearchSeed>& seeds, uint32_t node) {
+    return std::any_of(seeds.begin(), seeds.end(), [node](const SearchSeed& s) { return s.node == node; });
+  };
+  EXPECT_TRUE(isSeed(starts, result.front()));
+  EXPECT_TRUE(isSeed(ends, result.back()));
+  BinGraph2 forward(grid.basic.get(), 1, 0, 0);
+  NodeList next;
+  for (size_t i = 0; i + 1 < result.size(); ++i) {
+    forward.neighbours(result[i], next);
+    EXPECT_TRUE(std::find(next.nodes, next.nodes + next.count, result[i + 1]) != next.nodes + next.count)
+        << "step " << i << ": " << result[i] << " -> " << result[i + 1];
+  }
+  EXPECT_GE(totalOf(*grid.basic, 1, result), totalOf(*grid.basic, 1, optimum));
+}
+
+TEST(TransitSearchTest, TinyLimitsDoubleTheRadiusWithoutOverflow) {
+  testsupport::TempDir dir;
+  // The overlay lies 20 edges from both ends; one step per phase.
+  OverlayGrid grid(dir, 41, 41, 40);
+  std::vector<uint32_t> result;
+  DualMegaRouting routing(grid.basic.get(), 0, 4, grid.transit.get(), &grid.tables, -1);
+  routing.setSearchLimits(1, 60, 1);
+  bool found = routing.run(grid.seedsAt(20, 19), grid.seedsAt(20, 20), result);
+  EXPECT_EQ(found, !result.empty());
+}
+
+TEST(TransitSearchTest, FrontierThatNeverReachesTheNetworkFails) {
+  testsupport::TempDir dir;
+  // Two one-way chains apart from each other and from the one transit edge.
+  atlas_fixture::writeAtlas(dir.file("a"), R"({"maps": [{"folder": "m0",
+    "graph": {"version": 5, "edges": [
+      {"from": 0, "to": 1, "length": 100, "attr": 6656}, {"from": 1, "to": 2, "length": 100, "attr": 6656},
+      {"from": 10, "to": 11, "length": 100, "attr": 6656}, {"from": 11, "to": 12, "length": 100, "attr": 6656},
+      {"from": 20, "to": 21, "length": 100, "attr": 67247616}]},
+    "transit": {"version": 5, "edges": [{"from": 0, "to": 1, "length": 100, "attr": 67247616}]},
+    "bas2tra": {"version": 3, "chains": [[8]]}}]})");
+  MemPool2 pool(1 << 20, 4);
+  MultiGraphData basic(&pool, false);
+  MultiGraphData transit(&pool, false);
+  basic.setGraphPath(0, atlas_fixture::wide(dir.file("a/m0/graph.bin")));
+  transit.setGraphPath(0, atlas_fixture::wide(dir.file("a/m0/transit.bin")));
+  BasicToTransitPacked tables(0);
+  ASSERT_TRUE(tables.load(0, atlas_fixture::wide(dir.file("a/m0/bas2tra.bin"))));
+  std::vector<uint32_t> result{99};
+  DualMegaRouting routing(&basic, 0, 3, &transit, &tables, -1);
+  EXPECT_FALSE(routing.run({{0, 0}}, {{6, 0}}, result));
+  EXPECT_TRUE(result.empty());
+}
+
+}  // namespace

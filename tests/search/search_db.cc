@@ -1,0 +1,64 @@
+#include "search_db.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/text_codec.h"
+#include "storage/relation_ttr2.h"
+
+namespace search_db {
+
+Database::Database(bool wordsIndexes, const std::string& truth) {
+  std::string command = "/usr/bin/python3 " +
+                        testsupport::shellQuote(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/make_search_db.py") +
+                        " " + testsupport::shellQuote(dir_.path());
+  if (!truth.empty()) {
+    testsupport::writeFile(dir_.file("truth.in.json"), truth);
+    command += " " + testsupport::shellQuote(dir_.file("truth.in.json"));
+  }
+  auto made = testsupport::runCommand(command);
+  EXPECT_EQ(made.exitCode, 0) << command;
+  if (wordsIndexes) buildWordsIndexes(dir_.path());
+}
+
+const Database& standard() {
+  static const Database database(true);
+  return database;
+}
+
+void buildWordsIndexes(const std::string& folder) {
+  tie_engine::driverTtr driver;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() != ".ttr") continue;
+    std::string table = entry.path().stem().string();
+    tie_engine::relationTtr2 relation(driver, table, platform::utf8ToUtf16(entry.path().string()));
+    relation.createIndex(table + "_NAME", {"NAME"}, "sorted=no,split=16,op=words");
+  }
+}
+
+Resources::Resources(const std::string& atlasPath)
+    : atlas_(std::make_unique<AtlasTree>(platform::utf8ToUtf16(atlasPath))) {
+  atlas_->setSelectionById(u"allmaps", 1);
+  atlas_->selectAll(AtlasSheet::kOn);
+  config_.init(atlas_->appSetting(u"dbs_config"), translator_, tie_deps::DbsConfig::standardWizardPurposes(),
+               &atlas_->importCategories());
+  files_ = std::make_unique<tie_engine::driverTtr>(*atlas_, *atlas_, true, true);
+  codes_ = std::make_unique<tie_deps::SearchRelations>(config_, base_);
+  base_.registerDriver(*files_);
+}
+
+Resources::~Resources() {
+  codes_.reset();
+  base_.unregisterDriver(*files_);
+}
+
+std::string devTool(const std::vector<std::string>& words) {
+  std::string command = AMBREL_DEV_TOOL;
+  for (const std::string& word : words) command += " " + testsupport::shellQuote(word);
+  auto r = testsupport::runCommand(command);
+  EXPECT_EQ(r.exitCode, 0) << command;
+  return r.output;
+}
+
+}  // namespace search_db

@@ -1,0 +1,67 @@
+// Search databases for the tests, written by tools/fixtures/make_search_db.py,
+// and the resources the program builds over one: the atlas with the start-up
+// selection, the search configuration, the code tables and the relation-file
+// driver under one base.
+#ifndef AMBREL_TESTS_SEARCH_SEARCH_DB_H_
+#define AMBREL_TESTS_SEARCH_SEARCH_DB_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_core/TranslateCbk.h"
+#include "mapdata/AtlasTree.h"
+#include "mapdata/DbsConfig.h"
+#include "mapdata/SearchRelations.h"
+#include "query/core/base.h"
+#include "storage/driver_ttr.h"
+#include "support/test_support.h"
+
+namespace search_db {
+
+// A database written into a folder of its own.
+class Database {
+ public:
+  // The standard database (with NAME words indexes when asked), or the
+  // database of a ground truth (JSON text).
+  explicit Database(bool wordsIndexes = true, const std::string& truth = "");
+  std::string atlasPath() const { return dir_.file("atlas.xml"); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+ private:
+  testsupport::TempDir dir_;
+};
+
+// The standard database with words indexes, written once per test program.
+const Database& standard();
+
+// Builds the NAME words index of every "street", "area", "city", "poi" and
+// "pcd_area" relation file under `folder`.
+void buildWordsIndexes(const std::string& folder);
+
+// The resources as the program builds them over a database.
+class Resources {
+ public:
+  explicit Resources(const std::string& atlasPath);
+  ~Resources();
+
+  AtlasTree& atlas() { return *atlas_; }
+  tie_deps::DbsConfig& config() { return config_; }
+  tie::base& base() { return base_; }
+  tie_engine::driverTtr& files() { return *files_; }
+
+ private:
+  std::unique_ptr<AtlasTree> atlas_;
+  UntranslatedText translator_;
+  tie_deps::DbsConfig config_;
+  std::unique_ptr<tie_engine::driverTtr> files_;
+  tie::base base_;
+  std::unique_ptr<tie_deps::SearchRelations> codes_;
+};
+
+// Output of ambrel-dev with these words (quoted for the shell).
+std::string devTool(const std::vector<std::string>& words);
+
+}  // namespace search_db
+
+#endif  // AMBREL_TESTS_SEARCH_SEARCH_DB_H_
