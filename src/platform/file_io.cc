@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,5 +151,17 @@ int64_t fileWrite(int descriptor, const void* buffer, size_t count) {
 }
 int64_t fileSeek(int descriptor, int64_t offset, int whence) { return calls().seek(descriptor, offset, whence); }
 int64_t fileSize(int descriptor) { return calls().size(descriptor); }
+
+bool systemFileCallsInForce() { return g_calls.load(std::memory_order_acquire) == nullptr; }
+
+const void* mapFileForReading(int descriptor, size_t size) {
+  if (size == 0) return nullptr;
+  void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
+  return address == MAP_FAILED ? nullptr : address;
+}
+
+void unmapFile(const void* address, size_t size) {
+  if (address != nullptr) ::munmap(const_cast<void*>(address), size);
+}
 
 }  // namespace platform

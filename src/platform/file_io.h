@@ -69,6 +69,17 @@ int64_t fileWrite(int descriptor, const void* buffer, size_t count);
 int64_t fileSeek(int descriptor, int64_t offset, int whence);
 int64_t fileSize(int descriptor);
 
+// True while the system's own calls are in force (no setFileCalls
+// replacement): only then may a caller read a file through a mapping, since
+// replaced calls must see every read.
+bool systemFileCallsInForce();
+// Maps the first `size` bytes of an open descriptor for reading, shared with
+// the file cache; nullptr when that fails. Pages past the file's end must not
+// be touched (the caller keeps to the size it saw).
+const void* mapFileForReading(int descriptor, size_t size);
+// Undoes mapFileForReading; nullptr is ignored.
+void unmapFile(const void* address, size_t size);
+
 }  // namespace platform
 
 #endif  // AMBREL_PLATFORM_FILE_IO_H_

@@ -64,14 +64,16 @@ std::string wideToAnsi(std::u16string_view text) {
 }
 
 std::u16string utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  size_t i = 0;
+  // No byte gives more than one unit (a four-byte sequence gives two), so
+  // the units are written in place and the string cut to them at the end.
   const size_t n = text.size();
+  std::u16string out(n, u'\0');
+  char16_t* o = out.data();
+  size_t i = 0;
   while (i < n) {
     unsigned char lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
-      out.push_back(lead);
+      *o++ = lead;
       ++i;
       continue;
     }
@@ -85,7 +87,7 @@ std::u16string utf8ToUtf16(std::string_view text) {
     } else if (lead >= 0xF0 && lead <= 0xF4) {
       extra = 3, cp = lead & 0x07, minimum = 0x10000;
     } else {
-      out.push_back(kReplacement);
+      *o++ = kReplacement;
       ++i;
       continue;
     }
@@ -100,19 +102,20 @@ std::u16string utf8ToUtf16(std::string_view text) {
     }
     if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
       // Resynchronise at the first byte that did not continue the sequence.
-      out.push_back(kReplacement);
+      *o++ = kReplacement;
       i = ok ? j : (j > i + 1 ? j : i + 1);
       continue;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *o++ = static_cast<char16_t>(cp);
     }
     i = j;
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

@@ -102,7 +102,7 @@ std::uint32_t colTTRCommonVar::parse(const std::uint8_t* record, filedriver::Fil
     NOLT_THROW(tie::tieError, "colTTRCommonVar::parse cannot read");
   }
   prepareCodeBuffer(buffer_);
-  for (Entry& entry : entries_) entry.value = entry.codec->decode(buffer_, bitPosition_);
+  for (Entry& entry : entries_) entry.codec->decodeInto(buffer_, bitPosition_, entry.value);
   return bitPosition_;
 }
 

@@ -31,8 +31,15 @@ class ACompress {
   virtual void init(const std::u16string& path, bool decodeOnly) = 0;
   // Appends the string's bits at `position` and advances it.
   virtual void encode(CodeBuffer& buffer, std::u16string_view text, std::uint32_t& position) = 0;
-  // Reads one string at `position` and advances it past the string.
-  virtual std::u16string decode(const CodeBuffer& buffer, std::uint32_t& position) = 0;
+  // Reads one string at `position` into `text` (replacing what it held, its
+  // storage reused) and advances the position past the string.
+  virtual void decodeInto(const CodeBuffer& buffer, std::uint32_t& position, std::u16string& text) = 0;
+  // decodeInto, into a new string.
+  std::u16string decode(const CodeBuffer& buffer, std::uint32_t& position) {
+    std::u16string text;
+    decodeInto(buffer, position, text);
+    return text;
+  }
 };
 
 // Stores the UTF-16 units as they are: little-endian units, a 0 unit, then
@@ -47,7 +54,7 @@ class CompressNull : public ACompress {
   void encode(CodeBuffer& buffer, std::u16string_view text, std::uint32_t& position) override;
   // Reads up to the first 0 unit (or the buffer's end); an empty string when
   // the position lies beyond the buffer.
-  std::u16string decode(const CodeBuffer& buffer, std::uint32_t& position) override;
+  void decodeInto(const CodeBuffer& buffer, std::uint32_t& position, std::u16string& text) override;
 };
 
 // A canonical Huffman code over a codebook of symbol strings (".tcb" file).
@@ -71,7 +78,7 @@ class CompressCanHuff : public ACompress {
   void encode(CodeBuffer& buffer, std::u16string_view text, std::uint32_t& position) override;
   // Reads symbols up to the end symbol. Bits that no code covers, or a stream
   // running past the buffer, end the string there: what was decoded is kept.
-  std::u16string decode(const CodeBuffer& buffer, std::uint32_t& position) override;
+  void decodeInto(const CodeBuffer& buffer, std::uint32_t& position, std::u16string& text) override;
 
   // The next codeLength() bits at `position`, first bit highest.
   std::uint32_t compute(const CodeBuffer& buffer, std::uint32_t position) const;
@@ -102,6 +109,8 @@ class CompressCanHuff : public ACompress {
   void clear();
   // Builds the tables from the bytes of a codebook file.
   void load(const CodeBuffer& bytes, bool decodeOnly, const std::u16string& path);
+  // Packs the two-level table into `packed_` and `symbols_`.
+  void packDecoding();
   void addEncoding(const std::u16string& symbol, Code code);
   void addDecoding(const std::u16string& symbol, Code code);
   void writeCode(CodeBuffer& buffer, Code code, std::uint32_t& position) const;
@@ -115,7 +124,13 @@ class CompressCanHuff : public ACompress {
   bool canEncode_ = false;
   // Indexed by symbol length in characters; entry 0 stays empty.
   std::vector<std::unordered_map<std::u16string, Code, SymbolHash, std::equal_to<>>> encoding_;
+  // Built while loading, then packed and let go.
   std::vector<FirstLevelEntry> decoding_;
+  // The same table packed for decoding, one 64-bit entry per first-level
+  // entry and per slot: see packDecoding.
+  std::vector<std::uint64_t> packed_;
+  // Every slot's symbol, end to end.
+  std::u16string symbols_;
 };
 
 // Brings a buffer of encoded words into file order: resize to position / 8 + 8

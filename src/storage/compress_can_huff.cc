@@ -16,6 +16,18 @@ namespace {
 
 namespace fmt = codebook_format;
 
+// A packed decoding entry is either a slot (kSlotFlag set: code length in bits
+// 0-7, symbol length in bits 8-30, and in bits 32-63 the symbol's units when
+// it has at most two, else its offset in symbols_; a code length of 0 is a
+// slot no code fills) or, at the first level only, a
+// table (flag clear: shift in bits 0-7, slot count in bits 8-30, index in
+// packed_ of the first slot in bits 32-63; an unset entry has no slots). A
+// first-level entry whose codes all fit its index bits reaches one slot only,
+// so it is packed as that slot: short codes take one look-up.
+constexpr std::uint64_t kSlotFlag = std::uint64_t{1} << 31;
+constexpr std::uint32_t kFieldMask = 0x7FFFFF;
+constexpr std::size_t kInlineUnits = 2;
+
 std::uint32_t lowBits(unsigned count) {
   return static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
 }
@@ -86,6 +98,8 @@ void CompressCanHuff::clear() {
   canEncode_ = false;
   encoding_.clear();
   decoding_.clear();
+  packed_.clear();
+  symbols_.clear();
 }
 
 void CompressCanHuff::init(const std::u16string& path, bool decodeOnly) {
@@ -159,6 +173,41 @@ void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly, const std::
     NOLT_THROW(tie::tieError,
                "CompressCanHuff::init _total_symbols checksum does not match with number of read symbols");
   }
+  packDecoding();
+}
+
+void CompressCanHuff::packDecoding() {
+  packed_.clear();
+  symbols_.clear();
+  if (decoding_.empty()) return;  // no code: decoding reads nothing
+  // Every index that a window can give has its entry (0: no slots).
+  packed_.assign(std::size_t{1} << (codeLength_ - firstShift_), 0);
+  auto slotEntry = [this](const Slot& slot) -> std::uint64_t {
+    if (slot.length == 0) return kSlotFlag;
+    const std::size_t units = slot.symbol.size();
+    if (units > kFieldMask) NOLT_THROW(tie::tieError, "CompressCanHuff::init symbol too long");
+    std::uint64_t entry = kSlotFlag | (std::uint64_t{units} << 8) | slot.length;
+    if (units <= kInlineUnits) {
+      for (std::size_t k = 0; k < units; ++k) entry |= std::uint64_t{slot.symbol[k]} << (32 + 16 * k);
+    } else {
+      entry |= std::uint64_t{symbols_.size()} << 32;
+      symbols_ += slot.symbol;
+    }
+    return entry;
+  };
+  for (std::size_t i = 0; i < decoding_.size(); ++i) {
+    const FirstLevelEntry& entry = decoding_[i];
+    if (entry.shift == FirstLevelEntry::kUnset || entry.slots.empty()) continue;
+    if (entry.shift >= firstShift_) {
+      // The second-level index is always 0.
+      packed_[i] = slotEntry(entry.slots[0]);
+      continue;
+    }
+    packed_[i] = (std::uint64_t{packed_.size()} << 32) | (std::uint64_t{entry.slots.size()} << 8) | entry.shift;
+    for (const Slot& slot : entry.slots) packed_.push_back(slotEntry(slot));
+  }
+  decoding_.clear();
+  decoding_.shrink_to_fit();
 }
 
 void CompressCanHuff::addEncoding(const std::u16string& symbol, Code code) {
@@ -209,25 +258,80 @@ std::uint32_t CompressCanHuff::compute(const CodeBuffer& buffer, std::uint32_t p
   return static_cast<std::uint32_t>(window >> (32 - codeLength_)) & windowMask_;
 }
 
-std::u16string CompressCanHuff::decode(const CodeBuffer& buffer, std::uint32_t& position) {
-  std::u16string text;
-  text.reserve(16);
+void CompressCanHuff::decodeInto(const CodeBuffer& buffer, std::uint32_t& at, std::u16string& text) {
+  text.clear();
+  if (packed_.empty()) return;
+  std::uint32_t position = at;
   const std::uint64_t bits = std::uint64_t{buffer.size()} * 8;
-  while (position < bits) {
-    std::uint32_t window = compute(buffer, position);
-    std::size_t first = (window & firstMask_) >> firstShift_;
-    if (first >= decoding_.size()) break;
-    const FirstLevelEntry& entry = decoding_[first];
-    if (entry.shift == FirstLevelEntry::kUnset) break;
-    std::size_t second = (window & secondMask_) >> entry.shift;
-    if (second >= entry.slots.size()) break;
-    const Slot& slot = entry.slots[second];
-    if (slot.length == 0 || position + std::uint64_t{slot.length} > bits) break;
-    position += slot.length;
-    if (slot.symbol.empty()) break;
-    text += slot.symbol;
+  const std::size_t wholeWords = buffer.size() / 4;
+  // Members as locals: the stores of decoded units cannot change them.
+  const unsigned codeLength = codeLength_;
+  const unsigned windowShift = 64 - codeLength;
+  const unsigned firstShift = 64 - (codeLength - firstShift_);
+  const std::uint32_t secondMask = secondMask_;
+  const std::uint64_t* const packed = packed_.data();
+  // Units gather here and go to `text` a run at a time; the spare room takes
+  // the two units that a short symbol always writes.
+  constexpr std::size_t kRun = 256;
+  char16_t run[kRun + kInlineUnits];
+  std::size_t used = 0;
+  bool more = position < bits;
+  while (more) {
+    // The 64 bits from the position on; every code up to the window's length
+    // that fits in them is read before the next load.
+    const std::size_t index = position / 32;
+    const unsigned offset = position % 32;
+    std::uint32_t words[3];
+    if (index + 3 <= wholeWords) {
+      std::memcpy(words, buffer.data() + index * 4, 12);
+    } else {
+      for (std::size_t k = 0; k < 3; ++k) words[k] = loadWord(buffer, index + k);
+    }
+    std::uint64_t ahead = (((std::uint64_t{words[0]} << 32) | words[1]) << offset) |
+                          ((std::uint64_t{words[2]} << offset) >> 32);
+    unsigned valid = 64;
+    do {
+      std::uint64_t entry = packed[ahead >> firstShift];
+      if ((entry & kSlotFlag) == 0) {
+        const std::uint32_t window = static_cast<std::uint32_t>(ahead >> windowShift);
+        const std::size_t second = (window & secondMask) >> (entry & 0xFF);
+        if (second >= ((entry >> 8) & kFieldMask)) {
+          more = false;
+          break;
+        }
+        entry = packed[(entry >> 32) + second];
+      }
+      const unsigned length = entry & 0xFF;
+      const std::size_t units = (entry >> 8) & kFieldMask;
+      if (length == 0 || position + std::uint64_t{length} > bits) {
+        more = false;
+        break;
+      }
+      position += length;
+      ahead <<= length;
+      valid -= length;
+      if (units == 0) {
+        more = false;
+        break;
+      }
+      if (units <= kInlineUnits) {
+        run[used] = static_cast<char16_t>(entry >> 32);
+        run[used + 1] = static_cast<char16_t>(entry >> 48);
+        used += units;
+        if (used >= kRun) {
+          text.append(run, used);
+          used = 0;
+        }
+      } else {
+        text.append(run, used);
+        used = 0;
+        text.append(symbols_, entry >> 32, units);
+      }
+    } while (valid >= codeLength);
+    more = more && position < bits;
   }
-  return text;
+  text.append(run, used);
+  at = position;
 }
 
 void CompressCanHuff::writeCode(CodeBuffer& buffer, Code code, std::uint32_t& position) const {

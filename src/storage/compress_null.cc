@@ -30,9 +30,9 @@ void CompressNull::encode(CodeBuffer& buffer, std::u16string_view text, std::uin
   }
 }
 
-std::u16string CompressNull::decode(const CodeBuffer& buffer, std::uint32_t& position) {
+void CompressNull::decodeInto(const CodeBuffer& buffer, std::uint32_t& position, std::u16string& text) {
   position = wholeWord(position);
-  std::u16string text;
+  text.clear();
   std::size_t at = position / 8;
   while (at + 2 <= buffer.size()) {
     char16_t unit = static_cast<char16_t>(buffer[at] | (buffer[at + 1] << 8));
@@ -42,7 +42,6 @@ std::u16string CompressNull::decode(const CodeBuffer& buffer, std::uint32_t& pos
     text.push_back(unit);
   }
   position = wholeWord(position);
-  return text;
 }
 
 }  // namespace tie_engine

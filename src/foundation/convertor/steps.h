@@ -79,9 +79,15 @@ class StepTMercator : public KindedStep<1, 2> {
   void inverse() override;
 
  private:
-  double meridionalArc(double phi) const;
+  // The meridional arc from the origin latitude to the latitude whose sine
+  // and cosine are given.
+  double meridionalArc(double phi, double sinPhi, double cosPhi) const;
 
   double aF_, bF_, phi0_, lambda0_, n0_, e0_, e2_, n_;
+  // The arc's series as c0 * d - c1 * sin 2phi + c2 * sin 4phi - c3 * sin 6phi
+  // + cOrigin, with d = phi - phi0 and the origin's terms folded into cOrigin.
+  double c0_, c1_, c2_, c3_, cOrigin_;
+  double oneMinusE2_;
 };
 
 // Datum shift by a geocentric translation from WGS 84 to a target

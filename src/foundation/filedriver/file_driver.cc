@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "foundation/exception.h"
@@ -81,6 +83,7 @@ void FileDriver::open(const std::u16string& path, uint32_t mode) {
                                                 : platform::AccessPattern::kRandom;
   handle_ = platform::openFile(platform::toSystemPath(path), options);
   if (handle_ < 0) NOLT_THROW(nolt::exception, "can't open file '%ls'", path.c_str());
+  mappable_ = mode == kModeRead && hint_ == Hint::kRandom;
   onOpened(mode);
 }
 
@@ -94,6 +97,8 @@ void FileDriver::openTemporary() {
 bool FileDriver::close() { return closeHandle(); }
 
 bool FileDriver::closeHandle() {
+  unmap();
+  mappable_ = false;
   if (handle_ < 0) return true;
   bool closed = platform::closeFile(handle_);
   handle_ = -1;
@@ -103,6 +108,8 @@ bool FileDriver::closeHandle() {
 
 uint32_t FileDriver::read(void* buffer, uint32_t count) {
   if (handle_ < 0 || buffer == nullptr) return 0;
+  uint32_t moved;
+  if (mappable_ && readMapped(buffer, count, moved)) return moved;
   if (notedPosition_ >= 0) {
     int64_t n = platform::fileReadAt(handle_, buffer, count, notedPosition_);
     if (n <= 0) return 0;
@@ -113,8 +120,48 @@ uint32_t FileDriver::read(void* buffer, uint32_t count) {
   return n > 0 ? static_cast<uint32_t>(n) : 0;
 }
 
+bool FileDriver::readMapped(void* buffer, uint32_t count, uint32_t& moved) {
+  if (!platform::systemFileCallsInForce()) return false;
+  if (notedPosition_ < 0) {
+    // Reads go on from the handle's own position, noted from now on.
+    const int64_t own = platform::fileSeek(handle_, 0, SEEK_CUR);
+    if (own < 0) return false;
+    notedPosition_ = own;
+  }
+  const uint64_t position = static_cast<uint64_t>(notedPosition_);
+  // Pages of the file stay valid in the mapping while the file is no shorter
+  // than it; anyone may cut the file short, so its size is checked before
+  // any page is touched.
+  const int64_t size = platform::fileSize(handle_);
+  if (size < 0) return false;
+  if (mapped_ == nullptr || static_cast<uint64_t>(size) < mappedSize_ ||
+      (static_cast<uint64_t>(size) > mappedSize_ && position + count > mappedSize_)) {
+    remap(static_cast<uint64_t>(size));
+    if (mapped_ == nullptr) return false;
+  }
+  // As a positional read: the bytes up to the end of the file, none past it.
+  moved = position >= mappedSize_ ? 0 : static_cast<uint32_t>(std::min<uint64_t>(count, mappedSize_ - position));
+  std::memcpy(buffer, mapped_ + position, moved);
+  notedPosition_ += moved;
+  return true;
+}
+
+void FileDriver::remap(uint64_t size) {
+  unmap();
+  if (size == 0) return;
+  mapped_ = static_cast<const unsigned char*>(platform::mapFileForReading(handle_, static_cast<size_t>(size)));
+  if (mapped_ != nullptr) mappedSize_ = size;
+}
+
+void FileDriver::unmap() {
+  platform::unmapFile(mapped_, mappedSize_);
+  mapped_ = nullptr;
+  mappedSize_ = 0;
+}
+
 uint32_t FileDriver::write(const void* buffer, uint32_t count) {
-  if (handle_ < 0 || buffer == nullptr || !applyNotedPosition()) return 0;
+  if (handle_ < 0 || buffer == nullptr) return 0;
+  if (!applyNotedPosition()) return 0;
   int64_t n = platform::fileWrite(handle_, buffer, count);
   return n > 0 ? static_cast<uint32_t>(n) : 0;
 }

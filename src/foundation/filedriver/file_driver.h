@@ -20,6 +20,12 @@
 //    noted and the next read is a positional read from it, so the common
 //    seek-then-read pair is one system call. A write first moves the
 //    handle to the noted position; a seek from the end replaces it.
+//  - A random-access file opened for reading only (mode 1) is read through a
+//    read-only mapping of the file: a read costs a size check (fstat) and a
+//    copy instead of a positional read. The mapping is remade when the file
+//    has shrunk, or has grown under a read past the mapping; no page past
+//    the size just seen is touched. While setFileCalls has
+//    replaced the system's calls, every read goes through them instead.
 //  - Not thread-safe: one thread uses a driver at a time.
 #ifndef AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
 #define AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
@@ -117,12 +123,24 @@ class FileDriver {
   // Moves the handle's own position to the noted one, if any; false when
   // that seek fails.
   bool applyNotedPosition();
+  // A read at the noted position through the mapping, remade first when it
+  // is stale; false when the mapping cannot serve (the caller then reads
+  // through the system), else `moved` holds the bytes copied.
+  bool readMapped(void* buffer, uint32_t count, uint32_t& moved);
+  // Maps the first `size` bytes of the file, dropping the previous mapping.
+  void remap(uint64_t size);
+  void unmap();
 
   Hint hint_;
   int handle_ = -1;
   // The position of the next transfer when the handle's own position is
   // stale (see the contract above); -1 when the handle's position is it.
   int64_t notedPosition_ = -1;
+  // Whether this opening may be read through a mapping, and the mapping:
+  // its address (null when none) and its size.
+  bool mappable_ = false;
+  const unsigned char* mapped_ = nullptr;
+  uint64_t mappedSize_ = 0;
 };
 
 }  // namespace filedriver

@@ -58,9 +58,14 @@ void appendCodePoint(uint32_t value, std::u16string& out) {
 // other "&", a reference without digits, without its ";" or of value zero
 // (which would cut the document short when it is read again).
 bool decodeEntities(std::u16string_view in, std::u16string& out) {
+  size_t i = in.find(u'&');
+  if (i == std::u16string_view::npos) {
+    out.assign(in);
+    return true;
+  }
   out.clear();
   out.reserve(in.size());
-  size_t i = 0;
+  out.append(in.substr(0, i));
   while (i < in.size()) {
     const char16_t c = in[i];
     if (c != u'&') {
@@ -131,13 +136,16 @@ class Tokenizer {
     while (pos_ < text_.size() && isWhitespace(text_[pos_])) ++pos_;
     const size_t start = pos_;
     if (pos_ >= text_.size()) return {TokenKind::kEnd, start, start};
-    for (const xml_format::ClearSectionType& type : xml_format::kClearSections) {
-      if (xml_format::equalsIgnoringCase(text_.substr(pos_, type.opening.size()), type.opening)) {
-        pos_ += type.opening.size();
-        return {TokenKind::kClearSection, start, pos_, &type};
+    const char16_t c = text_[pos_];
+    if (c == u'<') {
+      // Every clear section opens with "<".
+      for (const xml_format::ClearSectionType& type : xml_format::kClearSections) {
+        if (xml_format::equalsIgnoringCase(text_.substr(pos_, type.opening.size()), type.opening)) {
+          pos_ += type.opening.size();
+          return {TokenKind::kClearSection, start, pos_, &type};
+        }
       }
     }
-    const char16_t c = text_[pos_];
     const char16_t following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : u'\0';
     switch (c) {
       case u'"':
@@ -234,6 +242,14 @@ class XmlParser {
     failure_ = failure;
     return Step::kStop;
   }
+  // Hands the attributes gathered for a start tag to its element, whose list
+  // is then allocated once.
+  void moveAttributes(XmlNodeData& node) {
+    if (attributes_.empty()) return;
+    node.attributes.reserve(node.attributes.size() + attributes_.size());
+    for (XmlAttribute& attribute : attributes_) node.attributes.push_back(std::move(attribute));
+    attributes_.clear();
+  }
 
   bool isTop(const Frame& frame) const { return &frame == &frames_.front(); }
   bool pendingEndTagMatches(const XmlNodeData& node) const {
@@ -247,7 +263,10 @@ class XmlParser {
   // An end tag that did not close the element that read it, offered to the
   // enclosing elements; empty when none.
   std::u16string_view pendingEndTag_;
+  // Where entities of a value that no attribute keeps are decoded.
   std::u16string scratch_;
+  // The attributes of the start tag being read.
+  std::vector<XmlAttribute> attributes_;
 };
 
 XmlParseResult XmlParser::run() {
@@ -291,24 +310,29 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& token) {
         return Step::kGoOn;
       }
       if (token.kind == TokenKind::kClose) {
+        moveAttributes(node);
         frame.hasContentStart = true;
         frame.contentStart = tokens_.position();
         frame.mode = Mode::kContent;
         return Step::kGoOn;
       }
-      if (token.kind == TokenKind::kShortEnd) return completeElement();
+      if (token.kind == TokenKind::kShortEnd) {
+        moveAttributes(node);
+        return completeElement();
+      }
       break;
     case Attribute::kName: {
       const Token name{TokenKind::kText, frame.nameStart, frame.nameEnd};
       if (token.kind == TokenKind::kText) {
-        XmlNode(frame.node).addAttribute(name.in(text_), std::nullopt);
+        attributes_.emplace_back().name.assign(name.in(text_));
         frame.nameStart = token.start;
         frame.nameEnd = token.end;
         return Step::kGoOn;
       }
       if (token.kind == TokenKind::kClose || token.kind == TokenKind::kShortEnd) {
         std::u16string_view bare = trimmed(name);
-        if (!bare.empty()) XmlNode(frame.node).addAttribute(bare, std::nullopt);
+        if (!bare.empty()) attributes_.emplace_back().name.assign(bare);
+        moveAttributes(node);
         frame.attribute = Attribute::kNone;
         if (token.kind == TokenKind::kShortEnd) return completeElement();
         frame.mode = Mode::kContent;
@@ -324,9 +348,14 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& token) {
       if (token.kind == TokenKind::kText || token.kind == TokenKind::kQuoted) {
         std::u16string_view value = trimmed(token);
         if (token.kind == TokenKind::kQuoted) value = value.substr(1, value.size() - 2);
-        if (!decodeEntities(value, scratch_)) return fail(XmlLoadFailure::kBadEntity);
         std::u16string_view name = text_.substr(frame.nameStart, frame.nameEnd - frame.nameStart);
-        if (!name.empty()) XmlNode(frame.node).addAttribute(name, scratch_);
+        if (name.empty()) {
+          if (!decodeEntities(value, scratch_)) return fail(XmlLoadFailure::kBadEntity);
+        } else {
+          XmlAttribute& attribute = attributes_.emplace_back();
+          attribute.name.assign(name);
+          if (!decodeEntities(value, attribute.value.emplace())) return fail(XmlLoadFailure::kBadEntity);
+        }
         frame.attribute = Attribute::kNone;
         return Step::kGoOn;
       }
@@ -382,10 +411,11 @@ XmlParser::Step XmlParser::storePendingText(Frame& frame, size_t end, bool keepW
   } else {
     while (end > start && isWhitespace(text_[end - 1])) --end;
   }
-  if (!decodeEntities(text_.substr(start, end - start), scratch_)) {
+  XmlNodeData& node = *frame.node;
+  node.order.push_back(xmlOrderEntry(node.texts.size(), kXmlTextItem));
+  if (!decodeEntities(text_.substr(start, end - start), node.texts.emplace_back())) {
     return fail(XmlLoadFailure::kBadEntity);
   }
-  XmlNode(frame.node).addText(scratch_);
   return Step::kGoOn;
 }
 

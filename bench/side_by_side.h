@@ -1,0 +1,100 @@
+// Timing shared by the side-by-side programs: each iteration of a "ratio"
+// benchmark times one pass of ours and one of the peer's, in turn, on the same
+// data; the counters give each side's minimum and median pass time and the
+// ratio peer / ours of each (> 1: we are faster).
+#ifndef AMBREL_BENCH_SIDE_BY_SIDE_H_
+#define AMBREL_BENCH_SIDE_BY_SIDE_H_
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace side_by_side {
+
+// Freed memory stays with the process (no trimming, big blocks from the heap
+// rather than from mappings of their own), so that neither side pays the
+// page faults of a fresh heap on every pass: a warm heap, as the files are
+// read from a warm cache.
+inline const bool kWarmHeap = [] {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  return true;
+}();
+
+// Processor seconds that this thread spent in `work()`: on a shared machine
+// the time slices given to other processes are not counted against a side.
+template <typename Work>
+double secondsOf(Work&& work) {
+  auto now = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double start = now();
+  work();
+  return now() - start;
+}
+
+// The pass times of one side.
+class Samples {
+ public:
+  void add(double seconds) { seconds_.push_back(seconds); }
+  double min() const { return *std::min_element(seconds_.begin(), seconds_.end()); }
+  double median() const {
+    std::vector<double> sorted = seconds_;
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t n = sorted.size();
+    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+  bool empty() const { return seconds_.empty(); }
+
+ private:
+  std::vector<double> seconds_;
+};
+
+// Runs `ours` and `peer` (each returning its pass time in seconds) once per
+// iteration and reports both sides' times in milliseconds and the ratios.
+template <typename Ours, typename Peer>
+void compare(benchmark::State& state, Ours&& ours, Peer&& peer) {
+  Samples o, p;
+  for (auto _ : state) {
+    o.add(ours());
+    p.add(peer());
+  }
+  if (o.empty()) return;
+  state.counters["ours_min_ms"] = o.min() * 1e3;
+  state.counters["ours_med_ms"] = o.median() * 1e3;
+  state.counters["peer_min_ms"] = p.min() * 1e3;
+  state.counters["peer_med_ms"] = p.median() * 1e3;
+  state.counters["ratio_min"] = p.min() / o.min();
+  state.counters["ratio_med"] = p.median() / o.median();
+}
+
+// A street name of one or two invented words and a kind of street
+// ("Kilmore Ashby Road"), the same for every program given the same
+// generator.
+inline std::string streetName(std::mt19937& rng) {
+  static const char* const syllables[] = {"glen", "moor", "ash", "by", "bally", "kil", "dun", "more", "ross",
+                                          "carr", "ick", "lough", "ford", "wood", "bridge", "ton", "ard", "rath",
+                                          "na", "mon", "shee", "caher", "derry", "beg"};
+  static const char* const kinds[] = {"Street", "Road", "Avenue", "Lane", "Park", "Close", "Drive", "Way", "Hill",
+                                      "Terrace", "Square", "Grove"};
+  std::uniform_int_distribution<int> syllable(0, 23), kind(0, 11), count(1, 3), words(1, 2);
+  std::string name;
+  for (int w = words(rng); w > 0; --w) {
+    std::string word;
+    for (int s = count(rng); s > 0; --s) word += syllables[syllable(rng)];
+    word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    name += word + " ";
+  }
+  return name + kinds[kind(rng)];
+}
+
+}  // namespace side_by_side
+
+#endif  // AMBREL_BENCH_SIDE_BY_SIDE_H_

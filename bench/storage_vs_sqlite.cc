@@ -1,0 +1,277 @@
+// Reads of a million-row relation file, ours through kept queries against
+// SQLite through prepared statements, on the same rows and keys in one run:
+// a look-up by the hash index on the id, a look-up by name "=" through the
+// string index, and a prefix scan of about ten rows, each fetching the four
+// columns. Each pass runs a batch of look-ups, SQLite's in one read
+// transaction; both sides' pages are warm (the file cache).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/text_codec.h"
+#include "query/core/attr_info.h"
+#include "query/core/base.h"
+#include "query/core/node_collation.h"
+#include "query/core/node_compare.h"
+#include "query/core/node_operand.h"
+#include "query/engine/query.h"
+#include "side_by_side.h"
+#include "storage/driver_ttr.h"
+#include "storage/engine.h"
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kBatch = 20000;  // look-ups per pass
+constexpr int kEqual = 13;
+
+struct Row {
+  int id, lat, lon;
+  std::string name;
+};
+
+tie::attrInfo column(const std::string& name, int type) {
+  tie::attrInfo a(name, type);
+  a.notNull = true;
+  return a;
+}
+
+tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
+
+// The rows, the keys of each kind of look-up, and both sides' files, made
+// once per run.
+struct Data {
+  std::string folder;
+  std::vector<Row> rows;
+  std::vector<int> ids;
+  std::vector<std::string> names, prefixes;
+
+  Data() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ambrel-storage-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder = pattern;
+    std::mt19937 rng(33);
+    std::uniform_int_distribution<int> lat(51400000, 55400000), lon(-10500000, -5500000);
+    for (int i = 0; i < kRows; ++i) rows.push_back({i, lat(rng), lon(rng), side_by_side::streetName(rng)});
+    std::vector<std::string> sorted;
+    for (const Row& r : rows) sorted.push_back(r.name);
+    std::sort(sorted.begin(), sorted.end());
+    std::uniform_int_distribution<int> any(0, kRows - 1);
+    for (int i = 0; i < kBatch; ++i) {
+      ids.push_back(any(rng));
+      names.push_back(rows[any(rng)].name);
+      // The shortest prefix of a name that begins at most a dozen names.
+      const std::string& name = rows[any(rng)].name;
+      std::string prefix;
+      for (std::size_t n = 1; n <= name.size(); ++n) {
+        prefix = name.substr(0, n);
+        auto low = std::lower_bound(sorted.begin(), sorted.end(), prefix);
+        auto high = std::lower_bound(low, sorted.end(), prefix + "\x7f");
+        if (high - low <= 12) break;
+      }
+      prefixes.push_back(prefix);
+    }
+    writeOurs();
+    writeSqlite();
+  }
+  ~Data() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  std::u16string wideFolder() const { return platform::utf8ToUtf16(folder + "/"); }
+
+  void writeOurs() {
+    tie_engine::driverTtr driver(wideFolder(), true, false);
+    tie::base db;
+    db.registerDriver(driver);
+    tie_engine::relation* t =
+        db.createRelation("ttr", "T",
+                          {column("id", tie::_int32), column("lat", tie::_int32), column("lon", tie::_int32),
+                           column("name", tie::_wstring)},
+                          u"");
+    tie::query insert(&db, tie::scheme(tie::kQueryInsert,
+                                       {tie::projItem(attrName("T", "id")), tie::projItem(attrName("T", "lat")),
+                                        tie::projItem(attrName("T", "lon")), tie::projItem(attrName("T", "name"))},
+                                       tie::predItem()));
+    if (!insert.exec()) std::abort();
+    for (const Row& r : rows) {
+      insert.seek({int32(r.id), int32(r.lat), int32(r.lon), tie::atom(platform::utf8ToUtf16(r.name))});
+    }
+    insert.reset(true, true);
+    t->createIndex("T_id", {"id"}, "");
+    t->createIndex("T_name", {"name"}, "");
+  }
+
+  void writeSqlite() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((folder + "/t.sqlite").c_str(), &db) != SQLITE_OK) std::abort();
+    sqlite3_exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, lat INTEGER, lon INTEGER, name TEXT)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &statement, nullptr);
+    for (const Row& r : rows) {
+      sqlite3_bind_int(statement, 1, r.id);
+      sqlite3_bind_int(statement, 2, r.lat);
+      sqlite3_bind_int(statement, 3, r.lon);
+      sqlite3_bind_text(statement, 4, r.name.data(), static_cast<int>(r.name.size()), SQLITE_STATIC);
+      if (sqlite3_step(statement) != SQLITE_DONE) std::abort();
+      sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE INDEX t_name ON t(name)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+};
+
+Data& data() {
+  static Data instance;
+  return instance;
+}
+
+enum class Kind { kId, kName, kPrefix };
+
+// Our side: the relation opened by a new driver over the folder, and one kept
+// query per kind of look-up.
+class Ours {
+ public:
+  Ours() : driver_(data().wideFolder(), true, false) {
+    db_.registerDriver(driver_);
+    tie::cmpNode byId(kEqual, tie::argNode("T", "id"), tie::argNode("p"));
+    tie::cmpNode byName(kEqual, tie::argNode("T", "name"), tie::argNode("p"));
+    tie::BeginLikeWstringNode byPrefix(tie::argNode("T", "name"), tie::argNode("p"));
+    queries_[0] = make(byId);
+    queries_[1] = make(byName);
+    queries_[2] = make(byPrefix);
+  }
+  ~Ours() {
+    for (auto& q : queries_) q->reset(false, false);
+  }
+
+  // One pass of the batch; the rows found.
+  std::size_t pass(Kind kind, double& seconds) {
+    const Data& d = data();
+    tie::query& q = *queries_[static_cast<int>(kind)];
+    std::vector<tie::atom> keys;
+    for (int i = 0; i < kBatch; ++i) {
+      keys.push_back(kind == Kind::kId     ? int32(d.ids[i])
+                     : kind == Kind::kName ? tie::atom(platform::utf8ToUtf16(d.names[i]))
+                                           : tie::atom(platform::utf8ToUtf16(d.prefixes[i])));
+    }
+    std::size_t found = 0;
+    seconds = side_by_side::secondsOf([&] {
+      for (const tie::atom& key : keys) {
+        q.parameter("p", key);
+        if (!q.exec()) continue;
+        do {
+          const std::vector<tie::atom>& row = q.row();
+          benchmark::DoNotOptimize(row[0].lo + row[1].lo + row[2].lo + row[3].wstr.size());
+          ++found;
+        } while (q.fetch());
+      }
+    });
+    return found;
+  }
+
+ private:
+  std::unique_ptr<tie::query> make(const tie::node& predicate) {
+    return std::make_unique<tie::query>(
+        &db_, tie::scheme({tie::relItem("T")},
+                          {tie::projItem(attrName("T", "id")), tie::projItem(attrName("T", "lat")),
+                           tie::projItem(attrName("T", "lon")), tie::projItem(attrName("T", "name"))},
+                          tie::predItem(predicate), tie::kJoinCross));
+  }
+
+  tie_engine::driverTtr driver_;
+  tie::base db_;
+  std::unique_ptr<tie::query> queries_[3];
+};
+
+// SQLite's side: the same file's default cache and prepared statements.
+class Sqlite {
+ public:
+  Sqlite() {
+    if (sqlite3_open_v2((data().folder + "/t.sqlite").c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      std::abort();
+    }
+    const char* texts[] = {"SELECT id, lat, lon, name FROM t WHERE id = ?",
+                           "SELECT id, lat, lon, name FROM t WHERE name = ?",
+                           "SELECT id, lat, lon, name FROM t WHERE name >= ? AND name < ?"};
+    for (int i = 0; i < 3; ++i) sqlite3_prepare_v2(db_, texts[i], -1, &statements_[i], nullptr);
+  }
+  ~Sqlite() {
+    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
+    sqlite3_close(db_);
+  }
+
+  std::size_t pass(Kind kind, double& seconds) {
+    const Data& d = data();
+    sqlite3_stmt* s = statements_[static_cast<int>(kind)];
+    std::vector<std::string> ends;
+    if (kind == Kind::kPrefix) {
+      for (const std::string& p : d.prefixes) ends.push_back(p + "\x7f");
+    }
+    std::size_t found = 0;
+    seconds = side_by_side::secondsOf([&] {
+      sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+      for (int i = 0; i < kBatch; ++i) {
+        if (kind == Kind::kId) {
+          sqlite3_bind_int(s, 1, d.ids[i]);
+        } else {
+          const std::string& key = kind == Kind::kName ? d.names[i] : d.prefixes[i];
+          sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+          if (kind == Kind::kPrefix) {
+            sqlite3_bind_text(s, 2, ends[i].data(), static_cast<int>(ends[i].size()), SQLITE_STATIC);
+          }
+        }
+        while (sqlite3_step(s) == SQLITE_ROW) {
+          benchmark::DoNotOptimize(sqlite3_column_int(s, 0) + sqlite3_column_int(s, 1) + sqlite3_column_int(s, 2) +
+                                   sqlite3_column_bytes(s, 3) + (sqlite3_column_text(s, 3) != nullptr));
+          ++found;
+        }
+        sqlite3_reset(s);
+      }
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    return found;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* statements_[3] = {};
+};
+
+void BM_Ratio(benchmark::State& state, Kind kind) {
+  Ours ours;
+  Sqlite sqlite;
+  std::size_t oursFound = 0, peerFound = 0;
+  side_by_side::compare(
+      state,
+      [&] {
+        double seconds;
+        oursFound = ours.pass(kind, seconds);
+        return seconds;
+      },
+      [&] {
+        double seconds;
+        peerFound = sqlite.pass(kind, seconds);
+        return seconds;
+      });
+  state.counters["ours_rows"] = static_cast<double>(oursFound);
+  state.counters["peer_rows"] = static_cast<double>(peerFound);
+  state.counters["lookups"] = kBatch;
+}
+BENCHMARK_CAPTURE(BM_Ratio, id_lookup, Kind::kId)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio, name_equal, Kind::kName)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio, prefix_scan, Kind::kPrefix)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Files opened for reading only are read through a mapping: the reads must
+// answer what positional reads answer, follow a file that grows or shrinks
+// under them, and leave to replaced file calls every read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/filedriver/file_random.h"
+#include "platform/file_io.h"
+#include "platform/text_codec.h"
+#include "support/test_support.h"
+
+namespace {
+
+using filedriver::FileRandom;
+
+std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
+
+std::string bytesOf(size_t count, unsigned seed) {
+  std::string bytes(count, '\0');
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 251);
+  return bytes;
+}
+
+// Reads `count` bytes at `at`; the bytes moved.
+std::string readAt(FileRandom& driver, uint32_t at, uint32_t count) {
+  std::string out(count, '\0');
+  driver.seek(static_cast<int32_t>(at), filedriver::kFromBeginning);
+  out.resize(driver.read(out.data(), count));
+  return out;
+}
+
+class FileMappingTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir_;
+  std::string path_ = dir_.file("f");
+};
+
+TEST_F(FileMappingTest, ReadsFollowTheFileAsWritersChangeIt) {
+  const std::string first = bytesOf(10000, 7);
+  testsupport::writeFile(path_, first);
+  FileRandom reader;
+  reader.open(wide(path_), filedriver::kModeRead);
+
+  struct Case {
+    uint32_t at, count;
+    std::string want;
+  } reads[] = {
+      {0, 16, first.substr(0, 16)},
+      {9990, 100, first.substr(9990)},  // cut at the end
+      {10000, 4, ""},
+      {20000, 4, ""},
+  };
+  for (const Case& c : reads) EXPECT_EQ(readAt(reader, c.at, c.count), c.want) << c.at;
+
+  // A writer of this process appends: the bytes past the old end appear.
+  const std::string more = bytesOf(5000, 9);
+  {
+    FileRandom writer;
+    writer.open(wide(path_), filedriver::kModeRead | filedriver::kModeWrite);
+    writer.seek(0, filedriver::kFromEnd);
+    ASSERT_EQ(writer.write(more.data(), static_cast<uint32_t>(more.size())), more.size());
+  }
+  EXPECT_EQ(readAt(reader, 9996, 8), first.substr(9996) + more.substr(0, 4));
+  EXPECT_EQ(readAt(reader, 14990, 100), more.substr(4990));
+
+  // Truncated and rewritten shorter: reads past the new end move nothing
+  // (and touch no page of the old size), reads before it see the new bytes.
+  const std::string shorter = bytesOf(100, 11);
+  {
+    FileRandom writer;
+    writer.open(wide(path_), filedriver::kModeWrite | filedriver::kModeCreate);
+    ASSERT_EQ(writer.write(shorter.data(), 100), 100u);
+  }
+  EXPECT_EQ(readAt(reader, 12000, 16), "");
+  EXPECT_EQ(readAt(reader, 90, 20), shorter.substr(90));
+  EXPECT_EQ(reader.size(), 100u);
+
+  // Sequential reads go on from where the last one ended.
+  reader.seek(0, filedriver::kFromBeginning);
+  std::string a(60, '\0'), b(60, '\0');
+  EXPECT_EQ(reader.read(a.data(), 60), 60u);
+  EXPECT_EQ(reader.read(b.data(), 60), 40u);
+  EXPECT_EQ(a + b.substr(0, 40), shorter);
+  EXPECT_EQ(reader.tell(), 100u);
+}
+
+TEST_F(FileMappingTest, ReplacedCallsSeeEveryRead) {
+  class CountingCalls : public platform::FileCalls {
+   public:
+    int reads = 0;
+    int64_t read(int descriptor, void* buffer, size_t count) override {
+      ++reads;
+      return FileCalls::read(descriptor, buffer, count);
+    }
+    int64_t readAt(int descriptor, void* buffer, size_t count, int64_t offset) override {
+      ++reads;
+      return FileCalls::readAt(descriptor, buffer, count, offset);
+    }
+  };
+  const std::string content = bytesOf(4096, 3);
+  testsupport::writeFile(path_, content);
+  FileRandom reader;
+  reader.open(wide(path_), filedriver::kModeRead);
+  EXPECT_EQ(readAt(reader, 100, 10), content.substr(100, 10));
+
+  CountingCalls calls;
+  platform::setFileCalls(&calls);
+  EXPECT_EQ(readAt(reader, 200, 10), content.substr(200, 10));
+  EXPECT_EQ(calls.reads, 1);
+  platform::setFileCalls(nullptr);
+  EXPECT_EQ(readAt(reader, 300, 10), content.substr(300, 10));
+}
+
+}  // namespace
