@@ -6,9 +6,15 @@
 #include <thread>
 
 namespace platform {
-namespace {
 
-CalendarTime fromTm(const std::tm& tm, long nanoseconds) {
+CalendarTime calendarAt(int64_t secondsSinceEpoch, int millisecond, bool local) {
+  time_t seconds = static_cast<time_t>(secondsSinceEpoch);
+  std::tm tm;
+  if (local) {
+    localtime_r(&seconds, &tm);
+  } else {
+    gmtime_r(&seconds, &tm);
+  }
   CalendarTime t;
   t.year = tm.tm_year + 1900;
   t.month = tm.tm_mon + 1;
@@ -16,10 +22,12 @@ CalendarTime fromTm(const std::tm& tm, long nanoseconds) {
   t.hour = tm.tm_hour;
   t.minute = tm.tm_min;
   t.second = tm.tm_sec;
-  t.millisecond = static_cast<int>(nanoseconds / 1000000);
+  t.millisecond = millisecond;
   t.dayOfWeek = tm.tm_wday;
   return t;
 }
+
+namespace {
 
 class SystemClock : public ClockSource {
  public:
@@ -32,16 +40,12 @@ class SystemClock : public ClockSource {
   CalendarTime localTime() override {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm tm;
-    localtime_r(&ts.tv_sec, &tm);
-    return fromTm(tm, ts.tv_nsec);
+    return calendarAt(ts.tv_sec, static_cast<int>(ts.tv_nsec / 1000000), true);
   }
   CalendarTime utcTime() override {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm tm;
-    gmtime_r(&ts.tv_sec, &tm);
-    return fromTm(tm, ts.tv_nsec);
+    return calendarAt(ts.tv_sec, static_cast<int>(ts.tv_nsec / 1000000), false);
   }
   void sleep(uint32_t milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

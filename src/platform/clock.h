@@ -38,6 +38,9 @@ void setClockSource(ClockSource* source);
 uint32_t tickCount();
 CalendarTime localTime();
 CalendarTime utcTime();
+// The local or UTC calendar time of a count of seconds since the epoch, with
+// the given milliseconds.
+CalendarTime calendarAt(int64_t secondsSinceEpoch, int millisecond, bool local);
 void sleepMilliseconds(uint32_t milliseconds);
 
 // A clock for tests: time stands still until advanced, and sleeping advances

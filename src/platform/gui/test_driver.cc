@@ -55,23 +55,7 @@ class VirtualClock : public ClockSource {
       std::lock_guard<std::mutex> lock(mutex_);
       elapsed = tick_ - kStartTick;
     }
-    time_t seconds = start_ + elapsed / 1000;
-    std::tm tm;
-    if (local) {
-      localtime_r(&seconds, &tm);
-    } else {
-      gmtime_r(&seconds, &tm);
-    }
-    CalendarTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec;
-    t.millisecond = static_cast<int>(elapsed % 1000);
-    t.dayOfWeek = tm.tm_wday;
-    return t;
+    return calendarAt(start_ + elapsed / 1000, static_cast<int>(elapsed % 1000), local);
   }
 
   std::mutex mutex_;
