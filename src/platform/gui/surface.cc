@@ -1,0 +1,228 @@
+#include "platform/gui/surface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/dc.h"
+#include "platform/gui/skin_library.h"
+
+namespace platform {
+namespace {
+
+// One 565 channel of s over d at opacity o (0..255), rounded.
+inline uint32_t blendChannel(uint32_t s, uint32_t d, uint32_t o) {
+  return (s * o + d * (255 - o) + 127) / 255;
+}
+
+inline uint16_t blend565(uint16_t s, uint16_t d, uint32_t o) {
+  uint32_t r = blendChannel(s >> 11, d >> 11, o);
+  uint32_t g = blendChannel((s >> 5) & 0x3F, (d >> 5) & 0x3F, o);
+  uint32_t b = blendChannel(s & 0x1F, d & 0x1F, o);
+  return static_cast<uint16_t>(r << 11 | g << 5 | b);
+}
+
+// Writes source pixels by a blit's key and opacity flags.
+class PixelWriter {
+ public:
+  PixelWriter(uint32_t flags, const BltEffects& effects)
+      : keyed_((flags & kBltKeySource) != 0),
+        blended_((flags & kBltOpacity) != 0 && effects.opacity < 255),
+        opacity_(static_cast<uint32_t>(std::clamp(effects.opacity, 0, 255))) {}
+  // Nothing shows at opacity 0.
+  bool invisible() const { return blended_ && opacity_ == 0; }
+  void put(uint16_t& destination, uint16_t source) const {
+    if (keyed_ && source == kColourKey565) return;
+    destination = blended_ ? blend565(source, destination, opacity_) : source;
+  }
+
+ private:
+  bool keyed_;
+  bool blended_;
+  uint32_t opacity_;
+};
+
+// The part of [left, left + width) x [top, top + height) inside the
+// surface, computed without overflow for any int inputs.
+Rect clipTo(int64_t left, int64_t top, int64_t right, int64_t bottom, int width, int height) {
+  Rect r;
+  r.left = static_cast<int>(std::clamp<int64_t>(left, 0, width));
+  r.top = static_cast<int>(std::clamp<int64_t>(top, 0, height));
+  r.right = static_cast<int>(std::clamp<int64_t>(right, 0, width));
+  r.bottom = static_cast<int>(std::clamp<int64_t>(bottom, 0, height));
+  if (r.empty()) return Rect{};
+  return r;
+}
+
+// Floor division for a positive divisor.
+inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+AlphaSurface::AlphaSurface(int width, int height)
+    : width_(std::max(0, width)), height_(std::max(0, height)), alpha_(static_cast<size_t>(width_) * height_, 0) {}
+
+std::unique_ptr<AlphaSurface> AlphaSurface::fromSkin(const SkinImage& image) {
+  auto surface = std::make_unique<AlphaSurface>(image.width, image.height);
+  const size_t count = static_cast<size_t>(surface->width_) * surface->height_;
+  for (size_t i = 0; i < count; ++i) surface->alpha_[i] = image.rgba[i * 4 + 3];
+  return surface;
+}
+
+Surface::Surface(int width, int height)
+    : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(static_cast<size_t>(width_) * height_, 0) {}
+
+Surface::Surface(const Surface& other) : width_(other.width_), height_(other.height_), pixels_(other.pixels_) {}
+
+Surface::~Surface() = default;
+
+std::unique_ptr<Surface> Surface::fromSkin(const SkinImage& image) {
+  auto surface = std::make_unique<Surface>(image.width, image.height);
+  const size_t count = static_cast<size_t>(surface->width_) * surface->height_;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = &image.rgba[i * 4];
+    surface->pixels_[i] = pack565(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+  }
+  return surface;
+}
+
+void Surface::fillRect(const Rect& rect, uint32_t rgb) {
+  Rect r = clipTo(rect.left, rect.top, rect.right, rect.bottom, width_, height_);
+  const uint16_t word = pack565(rgb);
+  for (int y = r.top; y < r.bottom; ++y) std::fill(row(y) + r.left, row(y) + r.right, word);
+}
+
+void Surface::fillRect(uint32_t rgb) { std::fill(pixels_.begin(), pixels_.end(), pack565(rgb)); }
+
+void Surface::drawRect(const Rect& rect, uint32_t rgb) {
+  if (rect.empty()) return;
+  fillRect(Rect{rect.left, rect.top, rect.right, rect.top + 1}, rgb);
+  fillRect(Rect{rect.left, rect.bottom - 1, rect.right, rect.bottom}, rgb);
+  fillRect(Rect{rect.left, rect.top, rect.left + 1, rect.bottom}, rgb);
+  fillRect(Rect{rect.right - 1, rect.top, rect.right, rect.bottom}, rgb);
+}
+
+void Surface::drawLine(int x1, int y1, int x2, int y2, uint32_t rgb) {
+  const uint16_t word = pack565(rgb);
+  // Bresenham over 64-bit steps, plotting only the pixels inside.
+  int64_t x = x1, y = y1;
+  const int64_t dx = std::llabs(int64_t{x2} - x1), dy = -std::llabs(int64_t{y2} - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int64_t error = dx + dy;
+  for (;;) {
+    if (x >= 0 && x < width_ && y >= 0 && y < height_) row(static_cast<int>(y))[x] = word;
+    if (x == x2 && y == y2) break;
+    const int64_t twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+void Surface::bltFast(int x, int y, const Surface& source, uint32_t flags, const BltEffects& effects) {
+  const PixelWriter writer(flags, effects);
+  if (writer.invisible()) return;
+  Rect to = clipTo(x, y, int64_t{x} + source.width_, int64_t{y} + source.height_, width_, height_);
+  for (int row = to.top; row < to.bottom; ++row) {
+    const uint16_t* in = source.row(row - y) + (to.left - x);
+    uint16_t* out = this->row(row) + to.left;
+    const int count = to.width();
+    if ((flags & (kBltKeySource | kBltOpacity)) == 0) {
+      std::copy(in, in + count, out);
+    } else if (flags == kBltKeySource) {
+      for (int i = 0; i < count; ++i) {
+        if (in[i] != kColourKey565) out[i] = in[i];
+      }
+    } else {
+      for (int i = 0; i < count; ++i) writer.put(out[i], in[i]);
+    }
+  }
+}
+
+void Surface::blt(const Rect& destination, const Surface& source, const Rect& sourceRect, uint32_t flags,
+                  const BltEffects& effects) {
+  const PixelWriter writer(flags, effects);
+  Rect from = clipTo(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, source.width_,
+                     source.height_);
+  if (writer.invisible() || from.empty() || destination.empty() || sourceRect != from) return;
+  Rect to = clipTo(destination.left, destination.top, destination.right, destination.bottom, width_, height_);
+  if ((flags & kBltStretch) != 0) {
+    const int64_t dw = destination.width(), dh = destination.height();
+    for (int y = to.top; y < to.bottom; ++y) {
+      const int sy = from.top + static_cast<int>((2 * (y - int64_t{destination.top}) + 1) * from.height() / (2 * dh));
+      const uint16_t* in = source.row(sy);
+      uint16_t* out = row(y);
+      for (int x = to.left; x < to.right; ++x) {
+        writer.put(out[x], in[from.left + (2 * (x - int64_t{destination.left}) + 1) * from.width() / (2 * dw)]);
+      }
+    }
+    return;
+  }
+  // Each destination pixel centre turned back about the centres of the two
+  // boxes, in half pixels scaled by 65536, the cosine and sine rounded to
+  // 1/65536 so that quarter turns are exact.
+  int64_t c = 65536, s = 0;
+  if ((flags & kBltRotation) != 0 && effects.angle != 0) {
+    const double radians = effects.angle / 5729.578;
+    c = static_cast<int64_t>(std::floor(std::cos(radians) * 65536 + 0.5));
+    s = static_cast<int64_t>(std::floor(std::sin(radians) * 65536 + 0.5));
+  }
+  const int64_t centreX2 = int64_t{destination.left} + destination.right;
+  const int64_t centreY2 = int64_t{destination.top} + destination.bottom;
+  const int64_t sourceX2 = (int64_t{from.left} + from.right) * 65536;
+  const int64_t sourceY2 = (int64_t{from.top} + from.bottom) * 65536;
+  for (int y = to.top; y < to.bottom; ++y) {
+    const int64_t dy2 = 2 * int64_t{y} + 1 - centreY2;
+    uint16_t* out = row(y);
+    for (int x = to.left; x < to.right; ++x) {
+      const int64_t dx2 = 2 * int64_t{x} + 1 - centreX2;
+      const int64_t sx = floorDiv(sourceX2 + dx2 * c + dy2 * s, 2 * 65536);
+      const int64_t sy = floorDiv(sourceY2 + dy2 * c - dx2 * s, 2 * 65536);
+      if (sx < from.left || sx >= from.right || sy < from.top || sy >= from.bottom) continue;
+      writer.put(out[x], source.row(static_cast<int>(sy))[sx]);
+    }
+  }
+}
+
+void Surface::alphaBltFast(int x, int y, const Surface& colour, const AlphaSurface& alpha, int opacity) {
+  const uint32_t o = static_cast<uint32_t>(std::clamp(opacity, 0, 255));
+  const int width = std::min(colour.width_, alpha.width());
+  const int height = std::min(colour.height_, alpha.height());
+  Rect to = clipTo(x, y, int64_t{x} + width, int64_t{y} + height, width_, height_);
+  for (int row = to.top; row < to.bottom; ++row) {
+    const uint16_t* in = colour.row(row - y) + (to.left - x);
+    const uint8_t* a = alpha.row(row - y) + (to.left - x);
+    uint16_t* out = this->row(row) + to.left;
+    for (int i = 0; i < to.width(); ++i) {
+      const uint32_t weight = (a[i] * o + 127) / 255;
+      if (weight == 255) out[i] = in[i];
+      else if (weight != 0) out[i] = blend565(in[i], out[i], weight);
+    }
+  }
+}
+
+SurfaceBuffer Surface::lockBuffer() {
+  return SurfaceBuffer{width_, height_, 2, width_ * 2, pixels_.data(), kPixelFormat565};
+}
+
+Dc* Surface::getDc() {
+  if (dc_ != nullptr) return dc_.get();
+  dcPixels_.resize(pixels_.size());
+  std::transform(pixels_.begin(), pixels_.end(), dcPixels_.begin(), unpack565);
+  dc_ = std::make_unique<Dc>(dcPixels_.data(), width_, Point{}, Rect{0, 0, width_, height_});
+  return dc_.get();
+}
+
+void Surface::releaseDc() {
+  if (dc_ == nullptr) return;
+  std::transform(dcPixels_.begin(), dcPixels_.end(), pixels_.begin(), pack565);
+  dc_.reset();
+  dcPixels_.clear();
+  dcPixels_.shrink_to_fit();
+}
+
+}  // namespace platform

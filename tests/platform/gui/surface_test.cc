@@ -1,0 +1,229 @@
+// 16-bit surfaces: packing, drawing, blits and DCs. Expected words come
+// from surface_oracle.py, which computes them from the rules and from PIL
+// and ImageMagick.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/dc.h"
+#include "platform/gui/fonts.h"
+#include "platform/gui/surface.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace platform;
+
+std::vector<std::vector<uint16_t>> oracle(const std::string& arguments) {
+  testsupport::CommandResult result = testsupport::runCommand(
+      "/usr/bin/python3 " + testsupport::shellQuote(std::string(AMBREL_TEST_DATA_DIR) + "/surface_oracle.py") + " " +
+      arguments);
+  EXPECT_EQ(result.exitCode, 0) << arguments;
+  std::vector<std::vector<uint16_t>> rows;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    rows.emplace_back();
+    for (std::string word; words >> word;) rows.back().push_back(static_cast<uint16_t>(std::stoul(word, nullptr, 16)));
+  }
+  return rows;
+}
+
+std::vector<std::vector<uint16_t>> rowsOf(const Surface& surface) {
+  std::vector<std::vector<uint16_t>> rows(surface.height());
+  for (int y = 0; y < surface.height(); ++y) rows[y].assign(surface.row(y), surface.row(y) + surface.width());
+  return rows;
+}
+
+// The oracle's test pattern (surface_oracle.py, pattern_rgb).
+Surface pattern(int width, int height, int seed = 0) {
+  Surface surface(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t r = (x * 37 + y * 11 + seed) & 0xFF, g = (x * 5 + y * 23 + seed) % 200 + 40,
+               b = (x * 13 + y * 7 + seed * 3) & 0xFF;
+      surface.row(y)[x] = pack565(r << 16 | g << 8 | b);
+    }
+  }
+  return surface;
+}
+
+TEST(SurfaceTest, PacksAndUnpacksByTheRules) {
+  struct Case {
+    uint32_t rgb;
+    uint16_t word;
+  };
+  for (const Case& c : {Case{0xFF8008, 0xFC01}, Case{0x102030, 0x1106}, Case{0xFF00FF, 0xF81F},
+                        Case{0xFFFFFF, 0xFFFF}, Case{0xF803F8, kColourKey565}}) {
+    EXPECT_EQ(pack565(c.rgb), c.word) << std::hex << c.rgb;
+  }
+  for (uint32_t word = 0; word <= 0xFFFF; ++word) {
+    ASSERT_EQ(pack565(unpack565(static_cast<uint16_t>(word))), word);
+  }
+  EXPECT_EQ(unpack565(0x0290), 0x005184u);
+}
+
+TEST(SurfaceTest, MatchesTheOraclePattern) {
+  EXPECT_EQ(rowsOf(pattern(5, 3)), oracle("pattern 5 3"));
+}
+
+TEST(SurfaceTest, FillsAndOutlinesHalfOpenRectangles) {
+  Surface surface(6, 5);
+  surface.fillRect(0x0000FF);
+  surface.fillRect(Rect{1, 1, 4, 3}, 0xFFFFFF);
+  surface.drawRect(Rect{0, 0, 6, 5}, 0xFF0000);
+  surface.drawLine(4, 3, 1, 3, 0x00FF00);
+  const uint16_t B = 0x001F, W = 0xFFFF, R = 0xF800, G = 0x07E0;
+  EXPECT_EQ(rowsOf(surface), (std::vector<std::vector<uint16_t>>{{R, R, R, R, R, R},
+                                                                {R, W, W, W, B, R},
+                                                                {R, W, W, W, B, R},
+                                                                {R, G, G, G, G, R},
+                                                                {R, R, R, R, R, R}}));
+}
+
+TEST(SurfaceTest, BltFastCopiesKeysAndBlendsAsTheRulesSay) {
+  Surface source = pattern(6, 4, 5);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      if ((x + y) % 3 == 0) source.row(y)[x] = kColourKey565;
+    }
+  }
+  struct Case {
+    uint32_t flags;
+    int opacity;
+  };
+  for (const Case& c : {Case{0, 255}, Case{1, 255}, Case{5, 128}, Case{5, 255}, Case{5, 0}}) {
+    Surface target = pattern(8, 6, 9);
+    target.bltFast(1, 1, source, c.flags, BltEffects{c.opacity, 0});
+    EXPECT_EQ(rowsOf(target), oracle("blit " + std::to_string(c.flags) + " " + std::to_string(c.opacity)))
+        << c.flags << " " << c.opacity;
+  }
+}
+
+TEST(SurfaceTest, KeyedBlitOfASkinLeavesTheDestinationUnderTheKey) {
+  Surface skin(3, 1);
+  skin.row(0)[0] = pack565(0xFF00FF);
+  skin.row(0)[1] = pack565(0x102030);
+  skin.row(0)[2] = pack565(0xFFFFFF);
+  Surface target(3, 1);
+  target.fillRect(0x00FF00);
+  target.bltFast(0, 0, skin, kBltKeySource);
+  EXPECT_EQ(rowsOf(target), (std::vector<std::vector<uint16_t>>{{0x07E0, 0x1106, 0xFFFF}}));
+}
+
+TEST(SurfaceTest, AlphaBlendsByAlphaTimesOpacity) {
+  Surface colour(2, 1);
+  colour.fillRect(0xC86432);  // (200, 100, 50)
+  AlphaSurface alpha(2, 1);
+  alpha.row(0)[0] = 128;
+  alpha.row(0)[1] = 0;
+  Surface target(2, 1);
+  target.alphaBltFast(0, 0, colour, alpha, 255);
+  EXPECT_EQ(target.pixel(0, 0), 0x69A3);
+  EXPECT_EQ(target.pixel(1, 0), 0x0000);
+  Surface faded(2, 1);
+  faded.alphaBltFast(0, 0, colour, alpha, 0);
+  EXPECT_EQ(faded.pixel(0, 0), 0x0000);
+}
+
+TEST(SurfaceTest, RotatedBlitsEqualPil) {
+  const Surface source = pattern(40, 20);
+  struct Case {
+    int angle;
+    int width;
+    int height;
+  };
+  for (const Case& c : {Case{9000, 20, 40}, Case{18000, 40, 20}, Case{27000, 20, 40}}) {
+    Surface target(c.width, c.height);
+    target.blt(Rect{0, 0, c.width, c.height}, source, Rect{0, 0, 40, 20}, kBltKeySource | kBltOpacity | kBltRotation,
+               BltEffects{255, c.angle});
+    EXPECT_EQ(rowsOf(target), oracle("rotate " + std::to_string(c.angle))) << c.angle;
+  }
+}
+
+TEST(SurfaceTest, StretchedBlitEqualsImageMagickSample) {
+  const Surface source = pattern(7, 5);
+  Surface target(16, 11);
+  target.blt(Rect{0, 0, 16, 11}, source, Rect{0, 0, 7, 5}, kBltStretch);
+  EXPECT_EQ(rowsOf(target), oracle("sample"));
+}
+
+TEST(SurfaceTest, BlitsOutsideTheSurfaceDrawNothing) {
+  const Surface source = pattern(40, 20);
+  AlphaSurface alpha(40, 20);
+  Surface target(10, 8);
+  target.fillRect(0x123456);
+  const auto before = rowsOf(target);
+  target.bltFast(-1000, -1000, source, 0);
+  target.bltFast(1000, 1000, source, kBltKeySource);
+  target.blt(Rect{-1000, -1000, -960, -980}, source, Rect{0, 0, 40, 20}, 0x105, BltEffects{255, 3000});
+  target.blt(Rect{-1000, -1000, -900, -900}, source, Rect{0, 0, 40, 20}, kBltStretch);
+  target.blt(Rect{0, 0, 10, 8}, source, Rect{30, 10, 50, 30}, kBltStretch);  // source rectangle outside
+  target.alphaBltFast(-1000, -1000, source, alpha, 255);
+  target.fillRect(Rect{-1000, -1000, -1, -1}, 0);
+  target.drawLine(-1000, -5, 1000, -5, 0);
+  EXPECT_EQ(rowsOf(target), before);
+  // Partly outside: only the inside part is written (the sanitizer watches).
+  target.bltFast(-35, -15, source, 0);
+  EXPECT_EQ(target.pixel(0, 0), source.pixel(35, 15));
+  EXPECT_EQ(target.pixel(5, 5), before[5][5]);
+}
+
+TEST(SurfaceTest, LockedBufferDescribesThePixels) {
+  Surface surface(5, 3);
+  SurfaceBuffer buffer = surface.lockBuffer();
+  EXPECT_EQ(buffer.width, 5);
+  EXPECT_EQ(buffer.height, 3);
+  EXPECT_EQ(buffer.xPitch, 2);
+  EXPECT_EQ(buffer.yPitch, 10);
+  EXPECT_EQ(buffer.format, kPixelFormat565);
+  buffer.pixels[2 * 5 + 4] = 0xABCD;
+  surface.unlockBuffer();
+  EXPECT_EQ(surface.pixel(4, 2), 0xABCD);
+  EXPECT_EQ(Surface(surface).pixel(4, 2), 0xABCD);
+}
+
+TEST(SurfaceTest, DcDrawsPackedAndCopiesToBitmaps) {
+  Surface surface(40, 20);
+  Dc* dc = surface.getDc();
+  ASSERT_NE(dc, nullptr);
+  std::unique_ptr<Brush> brush = createSolidBrush(0x845100);
+  dc->fillRect(Rect{0, 0, 40, 20}, brush.get());
+  Dc bitmapDc;
+  std::unique_ptr<Bitmap> bitmap = createBitmap(40, 20);
+  bitmapDc.selectBitmap(bitmap.get());
+  bitmapDc.bitBlt(0, 0, 40, 20, *dc, 0, 0);
+  surface.releaseDc();
+  EXPECT_EQ(surface.pixel(7, 7), 0x0290);
+  EXPECT_EQ(bitmap->pixels()[0], 0x005184u);
+}
+
+TEST(SurfaceTest, DcTextOnASurfaceEqualsTextOnABitmapPacked) {
+  std::unique_ptr<Font> font = createFont(16, kFwBold, u"tahoma");
+  ASSERT_NE(font, nullptr);
+  std::unique_ptr<Brush> brush = createSolidBrush(0x845100);
+  auto draw = [&](Dc& dc) {
+    dc.fillRect(Rect{0, 0, 60, 20}, brush.get());
+    dc.selectFont(font.get());
+    dc.setBkMode(kTransparent);
+    dc.setTextColor(0xFFFFFF);
+    dc.textOut(2, 1, u"TEXT");
+  };
+  Surface surface(60, 20);
+  draw(*surface.getDc());
+  surface.releaseDc();
+  std::unique_ptr<Bitmap> bitmap = createBitmap(60, 20);
+  Dc bitmapDc;
+  bitmapDc.selectBitmap(bitmap.get());
+  draw(bitmapDc);
+  int inked = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      ASSERT_EQ(surface.pixel(x, y), pack565(bitmap->pixels()[y * 60 + x])) << x << "," << y;
+      inked += surface.pixel(x, y) != 0x0290;
+    }
+  }
+  EXPECT_GT(inked, 20);
+}
+
+}  // namespace
