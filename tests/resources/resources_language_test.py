@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""The English string table holds a text for each id the screens use, once
+and no other; the empty English dictionary is the six bytes of an empty
+.qmm; langgen.py writes pairs that decode back to its input, and refuses
+tables with repeated ids or empty texts."""
+import os
+import subprocess
+import sys
+import tempfile
+
+PROGRAM = os.environ['AMBREL_PROGRAM_DIR']
+SOURCE = os.environ['AMBREL_SOURCE_DIR']
+LANGGEN = os.path.join(SOURCE, 'tools/resources/langgen.py')
+
+RANGES = ('114-116, 118-138, 141-151, 153-160, 162-163, 168-196, 199-206, 208-210, 218-227, 229-232, 234-241, 244, '
+          '247-262, 264-266, 268-287, 295-304, 307-312, 314-319, 321-353, 356-360, 362-373, 375-378, 382-383, '
+          '385-386, 388, 392-400, 402-421, 423-426, 428-434, 438-443')
+
+
+def expected_ids():
+    ids = []
+    for part in RANGES.split(','):
+        first, _, last = part.strip().partition('-')
+        ids += range(int(first), int(last or first) + 1)
+    return ids
+
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def langgen(*arguments):
+    return subprocess.run(['/usr/bin/python3', LANGGEN] + list(arguments), capture_output=True, text=True)
+
+
+def decode_qmm(data):
+    assert data[:4] == b'qmm\x01'
+    count = int.from_bytes(data[4:6], 'little')
+    units = data[6:].decode('utf-16-le').split('\0')
+    return count, [(units[2 * i], units[2 * i + 1]) for i in range(count)]
+
+
+def main():
+    ids = expected_ids()
+    assert len(ids) == 274
+    with open(os.path.join(PROGRAM, 'localisation.strings'), encoding='utf-8') as f:
+        lines = f.read().split('\n')
+    check(lines[0] == '#version 1.0.0', 'version line')
+    seen = []
+    for line in lines[1:]:
+        if line and not line.startswith('#'):
+            ident, _, text = line.partition('\t')
+            seen.append(int(ident))
+            check(text.strip() != '', 'id %s empty' % ident)
+    check(sorted(seen) == ids, 'ids differ: extra %s, missing %s' % (sorted(set(seen) - set(ids)),
+                                                                   sorted(set(ids) - set(seen))))
+    check(len(seen) == len(set(seen)), 'an id repeats')
+    od = subprocess.run(['od', '-An', '-tx1', os.path.join(PROGRAM, 'localisation.qmm')], capture_output=True,
+                        text=True)
+    check(od.stdout.split() == ['71', '6d', '6d', '01', '00', '00'], 'English qmm: ' + od.stdout)
+
+    with tempfile.TemporaryDirectory() as folder:
+        pairs = [('Street', 'Straße'), ('Town hall', 'Ratusz \u0141\u00f3d\u017a'), ('Car \U0001F697', '')]
+        tsv = os.path.join(folder, 'three.tsv')
+        with open(tsv, 'w', encoding='utf-8') as f:
+            f.write('# three pairs\n' + ''.join('%s\t%s\n' % pair for pair in pairs))
+        check(langgen('qmm', tsv, os.path.join(folder, 'three.qmm')).returncode == 0, 'three-pair qmm')
+        with open(os.path.join(folder, 'three.qmm'), 'rb') as f:
+            data = f.read()
+        check(data[:6] == bytes([0x71, 0x6D, 0x6D, 0x01, 0x03, 0x00]), 'three-pair header %s' % data[:6].hex())
+        check(decode_qmm(data) == (3, pairs), 'three pairs decode to %s' % (decode_qmm(data),))
+        for name, content in (('repeat', '#version 1.0.0\n114\ta\n114\tb\n'), ('empty', '#version 1.0.0\n114\t\n'),
+                              ('escape', '#version 1.0.0\n114\ta\\q\n'), ('version', '114\ta\n')):
+            path = os.path.join(folder, name + '.strings')
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write(content)
+            check(langgen('strings', path, path + '.out').returncode != 0, 'langgen accepts the %s table' % name)
+        bad = os.path.join(folder, 'latin1.strings')
+        with open(bad, 'wb') as f:
+            f.write(b'#version 1.0.0\n114\tStra\xdfe\n')
+        check(langgen('strings', bad, bad + '.out').returncode != 0, 'langgen accepts a table that is not UTF-8')
+    for failure in failures:
+        print(failure)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == '__main__':
+    main()
