@@ -3,9 +3,13 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "platform/dc.h"
 #include "platform/gui/display_backend.h"
+#include "platform/gui/skin_library.h"
+#include "platform/user_folders.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
 
@@ -35,6 +39,21 @@ uint32_t virtualKeyOf(SDL_Keycode key) {
   }
 }
 
+// The program's window icon, icon/103.png in the program folder; the window
+// keeps the system's icon when the file is missing or does not decode.
+void setProgramIcon(SDL_Window* window) {
+  std::ifstream file(programFolder() + "icon/103.png", std::ios::binary);
+  if (!file) return;
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::optional<SkinImage> icon = decodeSkinImage(bytes);
+  if (!icon) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                            icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 void minimizeDisplay() {
   if (g_window != nullptr) SDL_MinimizeWindow(g_window);
 }
@@ -55,6 +74,7 @@ class SdlBackend : public DisplayBackend {
       std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
       return false;
     }
+    setProgramIcon(g_window);
     SDL_StartTextInput();
     setMinimizeHandler(minimizeDisplay);
     return true;

@@ -8,6 +8,9 @@ one row per line.
                            8 x 6 destination pattern at (1, 1)
   rotate ANGLE             PIL's rotate(-ANGLE/100, expand=True) of 40 x 20
   sample                   ImageMagick's -sample 16x11! of a 7 x 5 pattern
+  font STRIP.png X Y TEXT  the glyph columns of TEXT (code page 0) from a
+                           font strip and its glyph-x chunk, key skipped,
+                           onto a 64 x 40 surface of 0x0290 at (X, Y)
 """
 import os
 import subprocess
@@ -93,6 +96,26 @@ def sample():
         return rows_of(Image.open(target))
 
 
+def font(path, x, y, text):
+    strip = Image.open(path)
+    edges = [int(v) for v in strip.text['glyph-x'].split()]
+    glyphs = [c for c in range(0x20, 0x100) if c < 0x7F or c > 0xA0]
+    pixels = strip.convert('RGB').load()
+    rows = [[0x0290] * 64 for _ in range(40)]
+    for ch in text:
+        if ord(ch) not in glyphs:
+            continue
+        i = glyphs.index(ord(ch))
+        for gx in range(edges[i], edges[i + 1]):
+            for gy in range(strip.height):
+                word = pack(*pixels[gx, gy])
+                tx, ty = x + gx - edges[i], y + gy
+                if word != KEY and 0 <= tx < 64 and 0 <= ty < 40:
+                    rows[ty][tx] = word
+        x += edges[i + 1] - edges[i]
+    return rows
+
+
 def main():
     command = sys.argv[1]
     if command == 'pattern':
@@ -103,6 +126,8 @@ def main():
         rows = rotate(int(sys.argv[2]))
     elif command == 'sample':
         rows = sample()
+    elif command == 'font':
+        rows = font(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
     else:
         sys.exit('unknown command ' + command)
     for row in rows:
