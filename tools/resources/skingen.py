@@ -29,6 +29,7 @@ SCALE = 4
 WHITE = (255, 255, 255, 255)
 OUTLINE = (24, 24, 32, 255)
 SKINS = {'gfxVGA': 'vga', 'gfxQVGA': 'qvga'}
+MAX_SIDE = 4096  # the library treats larger images as missing
 
 
 def rgba(colour):
@@ -284,6 +285,8 @@ def draw_font_strip(entry, height):
     for ch in chars:
         edges.append(edges[-1] + max(1, int(round(f.getlength(ch)))) + 2)
     width = edges[-1]
+    if width > MAX_SIDE:
+        sys.exit('font strip %d is %d pixels wide, more than the skins allow (%d)' % (entry['id'], width, MAX_SIDE))
     mask = Image.new('L', (width, height), 0)
     draw = ImageDraw.Draw(mask)
     for i, ch in enumerate(chars):
