@@ -1,6 +1,7 @@
 """plat_demo in a real window under Xvfb, driven by xdotool: the same input
 as the driver's, the frame shown 1:1, SIGTERM closing it cleanly."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -9,6 +10,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.environ.get("PLAT_DEMO", "")
+PROGRAM = os.environ.get("AMBREL_PROGRAM_DIR", "")
 
 # Runs inside xvfb-run: every step is bounded in time.
 INSIDE = r'''
@@ -31,6 +33,7 @@ print("FOUND", len(found) > 0)
 info = run("xwininfo", "-name", "plat_demo")
 size = [l.split(":")[1].strip() for l in info.splitlines() if l.strip().startswith(("Width", "Height"))]
 print("SIZE", " ".join(size))
+print("ICON", run("xprop", "-name", "plat_demo", "_NET_WM_ICON")[:60].replace("\n", " "))
 run("xdotool", "mousemove", "100", "50", "click", "1")
 print("CLICK", wait_for("LBUTTONUP 100 50"))
 run("xdotool", "key", "Return")
@@ -54,8 +57,14 @@ class XvfbTest(unittest.TestCase):
                        LSAN_OPTIONS="suppressions=" + os.path.join(HERE, "xvfb_leaks.supp"))
             for key in ("AMBREL_VIDEO", "AMBREL_TEST_SCRIPT", "AMBREL_TEST_SOCKET"):
                 env.pop(key, None)
+            # The demo runs from a program folder holding its templates and the window
+            # icon.
+            program = os.path.join(folder, "program")
+            shutil.copytree(os.path.join(PROGRAM, "icon"), os.path.join(program, "icon"))
+            demo = shutil.copy(DEMO, program)
+            shutil.copy(os.path.join(os.path.dirname(DEMO), "dialogs.xml"), program)
             done = subprocess.run(
-                ["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE, DEMO,
+                ["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE, demo,
                  folder], env=env, capture_output=True, text=True, timeout=90)
             report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
             with open(os.path.join(folder, "log.txt")) as f:
@@ -64,6 +73,7 @@ class XvfbTest(unittest.TestCase):
                 err = f.read()
             self.assertEqual(report.get("FOUND"), "True", done.stderr + err)
             self.assertEqual(report.get("SIZE"), "800 480")
+            self.assertIn("Icon (48 x 48)", report.get("ICON", ""))
             self.assertEqual(report.get("CLICK"), "True")
             self.assertIn("LBUTTONDOWN 100 50", log)
             self.assertEqual(report.get("RETURN"), "True")
