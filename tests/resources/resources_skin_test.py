@@ -77,6 +77,17 @@ def contact_sheet(paths, target):
     sheet.save(target)
 
 
+def keyed_pixels_only_where_transparent(path):
+    """Pixels that pack to the RGB565 key are exactly the transparent ones,
+    and those are magenta with alpha 0."""
+    from PIL import Image
+    for r, g, b, a in Image.open(path).convert('RGBA').getdata():
+        keyed = r >= 248 and g <= 3 and b >= 248
+        if keyed != (a == 0) or (a == 0 and (r, g, b) != (255, 0, 255)):
+            return False
+    return True
+
+
 def main():
     assert len(FIXED) == 239 and len(set(FIXED)) == 239
     with open(os.path.join(SOURCE, 'data/skin/images.json')) as f:
@@ -99,6 +110,7 @@ def main():
             width, height = png_size(found)
             texts = [c for c in found if c[0] in ('tEXt', 'zTXt', 'iTXt', 'tIME')]
             entry = entries[ident]
+            check(keyed_pixels_only_where_transparent(path), '%s: %d paints the key or hides colour' % (folder, ident))
             if ident in GLYPHS:
                 check(height == doc['fontHeights'][str(entry['fontKind'])][skin], '%s: %d height' % (folder, ident))
                 check(len(texts) == 1 and texts[0][1].startswith(b'glyph-x\0'), '%s: %d glyph-x' % (folder, ident))
