@@ -447,3 +447,34 @@ TEST(ProviderTest, PoolFallbacks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProviderToolTest, RouteCompute) {
+  Opened o;
+  auto run = [&](const std::string& words) {
+    return testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " route compute --atlas " +
+                                   testsupport::shellQuote(o.dir.file("atlas/atlas.xml")) + " " + words + " 2>/dev/null");
+  };
+  struct Case {
+    const char* words;
+    int exitCode;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"--type 0 --vehicle 0 20:0:0:1@0.25 20:0:1:0@0.5", 0,
+       "20 0 0 1 25 1800\n20 1 0 0 100 7200\n20 1 1 0 100 7200\n20 0 1 0 50 3600\n"},
+      {"--type 1 --vehicle 2 20:0:0:0@0.5 20:0:1:0@0.5", 0, "20 0 0 0 50 36000\n20 0 1 0 50 36000\n"},
+      {"--type 0 --vehicle 0 20:0:0:0@0.5 20:2:3:0@0.5", 0, ""},  // out of reach
+      {"--type 0 --vehicle 0 55:0:0:0@0.5 20:0:1:0@0.5", 1, ""},  // no such map
+      {"--type 0 --vehicle 0 20:0:0@0.5 20:0:1:0@0.5", 2, ""},
+      {"--type 0 --vehicle 0 20:0:0:0@x 20:0:1:0@0.5", 2, ""},
+  };
+  for (const Case& c : cases) {
+    testsupport::CommandResult r = run(c.words);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.words;
+    EXPECT_EQ(r.output, c.output) << c.words;
+  }
+}
+
+}  // namespace
