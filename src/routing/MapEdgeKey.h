@@ -1,16 +1,10 @@
-// The identity of a directed road edge as the map data knows it.
+// The conversion between map edge keys and graph nodes.
 #ifndef AMBREL_ROUTING_MAPEDGEKEY_H_
 #define AMBREL_ROUTING_MAPEDGEKEY_H_
 
 #include <cstdint>
 
-struct MapEdgeKey {
-  uint16_t mapId = 0;   // the data-set id of the map
-  uint16_t parcel = 0;  // the parcel of the map's routing table
-  uint16_t edge = 0;    // the edge's index inside the parcel
-  uint8_t direction = 0;  // 0 as stored, 1 against it
-  bool operator==(const MapEdgeKey&) const = default;
-};
+#include "routing_core/MapEdgeKey.h"
 
 // Conversion between map edge keys and graph nodes.
 class AbstractRtgConvertor {

@@ -42,6 +42,7 @@ class SearchWizard : public ASearchWizard {
   class Detailer;
   class Enumerator;
   class ImportEnumerator;
+  class JunctioniserCbk;
 
   // The map entity records the house-number lists ask for.
   class HouseNumbersCbk {

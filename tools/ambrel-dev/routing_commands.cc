@@ -1,4 +1,5 @@
-// "route search": runs route searches over a folder of maps.
+// "route search": runs route searches over a folder of maps ("route
+// compute", the routing provider's route, lives beside it).
 // "graph": opens a road graph file through a page pool of the provider's
 // size and prints, per node, its decoded record, its successors, its turn
 // lists and its costs for the route types 0, 1 and 2. Over a folder of maps
@@ -28,6 +29,9 @@
 #include "routing/PedestrianMode.h"
 
 namespace ambrel_dev {
+
+int runRouteCompute(const Arguments& args);
+
 namespace {
 
 constexpr char kUsage[] =
@@ -271,8 +275,9 @@ bool runCase(MultiGraphData& graph, const std::string& line) {
 }
 
 int runRoute(const Arguments& args) {
+  if (!args.empty() && args[0] == "compute") return runRouteCompute(args);
   if (args.size() != 3 || args[0] != "search") {
-    std::fprintf(stderr, "usage: route search FOLDER CASES\n");
+    std::fprintf(stderr, "usage: route search FOLDER CASES\n       route compute --atlas FILE --type T --vehicle V FROM TO\n");
     return 2;
   }
   std::ifstream cases(args[2]);
@@ -302,7 +307,8 @@ int runRoute(const Arguments& args) {
 }
 
 const Registration kRoute("route",
-                          "route search FOLDER CASES   run route searches (DualRouting, or the whole search with 'mega')",
+                          "route search FOLDER CASES | compute --atlas FILE --type T --vehicle V FROM TO   "
+                          "run route searches (DualRouting, or the whole search with 'mega'), or the provider's route",
                           runRoute);
 
 const Registration kGraph("graph",

@@ -1,0 +1,2 @@
+// The routing vocabulary is headers only; this unit gives the library an object.
+#include "routing_core/ARouting.h"
