@@ -41,11 +41,11 @@ constexpr uint16_t kSheet = 10;  // "britain_ta"
 constexpr uint8_t kRecord = convert_fixture::kLinked;
 constexpr uint8_t kFine = convert_fixture::kFinest;
 
-// Icons of category 10: 0 inside the category-34 square around London, 1
-// and 2 far outside it. Icon 0 has no database row, icon 1 row 3.
+// Icons of category 10: 0 inside the category-34 square around London
+// (area 0, row 7), 1 far outside it. Icon 0 has no database row, icon 1 row
+// 3.
 const MpvIds kIconInside{10, kSheet, 0, 0};
 const MpvIds kIconOutside{10, kSheet, 0, 1};
-const MpvIds kArea{34, kSheet, 0, 0};
 
 std::string mef(int kind, const std::string& entities) {
   return "{\"kind\": " + std::to_string(kind) +
@@ -70,7 +70,8 @@ std::string column(const std::string& name) {
          " caption</user_name><column_type>wchar</column_type><output>L</output></table_column>";
 }
 
-std::string table(const std::string& name, int id, const std::string& caption, const std::vector<std::string>& columns) {
+std::string table(const std::string& name, int id, const std::string& caption,
+                  const std::vector<std::string>& columns) {
   std::string out = "<db_table><name>" + name + "</name><id>" + std::to_string(id) + "</id><user_name>" + caption +
                     "</user_name><purpose>L</purpose><table_column><name>ID</name><column_type>int</column_type>"
                     "<input>L</input></table_column>";
@@ -81,14 +82,15 @@ std::string table(const std::string& name, int id, const std::string& caption, c
 // STREETS (key 1), PLACES (the icons' category 10) and AREAS (34).
 std::string searchConfig() {
   return dbs_fixture::document(
-      (table("STREETS", 1, "Street", {"NAME", "STR_NUMBER", "area09_name", "area08_name", "area07_name", "area01_name"}) +
+      (table("STREETS", 1, "Street",
+             {"NAME", "STR_NUMBER", "area09_name", "area08_name", "area07_name", "area01_name"}) +
        table("PLACES", 10, "Place", {"NAME", "NOTE"}) + table("AREAS", 34, "Area", {"NAME"}))
           .c_str());
 }
 
 void runScript(const std::string& script, const std::string& words) {
-  auto r = testsupport::runCommand("/usr/bin/python3 " + shellQuote(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/" +
-                                                                    script) + " " + words + " 2>&1");
+  std::string path = std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/" + script;
+  auto r = testsupport::runCommand("/usr/bin/python3 " + shellQuote(path) + " " + words + " 2>&1");
   ASSERT_EQ(r.exitCode, 0) << script << ": " << r.output;
 }
 
@@ -113,8 +115,9 @@ const std::string& mapFolder() {
     tie.d2m = {{10, 3, {0, 1}}, {10, 4, {0, 1, 0, 0}}, {34, 7, {0, 0}}};
     convert_fixture::writeSheet(sheet, tie);
     for (auto [name, rows] : {std::pair{"STREETS", kStreets}, {"PLACES", kPlaces}, {"AREAS", kAreas}}) {
-      testsupport::writeFile(dir.file(std::string(name) + ".json"), rows);
-      runScript("mkttr.py", shellQuote(sheet + name + ".ttr") + " < " + shellQuote(dir.file(std::string(name) + ".json")));
+      std::string json = dir.file(std::string(name) + ".json");
+      testsupport::writeFile(json, rows);
+      runScript("mkttr.py", shellQuote(sheet + name + ".ttr") + " < " + shellQuote(json));
     }
     return !::testing::Test::HasFailure();
   }();
