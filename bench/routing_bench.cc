@@ -1,17 +1,20 @@
 // Routing: the page pool's hits and misses, successors on a grid graph,
 // successors and search adjacency over a grid cut into four maps, the
-// search's queue and store, and whole searches corner to corner.
+// search's queue and store, the settle rate of the bidirectional search, and
+// whole searches corner to corner, plain and over a transit overlay.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/text_codec.h"
+#include "routing/BasicToTransitPacked.h"
 #include "routing/BinGraph2.h"
 #include "routing/DualMegaRouting.h"
 #include "routing/DualRouting.h"
@@ -51,15 +54,47 @@ std::string plainFile(const std::string& name, size_t bytes) {
   return path;
 }
 
-// A rows x cols grid graph written by the fixture tools.
-std::string gridGraph(int rows, int cols) {
-  std::string base = scratch().path() + "/grid" + std::to_string(rows) + "x" + std::to_string(cols);
+// A rows x cols grid graph written by the fixture tools, once per size
+// (a benchmark function runs several times). `connected` leaves out
+// access-only roads and edges closed both ways, so that corner reaches
+// corner.
+std::string gridGraph(int rows, int cols, bool connected = false) {
+  std::string base = scratch().path() + "/grid" + std::to_string(rows) + "x" + std::to_string(cols) +
+                     (connected ? "c" : "");
+  static std::map<std::string, bool> written;
+  if (written[base]) return base + ".bin";
   std::string command = "/usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py --rows " +
-                        std::to_string(rows) + " --cols " + std::to_string(cols) + " > " + base +
+                        std::to_string(rows) + " --cols " + std::to_string(cols) +
+                        (connected ? " --no-access --no-closed" : "") + " > " + base +
                         ".json && /usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/mkgraph.py " + base +
                         ".json " + base + ".bin";
   if (std::system(command.c_str()) != 0) std::abort();
+  written[base] = true;
   return base + ".bin";
+}
+
+// A rows x rows grid without access-only roads and closed edges, with a
+// transit overlay on every k-th line, as map folder m0 of the returned
+// folder; written once per size.
+std::string overlayGrid(int rows, int k) {
+  std::string base = scratch().path() + "/overlay" + std::to_string(rows) + "k" + std::to_string(k);
+  static std::map<std::string, bool> written;
+  if (written[base]) return base;
+  std::string command = "/usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py --rows " +
+                        std::to_string(rows) + " --cols " + std::to_string(rows) + " --overlay " + std::to_string(k) +
+                        " --no-access --no-closed > " + base + ".json && /usr/bin/python3 " AMBREL_SOURCE_DIR
+                        "/tools/fixtures/mkgraph.py --atlas " + base + ".json " + base;
+  if (std::system(command.c_str()) != 0) std::abort();
+  written[base] = true;
+  return base;
+}
+
+// The seeds at the two corners of a rows x rows grid: node 0 leaves the
+// first corner; the last horizontal edge of the last row ends at the other.
+std::vector<SearchSeed> firstCorner() { return {{0, 0}, {1, 0}}; }
+std::vector<SearchSeed> lastCorner(int rows) {
+  const uint32_t last = 2 * uint32_t(rows * (rows - 1) - 1);
+  return {{last, 0}, {last + 1, 0}};
 }
 
 // A rows x cols grid cut into `maps` maps, as map folders m0, m1, ...
@@ -224,24 +259,76 @@ void BM_StoreLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreLookup);
 
+// DualRouting alone, type 0 corner to corner of a rows x rows grid read
+// through the 4 MB pool; items are the nodes settled by both sides.
+void BM_DualRoutingSettleRate(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  std::string path = gridGraph(rows, rows, true);
+  MemPool2 pool(1 << 20, 4);
+  MultiGraphData graph(&pool, false);
+  graph.setGraphPath(0, platform::utf8ToUtf16(path));
+  BinGraph2 forward(&graph, 0, 0, 0);
+  BinGraph2Inverse backward(&graph, 0, 0, 0);
+  PackedRepository::BackwardGraph forwardIndex(&graph);
+  PackedRepository::ForwardGraph backwardIndex(&graph);
+  PackedRepository forwardStore(&forwardIndex);
+  PackedRepository backwardStore(&backwardIndex);
+  FastPriorityQueue forwardQueue;
+  FastPriorityQueue backwardQueue;
+  DualRouting routing(&forward, &forwardStore, &forwardQueue, &backward, &backwardStore, &backwardQueue, 0,
+                      DualRouting::kNoStepLimit);
+  std::vector<uint32_t> result;
+  for (auto _ : state) {
+    if (!routing.run(firstCorner(), lastCorner(rows), result)) state.SkipWithError("no route");
+    benchmark::DoNotOptimize(result.size());
+  }
+  int64_t settled = 0;
+  for (uint32_t n = 0; n < 2 * graph.graphFor(0)->edgeCount(); ++n) {
+    settled += forwardStore.contains(n) + backwardStore.contains(n);
+  }
+  state.SetItemsProcessed(state.iterations() * settled);
+  state.counters["settled"] = double(settled);
+  state.counters["graph_MB"] = double(std::filesystem::file_size(path)) / (1 << 20);
+}
+// 200 x 200 fits the pool; 425 x 425 is about twice its size.
+BENCHMARK(BM_DualRoutingSettleRate)->Arg(200)->Arg(425)->Unit(benchmark::kMillisecond);
+
 // Type-0 route corner to corner of a rows x rows grid through the
-// two-level search; items are settled nodes (both stores).
+// two-level search.
 void BM_MegaCornerToCorner(benchmark::State& state) {
   const int rows = int(state.range(0));
-  std::string path = gridGraph(rows, rows);
+  std::string path = gridGraph(rows, rows, true);
   MemPool2 pool(1 << 20, 4);
   MultiGraphData graph(&pool, false);
   graph.setGraphPath(0, platform::utf8ToUtf16(path));
   std::vector<uint32_t> result;
-  // Node 0 leaves the first corner; the last horizontal edge of the last
-  // row ends at the other corner.
-  const uint32_t last = 2 * uint32_t(rows * (rows - 1) - 1);
   for (auto _ : state) {
     DualMegaRouting routing(&graph, 0, 0, nullptr, nullptr, -1);
-    routing.run({{0, 0}, {1, 0}}, {{last, 0}, {last + 1, 0}}, result);
+    if (!routing.run(firstCorner(), lastCorner(rows), result)) state.SkipWithError("no route");
     benchmark::DoNotOptimize(result.size());
   }
 }
-BENCHMARK(BM_MegaCornerToCorner)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MegaCornerToCorner)->Arg(100)->Arg(300)->Arg(700)->Unit(benchmark::kMillisecond);
+
+// Type-4 route corner to corner of a rows x rows grid with a transit overlay
+// on every 10th line: the local search, the transit search and the splice.
+void BM_MegaTransitCornerToCorner(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  std::string folder = overlayGrid(rows, 10);
+  MemPool2 pool(1 << 20, 4);
+  MultiGraphData basic(&pool, false);
+  MultiGraphData transit(&pool, false);
+  basic.setGraphPath(0, platform::utf8ToUtf16(folder + "/m0/graph.bin"));
+  transit.setGraphPath(0, platform::utf8ToUtf16(folder + "/m0/transit.bin"));
+  BasicToTransitPacked tables(0);
+  if (!tables.load(0, platform::utf8ToUtf16(folder + "/m0/bas2tra.bin"))) std::abort();
+  std::vector<uint32_t> result;
+  for (auto _ : state) {
+    DualMegaRouting routing(&basic, 0, 4, &transit, &tables, -1);
+    if (!routing.run(firstCorner(), lastCorner(rows), result)) state.SkipWithError("no route");
+    benchmark::DoNotOptimize(result.size());
+  }
+}
+BENCHMARK(BM_MegaTransitCornerToCorner)->Arg(700)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -94,6 +94,8 @@ class Lookup {
   bool describe(const DbsIds& id, std::u16string& name, std::u16string& caption, std::u16string& description,
                 std::u16string& houseNumber, uint16_t* typeWord = nullptr);
 
+  // True while bound with at least one table.
+  bool hasTables() const { return !tables_.empty(); }
   // The relation name of the table of that id; empty without one.
   std::u16string tableName(uint32_t tableId) const;
   // The display names of the table's visible output columns; empty without

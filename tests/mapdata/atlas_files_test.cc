@@ -5,7 +5,8 @@
 #include <map>
 
 #include "foundation/logger.h"
-#include "mapdata/atlas_fixture.h"
+#include "mapdata/mapdata_tools.h"
+#include "support/mapdata/atlas_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "mapdata/atlas_fixture.h"
+#include "support/mapdata/atlas_fixture.h"
 
 namespace {
 

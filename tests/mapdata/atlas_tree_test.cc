@@ -9,7 +9,8 @@
 #include <random>
 
 #include "foundation/exception.h"
-#include "mapdata/atlas_fixture.h"
+#include "mapdata/mapdata_tools.h"
+#include "support/mapdata/atlas_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "foundation/exception.h"
 #include "foundation/settings/doc.h"
 #include "mapdata/CategorySet.h"
-#include "mapdata/atlas_fixture.h"
+#include "support/mapdata/atlas_fixture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <filesystem>
 
-#include "mapdata/convert_fixture.h"
 #include "support/error_text.h"
+#include "support/mapdata/convert_fixture.h"
 
 namespace {
 

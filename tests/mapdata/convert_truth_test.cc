@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "mapdata/convert_fixture.h"
+#include "support/mapdata/convert_fixture.h"
 #include "support/test_support.h"
 
 namespace {

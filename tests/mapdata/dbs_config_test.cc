@@ -6,11 +6,12 @@
 
 #include "foundation/exception.h"
 #include "mapdata/DbsConfig.h"
+#include "mapdata/mapdata_tools.h"
 #include "query/core/node.h"
 #include "query/engine/scheme.h"
-#include "mapdata/atlas_fixture.h"
-#include "mapdata/dbs_fixture.h"
 #include "support/error_text.h"
+#include "support/mapdata/atlas_fixture.h"
+#include "support/mapdata/dbs_fixture.h"
 #include "support/test_support.h"
 
 namespace {

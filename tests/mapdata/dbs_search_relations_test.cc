@@ -6,12 +6,12 @@
 
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
-#include "mapdata/dbs_fixture.h"
 #include "query/core/base.h"
 #include "query/core/tie_error.h"
 #include "query/engine/query.h"
 #include "storage/engine.h"
 #include "support/error_text.h"
+#include "support/mapdata/dbs_fixture.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 
 #include "foundation/exception.h"
 #include "mapdata/DbsConfig.h"
-#include "mapdata/atlas_fixture.h"
-#include "mapdata/dbs_fixture.h"
+#include "mapdata/mapdata_tools.h"
 #include "support/error_text.h"
+#include "support/mapdata/atlas_fixture.h"
+#include "support/mapdata/dbs_fixture.h"
 #include "support/test_support.h"
 
 namespace {

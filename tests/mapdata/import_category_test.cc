@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "mapdata/ImportCategory.h"
-#include "mapdata/atlas_fixture.h"
+#include "support/mapdata/atlas_fixture.h"
 
 namespace {
 

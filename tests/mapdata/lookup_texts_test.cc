@@ -9,12 +9,12 @@
 
 #include "mapdata/DbsConfig.h"
 #include "mapdata/Lookup.h"
-#include "mapdata/dbs_fixture.h"
 #include "query/core/atom.h"
 #include "query/core/attr_info.h"
 #include "query/core/base.h"
 #include "query/engine/query.h"
 #include "storage/driver_mem1.h"
+#include "support/mapdata/dbs_fixture.h"
 
 namespace {
 

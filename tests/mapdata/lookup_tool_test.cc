@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "mapdata/atlas_fixture.h"
+#include "support/mapdata/atlas_fixture.h"
 #include "support/test_support.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "foundation/settings/doc.h"
-#include "mapdata/atlas_fixture.h"
 #include "mapdata/mef_fixtures.h"
 #include "platform/text_codec.h"
+#include "support/mapdata/atlas_fixture.h"
 
 namespace loader_test {
 

@@ -1,9 +1,11 @@
 // The two-level search on grids with a transit overlay: when the transit
-// graph is left alone, and a transit route when the local search is too
-// small.
+// graph is left alone, a transit route when the local search is too small,
+// and the plain search when both sides reach the same transit edge; totals
+// against the scipy reference.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "routing/BasicToTransitPacked.h"
 #include "routing/BinGraph2.h"
@@ -21,9 +23,10 @@ struct OverlayGrid {
   std::unique_ptr<MultiGraphData> basic;
   std::unique_ptr<MultiGraphData> transit;
   BasicToTransitPacked tables{0};
+  std::string json;
 
-  OverlayGrid(const testsupport::TempDir& dir, int rows, int cols, int k) : rows(rows), cols(cols) {
-    std::string json = dir.file("grid.json");
+  OverlayGrid(const testsupport::TempDir& dir, int rows, int cols, int k)
+      : rows(rows), cols(cols), json(dir.file("grid.json")) {
     std::string folder = dir.file("grid");
     testsupport::CommandResult r = testsupport::runCommand(
         "/usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py --rows " + std::to_string(rows) +
@@ -42,7 +45,40 @@ struct OverlayGrid {
     uint32_t e = uint32_t(row * (cols - 1) + col);
     return {{2 * e, 0}, {2 * e + 1, 0}};
   }
+  // ref_route.py's total of the cheapest path of `type` for a car.
+  int64_t reference(uint32_t type, const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends) const {
+    auto seeds = [](const std::vector<SearchSeed>& list) {
+      std::string text;
+      for (const SearchSeed& s : list) {
+        text += (text.empty() ? "" : ",") + std::to_string(s.node) + ":" + std::to_string(s.cost);
+      }
+      return text;
+    };
+    testsupport::CommandResult r = testsupport::runCommand(
+        "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_TEST_DATA_DIR "/ref_route.py") + " --grid " +
+        testsupport::shellQuote(json) + " " + std::to_string(type) + " 0 " + seeds(starts) + " " + seeds(ends));
+    EXPECT_EQ(r.exitCode, 0);
+    return std::stoll(r.output);
+  }
 };
+
+// Consecutive nodes are forward neighbours, from a start seed to an end seed.
+void expectBasicPath(MultiGraphData& graph, uint32_t type, const std::vector<SearchSeed>& starts,
+                     const std::vector<SearchSeed>& ends, const std::vector<uint32_t>& path) {
+  ASSERT_FALSE(path.empty());
+  auto isSeed = [](const std::vector<SearchSeed>& seeds, uint32_t node) {
+    return std::any_of(seeds.begin(), seeds.end(), [node](const SearchSeed& s) { return s.node == node; });
+  };
+  EXPECT_TRUE(isSeed(starts, path.front()));
+  EXPECT_TRUE(isSeed(ends, path.back()));
+  BinGraph2 forward(&graph, int32_t(type), 0, 0);
+  NodeList next;
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    forward.neighbours(path[i], next);
+    EXPECT_TRUE(std::find(next.nodes, next.nodes + next.count, path[i + 1]) != next.nodes + next.count)
+        << "step " << i << ": " << path[i] << " -> " << path[i + 1];
+  }
+}
 
 int64_t totalOf(MultiGraphData& graph, uint32_t type, const std::vector<uint32_t>& path) {
   int64_t total = 0;
@@ -74,29 +110,30 @@ TEST(TransitSearchTest, FarEndsRouteOverTheTransitNetwork) {
   std::vector<SearchSeed> starts = grid.seedsAt(3, 5);
   std::vector<SearchSeed> ends = grid.seedsAt(3, 105);
 
-  std::vector<uint32_t> optimum;
-  DualMegaRouting plain(grid.basic.get(), 0, 1, nullptr, nullptr, -1);
-  ASSERT_TRUE(plain.run(starts, ends, optimum));
-
   std::vector<uint32_t> result;
   DualMegaRouting routing(grid.basic.get(), 0, 4, grid.transit.get(), &grid.tables, -1);
   routing.setSearchLimits(2000, 60, 10000);
   ASSERT_TRUE(routing.run(starts, ends, result));
   EXPECT_NE(grid.transit->version(), -1);
-  ASSERT_FALSE(result.empty());
-  auto isSeed = [](const std::vector<SearchSeed>& seeds, uint32_t node) {
-    return std::any_of(seeds.begin(), seeds.end(), [node](const SearchSeed& s) { return s.node == node; });
-  };
-  EXPECT_TRUE(isSeed(starts, result.front()));
-  EXPECT_TRUE(isSeed(ends, result.back()));
-  BinGraph2 forward(grid.basic.get(), 1, 0, 0);
-  NodeList next;
-  for (size_t i = 0; i + 1 < result.size(); ++i) {
-    forward.neighbours(result[i], next);
-    EXPECT_TRUE(std::find(next.nodes, next.nodes + next.count, result[i + 1]) != next.nodes + next.count)
-        << "step " << i << ": " << result[i] << " -> " << result[i + 1];
-  }
-  EXPECT_GE(totalOf(*grid.basic, 1, result), totalOf(*grid.basic, 1, optimum));
+  expectBasicPath(*grid.basic, 1, starts, ends, result);
+  EXPECT_GE(totalOf(*grid.basic, 1, result), grid.reference(1, starts, ends));
+}
+
+// Both ends on one run of the overlay, farther apart than the tiny local
+// search reaches: the first repetition meets the same transit edge from both
+// sides and the plain search runs on to the type-2 optimum.
+TEST(TransitSearchTest, OneTransitEdgeFromBothSidesRunsThePlainSearch) {
+  testsupport::TempDir dir;
+  OverlayGrid grid(dir, 21, 41, 10);
+  std::vector<SearchSeed> starts = grid.seedsAt(10, 11);
+  std::vector<SearchSeed> ends = grid.seedsAt(10, 18);
+
+  std::vector<uint32_t> result;
+  DualMegaRouting routing(grid.basic.get(), 0, 5, grid.transit.get(), &grid.tables, -1);
+  routing.setSearchLimits(100, 60, 10000);
+  ASSERT_TRUE(routing.run(starts, ends, result));
+  expectBasicPath(*grid.basic, 2, starts, ends, result);
+  EXPECT_EQ(totalOf(*grid.basic, 2, result), grid.reference(2, starts, ends));
 }
 
 TEST(TransitSearchTest, TinyLimitsDoubleTheRadiusWithoutOverflow) {

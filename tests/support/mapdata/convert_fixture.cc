@@ -1,4 +1,4 @@
-#include "mapdata/convert_fixture.h"
+#include "support/mapdata/convert_fixture.h"
 
 #include <gtest/gtest.h>
 

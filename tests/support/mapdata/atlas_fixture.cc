@@ -1,4 +1,4 @@
-#include "mapdata/atlas_fixture.h"
+#include "support/mapdata/atlas_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +35,6 @@ void Folder::touch(const std::string& folderName, const std::string& name) const
 }
 
 std::unique_ptr<AtlasTree> Folder::open() const { return std::make_unique<AtlasTree>(wide(atlasPath())); }
-
-std::string atlasTool(const std::string& words) {
-  auto r = testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " atlas " + words);
-  EXPECT_EQ(r.exitCode, 0) << words;
-  return r.output;
-}
 
 std::u16string wide(const std::string& text) { return platform::utf8ToUtf16(text); }
 

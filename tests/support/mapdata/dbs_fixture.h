@@ -1,8 +1,8 @@
 // Search configuration documents for the tests: written into a temporary
 // folder (checked with xmllint) and read with a translator that marks what
 // it translated.
-#ifndef AMBREL_TESTS_MAPDATA_DBS_FIXTURE_H_
-#define AMBREL_TESTS_MAPDATA_DBS_FIXTURE_H_
+#ifndef AMBREL_TESTS_SUPPORT_MAPDATA_DBS_FIXTURE_H_
+#define AMBREL_TESTS_SUPPORT_MAPDATA_DBS_FIXTURE_H_
 
 #include <memory>
 #include <string>
@@ -28,9 +28,6 @@ std::string document(const char* dbsearch, const char* tableData = nullptr);
 std::unique_ptr<tie_deps::DbsConfig> load(const std::string& body,
                                           const std::vector<ImportCategory>* imports = nullptr);
 
-// The configuration fixture "dbs_config.xml" of this folder.
-std::string fixturePath();
-
 }  // namespace dbs_fixture
 
-#endif  // AMBREL_TESTS_MAPDATA_DBS_FIXTURE_H_
+#endif  // AMBREL_TESTS_SUPPORT_MAPDATA_DBS_FIXTURE_H_

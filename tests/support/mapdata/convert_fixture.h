@@ -1,7 +1,7 @@
 // Sheet folders with id-conversion files, written by
 // tools/fixtures/make_tie.py from a ground truth, and an atlas over them.
-#ifndef AMBREL_TESTS_MAPDATA_CONVERT_FIXTURE_H_
-#define AMBREL_TESTS_MAPDATA_CONVERT_FIXTURE_H_
+#ifndef AMBREL_TESTS_SUPPORT_MAPDATA_CONVERT_FIXTURE_H_
+#define AMBREL_TESTS_SUPPORT_MAPDATA_CONVERT_FIXTURE_H_
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +12,7 @@
 
 #include "mapdata/AtlasTree.h"
 #include "mapdata/Convert.h"
-#include "mapdata/atlas_fixture.h"
+#include "support/mapdata/atlas_fixture.h"
 
 namespace convert_fixture {
 
@@ -107,4 +107,4 @@ std::unique_ptr<tie_deps::Convert> openConverter(const AtlasTree& atlas);
 
 }  // namespace convert_fixture
 
-#endif  // AMBREL_TESTS_MAPDATA_CONVERT_FIXTURE_H_
+#endif  // AMBREL_TESTS_SUPPORT_MAPDATA_CONVERT_FIXTURE_H_

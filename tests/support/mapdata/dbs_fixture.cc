@@ -1,6 +1,6 @@
-#include "mapdata/dbs_fixture.h"
+#include "support/mapdata/dbs_fixture.h"
 
-#include "mapdata/atlas_fixture.h"
+#include "support/mapdata/atlas_fixture.h"
 #include "support/test_support.h"
 
 namespace dbs_fixture {
@@ -21,7 +21,5 @@ std::unique_ptr<tie_deps::DbsConfig> load(const std::string& body, const std::ve
                imports);
   return config;
 }
-
-std::string fixturePath() { return std::string(AMBREL_TEST_DATA_DIR) + "/dbs_config.xml"; }
 
 }  // namespace dbs_fixture

@@ -1,7 +1,8 @@
 // Atlas documents and sheet folders written into a temporary folder for the
-// atlas tests. Every XML document written here is checked with xmllint.
-#ifndef AMBREL_TESTS_MAPDATA_ATLAS_FIXTURE_H_
-#define AMBREL_TESTS_MAPDATA_ATLAS_FIXTURE_H_
+// tests over map data. Every XML document written here is checked with
+// xmllint.
+#ifndef AMBREL_TESTS_SUPPORT_MAPDATA_ATLAS_FIXTURE_H_
+#define AMBREL_TESTS_SUPPORT_MAPDATA_ATLAS_FIXTURE_H_
 
 #include <memory>
 #include <string>
@@ -48,11 +49,8 @@ std::string ids(const Sheets& sheets) {
   return out;
 }
 
-// Standard output of `ambrel-dev atlas <words>`.
-std::string atlasTool(const std::string& words);
-
 std::u16string wide(const std::string& text);
 
 }  // namespace atlas_fixture
 
-#endif  // AMBREL_TESTS_MAPDATA_ATLAS_FIXTURE_H_
+#endif  // AMBREL_TESTS_SUPPORT_MAPDATA_ATLAS_FIXTURE_H_
