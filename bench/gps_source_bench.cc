@@ -13,27 +13,12 @@
 #include "gps/ProtocolsDecoder.h"
 #include "gps/SourceMessages.h"
 #include "gps/linux_win32/Device.h"
+#include "replay_device.h"
 #include "gps_core/GpsFixRecord.h"
 
 namespace {
 
-// A device whose buffer is refilled with the same bytes before each pass.
-class ReplayDevice : public device::ADevice {
- public:
-  explicit ReplayDevice(std::string bytes) : bytes_(std::move(bytes)) {}
-  int deviceType() override { return 0; }
-  bool isOpen() override { return true; }
-  void close() override {}
-  uint32_t read(void* bytes, uint32_t length, uint32_t) override {
-    uint32_t count = std::min<uint32_t>(length, static_cast<uint32_t>(bytes_.size()));
-    std::memcpy(bytes, bytes_.data(), count);
-    return count;
-  }
-  uint32_t write(const void*, uint32_t length, uint32_t) override { return length; }
-
- private:
-  std::string bytes_;
-};
+using benchsupport::ReplayDevice;
 
 std::string blkLine(const RdsGroup& g) {
   std::string line = "%BLK";

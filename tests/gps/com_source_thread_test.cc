@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gps/GenericComSource.h"
+#include "gps/scoped_registry.h"
 #include "gps/source_support.h"
 
 namespace {
@@ -42,16 +43,9 @@ class ComSourceThreadTest : public ::testing::Test {
     ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
     testsupport::writeFile(dir_.file("registry.ini"),
                            "[HARDWARE\\DEVICEMAP\\SERIALCOMM]\nCOM7=" + std::string(name) + "\n");
-    const char* old = std::getenv("AMBREL_REGISTRY_FILE");
-    if (old != nullptr) oldRegistry_ = old;
-    setenv("AMBREL_REGISTRY_FILE", dir_.file("registry.ini").c_str(), 1);
+    registry_.use(dir_.file("registry.ini"));
   }
   void TearDown() override {
-    if (oldRegistry_.empty()) {
-      unsetenv("AMBREL_REGISTRY_FILE");
-    } else {
-      setenv("AMBREL_REGISTRY_FILE", oldRegistry_.c_str(), 1);
-    }
     close(master_);
     close(slave_);
   }
@@ -95,7 +89,7 @@ class ComSourceThreadTest : public ::testing::Test {
   int master_ = -1;
   int slave_ = -1;
   testsupport::TempDir dir_;
-  std::string oldRegistry_;
+  gpstest::ScopedRegistry registry_;
 };
 
 TEST_F(ComSourceThreadTest, ReadsGroupsAndFixesFromTheReceiver) {

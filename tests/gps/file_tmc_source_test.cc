@@ -96,7 +96,9 @@ TEST_F(FileTmcSourceTest, AMissingFileIsLoggedAndStartsNothing) {
   EXPECT_TRUE(listener_.groups.empty());
 
   std::string debugText = platform::utf16ToUtf8(debug.text());
-  EXPECT_TRUE(isCatchLine(debugText)) << debugText;
+  // The file driver's throw site comes first.
+  size_t lastLine = debugText.rfind('\n', debugText.size() - 2);
+  EXPECT_TRUE(isCatchLine(debugText.substr(lastLine + 1))) << debugText;
   bool logged = false;
   for (const std::string& l : log.lines()) logged = logged || (l.rfind("ERR ", 0) == 0 && isCatchLine(l.substr(4) + "\n"));
   EXPECT_TRUE(logged);
