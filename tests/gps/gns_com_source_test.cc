@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -229,7 +230,8 @@ TEST_F(GnsComSourceTest, NmeaIsDeliveredAtOnceThenAtMostOnceASecond) {
 }
 
 TEST_F(GnsComSourceTest, TunerOperations) {
-  gpstmc::GnsComSource source(settings(SourceSettings::kTmcLibrary));
+  auto owned = std::make_unique<gpstmc::GnsComSource>(settings(SourceSettings::kTmcLibrary));
+  gpstmc::GnsComSource& source = *owned;
   struct Case {
     void (*operation)(gpstmc::GnsComSource&);
     Calls calls;
@@ -265,7 +267,10 @@ TEST_F(GnsComSourceTest, TunerOperations) {
   EXPECT_EQ(source.rdsStation(flag), u"FM4");
   library_.stationAnswer = 0;
   EXPECT_EQ(source.rdsStation(flag), u"");
-  EXPECT_EQ(library_.uninits, 0);  // no library call at destruction either
+  library_.tuner.clear();
+  owned.reset();
+  EXPECT_EQ(library_.uninits, 0);  // destruction leaves the library alone
+  EXPECT_TRUE(library_.tuner.empty());
 }
 
 }  // namespace
