@@ -13,6 +13,7 @@
 #include "gps/NmeaDecoder.h"
 #include "gps/ProtocolsDecoder.h"
 #include "gps/linux_win32/Device.h"
+#include "replay_device.h"
 
 namespace {
 
@@ -72,23 +73,7 @@ void BM_Pynmea2Parse(benchmark::State& state) {
 }
 BENCHMARK(BM_Pynmea2Parse)->UseManualTime()->Iterations(3);
 
-// A device whose buffer is refilled with the same bytes before each pass.
-class ReplayDevice : public device::ADevice {
- public:
-  explicit ReplayDevice(std::string bytes) : bytes_(std::move(bytes)) {}
-  int deviceType() override { return 0; }
-  bool isOpen() override { return true; }
-  void close() override {}
-  uint32_t read(void* bytes, uint32_t length, uint32_t) override {
-    uint32_t count = std::min<uint32_t>(length, static_cast<uint32_t>(bytes_.size()));
-    std::memcpy(bytes, bytes_.data(), count);
-    return count;
-  }
-  uint32_t write(const void*, uint32_t length, uint32_t) override { return length; }
-
- private:
-  std::string bytes_;
-};
+using benchsupport::ReplayDevice;
 
 void BM_DecoderSetPass(benchmark::State& state) {
   std::string bytes = mixedSentences();

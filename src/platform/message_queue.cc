@@ -245,6 +245,18 @@ bool MessageQueue::takeQueued(bool remove, Message& message) {
   return false;
 }
 
+bool MessageQueue::takePosted(WindowHandle window, uint32_t first, uint32_t last, bool remove,
+                              Message& message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = std::find_if(posted_.begin(), posted_.end(), [&](const Message& m) {
+    return m.window == window && m.message >= first && m.message <= last;
+  });
+  if (found == posted_.end()) return false;
+  message = *found;
+  if (remove) posted_.erase(found);
+  return true;
+}
+
 bool MessageQueue::next(Message& message, bool remove, bool wait) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

@@ -46,6 +46,10 @@ class MessageQueue {
   // Owner thread: the next message in the order described by getMessage;
   // waits for one when `wait` is set, else answers false when there is none.
   bool next(Message& message, bool remove, bool wait);
+  // Owner thread: the oldest posted message of `window` numbered `first`
+  // to `last`; false when there is none.
+  bool takePosted(WindowHandle window, uint32_t first, uint32_t last, bool remove,
+                  Message& message);
   void quit(int exitCode);
   // Whether the window (at `depth` parents below its top-level) has an
   // update area; such windows get kWmPaint, the shallowest first.

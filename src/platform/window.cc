@@ -330,6 +330,11 @@ bool peekMessage(Message& message, bool remove) {
   return currentQueue()->next(message, remove, false);
 }
 
+bool peekMessage(Message& message, WindowHandle window, uint32_t first, uint32_t last,
+                 bool remove) {
+  return currentQueue()->takePosted(window, first, last, remove, message);
+}
+
 intptr_t dispatchMessage(const Message& message) { return deliverMessage(message); }
 
 void postQuitMessage(int exitCode) { currentQueue()->quit(exitCode); }

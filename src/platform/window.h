@@ -216,6 +216,12 @@ bool getMessage(Message& message);
 // kWmQuit.
 bool peekMessage(Message& message, bool remove = true);
 
+// As peekMessage, taking only posted messages of `window` whose number lies
+// within `first` to `last`, oldest first; other messages stay queued in their
+// order. Sent messages, input, timers and paints are not looked at.
+bool peekMessage(Message& message, WindowHandle window, uint32_t first, uint32_t last,
+                 bool remove = true);
+
 // Adds kWmChar after a key-down of Enter, Backspace, Tab or Escape, with the
 // key-down's lParam; true when it did.
 bool translateMessage(const Message& message);

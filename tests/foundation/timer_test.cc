@@ -29,14 +29,7 @@ class Ticks : public utility::ATickEvent {
 
 class TimerTest : public ::testing::Test {
  protected:
-  // Advances fake time in 10 ms steps, pumping the queue after each.
-  void runFor(uint32_t milliseconds) {
-    for (uint32_t t = 0; t < milliseconds; t += 10) {
-      clock_.clock().advance(10);
-      platform::Message m;
-      while (platform::peekMessage(m)) platform::dispatchMessage(m);
-    }
-  }
+  void runFor(uint32_t milliseconds) { testsupport::runFor(clock_.clock(), milliseconds); }
 
   testsupport::ScopedManualClock clock_;
 };

@@ -13,6 +13,7 @@
 
 #include "gps/linux_win32/COMDevice.h"
 #include "platform/serial_port.h"
+#include "gps/scoped_registry.h"
 #include "support/test_support.h"
 
 namespace {
@@ -36,16 +37,9 @@ class SerialDeviceTest : public ::testing::Test {
     std::string ini = "[HARDWARE\\DEVICEMAP\\SERIALCOMM]\nCOM1=" + ptys_[0].path + "\nCOM2=" + dir_.file("none") +
                       "\nCOM3=" + ptys_[1].path + "\n";
     testsupport::writeFile(dir_.file("registry.ini"), ini);
-    const char* old = std::getenv("AMBREL_REGISTRY_FILE");
-    if (old != nullptr) oldRegistry_ = old;
-    setenv("AMBREL_REGISTRY_FILE", dir_.file("registry.ini").c_str(), 1);
+    registry_.use(dir_.file("registry.ini"));
   }
   void TearDown() override {
-    if (oldRegistry_.empty()) {
-      unsetenv("AMBREL_REGISTRY_FILE");
-    } else {
-      setenv("AMBREL_REGISTRY_FILE", oldRegistry_.c_str(), 1);
-    }
     for (Pty& pty : ptys_) {
       close(pty.master);
       close(pty.slave);
@@ -73,7 +67,7 @@ class SerialDeviceTest : public ::testing::Test {
   };
   Pty ptys_[2];
   testsupport::TempDir dir_;
-  std::string oldRegistry_;
+  gpstest::ScopedRegistry registry_;
 };
 
 device::SerialSettings settings(int readTimeout, int baud = 4800, int size = 8, int parity = 0, int stop = 0) {

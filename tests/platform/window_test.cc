@@ -336,3 +336,29 @@ TEST_F(WindowTest, TheBackendWaitsUntilTheNextTimerAndIsWokenByPosts) {
 }
 
 }  // namespace
+
+TEST(WindowFilteredPeekTest, TakesOnlyTheWindowsPostedMessagesInRangeInOrder) {
+  platform::registerClass(u"peek_test_cls", platform::defaultWindowProcedure);
+  WindowHandle mine = platform::createWindow(u"peek_test_cls", u"", nullptr);
+  WindowHandle other = platform::createWindow(u"peek_test_cls", u"", nullptr);
+  const uint32_t user = platform::kWmUser;
+  platform::postMessage(mine, user + 1, 1, 0);
+  platform::postMessage(other, user + 2, 2, 0);
+  platform::postMessage(mine, user + 9, 3, 0);
+  platform::postMessage(mine, user + 2, 4, 0);
+  platform::postMessage(mine, user + 3, 5, 0);
+
+  Message m;
+  ASSERT_TRUE(platform::peekMessage(m, mine, user + 1, user + 2, false));
+  EXPECT_EQ(m.wParam, 1u);  // left queued
+  std::vector<uintptr_t> taken;
+  while (platform::peekMessage(m, mine, user + 1, user + 2)) taken.push_back(m.wParam);
+  EXPECT_EQ(taken, (std::vector<uintptr_t>{1, 4}));
+  EXPECT_FALSE(platform::peekMessage(m, platform::kNoWindow, 0, 0xFFFFFFFF));
+
+  std::vector<uintptr_t> rest;
+  while (platform::peekMessage(m)) rest.push_back(m.wParam);
+  EXPECT_EQ(rest, (std::vector<uintptr_t>{2, 3, 5}));
+  platform::destroyWindow(mine);
+  platform::destroyWindow(other);
+}

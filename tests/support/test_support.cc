@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/debug_output.h"
+#include "platform/window.h"
 
 namespace testsupport {
 
@@ -20,6 +21,14 @@ ScopedManualClock::ScopedManualClock(platform::CalendarTime start) : clock_(star
 }
 
 ScopedManualClock::~ScopedManualClock() { platform::setClockSource(nullptr); }
+
+void runFor(platform::ManualClock& clock, uint32_t milliseconds) {
+  for (uint32_t t = 0; t < milliseconds; t += 10) {
+    clock.advance(10);
+    platform::Message m;
+    while (platform::peekMessage(m)) platform::dispatchMessage(m);
+  }
+}
 
 struct CapturedDebugOutput::Buffer {
   std::mutex mutex;

@@ -20,6 +20,10 @@ class ScopedManualClock {
   platform::ManualClock clock_;
 };
 
+// Advances the fake clock in 10 ms steps, dispatching the calling thread's
+// queued messages (timers included) after each step.
+void runFor(platform::ManualClock& clock, uint32_t milliseconds);
+
 // Collects everything sent to the debugger output while alive.
 class CapturedDebugOutput {
  public:

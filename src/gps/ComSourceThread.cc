@@ -1,0 +1,111 @@
+#include "gps/ComSourceThread.h"
+
+#include <string>
+
+#include "foundation/logger.h"
+#include "gps/GSatDecoder.h"
+#include "gps/GpsPoster.h"
+#include "gps/GsatTuner.h"
+#include "gps/NmeaDecoder.h"
+#include "gps/OpenTmcDecoder.h"
+#include "gps/ProtocolsDecoder.h"
+#include "gps/SourceMessages.h"
+#include "gps/SourceSettings.h"
+#include "gps/Tuner.h"
+#include "gps/linux_win32/COMDevice.h"
+#include "platform/text_codec.h"
+
+namespace gpstmc {
+
+ComSourceThread::ComSourceThread(const SourceSettings* settings) : settings_(settings) {}
+
+ComSourceThread::~ComSourceThread() = default;
+
+bool ComSourceThread::init() {
+  const SourceSettings& settings = *settings_;
+  device_ = std::make_unique<device::COMDevice>();
+  device::SerialSettings serial;
+  serial.portName = u"COM" + platform::utf8ToUtf16(std::to_string(settings.port));
+  serial.baudRate = settings.speed;
+  serial.byteSize = 8;
+  serial.parity = 0;
+  serial.stopBits = 0;
+  serial.readTimeout = kReadTimeout;
+  if (device_->open(serial)) {
+    decoderSet_ = std::make_unique<protocol::Protocols>(device_.get());
+  } else {
+    logWarning(Logger::instance(), false, u"Cant connect to the Com port!");
+    platform::postMessage(settings.window, kWmCantConnect, 0, 0);
+    return false;
+  }
+
+  if (settings.gps != 0) {
+    nmeaDecoder_ = std::make_unique<protocol::NmeaDecoder>(true);
+    decoderSet_->addDecoder(nmeaDecoder_.get());
+  }
+  if (settings.tmcMode == SourceSettings::kTmcGsatBtt || settings.tmcMode == SourceSettings::kTmcGsat) {
+    tmcDecoder_ = std::make_unique<protocol::GSatDecoder>();
+  } else if (settings.tmcMode == SourceSettings::kTmcOpenTmc) {
+    tmcDecoder_ = std::make_unique<protocol::OpenTmcDecoder>();
+  }
+  if (tmcDecoder_) decoderSet_->addDecoder(tmcDecoder_.get());
+
+  if (settings.gps != 0) poster_ = std::make_unique<GpsPoster>(settings.window);
+  switch (settings.tmcMode) {
+    case SourceSettings::kTmcGsat:
+      tuner_ = std::make_unique<GsatTuner>(decoderSet_.get(), settings.window, settings.frequency,
+                                           settings.path);
+      break;
+    case SourceSettings::kTmcGsatBtt:
+      tuner_ = std::make_unique<BttGsatTuner>(decoderSet_.get(), settings.window,
+                                              settings.frequency, settings.path);
+      break;
+    case SourceSettings::kTmcOpenTmc:
+      tuner_ = std::make_unique<OpenTmcTuner>(decoderSet_.get(), settings.window,
+                                              settings.frequency, settings.path);
+      break;
+    default:
+      break;
+  }
+  bool gpsReady = settings.gps == 0 || poster_;
+  bool tmcReady = settings.tmcMode == SourceSettings::kTmcNone || (tuner_ && tmcDecoder_);
+  return gpsReady && tmcReady;
+}
+
+void ComSourceThread::run() {
+  while (state() != kStopRequested) {
+    pass();
+    synchronization::sleep(kPassInterval);
+  }
+}
+
+void ComSourceThread::pass() {
+  protocol::DecodeResults results = decoderSet_->decode();
+  if (poster_) {
+    auto found = results.find("NMEA");
+    const void* fix = found != results.end() ? found->second : nullptr;
+    poster_->feed(static_cast<const GpsFixRecord*>(fix));
+  }
+  if (tuner_) {
+    const void* list = tmcDecoder_ ? results[tmcDecoder_->protocolName()] : nullptr;
+    const auto* records = static_cast<const protocol::TunerRecordList*>(list);
+    if (records != nullptr && !records->empty()) {
+      for (const TunerRecord& record : *records) tuner_->onDecoded(&record);
+    } else {
+      TunerRecord nothing;
+      nothing.kind = TunerRecord::kNothing;
+      tuner_->onDecoded(&nothing);
+    }
+  }
+}
+
+void ComSourceThread::cleanup() {
+  poster_.reset();
+  tuner_.reset();
+  decoderSet_.reset();
+  nmeaDecoder_.reset();
+  tmcDecoder_.reset();
+  device_.reset();
+}
+
+}  // namespace gpstmc

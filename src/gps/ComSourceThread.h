@@ -1,0 +1,62 @@
+// The reader thread of a serial source: opens the port, decodes it every
+// 250 ms, hands fixes to the GPS poster and records to the tuner. It owns
+// everything it reads with; only it touches them between init and cleanup.
+#ifndef AMBREL_GPS_COM_SOURCE_THREAD_H_
+#define AMBREL_GPS_COM_SOURCE_THREAD_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/synchronization/thread.h"
+
+struct SourceSettings;
+class GpsPoster;
+
+namespace device {
+class COMDevice;
+}
+namespace protocol {
+class Protocols;
+class NmeaDecoder;
+class GSatDecoder;
+}  // namespace protocol
+
+namespace gpstmc {
+
+class ATuner;
+
+class ComSourceThread : public synchronization::Thread {
+ public:
+  static constexpr uint32_t kPassInterval = 250;  // ms between passes
+  static constexpr int kReadTimeout = 100;        // ms for a read's first byte
+
+  // `settings` (the source's, with its window) must outlive the thread.
+  explicit ComSourceThread(const SourceSettings* settings);
+  ~ComSourceThread() override;
+
+ protected:
+  // Opens the port (posting cannot-connect when it fails) and makes the
+  // decoders, the poster and the tuner; false when a wanted part is missing.
+  bool init() override;
+  void run() override;
+  // Deletes the poster, the tuner (which may still write to the receiver),
+  // the decoder set, the decoders and the device, in that order.
+  void cleanup() override;
+
+ private:
+  // One decoding pass with its hand-over to the poster and the tuner.
+  void pass();
+
+  std::unique_ptr<device::COMDevice> device_;
+  std::unique_ptr<protocol::Protocols> decoderSet_;
+  std::unique_ptr<protocol::NmeaDecoder> nmeaDecoder_;
+  // A GSat or Open TMC decoder.
+  std::unique_ptr<protocol::GSatDecoder> tmcDecoder_;
+  std::unique_ptr<ATuner> tuner_;
+  std::unique_ptr<GpsPoster> poster_;
+  const SourceSettings* settings_;
+};
+
+}  // namespace gpstmc
+
+#endif  // AMBREL_GPS_COM_SOURCE_THREAD_H_
