@@ -22,7 +22,8 @@ void BM_TmcParserOnGroup(benchmark::State& state) {
   constexpr int kMessages = 10000;
   std::vector<RdsGroup> groups;
   for (int i = 0; i < kMessages; ++i) {
-    RdsGroup g{static_cast<uint16_t>(0x8008 | (i & 7)), static_cast<uint16_t>(i >> 3), static_cast<uint16_t>(i), 0xD123};
+    RdsGroup g{static_cast<uint16_t>(0x8008 | (i & 7)), static_cast<uint16_t>(i >> 3), static_cast<uint16_t>(i),
+               0xD123};
     groups.push_back(g);
     groups.push_back(g);
   }

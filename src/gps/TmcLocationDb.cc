@@ -51,6 +51,10 @@ bool TmcLocationDb::selectTable(const std::string& id) {
     p2_ = std::make_unique<tie_engine::relationTtr2>(*driver_, "p2", base + u"p2.ttr");
     m1_ = std::make_unique<tie_engine::TthFileInt>(base + u"m1.tth");
     m2_ = std::make_unique<tie_engine::relationTtr2>(*driver_, "m2", base + u"m2.ttr");
+    // Lookups come one per message: keep the files open rather than reopen
+    // them for every walk.
+    p2_->setPersistent(true);
+    m2_->setPersistent(true);
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("const std::exception& e", e.what());
     closeAll();

@@ -118,8 +118,8 @@ std::u16string tmcStartStopText(int value, const std::u16string& dayWord, const 
   if (value <= 95) {
     text = platform::formatWide(u"%02u:%02u", value / 4, (value % 4) * 15);
   } else if (value <= 200) {
-    text = platform::formatWide(u"%u ", (value - 96) / 24) + dayWord + platform::formatWide(u", %u ", (value - 96) % 24) +
-           hourWord;
+    int hours = value - 96;
+    text = platform::formatWide(u"%u ", hours / 24) + dayWord + platform::formatWide(u", %u ", hours % 24) + hourWord;
   } else if (value <= 231) {
     text = platform::formatWide(u"%u ", value - 200) + dayWord;
   } else {

@@ -37,6 +37,17 @@ inline void writeLocationTable(const testsupport::TempDir& folder, const std::st
   ASSERT_EQ(made.exitCode, 0);
 }
 
+// A folder holding the table D01, written once per test program (the
+// tables are only read) and removed at exit.
+inline const testsupport::TempDir& sharedTableD01() {
+  static const testsupport::TempDir* folder = [] {
+    static testsupport::TempDir made;
+    writeLocationTable(made, kTableD01);
+    return &made;
+  }();
+  return *folder;
+}
+
 }  // namespace tmctest
 
 #endif  // AMBREL_TESTS_GPS_TMC_LOCATION_FIXTURE_H_

@@ -183,7 +183,8 @@ TEST_F(TmcProcessorTest, OptionalFieldsAddToTheText) {
       {multiGroup(1, {{7, 5}}), u"traffic problem; Start time: 01:15"},
       {multiGroup(1, {{3, 0}}), u"traffic problem"},
       // Every parenthesised part of the extra text so far goes.
-      {multiGroup(1, {{9, 12}, {9, 401}}), u"traffic problem;  accident, traffic being directed around accident area; closed"},
+      {multiGroup(1, {{9, 12}, {9, 401}}),
+       u"traffic problem;  accident, traffic being directed around accident area; closed"},
       // An additional event the table lacks adds nothing.
       {multiGroup(1, {{9, 3}}), u"traffic problem"},
   };
@@ -253,15 +254,13 @@ TEST_F(TmcProcessorTest, FillTemplate) {
 class TmcProcessorTablesTest : public TmcProcessorTest {
  protected:
   void SetUp() override {
-    tmctest::writeLocationTable(tables_, tmctest::kTableD01);
     map_.add({10, 1, 1}, 0, {u"t", u"A1", u"", u"Exit 5", u"X"});
     map_.add({10, 1, 2}, 0x08, {u"t", u"M62"});
-    processor_ = std::make_unique<rdstmc::TmcProcessor>(
-        std::make_unique<rdstmc::TmcLocationDb>(platform::utf8ToUtf16(tables_.file("tmc"))), &map_, &map_,
-        identity_);
+    std::u16string dataPath = platform::utf8ToUtf16(tmctest::sharedTableD01().file("tmc"));
+    processor_ = std::make_unique<rdstmc::TmcProcessor>(std::make_unique<rdstmc::TmcLocationDb>(dataPath), &map_,
+                                                        &map_, identity_);
   }
 
-  testsupport::TempDir tables_;
   FakeMap map_;
   std::unique_ptr<rdstmc::TmcProcessor> processor_;
 };
