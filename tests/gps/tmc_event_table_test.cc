@@ -1,3 +1,5 @@
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,9 @@ using testsupport::shellQuote;
 const std::string kEventList = AMBREL_SOURCE_DIR "/third_party/alert-c/alert-c-events.csv";
 const std::string kCommittedTable = AMBREL_SOURCE_DIR "/third_party/alert-c/alert_c_event_table.inc";
 const std::string kGenerator = AMBREL_SOURCE_DIR "/tools/tmc/make_event_table.py";
+
+// A Python string literal of `text` (paths without quotes or backslashes).
+std::string pythonString(const std::string& text) { return "'" + text + "'"; }
 
 testsupport::CommandResult generate(const std::string& csv, const std::string& out) {
   return runCommand("/usr/bin/python3 " + shellQuote(kGenerator) + " " + shellQuote(csv) + " " + shellQuote(out) +
@@ -37,36 +42,48 @@ TEST(TmcEventTableTest, GeneratorReproducesTheCommittedTable) {
 }
 
 TEST(TmcEventTableTest, GeneratorRefusesFaultyLinesNamingThem) {
-  const std::string header = "Code;Description;Description with Q;N;Q;T;D;U;C;R\n";
-  const std::string good = "1;traffic problem;;;0;D;1;U;1;A50\n";
+  const std::string good = "1;traffic problem;;;0;D;1;U;1;A50";
   struct Case {
     const char* name;
-    std::string body;
+    std::string lines;  // after the header
     const char* expected;  // in the message
   };
   const Case cases[] = {
-      {"repeated code", good + "1;traffic problem;;;0;D;1;U;1;A50\n", ":3: code 1 repeated"},
+      {"repeated code", good + "\n" + good, ":3: code 1 repeated"},
       {"unsorted code", "5;x;;;0;D;1;U;1;\n" + good, ":3: code 1 after 5"},
-      {"unknown T", good + "7;x;;;0;X;1;U;1;\n", ":3: T value"},
-      {"code 0", "0;x;;;0;D;1;U;1;\n", ":2: code 0 outside"},
-      {"code 2048", "2048;x;;;0;D;1;U;1;\n", ":2: code 2048 outside"},
-      {"Q 13", "3;x;x (Q);;13;D;1;U;1;\n", ":2: Q 13 outside"},
-      {"D 3", "3;x;;;0;D;3;U;1;\n", ":2: D 3 outside"},
-      {"C 0", "3;x;;;0;D;1;U;0;\n", ":2: C 0 outside"},
-      {"C 256", "3;x;;;0;D;1;U;256;\n", ":2: C 256 outside"},
-      {"unknown N", "3;x;;Q;0;D;1;U;1;\n", ":2: N value"},
-      {"unknown U", "3;x;;;0;D;1;Y;1;\n", ":2: U value"},
-      {"missing field", "3;x;;;0;D;1;U;1\n", ":2: 9 fields"},
+      {"unknown T", good + "\n7;x;;;0;X;1;U;1;", ":3: T value"},
+      {"code 0", "0;x;;;0;D;1;U;1;", ":2: code 0 outside"},
+      {"code 2048", "2048;x;;;0;D;1;U;1;", ":2: code 2048 outside"},
+      {"Q 13", "3;x;x (Q);;13;D;1;U;1;", ":2: Q 13 outside"},
+      {"D 3", "3;x;;;0;D;3;U;1;", ":2: D 3 outside"},
+      {"C 0", "3;x;;;0;D;1;U;0;", ":2: C 0 outside"},
+      {"C 256", "3;x;;;0;D;1;U;256;", ":2: C 256 outside"},
+      {"unknown N", "3;x;;Q;0;D;1;U;1;", ":2: N value"},
+      {"unknown U", "3;x;;;0;D;1;Y;1;", ":2: U value"},
+      {"missing field", "3;x;;;0;D;1;U;1", ":2: 9 fields"},
   };
+  // One interpreter runs the generator on every list: per list a line
+  // "exit code|message".
   testsupport::TempDir dir;
+  std::string script =
+      "import contextlib, io, runpy, sys\n"
+      "generator = runpy.run_path(" + pythonString(kGenerator) + ")\n"
+      "for n in range(" + std::to_string(std::size(cases)) + "):\n"
+      "    csv = " + pythonString(dir.file("list")) + " + str(n) + '.csv'\n"
+      "    err = io.StringIO()\n"
+      "    with contextlib.redirect_stderr(err):\n"
+      "        code = generator['main'](['gen', csv, " + pythonString(dir.file("out.inc")) + "])\n"
+      "    print('%d|%s' % (code, err.getvalue().strip()))\n";
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    testsupport::writeFile(dir.file("list" + std::to_string(n) + ".csv"),
+                           "Code;Description;Description with Q;N;Q;T;D;U;C;R\n" + cases[n].lines + "\n");
+  }
+  std::istringstream results(testsupport::runPython(script));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string csv = dir.file("list.csv");
-    std::string out = dir.file("out.inc");
-    testsupport::writeFile(csv, header + c.body);
-    testsupport::CommandResult result = generate(csv, out);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
+    std::string line;
+    ASSERT_TRUE(std::getline(results, line)) << c.name;
+    EXPECT_EQ(line.substr(0, 2), "1|") << c.name << ": " << line;
+    EXPECT_NE(line.find(c.expected), std::string::npos) << c.name << ": " << line;
   }
 }
 

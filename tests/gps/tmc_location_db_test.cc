@@ -18,16 +18,15 @@ class TmcLocationDbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Logger::instance().openFile(platform::utf8ToUtf16(logDir_.file("log.txt"))));
-    tmctest::writeLocationTable(tables_, tmctest::kTableD01);
   }
   void TearDown() override { Logger::instance().close(); }
   std::string log() const { return testsupport::readFile(logDir_.file("log.txt")); }
 
   // The data path names a file in the tables' folder.
-  std::u16string dataPath() const { return platform::utf8ToUtf16(tables_.file("atlas.xml")); }
+  std::u16string dataPath() const { return platform::utf8ToUtf16(tables_->file("atlas.xml")); }
 
   testsupport::TempDir logDir_;
-  testsupport::TempDir tables_;
+  const testsupport::TempDir* tables_ = &tmctest::sharedTableD01();
 };
 
 TEST_F(TmcLocationDbTest, LookupsWalkTheRowsUpToTheExtent) {
@@ -95,7 +94,7 @@ TEST_F(TmcLocationDbTest, AMissingTableAnswersNoTable) {
 }
 
 TEST_F(TmcLocationDbTest, ATableWithMissingFilesIsClosedWhole) {
-  tmctest::writeLocationTable(tables_, R"({"id": "D02", "files": ["p1"], "p": {"index": {"100": [0]}}})");
+  tmctest::writeLocationTable(*tables_, R"({"id": "D02", "files": ["p1"], "p": {"index": {"100": [0]}}})");
   rdstmc::TmcLocationDb db(dataPath());
   ASSERT_TRUE(db.selectTable("D01"));
   EXPECT_FALSE(db.selectTable("D02"));
@@ -111,9 +110,9 @@ TEST_F(TmcLocationDbTest, ATableWithMissingFilesIsClosedWhole) {
 }
 
 TEST_F(TmcLocationDbTest, AFolderPathWithoutSeparatorMeansItsParent) {
-  rdstmc::TmcLocationDb inside(platform::utf8ToUtf16(tables_.path() + "/"));
+  rdstmc::TmcLocationDb inside(platform::utf8ToUtf16(tables_->path() + "/"));
   EXPECT_TRUE(inside.selectTable("D01"));
-  rdstmc::TmcLocationDb parent(platform::utf8ToUtf16(tables_.path()));
+  rdstmc::TmcLocationDb parent(platform::utf8ToUtf16(tables_->path()));
   EXPECT_FALSE(parent.selectTable("D01"));
 }
 
