@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mapdata/AMpvDbInfo.h"
 #include "mapdata/Convert.h"
 #include "mapdata/Lookup.h"
 #include "mapdata/MpvData.h"
@@ -23,27 +24,6 @@ class base;
 namespace tie_deps {
 
 class DbsConfig;
-
-// Finds the entity of a category at another entity's position.
-class AFindMpvIdsCallback {
- public:
-  virtual ~AFindMpvIdsCallback() = default;
-  // The ids of the entity of `category` at the position of `ids`; sheet
-  // 0xFFFF when there is none.
-  virtual MpvIdsEx findIds(const MpvIdsEx& ids, uint16_t category) = 0;
-};
-
-// A source of information lists.
-class AMpvDbInfo {
- public:
-  // The captions of the list's columns.
-  virtual void infoCaptions(std::vector<std::u16string>& out) = 0;
-  // The names of the list's columns.
-  virtual void infoNames(std::vector<std::u16string>& out) = 0;
-  // The information list of a map entity.
-  virtual std::vector<std::u16string> info(const MpvIdsEx& ids) = 0;
-  virtual ~AMpvDbInfo() = default;
-};
 
 class MpvDbInfo : public AMpvDbInfo {
  public:
