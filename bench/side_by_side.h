@@ -75,16 +75,17 @@ void compare(benchmark::State& state, Ours&& ours, Peer&& peer) {
   state.counters["ratio_med"] = p.median() / o.median();
 }
 
-// A street name of one or two invented words and a kind of street
-// ("Kilmore Ashby Road"), the same for every program given the same
-// generator.
-inline std::string streetName(std::mt19937& rng) {
+// A street name of one or two invented words of one to three syllables and a
+// kind of street ("Kilmore Ashby Road"), the same for every program given the
+// same generator. Raising the fewest words and syllables makes names that
+// seldom repeat among a million.
+inline std::string streetName(std::mt19937& rng, int fewestWords = 1, int fewestSyllables = 1) {
   static const char* const syllables[] = {"glen", "moor", "ash", "by", "bally", "kil", "dun", "more", "ross",
                                           "carr", "ick", "lough", "ford", "wood", "bridge", "ton", "ard", "rath",
                                           "na", "mon", "shee", "caher", "derry", "beg"};
   static const char* const kinds[] = {"Street", "Road", "Avenue", "Lane", "Park", "Close", "Drive", "Way", "Hill",
                                       "Terrace", "Square", "Grove"};
-  std::uniform_int_distribution<int> syllable(0, 23), kind(0, 11), count(1, 3), words(1, 2);
+  std::uniform_int_distribution<int> syllable(0, 23), kind(0, 11), count(fewestSyllables, 3), words(fewestWords, 2);
   std::string name;
   for (int w = words(rng); w > 0; --w) {
     std::string word;

@@ -2,7 +2,8 @@
 // SQLite through prepared statements, on the same rows and keys in one run:
 // a look-up by the hash index on the id, a look-up by name "=" through the
 // string index, and a prefix scan of about ten rows, each fetching the four
-// columns. Each pass runs a batch of look-ups, SQLite's in one read
+// columns. The names (two invented words and a kind of street) seldom repeat.
+// Each pass runs a batch of look-ups, SQLite's in one read
 // transaction; both sides' pages are warm (the file cache).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,7 +32,8 @@ namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kBatch = 20000;  // look-ups per pass
-constexpr int kEqual = 13;
+constexpr int kEqualInt = 13;      // "==" of integers
+constexpr int kEqualWstring = 37;  // "==" of wide strings
 
 struct Row {
   int id, lat, lon;
@@ -53,13 +56,22 @@ struct Data {
   std::vector<int> ids;
   std::vector<std::string> names, prefixes;
 
+  // Set, the files stay in this folder after the run and a later run with the
+  // same folder reads them instead of writing them again.
+  const char* kept = getenv("AMBREL_STORAGE_BENCH_FOLDER");
+
   Data() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ambrel-storage-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder = pattern;
+    if (kept != nullptr) {
+      folder = kept;
+      std::filesystem::create_directories(folder);
+    } else {
+      std::string pattern = (std::filesystem::temp_directory_path() / "ambrel-storage-bench-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) std::abort();
+      folder = pattern;
+    }
     std::mt19937 rng(33);
     std::uniform_int_distribution<int> lat(51400000, 55400000), lon(-10500000, -5500000);
-    for (int i = 0; i < kRows; ++i) rows.push_back({i, lat(rng), lon(rng), side_by_side::streetName(rng)});
+    for (int i = 0; i < kRows; ++i) rows.push_back({i, lat(rng), lon(rng), side_by_side::streetName(rng, 2, 2)});
     std::vector<std::string> sorted;
     for (const Row& r : rows) sorted.push_back(r.name);
     std::sort(sorted.begin(), sorted.end());
@@ -78,10 +90,14 @@ struct Data {
       }
       prefixes.push_back(prefix);
     }
-    writeOurs();
-    writeSqlite();
+    // The SQLite file is written last: its presence marks a complete folder.
+    if (kept == nullptr || !std::filesystem::exists(folder + "/t.sqlite")) {
+      writeOurs();
+      writeSqlite();
+    }
   }
   ~Data() {
+    if (kept != nullptr) return;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
@@ -93,21 +109,21 @@ struct Data {
     tie::base db;
     db.registerDriver(driver);
     tie_engine::relation* t =
-        db.createRelation("ttr", "T",
+        db.createRelation("ttr", "t",
                           {column("id", tie::_int32), column("lat", tie::_int32), column("lon", tie::_int32),
                            column("name", tie::_wstring)},
                           u"");
     tie::query insert(&db, tie::scheme(tie::kQueryInsert,
-                                       {tie::projItem(attrName("T", "id")), tie::projItem(attrName("T", "lat")),
-                                        tie::projItem(attrName("T", "lon")), tie::projItem(attrName("T", "name"))},
+                                       {tie::projItem(attrName("t", "id")), tie::projItem(attrName("t", "lat")),
+                                        tie::projItem(attrName("t", "lon")), tie::projItem(attrName("t", "name"))},
                                        tie::predItem()));
     if (!insert.exec()) std::abort();
     for (const Row& r : rows) {
       insert.seek({int32(r.id), int32(r.lat), int32(r.lon), tie::atom(platform::utf8ToUtf16(r.name))});
     }
     insert.reset(true, true);
-    t->createIndex("T_id", {"id"}, "");
-    t->createIndex("T_name", {"name"}, "");
+    t->createIndex("t_id", {"id"}, "");
+    t->createIndex("t_name", {"name"}, "");
   }
 
   void writeSqlite() {
@@ -140,21 +156,24 @@ Data& data() {
 
 enum class Kind { kId, kName, kPrefix };
 
-// Our side: the relation opened by a new driver over the folder, and one kept
-// query per kind of look-up.
+// Our side: the relation opened by a new driver over the folder and kept
+// open with its indexes, as the program keeps the relations it searches, and
+// one kept query per kind of look-up.
 class Ours {
  public:
   Ours() : driver_(data().wideFolder(), true, false) {
     db_.registerDriver(driver_);
-    tie::cmpNode byId(kEqual, tie::argNode("T", "id"), tie::argNode("p"));
-    tie::cmpNode byName(kEqual, tie::argNode("T", "name"), tie::argNode("p"));
-    tie::BeginLikeWstringNode byPrefix(tie::argNode("T", "name"), tie::argNode("p"));
+    driver_.openRelationsWithPrefix("", true);
+    tie::cmpNode byId(kEqualInt, tie::argNode("t", "id"), tie::argNode("p"));
+    tie::cmpNode byName(kEqualWstring, tie::argNode("t", "name"), tie::argNode("p"));
+    tie::BeginLikeWstringNode byPrefix(tie::argNode("t", "name"), tie::argNode("p"));
     queries_[0] = make(byId);
     queries_[1] = make(byName);
     queries_[2] = make(byPrefix);
   }
   ~Ours() {
     for (auto& q : queries_) q->reset(false, false);
+    driver_.openRelationsWithPrefix("", false);
   }
 
   // One pass of the batch; the rows found.
@@ -172,11 +191,11 @@ class Ours {
       for (const tie::atom& key : keys) {
         q.parameter("p", key);
         if (!q.exec()) continue;
-        do {
+        while (q.fetch()) {
           const std::vector<tie::atom>& row = q.row();
           benchmark::DoNotOptimize(row[0].lo + row[1].lo + row[2].lo + row[3].wstr.size());
           ++found;
-        } while (q.fetch());
+        }
       }
     });
     return found;
@@ -185,9 +204,9 @@ class Ours {
  private:
   std::unique_ptr<tie::query> make(const tie::node& predicate) {
     return std::make_unique<tie::query>(
-        &db_, tie::scheme({tie::relItem("T")},
-                          {tie::projItem(attrName("T", "id")), tie::projItem(attrName("T", "lat")),
-                           tie::projItem(attrName("T", "lon")), tie::projItem(attrName("T", "name"))},
+        &db_, tie::scheme({tie::relItem("t")},
+                          {tie::projItem(attrName("t", "id")), tie::projItem(attrName("t", "lat")),
+                           tie::projItem(attrName("t", "lon")), tie::projItem(attrName("t", "name"))},
                           tie::predItem(predicate), tie::kJoinCross));
   }
 
@@ -250,6 +269,17 @@ class Sqlite {
   sqlite3_stmt* statements_[3] = {};
 };
 
+// The process's resident memory of one kind ("RssAnon": the heap and other
+// private pages; "RssFile": file pages mapped, the file cache) in MB.
+double residentMb(const std::string& kind) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(kind + ":", 0) == 0) return std::stod(line.substr(kind.size() + 1)) / 1024;
+  }
+  return 0;
+}
+
 void BM_Ratio(benchmark::State& state, Kind kind) {
   Ours ours;
   Sqlite sqlite;
@@ -269,6 +299,8 @@ void BM_Ratio(benchmark::State& state, Kind kind) {
   state.counters["ours_rows"] = static_cast<double>(oursFound);
   state.counters["peer_rows"] = static_cast<double>(peerFound);
   state.counters["lookups"] = kBatch;
+  state.counters["rss_anon_mb"] = residentMb("RssAnon");
+  state.counters["rss_file_mb"] = residentMb("RssFile");
 }
 BENCHMARK_CAPTURE(BM_Ratio, id_lookup, Kind::kId)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Ratio, name_equal, Kind::kName)->Iterations(7)->Unit(benchmark::kMillisecond);

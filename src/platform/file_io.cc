@@ -1,14 +1,19 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -162,6 +167,63 @@ const void* mapFileForReading(int descriptor, size_t size) {
 
 void unmapFile(const void* address, size_t size) {
   if (address != nullptr) ::munmap(const_cast<void*>(address), size);
+}
+
+namespace {
+
+// Where a SIGBUS raised while this thread copies from a mapping returns to.
+thread_local sigjmp_buf* t_copyFault = nullptr;
+struct sigaction g_previousBusAction;
+
+void onBusError(int, siginfo_t*, void*) {
+  if (sigjmp_buf* fault = t_copyFault) {
+    t_copyFault = nullptr;
+    siglongjmp(*fault, 1);
+  }
+  // Not a copy from a mapping: the previous handling applies when the
+  // faulting instruction runs again.
+  sigaction(SIGBUS, &g_previousBusAction, nullptr);
+}
+
+void catchBusErrors() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = onBusError;
+    // Not deferred: the handler leaves by siglongjmp without restoring the
+    // signal mask, so SIGBUS must stay unblocked.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &g_previousBusAction);
+  });
+}
+
+// Copies under the guard; false when a page faulted.
+bool guardedCopy(void* to, const unsigned char* from, size_t count, bool& zeroTail, size_t tailLength) {
+  sigjmp_buf fault;
+  if (sigsetjmp(fault, 0) != 0) return false;
+  t_copyFault = &fault;
+  std::memcpy(to, from, count);
+  const unsigned char* tail = from + count;
+  zeroTail = from[count - 1] == 0;
+  for (size_t i = 0; zeroTail && i < tailLength; ++i) zeroTail = tail[i] == 0;
+  t_copyFault = nullptr;
+  return true;
+}
+
+}  // namespace
+
+MappedCopy copyFromMapping(void* to, const void* mapping, size_t mappedSize, size_t position, size_t count) {
+  if (count == 0) return MappedCopy::kCopied;
+  static const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  catchBusErrors();
+  const size_t end = position + count;
+  const size_t pageEnd = std::min(mappedSize, (end - 1) / pageSize * pageSize + pageSize);
+  bool zeroTail = false;
+  if (!guardedCopy(to, static_cast<const unsigned char*>(mapping) + position, count, zeroTail, pageEnd - end)) {
+    return MappedCopy::kPageGone;
+  }
+  return zeroTail ? MappedCopy::kMaybeCut : MappedCopy::kCopied;
 }
 
 }  // namespace platform

@@ -80,6 +80,24 @@ const void* mapFileForReading(int descriptor, size_t size);
 // Undoes mapFileForReading; nullptr is ignored.
 void unmapFile(const void* address, size_t size);
 
+// What copyFromMapping found.
+enum class MappedCopy {
+  kCopied,
+  // Copied, but the copy ends in a zero byte followed by zeros up to the end
+  // of its page (or of the mapping): the file may have been cut short inside
+  // that page since it was mapped, the system showing the part cut away as
+  // zeros. Only the file's size can tell.
+  kMaybeCut,
+  // A page of the range no longer lies within the file (it was cut short
+  // since it was mapped); the bytes are not copied.
+  kPageGone,
+};
+// Copies bytes [position, position + count) of a mapping of `mappedSize`
+// bytes made by mapFileForReading, the range lying within it. A page cut
+// away from under the mapping gives kPageGone instead of ending the process
+// with SIGBUS, so no system call is needed to check the file's size first.
+MappedCopy copyFromMapping(void* to, const void* mapping, size_t mappedSize, size_t position, size_t count);
+
 }  // namespace platform
 
 #endif  // AMBREL_PLATFORM_FILE_IO_H_

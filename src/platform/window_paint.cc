@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "platform/dc.h"
 #include "platform/message_queue.h"
@@ -160,15 +161,30 @@ void updateWindow(WindowHandle handle) {
 }
 
 void compose(uint32_t* pixels, int width, int height, int stride) {
-  for (int y = 0; y < height; ++y) {
-    std::fill(pixels + static_cast<ptrdiff_t>(y) * stride, pixels + static_cast<ptrdiff_t>(y) * stride + width, 0);
-  }
   Registry& r = registry();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   Rect screen{0, 0, width, height};
-  for (auto it = r.topLevels.rbegin(); it != r.topLevels.rend(); ++it) {
-    Window* w = lookUpLocked(*it);
-    if (w == nullptr || w->store.empty() || (w->style & kWsMinimize) != 0) continue;
+  auto shown = [&](WindowHandle handle) -> Window* {
+    Window* w = lookUpLocked(handle);
+    return w == nullptr || w->store.empty() || (w->style & kWsMinimize) != 0 ? nullptr : w;
+  };
+  // The topmost window that covers the whole screen hides the black and
+  // every window below it: drawing starts with it.
+  auto bottom = r.topLevels.rbegin();
+  bool covered = false;
+  for (auto it = r.topLevels.begin(); it != r.topLevels.end() && !covered; ++it) {
+    Window* w = shown(*it);
+    covered = w != nullptr && intersect(w->rect, screen) == screen;
+    if (covered) bottom = std::make_reverse_iterator(std::next(it));
+  }
+  if (!covered) {
+    for (int y = 0; y < height; ++y) {
+      std::fill(pixels + static_cast<ptrdiff_t>(y) * stride, pixels + static_cast<ptrdiff_t>(y) * stride + width, 0);
+    }
+  }
+  for (auto it = bottom; it != r.topLevels.rend(); ++it) {
+    Window* w = shown(*it);
+    if (w == nullptr) continue;
     Rect to = intersect(w->rect, screen);
     for (int y = to.top; y < to.bottom; ++y) {
       const uint32_t* in = w->store.data() +

@@ -1,6 +1,7 @@
 #include "storage/pos_thn_ttr.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
@@ -66,8 +67,7 @@ std::vector<Value> readBucket(indexThnTtr& index, const std::vector<std::uint32_
   if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readChain);
   std::uint64_t count = thn::loadLittle(bytes, kWidth);
   // A count the file cannot hold is refused before anything is allocated.
-  std::uint64_t size = file->size();
-  if (size == filedriver::kFailed || count > (size - std::min(size, chain + kWidth)) / kWidth) {
+  if (count > std::numeric_limits<std::uint32_t>::max() / kWidth || !file->reaches(chain + kWidth + count * kWidth)) {
     NOLT_THROW(tie::tieError, texts.readChain);
   }
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(count) * kWidth);

@@ -25,9 +25,8 @@ void readBlock(IndexFlexible& index, std::uint32_t offset, std::uint32_t count, 
       file->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed) {
     NOLT_THROW(tie::tieError, seekFailure, index.path().c_str());
   }
-  std::uint32_t size = file->size();
   std::uint64_t wanted = std::uint64_t{count} * itemSize;
-  if (size == filedriver::kFailed || at + wanted > size) {
+  if (!file->reaches(at + wanted)) {
     NOLT_THROW(tie::tieError, readFailure, index.path().c_str());
   }
   bytes.resize(static_cast<std::size_t>(wanted));

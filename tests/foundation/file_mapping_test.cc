@@ -3,6 +3,8 @@
 // under them, and leave to replaced file calls every read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "foundation/filedriver/file_random.h"
@@ -83,6 +85,27 @@ TEST_F(FileMappingTest, ReadsFollowTheFileAsWritersChangeIt) {
   EXPECT_EQ(reader.read(b.data(), 60), 40u);
   EXPECT_EQ(a + b.substr(0, 40), shorter);
   EXPECT_EQ(reader.tell(), 100u);
+}
+
+TEST_F(FileMappingTest, ZerosOfTheFileItselfAreReadWhole) {
+  // Zeros up to the end of a page look like a file cut short inside it; the
+  // size then shows they are the file's own.
+  std::string content = bytesOf(5000, 5);
+  std::fill(content.begin() + 3000, content.begin() + 4096, '\0');
+  content.replace(4990, 10, 10, '\0');
+  testsupport::writeFile(path_, content);
+  FileRandom reader;
+  reader.open(wide(path_), filedriver::kModeRead);
+  struct Case {
+    uint32_t at, count;
+  } reads[] = {{2990, 20}, {3500, 596}, {4090, 16}, {4980, 20}, {4995, 10}};
+  for (const Case& c : reads) {
+    EXPECT_EQ(readAt(reader, c.at, c.count), content.substr(c.at, c.count)) << c.at;
+  }
+  // Cut inside the page of the next read by a path other than this driver.
+  std::filesystem::resize_file(path_, 4500);
+  EXPECT_EQ(readAt(reader, 4490, 20), content.substr(4490, 10));
+  EXPECT_EQ(readAt(reader, 4980, 20), "");
 }
 
 TEST_F(FileMappingTest, ReplacedCallsSeeEveryRead) {

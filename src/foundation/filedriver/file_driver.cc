@@ -129,21 +129,35 @@ bool FileDriver::readMapped(void* buffer, uint32_t count, uint32_t& moved) {
     notedPosition_ = own;
   }
   const uint64_t position = static_cast<uint64_t>(notedPosition_);
-  // Pages of the file stay valid in the mapping while the file is no shorter
-  // than it; anyone may cut the file short, so its size is checked before
-  // any page is touched.
-  const int64_t size = platform::fileSize(handle_);
-  if (size < 0) return false;
-  if (mapped_ == nullptr || static_cast<uint64_t>(size) < mappedSize_ ||
-      (static_cast<uint64_t>(size) > mappedSize_ && position + count > mappedSize_)) {
-    remap(static_cast<uint64_t>(size));
-    if (mapped_ == nullptr) return false;
+  // A file that grew shows its new bytes to a read reaching past the mapping.
+  bool sized = false;
+  if (mapped_ == nullptr || position + count > mappedSize_) {
+    if (!followFileSize()) return false;
+    sized = true;
   }
   // As a positional read: the bytes up to the end of the file, none past it.
-  moved = position >= mappedSize_ ? 0 : static_cast<uint32_t>(std::min<uint64_t>(count, mappedSize_ - position));
-  std::memcpy(buffer, mapped_ + position, moved);
+  // Anyone may cut the file short meanwhile; the copy tells when that may be
+  // so, and the size then decides.
+  for (;;) {
+    moved = position >= mappedSize_ ? 0 : static_cast<uint32_t>(std::min<uint64_t>(count, mappedSize_ - position));
+    const platform::MappedCopy copy = platform::copyFromMapping(buffer, mapped_, mappedSize_, position, moved);
+    if (copy == platform::MappedCopy::kCopied) break;
+    if (sized) {
+      if (copy == platform::MappedCopy::kPageGone) return false;  // cut again: ask the system
+      break;                                                     // the zeros are the file's own
+    }
+    if (!followFileSize()) return false;
+    sized = true;
+  }
   notedPosition_ += moved;
   return true;
+}
+
+bool FileDriver::followFileSize() {
+  const int64_t size = platform::fileSize(handle_);
+  if (size < 0) return false;
+  if (mapped_ == nullptr || static_cast<uint64_t>(size) != mappedSize_) remap(static_cast<uint64_t>(size));
+  return mapped_ != nullptr;
 }
 
 void FileDriver::remap(uint64_t size) {
@@ -224,6 +238,12 @@ uint32_t FileDriver::rawSize() {
     int64_t size = platform::fileSize(handle_);
     return size < 0 ? size : (size & 0xFFFFFFFF);
   });
+}
+
+bool FileDriver::reaches(uint64_t end) {
+  if (mapped_ != nullptr && end <= mappedSize_) return true;
+  const uint32_t bytes = size();
+  return bytes != kFailed && end <= bytes;
 }
 
 void FileDriver::onOpened(uint32_t) {}

@@ -92,6 +92,11 @@ class FileDriver {
   // The position and the file size, with retries; kFailed when they fail.
   virtual uint32_t tell();
   virtual uint32_t size();
+  // Whether the file is at least `end` bytes long, for a reader that checks a
+  // length read from the file before it allocates for it. A mapped file
+  // answers from its mapping when that is long enough, with no system call;
+  // a file cut short since then reads short, which the reader reports.
+  bool reaches(uint64_t end);
 
   bool isOpen() const { return handle_ >= 0; }
 
@@ -123,10 +128,15 @@ class FileDriver {
   // Moves the handle's own position to the noted one, if any; false when
   // that seek fails.
   bool applyNotedPosition();
-  // A read at the noted position through the mapping, remade first when it
-  // is stale; false when the mapping cannot serve (the caller then reads
-  // through the system), else `moved` holds the bytes copied.
+  // A read at the noted position through the mapping; false when the mapping
+  // cannot serve (the caller then reads through the system), else `moved`
+  // holds the bytes copied. The file's size is asked only when the read
+  // reaches past the mapping or the copy shows that the file may have been
+  // cut short, so most reads make no system call.
   bool readMapped(void* buffer, uint32_t count, uint32_t& moved);
+  // Asks the file's size and maps the file anew when it changed; false when
+  // the size cannot be had or the file cannot be mapped.
+  bool followFileSize();
   // Maps the first `size` bytes of the file, dropping the previous mapping.
   void remap(uint64_t size);
   void unmap();
