@@ -1,13 +1,17 @@
-// Hot paths of the software renderer: composition, outlines, polygon fill
-// and image copies.
+// Hot paths of the software renderer: composition, outlines, polygon fill,
+// image copies and the image cache.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <vector>
 
 #include "foundation/colour.h"
+#include "png/png_writer.h"
 #include "render/pixmap_data.h"
+#include "render/pixmap_set.h"
 #include "render/renderer.h"
 #include "render/vect_atom.h"
 
@@ -125,5 +129,21 @@ void blit(benchmark::State& state, bool turned) {
 }
 BENCHMARK_CAPTURE(blit, alpha32x32, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(blit, rotated31x29, true)->Unit(benchmark::kMicrosecond);
+
+// A name and tint already cached: the lookup the drawers make per icon.
+void cachedImageIndex(benchmark::State& state) {
+  char folder[] = "/tmp/ambrel-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) state.SkipWithError("no temporary folder");
+  std::filesystem::create_directories(std::string(folder) + "/poi");
+  std::vector<std::uint32_t> words(16 * 16, 0x00336699);
+  png::writePngFile(std::string(folder) + "/poi/fuel.png", 16, 16, words.data());
+  ptolemaios::PixmapSet set;
+  set.setFolder(std::u16string(folder, folder + std::strlen(folder)) + u"/");
+  const nolt::Colour tint = nolt::Colour::fromRaw(0xFF0000);
+  if (set.imageIndex(u"fuel.png", tint) != 0) state.SkipWithError("image not loaded");
+  for (auto _ : state) benchmark::DoNotOptimize(set.imageIndex(u"fuel.png", tint));
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(cachedImageIndex);
 
 }  // namespace
