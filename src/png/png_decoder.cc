@@ -59,6 +59,8 @@ int readHeader(const std::uint8_t* in, std::size_t count, PngInfo& info) {
   unsigned type = info.colourType;
   if (type != 0 && type != 2 && type != 3 && type != 4 && type != 6) return 31;
   if (!depthAllowed(type, info.bitDepth)) return 37;
+  // A side of 0 is no image (PNG forbids it) and would leave empty rows to filter.
+  if (info.width == 0 || info.height == 0) return 83;
   if (info.width > kMaxSide || info.height > kMaxSide || std::uint64_t{info.width} * info.height > kMaxPixels) return 83;
   return 0;
 }

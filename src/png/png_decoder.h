@@ -31,7 +31,7 @@
 //   80 deflate distance before the start of the output
 //   81 code length repeat with no previous length
 //   82 image data shorter than the scan lines need
-//   83 image larger than 16384 a side or 2^24 pixels
+//   83 image with a side of 0, larger than 16384 a side or 2^24 pixels
 #ifndef AMBREL_PNG_PNG_DECODER_H_
 #define AMBREL_PNG_PNG_DECODER_H_
 
