@@ -47,10 +47,6 @@ uint16_t Colour::toRgb555() const {
   return static_cast<uint16_t>((red() >> 3) << 10 | (green() >> 3) << 5 | blue() >> 3);
 }
 
-uint16_t Colour::toRgb565() const {
-  return static_cast<uint16_t>((red() >> 3) << 11 | (green() >> 2) << 5 | blue() >> 3);
-}
-
 Colour Colour::scaled(uint32_t alpha) const {
   uint32_t result = word_ & kFlagMask;
   for (int shift : kChannelShifts) {

@@ -55,7 +55,9 @@ class Colour {
   // 16-bit pixels from the top bits of each channel: red in 10-14, green in
   // 5-9, blue in 0-4; or red in 11-15, green (six bits) in 5-10, blue in 0-4.
   uint16_t toRgb555() const;
-  uint16_t toRgb565() const;
+  uint16_t toRgb565() const {
+    return static_cast<uint16_t>((red() >> 3) << 11 | (green() >> 2) << 5 | blue() >> 3);
+  }
 
   // Pixel arithmetic. Alphas run from 0 to 255; divisions truncate.
   // Each channel c becomes c * alpha / 255; the flags are kept.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/colour.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -25,9 +26,7 @@ constexpr uint16_t kColourKey565 = 0xF81F;
 constexpr int kPixelFormat555 = 2;
 constexpr int kPixelFormat565 = 4;
 
-constexpr uint16_t pack565(uint32_t rgb) {
-  return static_cast<uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
-}
+inline uint16_t pack565(uint32_t rgb) { return nolt::Colour::fromRgbValue(rgb).toRgb565(); }
 constexpr uint32_t unpack565(uint16_t word) {
   uint32_t r = word >> 11, g = (word >> 5) & 0x3F, b = word & 0x1F;
   return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
