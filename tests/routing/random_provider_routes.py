@@ -41,6 +41,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "fixtures"))
 import adjacency  # noqa: E402
 import mkatlas  # noqa: E402
+import random_routes  # noqa: E402
 import ref_route  # noqa: E402
 
 MAPS = [("germany_ta", 20), ("britain_ta", 10)]
@@ -58,29 +59,7 @@ def random_attr(rng):
 
 
 def random_map(rng, edge_count):
-    junctions = max(3, edge_count * 2 // 3)
-    ends = [0] * junctions
-    edges = []
-    while len(edges) < edge_count:
-        a = rng.randrange(junctions)
-        b = (a + rng.randint(1, 4)) % junctions
-        if ends[a] >= 6 or ends[b] >= 6:
-            continue
-        ends[a] += 1
-        ends[b] += 1
-        edges.append({"from": a, "to": b, "length": rng.randint(1, 20000), "attr": random_attr(rng)})
-    desc = {"version": rng.choice([4, 5, 6, 7]), "edges": edges, "turn_bits": True,
-            "speeds": [rng.randint(10, 130) for _ in range(256)]}
-    import mkgraph
-    model = mkgraph.successor_model(desc)
-    allowed, forbidden = [], []
-    for node, succ in enumerate(model):
-        if succ and rng.random() < 0.05:
-            listed = allowed if rng.random() < 0.5 else forbidden
-            for to in rng.sample(succ, rng.randint(1, len(succ))):
-                listed.append([node, to])
-    desc["allowed"], desc["forbidden"] = allowed, forbidden
-    return desc
+    return random_routes.random_map(rng, edge_count, max_ends=6, max_hop=4, turn_share=0.05, attr=random_attr)
 
 
 def random_parcels(rng, count):

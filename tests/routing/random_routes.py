@@ -34,26 +34,27 @@ def random_attr(rng):
     return attr
 
 
-def random_map(rng, edge_count):
-    # Edges between nearby junctions of a ring of junctions, so that most of
-    # the graph hangs together; no junction has more than 8 ends.
+def random_map(rng, edge_count, max_ends=8, max_hop=6, turn_share=0.08, attr=random_attr):
+    # Edges between nearby junctions (at most max_hop apart) of a ring of
+    # junctions, so that most of the graph hangs together; no junction has
+    # more than max_ends ends; about turn_share of the nodes get a turn list.
     junctions = max(3, edge_count * 2 // 3)
     ends = [0] * junctions
     edges = []
     while len(edges) < edge_count:
         a = rng.randrange(junctions)
-        b = (a + rng.randint(1, 6)) % junctions
-        if ends[a] >= 8 or ends[b] >= 8:
+        b = (a + rng.randint(1, max_hop)) % junctions
+        if ends[a] >= max_ends or ends[b] >= max_ends:
             continue
         ends[a] += 1
         ends[b] += 1
-        edges.append({"from": a, "to": b, "length": rng.randint(1, 20000), "attr": random_attr(rng)})
+        edges.append({"from": a, "to": b, "length": rng.randint(1, 20000), "attr": attr(rng)})
     desc = {"version": rng.choice([4, 5, 6, 7]), "edges": edges, "turn_bits": True,
             "speeds": [rng.randint(10, 130) for _ in range(256)]}
     model = mkgraph.successor_model(desc)
     allowed, forbidden = [], []
     for node, succ in enumerate(model):
-        if succ and rng.random() < 0.08:
+        if succ and rng.random() < turn_share:
             listed = allowed if rng.random() < 0.5 else forbidden
             for to in rng.sample(succ, rng.randint(1, len(succ))):
                 listed.append([node, to])
