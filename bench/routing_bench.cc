@@ -19,6 +19,7 @@
 #include "routing/DualMegaRouting.h"
 #include "routing/DualRouting.h"
 #include "routing/FastPriorityQueue.h"
+#include "routing/DualSearchStores.h"
 #include "routing/PackedRepository.h"
 #include "routing/GraphData2.h"
 #include "routing/MemPool2.h"
@@ -269,14 +270,9 @@ void BM_DualRoutingSettleRate(benchmark::State& state) {
   graph.setGraphPath(0, platform::utf8ToUtf16(path));
   BinGraph2 forward(&graph, 0, 0, 0);
   BinGraph2Inverse backward(&graph, 0, 0, 0);
-  PackedRepository::BackwardGraph forwardIndex(&graph);
-  PackedRepository::ForwardGraph backwardIndex(&graph);
-  PackedRepository forwardStore(&forwardIndex);
-  PackedRepository backwardStore(&backwardIndex);
-  FastPriorityQueue forwardQueue;
-  FastPriorityQueue backwardQueue;
-  DualRouting routing(&forward, &forwardStore, &forwardQueue, &backward, &backwardStore, &backwardQueue, 0,
-                      DualRouting::kNoStepLimit);
+  DualSearchStores stores(&graph);
+  DualRouting routing(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
+                      &stores.backwardQueue, 0, DualRouting::kNoStepLimit);
   std::vector<uint32_t> result;
   for (auto _ : state) {
     if (!routing.run(firstCorner(), lastCorner(rows), result)) state.SkipWithError("no route");
@@ -284,7 +280,7 @@ void BM_DualRoutingSettleRate(benchmark::State& state) {
   }
   int64_t settled = 0;
   for (uint32_t n = 0; n < 2 * graph.graphFor(0)->edgeCount(); ++n) {
-    settled += forwardStore.contains(n) + backwardStore.contains(n);
+    settled += stores.forwardStore.contains(n) + stores.backwardStore.contains(n);
   }
   state.SetItemsProcessed(state.iterations() * settled);
   state.counters["settled"] = double(settled);

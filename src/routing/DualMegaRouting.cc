@@ -9,6 +9,7 @@
 #include "routing/BinGraph2.h"
 #include "routing/FastPriorityQueue.h"
 #include "routing/MultiGraphData.h"
+#include "routing/DualSearchStores.h"
 #include "routing/PackedRepository.h"
 #include "routing/PedestrianMode.h"
 
@@ -109,18 +110,13 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
   int32_t radius = routeType_ == basicType ? 0 : routingSearchRadius(routeType_, limitMetres_, limitSpeed_);
   if (forcedRadius_ >= 0) radius = forcedRadius_;
 
-  PackedRepository::BackwardGraph forwardIndex(basic_);
-  PackedRepository::ForwardGraph backwardIndex(basic_);
-  PackedRepository forwardStore(&forwardIndex);
-  PackedRepository backwardStore(&backwardIndex);
-  FastPriorityQueue forwardQueue;
-  FastPriorityQueue backwardQueue;
+  DualSearchStores stores(basic_);
 
   if (vehicle_ == 2) {
     PedestrianMode::Forward forward(basic_);
     PedestrianMode::Backward backward(basic_);
-    DualRouting local(&forward, &forwardStore, &forwardQueue, &backward, &backwardStore, &backwardQueue, radius / 2,
-                      expansionLimit_);
+    DualRouting local(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
+                      &stores.backwardQueue, radius / 2, expansionLimit_);
     local.setCallback(progress_, context_);
     local.run(starts, ends, result);
     return !result.empty();
@@ -130,14 +126,13 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
   BinGraph2Inverse backward(basic_, basicType, vehicle_, 0);
   forward.setProhibitedMask(prohibited_);
   backward.setProhibitedMask(prohibited_);
-  DualRouting local(&forward, &forwardStore, &forwardQueue, &backward, &backwardStore, &backwardQueue, radius / 2,
-                    expansionLimit_);
+  DualRouting local(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
+                    &stores.backwardQueue, radius / 2, expansionLimit_);
   local.setCallback(progress_, context_);
   local.run(starts, ends, result);
   if (!result.empty()) return true;
   if (routeType_ == basicType || transit_ == nullptr || tables_ == nullptr) return false;
-  return transitApproach(local, forward, backward, forwardQueue, backwardQueue, forwardStore, backwardStore, radius,
-                         result);
+  return transitApproach(local, forward, backward, stores, radius, result);
 }
 
 int64_t DualMegaRouting::chainCostAfter(uint32_t transit, uint32_t node) {
@@ -150,9 +145,11 @@ int64_t DualMegaRouting::chainCostAfter(uint32_t transit, uint32_t node) {
 }
 
 bool DualMegaRouting::transitApproach(DualRouting& local, VehicleAdjacency& forward, VehicleAdjacency& backward,
-                                      FastPriorityQueue& forwardQueue, FastPriorityQueue& backwardQueue,
-                                      PackedRepository& forwardStore, PackedRepository& backwardStore,
-                                      int64_t radius, std::vector<uint32_t>& result) {
+                                      DualSearchStores& stores, int64_t radius, std::vector<uint32_t>& result) {
+  FastPriorityQueue& forwardQueue = stores.forwardQueue;
+  FastPriorityQueue& backwardQueue = stores.backwardQueue;
+  PackedRepository& forwardStore = stores.forwardStore;
+  PackedRepository& backwardStore = stores.backwardStore;
   std::vector<SearchSeed> startSeeds;
   std::vector<SearchSeed> endSeeds;
   bool noCommonNode = true;
@@ -206,18 +203,13 @@ bool DualMegaRouting::transitApproach(DualRouting& local, VehicleAdjacency& forw
 
   if (!noCommonNode) return local.searchCore(0, result, 0, DualRouting::kNoStepLimit);
 
-  FastPriorityQueue transitForwardQueue;
-  FastPriorityQueue transitBackwardQueue;
   BinGraph2 transitForward(transit_, routeType_, vehicle_, 1);
   BinGraph2Inverse transitBackward(transit_, routeType_, vehicle_, 1);
   transitForward.setProhibitedMask(prohibited_);
   transitBackward.setProhibitedMask(prohibited_);
-  PackedRepository::BackwardGraph forwardIndex(transit_);
-  PackedRepository::ForwardGraph backwardIndex(transit_);
-  PackedRepository transitForwardStore(&forwardIndex);
-  PackedRepository transitBackwardStore(&backwardIndex);
-  DualRouting middle(&transitForward, &transitForwardStore, &transitForwardQueue, &transitBackward,
-                     &transitBackwardStore, &transitBackwardQueue, 0, DualRouting::kNoStepLimit);
+  DualSearchStores transitStores(transit_);
+  DualRouting middle(&transitForward, &transitStores.forwardStore, &transitStores.forwardQueue, &transitBackward,
+                     &transitStores.backwardStore, &transitStores.backwardQueue, 0, DualRouting::kNoStepLimit);
   middle.setCallback(progress_, context_);
   std::vector<uint32_t> transitPath;
   if (!middle.run(startSeeds, endSeeds, transitPath) || transitPath.empty()) {

@@ -16,8 +16,7 @@
 class ABasicToTransit;
 class MultiGraphData;
 class VehicleAdjacency;
-class FastPriorityQueue;
-class PackedRepository;
+struct DualSearchStores;
 
 // The search radius in cost units: decimetres for types 0, 2, 3 and 5,
 // (16384 / speed) x decimetres >> 8 for types 1 and 4, 0 otherwise.
@@ -43,9 +42,7 @@ class DualMegaRouting : public AbstractRoutingLocal {
   bool search(const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends,
               std::vector<uint32_t>& result);
   bool transitApproach(DualRouting& local, VehicleAdjacency& forward, VehicleAdjacency& backward,
-                       FastPriorityQueue& forwardQueue, FastPriorityQueue& backwardQueue,
-                       PackedRepository& forwardStore, PackedRepository& backwardStore, int64_t radius,
-                       std::vector<uint32_t>& result);
+                       DualSearchStores& stores, int64_t radius, std::vector<uint32_t>& result);
   void shortCutPass(std::vector<uint32_t>& route);
   void filterPass(std::vector<uint32_t>& route);
   // The basic cost of the chain nodes after `node` in the chain of `transit`.

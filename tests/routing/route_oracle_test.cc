@@ -7,6 +7,7 @@
 #include "routing/BinGraph2.h"
 #include "routing/DualMegaRouting.h"
 #include "routing/DualRouting.h"
+#include "routing/DualSearchStores.h"
 #include "routing/PackedRepository.h"
 #include "routing/atlas_fixture.h"
 #include "routing/graph_fixture.h"
@@ -60,14 +61,9 @@ std::string searched(MultiGraphData& graph, const RouteCase& c) {
   BinGraph2Inverse backward(&graph, int32_t(c.type), int32_t(c.vehicle), 0);
   forward.setProhibitedMask(c.mask);
   backward.setProhibitedMask(c.mask);
-  PackedRepository::BackwardGraph forwardIndex(&graph);
-  PackedRepository::ForwardGraph backwardIndex(&graph);
-  PackedRepository forwardStore(&forwardIndex);
-  PackedRepository backwardStore(&backwardIndex);
-  FastPriorityQueue forwardQueue;
-  FastPriorityQueue backwardQueue;
-  DualRouting routing(&forward, &forwardStore, &forwardQueue, &backward, &backwardStore, &backwardQueue, 0,
-                      DualRouting::kNoStepLimit);
+  DualSearchStores stores(&graph);
+  DualRouting routing(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
+                      &stores.backwardQueue, 0, DualRouting::kNoStepLimit);
   std::vector<uint32_t> path;
   if (!routing.run(c.starts, c.ends, path)) return path.empty() ? "no path" : "false with a path";
   int64_t startCost = seedCost(c.starts, path.front());

@@ -22,6 +22,7 @@
 #include "routing/BinGraph2.h"
 #include "routing/DualMegaRouting.h"
 #include "routing/DualRouting.h"
+#include "routing/DualSearchStores.h"
 #include "routing/PackedRepository.h"
 #include "routing/GraphData2.h"
 #include "routing/MemPool2.h"
@@ -241,14 +242,9 @@ bool runCase(MultiGraphData& graph, const std::string& line) {
     BinGraph2Inverse backward(&graph, int32_t(type), int32_t(vehicle), 0);
     forward.setProhibitedMask(mask);
     backward.setProhibitedMask(mask);
-    PackedRepository::BackwardGraph forwardIndex(&graph);
-    PackedRepository::ForwardGraph backwardIndex(&graph);
-    PackedRepository forwardStore(&forwardIndex);
-    PackedRepository backwardStore(&backwardIndex);
-    FastPriorityQueue forwardQueue;
-    FastPriorityQueue backwardQueue;
-    DualRouting routing(&forward, &forwardStore, &forwardQueue, &backward, &backwardStore, &backwardQueue, 0,
-                        DualRouting::kNoStepLimit);
+    DualSearchStores stores(&graph);
+    DualRouting routing(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
+                        &stores.backwardQueue, 0, DualRouting::kNoStepLimit);
     routing.run(starts, ends, path);
   }
   if (path.empty()) {
