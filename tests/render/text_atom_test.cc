@@ -1,0 +1,200 @@
+#include "render/text_atom.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/exception.h"
+#include "render/font_fixture.h"
+#include "render/pixmap.h"
+#include "render/pool_font.h"
+#include "support/test_support.h"
+
+namespace ptolemaios {
+namespace {
+
+using rendertest::fontFolders;
+using testsupport::shellQuote;
+
+class TextAtomTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    rendertest::scanFolders(pool_, {fontFolders().dejavu});
+    atom_.setPool(&pool_);
+  }
+  std::int32_t face(std::int32_t size) { return pool_.selectFont(u"DejaVu Sans", u"Book", size); }
+  std::int32_t oraclePen(std::int32_t size, const std::string& text) {
+    return std::stoi(rendertest::ftOracle("layout " + shellQuote(fontFolders().sans) + " " + std::to_string(size) +
+                                          " " + shellQuote(text)));
+  }
+
+  PoolFont pool_;
+  TextAtom atom_;
+};
+
+std::uint32_t flags(std::uint32_t horizontal, std::uint32_t vertical, std::uint32_t surround) {
+  return horizontal << text_flags::kHorizontalShift | vertical << text_flags::kVerticalShift |
+         surround << text_flags::kSurroundShift;
+}
+
+// The box against the pen FreeType's Python binding computes: hinted
+// advances plus unfitted kerning ("AV" and "VA" kern, "have" does not).
+TEST_F(TextAtomTest, LaysTextOutWithKerningAsPythonFreetype) {
+  for (const std::string text : {"AVA", "have"}) {
+    const TextAtom::Corners box = atom_.loadText(face(14), std::u16string(text.begin(), text.end()), {10, 30}, 0, nullptr);
+    EXPECT_EQ(box.bottomLeft, (TmPoint<int>{10, 30})) << text;
+    EXPECT_EQ(box.bottomRight, (TmPoint<int>{10 + (oraclePen(14, text) >> 6), 30})) << text;
+    const std::int32_t height = pool_.faceAscent(face(14)) - pool_.faceDescent(face(14));
+    EXPECT_EQ(box.topLeft, (TmPoint<int>{10, (30 * 64 - height) >> 6})) << text;
+  }
+  std::int32_t plain = 0;
+  for (char c : std::string("have")) plain += pool_.charAdvance(face(14), c);
+  EXPECT_EQ(oraclePen(14, "have"), plain);
+  EXPECT_LT(oraclePen(14, "AVA"), pool_.charAdvance(face(14), 'A') * 2 + pool_.charAdvance(face(14), 'V'));
+}
+
+TEST_F(TextAtomTest, GeometryTable) {
+  const TmPoint<int> left{-5, 0};
+  const TmPoint<int> right{5, 0};
+  const std::int32_t pen = oraclePen(20, "Map");  // 26.6
+  const std::int32_t height = pool_.faceAscent(face(20)) - pool_.faceDescent(face(20));
+  constexpr std::int32_t kX = 100 * 64;
+  constexpr std::int32_t kY = 50 * 64;
+
+  // Corners in 26.6 before the shift to pixels.
+  struct Case {
+    const char* name;
+    std::u16string_view text;
+    std::uint32_t flags;
+    const TmPoint<int>* direction;
+    std::int32_t left, right, bottom, top;
+  } cases[] = {
+      {"no direction", u"Map", 0, nullptr, kX, kX + pen, kY, kY - height},
+      {"leftwards reads left to right", u"Map", 0, &left, kX, kX + pen, kY, kY - height},
+      {"rightwards", u"Map", 0, &right, kX, kX + pen, kY, kY - height},
+      {"fixed ratio 32 ignores kerning", u"AVA", 32, nullptr, kX, kX + 30 * 64, kY, kY - height},
+      {"ABC at ratio 32", u"ABC", 32, nullptr, kX, kX + 30 * 64, kY, kY - height},
+      {"centred", u"Map", flags(2, 0, 0), nullptr, kX - pen / 2, kX - pen / 2 + pen, kY, kY - height},
+      {"right", u"Map", flags(3, 0, 0), nullptr, kX - pen, kX, kY, kY - height},
+      {"top", u"Map", flags(0, 1, 0), nullptr, kX, kX + pen, kY + height, kY},
+      {"middle", u"Map", flags(0, 2, 0), nullptr, kX, kX + pen, kY + height / 2, kY + height / 2 - height},
+      {"box margins", u"Map", flags(0, 0, 2), nullptr, kX, kX + pen + 6 * 64, kY, kY - height - 128},
+      {"bubble margins", u"Map", flags(0, 0, 4), nullptr, kX, kX + pen + 6 * 64, kY, kY - height - 128},
+      {"empty with a box", u"", flags(0, 0, 2), nullptr, kX, kX + 6 * 64, kY, kY - height - 128},
+      {"empty", u"", 0, nullptr, kX, kX, kY, kY - height},
+  };
+  for (const Case& c : cases) {
+    const TextAtom::Corners box = atom_.loadText(face(20), c.text, {100, 50}, c.flags, c.direction);
+    EXPECT_EQ(box.bottomLeft, (TmPoint<int>{c.left >> 6, c.bottom >> 6})) << c.name;
+    EXPECT_EQ(box.bottomRight, (TmPoint<int>{c.right >> 6, c.bottom >> 6})) << c.name;
+    EXPECT_EQ(box.topLeft, (TmPoint<int>{c.left >> 6, c.top >> 6})) << c.name;
+  }
+
+  // Turned a quarter upwards: the text runs up the screen.
+  const TmPoint<int> up{0, -10};
+  const TextAtom::Corners turned = atom_.loadText(face(20), u"Map", {100, 50}, 0, &up);
+  EXPECT_EQ(turned.bottomLeft, (TmPoint<int>{100, 50}));
+  EXPECT_EQ(turned.bottomRight, (TmPoint<int>{100, (kY - pen) >> 6}));
+  EXPECT_EQ(turned.topLeft, (TmPoint<int>{(kX - height) >> 6, 50}));
+}
+
+TEST_F(TextAtomTest, EmptyTextDrawsNothingAndAnInvalidFaceThrows) {
+  Pixmap target;
+  target.resize(40, 20);
+  target.fill(nolt::Colour::fromRgbValue(0xFFFFFF));
+  atom_.loadText(face(14), u"", {2, 18}, flags(0, 0, 2), nullptr);
+  atom_.draw(target, nolt::Colour::fromRgbValue(0), nolt::Colour::fromRgbValue(0));
+  for (std::int32_t i = 0; i < 40 * 20; ++i) ASSERT_EQ(target.pixels[i], 0xFFFFFFu);
+
+  const TextAtom::Corners before = atom_.corners();
+  try {
+    atom_.loadText(PoolFont::kInvalidFace, u"x", {0, 0}, 0, nullptr);
+    ADD_FAILURE() << "no exception";
+  } catch (const nolt::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("TextAtom::loadText - can't retrieve font from the cache."),
+              std::string::npos);
+  }
+  EXPECT_EQ(atom_.corners().bottomRight, before.bottomRight);
+}
+
+// Every pixel of "Map 123" as FreeType's Python binding renders the same
+// glyphs, within 1 per channel.
+TEST_F(TextAtomTest, GlyphPixelsMatchPythonFreetype) {
+  Pixmap target;
+  target.resize(200, 40);
+  target.fill(nolt::Colour::fromRgbValue(0xFFFFFF));
+  atom_.loadText(face(14), u"Map 123", {4, 30}, 0, nullptr);
+  atom_.draw(target, nolt::Colour::fromRgbValue(0), nolt::Colour::fromRgbValue(0));
+  std::istringstream oracle(
+      rendertest::ftOracle("render " + shellQuote(fontFolders().sans) + " 14 'Map 123' 4 30 200 40"));
+  int inked = 0;
+  for (std::int32_t y = 0; y < 40; ++y) {
+    for (std::int32_t x = 0; x < 200; ++x) {
+      int grey = -1;
+      ASSERT_TRUE(oracle >> grey);
+      const std::uint32_t pixel = target.pixels[y * 200 + x];
+      for (int shift : {0, 8, 16}) {
+        ASSERT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), grey, 1) << x << "," << y;
+      }
+      inked += grey < 128;
+    }
+  }
+  EXPECT_GT(inked, 50);
+}
+
+TEST_F(TextAtomTest, OutlineIsDrawnUnderTheFillAndUnderlineLiesBelowTheBaseline) {
+  Pixmap target;
+  target.resize(80, 30);
+  const nolt::Colour white = nolt::Colour::fromRgbValue(0xFFFFFF);
+  const nolt::Colour red = nolt::Colour::fromRgbValue(0xFF0000);
+  const nolt::Colour black = nolt::Colour::fromRgbValue(0);
+  auto count = [&](std::uint32_t word) {
+    int n = 0;
+    for (std::int32_t i = 0; i < 80 * 30; ++i) n += target.pixels[i] == word;
+    return n;
+  };
+  for (std::uint32_t radius : {0u, 64u}) {
+    target.fill(white);
+    atom_.loadText(face(16), u"Hi", {4, 26}, flags(0, 0, 3) | radius << text_flags::kOutlineRadiusShift, nullptr);
+    atom_.draw(target, black, red);
+    EXPECT_EQ(count(red.value()) > 0, radius != 0) << radius;
+    EXPECT_GT(count(black.value()), 10) << radius;
+  }
+
+  const TextAtom::Corners box = atom_.loadText(face(16), u"Hi", {4, 26}, 0, nullptr);
+  TmPoint<int> ends[2];
+  const std::int32_t thickness = atom_.underline(ends);
+  EXPECT_GT(thickness, 0);
+  EXPECT_EQ(ends[0].x, box.bottomLeft.x);
+  EXPECT_EQ(ends[1].x, box.bottomRight.x);
+  EXPECT_LT(ends[0].y, box.bottomLeft.y);  // above the box's bottom edge
+  EXPECT_GT(ends[0].y, box.topLeft.y);
+}
+
+TEST_F(TextAtomTest, GlyphsOutsideTheTargetAreClipped) {
+  Pixmap target;
+  target.resize(30, 10);
+  target.fill(nolt::Colour::fromRgbValue(0xFFFFFF));
+  atom_.loadText(face(14), u"WWWWWW", {-10, 14}, 0, nullptr);
+  atom_.draw(target, nolt::Colour::fromRgbValue(0), nolt::Colour::fromRgbValue(0));
+  atom_.loadText(face(14), u"W", {500, 500}, 0, nullptr);
+  atom_.draw(target, nolt::Colour::fromRgbValue(0), nolt::Colour::fromRgbValue(0));
+  SUCCEED();  // Asan reports any write outside the buffer
+}
+
+TEST(TextToolTest, WritesAPictureThatPngcheckAccepts) {
+  const std::string picture = std::string(AMBREL_TEST_PICTURE_DIR) + "/text.png";
+  const std::uint32_t box = 2u << text_flags::kSurroundShift;
+  const std::uint32_t outline = 3u << text_flags::kSurroundShift | 64u << text_flags::kOutlineRadiusShift;
+  const std::string command = std::string(AMBREL_DEV_TOOL) + " text " + shellQuote(fontFolders().dejavu) + " " +
+                              shellQuote(picture) + " 240 160 '14:4:30:0:0:0:Map 123' '14:20:120:0:3:-1:turned line'" +
+                              " '16:120:40:" + std::to_string(box) + ":0:0:box surround'" + " '18:10:80:" +
+                              std::to_string(outline) + ":0:0:Outlined'";
+  ASSERT_EQ(testsupport::runCommand(command).exitCode, 0) << command;
+  EXPECT_EQ(testsupport::runCommand("pngcheck -q " + shellQuote(picture)).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace ptolemaios
