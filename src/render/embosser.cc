@@ -67,7 +67,7 @@ void Embosser::becomeIdentity() {
   cells_.clear();
   width_ = height_ = spacing_ = variants_ = 0;
   kind_ = kIdentity;
-  name_ = u"I";
+  name_ = std::u16string(1, u'I');  // a move: GCC 12 misreads a literal assignment (-Wrestrict)
 }
 
 bool Embosser::parse(std::u16string_view text) {

@@ -1,5 +1,6 @@
 #include "render/pool_font.h"
 
+#include <cstdlib>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/font_alias.h"
 #include "platform/mul_div.h"
 #include "render/glyph_source.h"
+
+#include FT_MODULE_H
 
 namespace ptolemaios {
 
@@ -36,6 +39,7 @@ struct FontFaceCore {
 };
 
 struct PoolFontCore {
+  FT_MemoryRec_ memory{};
   FT_Library library = nullptr;
   FTC_Manager manager = nullptr;
   FTC_CMapCache charmapCache = nullptr;
@@ -49,6 +53,15 @@ struct PoolFontCore {
 };
 
 namespace {
+
+// FreeType's memory, zeroed on allocation: the cache manager of FreeType 2.12
+// leaves its node count and weight unset when it is made, and with a stray
+// weight above the budget it would drop every glyph as soon as it is cached.
+void* allocateZeroed(FT_Memory, long size) { return std::calloc(1, static_cast<std::size_t>(size)); }
+void freeBlock(FT_Memory, void* block) { std::free(block); }
+void* reallocateBlock(FT_Memory, long, long newSize, void* block) {
+  return std::realloc(block, static_cast<std::size_t>(newSize));
+}
 
 // The cache manager's face requester: opens face 0 of the file record.
 FT_Error requestFace(FTC_FaceID faceId, FT_Library library, FT_Pointer, FT_Face* face) {
@@ -97,9 +110,16 @@ PoolFont::PoolFont() = default;
 PoolFont::~PoolFont() { release(); }
 
 void PoolFont::init() {
+  release();
   core_ = std::make_unique<PoolFontCore>();
   cacheSize_ = kDefaultCacheSize;
-  if (FT_Init_FreeType(&core_->library) != 0) {
+  core_->memory.alloc = allocateZeroed;
+  core_->memory.free = freeBlock;
+  core_->memory.realloc = reallocateBlock;
+  if (FT_New_Library(&core_->memory, &core_->library) == 0) {
+    FT_Add_Default_Modules(core_->library);
+    FT_Set_Default_Properties(core_->library);
+  } else {
     core_->library = nullptr;
     logWarning(Logger::instance(), false, u"Can't initialise FreeType library");
   }
@@ -303,7 +323,7 @@ void PoolFont::release() {
   core_->faces.clear();
   core_->asked.clear();
   if (core_->manager != nullptr) FTC_Manager_Done(core_->manager);
-  if (core_->library != nullptr) FT_Done_FreeType(core_->library);
+  if (core_->library != nullptr) FT_Done_Library(core_->library);
   core_.reset();
 }
 

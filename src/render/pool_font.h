@@ -31,7 +31,8 @@ class PoolFont {
   PoolFont(const PoolFont&) = delete;
   PoolFont& operator=(const PoolFont&) = delete;
 
-  // Sets the budget to the default and creates the FreeType library, the
+  // Releases what an earlier init made, sets the budget to the default and
+  // creates the FreeType library, the
   // cache manager and its two caches; each step that fails is logged as a
   // warning and initialisation goes on (lookups then fail).
   void init();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/font_alias.h"
+#include "render/glyph_source.h"
 #include "render/font_fixture.h"
 #include "support/test_support.h"
 
@@ -140,6 +141,19 @@ TEST(PoolFontMetricsTest, MatchPythonFreetype) {
   EXPECT_EQ(checked, 17 * 191);
   const std::int32_t face14 = pool.selectFont(u"DejaVu Sans", u"Book", 14);
   EXPECT_EQ(pool.charAdvance(face14, 0xE000), pool.charAdvance(face14, ' '));
+}
+
+// Glyphs stay cached while the budget allows: looking up another glyph does
+// not drop the first one.
+TEST(PoolFontCacheTest, GlyphsStayInTheCache) {
+  PoolFont pool;
+  scanFolders(pool, {fontFolders().dejavu});
+  const GlyphSource source = pool.glyphSource(pool.selectFont(u"DejaVu Sans", u"Book", 14));
+  ASSERT_NE(source.file, nullptr);
+  const FT_Glyph first = source.glyph(source.glyphIndex('A'));
+  ASSERT_NE(first, nullptr);
+  for (std::uint32_t code = 'B'; code <= 'Z'; ++code) ASSERT_NE(source.glyph(source.glyphIndex(code)), nullptr);
+  EXPECT_EQ(source.glyph(source.glyphIndex('A')), first);
 }
 
 TEST(PoolFontCacheTest, ResizingKeepsTheFacesAndReleaseEndsEverything) {
