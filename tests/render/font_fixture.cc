@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace rendertest {
 namespace {
@@ -14,7 +18,8 @@ std::string systemFont(const std::string& pattern) {
   return result.output;
 }
 
-FontFolders makeFolders(const std::string& root) {
+// Builds the folders below `root`.
+void makeFolders(const std::string& root) {
   namespace fs = std::filesystem;
   FontFolders folders{root + "/dejavu", root + "/mixed", root + "/tahoma", systemFont("DejaVu Sans")};
   const std::string bold = systemFont("DejaVu Sans:bold");
@@ -36,14 +41,34 @@ FontFolders makeFolders(const std::string& root) {
     fs::copy_file(generated + "/" + name, folders.mixed + "/" + name);
   }
   fs::copy_file(generated + "/tahoma.ttf", folders.tahoma + "/tahoma.ttf");
-  return folders;
+}
+
+// The folders are made once per build tree and fixture script (writing them
+// takes longer than most tests): built in a fresh folder and renamed into
+// place, so that test programs running side by side never see half a set.
+std::string sharedRoot() {
+  namespace fs = std::filesystem;
+  const std::string script = testsupport::readFile(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/gen_fonts.py");
+  const std::string key = std::to_string(std::hash<std::string>()(script + systemFont("DejaVu Sans")));
+  const std::string root = std::string(AMBREL_TEST_PICTURE_DIR) + "/../test-fonts-" + key;
+  if (fs::exists(root)) return root;
+  const std::string building = root + ".tmp" + std::to_string(::getpid());
+  fs::remove_all(building);
+  makeFolders(building);
+  if (testing::Test::HasFailure()) return building;  // a broken set is never shared
+  std::error_code error;
+  fs::rename(building, root, error);  // fails harmlessly when another program was first
+  fs::remove_all(building, error);
+  return root;
 }
 
 }  // namespace
 
 const FontFolders& fontFolders() {
-  static testsupport::TempDir root;
-  static const FontFolders folders = makeFolders(root.path());
+  static const FontFolders folders = [] {
+    const std::string root = sharedRoot();
+    return FontFolders{root + "/dejavu", root + "/mixed", root + "/tahoma", systemFont("DejaVu Sans")};
+  }();
   return folders;
 }
 

@@ -18,9 +18,11 @@
 //                              stamps the vector pattern along a wide
 //                              polyline and tiles the raster pattern over
 //                              an area, and writes the PNG
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
