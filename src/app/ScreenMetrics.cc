@@ -154,28 +154,33 @@ int textRowHeight(bool doubleRow) {
   return h + scaledY(4);
 }
 
-int keyboardHeight(bool compact) {
+namespace {
+
+// A keyboard area's heights in units, by orientation.
+struct KeyboardUnits {
+  int squareOrTallCompact;  // o 0 or 4, with the flag
+  int squareOrTall;         // o 0 or 4
+  int wideLarge;            // o 1 on a large screen
+  int wide;                 // o 1
+  int other;                // o 2 or 3
+};
+
+int keyboardArea(const KeyboardUnits& units, bool compact) {
   switch (screenOrientation()) {
     case 0:
     case 4:
-      return scaledY(compact ? 96 : 150);
+      return scaledY(compact ? units.squareOrTallCompact : units.squareOrTall);
     case 1:
-      return scaledY(isLargeScreen() ? 120 : 140);
+      return scaledY(isLargeScreen() ? units.wideLarge : units.wide);
     default:
-      return scaledY(128);
+      return scaledY(units.other);
   }
 }
 
-int compactKeyboardHeight(bool compact) {
-  switch (screenOrientation()) {
-    case 0:
-    case 4:
-      return scaledY(compact ? 95 : 120);
-    case 1:
-      return scaledY(isLargeScreen() ? 108 : 128);
-    default:
-      return scaledY(87);
-  }
-}
+}  // namespace
+
+int keyboardHeight(bool compact) { return keyboardArea(KeyboardUnits{96, 150, 120, 140, 128}, compact); }
+
+int compactKeyboardHeight(bool compact) { return keyboardArea(KeyboardUnits{95, 120, 108, 128, 87}, compact); }
 
 }  // namespace korvane

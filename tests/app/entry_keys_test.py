@@ -60,7 +60,7 @@ class HardwareKeysTest(unittest.TestCase):
                 expected.append("KEYUP 13 0")
                 self.assertEqual(self.expect_keys(len(expected)), expected)
         finally:
-            status = driver.finish()
+            _, status = driver.finish()
         self.assertEqual(status, 0)
         self.assertEqual(self.keys(), expected)
 

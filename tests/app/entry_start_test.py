@@ -40,7 +40,7 @@ class SecondInstanceTest(unittest.TestCase):
             self.assertNotEqual(dump["main"], 0)
             self.assertEqual(dump["active"], dump["main"])
         finally:
-            status = driver.finish()
+            _, status = driver.finish()
         self.assertEqual(status, 0)
         self.assertEqual(texts(log)[-1], "SAVED")
 
