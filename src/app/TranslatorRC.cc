@@ -17,19 +17,20 @@ constexpr int kTextBuffer = 255;
 
 bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
+char16_t unitAt(const uint8_t* bytes, size_t index) {
+  return static_cast<char16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
+}
+
 // Reads the NUL-terminated text starting at unit `at` of `units`; false
 // when no terminator comes before the end.
 bool readText(const uint8_t* bytes, size_t units, size_t& at, std::u16string& text) {
-  text.clear();
-  for (; at < units; ++at) {
-    char16_t unit = static_cast<char16_t>(bytes[2 * at] | bytes[2 * at + 1] << 8);
-    if (unit == 0) {
-      ++at;
-      return true;
-    }
-    text.push_back(unit);
-  }
-  return false;
+  size_t end = at;
+  while (end < units && unitAt(bytes, end) != 0) ++end;
+  if (end == units) return false;
+  text.resize(end - at);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = unitAt(bytes, at + i);
+  at = end + 1;
+  return true;
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ TranslatorRC::ReadResult TranslatorRC::readDictionary(const uint8_t* bytes, size
   std::u16string source, translation;
   for (size_t i = 0; i < count; ++i) {
     if (!readText(pairs, units, at, source) || !readText(pairs, units, at, translation)) break;
-    dictionary[source] = translation;
+    dictionary.insert_or_assign(std::move(source), std::move(translation));
   }
   return ReadResult::kRead;
 }
