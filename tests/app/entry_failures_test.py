@@ -1,5 +1,6 @@
 """Failures while building or running the application end the program with
 status 255 (or the fault's signal) and the log line that says why."""
+import datetime
 import os
 import re
 import signal
@@ -8,7 +9,7 @@ import unittest
 
 from entry_session import Session, read_lines, texts
 
-HARD_CRASH = re.compile(r"^ERR \d{4}/\d\d/\d\d \d\d:\d\d:\d\d __except-ion handling \(hard crash\)$")
+HARD_CRASH = re.compile(r"^ERR (\d{4}/\d\d/\d\d \d\d:\d\d:\d\d) __except-ion handling \(hard crash\)$")
 
 
 class FailuresTest(unittest.TestCase):
@@ -42,9 +43,16 @@ class FailuresTest(unittest.TestCase):
                 self.assertTrue(all(line.startswith("ERR ") for line in read_lines(self.log)))
 
     def test_a_processor_fault_is_logged_and_ends_the_program(self):
-        done, _ = self.run_failing("crash", ASAN_OPTIONS="handle_segv=0:detect_leaks=0")
+        # A zone 5:30 east of UTC, so the line's own date arithmetic shows.
+        offset = datetime.timedelta(hours=5, minutes=30)
+        before = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None, microsecond=0) + offset
+        done, _ = self.run_failing("crash", ASAN_OPTIONS="handle_segv=0:detect_leaks=0", TZ="XYZ-5:30")
+        after = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None) + offset
         self.assertEqual(done.returncode, -signal.SIGSEGV, done.stderr)
-        self.assertRegex(read_lines(self.log)[-1], HARD_CRASH)
+        match = HARD_CRASH.match(read_lines(self.log)[-1])
+        self.assertIsNotNone(match, read_lines(self.log))
+        logged = datetime.datetime.strptime(match.group(1), "%Y/%m/%d %H:%M:%S")
+        self.assertTrue(before <= logged <= after, (before, logged, after))
 
 
 if __name__ == "__main__":
