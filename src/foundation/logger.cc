@@ -41,19 +41,22 @@ Logger& Logger::instance() {
   return *logger;
 }
 
-Logger::Logger() : stream_(stderr) {}
+Logger::Logger() : stream_(stderr), descriptor_(fileno(stderr)) {}
 
 Logger::~Logger() { close(); }
 
 bool Logger::openFile(const std::u16string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (stream_ != nullptr && stream_ != stderr) std::fclose(stream_);
+  descriptor_.store(-1, std::memory_order_release);
   stream_ = std::fopen(platform::utf16ToUtf8(path).c_str(), "w");
+  if (stream_ != nullptr) descriptor_.store(fileno(stream_), std::memory_order_release);
   return stream_ != nullptr;
 }
 
 void Logger::close() {
   std::lock_guard<std::mutex> lock(mutex_);
+  descriptor_.store(-1, std::memory_order_release);
   if (stream_ != nullptr && stream_ != stderr) std::fclose(stream_);
   stream_ = nullptr;
 }

@@ -6,6 +6,7 @@
 #ifndef AMBREL_FOUNDATION_LOGGER_H_
 #define AMBREL_FOUNDATION_LOGGER_H_
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -38,11 +39,17 @@ class Logger {
   // Closes the file, if one is open.
   void close();
 
+  // The descriptor lines go to (-1: none), readable without the lock and
+  // from a signal handler, for the last line a crash writes itself.
+  int descriptor() const noexcept { return descriptor_.load(std::memory_order_acquire); }
+
   static constexpr size_t kTextLimit = 1024;
 
  private:
   std::mutex mutex_;
   FILE* stream_;
+  std::atomic<int> descriptor_;
+  static_assert(std::atomic<int>::is_always_lock_free);
 };
 
 // Appends the finished UTF-8 line for `tag`, `time` and the formatted `text`

@@ -86,6 +86,13 @@ std::string temporaryFolder() {
   return P_tmpdir;
 }
 
+std::string runtimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string path = runtime != nullptr && *runtime != '\0' ? runtime : temporaryFolder();
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  return path;
+}
+
 int openAnonymousTemporaryFile() {
   std::string name = temporaryFolder();
   if (name.empty() || name.back() != '/') name += '/';

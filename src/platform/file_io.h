@@ -37,6 +37,11 @@ int openAnonymousTemporaryFile();
 // The temporary folder: $TMPDIR when set and not empty, else P_tmpdir.
 std::string temporaryFolder();
 
+// The folder for this user's runtime files (locks, sockets, FIFOs):
+// $XDG_RUNTIME_DIR when set and not empty, else the temporary folder; always
+// ending in "/".
+std::string runtimeFolder();
+
 // Closes a descriptor; -1 is ignored. False when close reports an error.
 bool closeFile(int descriptor);
 

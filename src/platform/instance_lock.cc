@@ -81,9 +81,7 @@ bool serveOne(int client) {
 }  // namespace
 
 std::string InstanceLock::pathFor(std::string_view name) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string path = runtime != nullptr && *runtime != '\0' ? runtime : temporaryFolder();
-  if (path.empty() || path.back() != '/') path.push_back('/');
+  std::string path = runtimeFolder();
   path.append(name);
   path.append(".lock");
   return path;

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "foundation/logger.h"
 #include "platform/gui/resource_version.h"
@@ -14,7 +14,9 @@ namespace {
 std::optional<std::string> readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << file.rdbuf();  // block reads, not a character at a time
+  return std::move(bytes).str();
 }
 
 // Well-formed UTF-8: shortest forms only, no surrogates, at most U+10FFFF.

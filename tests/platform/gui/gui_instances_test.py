@@ -2,42 +2,12 @@
 message boxes and the file chooser answered by the driver; the driver's
 socket."""
 import os
-import socket
 import stat
 import subprocess
 import time
 import unittest
 
-from plat_demo_session import DEMO, Session, centre, find
-
-
-class SocketDriver:
-    """plat_demo driven line by line through AMBREL_TEST_SOCKET."""
-
-    def __init__(self, session):
-        self.path = session.path("runtime/driver.sock")
-        self.process = subprocess.Popen([DEMO], env=session.env(AMBREL_TEST_SOCKET=self.path),
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                        cwd=session.folder)
-        deadline = time.monotonic() + 10
-        while not os.path.exists(self.path):
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                raise RuntimeError("plat_demo did not open its driver socket")
-            time.sleep(0.02)
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.settimeout(10)
-        self.sock.connect(self.path)
-        self.reader = self.sock.makefile("r")
-
-    def send(self, line):
-        self.sock.sendall((line + "\n").encode())
-        return self.reader.readline().rstrip("\n")
-
-    def finish(self):
-        self.send("quit")
-        out, err = self.process.communicate(timeout=10)
-        self.sock.close()
-        return out.splitlines(), self.process.returncode
+from plat_demo_session import DEMO, Session, SocketDriver, centre, find
 
 
 class InstancesTest(unittest.TestCase):

@@ -1,0 +1,117 @@
+#include "app/EntryPoint.h"
+
+#include <exception>
+
+#include "app/CrashGuard.h"
+#include "foundation/filedriver/file_operations.h"
+#include "foundation/logger.h"
+#include "foundation/registry_settings.h"
+#include "foundation/site_log.h"
+#include "foundation/synchronization/application_mutex.h"
+#include "foundation/text_conversion.h"
+#include "foundation/user_folders.h"
+#include "platform/dc.h"
+#include "platform/text_codec.h"
+#include "platform/user_folders.h"
+#include "platform/window.h"
+
+using filedriver::FilePath;
+
+namespace korvane {
+namespace {
+
+constexpr char16_t kBackupFolder[] = u"ConfigBackup/";
+constexpr const char16_t* kResetFiles[] = {u"last_pts.nn2.xml", u"odometer.xml", u"settings.xml",
+                                           u"vehicles.xml", kLogFileName};
+
+bool beginsWith(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
+
+// The handheld shell's task bar, hidden while the program ran full screen.
+void showTaskBar() {
+  platform::WindowHandle taskBar = platform::findWindow(u"HHTaskbar", u"");
+  if (taskBar == platform::kNoWindow) return;
+  platform::showWindow(taskBar, platform::kSwShow);
+  platform::updateWindow(taskBar);
+}
+
+}  // namespace
+
+CommandWords readCommandWords(std::string_view commandLine) {
+  CommandWords result;
+  result.words = nolt::splitNarrow(commandLine, "--", false);
+  for (const std::string& word : result.words) {
+    if (beginsWith(word, "default")) {
+      result.reset = true;
+    } else if (beginsWith(word, "noshortcut")) {
+      // Accepted for old shortcuts; does nothing.
+    } else if (beginsWith(word, "log=")) {
+      std::string path = word.substr(4);
+      path.erase(path.find_last_not_of(' ') + 1);
+      result.logPath = platform::utf8ToUtf16(path);
+    }
+  }
+  return result;
+}
+
+FilePath appDirectoryPath() { return FilePath(platform::utf8ToUtf16(platform::programFolder())); }
+
+void resetConfiguration(const FilePath& programFolder) {
+  std::u16string probe;
+  settingsFilePair(programFolder.withSeparator() + u"foo.bar", probe);
+  FilePath userFolder = FilePath(probe).directory();
+  FilePath backupFolder = userFolder + kBackupFolder;
+  if (!fileExists(backupFolder, true) && !createDirectories(backupFolder)) return;
+  for (const char16_t* name : kResetFiles) moveIntoBackup(userFolder, backupFolder, name);
+}
+
+void moveIntoBackup(const FilePath& folder, const FilePath& backupFolder, std::u16string_view name) {
+  std::u16string source = folder + std::u16string(name);
+  if (!fileExists(source, false)) return;
+  if (copyFile(backupFolder + std::u16string(name), source, false)) deleteFile(source);
+}
+
+int winMainBody(std::string_view commandLine, const ApplicationFactory& factory,
+                synchronization::AnApplicationMutex& mutex) {
+  // A second instance only brings the first to the front: no folder is made
+  // and no log opened.
+  if (mutex.anotherInstance(true, kMainWindowClass, kMainWindowTitle)) return 0;
+
+  CommandWords command = readCommandWords(commandLine);
+  FilePath programFolder = appDirectoryPath();
+  RegistrySettings::instance().identifier = kProgramIdentifier;
+  std::u16string logPath;
+  settingsFilePair(programFolder + kLogFileName, logPath);
+  if (command.reset) resetConfiguration(programFolder);
+  if (command.logPath) logPath = *command.logPath;
+  Logger::instance().openFile(logPath);
+
+  std::unique_ptr<AEntryApplication> application;
+  int exitCode = 0;
+  try {
+    application = factory(command.words);
+    if (application) {
+      exitCode = application->run();
+      application->saveState();
+    }
+    application.reset();
+  } catch (const std::exception& exception) {
+    NOLT_LOG_CAUGHT("std::exception& exception", exception.what());
+    showTaskBar();
+    application.reset();
+    return -1;
+  } catch (...) {
+    NOLT_LOG_CAUGHT("...", "main catch");
+    showTaskBar();
+    application.reset();
+    return -1;
+  }
+  return exitCode;
+}
+
+int winMainGuarded(std::string_view commandLine, const ApplicationFactory& factory,
+                   synchronization::AnApplicationMutex& mutex) {
+  installCrashGuard();
+  return winMainBody(commandLine, factory, mutex);
+}
+
+}  // namespace korvane

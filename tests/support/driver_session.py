@@ -1,0 +1,96 @@
+"""Runs a program of the platform layer under its test driver.
+
+Each session has its own runtime and configuration folders and runs the
+program headless unless told otherwise. The program is driven either by a
+script (run) or line by line through the driver's socket (SocketDriver).
+"""
+import json
+import os
+import socket
+import subprocess
+import tempfile
+import time
+
+# Variables a test sets per run, never inherited from the caller.
+_PER_RUN = ("AMBREL_TEST_SCRIPT", "AMBREL_TEST_SOCKET", "AMBREL_CLOCK", "AMBREL_TEST_FAIL",
+            "AMBREL_TEST_THREAD_KBD")
+
+
+def wait_for(predicate, seconds=10):
+    """Polls until the predicate holds or the time is up; its last answer."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.02)
+    return predicate()
+
+
+class DriverSession:
+    def __init__(self, program):
+        self.program = program
+        self._tmp = tempfile.TemporaryDirectory()
+        self.folder = self._tmp.name
+        for name in ("runtime", "config"):
+            os.makedirs(self.path(name), mode=0o700)
+
+    def close(self):
+        self._tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env.update(XDG_RUNTIME_DIR=self.path("runtime"), XDG_CONFIG_HOME=self.path("config"),
+                   AMBREL_VIDEO="headless")
+        for key in _PER_RUN:
+            env.pop(key, None)
+        env.update(extra)
+        return env
+
+    def run_script(self, commands, args=(), timeout=30, **env):
+        """Runs the program with a driver script (the commands and "quit");
+        answers the finished process."""
+        script = self.path("script.txt")
+        with open(script, "w") as f:
+            f.write("\n".join(list(commands) + ["quit"]) + "\n")
+        return subprocess.run([self.program, *args], env=self.env(AMBREL_TEST_SCRIPT=script, **env),
+                              capture_output=True, text=True, timeout=timeout, cwd=self.folder)
+
+    def dump(self, name):
+        with open(self.path(name)) as f:
+            return json.load(f)
+
+
+class SocketDriver:
+    """The session's program driven line by line through AMBREL_TEST_SOCKET."""
+
+    def __init__(self, session, args=(), **env):
+        self.path = session.path("runtime/driver.sock")
+        self.process = subprocess.Popen([session.program, *args],
+                                        env=session.env(AMBREL_TEST_SOCKET=self.path, **env),
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        cwd=session.folder)
+        if not wait_for(lambda: os.path.exists(self.path) or self.process.poll() is not None):
+            raise RuntimeError("the program did not open its driver socket")
+        if self.process.poll() is not None:
+            raise RuntimeError("the program ended: " + self.process.stderr.read())
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(10)
+        self.sock.connect(self.path)
+        self.reader = self.sock.makefile("r")
+
+    def send(self, line):
+        self.sock.sendall((line + "\n").encode())
+        return self.reader.readline().rstrip("\n")
+
+    def finish(self):
+        """Quits the program; answers its output lines and exit status."""
+        try:
+            self.send("quit")
+        except OSError:
+            pass
+        out, _ = self.process.communicate(timeout=20)
+        self.sock.close()
+        return out.splitlines(), self.process.returncode
