@@ -1,8 +1,13 @@
 #include "gps/GpsTmc.h"
 
 #include "foundation/exception.h"
+#include "foundation/logger.h"
+#include "foundation/utility/timer.h"
 #include "gps/GnsComSource.h"
+#include "gps/NmeaDecoder.h"
 #include "gps/NmeaWriter.h"
+#include "gps/ProtocolsDecoder.h"
+#include "gps/linux_win32/FileDevice.h"
 #include "gps/TmcMessageBoard.h"
 #include "mapdata/AtlasTree.h"
 #include "tracking_core/VhlFile.h"
@@ -13,8 +18,54 @@ namespace {
 
 constexpr size_t kAutosaveBatch = 100;
 constexpr int kOwnGps = 2;
+constexpr uint32_t kFirstReplayStepMs = 150;
+constexpr uint32_t kLongestReplayWaitMs = 6000;
+
+uint32_t secondsOfDay(uint32_t packedTime) {
+  return (packedTime >> 16) * 3600 + ((packedTime >> 8) & 0xFF) * 60 + (packedTime & 0xFF);
+}
 
 }  // namespace
+
+// The replay of a recorded NMEA file: one step per tick of its timer.
+class GpsTmc::ReplayDataTool : public utility::ATickEvent {
+ public:
+  explicit ReplayDataTool(GpsTmc& hub) : hub_(hub), decoders_(nullptr), nmea_(true) {}
+  ~ReplayDataTool() override { timer_.stop(); }
+
+  // False when the file cannot be opened (logged by the device).
+  bool start(const std::u16string& path) {
+    if (!file_.open(device::FileSettings{path})) return false;
+    decoders_.setDevice(&file_);
+    decoders_.addDecoder(&nmea_);
+    timer_.setTickEvent(this);
+    timer_.start(kFirstReplayStepMs);
+    return true;
+  }
+  // The tool may be deleted inside the tick (end of file, a listener
+  // switching the GPS off): nothing of it is touched after the step.
+  void tick() override {
+    if (hub_.state_ == kReplay) hub_.replayStep();
+  }
+  // One pass of the decoders: the fix of one sentence, or null at the end.
+  const GpsFixRecord* next() {
+    protocol::DecodeResults results = decoders_.decode();
+    auto found = results.find(nmea_.protocolName());
+    return found == results.end() ? nullptr : static_cast<const GpsFixRecord*>(found->second);
+  }
+  void prepareStep() {
+    nmea_.setAllSentences(false);
+    timer_.stop();
+  }
+  void wait(uint32_t milliseconds) { timer_.start(milliseconds); }
+
+ private:
+  GpsTmc& hub_;
+  utility::Timer timer_;
+  device::FileDevice file_;
+  protocol::ProtocolsDecoder decoders_;
+  protocol::NmeaDecoder nmea_;
+};
 
 void GpsTmc::DataSourceGpsEvent::onGpsData(const GpsFixRecord* fix) {
   if (fix != nullptr) hub_.dispatch(*fix);
@@ -45,6 +96,7 @@ GpsTmc::~GpsTmc() {
   deleteSources();
   flushAutosave();
   historyFile_.reset();
+  replay_.reset();
 }
 
 void GpsTmc::deleteSources() {
@@ -107,14 +159,17 @@ void GpsTmc::stopGpsSource() {
 }
 
 void GpsTmc::setMode(int mode, const std::u16string& path) {
-  (void)path;
   if (mode == kOff) {
     if (state_ == kLive) {
       stopGpsSource();
       state_ = kOff;
+    } else if (state_ == kReplay) {
+      stopReplay();
     }
   } else if (mode == kLive) {
     if (state_ == kLive) return;
+    // A running replay ends before the live reception starts.
+    if (state_ == kReplay) stopReplay();
     gpsSource_->stop();
     gpsSource_.reset();
     connectSources(false);
@@ -123,8 +178,65 @@ void GpsTmc::setMode(int mode, const std::u16string& path) {
     state_ = kLive;
   } else if (mode == kReplay) {
     if (state_ == kReplay) return;
+    // The live reception ends before the replay starts.
+    if (state_ == kLive) {
+      stopGpsSource();
+      state_ = kOff;
+    }
+    startReplay(path);
   }
   notifyState();
+}
+
+void GpsTmc::startReplay(const std::u16string& path) {
+  try {
+    replay_ = std::make_unique<ReplayDataTool>(*this);
+    if (!replay_->start(path)) {
+      logError(Logger::instance(), false, u"can't connect to a file '%ls'", path.c_str());
+      replay_.reset();
+      return;
+    }
+    state_ = kReplay;
+  } catch (std::exception&) {
+    logError(Logger::instance(), false, u"can't start '%ls' replay", path.c_str());
+    replay_.reset();
+  }
+}
+
+void GpsTmc::stopReplay() {
+  replay_.reset();
+  state_ = kOff;
+  gpsFixClear(currentFix_);
+}
+
+void GpsTmc::replayStep() {
+  ReplayDataTool* tool = replay_.get();
+  try {
+    tool->prepareStep();
+    const uint32_t previous = currentFix_.time;
+    const GpsFixRecord* first = tool->next();
+    if (first == nullptr) {
+      stopReplay();
+      if (replayedListener_ != nullptr) replayedListener_->onEvent();
+      return;
+    }
+    GpsFixRecord step = *first;
+    for (int i = 0; i < replaySpeed_; ++i) {
+      if (const GpsFixRecord* more = tool->next()) gpsFixMerge(step, *more);
+    }
+    uint32_t delay = 0;
+    if (step.time != GpsFixRecord::kNoTime && previous != GpsFixRecord::kNoTime && step.time >= previous) {
+      delay = (secondsOfDay(step.time) - secondsOfDay(previous)) * 1000;
+      if (replaySpeed_ > 0) delay /= static_cast<uint32_t>(replaySpeed_);
+    }
+    if (delay > kLongestReplayWaitMs) delay = kLongestReplayWaitMs;
+    dispatch(step);
+    // A listener may have ended the replay.
+    if (replay_.get() == tool) tool->wait(delay);
+  } catch (std::exception&) {
+    logError(Logger::instance(), false, u"can't read gps data from file");
+    stopReplay();
+  }
 }
 
 void GpsTmc::notifyState() {

@@ -113,6 +113,11 @@ class GpsTmc : public AGpsTmc {
   void forEachListener(Call call);
   void addAutosavePoint(const GpsFixRecord& fix);
   void flushAutosave();
+  void startReplay(const std::u16string& path);
+  void stopReplay();
+  // The replay's first sentence, its N further ones merged, dispatched
+  // after the recorded gap to the previous fix (divided by N, at most 6 s).
+  void replayStep();
   // The receiver-library source that carries TMC in modes 2 and 6.
   GnsComSource* tunerSource();
 
@@ -125,6 +130,8 @@ class GpsTmc : public AGpsTmc {
   std::unique_ptr<rdstmc::ARdsTmcSource> tmcSource_;
   GpsTmcSettings settings_;
   std::unique_ptr<NmeaWriter> nmeaWriter_;
+  class ReplayDataTool;
+  std::unique_ptr<ReplayDataTool> replay_;
   std::unique_ptr<rdstmc::TmcMessageBoard> board_;
   DataSourceGpsEvent sink_{*this};
 

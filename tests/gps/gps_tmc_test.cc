@@ -18,7 +18,9 @@
 #include "gps/NmeaWriter.h"
 #include "gps/TmcLocationDb.h"
 #include "gps/TmcMessageBoard.h"
+#include "platform/clock.h"
 #include "platform/text_codec.h"
+#include "source_support.h"
 #include "support/test_support.h"
 
 namespace {
@@ -341,6 +343,72 @@ TEST_F(GpsTmcTest, TheAutosaveWritesEveryHundredPointsAndAtTheEnd) {
   auto h = hub("<autosave>yes</autosave><autosave_dir>" + dir_.file("plain") + "</autosave_dir>");
   for (uint32_t s = 0; s < 100; ++s) h->dispatch(fixAt(s));
   h->dispatch(fixAt(100));
+}
+
+// A GPGGA log of the given seconds after 12:00:00.
+std::string ggaLog(const std::vector<int>& seconds) {
+  std::string bodies;
+  for (int s : seconds) {
+    char body[96];
+    std::snprintf(body, sizeof body, " GPGGA,1200%02d.00,5130.0000,N,00007.0000,W,1,08,0.9,35.0,M,47.0,M,,", s);
+    bodies += body;
+  }
+  testsupport::CommandResult r = testsupport::runCommand(
+      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/mknmea.py") + " sentence" +
+      bodies);
+  EXPECT_EQ(r.exitCode, 0);
+  return r.output;
+}
+
+// Notes the tick of every fix it gets.
+class TickListener : public AGpsTmc::AGpsDataEvent {
+ public:
+  void onGpsData(const GpsFixRecord*) override { ticks.push_back(platform::tickCount()); }
+  void onStateChanged(const int*) override {}
+  std::vector<uint32_t> ticks;
+};
+
+class GpsTmcReplayTest : public GpsTmcTest {
+ protected:
+  void runFor(uint32_t milliseconds) { testsupport::runFor(clock_.clock(), milliseconds); }
+  testsupport::ScopedManualClock clock_;
+};
+
+TEST_F(GpsTmcReplayTest, StepsFollowTheRecordedTimes) {
+  struct Case {
+    const char* what;
+    std::vector<int> seconds;
+    int factor;
+    std::vector<uint32_t> ticks;
+  } cases[] = {
+      {"factor 0, a 10 s gap", {0, 1, 2, 3, 4, 5, 15, 16}, 0, {150, 160, 1160, 2160, 3160, 4160, 5160, 11160}},
+      {"factor 2", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 2, {150, 160, 1660}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::writeFile(dir_.file("log.nmea"), ggaLog(c.seconds));
+    auto h = hub("");
+    TickListener listener;
+    Counter replayed;
+    h->addGpsListener(&listener);
+    h->setReplayedListener(&replayed);
+    h->setReplaySpeed(c.factor);
+    clock_.clock().setTick(0);
+    h->setMode(2, platform::utf8ToUtf16(dir_.file("log.nmea")));
+    EXPECT_EQ(h->state(), 2);
+    runFor(14000);
+    EXPECT_EQ(listener.ticks, c.ticks);
+    EXPECT_EQ(replayed.count, 1);
+    EXPECT_EQ(h->state(), 0);
+  }
+}
+
+TEST_F(GpsTmcReplayTest, AMissingFileIsLogged) {
+  gpstest::LogCapture log;
+  auto h = hub("");
+  h->setMode(2, platform::utf8ToUtf16(dir_.file("none.nmea")));
+  EXPECT_EQ(h->state(), 0);
+  EXPECT_TRUE(log.has("ERR can't connect to a file '" + dir_.file("none.nmea") + "'"));
 }
 
 }  // namespace
