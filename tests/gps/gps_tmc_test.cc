@@ -19,6 +19,7 @@
 #include "gps/TmcLocationDb.h"
 #include "gps/TmcMessageBoard.h"
 #include "platform/clock.h"
+#include "platform/gps_tmc_library.h"
 #include "platform/text_codec.h"
 #include "source_support.h"
 #include "support/test_support.h"
@@ -409,6 +410,86 @@ TEST_F(GpsTmcReplayTest, AMissingFileIsLogged) {
   h->setMode(2, platform::utf8ToUtf16(dir_.file("none.nmea")));
   EXPECT_EQ(h->state(), 0);
   EXPECT_TRUE(log.has("ERR can't connect to a file '" + dir_.file("none.nmea") + "'"));
+}
+
+// Records the tuner commands; the station is "RADIO 1".
+class TunerLibrary : public platform::GpsTmcLibrary {
+ public:
+  int GpsTmc_InitV4(platform::WindowHandle, int, int, uint32_t) override { return 0; }
+  void GpsTmc_Uninit() override {}
+  void GpsTmc_DefineValidLtns(const uint16_t*, int) override {}
+  void GpsTmc_SetStationFilter(int, int) override {}
+  void GpsTmc_ControlTuner(int command, int argument) override { tuner.push_back({command, argument}); }
+  int GpsTmc_GetTunerFrequency(int* value) override {
+    *value = 1017;
+    return 1;
+  }
+  int GpsTmc_GetRdsStation(int* value, char16_t* name) override {
+    *value = 1;
+    std::u16string station = u"RADIO 1";
+    for (int i = 0; i < platform::GpsTmcLibrary::kStationNameLength; ++i) name[i] = i < 7 ? station[i] : u'\0';
+    return 1;
+  }
+  int GpsTmc_ReadRawNMEA(unsigned char*, int) override { return 0; }
+  std::vector<std::pair<int, int>> tuner;
+};
+
+TEST_F(GpsTmcTest, TunerControlInTheLibraryModesOnly) {
+  TunerLibrary library;
+  platform::setGpsTmcLibrary(&library);
+  for (const char* mode : {"gns", "navilock", "gsat"}) {
+    SCOPED_TRACE(mode);
+    library.tuner.clear();
+    std::string path = dir_.file("settings.xml");
+    testsupport::writeFile(path, std::string("<?xml version=\"1.0\"?><settings><GPS/><TMC><mode>") + mode +
+                                     "</mode><device><use_gps>yes</use_gps></device></TMC></settings>");
+    doc_ = beacon::createDoc(1);
+    ASSERT_TRUE(doc_->open(platform::utf8ToUtf16(path)));
+    auto board = std::make_unique<rdstmc::TmcMessageBoard>(std::make_unique<rdstmc::TmcProcessor>(
+        std::make_unique<rdstmc::TmcLocationDb>(platform::utf8ToUtf16(dir_.path() + "/")), nullptr, nullptr,
+        identity_));
+    gpstmc::GpsTmc h(*doc_, std::make_unique<gpstmc::RealSourceFactory>(), std::move(board));
+    bool viaLibrary = std::string(mode) != "gsat";
+    EXPECT_EQ(dynamic_cast<gpstmc::GnsComSource*>(h.tmcSource()) != nullptr, viaLibrary);
+    library.tuner.clear();
+    h.setTunerFrequency(1017);
+    h.setTunerFrequency(1081);
+    h.tuneUp();
+    h.autoTune(false);
+    bool flag = true;
+    if (viaLibrary) {
+      EXPECT_EQ(library.tuner, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1017}, {0, 0}, {0, 0}, {64, 0}, {0, 0}}));
+      EXPECT_EQ(h.tunerFrequency(), 1017);
+      EXPECT_EQ(h.rdsStation(flag), u"RADIO 1");
+    } else {
+      EXPECT_TRUE(library.tuner.empty());
+      EXPECT_EQ(h.tunerFrequency(), 0);
+      EXPECT_EQ(h.rdsStation(flag), u"");
+    }
+    EXPECT_FALSE(flag);
+  }
+  platform::setGpsTmcLibrary(nullptr);
+}
+
+TEST_F(GpsTmcReplayTest, ATmcFileFeedsTheBoardFromTheStart) {
+  std::string groups = dir_.file("replay.tmc");
+  testsupport::CommandResult made = testsupport::runCommand(
+      "printf '3410 0267 CD46 9602\n8405 C852 2550 9602\n8405 C852 2550 9602\n8405 48F4 0000 9602\n"
+      "8405 48F4 0000 9602\n' | /usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/mktmc.py " +
+      testsupport::shellQuote(groups));
+  ASSERT_EQ(made.exitCode, 0);
+  testsupport::writeFile(dir_.file("settings.xml"), "<?xml version=\"1.0\"?><settings><GPS/><TMC><mode>file</mode>"
+                                                    "<replay_path>" + groups + "</replay_path></TMC></settings>");
+  doc_ = beacon::createDoc(1);
+  ASSERT_TRUE(doc_->open(platform::utf8ToUtf16(dir_.file("settings.xml"))));
+  auto board = std::make_unique<rdstmc::TmcMessageBoard>(std::make_unique<rdstmc::TmcProcessor>(
+      std::make_unique<rdstmc::TmcLocationDb>(platform::utf8ToUtf16(dir_.path() + "/")), nullptr, nullptr,
+      identity_));
+  gpstmc::GpsTmc h(*doc_, std::make_unique<gpstmc::RealSourceFactory>(), std::move(board));
+  runFor(1000);
+  std::vector<TmcMessageRecord> listed = h.messageBoard()->currentMessages();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].text, u" sets of roadworks. Heavy traffic has to be expected");
 }
 
 }  // namespace
