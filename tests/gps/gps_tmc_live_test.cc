@@ -38,9 +38,10 @@ class Counting : public gpstmc::AGpsTmc::AGpsDataEvent {
   int fixes = 0;
 };
 
-bool pumpUntil(const std::function<bool()>& done) {
+// Pumps the queue until `done` or `limit` passed; answers `done`.
+bool pumpUntil(const std::function<bool()>& done, Clock::duration limit) {
   Clock::time_point start = Clock::now();
-  while (!done() && Clock::now() - start < std::chrono::seconds(5)) {
+  while (!done() && Clock::now() - start < limit) {
     gpstest::pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -67,8 +68,13 @@ TEST(GpsTmcLiveTest, SwitchingOffEndsTheReaderAndNothingArrivesAfterwards) {
     Counting listener;
     hub.addGpsListener(&listener);
     hub.setMode(1, u"");
-    ASSERT_EQ(write(master, kFix.data(), kFix.size()), static_cast<ssize_t>(kFix.size()));
-    ASSERT_TRUE(pumpUntil([&] { return listener.fixes >= 1; }));
+    // The reader may open the port after a first write (which the port's
+    // set-up then drops): the far end repeats until a fix arrives.
+    for (int attempt = 0; attempt < 10 && listener.fixes == 0; ++attempt) {
+      ASSERT_EQ(write(master, kFix.data(), kFix.size()), static_cast<ssize_t>(kFix.size()));
+      pumpUntil([&] { return listener.fixes >= 1; }, std::chrono::milliseconds(500));
+    }
+    ASSERT_GE(listener.fixes, 1);
     ASSERT_EQ(write(master, kFix.data(), kFix.size()), static_cast<ssize_t>(kFix.size()));
     hub.setMode(0, u"");
     int before = listener.fixes;

@@ -335,6 +335,15 @@ TEST_F(GpsTmcTest, TheAutosaveWritesEveryHundredPointsAndAtTheEnd) {
     h->dispatch(fixAt(99));
     ASSERT_TRUE(std::filesystem::exists(day));
     EXPECT_EQ(std::filesystem::file_size(day), 79u + 25 * 100);
+    // The records as the format's struct reader sees them: the own GPS's
+    // group byte 0xAA (170).
+    testsupport::CommandResult read = testsupport::runCommand(
+        "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tests/tracking_core/vhl_oracle.py") +
+        " read " + testsupport::shellQuote(day));
+    ASSERT_EQ(read.exitCode, 0);
+    EXPECT_EQ(read.output.substr(0, read.output.find('\n')), "version 2.0 pairs 14 written True first 79 size 2579");
+    EXPECT_NE(read.output.find("\n1000 2000 32767 -1 32767 132645642 786432 255 1 170\n"), std::string::npos);
+    EXPECT_NE(read.output.find("\n1000 2000 32767 -1 32767 132645642 786727 255 1 170\n"), std::string::npos);
     h->dispatch(fixAt(100));
   }
   EXPECT_EQ(std::filesystem::file_size(day), 79u + 25 * 101) << "destruction flushes";
@@ -490,6 +499,26 @@ TEST_F(GpsTmcReplayTest, ATmcFileFeedsTheBoardFromTheStart) {
   std::vector<TmcMessageRecord> listed = h.messageBoard()->currentMessages();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].text, u" sets of roadworks. Heavy traffic has to be expected");
+}
+
+TEST_F(GpsTmcReplayTest, ReplayedFixesAreNotSaved) {
+  std::string tracks = dir_.file("tracks");
+  testsupport::CommandResult log = testsupport::runCommand(
+      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/mknmea.py") +
+      " sentence GPRMC,120000,A,5130.0000,N,00007.0000,W,1.0,90.0,100324,, GPRMC,120001,A,5130.0000,N,00007.0000,W,"
+      "1.0,90.0,100324,,");
+  ASSERT_EQ(log.exitCode, 0);
+  testsupport::writeFile(dir_.file("log.nmea"), log.output);
+  {
+    auto h = hub("<autosave>yes</autosave><autosave_dir>" + tracks + "</autosave_dir>");
+    TickListener listener;
+    h->addGpsListener(&listener);
+    h->setMode(2, platform::utf8ToUtf16(dir_.file("log.nmea")));
+    runFor(3000);
+    EXPECT_EQ(listener.ticks.size(), 2u);
+    EXPECT_EQ(h->state(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(tracks)) << "destruction flushed nothing";
 }
 
 }  // namespace
