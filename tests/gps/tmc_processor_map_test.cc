@@ -1,11 +1,15 @@
 // The program's message processor over a real map with its database: the
 // location texts come from the map's information lists, whose areas are
-// found through the entity reader.
+// found through the entity reader. The program's hub joins it to a TMC
+// source.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "foundation/settings/doc.h"
 #include "gps/FinderEntityReader.h"
+#include "gps/GpsTmc.h"
+#include "gps/TmcMessageBoard.h"
 #include "gps/TmcProcessor.h"
 #include "mapdata/MpvEntity.h"
 #include "platform/text_codec.h"
@@ -74,6 +78,33 @@ TEST(TmcProcessorMapTest, TheFinderReadsEntitiesAndFindsAreas) {
   magma::MpvIdsEx outside = convert_fixture::mapId(10, map_db_fixture::kSheet, 0, 1, convert_fixture::kFinest);
   EXPECT_TRUE(magma::sameIds(reader.findIds(inside, 34), magma::MpvIds{34, map_db_fixture::kSheet, 0, 0}));
   EXPECT_EQ(reader.findIds(outside, 34).sheet, 0xFFFF);
+}
+
+TEST(TmcProcessorMapTest, TheProgramsHubFeedsTheBoardFromTheAtlasTables) {
+  testsupport::ScopedManualClock clock{tmctest::evening()};
+  testsupport::TempDir dir;
+  std::string groups = dir.file("replay.tmc");
+  testsupport::CommandResult made = testsupport::runCommand(
+      "printf '3010 0040 CD46 D123\n8008 1001 0064 D123\n8008 1001 0064 D123\n' | /usr/bin/python3 " AMBREL_SOURCE_DIR
+      "/tools/fixtures/mktmc.py " + testsupport::shellQuote(groups));
+  ASSERT_EQ(made.exitCode, 0);
+  testsupport::writeFile(dir.file("settings.xml"), "<?xml version=\"1.0\"?><settings><GPS/><TMC><mode>file</mode>"
+                                                   "<replay_path>" + groups + "</replay_path></TMC></settings>");
+  std::unique_ptr<beacon::Doc> doc = beacon::createDoc(1);
+  ASSERT_TRUE(doc->open(platform::utf8ToUtf16(dir.file("settings.xml"))));
+
+  map_db_fixture::MapDb map;
+  map.atlas.setAppSetting(u"tmc_path", platform::utf8ToUtf16(tmctest::sharedTableD01().file("tmc")));
+  IconRoads roads(map.finder);
+  IdentityTranslator identity;
+  std::unique_ptr<gpstmc::AGpsTmc> hub = gpstmc::createGpsTmc(*doc, map.atlas, roads, map.base, *map.config, identity);
+  EXPECT_EQ(hub->tmcMode(), 5);
+  testsupport::runFor(clock.clock(), 1000);
+  std::vector<TmcMessageRecord> listed = hub->messageBoard()->currentMessages();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].text, u"traffic problem");
+  EXPECT_EQ(listed[0].location.kind, 0);
+  EXPECT_EQ(listed[0].locationText, u"All places, -");
 }
 
 }  // namespace
