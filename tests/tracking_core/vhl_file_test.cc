@@ -171,6 +171,20 @@ TEST_F(VhlFileTest, AFailedRewriteLeavesTheDayFileAsItWas) {
   EXPECT_EQ(again.recordCount(), 2u);
 }
 
+TEST_F(VhlFileTest, TheToolPrintsVersionLayoutAndRecords) {
+  vhl::VhlFile file;
+  ASSERT_TRUE(openMade(file, "group9c"));
+  testsupport::CommandResult printed =
+      testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " vhl " + testsupport::shellQuote(dayFile()));
+  ASSERT_EQ(printed.exitCode, 0);
+  EXPECT_EQ(printed.output,
+            "version 2.0\nlayout 1:8 2:2 3:2 4:2 5:4 6:4 7:1 8:1 9:1 101:2 102:2 103:2 104:2 10:0\nrecords 1\n"
+            "1000 2000 30 40 50 07E8030A 000C0000 7 1 36\n");
+  EXPECT_NE(testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " vhl " + testsupport::shellQuote(dir_.file("x.vhl")))
+                .exitCode,
+            0);
+}
+
 TEST(GpsTrackPointTest, StatusOfMadePoints) {
   EXPECT_EQ(GpsTrackPoint().status, 0xAA);
   EXPECT_EQ(GpsTrackPoint().fix.date, GpsFixRecord::kNoDate);
