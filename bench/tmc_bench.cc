@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gps/TmcLocationDb.h"
+#include "gps/TmcMessageBoard.h"
 #include "gps/TmcParser.h"
 #include "gps/TmcProcessor.h"
 #include "platform/text_codec.h"
@@ -66,6 +67,43 @@ void BM_TmcProcessorProcess(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_TmcProcessorProcess)->Unit(benchmark::kMicrosecond);
+
+// The board handling the group that completes a message while 200
+// messages are current, without a location table: each new message
+// replaces the one at its location, so the count stays at 200.
+void BM_TmcBoardCompletingGroup(benchmark::State& state) {
+  constexpr int kPlaces = 200;
+  Identity identity;
+  std::string folder = (std::filesystem::temp_directory_path() / "ambrel_tmc_bench_board").string();
+  std::filesystem::create_directories(folder);
+  rdstmc::TmcMessageBoard board(std::make_unique<rdstmc::TmcProcessor>(
+      std::make_unique<rdstmc::TmcLocationDb>(platform::utf8ToUtf16(folder + "/")), nullptr, nullptr, identity));
+  board.onGroup(RdsGroup{0x3010, 0x0040, 0xCD46, 0xD123});
+  // Variant i: location i % 200; event 1 or 2 (both class 1), duration and
+  // diversion bit from the rest, so no group repeats within the run.
+  auto variant = [](int i) {
+    int rest = i / kPlaces;
+    return RdsGroup{static_cast<uint16_t>(0x8008 | (rest & 7)),
+                    static_cast<uint16_t>(((rest >> 3) & 1) << 15 | (1 + ((rest >> 4) & 1))),
+                    static_cast<uint16_t>(i % kPlaces), 0xD123};
+  };
+  int next = 0;
+  for (; next < kPlaces; ++next) {
+    board.onGroup(variant(next));
+    board.onGroup(variant(next));
+  }
+  for (auto _ : state) {
+    RdsGroup g = variant(next++);
+    state.PauseTiming();
+    board.onGroup(g);
+    state.ResumeTiming();
+    board.onGroup(g);
+  }
+  if (board.currentMessages().size() != kPlaces) state.SkipWithError("messages were not replaced");
+  std::filesystem::remove_all(folder);
+}
+// Variants repeat after 32 per place.
+BENCHMARK(BM_TmcBoardCompletingGroup)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 
 // Location 100 over extent 1: three rows of a small table D01.
 void BM_TmcLocationLookup(benchmark::State& state) {

@@ -2,7 +2,8 @@
 
 #include "gps/TmcEventTable.h"
 #include "gps/TmcTexts.h"
-#include "mapdata/AMpvDbInfo.h"
+#include "gps/TmcLocationDb.h"
+#include "mapdata/MpvDbInfo.h"
 #include "mapdata/MpvEntity.h"
 
 namespace rdstmc {
@@ -89,7 +90,20 @@ TmcProcessor::TmcProcessor(std::unique_ptr<ATmcLocationDb> locationDb, ATmcEntit
                            tie_deps::AMpvDbInfo* info, ATmcMessageBoard::TranslatorCbk& translator)
     : locationDb_(std::move(locationDb)), entities_(entities), info_(info), translator_(translator) {}
 
+TmcProcessor::TmcProcessor(const AtlasComposer& atlas, std::u16string tmcDataPath, ATmcEntityReader& entities,
+                           tie::base& base, tie_deps::DbsConfig& config, ATmcMessageBoard::TranslatorCbk& translator)
+    : locationDb_(std::make_unique<TmcLocationDb>(std::move(tmcDataPath))),
+      idsCallback_(std::make_unique<MpvIdsCbk>(entities)),
+      ownInfo_(std::make_unique<tie_deps::MpvDbInfo>(base, config, atlas, true, idsCallback_.get())),
+      entities_(&entities),
+      info_(ownInfo_.get()),
+      translator_(translator) {}
+
 TmcProcessor::~TmcProcessor() = default;
+
+magma::MpvIdsEx TmcProcessor::MpvIdsCbk::findIds(const magma::MpvIdsEx& ids, uint16_t category) {
+  return entities_.findIds(ids, category);
+}
 
 std::u16string TmcProcessor::translate(const std::u16string& text) {
   return text.empty() ? text : translator_.translate(text);

@@ -16,13 +16,21 @@
 #include "gps/TmcDecodedMessage.h"
 #include "gps/TmcMessageRecord.h"
 
+#include "mapdata/AMpvDbInfo.h"
+
+class AtlasComposer;
+
 namespace magma {
 class MpvEntity;
 struct MpvIds;
 }  // namespace magma
 
+namespace tie {
+class base;
+}  // namespace tie
+
 namespace tie_deps {
-class AMpvDbInfo;
+class DbsConfig;
 }  // namespace tie_deps
 
 namespace rdstmc {
@@ -34,10 +42,30 @@ class ATmcEntityReader {
   virtual ~ATmcEntityReader() = default;
   // The entity, or the empty entity (category 0, sheet 0xFFFF).
   virtual magma::MpvEntity readMpvEntity(const magma::MpvIds& ids) = 0;
+  // The first area of `areaCategory` around the entity `ids`; the empty id
+  // (category 0, sheet 0xFFFF) when there is none.
+  virtual magma::MpvIdsEx findIds(const magma::MpvIdsEx& ids, uint16_t areaCategory) = 0;
 };
 
 class TmcProcessor {
  public:
+  // Finds the areas of the location texts through the entity reader (not
+  // owned).
+  class MpvIdsCbk : public tie_deps::AFindMpvIdsCallback {
+   public:
+    explicit MpvIdsCbk(ATmcEntityReader& entities) : entities_(entities) {}
+    magma::MpvIdsEx findIds(const magma::MpvIdsEx& ids, uint16_t category) override;
+
+   private:
+    ATmcEntityReader& entities_;
+  };
+
+  // The program's processor: the location tables in `tmcDataPath`'s folder
+  // part, and the map's information lists (with the areas of categories 31
+  // and 32) over `base`, `config` and `atlas`. Nothing given is owned; all
+  // of it must outlive the processor.
+  TmcProcessor(const AtlasComposer& atlas, std::u16string tmcDataPath, ATmcEntityReader& entities, tie::base& base,
+               tie_deps::DbsConfig& config, ATmcMessageBoard::TranslatorCbk& translator);
   // Owns `locationDb`; `entities` and `info` (either may be null: no
   // location texts from the map) and `translator` must outlive it.
   TmcProcessor(std::unique_ptr<ATmcLocationDb> locationDb, ATmcEntityReader* entities, tie_deps::AMpvDbInfo* info,
@@ -62,6 +90,10 @@ class TmcProcessor {
   TmcLocation findLocation(uint16_t code, int direction, uint16_t extent, uint16_t retryExtent);
 
   std::unique_ptr<ATmcLocationDb> locationDb_;
+  // Made by the program's constructor only: the callback before the
+  // information list that uses it.
+  std::unique_ptr<MpvIdsCbk> idsCallback_;
+  std::unique_ptr<tie_deps::AMpvDbInfo> ownInfo_;
   ATmcEntityReader* entities_;
   tie_deps::AMpvDbInfo* info_;
   ATmcMessageBoard::TranslatorCbk& translator_;

@@ -57,6 +57,7 @@ class FakeMap : public rdstmc::ATmcEntityReader, public tie_deps::AMpvDbInfo {
     data.flags = found->second.first;
     return magma::MpvEntity(data);
   }
+  magma::MpvIdsEx findIds(const magma::MpvIdsEx&, uint16_t) override { return {}; }
   void infoCaptions(std::vector<std::u16string>&) override {}
   void infoNames(std::vector<std::u16string>&) override {}
   std::vector<std::u16string> info(const magma::MpvIdsEx& ids) override {

@@ -1,7 +1,5 @@
-// The map-database effectors over a real sheet folder: block files written
-// by make_map.py, conversion tables by make_tie.py and relation files by
-// mkttr.py side by side, an atlas that tells them apart by name, and a
-// search configuration with lookup definitions of the prefix "L".
+// The map-database effectors over the small map with its database beside
+// it (support/mapdata/map_db_fixture.h).
 #include "userobjects/map_db_effectors.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
-#include "mapdata/CategorySet.h"
-#include "mapdata/DataProvider.h"
 #include "mapdata/DbsConfig.h"
 #include "mapdata/FindProcessor.h"
 #include "mapdata/MpvDbInfo.h"
-#include "platform/text_codec.h"
 #include "query/core/base.h"
-#include "storage/driver_ttr.h"
-#include "support/mapdata/atlas_fixture.h"
 #include "support/mapdata/convert_fixture.h"
 #include "support/mapdata/dbs_fixture.h"
-#include "support/test_support.h"
+#include "support/mapdata/map_db_fixture.h"
 #include "userobjects/attribute.h"
 
 namespace {
@@ -34,116 +26,17 @@ using kanagom::cursorSlot;
 using magma::DbsIds;
 using magma::MpvIds;
 using magma::MpvIdsEx;
-using testsupport::shellQuote;
 using Texts = std::vector<std::u16string>;
 
-constexpr uint16_t kSheet = 10;  // "britain_ta"
+using map_db_fixture::kIconInside;
+using map_db_fixture::kIconOutside;
+using map_db_fixture::kSheet;
+
 constexpr uint8_t kRecord = convert_fixture::kLinked;
 constexpr uint8_t kFine = convert_fixture::kFinest;
 
-// Icons of category 10: 0 inside the category-34 square around London
-// (area 0, row 7), 1 far outside it. Icon 0 has no database row, icon 1 row
-// 3.
-const MpvIds kIconInside{10, kSheet, 0, 0};
-const MpvIds kIconOutside{10, kSheet, 0, 1};
-
-std::string mef(int kind, const std::string& entities) {
-  return "{\"kind\": " + std::to_string(kind) +
-         ", \"plots\": [{\"box\": [-30, 9245, -18, 9255], \"level\": 0, \"data\": {\"origin\": [-15, 5645], "
-         "\"shift\": 0, \"groups\": [{\"first\": 7, \"delta\": " + std::to_string(kind == 2 ? 0 : 7) +
-         ", \"extra\": 0, \"entities\": [" + entities + "]}]}}]}";
-}
-
-const char kStreets[] = R"({"columns": [{"name": "ID", "type": 6},
-    {"name": "NAME", "type": 14, "width": 40}, {"name": "STR_NUMBER", "type": 14, "width": 16},
-    {"name": "area09_name", "type": 14, "width": 40}, {"name": "area08_name", "type": 14, "width": 40},
-    {"name": "area07_name", "type": 14, "width": 40}, {"name": "area01_name", "type": 14, "width": 40}],
-  "rows": [[5, "High Street", "12", "Kent", "Hove", "Surrey", "Leeds"]]})";
-const char kPlaces[] = R"({"columns": [{"name": "ID", "type": 6},
-    {"name": "NAME", "type": 14, "width": 40}, {"name": "NOTE", "type": 14, "width": 40}],
-  "rows": [[0, "All places", "-"], [3, "Museum", "Open"]]})";
-const char kAreas[] = R"({"columns": [{"name": "ID", "type": 6}, {"name": "NAME", "type": 14, "width": 40}],
-  "rows": [[7, "Camden"]]})";
-
-std::string column(const std::string& name) {
-  return "<table_column><name>" + name + "</name><user_name>" + name +
-         " caption</user_name><column_type>wchar</column_type><output>L</output></table_column>";
-}
-
-std::string table(const std::string& name, int id, const std::string& caption,
-                  const std::vector<std::string>& columns) {
-  std::string out = "<db_table><name>" + name + "</name><id>" + std::to_string(id) + "</id><user_name>" + caption +
-                    "</user_name><purpose>L</purpose><table_column><name>ID</name><column_type>int</column_type>"
-                    "<input>L</input></table_column>";
-  for (const std::string& c : columns) out += column(c);
-  return out + "</db_table>";
-}
-
-// STREETS (key 1), PLACES (the icons' category 10) and AREAS (34).
-std::string searchConfig() {
-  return dbs_fixture::document(
-      (table("STREETS", 1, "Street",
-             {"NAME", "STR_NUMBER", "area09_name", "area08_name", "area07_name", "area01_name"}) +
-       table("PLACES", 10, "Place", {"NAME", "NOTE"}) + table("AREAS", 34, "Area", {"NAME"}))
-          .c_str());
-}
-
-void runScript(const std::string& script, const std::string& words) {
-  std::string path = std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/" + script;
-  auto r = testsupport::runCommand("/usr/bin/python3 " + shellQuote(path) + " " + words + " 2>&1");
-  ASSERT_EQ(r.exitCode, 0) << script << ": " << r.output;
-}
-
-// The map folder, written once per test program.
-const std::string& mapFolder() {
-  static testsupport::TempDir dir;
-  static bool written = [] {
-    std::string square = "[[-465000, 184995000], [-455000, 184995000], [-455000, 185005000], [-465000, 185005000]]";
-    std::string truth =
-        "{\"sheets\": [{\"id\": \"britain_ta\", \"map_id\": 10, \"folder\": \"britain\", \"files\": {"
-        "\"cat010.mef\": " + mef(2, "{\"class\": 1, \"points\": [[-459000, 185000000]]},"
-                                    "{\"class\": 1, \"points\": [[-400000, 185050000]]}") +
-        ", \"cat034.mef\": " + mef(4, "{\"class\": 2, \"flags\": 4, \"points\": " + square + "}") +
-        "}}], \"categories\": [{\"num_id\": 10, \"data_meaning\": \"icon\", \"zooms\": \"1,2\"},"
-        "{\"num_id\": 34, \"data_meaning\": \"area\", \"zooms\": \"10\"}]}";
-    testsupport::writeFile(dir.file("map.json"), truth);
-    runScript("make_map.py", shellQuote(dir.file("map.json")) + " " + shellQuote(dir.path()));
-    std::string sheet = dir.file("britain") + "/";
-
-    convert_fixture::SheetTruth tie;
-    tie.m2d = {{10, 0, 1, 3, 3}, {34, 0, 0, 7, 7}, {34, 0, 1, 9, 9}};
-    tie.d2m = {{10, 3, {0, 1}}, {10, 4, {0, 1, 0, 0}}, {34, 7, {0, 0}}};
-    convert_fixture::writeSheet(sheet, tie);
-    for (auto [name, rows] : {std::pair{"STREETS", kStreets}, {"PLACES", kPlaces}, {"AREAS", kAreas}}) {
-      std::string json = dir.file(std::string(name) + ".json");
-      testsupport::writeFile(json, rows);
-      runScript("mkttr.py", shellQuote(sheet + name + ".ttr") + " < " + shellQuote(json));
-    }
-    return !::testing::Test::HasFailure();
-  }();
-  EXPECT_TRUE(written);
-  return dir.path();
-}
-
-// The map of mapFolder() after the start-up selection, its relation files
-// in a base, and its search configuration.
 class MapDbTest : public ::testing::Test {
  protected:
-  MapDbTest()
-      : atlas_(platform::utf8ToUtf16(mapFolder() + "/atlas.xml")),
-        files_(atlas_, atlas_, true, true),
-        provider_(categories_),
-        finder_(provider_) {
-    atlas_.setSelectionById(u"allmaps", 1);
-    atlas_.selectAll(AtlasSheet::kOn);
-    std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
-    style->open(platform::utf8ToUtf16(mapFolder() + "/style.xml"));
-    categories_.load(atlas_, *style, true);
-    provider_.refresh(atlas_, true);
-    base_.registerDriver(files_);
-    config_ = dbs_fixture::load(searchConfig());
-  }
-
   // Runs `code` with one argument (none when null) into a result that holds
   // `marker` before.
   static bool run(kanagom::effector& e, int32_t code, const attribute* arg, attribute& result) {
@@ -158,14 +51,11 @@ class MapDbTest : public ::testing::Test {
     return result.isEmpty() ? Texts{u"<nothing written>"} : result.wstringArray();
   }
 
-  // The driver outlives the base, which closes it.
-  AtlasTree atlas_;
-  tie_engine::driverTtr files_;
-  tie::base base_;
-  magma::CategorySet categories_;
-  magma::DataProvider provider_;
-  magma::FindProcessor finder_;
-  std::unique_ptr<tie_deps::DbsConfig> config_;
+  map_db_fixture::MapDb db_;
+  AtlasTree& atlas_ = db_.atlas;
+  tie::base& base_ = db_.base;
+  magma::FindProcessor& finder_ = db_.finder;
+  std::unique_ptr<tie_deps::DbsConfig>& config_ = db_.config;
 };
 
 attribute uintArg(uint32_t v) { return attribute::fromUint(v); }
