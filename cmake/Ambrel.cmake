@@ -55,3 +55,21 @@ function(ambrel_test name)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endfunction()
+
+# ambrel_python_tests(<glob> [TIMEOUT <seconds>] [ENV <name=value>...])
+# Adds every python script of the current test folder matching <glob> as one
+# test of its own, named after the script, with the given environment.
+function(ambrel_python_tests pattern)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "ENV" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  file(GLOB scripts CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${pattern}")
+  foreach(script ${scripts})
+    get_filename_component(name "${script}" NAME_WE)
+    add_test(NAME ${name} COMMAND /usr/bin/python3 "${script}")
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "${ARG_ENV};PYTHONDONTWRITEBYTECODE=1"
+      TIMEOUT ${ARG_TIMEOUT})
+  endforeach()
+endfunction()
