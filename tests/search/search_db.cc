@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "foundation/settings/doc.h"
+#include "foundation/user_folders.h"
+#include "mapdata/CategorySet.h"
+#include "mapdata/DataProvider.h"
+#include "mapdata/FindProcessor.h"
+#include "mapdata/MpvEntity.h"
 #include "platform/text_codec.h"
+#include "search/DetailsMerger.h"
+#include "search/PolylineReader.h"
 #include "storage/relation_ttr2.h"
 
 namespace search_db {
@@ -59,6 +68,54 @@ std::string devTool(const std::vector<std::string>& words) {
   auto r = testsupport::runCommand(command);
   EXPECT_EQ(r.exitCode, 0) << command;
   return r.output;
+}
+
+struct ProgramWizard::Entities : SearchWizard::HouseNumbersCbk {
+  Entities(AtlasTree& atlas, const std::string& stylePath) : provider(categories), finder(provider), polylines(finder) {
+    std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
+    style->open(platform::utf8ToUtf16(stylePath));
+    categories.load(atlas, *style, true);
+    provider.refresh(atlas, true);
+    merger.setEntityReader(&polylines);
+  }
+  magma::MpvIdsEx entityRecord(const magma::MpvIds& ids) override { return finder.readMpvEntity(ids).data(); }
+
+  magma::CategorySet categories;
+  magma::DataProvider provider;
+  magma::FindProcessor finder;
+  search::FinderPolylines polylines;
+  search::DetailsMerger merger;
+};
+
+ProgramWizard::ProgramWizard(const Database& db)
+    : resources_(db.atlasPath()), entities_(std::make_unique<Entities>(resources_.atlas(), db.file("style.xml"))) {
+  wizard_ = std::make_unique<SearchWizard>(resources_.base(), resources_.config(), resources_.atlas(),
+                                           entities_.get(), nullptr);
+  wizard_->setDetailsMerger(&entities_->merger);
+}
+
+ProgramWizard::~ProgramWizard() = default;
+
+UserFolder::UserFolder() {
+  if (const char* value = std::getenv("XDG_CONFIG_HOME")) {
+    hadValue_ = true;
+    oldValue_ = value;
+  }
+  setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+}
+
+UserFolder::~UserFolder() {
+  if (hadValue_) {
+    setenv("XDG_CONFIG_HOME", oldValue_.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+std::string UserFolder::historyPath() const {
+  std::u16string path;
+  settingsFilePair(u"search_history.xml", path);
+  return platform::utf16ToUtf8(path);
 }
 
 }  // namespace search_db

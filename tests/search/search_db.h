@@ -14,6 +14,7 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
 #include "query/core/base.h"
+#include "search/SearchWizard.h"
 #include "storage/driver_ttr.h"
 #include "support/test_support.h"
 
@@ -61,6 +62,39 @@ class Resources {
 
 // Output of ambrel-dev with these words (quoted for the shell).
 std::string devTool(const std::vector<std::string>& words);
+
+// The wizard as the program builds it over a database: the house-number
+// callback reads the map entities of the database's style, and the details
+// merger their polylines.
+class ProgramWizard {
+ public:
+  explicit ProgramWizard(const Database& db);
+  ~ProgramWizard();
+  SearchWizard& wizard() { return *wizard_; }
+  Resources& resources() { return resources_; }
+
+ private:
+  struct Entities;
+  Resources resources_;
+  std::unique_ptr<Entities> entities_;
+  std::unique_ptr<SearchWizard> wizard_;
+};
+
+// A fresh per-user folder ($XDG_CONFIG_HOME) while alive; the earlier
+// value is restored after.
+class UserFolder {
+ public:
+  UserFolder();
+  ~UserFolder();
+  const std::string& path() const { return dir_.path(); }
+  // The user's copy of the search history the standard atlas names.
+  std::string historyPath() const;
+
+ private:
+  testsupport::TempDir dir_;
+  bool hadValue_ = false;
+  std::string oldValue_;
+};
 
 }  // namespace search_db
 
