@@ -110,7 +110,10 @@ TEST_F(CountriesTest, TypedTextIsAFoldedPrefixOfTheWholeCaption) {
       {u"united st", {"usa_ta=United States"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(shown(w.countries().countryRows(w.wizard, c.typed)), c.rows) << platform::utf16ToUtf8(c.typed);
+    // Which rows, whatever the order of "Ö" in the process's collation.
+    std::vector<std::string> rows = shown(w.countries().countryRows(w.wizard, c.typed));
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, c.rows) << platform::utf16ToUtf8(c.typed);
   }
 
   // A fresh entry with a text no caption begins with: no rows, and without
