@@ -1,5 +1,7 @@
 // The country steps and the menu that may skip them.
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "app_core/ATranslator.h"
 #include "foundation/exception.h"
@@ -29,6 +31,45 @@ std::u16string historyPath(SearchWizard& wizard) {
   settingsFilePair(setting, path);
   return path;
 }
+
+// The atlas's sheets by id and by child id, built once per list. The
+// atlas answers sheetOf and findSheet by scanning its store at every step;
+// a list of 500 sheets asked that some 2,000 times.
+class SheetTree {
+ public:
+  explicit SheetTree(const AtlasTree& atlas) : limit_(atlas.sheetStore().size()) {
+    for (const AtlasSheet& sheet : atlas.sheetStore()) {
+      byId_.emplace(sheet.id, &sheet);
+      for (const std::u16string& child : sheet.childIds) parents_.emplace(child, &sheet);
+    }
+  }
+
+  // The first stored sheet of that id, or null.
+  const AtlasSheet* find(std::u16string_view id) const {
+    auto found = byId_.find(id);
+    return found != byId_.end() ? found->second : nullptr;
+  }
+
+  // As AtlasTree::sheetOf: the sheet or its first ancestor at `level`,
+  // walking up while the level lies below it; null when there is none.
+  const AtlasSheet* ofLevel(const AtlasSheet& start, int32_t level) const {
+    const AtlasSheet* sheet = &start;
+    for (size_t steps = 0; sheet != nullptr && !sheet->id.empty() && steps <= limit_; ++steps) {
+      if (sheet->level == level) return sheet;
+      if (sheet->level < level) break;
+      auto parent = parents_.find(sheet->id);
+      sheet = parent != parents_.end() ? parent->second : nullptr;
+    }
+    return nullptr;
+  }
+
+ private:
+  // emplace keeps the first entry of a repeated id, as the store's scans
+  // find it.
+  std::unordered_map<std::u16string_view, const AtlasSheet*> byId_;
+  std::unordered_map<std::u16string_view, const AtlasSheet*> parents_;
+  size_t limit_;
+};
 
 }  // namespace
 
@@ -131,6 +172,7 @@ std::vector<SearchRow> SearchWizard::HandlerCountry::countryRows(SearchWizard& w
   const AtlasTree& atlas = wizard.atlas();
   std::string typedKey = wizard.collate().wideToKey(typed);
   auto [first, last] = atlas.nextImportMapId();
+  SheetTree sheets(atlas);
   std::set<std::u16string> accepted;
   std::set<std::u16string> rejected;
   for (const AtlasSheet& sheet : atlas.sheetStore()) {
@@ -138,19 +180,19 @@ std::vector<SearchRow> SearchWizard::HandlerCountry::countryRows(SearchWizard& w
         (sheet.mapId >= first && sheet.mapId <= last)) {
       continue;
     }
-    AtlasSheet region = atlas.sheetOf(sheet.id, AtlasSheet::kState);
-    if (region.id.empty()) region = atlas.sheetOf(sheet.id, AtlasSheet::kCountry);
-    if (region.id.empty()) continue;
-    if (wizard.collate().wideToKey(translated(wizard, region.caption)).compare(0, typedKey.size(), typedKey) != 0) {
+    const AtlasSheet* region = sheets.ofLevel(sheet, AtlasSheet::kState);
+    if (region == nullptr) region = sheets.ofLevel(sheet, AtlasSheet::kCountry);
+    if (region == nullptr) continue;
+    if (wizard.collate().wideToKey(translated(wizard, region->caption)).compare(0, typedKey.size(), typedKey) != 0) {
       continue;
     }
-    (acceptCountry(wizard, sheet.id) ? accepted : rejected).insert(region.id);
+    (acceptCountry(wizard, sheet.id) ? accepted : rejected).insert(region->id);
   }
   std::vector<SearchRow> rows;
   auto addRow = [&](const std::u16string& id, uint8_t selectable) {
     SearchRow row;
     row.key = nolt::toNarrow(id);
-    row.text = translated(wizard, atlas.findSheet(id)->caption);
+    row.text = translated(wizard, sheets.find(id)->caption);
     row.selectable = selectable;
     rows.push_back(std::move(row));
   };
