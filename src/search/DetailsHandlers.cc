@@ -117,87 +117,65 @@ SearchWizard::HandlerImportDetails::HandlerImportDetails()
 
 // --- POI groups and categories, import sets ---------------------------------------
 
+void SearchWizard::EnumeratedHandler::onEnter(int32_t event, const std::string&, const std::u16string&,
+                                              SearchWizard& wizard, bool) {
+  movePage(event, wizard.steps.current());
+}
+
+std::u16string SearchWizard::EnumeratedHandler::title(SearchWizard&) { return spec_.title; }
+
+int32_t SearchWizard::EnumeratedHandler::statusCode(SearchWizard&) { return spec_.statusCode; }
+
+int32_t SearchWizard::EnumeratedHandler::pageKind() const { return kPageList; }
+
+std::vector<SearchRow> SearchWizard::EnumeratedHandler::pageRows(SearchWizard& wizard) {
+  return presetPage(spec_.source(wizard), wizard.steps.current().page, wizard.*spec_.key);
+}
+
+std::string SearchWizard::EnumeratedHandler::currentKey(SearchWizard& wizard) { return wizard.*spec_.key; }
+
+bool SearchWizard::EnumeratedHandler::canDo(SearchWizard& wizard, int32_t event) {
+  return pageAllowed(spec_.source(wizard), event, wizard.steps.current().page);
+}
+
+std::string SearchWizard::EnumeratedHandler::chosenKey(const std::string& key, SearchWizard& wizard) const {
+  return !key.empty() ? key : spec_.source(wizard).firstKeyOfPage(wizard.steps.current().page);
+}
+
+namespace {
+
+SearchWizard::Detailer& categories(SearchWizard& wizard) { return wizard.enumerator(); }
+SearchWizard::Detailer& importSets(SearchWizard& wizard) { return wizard.importEnumerator(); }
+
+}  // namespace
+
+SearchWizard::HandlerPoiSuperType::HandlerPoiSuperType()
+    : EnumeratedHandler(Spec{u"POI Type", 9, categories, &SearchWizard::poiSuperTypeKey, 3, true}) {}
+
 int32_t SearchWizard::HandlerPoiSuperType::chooseTarget(int32_t, const std::string& key, const std::u16string&,
                                                         SearchWizard& wizard) {
-  wizard.poiSuperTypeKey = !key.empty() ? key : wizard.enumerator().firstKeyOfPage(wizard.steps.current().page);
+  wizard.poiSuperTypeKey = chosenKey(key, wizard);
   if (wizard.poiSuperTypeKey != "ANY") return 0;
   // A category chosen earlier in this search no longer narrows the names.
   wizard.poiTypeKey.clear();
   return 2;
 }
 
-void SearchWizard::HandlerPoiSuperType::onEnter(int32_t event, const std::string&, const std::u16string&,
-                                                SearchWizard& wizard, bool) {
-  movePage(event, wizard.steps.current());
-}
-
-std::u16string SearchWizard::HandlerPoiSuperType::title(SearchWizard&) { return u"POI Type"; }
-
-int32_t SearchWizard::HandlerPoiSuperType::statusCode(SearchWizard&) { return 9; }
-
-int32_t SearchWizard::HandlerPoiSuperType::pageKind() const { return kPageList; }
-
-std::vector<SearchRow> SearchWizard::HandlerPoiSuperType::pageRows(SearchWizard& wizard) {
-  return presetPage(wizard.enumerator(), wizard.steps.current().page, wizard.poiSuperTypeKey);
-}
-
-std::string SearchWizard::HandlerPoiSuperType::currentKey(SearchWizard& wizard) { return wizard.poiSuperTypeKey; }
-
-bool SearchWizard::HandlerPoiSuperType::canDo(SearchWizard& wizard, int32_t event) {
-  return pageAllowed(wizard.enumerator(), event, wizard.steps.current().page);
-}
+SearchWizard::HandlerPoiType::HandlerPoiType()
+    : EnumeratedHandler(Spec{u"POI Type", 9, categories, &SearchWizard::poiTypeKey, 2, true}) {}
 
 int32_t SearchWizard::HandlerPoiType::chooseTarget(int32_t, const std::string& key, const std::u16string&,
                                                    SearchWizard& wizard) {
-  wizard.poiTypeKey = !key.empty() ? key : wizard.enumerator().firstKeyOfPage(wizard.steps.current().page);
+  wizard.poiTypeKey = chosenKey(key, wizard);
   return 0;
 }
 
-void SearchWizard::HandlerPoiType::onEnter(int32_t event, const std::string&, const std::u16string&,
-                                           SearchWizard& wizard, bool) {
-  movePage(event, wizard.steps.current());
-}
-
-std::u16string SearchWizard::HandlerPoiType::title(SearchWizard&) { return u"POI Type"; }
-
-int32_t SearchWizard::HandlerPoiType::statusCode(SearchWizard&) { return 9; }
-
-int32_t SearchWizard::HandlerPoiType::pageKind() const { return kPageList; }
-
-std::vector<SearchRow> SearchWizard::HandlerPoiType::pageRows(SearchWizard& wizard) {
-  return presetPage(wizard.enumerator(), wizard.steps.current().page, wizard.poiTypeKey);
-}
-
-std::string SearchWizard::HandlerPoiType::currentKey(SearchWizard& wizard) { return wizard.poiTypeKey; }
-
-bool SearchWizard::HandlerPoiType::canDo(SearchWizard& wizard, int32_t event) {
-  return pageAllowed(wizard.enumerator(), event, wizard.steps.current().page);
-}
+SearchWizard::HandlerImportType::HandlerImportType()
+    : EnumeratedHandler(Spec{u"Imports", 20, importSets, &SearchWizard::countryKey, 2, false}) {}
 
 int32_t SearchWizard::HandlerImportType::chooseTarget(int32_t event, const std::string& key, const std::u16string&,
                                                       SearchWizard& wizard) {
   return chooseKeeping(event, key, wizard, wizard.importEnumerator(), wizard.countryKey);
-}
-
-void SearchWizard::HandlerImportType::onEnter(int32_t event, const std::string&, const std::u16string&,
-                                              SearchWizard& wizard, bool) {
-  movePage(event, wizard.steps.current());
-}
-
-std::u16string SearchWizard::HandlerImportType::title(SearchWizard&) { return u"Imports"; }
-
-int32_t SearchWizard::HandlerImportType::statusCode(SearchWizard&) { return 20; }
-
-int32_t SearchWizard::HandlerImportType::pageKind() const { return kPageList; }
-
-std::vector<SearchRow> SearchWizard::HandlerImportType::pageRows(SearchWizard& wizard) {
-  return presetPage(wizard.importEnumerator(), wizard.steps.current().page, wizard.countryKey);
-}
-
-std::string SearchWizard::HandlerImportType::currentKey(SearchWizard& wizard) { return wizard.countryKey; }
-
-bool SearchWizard::HandlerImportType::canDo(SearchWizard& wizard, int32_t event) {
-  return pageAllowed(wizard.importEnumerator(), event, wizard.steps.current().page);
 }
 
 // --- House numbers and crossing streets -------------------------------------------

@@ -273,59 +273,66 @@ class SearchWizard::HandlerImportDetails : public SearchWizard::DetailsHandler {
 
 // The POI category groups, a group's categories and the import sets: lists
 // the states build on entry, paged; an empty key takes the first row's.
-class SearchWizard::HandlerPoiSuperType : public SearchWizard::Handler {
+class SearchWizard::EnumeratedHandler : public SearchWizard::Handler {
  public:
+  using Key = std::string SearchWizard::*;
+  struct Spec {
+    const char16_t* title;
+    int32_t statusCode;
+    // The list the rows come from.
+    Detailer& (*source)(SearchWizard& wizard);
+    // The key of the row chosen.
+    Key key;
+    int32_t targetCount;
+    bool featureFlag;
+  };
+
+  explicit EnumeratedHandler(Spec spec) : spec_(spec) {}
+
+  // Paging moves the page.
+  void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
+               bool moved) override;
+  int32_t targetCount() const override { return spec_.targetCount; }
+  std::u16string title(SearchWizard& wizard) override;
+  int32_t statusCode(SearchWizard& wizard) override;
+  int32_t pageKind() const override;
+  std::vector<SearchRow> pageRows(SearchWizard& wizard) override;
+  std::string currentKey(SearchWizard& wizard) override;
+  bool canDo(SearchWizard& wizard, int32_t event) override;
+  bool featureFlag() const override { return spec_.featureFlag; }
+  bool groupFlag() const override { return true; }
+
+ protected:
+  // The event's key, or the key at the top of the step's page.
+  std::string chosenKey(const std::string& key, SearchWizard& wizard) const;
+
+  Spec spec_;
+};
+
+class SearchWizard::HandlerPoiSuperType : public SearchWizard::EnumeratedHandler {
+ public:
+  HandlerPoiSuperType();
   // The chosen group becomes the group key; "ANY" skips the categories (2)
   // and drops a category chosen before, else 0.
   int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
                        SearchWizard& wizard) override;
-  void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
-               bool moved) override;
-  int32_t targetCount() const override { return 3; }
-  std::u16string title(SearchWizard& wizard) override;
-  int32_t statusCode(SearchWizard& wizard) override;
-  int32_t pageKind() const override;
-  std::vector<SearchRow> pageRows(SearchWizard& wizard) override;
-  std::string currentKey(SearchWizard& wizard) override;
-  bool canDo(SearchWizard& wizard, int32_t event) override;
-  bool featureFlag() const override { return true; }
-  bool groupFlag() const override { return true; }
 };
 
-class SearchWizard::HandlerPoiType : public SearchWizard::Handler {
+class SearchWizard::HandlerPoiType : public SearchWizard::EnumeratedHandler {
  public:
+  HandlerPoiType();
   // The chosen category becomes the category key; 0.
   int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
                        SearchWizard& wizard) override;
-  void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
-               bool moved) override;
-  int32_t targetCount() const override { return 2; }
-  std::u16string title(SearchWizard& wizard) override;
-  int32_t statusCode(SearchWizard& wizard) override;
-  int32_t pageKind() const override;
-  std::vector<SearchRow> pageRows(SearchWizard& wizard) override;
-  std::string currentKey(SearchWizard& wizard) override;
-  bool canDo(SearchWizard& wizard, int32_t event) override;
-  bool featureFlag() const override { return true; }
-  bool groupFlag() const override { return true; }
 };
 
-class SearchWizard::HandlerImportType : public SearchWizard::Handler {
+class SearchWizard::HandlerImportType : public SearchWizard::EnumeratedHandler {
  public:
+  HandlerImportType();
   // The chosen import set takes the country's place; forward (1) on a
   // choice or next that keeps the step's set while a step lies ahead.
   int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
                        SearchWizard& wizard) override;
-  void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
-               bool moved) override;
-  int32_t targetCount() const override { return 2; }
-  std::u16string title(SearchWizard& wizard) override;
-  int32_t statusCode(SearchWizard& wizard) override;
-  int32_t pageKind() const override;
-  std::vector<SearchRow> pageRows(SearchWizard& wizard) override;
-  std::string currentKey(SearchWizard& wizard) override;
-  bool canDo(SearchWizard& wizard, int32_t event) override;
-  bool groupFlag() const override { return true; }
 };
 
 // The house numbers of the chosen street: all ranges, or the numbers

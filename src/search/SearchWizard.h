@@ -55,6 +55,7 @@ class SearchWizard : public ASearchWizard {
   class HandlerSettlementDetails;
   class HandlerPoiDetails;
   class HandlerImportDetails;
+  class EnumeratedHandler;
   class HandlerPoiSuperType;
   class HandlerPoiType;
   class HandlerImportType;
