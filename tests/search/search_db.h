@@ -26,14 +26,25 @@ class Database {
   // The standard database (with NAME words indexes when asked), or the
   // database of a ground truth (JSON text).
   explicit Database(bool wordsIndexes = true, const std::string& truth = "");
-  std::string atlasPath() const { return dir_.file("atlas.xml"); }
-  std::string file(const std::string& name) const { return dir_.file(name); }
+  std::string atlasPath() const { return file("atlas.xml"); }
+  std::string file(const std::string& name) const { return folder_ + "/" + name; }
 
  private:
-  testsupport::TempDir dir_;
+  friend const Database& standard();
+  struct Shared {};
+  // The standard database with words indexes in the folder this build of
+  // the program shares between its processes.
+  explicit Database(Shared);
+  // Writes the database into `folder`.
+  static void write(const std::string& folder, bool wordsIndexes, const std::string& truthFile);
+
+  std::unique_ptr<testsupport::TempDir> dir_;
+  std::string folder_;
 };
 
-// The standard database with words indexes, written once per test program.
+// The standard database with words indexes. It is written once per build
+// of the test program and shared by its processes (ctest runs each test in
+// a process of its own); tests must not change its files.
 const Database& standard();
 
 // Builds the NAME words index of every "street", "area", "city", "poi" and
