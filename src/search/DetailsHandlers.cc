@@ -1,6 +1,7 @@
 // The states whose rows come from a details list, an enumerator or a list
 // the wizard keeps, and the action states.
 #include "app_core/ATranslator.h"
+#include "foundation/text_conversion.h"
 #include "search/Detailer.h"
 #include "search/Handlers.h"
 
@@ -117,9 +118,29 @@ SearchWizard::HandlerImportDetails::HandlerImportDetails()
 
 // --- POI groups and categories, import sets ---------------------------------------
 
-void SearchWizard::EnumeratedHandler::onEnter(int32_t event, const std::string&, const std::u16string&,
-                                              SearchWizard& wizard, bool) {
-  movePage(event, wizard.steps.current());
+void SearchWizard::EnumeratedHandler::onEnter(int32_t event, const std::string&, const std::u16string& text,
+                                              SearchWizard& wizard, bool moved) {
+  SearchStep& step = wizard.steps.current();
+  if (!isEntering(event) && event != spec_.menuEvent) {
+    movePage(event, step);
+    return;
+  }
+  if (moved) {
+    step.text = text;
+  } else {
+    step.page = 0;
+    step.text.clear();
+    (wizard.*spec_.key).clear();
+  }
+  fill(wizard);
+}
+
+SearchRow SearchWizard::EnumeratedHandler::anyRow(SearchWizard& wizard, const std::string& key) {
+  SearchRow row;
+  row.key = key;
+  row.text = anyLabel(wizard);
+  row.selectable = 1;
+  return row;
 }
 
 std::u16string SearchWizard::EnumeratedHandler::title(SearchWizard&) { return spec_.title; }
@@ -150,7 +171,7 @@ SearchWizard::Detailer& importSets(SearchWizard& wizard) { return wizard.importE
 }  // namespace
 
 SearchWizard::HandlerPoiSuperType::HandlerPoiSuperType()
-    : EnumeratedHandler(Spec{u"POI Type", 9, categories, &SearchWizard::poiSuperTypeKey, 3, true}) {}
+    : EnumeratedHandler(Spec{u"POI Type", 9, categories, &SearchWizard::poiSuperTypeKey, kEventPoiSearch, 3, true}) {}
 
 int32_t SearchWizard::HandlerPoiSuperType::chooseTarget(int32_t, const std::string& key, const std::u16string&,
                                                         SearchWizard& wizard) {
@@ -162,7 +183,11 @@ int32_t SearchWizard::HandlerPoiSuperType::chooseTarget(int32_t, const std::stri
 }
 
 SearchWizard::HandlerPoiType::HandlerPoiType()
-    : EnumeratedHandler(Spec{u"POI Type", 9, categories, &SearchWizard::poiTypeKey, 2, true}) {}
+    : EnumeratedHandler(Spec{u"POI Type", 9, categories, &SearchWizard::poiTypeKey, kEventPoiSearch, 2, true}) {}
+
+void SearchWizard::HandlerPoiSuperType::fill(SearchWizard& wizard) {
+  wizard.enumerator().init(u"poinames", anyRow(wizard, "ANY"), wizard.translator());
+}
 
 int32_t SearchWizard::HandlerPoiType::chooseTarget(int32_t, const std::string& key, const std::u16string&,
                                                    SearchWizard& wizard) {
@@ -170,12 +195,22 @@ int32_t SearchWizard::HandlerPoiType::chooseTarget(int32_t, const std::string& k
   return 0;
 }
 
+void SearchWizard::HandlerPoiType::fill(SearchWizard& wizard) {
+  std::vector<std::string> fields = nolt::splitNarrow(wizard.poiSuperTypeKey, ",", false);
+  std::string group = fields.empty() ? std::string() : fields.back();
+  wizard.enumerator().init(u"poinames_" + nolt::toWide(group), anyRow(wizard, "*"), wizard.translator());
+}
+
 SearchWizard::HandlerImportType::HandlerImportType()
-    : EnumeratedHandler(Spec{u"Imports", 20, importSets, &SearchWizard::countryKey, 2, false}) {}
+    : EnumeratedHandler(Spec{u"Imports", 20, importSets, &SearchWizard::countryKey, kEventImportSearch, 2, false}) {}
 
 int32_t SearchWizard::HandlerImportType::chooseTarget(int32_t event, const std::string& key, const std::u16string&,
                                                       SearchWizard& wizard) {
   return chooseKeeping(event, key, wizard, wizard.importEnumerator(), wizard.countryKey);
+}
+
+void SearchWizard::HandlerImportType::fill(SearchWizard& wizard) {
+  wizard.importEnumerator().init(std::string(), anyRow(wizard, "ANY"), wizard.translator());
 }
 
 // --- House numbers and crossing streets -------------------------------------------

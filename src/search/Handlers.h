@@ -283,13 +283,16 @@ class SearchWizard::EnumeratedHandler : public SearchWizard::Handler {
     Detailer& (*source)(SearchWizard& wizard);
     // The key of the row chosen.
     Key key;
+    // The menu event that leads straight into the state (0: none).
+    int32_t menuEvent;
     int32_t targetCount;
     bool featureFlag;
   };
 
   explicit EnumeratedHandler(Spec spec) : spec_(spec) {}
 
-  // Paging moves the page.
+  // Entering (moved: with the event's text; fresh: page 0, no text, the
+  // key cleared) builds the list anew; paging moves the page.
   void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
                bool moved) override;
   int32_t targetCount() const override { return spec_.targetCount; }
@@ -305,6 +308,10 @@ class SearchWizard::EnumeratedHandler : public SearchWizard::Handler {
  protected:
   // The event's key, or the key at the top of the step's page.
   std::string chosenKey(const std::string& key, SearchWizard& wizard) const;
+  // Builds the list for the current keys.
+  virtual void fill(SearchWizard& wizard) = 0;
+  // The "any" row keyed `key`, labelled as the wizard's translator says.
+  static SearchRow anyRow(SearchWizard& wizard, const std::string& key);
 
   Spec spec_;
 };
@@ -316,6 +323,10 @@ class SearchWizard::HandlerPoiSuperType : public SearchWizard::EnumeratedHandler
   // and drops a category chosen before, else 0.
   int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
                        SearchWizard& wizard) override;
+
+ protected:
+  // The groups of "poinames" after an "ANY" row.
+  void fill(SearchWizard& wizard) override;
 };
 
 class SearchWizard::HandlerPoiType : public SearchWizard::EnumeratedHandler {
@@ -324,6 +335,10 @@ class SearchWizard::HandlerPoiType : public SearchWizard::EnumeratedHandler {
   // The chosen category becomes the category key; 0.
   int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
                        SearchWizard& wizard) override;
+
+ protected:
+  // The categories of the chosen group after a "*" row holding them all.
+  void fill(SearchWizard& wizard) override;
 };
 
 class SearchWizard::HandlerImportType : public SearchWizard::EnumeratedHandler {
@@ -333,6 +348,10 @@ class SearchWizard::HandlerImportType : public SearchWizard::EnumeratedHandler {
   // choice or next that keeps the step's set while a step lies ahead.
   int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
                        SearchWizard& wizard) override;
+
+ protected:
+  // The atlas's import sets.
+  void fill(SearchWizard& wizard) override;
 };
 
 // The house numbers of the chosen street: all ranges, or the numbers

@@ -3,9 +3,12 @@
 // and POI searches that the choices, entries and presets decide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
+#include "foundation/text_conversion.h"
+#include "platform/text_codec.h"
 #include "search/Detailer.h"
 #include "search/Handlers.h"
 #include "search/Revolver.h"
@@ -291,6 +294,49 @@ TEST_F(HandlersTest, AnyPoiGroupDropsTheCategoryChosenBefore) {
   std::vector<SearchRow> rows = w.pageRows();
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].text.substr(0, 11), u"Hotel Adler");
+}
+
+TEST_F(HandlersTest, GroupCategoryAndImportListsAreBuiltOnEntry) {
+  SearchWizard& w = wizard();
+  auto texts = [&w] {
+    std::vector<std::string> out;
+    for (const SearchRow& row : w.pageRows()) out.push_back(row.key + "=" + platform::utf16ToUtf8(row.text));
+    return out;
+  };
+  w.poiSuperTypeKey = "stale";
+  w.fireEventWithKey(kEventPoiSearch);
+  w.chooseRow("germany_ta");
+  ASSERT_EQ(state(), 14);
+  EXPECT_EQ(w.poiSuperTypeKey, "");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"ANY=ANY", "poinames,0,1=Accommodation", "poinames,0,2=Leisure"}));
+  EXPECT_EQ(w.poiSuperTypeKey, "ANY");
+  w.chooseRow("poinames,0,1");
+  ASSERT_EQ(state(), 15);
+  std::vector<std::string> categories = texts();
+  ASSERT_EQ(categories.size(), 3u);
+  EXPECT_EQ(categories[1], "poinames,0,11=Hostel");
+  EXPECT_EQ(categories[2], "poinames,0,10=Hotel");
+  // The "*" row holds every category of the group.
+  std::vector<std::string> all = nolt::splitNarrow(w.poiTypeKey, ";", true);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, (std::vector<std::string>{"poinames,0,10", "poinames,0,11"}));
+  EXPECT_EQ(categories[0], w.poiTypeKey + "=ANY");
+  // Back and forward keep the step's key and rebuild the list.
+  w.fireEventWithKey(kEventBack);
+  ASSERT_EQ(state(), 14);
+  EXPECT_EQ(texts().size(), 3u);
+  EXPECT_EQ(w.poiSuperTypeKey, "poinames,0,1");
+
+  // The import sets take the country's place.
+  w.home();
+  w.fireEventWithKey(kEventImportSearch);
+  ASSERT_EQ(state(), 20);
+  EXPECT_EQ(w.countryKey, "");
+  std::vector<SearchRow> sets = w.pageRows();
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].text, u"Import A");
+  EXPECT_EQ(sets[1].text, u"Import B");
+  EXPECT_EQ(w.countryKey, sets[0].key);
 }
 
 TEST_F(HandlersTest, PostcodesQueryWithoutTheSpaceTheStepKeeps) {
