@@ -186,14 +186,22 @@ class SearchWizard::HandlerImportName : public SearchWizard::NarrowingHandler {
 class SearchWizard::HandlerPcd : public SearchWizard::NarrowingHandler {
  public:
   HandlerPcd();
-  // Index 0 (the postcode's actions).
+  // The chosen postcode (or the first of the page) with its text; forward
+  // (1) on a choice or next that keeps the step's postcode while a step lies
+  // ahead, else the postcode's actions (0).
   int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
                        SearchWizard& wizard) override;
-  // The list's page; an empty postcode key takes the first row's key and
-  // text.
+  // The list's page rewritten: a British postcode gets a blank before its
+  // last three characters, every key its index on the page (",i"), and a
+  // postcode without position is greyed. An empty postcode key takes the
+  // first row's key and text.
   std::vector<SearchRow> pageRows(SearchWizard& wizard) override;
+  // Not the row for further results, nor a postcode without position.
+  bool canProceed(SearchWizard& wizard, const std::string& key) override;
   // The country is "britain_ta".
   bool isUkPostcodeDb(SearchWizard& wizard) override;
+  // The list's text of a key, with or without its page index.
+  std::u16string textOfPostcodeKey(SearchWizard& wizard, const std::string& key);
 };
 
 // A details list: the places behind a name chosen in a narrowing list.

@@ -1,6 +1,8 @@
 // The states whose rows come from a narrowing list.
 #include <algorithm>
 
+#include "foundation/number_text.h"
+#include "foundation/text_conversion.h"
 #include "search/Handlers.h"
 #include "search/Revolver.h"
 
@@ -150,17 +152,65 @@ SearchWizard::HandlerPcd::HandlerPcd()
     : NarrowingHandler(Spec{u"Postcode", 12, u"pcd", &SearchWizard::postcodeKey, nullptr, nullptr, false,
                             kEventPostcodeSearch, {&SearchWizard::postcodeKey}, 2, false, true}) {}
 
-int32_t SearchWizard::HandlerPcd::chooseTarget(int32_t, const std::string&, const std::u16string&, SearchWizard&) {
-  return 0;
+namespace {
+
+constexpr int32_t kNoPosition = 2147483647;
+
+// A key of five fields whose position (fields 3 and 4) is missing.
+bool hasNoPosition(const std::vector<std::string>& fields) {
+  return fields.size() == 5 && nolt::parseIntNarrow(fields[2]) == kNoPosition &&
+         nolt::parseIntNarrow(fields[3]) == kNoPosition;
+}
+
+}  // namespace
+
+int32_t SearchWizard::HandlerPcd::chooseTarget(int32_t event, const std::string& key, const std::u16string&,
+                                               SearchWizard& wizard) {
+  bool atStored = wizard.postcodeKey == wizard.steps.current().key;
+  std::string chosen = chosenKey(key, wizard);
+  wizard.postcodeKey = chosen;
+  wizard.postcodeText = chosen.empty() ? std::u16string() : textOfPostcodeKey(wizard, chosen);
+  return (event == kEventRowChosen || event == kEventNext) && atStored && wizard.steps.canForward() ? 1 : 0;
 }
 
 std::vector<SearchRow> SearchWizard::HandlerPcd::pageRows(SearchWizard& wizard) {
+  bool uk = wizard.countryKey == "britain_ta";
   std::vector<SearchRow> rows = list(wizard).pageRows(wizard.steps.current().page);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SearchRow& row = rows[i];
+    size_t n = std::min(row.text.find(u','), row.text.size());
+    if (uk && n > 3) {
+      row.text.insert(n - 3, 1, u' ');
+      if (row.matchSpans.size() == 1 && static_cast<int64_t>(n) - 3 < row.matchSpans[0].second) {
+        ++row.matchSpans[0].second;
+      }
+    }
+    row.key += "," + std::to_string(i);
+    std::vector<std::string> fields = nolt::splitNarrow(row.key, ",", true);
+    if (fields.size() == 5) row.selectable = hasNoPosition(fields) ? 0 : 1;
+  }
   if (wizard.postcodeKey.empty()) {
     wizard.postcodeKey = rows.empty() ? std::string() : rows[0].key;
     wizard.postcodeText = rows.empty() ? std::u16string() : rows[0].text;
   }
   return rows;
+}
+
+bool SearchWizard::HandlerPcd::canProceed(SearchWizard&, const std::string& key) {
+  if (key.empty()) return false;
+  std::vector<std::string> fields = nolt::splitNarrow(key, ",", true);
+  if (fields.size() == 2 && fields[0] == "!") return false;
+  return !hasNoPosition(fields);
+}
+
+std::u16string SearchWizard::HandlerPcd::textOfPostcodeKey(SearchWizard& wizard, const std::string& key) {
+  std::u16string text = list(wizard).textOfKey(key);
+  if (!text.empty()) return text;
+  std::vector<std::string> fields = nolt::splitNarrow(key, ",", false);
+  if (!fields.empty()) fields.pop_back();
+  std::string unindexed;
+  for (const std::string& field : fields) unindexed += (unindexed.empty() ? "" : ",") + field;
+  return list(wizard).textOfKey(unindexed);
 }
 
 bool SearchWizard::HandlerPcd::isUkPostcodeDb(SearchWizard& wizard) { return wizard.countryKey == "britain_ta"; }

@@ -357,10 +357,59 @@ TEST_F(HandlersTest, PostcodesQueryWithoutTheSpaceTheStepKeeps) {
   std::vector<SearchRow> plain = postcodes.pageRows(0);
   ASSERT_EQ(typed.size(), 1u);
   ASSERT_EQ(plain.size(), 1u);
-  EXPECT_EQ(typed[0].key, plain[0].key);
-  EXPECT_EQ(typed[0].text, u"SW1A1AA");
+  // The British inward code stands apart and the key carries the row's
+  // index on its page.
+  EXPECT_EQ(typed[0].key, plain[0].key + ",0");
+  EXPECT_EQ(typed[0].text, u"SW1A 1AA");
   EXPECT_EQ(w.postcodeKey, typed[0].key);
-  EXPECT_EQ(w.postcodeText, u"SW1A1AA");
+  EXPECT_EQ(w.postcodeText, u"SW1A 1AA");
+
+  // Paging rows: the index counts from the page's top; the highlight grows
+  // over the blank.
+  w.setPostcodePageSize(3);
+  w.typedText(u"SW1A1");
+  w.fireEventWithKey(kEventPageDown);
+  ASSERT_EQ(w.currentRecord().page, 1);
+  std::vector<SearchRow> rows = w.pageRows();
+  std::vector<SearchRow> stored = w.revolver(u"pcd")->pageRows(1);
+  ASSERT_EQ(rows.size(), 3u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].key, stored[i].key + "," + std::to_string(i));
+    EXPECT_EQ(rows[i].text.substr(4, 1), u" ");
+    ASSERT_EQ(rows[i].matchSpans.size(), 1u);
+    EXPECT_EQ(rows[i].matchSpans[0].first, stored[i].matchSpans[0].first);
+    EXPECT_EQ(rows[i].matchSpans[0].second, stored[i].matchSpans[0].second + 1);
+    EXPECT_EQ(rows[i].selectable, 1);
+  }
+  // With another country the text stays as listed.
+  w.countryKey = "other";
+  EXPECT_EQ(w.pageRows()[0].text, stored[0].text);
+  w.countryKey = "britain_ta";
+
+  // Choosing keeps the listed text; next with the stored postcode goes
+  // forward.
+  w.chooseRow(rows[2].key);
+  ASSERT_EQ(state(), 29);
+  EXPECT_EQ(w.postcodeKey, rows[2].key);
+  EXPECT_EQ(w.postcodeText, stored[2].text);
+  w.fireEventWithKey(kEventBack);
+  ASSERT_EQ(state(), 28);
+  size_t count = w.steps.count();
+  w.fireEventWithKey(kEventNext);
+  EXPECT_EQ(state(), 29);
+  EXPECT_EQ(w.steps.count(), count);
+
+  struct Case {
+    const char* key;
+    bool proceeds;
+  };
+  const Case cases[] = {{"", false},
+                        {"!,3", false},
+                        {"!pcd_area,10,2147483647, 2147483647,0", false},
+                        {"!pcd_area,10,2147483647, 5,0", true},
+                        {"!pcd_area,10,-460032, 185000000,1", true},
+                        {"!db_postcode,10,7,2", true}};
+  for (const Case& c : cases) EXPECT_EQ(w.handlerOf(28)->canProceed(w, c.key), c.proceeds) << c.key;
 }
 
 TEST(KeyParts, SplittingAndRecordIds) {

@@ -139,15 +139,17 @@ TEST_F(WalkTest, PostcodeSearch) {
                                           "britain_ta", "SW1A1AA"});
   std::string listed;
   for (const auto& row : p[3].rows) listed += row[0] + "\t" + row[1] + "\t";
+  // The same rows, with the page index and the British blank.
   std::string expected;
   std::istringstream lines(plain);
+  int index = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("next ", 0) == 0) continue;
     std::istringstream cells(line);
     std::string key, text;
     std::getline(cells, key, '\t');
     std::getline(cells, text, '\t');
-    expected += key + "\t" + text + "\t";
+    expected += key + "," + std::to_string(index++) + "\t" + text.insert(text.size() - 3, " ") + "\t";
   }
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(listed, expected);
