@@ -19,6 +19,7 @@
 #include "platform/text_codec.h"
 #include "query/core/base.h"
 #include "search/DetailsMerger.h"
+#include "search/Handlers.h"
 #include "search/PolylineReader.h"
 #include "search/Revolver.h"
 #include "search/SearchWizard.h"
@@ -192,5 +193,75 @@ void BM_UnionFindFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UnionFindFloor)->Unit(benchmark::kMillisecond);
+
+// An atlas of 500 sheets: 2 continents of 25 countries, each country with
+// 9 regions holding data (one empty folder), and an empty import folder.
+class CountryAtlas {
+ public:
+  CountryAtlas() {
+    char pattern[] = "/tmp/ambrel-country-bench-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    std::filesystem::create_directories(folder_ + "/data");
+    std::filesystem::create_directories(folder_ + "/imports");
+    std::ofstream(folder_ + "/dbs_config.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?><config><dbsearch/>"
+                                                  "<table_data/></config>\n";
+    std::ostringstream atlas;
+    atlas << "<?xml version=\"1.0\" encoding=\"utf-8\"?><map><atlas>";
+    for (int continent = 0; continent < 2; ++continent) {
+      atlas << "<sheet><id>continent" << continent << "</id><caption>Continent</caption><level>continent</level>";
+      for (int country = 0; country < 25; ++country) {
+        std::string id = "country" + std::to_string(continent * 25 + country);
+        atlas << "<sheet><id>" << id << "</id><caption>Land " << (continent * 25 + country) * 7919 % 1000
+              << "</caption><level>country</level>";
+        for (int region = 0; region < 9; ++region) {
+          atlas << "<sheet><id>" << id << "_" << region << "</id><level>region</level><data_path>" << folder_
+                << "/data/</data_path></sheet>";
+        }
+        atlas << "</sheet>";
+      }
+      atlas << "</sheet>";
+    }
+    atlas << "</atlas><app><dbs_config>" << folder_ << "/dbs_config.xml</dbs_config><import_digger>" << folder_
+          << "/imports</import_digger></app></map>\n";
+    std::ofstream(folder_ + "/atlas.xml") << atlas.str();
+    atlas_ = std::make_unique<AtlasTree>(platform::utf8ToUtf16(folder_ + "/atlas.xml"));
+    atlas_->setSelectionById(u"allmaps", 1);
+    atlas_->selectAll(AtlasSheet::kOn);
+    config_.init(atlas_->appSetting(u"dbs_config"), translator_, tie_deps::DbsConfig::standardWizardPurposes(),
+                 &atlas_->importCategories());
+    wizard_ = std::make_unique<SearchWizard>(base_, config_, *atlas_, nullptr, nullptr);
+  }
+  ~CountryAtlas() {
+    wizard_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  size_t sheetCount() const { return atlas_->sheetStore().size(); }
+  SearchWizard& wizard() { return *wizard_; }
+
+ private:
+  std::string folder_;
+  std::unique_ptr<AtlasTree> atlas_;
+  UntranslatedText translator_;
+  tie_deps::DbsConfig config_;
+  tie::base base_;
+  std::unique_ptr<SearchWizard> wizard_;
+};
+
+// The country list, as every page question of a country step builds it.
+void BM_CountryRows(benchmark::State& state, const char16_t* typed) {
+  CountryAtlas atlas;
+  SearchWizard& wizard = atlas.wizard();
+  auto& countries = dynamic_cast<SearchWizard::HandlerCountry&>(*wizard.handlerOf(1));
+  size_t rows = 0;
+  for (auto _ : state) {
+    rows = countries.countryRows(wizard, typed).size();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["sheets"] = static_cast<double>(atlas.sheetCount());
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK_CAPTURE(BM_CountryRows, all, u"")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CountryRows, typed_la, u"la")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "app_core/ATranslator.h"
 #include "foundation/exception.h"
-#include "foundation/locale_compare.h"
 #include "foundation/map_data_sets.h"
 #include "foundation/number_text.h"
 #include "foundation/site_log.h"
@@ -145,10 +144,7 @@ void SearchWizard::Detailer::addWholeStreets(const std::vector<std::pair<uint16_
   }
 }
 
-void SearchWizard::Detailer::sortRows() {
-  std::sort(rows_.begin(), rows_.end(),
-            [](const SearchRow& a, const SearchRow& b) { return nolt::compareStringLocale(a.text, b.text) < 0; });
-}
+void SearchWizard::Detailer::sortRows() { search::sortByText(rows_); }
 
 std::vector<SearchRow> SearchWizard::Detailer::pageRows(int32_t page) const {
   return search::pageOf(rows_, page, pageSize_);

@@ -2,13 +2,48 @@
 
 #include <algorithm>
 
+#include "foundation/locale_compare.h"
+#include "foundation/number_text.h"
 #include "foundation/text_conversion.h"
+#include "mapdata/Convert.h"
+#include "search/SearchWizard.h"
 
 namespace search {
 
 std::string stripKeyMarker(const std::string& key) {
   if (!key.empty() && (key[0] == '+' || key[0] == '!')) return key.substr(1);
   return key;
+}
+
+std::vector<std::string> splitUnmarkedKey(const std::string& key) {
+  return nolt::splitNarrow(key.empty() ? std::string_view() : std::string_view(key).substr(1), ";", true);
+}
+
+magma::DbsIds databaseIdsOfPart(const std::string& part, uint16_t category) {
+  std::vector<std::string> fields = nolt::splitNarrow(part, ",", true);
+  magma::DbsIds ids;
+  ids.category = category;
+  ids.sheet = fields.size() > 1 ? static_cast<uint16_t>(nolt::parseUIntNarrow(fields[1])) : 0;
+  ids.row = fields.size() > 1 ? nolt::parseUIntNarrow(fields.back()) : 0;
+  return ids;
+}
+
+bool streetHasHouseNumbers(SearchWizard& wizard, const std::string& selection) {
+  SearchWizard::HouseNumbersCbk* houseNumbers = wizard.houseNumbers();
+  if (houseNumbers == nullptr) return false;
+  for (const std::string& part : nolt::splitNarrow(selection, ";", true)) {
+    std::vector<magma::MpvIds> entities;
+    wizard.converter().dbToMap({databaseIdsOfPart(part, 1)}, entities);
+    for (const magma::MpvIds& ids : entities) {
+      if ((houseNumbers->entityRecord(ids).flags & 0x04) != 0) return true;
+    }
+  }
+  return false;
+}
+
+void sortByText(std::vector<SearchRow>& rows) {
+  std::sort(rows.begin(), rows.end(),
+            [](const SearchRow& a, const SearchRow& b) { return nolt::compareStringLocale(a.text, b.text) < 0; });
 }
 
 void mergeRowInto(SearchRow& target, const SearchRow& source) {

@@ -16,7 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "mapdata/DbsIds.h"
 #include "mapdata/MpvData.h"
+
+class SearchWizard;
 
 struct SearchRow {
   std::string key;
@@ -58,6 +61,23 @@ namespace search {
 
 // The key without its first character when that is "+" or "!".
 std::string stripKeyMarker(const std::string& key);
+
+// The key without its first character, whatever it is, split at ";" with
+// empty parts kept; an empty key gives one empty part.
+std::vector<std::string> splitUnmarkedKey(const std::string& key);
+
+// The database record a key part ("table,mapid,...,row") names in
+// `category`: sheet = field 2, row = the last field. Fields read as decimal
+// numbers after leading blanks; a missing or non-numeric one reads as 0.
+magma::DbsIds databaseIdsOfPart(const std::string& part, uint16_t category);
+
+// Whether any map entity of the street records `selection` names (parts
+// joined by ";", its marker left on) carries house numbers, as the wizard's
+// house-number callback answers; false without callback.
+bool streetHasHouseNumbers(SearchWizard& wizard, const std::string& selection);
+
+// Sorts rows by text in the locale's order.
+void sortByText(std::vector<SearchRow>& rows);
 
 // Joins `source` into `target`, a row of the same text: unless the source's
 // key already is one of the target's parts, the key is appended after ";",

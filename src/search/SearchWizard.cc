@@ -6,17 +6,11 @@
 #include "query/core/base.h"
 #include "search/Detailer.h"
 #include "search/Handler.h"
+#include "search/Handlers.h"
 #include "search/Revolver.h"
 #include "search/TransitionTable.h"
 #include "storage/driver_ttr.h"
 
-namespace {
-
-// The states that have a handler; the other slots stay empty.
-constexpr int32_t kHandledStates[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                      13, 14, 15, 16, 17, 18, 20, 21, 22, 23, 27, 28, 29};
-
-}  // namespace
 
 SearchWizard::SearchWizard(tie::base& base, const tie_deps::DbsConfig& config, AtlasTree& atlas,
                            HouseNumbersCbk* houseNumbers, AJunctioniser* junctions)
@@ -28,7 +22,27 @@ SearchWizard::SearchWizard(tie::base& base, const tie_deps::DbsConfig& config, A
       houseNumbers_(houseNumbers),
       junctions_(junctions) {
   converter_->open(atlas);
-  for (int32_t state : kHandledStates) handlers_[state] = std::make_unique<Handler>();
+  // Each state has a handler of its own; the other slots stay empty.
+  handlers_[0] = std::make_unique<HandlerMenu>();
+  for (int32_t state : {1, 9, 13}) handlers_[state] = std::make_unique<HandlerCountry>();
+  handlers_[27] = std::make_unique<HandlerCountryPcd>();
+  handlers_[2] = std::make_unique<HandlerCity>();
+  handlers_[3] = std::make_unique<HandlerCityDetails>();
+  handlers_[4] = std::make_unique<HandlerStreet>();
+  handlers_[5] = std::make_unique<HandlerStreetDetails>();
+  handlers_[6] = std::make_unique<HandlerHouseNumbers>();
+  handlers_[7] = std::make_unique<HandlerJunctions>();
+  for (int32_t state : {8, 12, 18, 23, 29}) handlers_[state] = std::make_unique<HandlerAction>();
+  handlers_[10] = std::make_unique<HandlerSettlement>();
+  handlers_[11] = std::make_unique<HandlerSettlementDetails>();
+  handlers_[14] = std::make_unique<HandlerPoiSuperType>();
+  handlers_[15] = std::make_unique<HandlerPoiType>();
+  handlers_[16] = std::make_unique<HandlerPoiName>();
+  handlers_[17] = std::make_unique<HandlerPoiDetails>();
+  handlers_[20] = std::make_unique<HandlerImportType>();
+  handlers_[21] = std::make_unique<HandlerImportName>();
+  handlers_[22] = std::make_unique<HandlerImportDetails>();
+  handlers_[28] = std::make_unique<HandlerPcd>();
   auto details = [&](const char16_t* purpose) { return std::make_unique<Detailer>(base, config, atlas, purpose); };
   addRevolver(config, u"area");
   addDetailer(u"areadet", details(u"areadet"));
@@ -155,6 +169,8 @@ void SearchWizard::fireEvent(int32_t event, const std::string& key, const std::u
   int32_t index = current().chooseTarget(event, eventKey, eventText, *this);
   if (index < 0 || static_cast<size_t>(index) >= list->size()) return;
   int32_t target = (*list)[static_cast<size_t>(index)];
+  // No step to move to: the event is ignored like one without targets.
+  if ((target == kTargetForward && !steps.canForward()) || (target == kTargetBack && !steps.canBack())) return;
   // The step being left remembers its selection.
   steps.current().key = currentKey();
   bool moved = false;

@@ -38,6 +38,30 @@ class ADetailsMerger;
 class SearchWizard : public ASearchWizard {
  public:
   class Handler;
+  // The handlers of the states (Handlers.h).
+  class HandlerMenu;
+  class HandlerCountry;
+  class HandlerCountryPcd;
+  class NarrowingHandler;
+  class HandlerCity;
+  class HandlerStreet;
+  class HandlerSettlement;
+  class HandlerPoiName;
+  class HandlerImportName;
+  class HandlerPcd;
+  class DetailsHandler;
+  class HandlerCityDetails;
+  class HandlerStreetDetails;
+  class HandlerSettlementDetails;
+  class HandlerPoiDetails;
+  class HandlerImportDetails;
+  class EnumeratedHandler;
+  class HandlerPoiSuperType;
+  class HandlerPoiType;
+  class HandlerImportType;
+  class HandlerHouseNumbers;
+  class HandlerJunctions;
+  class HandlerAction;
   class Revolver;
   class Detailer;
   class Enumerator;

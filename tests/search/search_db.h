@@ -14,6 +14,7 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
 #include "query/core/base.h"
+#include "search/SearchWizard.h"
 #include "storage/driver_ttr.h"
 #include "support/test_support.h"
 
@@ -25,14 +26,25 @@ class Database {
   // The standard database (with NAME words indexes when asked), or the
   // database of a ground truth (JSON text).
   explicit Database(bool wordsIndexes = true, const std::string& truth = "");
-  std::string atlasPath() const { return dir_.file("atlas.xml"); }
-  std::string file(const std::string& name) const { return dir_.file(name); }
+  std::string atlasPath() const { return file("atlas.xml"); }
+  std::string file(const std::string& name) const { return folder_ + "/" + name; }
 
  private:
-  testsupport::TempDir dir_;
+  friend const Database& standard();
+  struct Shared {};
+  // The standard database with words indexes in the folder this build of
+  // the program shares between its processes.
+  explicit Database(Shared);
+  // Writes the database into `folder`.
+  static void write(const std::string& folder, bool wordsIndexes, const std::string& truthFile);
+
+  std::unique_ptr<testsupport::TempDir> dir_;
+  std::string folder_;
 };
 
-// The standard database with words indexes, written once per test program.
+// The standard database with words indexes. It is written once per build
+// of the test program and shared by its processes (ctest runs each test in
+// a process of its own); tests must not change its files.
 const Database& standard();
 
 // Builds the NAME words index of every "street", "area", "city", "poi" and
@@ -61,6 +73,39 @@ class Resources {
 
 // Output of ambrel-dev with these words (quoted for the shell).
 std::string devTool(const std::vector<std::string>& words);
+
+// The wizard as the program builds it over a database: the house-number
+// callback reads the map entities of the database's style, and the details
+// merger their polylines.
+class ProgramWizard {
+ public:
+  explicit ProgramWizard(const Database& db);
+  ~ProgramWizard();
+  SearchWizard& wizard() { return *wizard_; }
+  Resources& resources() { return resources_; }
+
+ private:
+  struct Entities;
+  Resources resources_;
+  std::unique_ptr<Entities> entities_;
+  std::unique_ptr<SearchWizard> wizard_;
+};
+
+// A fresh per-user folder ($XDG_CONFIG_HOME) while alive; the earlier
+// value is restored after.
+class UserFolder {
+ public:
+  UserFolder();
+  ~UserFolder();
+  const std::string& path() const { return dir_.path(); }
+  // The user's copy of the search history the standard atlas names.
+  std::string historyPath() const;
+
+ private:
+  testsupport::TempDir dir_;
+  bool hadValue_ = false;
+  std::string oldValue_;
+};
 
 }  // namespace search_db
 

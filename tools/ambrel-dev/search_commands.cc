@@ -1,18 +1,28 @@
-// "search": the search wizard's lists over an atlas's search database, built
-// with the resources the program builds at start-up.
+// "search": the search wizard's lists over an atlas's search database, and
+// the wizard walked step by step, built with the resources the program
+// builds at start-up.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app_core/TranslateCbk.h"
 #include "command.h"
+#include "foundation/registry_settings.h"
+#include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
+#include "mapdata/CategorySet.h"
+#include "mapdata/DataProvider.h"
 #include "mapdata/DbsConfig.h"
+#include "mapdata/FindProcessor.h"
+#include "mapdata/MpvEntity.h"
 #include "mapdata/SearchRelations.h"
 #include "platform/text_codec.h"
 #include "query/core/base.h"
+#include "search/DetailsMerger.h"
+#include "search/PolylineReader.h"
 #include "search/Revolver.h"
 #include "search/SearchWizard.h"
 #include "storage/driver_ttr.h"
@@ -22,7 +32,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: search list --atlas FILE PURPOSE MAPKEY [--parent KEY] [--same-map] [--page N] [--page-size N] "
-    "[TEXT]\n";
+    "[TEXT]\n"
+    "       search walk --atlas FILE --style FILE STEP...\n"
+    "         STEP: event:N choose:KEY pick:TEXT type:TEXT next back home up down\n";
 
 struct ListOptions {
   std::string atlas;
@@ -82,21 +94,36 @@ void printRow(const SearchRow& row) {
               row.poiType, ids.c_str(), spans.c_str());
 }
 
-int runList(const ListOptions& options) {
-  AtlasTree atlas(platform::utf8ToUtf16(options.atlas));
-  atlas.setSelectionById(u"allmaps", 1);
-  atlas.selectAll(AtlasSheet::kOn);
+// The atlas with the start-up selection, the search configuration and the
+// base with the code tables and the relation files.
+struct SearchResources {
+  explicit SearchResources(const std::string& atlasFile) : atlas(platform::utf8ToUtf16(atlasFile)) {
+    atlas.setSelectionById(u"allmaps", 1);
+    atlas.selectAll(AtlasSheet::kOn);
+    config.init(atlas.appSetting(u"dbs_config"), translator, tie_deps::DbsConfig::standardWizardPurposes(),
+                &atlas.importCategories());
+    files = std::make_unique<tie_engine::driverTtr>(atlas, atlas, true, true);
+    // The code tables come before the relation files.
+    codes = std::make_unique<tie_deps::SearchRelations>(config, base);
+    base.registerDriver(*files);
+  }
+  ~SearchResources() {
+    codes.reset();
+    base.unregisterDriver(*files);
+  }
+
+  AtlasTree atlas;
   UntranslatedText translator;
   tie_deps::DbsConfig config;
-  config.init(atlas.appSetting(u"dbs_config"), translator, tie_deps::DbsConfig::standardWizardPurposes(),
-              &atlas.importCategories());
-  // The driver outlives the base, which closes it; the code tables come
-  // before the relation files.
-  tie_engine::driverTtr files(atlas, atlas, true, true);
+  // Outlives the base.
+  std::unique_ptr<tie_engine::driverTtr> files;
   tie::base base;
-  tie_deps::SearchRelations codes(config, base);
-  base.registerDriver(files);
-  SearchWizard wizard(base, config, atlas, nullptr, nullptr);
+  std::unique_ptr<tie_deps::SearchRelations> codes;
+};
+
+int runList(const ListOptions& options) {
+  SearchResources resources(options.atlas);
+  SearchWizard wizard(resources.base, resources.config, resources.atlas, nullptr, nullptr);
   SearchWizard::Revolver* list = wizard.revolver(platform::utf8ToUtf16(options.purpose));
   if (list == nullptr) {
     std::fprintf(stderr, "search: no list for purpose '%s'\n", options.purpose.c_str());
@@ -110,7 +137,157 @@ int runList(const ListOptions& options) {
   return 0;
 }
 
+// The map entities of the style's categories, read as the house-number
+// lists ask for them.
+class EntityRecords : public SearchWizard::HouseNumbersCbk {
+ public:
+  explicit EntityRecords(magma::FindProcessor& finder) : finder_(&finder) {}
+  magma::MpvIdsEx entityRecord(const magma::MpvIds& ids) override { return finder_->readMpvEntity(ids).data(); }
+
+ private:
+  magma::FindProcessor* finder_;
+};
+
+struct Selection {
+  const char* name;
+  std::string SearchWizard::*key;
+};
+
+constexpr Selection kSelections[] = {
+    {"countryKey", &SearchWizard::countryKey},
+    {"areaKey", &SearchWizard::areaKey},
+    {"areaSelection", &SearchWizard::areaSelection},
+    {"streetKey", &SearchWizard::streetKey},
+    {"streetSelection", &SearchWizard::streetSelection},
+    {"houseNumberKey", &SearchWizard::houseNumberKey},
+    {"junctionKey", &SearchWizard::junctionKey},
+    {"settlementKey", &SearchWizard::settlementKey},
+    {"settlementSelection", &SearchWizard::settlementSelection},
+    {"poiSuperTypeKey", &SearchWizard::poiSuperTypeKey},
+    {"poiTypeKey", &SearchWizard::poiTypeKey},
+    {"poiKey", &SearchWizard::poiKey},
+    {"poiSelection", &SearchWizard::poiSelection},
+    {"importKey", &SearchWizard::importKey},
+    {"importSelection", &SearchWizard::importSelection},
+    {"postcodeKey", &SearchWizard::postcodeKey},
+};
+
+// The page after a step: its rows are read first, as the search screen
+// does, so that the keys show what the page preset.
+void printPage(SearchWizard& wizard) {
+  std::vector<SearchRow> rows = wizard.pageRows();
+  const SearchStep& step = wizard.currentRecord();
+  std::printf("state %d\ntitle %s\nstatus %d\nkind %d\nkey %s\nselection %d\ntext %s\npage %d\n", step.state,
+              platform::utf16ToUtf8(wizard.title()).c_str(), wizard.statusCode(), wizard.pageKind(),
+              wizard.currentKey().c_str(), wizard.hasSelection() ? 1 : 0, platform::utf16ToUtf8(step.text).c_str(),
+              step.page);
+  for (const Selection& selection : kSelections) {
+    const std::string& value = wizard.*selection.key;
+    if (!value.empty()) std::printf("%s %s\n", selection.name, value.c_str());
+  }
+  for (const SearchRow& row : rows) {
+    std::printf("row %s\t%s\t%u\n", row.key.c_str(), platform::utf16ToUtf8(row.text).c_str(), row.selectable);
+  }
+}
+
+bool startsWith(const std::string& word, const char* prefix, std::string& rest) {
+  std::string p(prefix);
+  if (word.compare(0, p.size(), p) != 0) return false;
+  rest = word.substr(p.size());
+  return true;
+}
+
+// Runs one step as the search screen would: an event canDo refuses and a
+// row canProceed refuses are not fired ("refused"). False for a word that
+// is no step or a pick without such a row.
+bool runStep(SearchWizard& wizard, const std::string& word) {
+  static const std::pair<const char*, int32_t> kEvents[] = {
+      {"next", kEventNext}, {"back", kEventBack}, {"home", kEventHome}, {"up", kEventPageUp}, {"down", kEventPageDown}};
+  std::string rest;
+  for (const auto& [name, event] : kEvents) {
+    if (word != name) continue;
+    if (!wizard.canDo(event)) return std::puts("refused"), true;
+    wizard.fireEventWithKey(event);
+    return true;
+  }
+  if (startsWith(word, "event:", rest)) {
+    char* end = nullptr;
+    long event = std::strtol(rest.c_str(), &end, 10);
+    if (rest.empty() || *end != '\0' || event < 0 || event > 100) return false;
+    if (!wizard.canDo(static_cast<int32_t>(event))) return std::puts("refused"), true;
+    wizard.fireEventWithKey(static_cast<int32_t>(event));
+    return true;
+  }
+  if (startsWith(word, "type:", rest)) {
+    wizard.typedText(platform::utf8ToUtf16(rest));
+    return true;
+  }
+  std::string key;
+  if (startsWith(word, "choose:", rest)) {
+    key = rest;
+  } else if (startsWith(word, "pick:", rest)) {
+    std::u16string text = platform::utf8ToUtf16(rest);
+    bool found = false;
+    for (const SearchRow& row : wizard.pageRows()) {
+      if (row.text == text) {
+        key = row.key;
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      std::fprintf(stderr, "search: no row '%s' on the page\n", rest.c_str());
+      return false;
+    }
+  } else {
+    return false;
+  }
+  if (!wizard.canProceed(key)) return std::puts("refused"), true;
+  wizard.chooseRow(key);
+  return true;
+}
+
+int runWalk(const Arguments& args) {
+  if (args.size() < 5 || args[1] != "--atlas" || args[3] != "--style") {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  // The user's documents live where the program keeps them.
+  RegistrySettings::instance().identifier = u"glenmoor_7";
+  SearchResources resources(args[2]);
+  std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
+  style->open(platform::utf8ToUtf16(args[4]));
+  magma::CategorySet categories;
+  categories.load(resources.atlas, *style, true);
+  magma::DataProvider provider(categories);
+  provider.refresh(resources.atlas, true);
+  magma::FindProcessor finder(provider);
+  EntityRecords records(finder);
+  search::FinderPolylines polylines(finder);
+  search::DetailsMerger merger;
+  merger.setEntityReader(&polylines);
+  SearchWizard wizard(resources.base, resources.config, resources.atlas, &records, nullptr);
+  wizard.setDetailsMerger(&merger);
+  for (size_t i = 5; i < args.size(); ++i) {
+    std::printf("step %s\n", args[i].c_str());
+    if (!runStep(wizard, args[i])) {
+      std::fprintf(stderr, "search: bad step '%s'\n", args[i].c_str());
+      return 2;
+    }
+    printPage(wizard);
+  }
+  return 0;
+}
+
 int runSearch(const Arguments& args) {
+  if (!args.empty() && args[0] == "walk") {
+    try {
+      return runWalk(args);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "search: %s\n", e.what());
+      return 1;
+    }
+  }
   ListOptions options;
   if (!parseList(args, options)) {
     std::fputs(kUsage, stderr);
@@ -126,7 +303,8 @@ int runSearch(const Arguments& args) {
 
 const Registration kSearch("search",
                            "search list --atlas FILE PURPOSE MAPKEY [--parent KEY] [--same-map] [--page N] "
-                           "[--page-size N] [TEXT]   one page of a narrowing list",
+                           "[--page-size N] [TEXT]   one page of a narrowing list\n"
+                           "search walk --atlas FILE --style FILE STEP...   the wizard step by step",
                            runSearch);
 
 }  // namespace
