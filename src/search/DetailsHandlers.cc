@@ -48,34 +48,34 @@ int32_t chooseKeeping(int32_t event, const std::string& key, SearchWizard& wizar
 // --- Details lists ------------------------------------------------------------------
 
 SearchWizard::Detailer& SearchWizard::DetailsHandler::list(SearchWizard& wizard) const {
-  return *wizard.detailer(spec_.purpose);
+  return *wizard.detailer(traits_.purpose);
 }
 
 int32_t SearchWizard::DetailsHandler::chooseTarget(int32_t event, const std::string& key, const std::u16string&,
                                                    SearchWizard& wizard) {
-  return chooseKeeping(event, key, wizard, list(wizard), wizard.*spec_.selection);
+  return chooseKeeping(event, key, wizard, list(wizard), wizard.*traits_.selection);
 }
 
 void SearchWizard::DetailsHandler::onEnter(int32_t event, const std::string& key, const std::u16string&,
                                            SearchWizard& wizard, bool moved) {
-  std::string& selection = wizard.*spec_.selection;
-  if (spec_.selectsEventKey) selection = key;
+  std::string& selection = wizard.*traits_.selection;
+  if (traits_.selectsEventKey) selection = key;
   SearchStep& step = wizard.steps.current();
   if (!isEntering(event)) {
     movePage(event, step);
     return;
   }
   Detailer& details = list(wizard);
-  details.init(wizard.*spec_.parent, anyLabel(wizard));
+  details.init(wizard.*traits_.parent, anyLabel(wizard));
   if (!moved) step.page = 0;
-  bool preset = (spec_.preset == Preset::kWhenStepKeyEmpty && step.key.empty()) ||
-                (spec_.preset == Preset::kWhenSelectionEmpty && selection.empty());
+  bool preset = (traits_.preset == Preset::kWhenStepKeyEmpty && step.key.empty()) ||
+                (traits_.preset == Preset::kWhenSelectionEmpty && selection.empty());
   if (preset) selection = details.firstKeyOfPage(step.page);
 }
 
-std::u16string SearchWizard::DetailsHandler::title(SearchWizard&) { return spec_.title; }
+std::u16string SearchWizard::DetailsHandler::title(SearchWizard&) { return traits_.title; }
 
-int32_t SearchWizard::DetailsHandler::statusCode(SearchWizard&) { return spec_.statusCode; }
+int32_t SearchWizard::DetailsHandler::statusCode(SearchWizard&) { return traits_.statusCode; }
 
 int32_t SearchWizard::DetailsHandler::pageKind() const { return kPageList; }
 
@@ -83,18 +83,18 @@ std::vector<SearchRow> SearchWizard::DetailsHandler::pageRows(SearchWizard& wiza
   return list(wizard).pageRows(wizard.steps.current().page);
 }
 
-std::string SearchWizard::DetailsHandler::currentKey(SearchWizard& wizard) { return wizard.*spec_.selection; }
+std::string SearchWizard::DetailsHandler::currentKey(SearchWizard& wizard) { return wizard.*traits_.selection; }
 
 bool SearchWizard::DetailsHandler::canDo(SearchWizard& wizard, int32_t event) {
   return pageAllowed(list(wizard), event, wizard.steps.current().page);
 }
 
 SearchWizard::HandlerCityDetails::HandlerCityDetails()
-    : DetailsHandler(Spec{u"City/Region Details", 3, u"areadet", &SearchWizard::areaKey, &SearchWizard::areaSelection,
+    : DetailsHandler(StateTraits{u"City/Region Details", 3, u"areadet", &SearchWizard::areaKey, &SearchWizard::areaSelection,
                           true, Preset::kWhenStepKeyEmpty, 2, false}) {}
 
 SearchWizard::HandlerStreetDetails::HandlerStreetDetails()
-    : DetailsHandler(Spec{u"Street Details", 5, u"streetdet", &SearchWizard::streetKey,
+    : DetailsHandler(StateTraits{u"Street Details", 5, u"streetdet", &SearchWizard::streetKey,
                           &SearchWizard::streetSelection, false, Preset::kWhenSelectionEmpty, 4, false}) {}
 
 int32_t SearchWizard::HandlerStreetDetails::chooseTarget(int32_t, const std::string& key, const std::u16string&,
@@ -105,15 +105,15 @@ int32_t SearchWizard::HandlerStreetDetails::chooseTarget(int32_t, const std::str
 }
 
 SearchWizard::HandlerSettlementDetails::HandlerSettlementDetails()
-    : DetailsHandler(Spec{u"City Details", 8, u"citydet", &SearchWizard::settlementKey,
+    : DetailsHandler(StateTraits{u"City Details", 8, u"citydet", &SearchWizard::settlementKey,
                           &SearchWizard::settlementSelection, true, Preset::kWhenStepKeyEmpty, 2, false}) {}
 
 SearchWizard::HandlerPoiDetails::HandlerPoiDetails()
-    : DetailsHandler(Spec{u"POI Details", 11, u"poidet", &SearchWizard::poiKey, &SearchWizard::poiSelection, true,
+    : DetailsHandler(StateTraits{u"POI Details", 11, u"poidet", &SearchWizard::poiKey, &SearchWizard::poiSelection, true,
                           Preset::kNever, 2, true}) {}
 
 SearchWizard::HandlerImportDetails::HandlerImportDetails()
-    : DetailsHandler(Spec{u"Import Details", 22, u"importdet", &SearchWizard::importKey,
+    : DetailsHandler(StateTraits{u"Import Details", 22, u"importdet", &SearchWizard::importKey,
                           &SearchWizard::importSelection, true, Preset::kNever, 2, false}) {}
 
 // --- POI groups and categories, import sets ---------------------------------------
@@ -121,7 +121,7 @@ SearchWizard::HandlerImportDetails::HandlerImportDetails()
 void SearchWizard::EnumeratedHandler::onEnter(int32_t event, const std::string&, const std::u16string& text,
                                               SearchWizard& wizard, bool moved) {
   SearchStep& step = wizard.steps.current();
-  if (!isEntering(event) && event != spec_.menuEvent) {
+  if (!isEntering(event) && event != traits_.menuEvent) {
     movePage(event, step);
     return;
   }
@@ -130,7 +130,7 @@ void SearchWizard::EnumeratedHandler::onEnter(int32_t event, const std::string&,
   } else {
     step.page = 0;
     step.text.clear();
-    (wizard.*spec_.key).clear();
+    (wizard.*traits_.key).clear();
   }
   fill(wizard);
 }
@@ -143,24 +143,24 @@ SearchRow SearchWizard::EnumeratedHandler::anyRow(SearchWizard& wizard, const st
   return row;
 }
 
-std::u16string SearchWizard::EnumeratedHandler::title(SearchWizard&) { return spec_.title; }
+std::u16string SearchWizard::EnumeratedHandler::title(SearchWizard&) { return traits_.title; }
 
-int32_t SearchWizard::EnumeratedHandler::statusCode(SearchWizard&) { return spec_.statusCode; }
+int32_t SearchWizard::EnumeratedHandler::statusCode(SearchWizard&) { return traits_.statusCode; }
 
 int32_t SearchWizard::EnumeratedHandler::pageKind() const { return kPageList; }
 
 std::vector<SearchRow> SearchWizard::EnumeratedHandler::pageRows(SearchWizard& wizard) {
-  return presetPage(spec_.source(wizard), wizard.steps.current().page, wizard.*spec_.key);
+  return presetPage(traits_.source(wizard), wizard.steps.current().page, wizard.*traits_.key);
 }
 
-std::string SearchWizard::EnumeratedHandler::currentKey(SearchWizard& wizard) { return wizard.*spec_.key; }
+std::string SearchWizard::EnumeratedHandler::currentKey(SearchWizard& wizard) { return wizard.*traits_.key; }
 
 bool SearchWizard::EnumeratedHandler::canDo(SearchWizard& wizard, int32_t event) {
-  return pageAllowed(spec_.source(wizard), event, wizard.steps.current().page);
+  return pageAllowed(traits_.source(wizard), event, wizard.steps.current().page);
 }
 
 std::string SearchWizard::EnumeratedHandler::chosenKey(const std::string& key, SearchWizard& wizard) const {
-  return !key.empty() ? key : spec_.source(wizard).firstKeyOfPage(wizard.steps.current().page);
+  return !key.empty() ? key : traits_.source(wizard).firstKeyOfPage(wizard.steps.current().page);
 }
 
 namespace {
@@ -171,7 +171,7 @@ SearchWizard::Detailer& importSets(SearchWizard& wizard) { return wizard.importE
 }  // namespace
 
 SearchWizard::HandlerPoiSuperType::HandlerPoiSuperType()
-    : EnumeratedHandler(Spec{u"POI Type", 9, categories, &SearchWizard::poiSuperTypeKey, kEventPoiSearch, 3, true}) {}
+    : EnumeratedHandler(StateTraits{u"POI Type", 9, categories, &SearchWizard::poiSuperTypeKey, kEventPoiSearch, 3, true}) {}
 
 int32_t SearchWizard::HandlerPoiSuperType::chooseTarget(int32_t, const std::string& key, const std::u16string&,
                                                         SearchWizard& wizard) {
@@ -183,7 +183,7 @@ int32_t SearchWizard::HandlerPoiSuperType::chooseTarget(int32_t, const std::stri
 }
 
 SearchWizard::HandlerPoiType::HandlerPoiType()
-    : EnumeratedHandler(Spec{u"POI Type", 9, categories, &SearchWizard::poiTypeKey, kEventPoiSearch, 2, true}) {}
+    : EnumeratedHandler(StateTraits{u"POI Type", 9, categories, &SearchWizard::poiTypeKey, kEventPoiSearch, 2, true}) {}
 
 void SearchWizard::HandlerPoiSuperType::fill(SearchWizard& wizard) {
   wizard.enumerator().init(u"poinames", anyRow(wizard, "ANY"), wizard.translator());
@@ -202,7 +202,7 @@ void SearchWizard::HandlerPoiType::fill(SearchWizard& wizard) {
 }
 
 SearchWizard::HandlerImportType::HandlerImportType()
-    : EnumeratedHandler(Spec{u"Imports", 20, importSets, &SearchWizard::countryKey, kEventImportSearch, 2, false}) {}
+    : EnumeratedHandler(StateTraits{u"Imports", 20, importSets, &SearchWizard::countryKey, kEventImportSearch, 2, false}) {}
 
 int32_t SearchWizard::HandlerImportType::chooseTarget(int32_t event, const std::string& key, const std::u16string&,
                                                       SearchWizard& wizard) {

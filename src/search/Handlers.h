@@ -98,7 +98,7 @@ class SearchWizard::HandlerCountryPcd : public SearchWizard::HandlerCountry {
 class SearchWizard::NarrowingHandler : public SearchWizard::Handler {
  public:
   using Key = std::string SearchWizard::*;
-  struct Spec {
+  struct StateTraits {
     const char16_t* title;
     int32_t statusCode;
     const char16_t* purpose;
@@ -120,7 +120,7 @@ class SearchWizard::NarrowingHandler : public SearchWizard::Handler {
     bool dropsSpaces;
   };
 
-  explicit NarrowingHandler(Spec spec) : spec_(std::move(spec)) {}
+  explicit NarrowingHandler(StateTraits traits) : traits_(std::move(traits)) {}
 
   // The chosen row (or the first of the page) becomes the row key; a name
   // of several places (a "+" key) leads to its details (1) with the
@@ -132,7 +132,7 @@ class SearchWizard::NarrowingHandler : public SearchWizard::Handler {
   // the page.
   void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
                bool moved) override;
-  int32_t targetCount() const override { return spec_.targetCount; }
+  int32_t targetCount() const override { return traits_.targetCount; }
   std::u16string title(SearchWizard& wizard) override;
   int32_t statusCode(SearchWizard& wizard) override;
   int32_t pageKind() const override;
@@ -141,14 +141,14 @@ class SearchWizard::NarrowingHandler : public SearchWizard::Handler {
   bool hasSelection(SearchWizard& wizard) override;
   std::string currentKey(SearchWizard& wizard) override;
   bool canDo(SearchWizard& wizard, int32_t event) override;
-  bool featureFlag() const override { return spec_.featureFlag; }
+  bool featureFlag() const override { return traits_.featureFlag; }
 
  protected:
   Revolver& list(SearchWizard& wizard) const;
   // The event's key, or the key at the top of the step's page.
   std::string chosenKey(const std::string& key, SearchWizard& wizard) const;
 
-  Spec spec_;
+  StateTraits traits_;
 };
 
 class SearchWizard::HandlerCity : public SearchWizard::NarrowingHandler {
@@ -210,7 +210,7 @@ class SearchWizard::DetailsHandler : public SearchWizard::Handler {
   using Key = std::string SearchWizard::*;
   // When the selection is preset from the list's first row on entry.
   enum class Preset { kNever, kWhenStepKeyEmpty, kWhenSelectionEmpty };
-  struct Spec {
+  struct StateTraits {
     const char16_t* title;
     int32_t statusCode;
     const char16_t* purpose;
@@ -224,7 +224,7 @@ class SearchWizard::DetailsHandler : public SearchWizard::Handler {
     bool featureFlag;
   };
 
-  explicit DetailsHandler(Spec spec) : spec_(spec) {}
+  explicit DetailsHandler(StateTraits traits) : traits_(traits) {}
 
   // The chosen row (or the first of the page) becomes the selection;
   // forward (1) on a choice or next that keeps the step's selection while a
@@ -235,19 +235,19 @@ class SearchWizard::DetailsHandler : public SearchWizard::Handler {
   // paging moves the page.
   void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
                bool moved) override;
-  int32_t targetCount() const override { return spec_.targetCount; }
+  int32_t targetCount() const override { return traits_.targetCount; }
   std::u16string title(SearchWizard& wizard) override;
   int32_t statusCode(SearchWizard& wizard) override;
   int32_t pageKind() const override;
   std::vector<SearchRow> pageRows(SearchWizard& wizard) override;
   std::string currentKey(SearchWizard& wizard) override;
   bool canDo(SearchWizard& wizard, int32_t event) override;
-  bool featureFlag() const override { return spec_.featureFlag; }
+  bool featureFlag() const override { return traits_.featureFlag; }
 
  protected:
   Detailer& list(SearchWizard& wizard) const;
 
-  Spec spec_;
+  StateTraits traits_;
 };
 
 class SearchWizard::HandlerCityDetails : public SearchWizard::DetailsHandler {
@@ -284,7 +284,7 @@ class SearchWizard::HandlerImportDetails : public SearchWizard::DetailsHandler {
 class SearchWizard::EnumeratedHandler : public SearchWizard::Handler {
  public:
   using Key = std::string SearchWizard::*;
-  struct Spec {
+  struct StateTraits {
     const char16_t* title;
     int32_t statusCode;
     // The list the rows come from.
@@ -297,20 +297,20 @@ class SearchWizard::EnumeratedHandler : public SearchWizard::Handler {
     bool featureFlag;
   };
 
-  explicit EnumeratedHandler(Spec spec) : spec_(spec) {}
+  explicit EnumeratedHandler(StateTraits traits) : traits_(traits) {}
 
   // Entering (moved: with the event's text; fresh: page 0, no text, the
   // key cleared) builds the list anew; paging moves the page.
   void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
                bool moved) override;
-  int32_t targetCount() const override { return spec_.targetCount; }
+  int32_t targetCount() const override { return traits_.targetCount; }
   std::u16string title(SearchWizard& wizard) override;
   int32_t statusCode(SearchWizard& wizard) override;
   int32_t pageKind() const override;
   std::vector<SearchRow> pageRows(SearchWizard& wizard) override;
   std::string currentKey(SearchWizard& wizard) override;
   bool canDo(SearchWizard& wizard, int32_t event) override;
-  bool featureFlag() const override { return spec_.featureFlag; }
+  bool featureFlag() const override { return traits_.featureFlag; }
   bool groupFlag() const override { return true; }
 
  protected:
@@ -321,7 +321,7 @@ class SearchWizard::EnumeratedHandler : public SearchWizard::Handler {
   // The "any" row keyed `key`, labelled as the wizard's translator says.
   static SearchRow anyRow(SearchWizard& wizard, const std::string& key);
 
-  Spec spec_;
+  StateTraits traits_;
 };
 
 class SearchWizard::HandlerPoiSuperType : public SearchWizard::EnumeratedHandler {

@@ -28,7 +28,7 @@ bool isSeveralPlaces(const std::string& key) { return !key.empty() && key[0] == 
 }  // namespace
 
 SearchWizard::Revolver& SearchWizard::NarrowingHandler::list(SearchWizard& wizard) const {
-  return *wizard.revolver(spec_.purpose);
+  return *wizard.revolver(traits_.purpose);
 }
 
 std::string SearchWizard::NarrowingHandler::chosenKey(const std::string& key, SearchWizard& wizard) const {
@@ -37,13 +37,13 @@ std::string SearchWizard::NarrowingHandler::chosenKey(const std::string& key, Se
 
 int32_t SearchWizard::NarrowingHandler::chooseTarget(int32_t, const std::string& key, const std::u16string&,
                                                      SearchWizard& wizard) {
-  std::string& rowKey = wizard.*spec_.rowKey;
+  std::string& rowKey = wizard.*traits_.rowKey;
   rowKey = chosenKey(key, wizard);
   if (isSeveralPlaces(rowKey)) {
-    (wizard.*spec_.selection).clear();
+    (wizard.*traits_.selection).clear();
     return 1;
   }
-  wizard.*spec_.selection = rowKey;
+  wizard.*traits_.selection = rowKey;
   return 0;
 }
 
@@ -51,38 +51,38 @@ void SearchWizard::NarrowingHandler::onEnter(int32_t event, const std::string&, 
                                              SearchWizard& wizard, bool moved) {
   SearchStep& step = wizard.steps.current();
   std::u16string listText;
-  if (isEntering(event, spec_.menuEvent)) {
+  if (isEntering(event, traits_.menuEvent)) {
     if (moved) {
       step.text = text;
     } else {
       step.page = 0;
       step.text.clear();
-      for (Key cleared : spec_.cleared) (wizard.*cleared).clear();
+      for (Key cleared : traits_.cleared) (wizard.*cleared).clear();
     }
     listText = step.text;
   } else if (event == kEventTextTyped) {
     step.text = text;
     step.page = 0;
-    for (Key cleared : spec_.cleared) (wizard.*cleared).clear();
+    for (Key cleared : traits_.cleared) (wizard.*cleared).clear();
     listText = text;
-    if (spec_.dropsSpaces) listText.erase(std::remove(listText.begin(), listText.end(), u' '), listText.end());
+    if (traits_.dropsSpaces) listText.erase(std::remove(listText.begin(), listText.end(), u' '), listText.end());
   } else {
     if (event == kEventPageUp || event == kEventPageDown) step.page += event == kEventPageUp ? -1 : 1;
     return;
   }
-  std::string parent = spec_.parent != nullptr ? wizard.*spec_.parent : std::string();
-  list(wizard).init(listText, wizard.countryKey, parent, spec_.sameMapOnly);
+  std::string parent = traits_.parent != nullptr ? wizard.*traits_.parent : std::string();
+  list(wizard).init(listText, wizard.countryKey, parent, traits_.sameMapOnly);
 }
 
-std::u16string SearchWizard::NarrowingHandler::title(SearchWizard&) { return spec_.title; }
+std::u16string SearchWizard::NarrowingHandler::title(SearchWizard&) { return traits_.title; }
 
-int32_t SearchWizard::NarrowingHandler::statusCode(SearchWizard&) { return spec_.statusCode; }
+int32_t SearchWizard::NarrowingHandler::statusCode(SearchWizard&) { return traits_.statusCode; }
 
 int32_t SearchWizard::NarrowingHandler::pageKind() const { return kPageListWithText; }
 
 std::vector<SearchRow> SearchWizard::NarrowingHandler::pageRows(SearchWizard& wizard) {
   std::vector<SearchRow> rows = list(wizard).pageRows(wizard.steps.current().page);
-  std::string& rowKey = wizard.*spec_.rowKey;
+  std::string& rowKey = wizard.*traits_.rowKey;
   if (rowKey.empty() && !rows.empty()) rowKey = rows[0].key;
   return rows;
 }
@@ -91,7 +91,7 @@ bool SearchWizard::NarrowingHandler::hasSelection(SearchWizard& wizard) {
   return !list(wizard).firstKeyOfPage(wizard.steps.current().page).empty();
 }
 
-std::string SearchWizard::NarrowingHandler::currentKey(SearchWizard& wizard) { return wizard.*spec_.rowKey; }
+std::string SearchWizard::NarrowingHandler::currentKey(SearchWizard& wizard) { return wizard.*traits_.rowKey; }
 
 bool SearchWizard::NarrowingHandler::canDo(SearchWizard& wizard, int32_t event) {
   int32_t page = wizard.steps.current().page;
@@ -103,7 +103,7 @@ bool SearchWizard::NarrowingHandler::canDo(SearchWizard& wizard, int32_t event) 
 // --- The states -------------------------------------------------------------------
 
 SearchWizard::HandlerCity::HandlerCity()
-    : NarrowingHandler(Spec{u"City/Region", 2, u"area", &SearchWizard::areaKey, &SearchWizard::areaSelection,
+    : NarrowingHandler(StateTraits{u"City/Region", 2, u"area", &SearchWizard::areaKey, &SearchWizard::areaSelection,
                             nullptr, false, kEventAddressSearch, {&SearchWizard::areaKey}, 3, false, false}) {}
 
 int32_t SearchWizard::HandlerCity::statusCode(SearchWizard& wizard) {
@@ -111,7 +111,7 @@ int32_t SearchWizard::HandlerCity::statusCode(SearchWizard& wizard) {
 }
 
 SearchWizard::HandlerStreet::HandlerStreet()
-    : NarrowingHandler(Spec{u"Street",
+    : NarrowingHandler(StateTraits{u"Street",
                             4,
                             u"street",
                             &SearchWizard::streetKey,
@@ -137,19 +137,19 @@ int32_t SearchWizard::HandlerStreet::chooseTarget(int32_t, const std::string& ke
 }
 
 SearchWizard::HandlerSettlement::HandlerSettlement()
-    : NarrowingHandler(Spec{u"City", 7, u"city", &SearchWizard::settlementKey, &SearchWizard::settlementSelection,
+    : NarrowingHandler(StateTraits{u"City", 7, u"city", &SearchWizard::settlementKey, &SearchWizard::settlementSelection,
                             nullptr, false, kEventCitySearch, {&SearchWizard::settlementKey}, 3, false, false}) {}
 
 SearchWizard::HandlerPoiName::HandlerPoiName()
-    : NarrowingHandler(Spec{u"POI Name", 10, u"poi", &SearchWizard::poiKey, &SearchWizard::poiSelection,
+    : NarrowingHandler(StateTraits{u"POI Name", 10, u"poi", &SearchWizard::poiKey, &SearchWizard::poiSelection,
                             &SearchWizard::poiTypeKey, false, 0, {&SearchWizard::poiKey}, 3, true, false}) {}
 
 SearchWizard::HandlerImportName::HandlerImportName()
-    : NarrowingHandler(Spec{u"Import Name", 21, u"import", &SearchWizard::importKey, &SearchWizard::importSelection,
+    : NarrowingHandler(StateTraits{u"Import Name", 21, u"import", &SearchWizard::importKey, &SearchWizard::importSelection,
                             nullptr, false, 0, {&SearchWizard::importKey}, 3, false, false}) {}
 
 SearchWizard::HandlerPcd::HandlerPcd()
-    : NarrowingHandler(Spec{u"Postcode", 12, u"pcd", &SearchWizard::postcodeKey, nullptr, nullptr, false,
+    : NarrowingHandler(StateTraits{u"Postcode", 12, u"pcd", &SearchWizard::postcodeKey, nullptr, nullptr, false,
                             kEventPostcodeSearch, {&SearchWizard::postcodeKey}, 2, false, true}) {}
 
 namespace {
