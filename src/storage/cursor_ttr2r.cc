@@ -17,6 +17,8 @@ namespace {
 
 // Bytes of records read ahead at once during a sequential scan.
 constexpr std::uint32_t kReadAheadBytes = 64 * 1024;
+// The candidate records asked for ahead of their reads.
+constexpr std::size_t kPrefetchedRows = 8;
 
 }  // namespace
 
@@ -77,7 +79,18 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
   if (tie::base* base = table_.fileDriver().base()) conjunction_->bind(*base);
   bindColumns();
   current_ = choosePositions(*conjunction_);
+  prefetchCandidates();
   settle();
+}
+
+void cursorTtr2r::prefetchCandidates() {
+  if (!singleList_) return;
+  const RelationHeader& header = table_.header();
+  for (std::size_t steps = 0; steps < kPrefetchedRows; ++steps) {
+    const RowNumber row = positions_.front()->ahead(steps);
+    if (row == kNoRow) break;
+    file_->prefetch(header.dataOffset + std::uint64_t{row} * header.recordSize, header.recordSize);
+  }
 }
 
 void cursorTtr2r::bindColumns() {
