@@ -10,6 +10,7 @@
 #include "storage/cur_info_ttr.h"
 #include "storage/driver_ttr.h"
 #include "storage/helpers_ttr.h"
+#include "storage/little_endian.h"
 #include "storage/relation_ttr2.h"
 
 namespace tie_engine {
@@ -155,10 +156,25 @@ void cursorTtr2r::parseCodedValues() {
   parsed_ = true;
 }
 
+void cursorTtr2r::prefetchNextVariableArea() {
+  const RowNumber next = positions_.front()->ahead(1);
+  if (next == kNoRow) return;
+  const RelationHeader& header = table_.header();
+  const std::uint64_t at = header.dataOffset + std::uint64_t{next} * header.recordSize;
+  std::uint8_t start[4];
+  if (header.recordSize < sizeof start || at > 0x7FFFFFFF ||
+      file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed ||
+      file_->read(start, sizeof start) != sizeof start) {
+    return;  // a row that cannot be read now fails when it is checked
+  }
+  file_->prefetch(std::uint64_t{header.variableOffset} + le::load32(start) / 8, table_.maxVarItemSize());
+}
+
 bool cursorTtr2r::eval() {
   readRecord();
   recordLoaded_ = true;
   parsed_ = false;
+  if (codedBindings_ && singleList_) prefetchNextVariableArea();
   if (codedBindings_) parseCodedValues();
   const std::uint32_t variableOffset = table_.header().variableOffset;
   for (auto& binding : bindings_) {
