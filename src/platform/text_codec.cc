@@ -1,6 +1,11 @@
 #include "platform/text_codec.h"
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 namespace {
@@ -71,6 +76,22 @@ std::u16string utf8ToUtf16(std::string_view text) {
   char16_t* o = out.data();
   size_t i = 0;
   while (i < n) {
+    // Runs of ASCII sixteen (or eight) bytes at a time.
+#if defined(__SSE2__)
+    for (__m128i bytes; i + 16 <= n; i += 16, o += 16) {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      if (_mm_movemask_epi8(bytes) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    }
+#endif
+    uint64_t eight;
+    while (i + 8 <= n && (std::memcpy(&eight, text.data() + i, 8), (eight & 0x8080808080808080) == 0)) {
+      for (int k = 0; k < 8; ++k) o[k] = static_cast<unsigned char>(text[i + k]);
+      o += 8;
+      i += 8;
+    }
+    if (i >= n) break;
     unsigned char lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
       *o++ = lead;

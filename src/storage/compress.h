@@ -111,6 +111,8 @@ class CompressCanHuff : public ACompress {
   void load(const CodeBuffer& bytes, bool decodeOnly, const std::u16string& path);
   // Packs the two-level table into `packed_` and `symbols_`.
   void packDecoding();
+  // Joins first-level slots of two short one-unit codes into one slot.
+  void packPairs();
   void addEncoding(const std::u16string& symbol, Code code);
   void addDecoding(const std::u16string& symbol, Code code);
   void writeCode(CodeBuffer& buffer, Code code, std::uint32_t& position) const;

@@ -17,16 +17,22 @@ namespace {
 namespace fmt = codebook_format;
 
 // A packed decoding entry is either a slot (kSlotFlag set: code length in bits
-// 0-7, symbol length in bits 8-30, and in bits 32-63 the symbol's units when
+// 0-7, symbol length in bits 8-23, and in bits 32-63 the symbol's units when
 // it has at most two, else its offset in symbols_; a code length of 0 is a
 // slot no code fills) or, at the first level only, a
 // table (flag clear: shift in bits 0-7, slot count in bits 8-30, index in
 // packed_ of the first slot in bits 32-63; an unset entry has no slots). A
 // first-level entry whose codes all fit its index bits reaches one slot only,
-// so it is packed as that slot: short codes take one look-up.
+// so it is packed as that slot: short codes take one look-up. Where such a
+// code of a one-unit symbol is followed, within the same index bits, by
+// another, the slot holds both: two units, the sum of the code lengths, and
+// the first code's length in bits 24-30 (0 in any other slot).
 constexpr std::uint64_t kSlotFlag = std::uint64_t{1} << 31;
 constexpr std::uint32_t kFieldMask = 0x7FFFFF;
+constexpr std::uint32_t kUnitsMask = 0xFFFF;
+constexpr unsigned kPairShift = 24;
 constexpr std::size_t kInlineUnits = 2;
+constexpr unsigned kFirstLevelBits = 11;
 
 std::uint32_t lowBits(unsigned count) {
   return static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
@@ -129,7 +135,9 @@ void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly, const std::
   std::int64_t remaining = le::load32(bytes.data() + fmt::kTotalOffset);
 
   codeLength_ = static_cast<std::uint8_t>(length);
-  firstShift_ = static_cast<std::uint8_t>(length / 2);
+  // The first level indexes up to kFirstLevelBits of a window (16 kB of
+  // entries), so that the frequent codes, and pairs of them, take one look-up.
+  firstShift_ = static_cast<std::uint8_t>(length > kFirstLevelBits ? length - kFirstLevelBits : 0);
   firstMask_ = lowBits(length - firstShift_) << firstShift_;
   secondMask_ = lowBits(firstShift_);
   windowMask_ = lowBits(length);
@@ -185,7 +193,7 @@ void CompressCanHuff::packDecoding() {
   auto slotEntry = [this](const Slot& slot) -> std::uint64_t {
     if (slot.length == 0) return kSlotFlag;
     const std::size_t units = slot.symbol.size();
-    if (units > kFieldMask) NOLT_THROW(tie::tieError, "CompressCanHuff::init symbol too long");
+    if (units > kUnitsMask) NOLT_THROW(tie::tieError, "CompressCanHuff::init symbol too long");
     std::uint64_t entry = kSlotFlag | (std::uint64_t{units} << 8) | slot.length;
     if (units <= kInlineUnits) {
       for (std::size_t k = 0; k < units; ++k) entry |= std::uint64_t{slot.symbol[k]} << (32 + 16 * k);
@@ -208,6 +216,26 @@ void CompressCanHuff::packDecoding() {
   }
   decoding_.clear();
   decoding_.shrink_to_fit();
+  packPairs();
+}
+
+void CompressCanHuff::packPairs() {
+  const std::size_t entries = std::size_t{1} << (codeLength_ - firstShift_);
+  const unsigned indexBits = codeLength_ - firstShift_;
+  auto single = [](std::uint64_t entry) {
+    return (entry & kSlotFlag) != 0 && (entry & 0xFF) != 0 && ((entry >> 8) & kUnitsMask) == 1;
+  };
+  const std::vector<std::uint64_t> firstLevel(packed_.begin(), packed_.begin() + static_cast<std::ptrdiff_t>(entries));
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::uint64_t first = firstLevel[i];
+    if (!single(first)) continue;
+    const unsigned firstLength = first & 0xFF;
+    if (firstLength >= indexBits) continue;
+    const std::uint64_t second = firstLevel[(i << firstLength) & (entries - 1)];
+    if (!single(second) || firstLength + (second & 0xFF) > indexBits) continue;
+    packed_[i] = kSlotFlag | (std::uint64_t{firstLength} << kPairShift) | (std::uint64_t{2} << 8) |
+                 (firstLength + (second & 0xFF)) | (first & 0xFFFF00000000) | ((second & 0xFFFF00000000) << 16);
+  }
 }
 
 void CompressCanHuff::addEncoding(const std::u16string& symbol, Code code) {
@@ -271,12 +299,19 @@ void CompressCanHuff::decodeInto(const CodeBuffer& buffer, std::uint32_t& at, st
   const std::uint32_t secondMask = secondMask_;
   const std::uint64_t* const packed = packed_.data();
   // Units gather here and go to `text` a run at a time; the spare room takes
-  // the two units that a short symbol always writes.
+  // the units of one window (at most two per bit) and the two units that a
+  // short symbol always writes.
   constexpr std::size_t kRun = 256;
-  char16_t run[kRun + kInlineUnits];
+  char16_t run[kRun + 2 * 64 + kInlineUnits];
   std::size_t used = 0;
   bool more = position < bits;
   while (more) {
+    if (used >= kRun) {
+      text.append(run, used);
+      used = 0;
+    }
+    // Every code read from this window ends inside the buffer.
+    const bool inside = position + std::uint64_t{64} <= bits;
     // The 64 bits from the position on; every code up to the window's length
     // that fits in them is read before the next load.
     const std::size_t index = position / 32;
@@ -302,26 +337,28 @@ void CompressCanHuff::decodeInto(const CodeBuffer& buffer, std::uint32_t& at, st
         entry = packed[(entry >> 32) + second];
       }
       const unsigned length = entry & 0xFF;
-      const std::size_t units = (entry >> 8) & kFieldMask;
-      if (length == 0 || position + std::uint64_t{length} > bits) {
+      const std::size_t units = (entry >> 8) & kUnitsMask;
+      if (!inside && position + std::uint64_t{length} > bits) {
+        // The first code of a pair may still end inside the buffer.
+        const unsigned firstLength = (entry >> kPairShift) & 0x7F;
+        if (firstLength != 0 && position + std::uint64_t{firstLength} <= bits) {
+          run[used++] = static_cast<char16_t>(entry >> 32);
+          position += firstLength;
+        }
         more = false;
         break;
       }
+      // A slot that no code fills has length 0 and no units: nothing is read.
       position += length;
       ahead <<= length;
       valid -= length;
-      if (units == 0) {
-        more = false;
-        break;
-      }
-      if (units <= kInlineUnits) {
+      if (units - 1 < kInlineUnits) {
         run[used] = static_cast<char16_t>(entry >> 32);
         run[used + 1] = static_cast<char16_t>(entry >> 48);
         used += units;
-        if (used >= kRun) {
-          text.append(run, used);
-          used = 0;
-        }
+      } else if (units == 0) {
+        more = false;
+        break;
       } else {
         text.append(run, used);
         used = 0;

@@ -10,6 +10,7 @@
 #include "storage/cur_info_ttr.h"
 #include "storage/driver_ttr.h"
 #include "storage/helpers_ttr.h"
+#include "storage/little_endian.h"
 #include "storage/relation_ttr2.h"
 
 namespace tie_engine {
@@ -17,6 +18,8 @@ namespace {
 
 // Bytes of records read ahead at once during a sequential scan.
 constexpr std::uint32_t kReadAheadBytes = 64 * 1024;
+// The candidate records asked for ahead of their reads.
+constexpr std::size_t kPrefetchedRows = 8;
 
 }  // namespace
 
@@ -77,7 +80,18 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
   if (tie::base* base = table_.fileDriver().base()) conjunction_->bind(*base);
   bindColumns();
   current_ = choosePositions(*conjunction_);
+  prefetchCandidates();
   settle();
+}
+
+void cursorTtr2r::prefetchCandidates() {
+  if (!singleList_) return;
+  const RelationHeader& header = table_.header();
+  for (std::size_t steps = 0; steps < kPrefetchedRows; ++steps) {
+    const RowNumber row = positions_.front()->ahead(steps);
+    if (row == kNoRow) break;
+    file_->prefetch(header.dataOffset + std::uint64_t{row} * header.recordSize, header.recordSize);
+  }
 }
 
 void cursorTtr2r::bindColumns() {
@@ -142,10 +156,25 @@ void cursorTtr2r::parseCodedValues() {
   parsed_ = true;
 }
 
+void cursorTtr2r::prefetchNextVariableArea() {
+  const RowNumber next = positions_.front()->ahead(1);
+  if (next == kNoRow) return;
+  const RelationHeader& header = table_.header();
+  const std::uint64_t at = header.dataOffset + std::uint64_t{next} * header.recordSize;
+  std::uint8_t start[4];
+  if (header.recordSize < sizeof start || at > 0x7FFFFFFF ||
+      file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed ||
+      file_->read(start, sizeof start) != sizeof start) {
+    return;  // a row that cannot be read now fails when it is checked
+  }
+  file_->prefetch(std::uint64_t{header.variableOffset} + le::load32(start) / 8, table_.maxVarItemSize());
+}
+
 bool cursorTtr2r::eval() {
   readRecord();
   recordLoaded_ = true;
   parsed_ = false;
+  if (codedBindings_ && singleList_) prefetchNextVariableArea();
   if (codedBindings_) parseCodedValues();
   const std::uint32_t variableOffset = table_.header().variableOffset;
   for (auto& binding : bindings_) {

@@ -71,6 +71,13 @@ class cursorTtr2r : public cursor {
   RowNumber choosePositions(tie::andNode& conjunction);
 
  private:
+  // Asks for the records of a single list's first rows ahead of their reads,
+  // so that checking several candidates waits for memory about once.
+  void prefetchCandidates();
+  // Asks for the variable area of the single list's next candidate, whose
+  // record was asked for already, while the current one is checked.
+  void prefetchNextVariableArea();
+
   // One reference of the conjunction to a column: the column's codec fills
   // `value`, which is then handed to the argument node.
   struct Binding {

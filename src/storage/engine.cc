@@ -20,4 +20,6 @@ bool indexTtr::isTransient() const { return false; }
 
 positionTtr::~positionTtr() = default;
 
+RowNumber positionTtr::ahead(std::size_t) const { return kNoRow; }
+
 }  // namespace tie_engine

@@ -270,6 +270,9 @@ class positionTtr {
   virtual void advance() = 0;
   // The row the list stands on, or kNoRow when it is exhausted.
   virtual RowNumber current() const = 0;
+  // The row `steps` advances ahead of current(), or kNoRow when the list ends
+  // before it or does not know its rows ahead.
+  virtual RowNumber ahead(std::size_t steps) const;
 };
 
 }  // namespace tie_engine

@@ -50,6 +50,9 @@ class PositionFlexibleChain : public PositionFlexible {
   PositionFlexibleChain(IndexFlexible& index, std::string_view key, const ThfEntry& root);
   void advance() override;
   RowNumber current() const override { return rows_.empty() ? kNoRow : rows_.back(); }
+  RowNumber ahead(std::size_t steps) const override {
+    return steps < rows_.size() ? rows_[rows_.size() - 1 - steps] : kNoRow;
+  }
 
  private:
   std::vector<RowNumber> rows_;  // consumed from the end

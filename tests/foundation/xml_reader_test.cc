@@ -41,7 +41,10 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
       {u"<a>&LT;&AMP;&Quot;&#x41;&#X42;&#67;</a>", F::kNone, u"<a>&lt;&amp;&quot;ABC</a>"},
       // Attributes: quoted, unquoted, without value; entities decoded.
       {u"<a b c=\"1 &gt; 0\" d='2' e=3 f/>", F::kNone, u"<a b c=\"1 &gt; 0\" d=\"2\" e=\"3\" f/>"},
+      {u"<a p = \"1\" q='a long value &amp; more' r s=\"2\" t=3/>", F::kNone,
+       u"<a p=\"1\" q=\"a long value &amp; more\" r s=\"2\" t=\"3\"/>"},
       {u"<a x=\"<\"/>", F::kUnexpectedToken, u""},
+      {u"<a p=\"1\" x=\"<\"/>", F::kUnexpectedToken, u""},
       {u"<a =\"1\"/>", F::kUnexpectedToken, u""},
       {u"<a", F::kUnexpectedToken, u""},
       // Clear sections open in any case, close exactly, keep their content.
@@ -81,6 +84,7 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
       {u"<r/><s/>", F::kNone, u"<r/><s/>"},
       {u"", F::kNone, u""},
       {u"<a>x</a>\0<b/>"s, F::kNone, u"<a>x</a>"},  // the text ends at a zero
+      {u"<abcdefgh>x</abcdefgh>\0<b/>"s, F::kNone, u"<abcdefgh>x</abcdefgh>"},
   };
   for (const Case& c : cases) {
     XmlParseResult result = XmlNode::parseText(c.input);

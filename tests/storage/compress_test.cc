@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "fixtures.h"
@@ -236,6 +237,19 @@ TEST_F(CompressTest, CorruptStreamsEndTheStringWithWhatWasDecoded) {
   at = 0;
   EXPECT_EQ(endless.decode(none, at), u"");
   EXPECT_EQ(at, 0u);
+
+  // a 1, d 001, e 010, f 011, y 0000, z 0001: after "d", "z" and 23 "a" the
+  // bits 01 would begin an "e" whose last bit lies past the buffer (one
+  // prepared word, in host order).
+  CompressCanHuff uneven;
+  uneven.init(book("uneven.tcb", R"({"symbols": [["y", 4], ["z", 4], ["d", 3], ["e", 3], ["f", 3], ["a", 1]]})"),
+              true);
+  const std::uint32_t word = 0x23FFFFFD;
+  CodeBuffer cut(4);
+  std::memcpy(cut.data(), &word, 4);
+  at = 0;
+  EXPECT_EQ(uneven.decode(cut, at), u"dz" + std::u16string(23, u'a'));
+  EXPECT_EQ(at, 30u);
 }
 
 TEST_F(CompressTest, ThirtyTwoBitCodeLengthIsAccepted) {

@@ -90,6 +90,14 @@ TEST_F(IndexFlexibleTest, EmptyKeyAndSingleRows) {
   }
 }
 
+TEST_F(IndexFlexibleTest, AChainKnowsItsRowsAhead) {
+  auto index = build("", {"AB", "X", "AB", "AB"});
+  std::unique_ptr<tie_engine::positionTtr> list = index->lookup({conjunct(64, u"ab").get()}, thftest::nameAttributes());
+  EXPECT_EQ((std::vector<RowNumber>{list->ahead(0), list->ahead(1), list->ahead(2), list->ahead(3)}),
+            (std::vector<RowNumber>{0, 2, 3, kNoRow}));
+  EXPECT_EQ(thftest::drain(*list), (std::vector<RowNumber>{0, 2, 3}));
+}
+
 TEST_F(IndexFlexibleTest, KeyTheTreeDoesNotHoldGivesNoRow) {
   std::vector<std::string> texts{"AB", "AC", "B", "AB"};
   for (const char* options : {"x,split=0", "sorted=yes,split=0", "x,split=0,op=words"}) {

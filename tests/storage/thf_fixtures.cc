@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 
 #include "platform/text_codec.h"
@@ -66,14 +67,26 @@ std::unique_ptr<tie::node> conjunct(int code, const tie::atom& constant, const s
 std::unique_ptr<tie::node> conjunct(int code, const std::u16string& text) { return conjunct(code, tie::atom(text)); }
 
 std::vector<RowNumber> drain(tie_engine::positionTtr& list, std::size_t limit) {
+  // What the list says lies a few rows ahead, checked against the rows it
+  // then reaches.
+  constexpr std::size_t kLooks = 3;
+  std::vector<std::array<RowNumber, kLooks>> foreseen;
   std::vector<RowNumber> rows;
   while (list.current() != tie_engine::kNoRow) {
     rows.push_back(list.current());
+    std::array<RowNumber, kLooks>& looks = foreseen.emplace_back();
+    for (std::size_t k = 0; k < kLooks; ++k) looks[k] = list.ahead(k);
     if (rows.size() > limit) {
       ADD_FAILURE() << "list does not end";
       break;
     }
     list.advance();
+  }
+  for (std::size_t i = 0; i < foreseen.size(); ++i) {
+    for (std::size_t k = 0; k < kLooks; ++k) {
+      if (foreseen[i][k] == tie_engine::kNoRow) continue;  // not known ahead, or past the end
+      EXPECT_EQ(foreseen[i][k], i + k < rows.size() ? rows[i + k] : tie_engine::kNoRow) << "row " << i << " + " << k;
+    }
   }
   return rows;
 }

@@ -246,6 +246,13 @@ bool FileDriver::reaches(uint64_t end) {
   return bytes != kFailed && end <= bytes;
 }
 
+void FileDriver::prefetch(uint64_t position, uint32_t count) const {
+  if (mapped_ == nullptr || position >= mappedSize_) return;
+  constexpr uint64_t kLine = 64;
+  const uint64_t end = std::min(position + count, mappedSize_);
+  for (uint64_t at = position & ~(kLine - 1); at < end; at += kLine) __builtin_prefetch(mapped_ + at);
+}
+
 void FileDriver::onOpened(uint32_t) {}
 
 uint32_t FileDriver::readU32() {

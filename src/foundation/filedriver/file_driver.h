@@ -97,6 +97,11 @@ class FileDriver {
   // answers from its mapping when that is long enough, with no system call;
   // a file cut short since then reads short, which the reader reports.
   bool reaches(uint64_t end);
+  // Asks the processor to bring the mapped bytes [position, position +
+  // count) into its cache ahead of a read of them, so that the waits for
+  // several places overlap. Does nothing where the file is not mapped; never
+  // touches a page itself, so a file cut short since costs nothing here.
+  void prefetch(uint64_t position, uint32_t count) const;
 
   bool isOpen() const { return handle_ >= 0; }
 

@@ -127,9 +127,14 @@ void XmlNode::addText(std::u16string_view value) const {
 void XmlNode::addAttribute(std::u16string_view name,
                            std::optional<std::u16string_view> value) const {
   if (data_ == nullptr) return;
+  std::u16string& text = data_->attributeText;
   XmlAttribute& attribute = data_->attributes.emplace_back();
-  attribute.name.assign(name);
-  if (value) attribute.value.emplace(*value);
+  attribute.nameStart = static_cast<uint32_t>(text.size());
+  attribute.nameSize = static_cast<uint32_t>(name.size());
+  text.append(name);
+  attribute.valueStart = static_cast<uint32_t>(text.size());
+  attribute.valueSize = value ? static_cast<uint32_t>(value->size()) : XmlAttribute::kNoValue;
+  if (value) text.append(*value);
 }
 
 void XmlNode::addClear(std::u16string_view content,
@@ -200,7 +205,10 @@ std::u16string_view XmlNode::nameText() const {
 std::optional<std::u16string> XmlNode::attribute(std::u16string_view name) const {
   if (data_ == nullptr) return std::nullopt;
   for (const XmlAttribute& a : data_->attributes) {
-    if (a.name == name) return a.value;
+    if (data_->attributeName(a) == name) {
+      std::optional<std::u16string_view> value = data_->attributeValue(a);
+      return value ? std::optional<std::u16string>(*value) : std::nullopt;
+    }
   }
   return std::nullopt;
 }

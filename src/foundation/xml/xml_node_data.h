@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/xml/xml_format.h"
@@ -14,9 +15,15 @@ struct XmlClearSection {
   const xml_format::ClearSectionType* type;
 };
 
+// An attribute's name and value, held as spans of its node's
+// `attributeText` so that a node's attributes cost two allocations in all.
 struct XmlAttribute {
-  std::u16string name;
-  std::optional<std::u16string> value;
+  static constexpr uint32_t kNoValue = UINT32_MAX;
+
+  uint32_t nameStart;
+  uint32_t nameSize;
+  uint32_t valueStart;
+  uint32_t valueSize;  // kNoValue for an attribute without value
 };
 
 // Kinds of content items, the low two bits of an order entry; the entry's
@@ -40,11 +47,20 @@ struct XmlNodeData {
   std::vector<std::u16string> texts;
   std::vector<XmlClearSection> clears;
   std::vector<XmlAttribute> attributes;
+  // The names and values of `attributes`, one after another.
+  std::u16string attributeText;
   // One entry per child, text and clear section, in document order.
   std::vector<uint32_t> order;
   uint32_t references = 1;
 
   size_t contentCount() const { return order.size(); }
+  std::u16string_view attributeName(const XmlAttribute& a) const {
+    return std::u16string_view(attributeText).substr(a.nameStart, a.nameSize);
+  }
+  std::optional<std::u16string_view> attributeValue(const XmlAttribute& a) const {
+    if (a.valueSize == XmlAttribute::kNoValue) return std::nullopt;
+    return std::u16string_view(attributeText).substr(a.valueStart, a.valueSize);
+  }
 };
 
 // Adds a child record held by `parent`'s entry (one reference) as the last

@@ -11,7 +11,10 @@
 // lose the document (the load reports a missing end tag). A declaration
 // ("<?name ...?>") has no end tag: it holds the rest of its parent's content.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,12 +24,41 @@
 #include "platform/text_codec.h"
 #include "platform/unicode_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using xml_format::isWhitespace;
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 constexpr uint32_t kLastCodePoint = 0x10FFFF;
+
+// The position of the first `a` or `b` in `text` at or after `from`, or the
+// text's size: eight (or four) characters at a time while none of them
+// matches.
+size_t findEither(std::u16string_view text, size_t from, char16_t a, char16_t b) {
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i as = _mm_set1_epi16(static_cast<short>(a)), bs = _mm_set1_epi16(static_cast<short>(b));
+  for (; i + 8 <= text.size(); i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, as), _mm_cmpeq_epi16(units, bs)));
+    if (found != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+  }
+#else
+  constexpr uint64_t kLows = 0x0001000100010001, kHighs = 0x8000800080008000;
+  auto hasZero = [](uint64_t units) { return ((units - kLows) & ~units & kHighs) != 0; };
+  const uint64_t as = kLows * a, bs = kLows * b;
+  for (uint64_t units; i + 4 <= text.size(); i += 4) {
+    std::memcpy(&units, text.data() + i, sizeof units);
+    if (hasZero(units ^ as) || hasZero(units ^ bs)) break;
+  }
+#endif
+  while (i < text.size() && text[i] != a && text[i] != b) ++i;
+  return i;
+}
 
 int digitValue(char16_t c, int base) {
   int value = -1;
@@ -52,19 +84,19 @@ void appendCodePoint(uint32_t value, std::u16string& out) {
   }
 }
 
-// Decodes the five entities (in any letter case) and character references
-// ("&#" decimal digits ";" or "&#x" hexadecimal digits ";"). A reference to a
-// character beyond U+10FFFF or to a surrogate gives U+FFFD. False for any
-// other "&", a reference without digits, without its ";" or of value zero
-// (which would cut the document short when it is read again).
-bool decodeEntities(std::u16string_view in, std::u16string& out) {
-  size_t i = in.find(u'&');
-  if (i == std::u16string_view::npos) {
-    out.assign(in);
+// Appends `in` to `out` with the five entities (in any letter case) and
+// character references ("&#" decimal digits ";" or "&#x" hexadecimal digits
+// ";") decoded. A reference to a character beyond U+10FFFF or to a surrogate
+// gives U+FFFD. False for any other "&", a reference without digits, without
+// its ";" or of value zero (which would cut the document short when it is
+// read again).
+bool appendDecoded(std::u16string_view in, std::u16string& out) {
+  size_t i = findEither(in, 0, u'&', u'&');
+  if (i == in.size()) {
+    out.append(in);
     return true;
   }
-  out.clear();
-  out.reserve(in.size());
+  out.reserve(out.size() + in.size());
   out.append(in.substr(0, i));
   while (i < in.size()) {
     const char16_t c = in[i];
@@ -103,6 +135,18 @@ bool decodeEntities(std::u16string_view in, std::u16string& out) {
   return true;
 }
 
+// Characters that end an ordinary text: whitespace, and "<", "=", ">" and
+// "/" (the last only before ">").
+enum CharClass : uint8_t { kOrdinary = 0, kSpace = 1, kTextStop = 2 };
+constexpr auto kCharClasses = [] {
+  std::array<uint8_t, 128> classes{};
+  for (char c : {'\t', '\n', '\r', ' '}) classes[static_cast<size_t>(c)] = kSpace;
+  for (char c : {'<', '=', '>', '/'}) classes[static_cast<size_t>(c)] = kTextStop;
+  return classes;
+}();
+
+inline uint8_t classOf(char16_t c) { return c < 128 ? kCharClasses[c] : uint8_t{kOrdinary}; }
+
 enum class TokenKind {
   kEnd,
   kClearSection,
@@ -137,8 +181,9 @@ class Tokenizer {
     const size_t start = pos_;
     if (pos_ >= text_.size()) return {TokenKind::kEnd, start, start};
     const char16_t c = text_[pos_];
-    if (c == u'<') {
-      // Every clear section opens with "<".
+    const char16_t following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : u'\0';
+    // Every clear section opens with "<" and then "!" or a letter.
+    if (c == u'<' && following != u'/' && following != u'?') {
       for (const xml_format::ClearSectionType& type : xml_format::kClearSections) {
         if (xml_format::equalsIgnoringCase(text_.substr(pos_, type.opening.size()), type.opening)) {
           pos_ += type.opening.size();
@@ -146,12 +191,10 @@ class Tokenizer {
         }
       }
     }
-    const char16_t following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : u'\0';
     switch (c) {
       case u'"':
       case u'\'': {
-        size_t close = pos_ + 1;
-        while (close < text_.size() && text_[close] != c && text_[close] != u'<') ++close;
+        const size_t close = findEither(text_, pos_ + 1, c, u'<');
         if (close < text_.size() && text_[close] == c) {
           pos_ = close + 1;
           return {TokenKind::kQuoted, start, pos_};
@@ -189,14 +232,13 @@ class Tokenizer {
     size_t i = from;
     for (; i < text_.size(); ++i) {
       const char16_t c = text_[i];
-      if (isWhitespace(c)) {
+      const uint8_t kind = classOf(c);
+      if (kind == kOrdinary) continue;
+      if (kind == kSpace) {
         pos_ = i + 1;
         return {TokenKind::kText, start, i};
       }
-      if (c == u'<' || c == u'=' || c == u'>' ||
-          (c == u'/' && i + 1 < text_.size() && text_[i + 1] == u'>')) {
-        break;
-      }
+      if (c != u'/' || (i + 1 < text_.size() && text_[i + 1] == u'>')) break;
     }
     pos_ = i;
     return {TokenKind::kText, start, i};
@@ -232,6 +274,7 @@ class XmlParser {
     size_t contentStart = 0;
   };
 
+  Step readPlainAttributes();
   Step startTagStep(Frame& frame, const Token& token);
   Step contentStep(Frame& frame, const Token& token);
   Step storePendingText(Frame& frame, size_t end, bool keepWhitespace);
@@ -242,13 +285,35 @@ class XmlParser {
     failure_ = failure;
     return Step::kStop;
   }
+  // Gathers an attribute of the start tag being read: its name, then its
+  // value (appendValue) when it has one.
+  void addAttributeName(std::u16string_view name) {
+    attributes_.push_back(XmlAttribute{static_cast<uint32_t>(attributeText_.size()),
+                                       static_cast<uint32_t>(name.size()), 0, XmlAttribute::kNoValue});
+    attributeText_.append(name);
+  }
+  bool appendValue(std::u16string_view value) {
+    XmlAttribute& attribute = attributes_.back();
+    attribute.valueStart = static_cast<uint32_t>(attributeText_.size());
+    if (!appendDecoded(value, attributeText_)) return false;
+    attribute.valueSize = static_cast<uint32_t>(attributeText_.size() - attribute.valueStart);
+    return true;
+  }
   // Hands the attributes gathered for a start tag to its element, whose list
-  // is then allocated once.
+  // and text are then allocated once each.
   void moveAttributes(XmlNodeData& node) {
     if (attributes_.empty()) return;
+    const auto offset = static_cast<uint32_t>(node.attributeText.size());
+    node.attributeText.reserve(node.attributeText.size() + attributeText_.size());
+    node.attributeText.append(attributeText_);
     node.attributes.reserve(node.attributes.size() + attributes_.size());
-    for (XmlAttribute& attribute : attributes_) node.attributes.push_back(std::move(attribute));
+    for (XmlAttribute attribute : attributes_) {
+      attribute.nameStart += offset;
+      attribute.valueStart += offset;
+      node.attributes.push_back(attribute);
+    }
     attributes_.clear();
+    attributeText_.clear();
   }
 
   bool isTop(const Frame& frame) const { return &frame == &frames_.front(); }
@@ -265,8 +330,15 @@ class XmlParser {
   std::u16string_view pendingEndTag_;
   // Where entities of a value that no attribute keeps are decoded.
   std::u16string scratch_;
-  // The attributes of the start tag being read.
+  // The attributes of the start tag being read, their names and values in
+  // `attributeText_`.
   std::vector<XmlAttribute> attributes_;
+  std::u16string attributeText_;
+  // The spans of the attributes readPlainAttributes finds in one tag.
+  struct PlainAttribute {
+    size_t nameStart, nameEnd, valueStart, valueEnd;
+  };
+  std::vector<PlainAttribute> plainAttributes_;
 };
 
 XmlParseResult XmlParser::run() {
@@ -291,6 +363,57 @@ XmlParseResult XmlParser::run() {
     result.tree = top;
   }
   return result;
+}
+
+// Reads the attributes of the start tag just opened, straight from the text,
+// for as long as they have the common form name="value" (or 'value'): the
+// form whose tokens are a text, "=" and a quoted text. The tokens take over
+// from the first attribute of any other form, or the end of the tag. The
+// attributes are found first, so that the element's list and text are
+// allocated once.
+XmlParser::Step XmlParser::readPlainAttributes() {
+  const size_t n = text_.size();
+  auto skipWhitespace = [this, n](size_t i) {
+    while (i < n && isWhitespace(text_[i])) ++i;
+    return i;
+  };
+  size_t read = tokens_.position();
+  size_t length = 0;
+  plainAttributes_.clear();
+  for (;;) {
+    const size_t nameStart = skipWhitespace(read);
+    size_t i = nameStart;
+    if (i < n && (text_[i] == u'"' || text_[i] == u'\'')) break;
+    while (i < n && classOf(text_[i]) == kOrdinary) ++i;
+    const size_t nameEnd = i;
+    i = skipWhitespace(i);
+    if (nameEnd == nameStart || i >= n || text_[i] != u'=') break;
+    i = skipWhitespace(i + 1);
+    if (i >= n || (text_[i] != u'"' && text_[i] != u'\'')) break;
+    const size_t close = findEither(text_, i + 1, text_[i], u'<');
+    if (close >= n || text_[close] != text_[i]) break;
+    plainAttributes_.push_back({nameStart, nameEnd, i + 1, close});
+    length += nameEnd - nameStart + close - i - 1;
+    read = close + 1;
+  }
+  tokens_.moveTo(read);
+  if (plainAttributes_.empty()) return Step::kGoOn;
+  XmlNodeData& node = *frames_.back().node;
+  std::u16string& text = node.attributeText;
+  text.reserve(text.size() + length);  // values only shrink when decoded
+  node.attributes.reserve(node.attributes.size() + plainAttributes_.size());
+  for (const PlainAttribute& plain : plainAttributes_) {
+    XmlAttribute& attribute = node.attributes.emplace_back();
+    attribute.nameStart = static_cast<uint32_t>(text.size());
+    attribute.nameSize = static_cast<uint32_t>(plain.nameEnd - plain.nameStart);
+    text.append(text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart));
+    attribute.valueStart = static_cast<uint32_t>(text.size());
+    if (!appendDecoded(text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart), text)) {
+      return fail(XmlLoadFailure::kBadEntity);
+    }
+    attribute.valueSize = static_cast<uint32_t>(text.size() - attribute.valueStart);
+  }
+  return Step::kGoOn;
 }
 
 XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& token) {
@@ -324,14 +447,14 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& token) {
     case Attribute::kName: {
       const Token name{TokenKind::kText, frame.nameStart, frame.nameEnd};
       if (token.kind == TokenKind::kText) {
-        attributes_.emplace_back().name.assign(name.in(text_));
+        addAttributeName(name.in(text_));
         frame.nameStart = token.start;
         frame.nameEnd = token.end;
         return Step::kGoOn;
       }
       if (token.kind == TokenKind::kClose || token.kind == TokenKind::kShortEnd) {
         std::u16string_view bare = trimmed(name);
-        if (!bare.empty()) attributes_.emplace_back().name.assign(bare);
+        if (!bare.empty()) addAttributeName(bare);
         moveAttributes(node);
         frame.attribute = Attribute::kNone;
         if (token.kind == TokenKind::kShortEnd) return completeElement();
@@ -350,11 +473,11 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& token) {
         if (token.kind == TokenKind::kQuoted) value = value.substr(1, value.size() - 2);
         std::u16string_view name = text_.substr(frame.nameStart, frame.nameEnd - frame.nameStart);
         if (name.empty()) {
-          if (!decodeEntities(value, scratch_)) return fail(XmlLoadFailure::kBadEntity);
+          scratch_.clear();
+          if (!appendDecoded(value, scratch_)) return fail(XmlLoadFailure::kBadEntity);
         } else {
-          XmlAttribute& attribute = attributes_.emplace_back();
-          attribute.name.assign(name);
-          if (!decodeEntities(value, attribute.value.emplace())) return fail(XmlLoadFailure::kBadEntity);
+          addAttributeName(name);
+          if (!appendValue(value)) return fail(XmlLoadFailure::kBadEntity);
         }
         frame.attribute = Attribute::kNone;
         return Step::kGoOn;
@@ -384,7 +507,7 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
       XmlNodeData* child =
           appendChildRecord(*frame.node, name.in(text_), token.kind == TokenKind::kDeclaration);
       frames_.push_back(Frame{child, Mode::kStartTag});  // `frame` is not used after this
-      return Step::kGoOn;
+      return readPlainAttributes();
     }
     case TokenKind::kEndTag:
       return endTag(frame, token);
@@ -413,7 +536,7 @@ XmlParser::Step XmlParser::storePendingText(Frame& frame, size_t end, bool keepW
   }
   XmlNodeData& node = *frame.node;
   node.order.push_back(xmlOrderEntry(node.texts.size(), kXmlTextItem));
-  if (!decodeEntities(text_.substr(start, end - start), node.texts.emplace_back())) {
+  if (!appendDecoded(text_.substr(start, end - start), node.texts.emplace_back())) {
     return fail(XmlLoadFailure::kBadEntity);
   }
   return Step::kGoOn;
@@ -481,7 +604,7 @@ XmlParser::Step XmlParser::completeElement() {
 
 XmlParseResult XmlNode::parseText(std::u16string_view text) {
   // The text ends at its first zero character, as the files' readers expect.
-  text = text.substr(0, text.find(u'\0'));
+  text = text.substr(0, findEither(text, 0, u'\0', u'\0'));
   return XmlParser(text).run();
 }
 

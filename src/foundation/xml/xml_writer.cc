@@ -53,12 +53,12 @@ void openNode(const XmlNodeData& node, int level, std::u16string& out) {
   if (node.declaration) out.push_back(u'?');
   out.append(node.name);
   for (const XmlAttribute& attribute : node.attributes) {
-    if (attribute.name.empty()) continue;
+    if (attribute.nameSize == 0) continue;
     out.push_back(u' ');
-    out.append(attribute.name);
-    if (attribute.value) {
+    out.append(node.attributeName(attribute));
+    if (std::optional<std::u16string_view> value = node.attributeValue(attribute)) {
       out.append(u"=\"");
-      appendEncoded(*attribute.value, out);
+      appendEncoded(*value, out);
       out.push_back(u'"');
     }
   }
