@@ -21,11 +21,12 @@
 //    seek-then-read pair is one system call. A write first moves the
 //    handle to the noted position; a seek from the end replaces it.
 //  - A random-access file opened for reading only (mode 1) is read through a
-//    read-only mapping of the file: a read costs a size check (fstat) and a
-//    copy instead of a positional read. The mapping is remade when the file
-//    has shrunk, or has grown under a read past the mapping; no page past
-//    the size just seen is touched. While setFileCalls has
-//    replaced the system's calls, every read goes through them instead.
+//    read-only mapping of the file: a read within the mapping is a guarded
+//    copy with no system call. The size is asked only when a read reaches
+//    past the mapping or the copy finds the file may have been cut; the
+//    mapping is then remade and the read answers as a positional read
+//    would. While setFileCalls has replaced the system's calls, every read
+//    goes through them instead.
 //  - Not thread-safe: one thread uses a driver at a time.
 #ifndef AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
 #define AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
