@@ -134,9 +134,13 @@ TEST_F(RendererSetupTest, DocumentOrderThenImportsThenKeptUserCategories) {
   ASSERT_TRUE(text.selectStep(2900));
   EXPECT_EQ(text.styleValue(108, 0), 0x2D006000);
 
-  // Without the clear-all flag lifted, every category goes.
+  // With the clear-all flag every category goes; the font folders handed
+  // again are scanned once.
+  std::int32_t files = setup.pool().fonts.fileCount();
+  EXPECT_GT(files, 0);
   setup.load(atlas, atlas, *full, true, 0);
   EXPECT_EQ(setup.order(), (std::vector<std::uint16_t>{10, 5, 7, 226}));
+  EXPECT_EQ(setup.pool().fonts.fileCount(), files);
 }
 
 TEST_F(RendererSetupTest, AnImportWhoseSheetIsMissingIsSkipped) {
