@@ -156,6 +156,11 @@ TEST_F(RendererSetupTest, AnImportWhoseSheetIsMissingIsSkipped) {
   Drawer* text = setup.farmOf(1)->mainDrawerOf(0);
   EXPECT_EQ(text->propertyText(u"font_face"), u"DejaVu Sans");
   EXPECT_EQ(text->propertyText(u"font_style"), u"Book");
+  // A default text drawer asks for Tahoma, which the alias serves.
+  ASSERT_EQ(setup.addCategory(4100, drawer_kind::kText, 1), RendererSetup::kAdded);
+  EXPECT_EQ(setup.categoryProperty(4100, 0, u"font_face"), u"DejaVu Sans");
+  EXPECT_EQ(setup.categoryProperty(4100, 0, u"font_style"), u"Book");
+  EXPECT_EQ(setup.categoryProperty(4100, 0, u"font_size"), u"12");
 }
 
 TEST_F(RendererSetupTest, EdgeDocumentValues) {
