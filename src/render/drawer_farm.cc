@@ -18,14 +18,6 @@ namespace {
 constexpr std::int32_t kLastLineClass = 62;
 constexpr std::int32_t kLastAreaClass = 5;
 
-std::u16string lowered(std::u16string_view name) {
-  std::u16string text(name);
-  for (char16_t& c : text) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return text;
-}
-
 }  // namespace
 
 DrawerFarm::DrawerFarm(std::uint16_t category, const FarmSettings* settings) : classMask_(category) {
@@ -146,7 +138,7 @@ std::u16string DrawerFarm::drawerPropertyText(Drawer& drawer, std::u16string_vie
 
 bool DrawerFarm::setDrawerProperty(Drawer& drawer, std::u16string_view name, std::u16string_view value) {
   bool done = drawer.setProperty(name, value);
-  std::u16string key = lowered(name);
+  std::u16string key = drawer_words::lowerName(name);
   if (key == u"zoom_min" || key == u"zoom_max") recomputeZoomRange();
   return done;
 }
@@ -156,7 +148,7 @@ std::u16string DrawerFarm::propertyText(std::uint16_t modelClass, std::u16string
     Drawer* drawer = mainDrawerOf(modelClass);
     return drawer == nullptr ? std::u16string() : drawerPropertyText(*drawer, rawName);
   }
-  std::u16string name = lowered(rawName);
+  std::u16string name = drawer_words::lowerName(rawName);
   if (name == u"data_meaning") {
     Drawer* drawer = mainDrawerOf(0);
     return drawer == nullptr ? std::u16string() : nolt::Tuple::PrintValue(drawer_words::kKind, drawer->kind());
@@ -173,7 +165,7 @@ bool DrawerFarm::setProperty(std::uint16_t modelClass, std::u16string_view rawNa
     Drawer* drawer = mainDrawerOf(modelClass);
     return drawer != nullptr && setDrawerProperty(*drawer, rawName, value);
   }
-  std::u16string name = lowered(rawName);
+  std::u16string name = drawer_words::lowerName(rawName);
   if (name == u"disabled") {
     settings_.disabled = nolt::parseYesNo(value);
     return true;

@@ -13,14 +13,6 @@ namespace ptolemaios {
 
 namespace {
 
-std::u16string lowered(std::u16string_view name) {
-  std::u16string text(name);
-  for (char16_t& c : text) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return text;
-}
-
 std::u16string decimal(std::int32_t value) { return nolt::formatInt(value); }
 
 bool hasSeparator(std::u16string_view name) { return name.find_first_of(u"/\\") != std::u16string_view::npos; }
@@ -60,7 +52,7 @@ int byteShiftOf(std::u16string_view name) {
 }  // namespace
 
 std::u16string Drawer::propertyText(std::u16string_view rawName) {
-  std::u16string name = lowered(rawName);
+  std::u16string name = drawer_words::lowerName(rawName);
   selectStep(minZoom_);
   if (!hasStep()) return std::u16string();
   auto flags = static_cast<std::uint32_t>(styleValue(108, 0));
@@ -100,7 +92,7 @@ std::u16string Drawer::propertyText(std::u16string_view rawName) {
 }
 
 bool Drawer::setProperty(std::u16string_view rawName, std::u16string_view value) {
-  std::u16string name = lowered(rawName);
+  std::u16string name = drawer_words::lowerName(rawName);
   selectStep(minZoom_);
   if (!hasStep()) return false;
   auto flags = static_cast<std::uint32_t>(styleValue(108, 0));

@@ -4,6 +4,8 @@
 #define AMBREL_RENDER_DRAWER_WORDS_H_
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "foundation/tuple.h"
 
@@ -25,6 +27,9 @@ constexpr std::uint32_t kVerticalMask = 0x0C000000;
 constexpr std::uint32_t kSurroundMask = 0x70000000;
 constexpr std::uint32_t kUnderlineBit = 0x10000;
 constexpr std::uint32_t kStrikeoutBit = 0x20000;
+
+// Property names are compared after lowering their ASCII letters.
+std::u16string lowerName(std::u16string_view name);
 
 }  // namespace ptolemaios::drawer_words
 
