@@ -80,3 +80,14 @@ void PixmapSet::loadPng(ImageList& list, const std::uint8_t* bytes, std::size_t 
 }
 
 }  // namespace ptolemaios
+
+namespace ptolemaios {
+
+std::u16string PixmapSet::nameOf(std::int32_t index) const {
+  for (const auto& [key, value] : byName_) {
+    if (value == index) return key.name;
+  }
+  return std::u16string();
+}
+
+}  // namespace ptolemaios

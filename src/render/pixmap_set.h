@@ -29,6 +29,8 @@ class PixmapSet {
   // with a separator ('/' or '\') is a path; any other is looked for in the
   // folder's "poi" folder.
   std::int32_t imageIndex(std::u16string_view name, nolt::Colour tint);
+  // The name an index was loaded under; empty for an index it never gave.
+  std::u16string nameOf(std::int32_t index) const;
   // The built-in image for -1, else ImageList::at.
   const PixmapData& imageAt(std::int32_t index) const { return images_.at(index); }
   const ImageList& images() const { return images_; }

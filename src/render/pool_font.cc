@@ -1,5 +1,6 @@
 #include "render/pool_font.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -153,7 +154,9 @@ void PoolFont::setCacheSize(std::int32_t bytes) {
 }
 
 void PoolFont::addFontFolder(std::u16string_view folder) {
-  if (core_ != nullptr && fileExists(folder, true)) core_->folders.emplace_back(folder);
+  if (core_ == nullptr || !fileExists(folder, true)) return;
+  if (std::find(core_->folders.begin(), core_->folders.end(), folder) != core_->folders.end()) return;
+  core_->folders.emplace_back(folder);
 }
 
 void PoolFont::discoverFonts() {

@@ -43,7 +43,8 @@ class PoolFont {
   std::int32_t cacheSize() const { return cacheSize_; }
 
   // Appends `folder` to the folders to scan when it names an existing
-  // folder; otherwise nothing.
+  // folder that is not listed yet (each style reload hands the folders
+  // again); otherwise nothing.
   void addFontFolder(std::u16string_view folder);
   // Empties the file and face lists (every handle taken before is void) and
   // scans every folder in the order added, its ".ttc" files and then its
