@@ -7,52 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "gps/TmcLocationDb.h"
-#include "mapdata/AMpvDbInfo.h"
-#include "mapdata/MpvEntity.h"
-#include "platform/text_codec.h"
-#include "support/test_support.h"
-#include "tmc_location_fixture.h"
-#include "tmc_support.h"
+#include "tmc_board_fixture.h"
 
 namespace {
 
 using rdstmc::TmcAddedElement;
 using tmctest::group;
-
-// Location 100: (10,1,5) in direction 0, (10,1,6) in direction 1; 300 is
-// absent (on an empty slot).
-constexpr const char* kOneRowTable = R"({"id": "D01", "slot_count": 17,
-  "p": {"rows": [[10,1,5,13]], "index": {"100": [0]}},
-  "m": {"rows": [[10,1,6,13]], "index": {"100": [0]}}})";
-
-const testsupport::TempDir& oneRowTable() {
-  static const testsupport::TempDir* folder = [] {
-    static testsupport::TempDir made;
-    tmctest::writeLocationTable(made, kOneRowTable);
-    return &made;
-  }();
-  return *folder;
-}
-
-class Translator : public rdstmc::ATmcMessageBoard::TranslatorCbk {
- public:
-  std::u16string translate(const std::u16string& text) override { return text == silenced ? u"" : text; }
-  std::u16string silenced;
-};
-
-class RoadsNamedA1 : public rdstmc::ATmcEntityReader, public tie_deps::AMpvDbInfo {
- public:
-  magma::MpvEntity readMpvEntity(const magma::MpvIds& ids) override {
-    magma::MpvData data;
-    static_cast<magma::MpvIds&>(data) = ids;
-    return magma::MpvEntity(data);
-  }
-  magma::MpvIdsEx findIds(const magma::MpvIdsEx&, uint16_t) override { return {}; }
-  void infoCaptions(std::vector<std::u16string>&) override {}
-  void infoNames(std::vector<std::u16string>&) override {}
-  std::vector<std::u16string> info(const magma::MpvIdsEx&) override { return {u"t", u"A1"}; }
-};
 
 // Records what the board tells, as "+id" and "-id".
 class Recorder : public rdstmc::ATmcMessageBoard::AMessageEvent {
@@ -68,24 +28,10 @@ std::vector<int> ids(const std::vector<TmcMessageRecord>& records) {
   return out;
 }
 
-class TmcMessageBoardTest : public ::testing::Test {
+class TmcMessageBoardTest : public ::testing::Test, protected tmctest::BoardFixture {
  protected:
-  TmcMessageBoardTest() {
-    board_.addListener(&recorder_);
-    board_.onGroup(group(0xD123, 0x3010, 0x0040, 0xCD46));
-  }
-  // An 8A group received twice.
-  void receive(uint16_t b, uint16_t c, uint16_t d) {
-    board_.onGroup(group(0xD123, b, c, d));
-    board_.onGroup(group(0xD123, b, c, d));
-  }
+  TmcMessageBoardTest() { board_.addListener(&recorder_); }
 
-  testsupport::ScopedManualClock clock_{tmctest::evening()};
-  Translator translator_;
-  RoadsNamedA1 map_;
-  rdstmc::TmcMessageBoard board_{std::make_unique<rdstmc::TmcProcessor>(
-      std::make_unique<rdstmc::TmcLocationDb>(platform::utf8ToUtf16(oneRowTable().file("tmc"))), &map_, &map_,
-      translator_)};
   Recorder recorder_;
 };
 
