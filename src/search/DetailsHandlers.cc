@@ -108,6 +108,8 @@ int32_t SearchWizard::HandlerStreetDetails::chooseTarget(int32_t, const std::str
                                                          SearchWizard& wizard) {
   wizard.streetSelection = !key.empty() ? key : list(wizard).firstKeyOfPage(wizard.steps.current().page);
   wizard.houseNumberKey.clear();
+  // A crossing chosen for an earlier street must not become this one's point.
+  wizard.junctionKey.clear();
   return search::streetHasHouseNumbers(wizard, wizard.streetSelection) ? 1 : 3;
 }
 
@@ -394,6 +396,9 @@ int32_t SearchWizard::HandlerHouseNumbers::chooseTarget(int32_t event, const std
   if ((event == kEventRowChosen || event == kEventNext) && key == wizard.houseNumberKey && wizard.steps.canForward()) {
     return 1;
   }
+  // The address is now the street or a house number, not a crossing chosen
+  // before.
+  wizard.junctionKey.clear();
   std::vector<SearchRow> page = pageRows(wizard);
   if (!key.empty()) {
     wizard.houseNumberKey = key;

@@ -202,6 +202,22 @@ TEST_F(HouseNumbersTest, CrossingStreetsListOneRowPerName) {
   w.chooseRow("50,1,0");
   EXPECT_EQ(state(), 8);
   EXPECT_EQ(w.junctionKey, "50,1,0");
+
+  // Back to the house numbers: a number chosen now is the address, so the
+  // crossing is dropped; so it is when the street is chosen again.
+  w.fireEventWithKey(kEventBack);
+  w.fireEventWithKey(kEventBack);
+  ASSERT_EQ(state(), 6);
+  w.typedText(u"1");
+  w.chooseRow("0,0,10");
+  EXPECT_EQ(state(), 8);
+  EXPECT_EQ(w.junctionKey, "");
+  w.junctionKey = "50,1,0";
+  w.fireEventWithKey(kEventBack);
+  w.fireEventWithKey(kEventBack);
+  ASSERT_EQ(state(), 4);
+  pick(u"Hauptstrasse");
+  EXPECT_EQ(w.junctionKey, "");
 }
 
 }  // namespace
