@@ -1,7 +1,14 @@
 // The states whose rows come from a details list, an enumerator or a list
 // the wizard keeps, and the action states.
+#include <algorithm>
+#include <cwctype>
+#include <map>
+
 #include "app_core/ATranslator.h"
 #include "foundation/text_conversion.h"
+#include "foundation/tm_point.h"
+#include "mapdata/Convert.h"
+#include "query/core/base.h"
 #include "search/Detailer.h"
 #include "search/Handlers.h"
 
@@ -101,6 +108,8 @@ int32_t SearchWizard::HandlerStreetDetails::chooseTarget(int32_t, const std::str
                                                          SearchWizard& wizard) {
   wizard.streetSelection = !key.empty() ? key : list(wizard).firstKeyOfPage(wizard.steps.current().page);
   wizard.houseNumberKey.clear();
+  // A crossing chosen for an earlier street must not become this one's point.
+  wizard.junctionKey.clear();
   return search::streetHasHouseNumbers(wizard, wizard.streetSelection) ? 1 : 3;
 }
 
@@ -219,6 +228,188 @@ const std::vector<SearchRow>& SearchWizard::HandlerHouseNumbers::shown(SearchWiz
   return wizard.steps.current().text.empty() ? wizard.houseNumberRows : wizard.houseNumberMatches;
 }
 
+namespace {
+
+uint32_t houseNumber(const std::u16string& text) {
+  if (!SearchWizard::HandlerHouseNumbers::isAllDigits(text)) return SearchWizard::HandlerHouseNumbers::kNoNumber;
+  uint64_t value = 0;
+  for (char16_t c : text) {
+    value = value * 10 + static_cast<uint64_t>(c - u'0');
+    if (value > 0xFFFFFFFFu) return SearchWizard::HandlerHouseNumbers::kNoNumber;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+// One side's text and its numbers in ascending order.
+struct Side {
+  std::u16string text;
+  uint32_t start;
+  uint32_t end;
+};
+
+Side sideOf(const std::u16string& first, const std::u16string& last, bool firstLeads) {
+  uint32_t a = houseNumber(first);
+  uint32_t b = houseNumber(last);
+  Side side{std::u16string(), std::min(a, b), std::max(a, b)};
+  if (!first.empty() && !last.empty()) {
+    side.text = SearchWizard::HandlerHouseNumbers::rangeText(first, last, a, b);
+  } else {
+    side.text = firstLeads ? first + last : last + first;
+  }
+  return side;
+}
+
+// The first, step and last of a side; a missing last becomes the first.
+void appendSide(const Side& side, std::vector<uint32_t>& numbers) {
+  uint32_t first = side.start;
+  uint32_t last = side.end;
+  if (last == SearchWizard::HandlerHouseNumbers::kNoNumber) last = first;
+  uint32_t step = first == SearchWizard::HandlerHouseNumbers::kNoNumber ? 0 : ((first % 2) == (last % 2) ? 2 : 1);
+  numbers.insert(numbers.end(), {first, step, last});
+}
+
+std::string entityText(const magma::MpvIds& ids) {
+  return std::to_string(ids.plot) + "," + std::to_string(ids.entity);
+}
+
+// The street's segments of one key part of the street selection.
+std::vector<magma::MpvIds> segmentsOfPart(SearchWizard& wizard, const std::string& part) {
+  std::vector<magma::MpvIds> segments;
+  wizard.converter().dbToMap({search::databaseIdsOfPart(part, 1)}, segments);
+  return segments;
+}
+
+}  // namespace
+
+bool SearchWizard::HandlerHouseNumbers::isAllDigits(const std::u16string& text) {
+  if (text.empty()) return false;
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return std::iswdigit(static_cast<wint_t>(c)) != 0; });
+}
+
+std::u16string SearchWizard::HandlerHouseNumbers::rangeText(const std::u16string& first, const std::u16string& last,
+                                                            uint32_t a, uint32_t b) {
+  return a < b ? first + u"-" + last : last + u"-" + first;
+}
+
+SearchWizard::HandlerHouseNumbers::Range SearchWizard::HandlerHouseNumbers::segmentRange(
+    const std::vector<std::u16string>& texts) {
+  auto text = [&texts](size_t i) { return i < texts.size() ? texts[i] : std::u16string(); };
+  Side a = sideOf(text(0), text(2), true);
+  Side b = sideOf(text(1), text(3), false);
+  const Side& lead = a.start < b.start ? a : b;
+  const Side& other = a.start < b.start ? b : a;
+  Range range;
+  range.text = lead.text.empty() || other.text.empty() ? lead.text + other.text : lead.text + u", " + other.text;
+  appendSide(lead, range.numbers);
+  appendSide(other, range.numbers);
+  return range;
+}
+
+void SearchWizard::HandlerHouseNumbers::buildRows(SearchWizard& wizard) {
+  std::vector<SearchRow>& rows = wizard.houseNumberRows;
+  rows.clear();
+  SearchRow any;
+  any.key = " ";
+  any.selectable = 1;
+  any.idList.assign(6, 0);
+  rows.push_back(any);
+  HouseNumbersCbk* houseNumbers = wizard.houseNumbers();
+  for (const std::string& part : search::splitUnmarkedKey(wizard.streetSelection)) {
+    for (const magma::MpvIds& segment : segmentsOfPart(wizard, part)) {
+      rows[0].key += entityText(segment) + ";";
+      if (houseNumbers == nullptr) continue;
+      magma::MpvIdsEx record = houseNumbers->entityRecord(segment);
+      if ((record.flags & 0x04) == 0) continue;
+      std::vector<std::u16string> texts;
+      wizard.converter().mapToHouseNumber(record, texts);
+      Range range = segmentRange(texts);
+      auto same = std::find_if(rows.begin() + 1, rows.end(),
+                               [&range](const SearchRow& row) { return row.text == range.text; });
+      if (same != rows.end()) {
+        same->key += ";" + entityText(segment);
+        continue;
+      }
+      SearchRow row;
+      row.key = entityText(segment);
+      row.text = range.text;
+      row.selectable = 1;
+      row.idList = range.numbers;
+      rows.push_back(row);
+    }
+  }
+  rows[0].key.pop_back();
+  std::stable_sort(rows.begin(), rows.end(), [](const SearchRow& x, const SearchRow& y) {
+    return std::make_pair(x.idList[0], x.idList[3]) < std::make_pair(y.idList[0], y.idList[3]);
+  });
+  rows[0].text = anyLabel(wizard);
+}
+
+void SearchWizard::HandlerHouseNumbers::filterRows(const std::u16string& text, SearchWizard& wizard) {
+  wizard.houseNumberMatches.clear();
+  for (const SearchRow& range : wizard.houseNumberRows) {
+    for (size_t side = 0; side + 2 < range.idList.size() && side < 6; side += 3) {
+      uint32_t step = range.idList[side + 1];
+      if (step == 0) continue;
+      // Counted in 64 bits: a last number near the top of the range must
+      // still end the loop.
+      for (uint64_t n = range.idList[side]; n <= range.idList[side + 2]; n += step) {
+        std::u16string digits = nolt::toWide(std::to_string(n));
+        if (digits.compare(0, text.size(), text) != 0) continue;
+        SearchRow row;
+        row.key = range.key + "," + std::to_string(n);
+        row.text = digits;
+        row.idList = {static_cast<uint32_t>(n)};
+        row.selectable = 1;
+        wizard.houseNumberMatches.push_back(row);
+      }
+    }
+  }
+}
+
+void SearchWizard::HandlerHouseNumbers::onEnter(int32_t event, const std::string&, const std::u16string& text,
+                                                SearchWizard& wizard, bool moved) {
+  SearchStep& step = wizard.steps.current();
+  if (isEntering(event)) {
+    std::string kept = wizard.houseNumberKey;
+    wizard.houseNumberKey.clear();
+    buildRows(wizard);
+    if (!moved) {
+      step.page = 0;
+      wizard.houseNumberKey = wizard.houseNumberRows.front().key;
+    }
+    if (!step.text.empty()) {
+      onEnter(kEventTextTyped, std::string(), std::u16string(step.text), wizard, moved);
+      wizard.houseNumberKey = kept;
+    }
+  } else if (event == kEventTextTyped) {
+    step.text = text;
+    step.page = 0;
+    filterRows(text, wizard);
+    wizard.houseNumberKey = wizard.houseNumberMatches.empty() ? std::string() : wizard.houseNumberMatches[0].key;
+  } else {
+    movePage(event, step);
+  }
+}
+
+int32_t SearchWizard::HandlerHouseNumbers::chooseTarget(int32_t event, const std::string& key, const std::u16string&,
+                                                        SearchWizard& wizard) {
+  if ((event == kEventRowChosen || event == kEventNext) && key == wizard.houseNumberKey && wizard.steps.canForward()) {
+    return 1;
+  }
+  // The address is now the street or a house number, not a crossing chosen
+  // before.
+  wizard.junctionKey.clear();
+  std::vector<SearchRow> page = pageRows(wizard);
+  if (!key.empty()) {
+    wizard.houseNumberKey = key;
+  } else {
+    wizard.houseNumberKey = page.empty() ? std::string() : page[0].key;
+  }
+  const SearchStep& step = wizard.steps.current();
+  bool anyRowChosen = !page.empty() && step.text.empty() && step.page == 0 && wizard.houseNumberKey == page[0].key;
+  return anyRowChosen ? 2 : 0;
+}
+
 std::u16string SearchWizard::HandlerHouseNumbers::title(SearchWizard&) { return u"House Numbers"; }
 
 int32_t SearchWizard::HandlerHouseNumbers::statusCode(SearchWizard&) { return 6; }
@@ -226,7 +417,17 @@ int32_t SearchWizard::HandlerHouseNumbers::statusCode(SearchWizard&) { return 6;
 int32_t SearchWizard::HandlerHouseNumbers::pageKind() const { return kPageListWithText; }
 
 std::vector<SearchRow> SearchWizard::HandlerHouseNumbers::pageRows(SearchWizard& wizard) {
-  return search::pageOf(shown(wizard), wizard.steps.current().page, wizard.housePageSize);
+  const SearchStep& step = wizard.steps.current();
+  if (step.text.empty()) return search::pageOf(wizard.houseNumberRows, step.page, wizard.housePageSize);
+  std::stable_sort(wizard.houseNumberMatches.begin(), wizard.houseNumberMatches.end(),
+                   [](const SearchRow& x, const SearchRow& y) { return x.idList[0] < y.idList[0]; });
+  std::vector<SearchRow> rows = search::pageOf(wizard.houseNumberMatches, step.page, wizard.housePageSize);
+  for (SearchRow& row : rows) {
+    for (auto [first, last] : wizard.base().collate.matchRanges(row.text, step.text)) {
+      row.matchSpans.emplace_back(first, last);
+    }
+  }
+  return rows;
 }
 
 bool SearchWizard::HandlerHouseNumbers::hasSelection(SearchWizard& wizard) {
@@ -249,6 +450,61 @@ int32_t SearchWizard::HandlerJunctions::chooseTarget(int32_t, const std::string&
                                     : search::firstKeyOfPage(wizard.crossingStreetRows, wizard.steps.current().page,
                                                              pageSize(wizard));
   return 0;
+}
+
+void SearchWizard::HandlerJunctions::buildRows(SearchWizard& wizard) {
+  AJunctioniser* junctions = wizard.junctions();
+  std::map<magma::MpvIds, magma::MpvIds, bool (*)(const magma::MpvIds&, const magma::MpvIds&)> meets(
+      magma::idsBefore);
+  if (junctions != nullptr) {
+    for (const std::string& part : search::splitUnmarkedKey(wizard.streetSelection)) {
+      std::vector<magma::MpvIds> own = segmentsOfPart(wizard, part);
+      auto isOwn = [&own](const magma::MpvIds& ids) {
+        return std::any_of(own.begin(), own.end(), [&ids](const magma::MpvIds& o) { return magma::sameIds(o, ids); });
+      };
+      for (const magma::MpvIds& segment : own) {
+        for (const magma::MpvIds& crossing : junctions->crossingStreets(segment)) {
+          if (!isOwn(crossing)) meets.insert_or_assign(crossing, segment);
+        }
+      }
+    }
+  }
+  std::vector<SearchRow>& rows = wizard.crossingStreetRows;
+  rows.clear();
+  int32_t index = 0;
+  for (const auto& [crossing, segment] : meets) {
+    std::u16string name = junctions->streetName(crossing);
+    if (name.empty() ||
+        std::any_of(rows.begin(), rows.end(), [&name](const SearchRow& row) { return row.text == name; })) {
+      continue;
+    }
+    TmPoint<int> point = junctions->junctionPoint(crossing, segment);
+    SearchRow row;
+    row.key = std::to_string(point.x) + "," + std::to_string(point.y) + "," + std::to_string(index++);
+    row.text = name;
+    row.selectable = 1;
+    rows.push_back(row);
+  }
+  search::sortByText(rows);
+  SearchRow any;
+  any.key = "ANY";
+  any.text = anyLabel(wizard);
+  any.selectable = 1;
+  rows.insert(rows.begin(), any);
+}
+
+void SearchWizard::HandlerJunctions::onEnter(int32_t event, const std::string&, const std::u16string&,
+                                             SearchWizard& wizard, bool moved) {
+  SearchStep& step = wizard.steps.current();
+  if (isEntering(event) || event == kEventAddressSearch) {
+    buildRows(wizard);
+    if (!moved) step.page = 0;
+    if (wizard.junctionKey.empty()) {
+      wizard.junctionKey = search::firstKeyOfPage(wizard.crossingStreetRows, step.page, pageSize(wizard));
+    }
+  } else {
+    movePage(event, step);
+  }
 }
 
 std::u16string SearchWizard::HandlerJunctions::title(SearchWizard&) { return u"Street Junctions"; }

@@ -366,6 +366,27 @@ class SearchWizard::HandlerImportType : public SearchWizard::EnumeratedHandler {
 // matching the typed text.
 class SearchWizard::HandlerHouseNumbers : public SearchWizard::Handler {
  public:
+  // A side's number that is missing or not all digits.
+  static constexpr uint32_t kNoNumber = 0xFFFFFFFFu;
+
+  // A segment's range: its text and six numbers (first, step, last of the
+  // side with the smaller first number, then of the other side; step 0: no
+  // numbers, 1: every number, 2: every second).
+  struct Range {
+    std::u16string text;
+    std::vector<uint32_t> numbers;
+  };
+
+  // Choosing the "any" row on page 0 with nothing typed goes to the
+  // crossing streets (2); any other row to the address's actions (0); next
+  // or a choice of the kept number with a step ahead goes forward (1).
+  int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
+                       SearchWizard& wizard) override;
+  // Entry lists the street's ranges (and the numbers matching the step's
+  // text, the number chosen before kept); typing lists the matching
+  // numbers; paging moves the page.
+  void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
+               bool moved) override;
   int32_t targetCount() const override { return 3; }
   std::u16string title(SearchWizard& wizard) override;
   int32_t statusCode(SearchWizard& wizard) override;
@@ -376,7 +397,21 @@ class SearchWizard::HandlerHouseNumbers : public SearchWizard::Handler {
   std::string currentKey(SearchWizard& wizard) override;
   bool canDo(SearchWizard& wizard, int32_t event) override;
 
+  // The range of a segment's four texts: first of side A, first of side B,
+  // last of side A, last of side B (any may be empty; fewer texts count as
+  // empty).
+  static Range segmentRange(const std::vector<std::u16string>& texts);
+  // "first-last" when a < b, else "last-first".
+  static std::u16string rangeText(const std::u16string& first, const std::u16string& last, uint32_t a, uint32_t b);
+  static bool isAllDigits(const std::u16string& text);
+  // The single numbers of the range rows whose decimal text begins with
+  // `text`, each keyed by its range row's key, "," and the number.
+  static void filterRows(const std::u16string& text, SearchWizard& wizard);
+
  private:
+  // The "any" row, then one row per distinct range text of the chosen
+  // street's segments, ordered by their first numbers.
+  static void buildRows(SearchWizard& wizard);
   // The list the page shows.
   static const std::vector<SearchRow>& shown(SearchWizard& wizard);
 };
@@ -388,6 +423,10 @@ class SearchWizard::HandlerJunctions : public SearchWizard::Handler {
   // key; 0 (the address's actions).
   int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
                        SearchWizard& wizard) override;
+  // Entry lists the crossing streets and, without a junction key, takes
+  // the key at the top of the page; paging moves the page.
+  void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
+               bool moved) override;
   int32_t targetCount() const override { return 2; }
   std::u16string title(SearchWizard& wizard) override;
   int32_t statusCode(SearchWizard& wizard) override;
@@ -397,6 +436,9 @@ class SearchWizard::HandlerJunctions : public SearchWizard::Handler {
   bool canDo(SearchWizard& wizard, int32_t event) override;
 
  private:
+  // "ANY", then one row per named street meeting the chosen one (keyed by
+  // its first junction's point and a running index), sorted by name.
+  static void buildRows(SearchWizard& wizard);
   static int32_t pageSize(SearchWizard& wizard);
 };
 

@@ -133,6 +133,8 @@ int32_t SearchWizard::HandlerStreet::chooseTarget(int32_t, const std::string& ke
   }
   wizard.streetSelection = wizard.streetKey;
   wizard.houseNumberKey.clear();
+  // A crossing chosen for an earlier street must not become this one's point.
+  wizard.junctionKey.clear();
   return search::streetHasHouseNumbers(wizard, wizard.streetSelection) ? 1 : 4;
 }
 

@@ -171,7 +171,8 @@ TEST_F(HandlersTest, StreetsLeadToHouseNumbersJunctionsOrDetails) {
     pick(c.street);
     EXPECT_EQ(state(), c.state);
     EXPECT_EQ(w.streetSelection, w.streetKey);
-    EXPECT_EQ(w.houseNumberKey, "");
+    // The stale key is gone: house numbers preset their "any" row.
+    EXPECT_EQ(w.houseNumberKey, c.state == 6 ? w.pageRows().at(0).key : "");
     w.fireEventWithKey(kEventBack);
     ASSERT_EQ(state(), 4);
     EXPECT_EQ(w.areaSelection, mitte);

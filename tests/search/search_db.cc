@@ -150,10 +150,10 @@ struct ProgramWizard::Entities : SearchWizard::HouseNumbersCbk {
   search::DetailsMerger merger;
 };
 
-ProgramWizard::ProgramWizard(const Database& db)
+ProgramWizard::ProgramWizard(const Database& db, ASearchWizard::AJunctioniser* junctions)
     : resources_(db.atlasPath()), entities_(std::make_unique<Entities>(resources_.atlas(), db.file("style.xml"))) {
   wizard_ = std::make_unique<SearchWizard>(resources_.base(), resources_.config(), resources_.atlas(),
-                                           entities_.get(), nullptr);
+                                           entities_.get(), junctions);
   wizard_->setDetailsMerger(&entities_->merger);
 }
 

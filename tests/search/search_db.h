@@ -76,10 +76,11 @@ std::string devTool(const std::vector<std::string>& words);
 
 // The wizard as the program builds it over a database: the house-number
 // callback reads the map entities of the database's style, and the details
-// merger their polylines.
+// merger their polylines; `junctions` (borrowed, may be null) finds the
+// crossing streets.
 class ProgramWizard {
  public:
-  explicit ProgramWizard(const Database& db);
+  explicit ProgramWizard(const Database& db, ASearchWizard::AJunctioniser* junctions = nullptr);
   ~ProgramWizard();
   SearchWizard& wizard() { return *wizard_; }
   Resources& resources() { return resources_; }

@@ -1,0 +1,223 @@
+// The house numbers of a street (ranges, typed numbers and where a choice
+// leads) and its crossing streets through a table junction finder, over the
+// standard search database: the north "Hauptstrasse" of Mitte has the
+// segments 0,0 (1-9 and 2-10) and 0,1 (no house numbers).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "foundation/tm_point.h"
+#include "search/Handlers.h"
+#include "search_db.h"
+
+namespace {
+
+using HouseNumbers = SearchWizard::HandlerHouseNumbers;
+constexpr uint32_t kNone = HouseNumbers::kNoNumber;
+
+TEST(HouseNumberRangeTest, SegmentTextsGiveTheRangeTextAndSixNumbers) {
+  struct Case {
+    std::vector<std::u16string> texts;  // first A, first B, last A, last B
+    std::u16string text;
+    std::vector<uint32_t> numbers;
+  };
+  const Case cases[] = {
+      {{u"1", u"2", u"9", u"10"}, u"1-9, 2-10", {1, 2, 9, 2, 2, 10}},
+      // A side given from high to low runs low to high.
+      {{u"10", u"", u"2", u""}, u"2-10", {2, 2, 10, kNone, 0, kNone}},
+      // Only side B, one number: it leads.
+      {{u"", u"4", u"", u"4"}, u"4-4", {4, 2, 4, kNone, 0, kNone}},
+      // A missing last number takes the first's place.
+      {{u"5", u"", u"", u""}, u"5", {5, 2, 5, kNone, 0, kNone}},
+      // Mixed parity: every number.
+      {{u"1", u"", u"10", u""}, u"1-10", {1, 1, 10, kNone, 0, kNone}},
+      // Side B's smaller first number puts it first.
+      {{u"11", u"2", u"19", u"8"}, u"2-8, 11-19", {2, 2, 8, 11, 2, 19}},
+      // Not all digits counts as missing.
+      {{u"12a", u"", u"", u""}, u"12a", {kNone, 0, kNone, kNone, 0, kNone}},
+      {{u"12a", u"", u"14b", u""}, u"14b-12a", {kNone, 0, kNone, kNone, 0, kNone}},
+      // No texts at all (and a short list): no numbers, no text.
+      {{u"", u"", u"", u""}, u"", {kNone, 0, kNone, kNone, 0, kNone}},
+      {{}, u"", {kNone, 0, kNone, kNone, 0, kNone}},
+  };
+  for (const Case& c : cases) {
+    HouseNumbers::Range range = HouseNumbers::segmentRange(c.texts);
+    EXPECT_EQ(range.text, c.text);
+    EXPECT_EQ(range.numbers, c.numbers) << std::string(c.text.begin(), c.text.end());
+  }
+  EXPECT_EQ(HouseNumbers::rangeText(u"7", u"7", 7, 7), u"7-7");
+  EXPECT_FALSE(HouseNumbers::isAllDigits(u""));
+  EXPECT_FALSE(HouseNumbers::isAllDigits(u"1 2"));
+  EXPECT_TRUE(HouseNumbers::isAllDigits(u"0042"));
+}
+
+// Crossings, names and junction points from tables keyed by entity number;
+// a crossing shares the asked segment's sheet and plot.
+class TableJunctions : public ASearchWizard::AJunctioniser {
+ public:
+  void setNeighbourFinder(routing::ARouting*) override {}
+  std::vector<magma::MpvIds> crossingStreets(const magma::MpvIds& street) override {
+    std::vector<magma::MpvIds> out;
+    for (uint16_t entity : crossings[street.entity]) {
+      magma::MpvIds ids = street;
+      ids.entity = entity;
+      out.push_back(ids);
+    }
+    return out;
+  }
+  std::u16string streetName(const magma::MpvIds& id) override { return names[id.entity]; }
+  // x: the crossing's entity times 10, y: the street segment's entity.
+  TmPoint<int> junctionPoint(const magma::MpvIds& first, const magma::MpvIds& second) override {
+    return {first.entity * 10, second.entity};
+  }
+
+  std::map<uint16_t, std::vector<uint16_t>> crossings;
+  std::map<uint16_t, std::u16string> names;
+};
+
+class HouseNumbersTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("LC_ALL", "en_US.UTF-8", 1); }
+
+  HouseNumbersTest() : program_(search_db::standard(), &junctions_) {}
+
+  SearchWizard& wizard() { return program_.wizard(); }
+  int32_t state() { return wizard().steps.current().state; }
+  std::vector<std::string> keys() {
+    std::vector<std::string> out;
+    for (const SearchRow& row : wizard().pageRows()) out.push_back(row.key);
+    return out;
+  }
+  void pick(const std::u16string& text) {
+    for (const SearchRow& row : wizard().pageRows()) {
+      if (row.text == text) return wizard().chooseRow(row.key);
+    }
+    ADD_FAILURE() << "no such row";
+  }
+  // The house numbers of Hauptstrasse in Mitte.
+  void openHauptstrasse() {
+    SearchWizard& w = wizard();
+    w.fireEventWithKey(kEventAddressSearch);
+    w.chooseRow("germany_ta");
+    w.typedText(u"mit");
+    pick(u"Mitte");
+    pick(u"Hauptstrasse");
+    ASSERT_EQ(state(), 6);
+  }
+
+  search_db::UserFolder user_;
+  TableJunctions junctions_;
+  search_db::ProgramWizard program_;
+};
+
+TEST_F(HouseNumbersTest, RangesNarrowToTypedNumbersAndLeadOn) {
+  openHauptstrasse();
+  SearchWizard& w = wizard();
+  std::vector<SearchRow> rows = w.pageRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].key, " 0,0;0,1");
+  EXPECT_EQ(rows[0].text, u"ANY");
+  EXPECT_EQ(rows[0].idList, std::vector<uint32_t>(6, 0));
+  EXPECT_EQ(rows[1].key, "0,0");
+  EXPECT_EQ(rows[1].text, u"1-9, 2-10");
+  EXPECT_EQ(rows[1].idList, (std::vector<uint32_t>{1, 2, 9, 2, 2, 10}));
+  EXPECT_EQ(w.houseNumberKey, " 0,0;0,1");
+
+  // Typing: the single numbers with that prefix, in number order.
+  w.typedText(u"1");
+  rows = w.pageRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].key, "0,0,1");
+  EXPECT_EQ(rows[1].key, "0,0,10");
+  EXPECT_EQ(rows[1].text, u"10");
+  EXPECT_EQ(rows[1].idList, std::vector<uint32_t>{10});
+  EXPECT_EQ(rows[1].matchSpans, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+  EXPECT_EQ(w.houseNumberKey, "0,0,1");
+  w.typedText(u"3");
+  EXPECT_EQ(keys(), std::vector<std::string>{"0,0,3"});
+  w.typedText(u"0");
+  EXPECT_TRUE(keys().empty());
+  EXPECT_EQ(w.houseNumberKey, "");
+
+  // A typed number leads to the address; back rebuilds the numbers and
+  // keeps the one chosen; next with it goes forward.
+  w.typedText(u"1");
+  w.chooseRow("0,0,10");
+  EXPECT_EQ(state(), 8);
+  w.fireEventWithKey(kEventBack);
+  ASSERT_EQ(state(), 6);
+  EXPECT_EQ(keys(), (std::vector<std::string>{"0,0,1", "0,0,10"}));
+  EXPECT_EQ(w.houseNumberKey, "0,0,10");
+  w.fireEventWithKey(kEventNext);
+  EXPECT_EQ(state(), 8);
+  w.fireEventWithKey(kEventBack);
+
+  // Nothing typed: the "any" row on page 0 leads to the crossings, the
+  // first row of a later page to the address.
+  w.typedText(u"");
+  w.chooseRow(" 0,0;0,1");
+  EXPECT_EQ(state(), 7);
+  w.fireEventWithKey(kEventBack);
+  w.housePageSize = 1;
+  w.fireEventWithKey(kEventPageDown);
+  EXPECT_EQ(keys(), std::vector<std::string>{"0,0"});
+  w.chooseRow("0,0");
+  EXPECT_EQ(state(), 8);
+  EXPECT_EQ(w.houseNumberKey, "0,0");
+}
+
+TEST_F(HouseNumbersTest, NumbersUpToTheLastOneEndTheirCount) {
+  SearchWizard& w = wizard();
+  SearchRow range;
+  range.key = "3,4";
+  range.idList = {4294967290u, 2, 4294967294u, 4294967293u, 1, 4294967294u};
+  w.houseNumberRows = {range};
+  HouseNumbers::filterRows(u"42949672", w);
+  std::vector<std::string> found;
+  for (const SearchRow& row : w.houseNumberMatches) found.push_back(row.key);
+  EXPECT_EQ(found, (std::vector<std::string>{"3,4,4294967290", "3,4,4294967292", "3,4,4294967294", "3,4,4294967293",
+                                             "3,4,4294967294"}));
+}
+
+TEST_F(HouseNumbersTest, CrossingStreetsListOneRowPerName) {
+  // Segment 0 meets 5 and 7 and its own 1; segment 1 meets 5 again, 6
+  // (5's name at another junction) and 8.
+  junctions_.crossings = {{0, {5, 7, 1}}, {1, {6, 8, 5}}};
+  junctions_.names = {{5, u"Ringweg"}, {6, u"Ringweg"}, {7, u""}, {8, u"Allee"}, {1, u"Hauptstrasse"}};
+  openHauptstrasse();
+  SearchWizard& w = wizard();
+  w.chooseRow(" 0,0;0,1");
+  ASSERT_EQ(state(), 7);
+  std::vector<SearchRow> rows = w.pageRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].key, "ANY");
+  EXPECT_EQ(rows[0].text, u"ANY");
+  // 5 is met last by segment 1; 8 is the second name in map order.
+  EXPECT_EQ(rows[1].text, u"Allee");
+  EXPECT_EQ(rows[1].key, "80,1,1");
+  EXPECT_EQ(rows[2].text, u"Ringweg");
+  EXPECT_EQ(rows[2].key, "50,1,0");
+  EXPECT_EQ(w.junctionKey, "ANY");
+  w.chooseRow("50,1,0");
+  EXPECT_EQ(state(), 8);
+  EXPECT_EQ(w.junctionKey, "50,1,0");
+
+  // Back to the house numbers: a number chosen now is the address, so the
+  // crossing is dropped; so it is when the street is chosen again.
+  w.fireEventWithKey(kEventBack);
+  w.fireEventWithKey(kEventBack);
+  ASSERT_EQ(state(), 6);
+  w.typedText(u"1");
+  w.chooseRow("0,0,10");
+  EXPECT_EQ(state(), 8);
+  EXPECT_EQ(w.junctionKey, "");
+  w.junctionKey = "50,1,0";
+  w.fireEventWithKey(kEventBack);
+  w.fireEventWithKey(kEventBack);
+  ASSERT_EQ(state(), 4);
+  pick(u"Hauptstrasse");
+  EXPECT_EQ(w.junctionKey, "");
+}
+
+}  // namespace
