@@ -22,6 +22,10 @@ class VersionTriple {
   // "%d.%d.%d".
   std::string toText() const;
 
+  int32_t majorPart() const { return major_; }
+  int32_t minorPart() const { return minor_; }
+  int32_t buildPart() const { return build_; }
+
   bool equals(const VersionTriple& other) const;
   // Compares major, then minor, then build, each as unsigned.
   bool isNewer(const VersionTriple& other) const;

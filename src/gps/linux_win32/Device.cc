@@ -34,6 +34,18 @@ uint32_t ADevice::fillBuffer(uint32_t timeout) {
   return count;
 }
 
+long ADevice::fillBufferNow() {
+  MutexHold hold(bufferLock_);
+  if (!isOpen() || end_ >= capacity_) return 0;
+  long count = readNow(buffer_.get() + end_, capacity_ - end_);
+  if (count <= 0) return count;
+  if (static_cast<uint32_t>(count) > capacity_ - end_) count = capacity_ - end_;
+  end_ += static_cast<uint32_t>(count);
+  return count;
+}
+
+long ADevice::readNow(void* bytes, uint32_t length) { return read(bytes, length, 0); }
+
 uint32_t ADevice::writeTimed(const void* bytes, uint32_t length, uint32_t limit, uint32_t timeout) {
   if (!isOpen()) return 0;
   const unsigned char* data = static_cast<const unsigned char*>(bytes);

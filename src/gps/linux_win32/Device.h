@@ -42,6 +42,9 @@ class ADevice {
   // Appends what `read` delivers to the free tail of the buffer and answers
   // the count; 0 without reading when closed or full.
   virtual uint32_t fillBuffer(uint32_t timeout);
+  // Appends what is ready now, never waiting: the count, 0 when nothing is
+  // ready or the device is closed or full, -1 when the other end has gone.
+  long fillBufferNow();
   // Reads at most `length` bytes into `bytes` in one attempt; 0 when closed
   // or failing.
   virtual uint32_t read(void* bytes, uint32_t length, uint32_t timeout) = 0;
@@ -71,6 +74,10 @@ class ADevice {
   synchronization::Mutex& bufferLock() { return bufferLock_; }
 
  protected:
+  // One read that never waits: the count, 0 when nothing is ready, -1 when
+  // the other end has gone. By default a read with timeout 0.
+  virtual long readNow(void* bytes, uint32_t length);
+
   synchronization::Mutex stateLock_;
 
  private:

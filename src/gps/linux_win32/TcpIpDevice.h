@@ -57,6 +57,9 @@ class TcpIpDevice : public ATcpIpDevice {
   // The port the listening socket is bound to; 0 when not listening.
   uint16_t localPort();
 
+ protected:
+  long readNow(void* bytes, uint32_t length) override { return readAvailable(bytes, length); }
+
  private:
   enum class Transfer { kReceive, kSend };
   // The read and write loop: tries now, then polls 100 ms at a time without
