@@ -54,6 +54,10 @@ class MpvEntities {
   // figure the memory accounting of the holders is based on.
   std::uint32_t memorySize() const;
 
+ protected:
+  // For stores that keep an order of their own.
+  void setSorted(bool sorted) { sorted_ = sorted; }
+
  private:
   // Make room for `more` points or text units; when that moves a set, the
   // references of every stored record move with it.
