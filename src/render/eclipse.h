@@ -74,6 +74,8 @@ class Eclipse : public PixmapData {
   virtual bool setMarked(bool on);
 
   Renderer& renderer() { return *renderer_; }
+  // The atom of the last label laid out.
+  const TextAtom& textAtom() const { return *textAtom_; }
   FontPool& pool() { return pool_; }
   std::int32_t perspectiveDepth() const { return depth_; }
   std::int32_t perspectiveScale() const { return scale_; }
