@@ -14,7 +14,7 @@ namespace crust {
 void DrawHolder::sort() {
   if (!isSorted() && count() > 1) {
     magma::MpvData* first = &itemAt(0);
-    std::sort(first, first + count(), [](const magma::MpvData& a, const magma::MpvData& b) {
+    std::stable_sort(first, first + count(), [](const magma::MpvData& a, const magma::MpvData& b) {
       if (a.modelClass != b.modelClass) return a.modelClass < b.modelClass;
       return a.sheet > b.sheet;
     });
