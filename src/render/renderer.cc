@@ -84,7 +84,21 @@ void Renderer::markSpans() {
       }
     }
   };
-  for (std::int32_t x = r.minX; x < r.maxX; ++x) walk(bytePointer(x, r.minY), r.maxY - r.minY, width_);
+  // The column walks, done a row pair at a time so that memory is read in
+  // order: entering a run downwards marks its first byte, leaving it marks
+  // its last. Marking keeps bytes non-zero, so the order of marks is free.
+  for (std::int32_t y = r.minY + 1; y < r.maxY; ++y) {
+    std::uint8_t* above = bytePointer(0, y - 1);
+    std::uint8_t* here = bytePointer(0, y);
+    for (std::int32_t x = r.minX; x < r.maxX; ++x) {
+      if ((here[x] != 0) == (above[x] != 0)) continue;
+      if (here[x] != 0) {
+        here[x] |= kOutlineBit;
+      } else {
+        above[x] |= kOutlineBit;
+      }
+    }
+  }
   for (std::int32_t y = r.minY; y < r.maxY; ++y) walk(bytePointer(r.minX, y), r.maxX - r.minX, 1);
 }
 

@@ -85,7 +85,14 @@ void VectAtom::flush() {
       takeEdgesAt(row);
       continue;
     }
-    std::sort(active_.begin(), active_.end(), [](const ActiveEdge& a, const ActiveEdge& b) { return a.x < b.x; });
+    // The active list is short and stays nearly sorted from row to row: an
+    // insertion sort costs next to nothing there.
+    for (std::size_t i = 1; i < active_.size(); ++i) {
+      const ActiveEdge e = active_[i];
+      std::size_t j = i;
+      for (; j > 0 && active_[j - 1].x > e.x; --j) active_[j] = active_[j - 1];
+      active_[j] = e;
+    }
     for (std::size_t i = 0; i + 1 < active_.size(); i += 2) {
       fillSpan(nearestColumn(active_[i].x), nearestColumn(active_[i + 1].x), row);
     }

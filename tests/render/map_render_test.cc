@@ -41,11 +41,13 @@ class MapRenderTest : public testing::Test {
 
 // paint.xml's classes 2 and 3 differ only in the join, miter and bevel.
 TEST_F(MapRenderTest, MiterAndBevelFramesAreIdenticalForImageMagick) {
+  const std::string points = "--points '10,10 60,50 110,15 150,60' --size 160x80";
+  const std::string miterScene = scene("miter.json", "line --class 2 " + points);
+  const std::string bevelScene = scene("bevel.json", "line --class 3 " + points);
   for (const char* view : {"", "--tilted"}) {
-    const std::string points = "--points '10,10 60,50 110,15 150,60' --size 160x80";
     std::string miter = dir_.file("miter.png"), bevel = dir_.file("bevel.png");
-    ASSERT_EQ(render(scene("miter.json", "line --class 2 " + points), miter, view).exitCode, 0);
-    ASSERT_EQ(render(scene("bevel.json", "line --class 3 " + points), bevel, view).exitCode, 0);
+    ASSERT_EQ(render(miterScene, miter, view).exitCode, 0);
+    ASSERT_EQ(render(bevelScene, bevel, view).exitCode, 0);
     testsupport::CommandResult ae =
         runCommand("compare -metric AE " + shellQuote(miter) + " " + shellQuote(bevel) + " null: 2>&1");
     EXPECT_EQ(ae.output, "0") << view;
