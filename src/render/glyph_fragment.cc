@@ -37,7 +37,12 @@ bool fragment::segmentsCross(TmPoint<int> p1, TmPoint<int> p2, TmPoint<int> q1, 
   const std::int64_t u = wx * py - wy * px;
   if (den > 0) return 0 <= t && t <= den && 0 <= u && u <= den;
   if (den < 0) return den <= t && t <= 0 && den <= u && u <= 0;
-  return t == 0 && (px == 0 || (px <= wx && wx <= 0) || (0 <= wx && wx <= qx));
+  // Parallel, or one segment a single point: they meet only when both lie on
+  // one line and their extents along it overlap, which for points on one
+  // line is the overlap of their boxes.
+  if (t != 0 || u != 0) return false;
+  return std::max(p1.x, p2.x) >= std::min(q1.x, q2.x) && std::max(q1.x, q2.x) >= std::min(p1.x, p2.x) &&
+         std::max(p1.y, p2.y) >= std::min(q1.y, q2.y) && std::max(q1.y, q2.y) >= std::min(p1.y, p2.y);
 }
 
 bool fragment::overlaps(const fragment& g) const {
