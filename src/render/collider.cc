@@ -11,6 +11,12 @@ namespace {
 // The larger side of a leaf.
 constexpr std::int32_t kLeafSide = 50;
 
+// Boxes apart cannot hold overlapping fragments; most stored fragments are
+// passed over by this test alone.
+bool boxesMeet(const geometry::Box& a, const geometry::Box& b) {
+  return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
 }  // namespace
 
 quadCell::quadCell(const geometry::Box& area)
@@ -22,6 +28,7 @@ quadCell::quadCell(const geometry::Box& area)
     rightBottom = std::make_unique<quadCell>(geometry::Box{splitX, splitY, area.maxX, area.maxY});
   }
   fragments.reserve(10);
+  boxes.reserve(10);
 }
 
 quadCell::~quadCell() = default;
@@ -54,13 +61,14 @@ void quadCell::insert(const fragment& piece) {
   quadCell* cell = this;
   for (quadCell* child; (child = cell->childContaining(box)) != nullptr;) cell = child;
   cell->fragments.push_back(piece);
+  cell->boxes.push_back(box);
 }
 
 bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const {
   const quadCell* cell = this;
   for (;;) {
-    for (const fragment& stored : cell->fragments) {
-      if (stored.overlaps(piece)) return true;
+    for (std::size_t i = 0; i < cell->fragments.size(); ++i) {
+      if (boxesMeet(cell->boxes[i], box) && cell->fragments[i].overlaps(piece)) return true;
     }
     const quadCell* child = cell->childContaining(box);
     if (child == nullptr) break;
@@ -77,6 +85,7 @@ bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const
 
 void quadCell::clearAll() {
   fragments.clear();
+  boxes.clear();
   if (!leftTop) return;
   for (quadCell* child : {leftTop.get(), rightTop.get(), leftBottom.get(), rightBottom.get()}) child->clearAll();
 }
@@ -88,6 +97,8 @@ void quadCell::destroyAll() {
   rightBottom.reset();
   fragments.clear();
   fragments.shrink_to_fit();
+  boxes.clear();
+  boxes.shrink_to_fit();
 }
 
 std::int32_t quadCell::cellCount() const {

@@ -45,6 +45,9 @@ struct quadCell {
   std::int32_t cellCount() const;
 
   std::vector<fragment> fragments;
+  // The bounding boxes of `fragments`, in the same order: most stored
+  // fragments are passed over by a box test alone.
+  std::vector<geometry::Box> boxes;
   std::unique_ptr<quadCell> leftTop;
   std::unique_ptr<quadCell> rightTop;
   std::unique_ptr<quadCell> leftBottom;

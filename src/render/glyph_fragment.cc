@@ -46,6 +46,13 @@ bool fragment::segmentsCross(TmPoint<int> p1, TmPoint<int> p2, TmPoint<int> q1, 
 }
 
 bool fragment::overlaps(const fragment& g) const {
+  // Every tested segment lies inside its fragment's box: apart boxes decide
+  // at once, with the same answer.
+  const geometry::Box mine = boundingBox();
+  const geometry::Box theirs = g.boundingBox();
+  if (mine.maxX < theirs.minX || theirs.maxX < mine.minX || mine.maxY < theirs.minY || theirs.maxY < mine.minY) {
+    return false;
+  }
   const TmPoint<int> a = this->a(), b = this->b(), n = normal();
   const TmPoint<int> a2 = g.a(), b2 = g.b(), n2 = g.normal();
   return segmentsCross(a, b, a2, b2) ||
