@@ -12,9 +12,16 @@ namespace {
 using atlas_fixture::writeXml;
 using testsupport::shellQuote;
 
-// An atlas with DejaVu as its fonts, image folders and one import.
+// An atlas with DejaVu as its fonts, image folders (poi1.png of the PNG
+// fixture writer among the small icons) and one import.
 void writeStyleAtlas(atlas_fixture::Folder& f) {
   for (const char* name : {"small/poi", "small/sign", "large/poi", "large/sign"}) f.folder(name);
+  std::string png = f.folder("png");
+  ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 " + shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/gen_png.py") +
+                                    " " + shellQuote(png) + " && cp " + shellQuote(png + "poi1.png") + " " +
+                                    shellQuote(f.folder("small/poi")))
+                .exitCode,
+            0);
   writeXml(f.folder("imports/cafes") + "digger_config.xml",
            "<settings><import><version>18</version><name>Cafes</name><driver>csv</driver>"
            "<icon_default><min_scale>10000</min_scale><max_scale>2147483647</max_scale>"
@@ -55,6 +62,17 @@ TEST(StyleDumpTest, SwatchesPaintTheStyleColours) {
   // The background, road fills and frames below the frame zoom, and the
   // blinking area's green at opacity 160 over the background.
   for (const char* colour : {"#F0F0E0", "#404040", "#000000", "#101010", "#BDE5B7"}) {
+    EXPECT_NE(histogram.find(colour), std::string::npos) << colour << "\n" << histogram;
+  }
+  // Every line and area swatch holds only colours the style allows,
+  // computed from the document by the oracle script.
+  testsupport::CommandResult oracle = testsupport::runCommand(
+      "/usr/bin/python3 " + shellQuote(std::string(AMBREL_TEST_DATA_DIR) + "/swatch_colours.py") + " " +
+      shellQuote(styles + "full.xml") + " " + shellQuote(out) + " 1000");
+  EXPECT_EQ(oracle.exitCode, 0) << oracle.output;
+  // The text swatch draws glyphs in the text colour, and the icon swatch
+  // shows poi1.png's red disc.
+  for (const char* colour : {"#0000C0", "#C82828"}) {
     EXPECT_NE(histogram.find(colour), std::string::npos) << colour << "\n" << histogram;
   }
 }

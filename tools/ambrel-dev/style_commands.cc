@@ -10,7 +10,8 @@
 //                              order: lines and areas through the layer
 //                              renderer with the farm's colours, outlines
 //                              (below the frame zoom), patterns and opacity,
-//                              and icons from the image set
+//                              icons from the image set, and a sample text
+//                              in each text drawer's face, flags and colours
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "render/embosser.h"
 #include "render/font_pool.h"
 #include "render/renderer.h"
+#include "render/text_atom.h"
 #include "render/thick_segment.h"
 #include "render/vect_atom.h"
 #include "render/renderer_setup.h"
@@ -55,6 +57,22 @@ std::string drawerLine(std::uint16_t category, const ptolemaios::Drawer& drawer)
 
 constexpr std::int32_t kSwatchWidth = 64;
 constexpr std::int32_t kSwatchHeight = 32;
+constexpr char16_t kSampleText[] = u"Abc";
+
+// A sample text of a text drawer, its bottom-left corner in the swatch.
+void paintSampleText(ptolemaios::Drawer& drawer, ptolemaios::Canvas& canvas, std::int32_t x, std::int32_t y) {
+  std::int32_t face = drawer.resourceId(302);
+  if (face < 0) return;
+  ptolemaios::TextAtom atom;
+  atom.setPool(&drawer.pool().fonts);
+  // Left and bottom aligned whatever the drawer asks, so the text stays in
+  // its swatch.
+  constexpr std::uint32_t kPlacement =
+      3u << ptolemaios::text_flags::kHorizontalShift | 3u << ptolemaios::text_flags::kVerticalShift;
+  const auto flags = static_cast<std::uint32_t>(drawer.styleValue(108, 0)) & ~kPlacement;
+  atom.loadText(face, kSampleText, {x + 6, y + kSwatchHeight - 8}, flags, nullptr);
+  atom.draw(canvas, drawer.colour(202, nolt::Colour()), drawer.colour(201, nolt::Colour()));
+}
 
 // The swatch of `drawer` (selected by the farm) with its top-left corner at
 // (x, y).
@@ -64,6 +82,10 @@ void paintSwatch(ptolemaios::DrawerFarm& farm, ptolemaios::Drawer& drawer, ptole
   std::int32_t c = drawer.modelClass();
   std::int32_t kind = drawer.kind();
   if (farm.drawerFor(c, kind, drawer.purpose()) == nullptr) return;
+  if (kind == ptolemaios::drawer_kind::kText) {
+    paintSampleText(drawer, canvas, x, y);
+    return;
+  }
   if (kind == ptolemaios::drawer_kind::kIcon) {
     drawer.pool().images.imageAt(drawer.resourceId(300)).blitKeyed(canvas, x + 16, y);
     return;

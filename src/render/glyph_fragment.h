@@ -1,0 +1,52 @@
+// fragment: a straight run of consecutive glyphs of a label laid along a
+// line, standing for the oriented rectangle it covers: the segment A-B
+// widened by half the label's height on either side. The collider tests
+// placed labels against each other through fragments.
+#ifndef AMBREL_RENDER_GLYPH_FRAGMENT_H_
+#define AMBREL_RENDER_GLYPH_FRAGMENT_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "foundation/geometry/box.h"
+#include "foundation/tm_point.h"
+
+namespace laytext_engine {
+
+class fragment {
+ public:
+  // The glyphs firstGlyph..lastGlyph from `a` (where the text starts) to
+  // `b`. A zero-length fragment gets half extents of -1.
+  fragment(std::int32_t firstGlyph, std::int32_t lastGlyph, std::int32_t height, TmPoint<int> a, TmPoint<int> b);
+  virtual ~fragment() = default;
+  fragment(const fragment&) = default;
+  fragment& operator=(const fragment&) = default;
+
+  // The axis-aligned box of the rectangle, bounds included.
+  geometry::Box boundingBox() const;
+  // Whether the rectangles meet by the ten segment tests: the centre lines,
+  // the long sides pairwise, one diagonal of each, and each end side
+  // against the other's centre line. A rectangle wholly inside the other
+  // one does not count.
+  bool overlaps(const fragment& other) const;
+  // Whether the segments p1-p2 and q1-q2 meet, ends included.
+  static bool segmentsCross(TmPoint<int> p1, TmPoint<int> p2, TmPoint<int> q1, TmPoint<int> q2);
+  // The units firstGlyph..lastGlyph of the label's text (as many as it has).
+  std::u16string_view textOf(std::u16string_view text) const;
+
+  TmPoint<int> a() const { return {ax, ay}; }
+  TmPoint<int> b() const { return {bx, by}; }
+  // Half the height across the run: (halfX, -halfY) is perpendicular to A-B.
+  TmPoint<int> normal() const { return {halfX, -halfY}; }
+
+  std::int32_t ax, ay;
+  std::int32_t bx, by;
+  std::int32_t halfX;
+  std::int32_t halfY;
+  std::int32_t firstGlyph;
+  std::int32_t lastGlyph;
+};
+
+}  // namespace laytext_engine
+
+#endif  // AMBREL_RENDER_GLYPH_FRAGMENT_H_

@@ -1,0 +1,166 @@
+#include "render/label_polyline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "foundation/int_math.h"
+#include "platform/mul_div.h"
+
+namespace laytext_engine {
+namespace {
+
+std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); }
+
+}  // namespace
+
+std::int32_t quadrupleLength(TmPoint<int> from, TmPoint<int> to) {
+  const std::int64_t dx = std::int64_t{to.x} - from.x;
+  const std::int64_t dy = std::int64_t{to.y} - from.y;
+  const std::int64_t squared = (dx * dx + dy * dy) * 16;
+  if (squared > std::numeric_limits<std::uint32_t>::max()) {
+    return static_cast<std::int32_t>(std::min<double>(std::floor(std::sqrt(static_cast<double>(squared))),
+                                                      std::numeric_limits<std::int32_t>::max()));
+  }
+  return static_cast<std::int32_t>(nolt::integerSqrt(static_cast<std::uint32_t>(squared)));
+}
+
+layVector::layVector(const geometry::VectorC& polyline, std::int32_t step)
+    : geometry::Vector(polyline), step_(std::max(step, 1)) {
+  build();
+}
+
+layVector::layVector(const layVector& other) : geometry::Vector(other) { assign(other); }
+
+layVector::~layVector() = default;
+
+void layVector::assign(const layVector& other) {
+  geometry::Vector::assign(other);
+  step_ = other.step_;
+  forwardLengths_ = other.forwardLengths_;
+  backwardLengths_ = other.backwardLengths_;
+  forwardSamples_ = other.forwardSamples_;
+  backwardSamples_ = other.backwardSamples_;
+}
+
+void layVector::build() {
+  const std::uint32_t n = count();
+  forwardLengths_.assign(n, 0);
+  backwardLengths_.assign(n, 0);
+  for (std::uint32_t i = 1; i < n; ++i) {
+    forwardLengths_[i] = forwardLengths_[i - 1] + lengthBetween(i - 1, i);
+    backwardLengths_[i] = backwardLengths_[i - 1] + lengthBetween(n - i - 1, n - i);
+  }
+  forwardSamples_.clear();
+  backwardSamples_.clear();
+  if (n < 2) return;
+  forwardSamples_ = sample(0, 1, forwardLengths_);
+  backwardSamples_ = sample(n - 1, -1, backwardLengths_);
+}
+
+std::vector<std::int32_t> layVector::sample(std::uint32_t first, std::int32_t delta,
+                                            const std::vector<std::int32_t>& lengths) const {
+  const std::int32_t total = length();
+  auto pointOf = [&](std::uint32_t i) { return (*this)[first + static_cast<std::uint32_t>(delta * static_cast<std::int32_t>(i))]; };
+  std::vector<std::int32_t> samples{0};
+  std::int64_t boundary = step_ / 2;
+  TmPoint<int> cur = pointOf(0);
+  TmPoint<int> next = pointOf(1);
+  std::uint32_t i = 1;
+  while (boundary <= total) {
+    if (lengths[i] < boundary) {
+      samples.back() += next.x - cur.x;
+      cur = next;
+      ++i;
+      next = pointOf(i);
+    } else {
+      TmPoint<int> p = pointBefore(cur, next, static_cast<std::int32_t>(lengths[i] - boundary));
+      samples.back() += p.x - cur.x;
+      cur = p;
+      boundary += step_;
+      samples.push_back(0);
+    }
+  }
+  samples.pop_back();
+  return samples;
+}
+
+std::int32_t layVector::length() const { return forwardLengths_.empty() ? 0 : forwardLengths_.back(); }
+
+std::int32_t layVector::cumulativeAt(bool reversed, std::uint32_t index) const {
+  return reversed ? backwardLengths_[index] : forwardLengths_[index];
+}
+
+TmPoint<int> layVector::pointAt(std::int32_t distance, bool reversed) const {
+  const std::uint32_t n = count();
+  if (n < 2) return n == 1 ? (*this)[0] : TmPoint<int>{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+  const std::vector<std::int32_t>& lengths = reversed ? backwardLengths_ : forwardLengths_;
+  std::uint32_t i = 0;
+  while (i + 2 < n && lengths[i + 1] < distance) ++i;
+  const std::int32_t span = lengths[i + 1] - lengths[i];
+  const double f = span == 0 ? 0.0 : static_cast<double>(distance - lengths[i]) / span;
+  const TmPoint<int> p = reversed ? (*this)[n - 1 - i] : (*this)[i];
+  const TmPoint<int> q = reversed ? (*this)[n - 2 - i] : (*this)[i + 1];
+  return {nearest(p.x + f * (q.x - p.x)), nearest(p.y + f * (q.y - p.y))};
+}
+
+TmPoint<int> layVector::midPoint() const {
+  return pointAt(static_cast<std::int32_t>(static_cast<std::uint32_t>(length()) / 2), false);
+}
+
+TmPoint<int> layVector::pointBefore(TmPoint<int> from, TmPoint<int> to, std::int32_t distance) {
+  const double dx = static_cast<double>(to.x) - from.x;
+  const double dy = static_cast<double>(to.y) - from.y;
+  const double piece = std::sqrt(dx * dx + dy * dy);
+  if (piece == 0) return to;
+  const double t = 1 - distance / piece;
+  return {nearest(from.x + t * dx), nearest(from.y + t * dy)};
+}
+
+std::vector<layPosition> layVector::candidatePositions(std::int32_t width) const {
+  const std::int32_t w = std::max(width / step_, 0);
+  const std::int32_t samples = static_cast<std::int32_t>(std::min(forwardSamples_.size(), backwardSamples_.size()));
+  const std::int32_t m = samples - w + 1;
+  std::vector<layPosition> positions;
+  if (m < 1) return positions;
+  positions.reserve(2 * static_cast<std::size_t>(m));
+  for (bool reversed : {false, true}) {
+    const std::vector<std::int32_t>& list = reversed ? backwardSamples_ : forwardSamples_;
+    for (std::int32_t i = 0; i < m; ++i) {
+      std::int32_t sum = 0;
+      for (std::int32_t j = i; j < i + w; ++j) sum += list[j];
+      positions.push_back({i * step_, reversed, sum});
+    }
+  }
+  return positions;
+}
+
+void layVector::toOffsetChord(std::int32_t distance, std::int32_t side) {
+  if (count() == 0) return;
+  const TmPoint<int> f = (*this)[0];
+  const TmPoint<int> e = (*this)[count() - 1];
+  TmPoint<int> chord[2] = {f, e};
+  if (!(f == e)) {
+    const std::int32_t s = quadrupleLength(f, e);
+    const std::int32_t g = platform::mulDiv(e.y - f.y, 4 * distance, 2 * s);
+    const std::int32_t l = platform::mulDiv(e.x - f.x, 4 * distance, 2 * s);
+    const std::int32_t k = side == 1 ? 1 : -1;
+    chord[0] = {f.x + k * g, f.y - k * l};
+    chord[1] = {e.x + k * g, e.y - k * l};
+  }
+  setPoints(chord, 2);
+  build();
+}
+
+void parallelPieces(TmPoint<int> a, TmPoint<int> b, geometry::Vector& first, geometry::Vector& second,
+                    std::int32_t distance) {
+  const std::int32_t s = quadrupleLength(a, b);
+  const std::int32_t c = platform::mulDiv(b.y - a.y, 8 * distance, 2 * s);
+  const std::int32_t d = platform::mulDiv(b.x - a.x, 8 * distance, 2 * s);
+  first.appendXY(a.x - c, a.y + d);
+  first.appendXY(b.x - c, b.y + d);
+  second.appendXY(a.x + c, a.y - d);
+  second.appendXY(b.x + c, b.y - d);
+}
+
+}  // namespace laytext_engine
