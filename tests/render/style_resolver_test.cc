@@ -232,3 +232,43 @@ TEST_F(StyleResolverTest, ResetForgetsEverythingAndTheLookupIsBoundAgainWhenAske
 }
 
 }  // namespace
+
+namespace {
+
+// Ids are 16-bit: once the house-number table cannot give an entity four
+// texts below 0xFFFF, the entity gets none instead of an id that wraps.
+TEST(StyleResolverLimitTest, HouseNumbersPastTheIdRangeGiveNone) {
+  constexpr int kPlots = 257;
+  constexpr int kEntities = 64;  // 16448 entities: 16384 fit
+  convert_fixture::SheetTruth a;
+  for (int plot = 0; plot < kPlots; ++plot) {
+    for (int entity = 0; entity < kEntities; ++entity) {
+      auto p = static_cast<std::uint16_t>(plot);
+      auto e = static_cast<std::uint16_t>(entity);
+      a.m2d.push_back({1, p, e, 5, {}});
+      a.house.push_back({p, e, {std::to_string(plot * kEntities + entity)}});
+    }
+  }
+  // The converter knows a sheet by its "tie_2_" files.
+  a.m2d.push_back({10, 0, 0, 1, {}});
+  convert_fixture::ConvertAtlas atlas;
+  atlas.writeSheets(a, convert_fixture::SheetTruth{});
+  std::unique_ptr<AtlasTree> tree = atlas.open();
+  StyleResolver resolver;
+  resolver.bind(*tree, nullptr, nullptr);
+  std::array<std::u16string, 4> texts;
+  int given = 0;
+  for (int k = 0; k < kPlots * kEntities; ++k) {
+    MpvIdsEx id = mapId(1, kSheetA, static_cast<std::uint16_t>(k / kEntities),
+                        static_cast<std::uint16_t>(k % kEntities), kRowAndHouses);
+    std::uint16_t houses = resolver.textIdOf(StyleResolver::kHouseNumbers, id);
+    if (houses == kNone) continue;
+    ASSERT_EQ(houses, 4 * k);
+    ++given;
+  }
+  EXPECT_EQ(given, 16384);
+  resolver.houseNumberTexts(0xFFFC, texts);
+  EXPECT_EQ(texts, (std::array<std::u16string, 4>{u"16383", u"", u"", u""}));
+}
+
+}  // namespace
