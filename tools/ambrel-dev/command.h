@@ -3,6 +3,8 @@
 //
 //   static const ambrel_dev::Registration kFold("fold", "fold key TEXT... | ...", runFold);
 //
+// A name may be two words ("label split"): files then share a first word,
+// and the two-word name wins over a one-word name equal to its first word.
 // A subcommand gets the words after its name and returns the exit code; it
 // prints plain UTF-8 text on standard output and errors on standard error.
 #ifndef AMBREL_TOOLS_AMBREL_DEV_COMMAND_H_

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "command.h"
 
@@ -36,6 +37,14 @@ int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
     printHelp(stdout);
     return argc < 2 ? 2 : 0;
+  }
+  // A command named by two words ("label split") is looked for first, so
+  // that several files can add subcommands under one first word.
+  if (argc >= 3) {
+    const std::string twoWords = std::string(argv[1]) + " " + argv[2];
+    for (const Command& c : commands()) {
+      if (twoWords == c.name) return c.handler(Arguments(argv + 3, argv + argc));
+    }
   }
   for (const Command& c : commands()) {
     if (std::strcmp(c.name, argv[1]) == 0) return c.handler(Arguments(argv + 2, argv + argc));
