@@ -132,8 +132,9 @@ def even_odd(point, ring):
     return hits % 2 == 1
 
 
-def census(path):
-    nodes, node_tags, ways, relations = read(path)
+def census(path, data=None):
+    """The census of the extract at `path`, or of its `read` result."""
+    nodes, node_tags, ways, relations = data or read(path)
     out = {}
 
     def put(category, cls, ident, refs=None, points=None, ring=False, need=2):
