@@ -1,0 +1,109 @@
+"""The style of the compiled atlas: its categories with one main drawer per
+class used, the text drawers of roads, places and POIs, and the icons.
+
+Zooms are in scale units (the document's text; the reader multiplies by
+1000). The whole country (about 66 at 800 x 480) shows the roads of classes
+0-3, water, forest, the country border and the places; a town (4) shows
+everything.
+"""
+import osm_rules as rules
+
+ALL = "maximum"
+NEAR = "20"      # detail: shown up to zoom 20,000
+LABELS = "8"     # street names and POI labels: up to zoom 8,000
+CACHE = "8,16384"
+FONT = {"font_face": "DejaVu Sans", "font_style": "Book"}
+
+# Roads: (colour, frame colour, width at zoom 1000, minimum width, zoom_max).
+ROADS = {0: ("F7C36B", "A06B00", 30, 3, ALL), 1: ("FFE08A", "A08A30", 26, 3, ALL),
+         2: ("FFFFB0", "909060", 22, 2, ALL), 3: ("FFFFFF", "808080", 18, 2, ALL),
+         4: ("FFFFFF", "8C8C8C", 16, 1, NEAR), 5: ("EDEDED", "8C8C8C", 14, 1, NEAR),
+         6: ("FFFFFF", "A0A0A0", 10, 1, NEAR)}
+LINES = {rules.PATHS: ("B07050", 6, 1, NEAR), rules.RAIL: ("555555", 8, 1, NEAR),
+         rules.WATERWAYS: ("7AA6E0", 12, 1, NEAR), rules.BORDERS: ("9E4C9E", 8, 1, NEAR)}
+AREAS = {rules.WATER: ("AAD3F2", ALL), rules.FOREST: ("A8D08D", ALL), rules.LAND_USE: ("E6E1D6", NEAR),
+         rules.BUILDINGS: ("D9C8B8", LABELS)}
+FOREST_FILLS = {0: "A8D08D", 1: "B5D69A", 2: "C8DEB0"}
+LAND_USE_FILLS = {0: "E8E0D8", 1: "E8D6DE", 2: "E6EFCF", 3: "C8DCC0", 4: "CDEBC5", 5: "E6E1D6"}
+ICON_COLOURS = {rules.POIS: [(200, 60, 60), (60, 90, 200), (220, 120, 40), (120, 60, 160), (230, 160, 30),
+                             (90, 90, 90), (40, 150, 150), (220, 200, 40), (40, 130, 60), (230, 40, 40),
+                             (60, 60, 150), (160, 90, 40)],
+                rules.PLACES: [(20, 20, 20), (60, 60, 60), (100, 100, 100), (140, 140, 140)]}
+PLACE_FONT = {0: 16, 1: 13, 2: 11, 3: 10}
+
+
+def icon_name(category, cls):
+    return "c%03d_%02d.png" % (category, cls)
+
+
+def icons(used):
+    return {icon_name(c, k): ICON_COLOURS[c][k] for c in (rules.POIS, rules.PLACES) for k in used.get(c, ())}
+
+
+def step(zoom_max, **values):
+    out = {"zoom_min": "0", "zoom_max": zoom_max}
+    out.update(values)
+    return out
+
+
+def line(colour, frame, width, minimum, zoom_max):
+    return {"drawer_type": "line", "purpose": "main", "steps": [step(
+        zoom_max, fill_color=colour, frame_color=frame, line_width=width, line_width_min=minimum,
+        size_shrinking=40)]}
+
+
+def area(colour, zoom_max):
+    return {"drawer_type": "area", "purpose": "main", "steps": [step(zoom_max, fill_color=colour,
+                                                                     frame_color=colour)]}
+
+
+def text(purpose, zoom_max, size, **values):
+    values = dict(FONT, font_size=size, font_size_min=size, size_shrinking=0, **values)
+    return {"drawer_type": "text", "purpose": purpose, "steps": [step(zoom_max, **values)]}
+
+
+def icon(category, cls, zoom_max):
+    return {"drawer_type": "icon", "purpose": "main", "steps": [step(zoom_max, filename=icon_name(category, cls))]}
+
+
+def drawers(category, cls):
+    if category == rules.ROADS:
+        colour, frame, width, minimum, zoom_max = ROADS[cls]
+        return [line(colour, frame, width, minimum, zoom_max),
+                text("streetname", LABELS, 11, fill_color="FFFFFF", text_color="000000"),
+                text("roadnumber", NEAR, 10, fill_color="FFFFFF", frame_color="000000", text_color="000000",
+                     surround="box")]
+    if category in LINES:
+        colour, width, minimum, zoom_max = LINES[category]
+        if category == rules.BORDERS and cls == 0:
+            zoom_max = ALL
+        return [line(colour, colour, width, minimum, zoom_max)]
+    if category in AREAS:
+        colour, zoom_max = AREAS[category]
+        colour = {rules.FOREST: FOREST_FILLS, rules.LAND_USE: LAND_USE_FILLS}.get(category, {}).get(cls, colour)
+        return [area(colour, zoom_max)]
+    if category == rules.PLACES:
+        return [icon(category, cls, ALL),
+                text("horizontaltext", ALL, PLACE_FONT[cls], horizontal_align="left", vertical_align="bottom",
+                     text_color="000000")]
+    return [icon(category, cls, LABELS),
+            text("horizontaltext", LABELS, 10, horizontal_align="left", vertical_align="bottom",
+                 text_color="202020")]
+
+
+MEANINGS = {rules.POIS: "icon", rules.PLACES: "icon", rules.WATER: "area", rules.FOREST: "area",
+            rules.LAND_USE: "area", rules.BUILDINGS: "area"}
+
+
+def categories(used):
+    """The style's category list (make_map.py's form), in drawing order:
+    areas, then lines, then icons."""
+    order = [rules.LAND_USE, rules.FOREST, rules.WATER, rules.BUILDINGS, rules.WATERWAYS, rules.BORDERS,
+             rules.RAIL, rules.PATHS, rules.ROADS, rules.POIS, rules.PLACES]
+    out = []
+    for category in order:
+        if category not in used:
+            continue
+        out.append({"num_id": category, "data_meaning": MEANINGS.get(category, "line"), "cache": CACHE,
+                    "models": [{"index": cls, "drawers": drawers(category, cls)} for cls in sorted(used[category])]})
+    return out

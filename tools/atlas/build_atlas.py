@@ -1,0 +1,578 @@
+#!/usr/bin/python3
+"""Compiles an OpenStreetMap extract (OSM XML 0.6, bzip2) into a map atlas.
+
+usage: build_atlas.py OSM_FILE OUT
+
+OUT is built in a temporary folder beside it and put in OUT's place only
+when complete; the documents name OUT's final path. Written into OUT:
+  atlas.xml        europe_ta holding switzerland_ta ("Liechtenstein"), whose
+                   data folder is OUT/liechtenstein/; the application
+                   settings (style documents, fonts, images, search config)
+  style.xml        categories and drawers
+  dbs_config.xml   the label ("T") and detail ("L") lookup tables
+  liechtenstein/   catNNN.mef per category, street.ttr, city.ttr, poi.ttr and
+                   the id-conversion tables
+  images/small/poi/, images/large/poi/   the icons
+  manifest.json    per entity its ids, class, flags and OSM element
+  report.txt       counts, skips and warnings
+  README.txt       the data's licence notice
+Bad input: one line "OSM_FILE: fault" on standard error, exit status 1, OUT
+unchanged.
+"""
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
+sys.path.insert(0, FIXTURES)
+import gen_png  # noqa: E402
+import make_map  # noqa: E402
+import make_mef  # noqa: E402
+import osm_read  # noqa: E402
+import osm_rules as rules  # noqa: E402
+import atlas_style  # noqa: E402
+
+SHEET_ID, MAP_ID, FOLDER = "switzerland_ta", 78, "liechtenstein"
+BOX = make_mef.BOX_UNIT
+ORIGIN_UNIT = make_mef.ORIGIN_UNIT
+ROW_FLAG = 0x08
+LEAF_METRES = 1000
+METRES_PER_MS = 40007863.0 / (360 * 3600000)  # along a meridian
+NOTICE = ("Map data (c) OpenStreetMap contributors, Open Database License 1.0\n"
+          "(https://opendatacommons.org/licenses/odbl/1-0/); any copy or derived database\n"
+          "must keep this notice.\n")
+FONT_PATH = "/usr/share/fonts/truetype/dejavu"
+KINDS = {"line": 3, "area": 4, "icon": 2}
+
+
+class Report:
+    def __init__(self):
+        self.lines = []
+
+    def add(self, text):
+        self.lines.append(text)
+
+
+def clean_line(points):
+    """Drops consecutive repeats (nodes that round to one point)."""
+    out = []
+    for p in points:
+        if not out or out[-1] != p:
+            out.append(p)
+    return out
+
+
+def clean_ring(points):
+    out = clean_line(points)
+    if len(out) > 1 and out[0] == out[-1]:
+        out.pop()
+    return out
+
+
+def name_of(tags, keys=("name",)):
+    for key in keys:
+        value = tags.get(key, "").strip()
+        if value:
+            return value
+    return ""
+
+
+# --- Entities ------------------------------------------------------------------
+
+class Collector:
+    """Gathers the entities of every category, in a fixed order."""
+
+    def __init__(self, extract, report):
+        self.x = extract
+        self.report = report
+        self.entities = []
+        self.skipped = {}
+
+    def points(self, refs):
+        return [self.x.nodes[r] for r in refs]
+
+    def add(self, category, cls, kind, points, osm, **extra):
+        points = clean_ring(points) if kind == "area" else clean_line(points)
+        if len(points) < {"line": 2, "area": 3, "icon": 1}[kind]:
+            self.skipped[category] = self.skipped.get(category, 0) + 1
+            self.report.add("skipped: %s %d in category %d: too few distinct points" % (osm["kind"], osm["id"],
+                                                                                     category))
+            return
+        entity = {"category": category, "class": cls, "flags": 0, "kind": kind, "points": points, "osm": osm}
+        entity.update(extra)
+        self.entities.append(entity)
+
+    def collect(self):
+        ways = sorted(self.x.ways.items())
+        self.roads(ways)
+        for way_id, (refs, tags) in ways:
+            for category, rule in rules.WAY_LINES:
+                cls = rule(tags)
+                if cls is not None:
+                    self.add(category, cls, "line", self.points(refs), {"kind": "way", "id": way_id})
+        self.borders()
+        for category, rule in rules.AREAS:
+            for way_id, (refs, tags) in ways:
+                cls = rule(tags)
+                if cls is not None and len(refs) > 1 and refs[0] == refs[-1]:
+                    self.add(category, cls, "area", self.points(refs), {"kind": "way", "id": way_id})
+            self.multipolygons(category, rule)
+        self.icons(ways)
+        return self.entities
+
+    def roads(self, ways):
+        """Road ways cut into edges at every junction: a way's end, or a node
+        that road ways pass twice or more."""
+        roads = [(way_id, refs, tags, rules.road_class(tags)) for way_id, (refs, tags) in ways]
+        roads = [r for r in roads if r[3] is not None]
+        passes = {}
+        for _, refs, _, _ in roads:
+            for ref in refs:
+                passes[ref] = passes.get(ref, 0) + 1
+        for way_id, refs, tags, cls in roads:
+            cuts = [i for i, ref in enumerate(refs) if i == 0 or i == len(refs) - 1 or passes[ref] >= 2]
+            name, ref = name_of(tags), tags.get("ref", "").strip()
+            for a, b in zip(cuts, cuts[1:]):
+                self.add(rules.ROADS, cls, "line", self.points(refs[a:b + 1]),
+                         {"kind": "way", "id": way_id, "first_node": refs[a], "last_node": refs[b]},
+                         name=name, ref=ref)
+
+    def borders(self):
+        """The ways of the country relation "Liechtenstein" (class 0) and of
+        its municipalities (class 1): the level-8 boundaries that the extract
+        holds whole and whose nodes off the country's outline have their
+        mean inside it (a neighbour's boundary is cut off by the extract or
+        meets the outline only along it)."""
+        relations = sorted(self.x.relations.items())
+        country = [(rid, m) for rid, (m, t) in relations
+                   if t.get("boundary") == "administrative" and t.get("admin_level") == "2"
+                   and t.get("name") == "Liechtenstein"]
+        chosen = {}
+        outline, on_outline = [], set()
+        for rid, members in country:
+            for ring in self.rings(rid, members, ("outer", "")):
+                outline.append(self.points(ring[0]))
+                on_outline.update(ring[0])
+            self.border_ways(rid, members, 0, chosen)
+        for rid, (members, tags) in relations:
+            if (tags.get("boundary") != "administrative" or tags.get("admin_level") != "8"
+                    or any(kind == "way" and ref not in self.x.ways for kind, ref, _ in members)):
+                continue
+            nodes = [n for _, ref, _ in members if ref in self.x.ways for n in self.x.ways[ref][0]
+                     if n not in on_outline]
+            if not nodes or not any(inside(mean_point(self.points(nodes)), ring) for ring in outline):
+                continue
+            self.border_ways(rid, members, 1, chosen)
+        for way_id in sorted(chosen):
+            self.add(rules.BORDERS, chosen[way_id], "line", self.points(self.x.ways[way_id][0]),
+                     {"kind": "way", "id": way_id})
+
+    def border_ways(self, rid, members, cls, chosen):
+        for kind, ref, _ in members:
+            if kind != "way":
+                continue
+            if ref not in self.x.ways:
+                self.report.add("skipped: way %d of relation %d: not in the extract" % (ref, rid))
+                continue
+            chosen[ref] = min(cls, chosen.get(ref, cls))
+
+    def rings(self, rid, members, roles):
+        """Closed rings of the relation's member ways of the given roles,
+        each (node ids, way ids); ways the extract lacks and rings that do
+        not close are reported and left out."""
+        parts = []
+        for kind, ref, role in members:
+            if kind != "way" or role not in roles:
+                continue
+            if ref not in self.x.ways:
+                self.report.add("skipped: way %d of relation %d: not in the extract" % (ref, rid))
+                continue
+            parts.append((list(self.x.ways[ref][0]), [ref]))
+        rings = []
+        while parts:
+            nodes, way_ids = parts.pop(0)
+            while nodes[0] != nodes[-1]:
+                for i, (other, other_ids) in enumerate(parts):
+                    if other[0] == nodes[-1]:
+                        nodes += other[1:]
+                    elif other[-1] == nodes[-1]:
+                        nodes += other[-2::-1]
+                    else:
+                        continue
+                    way_ids += other_ids
+                    parts.pop(i)
+                    break
+                else:
+                    self.report.add("skipped: a ring of relation %d (ways %s) does not close" %
+                                    (rid, ",".join(str(w) for w in way_ids)))
+                    break
+            if nodes[0] == nodes[-1]:
+                rings.append((nodes, way_ids))
+        return rings
+
+    def multipolygons(self, category, rule):
+        for rid, (members, tags) in sorted(self.x.relations.items()):
+            cls = rule(tags)
+            if tags.get("type") != "multipolygon" or cls is None:
+                continue
+            for nodes, way_ids in self.rings(rid, members, ("outer", "")):
+                if len(way_ids) == 1 and rule(self.x.ways[way_ids[0]][1]) is not None:
+                    continue  # the way is an area of its own
+                self.add(category, cls, "area", self.points(nodes), {"kind": "relation", "id": rid})
+
+    def icons(self, ways):
+        for node_id in sorted(self.x.node_tags):
+            tags = self.x.node_tags[node_id]
+            self.poi(tags, [self.x.nodes[node_id]], {"kind": "node", "id": node_id})
+        for way_id, (refs, tags) in ways:
+            if len(refs) > 1 and refs[0] == refs[-1]:
+                self.poi(tags, [mean_point(self.points(refs[:-1]))], {"kind": "way", "id": way_id})
+        for node_id in sorted(self.x.node_tags):
+            tags = self.x.node_tags[node_id]
+            cls = rules.place_class(tags)
+            if cls is not None:
+                self.add(rules.PLACES, cls, "icon", [self.x.nodes[node_id]], {"kind": "node", "id": node_id},
+                         name=name_of(tags))
+
+    def poi(self, tags, points, osm):
+        cls = rules.poi_class(tags)
+        if cls is not None:
+            self.add(rules.POIS, cls, "icon", points, osm, name=name_of(tags, ("name", "brand", "operator")))
+
+
+def mean_point(points):
+    """The mean of the points, rounded half up."""
+    n = len(points)
+    return ((2 * sum(p[0] for p in points) + n) // (2 * n), (2 * sum(p[1] for p in points) + n) // (2 * n))
+
+
+def inside(point, ring):
+    """Even-odd test of a point against a closed ring."""
+    x, y = point
+    result = False
+    for (ax, ay), (bx, by) in zip(ring, ring[1:]):
+        if (ay > y) != (by > y) and x < ax + (bx - ax) * (y - ay) / (by - ay):
+            result = not result
+    return result
+
+
+# --- Plot trees ------------------------------------------------------------------
+
+class PlotTree:
+    """A complete binary tree over the sheet's box (box units), each plot
+    split at the middle of its longer side (in metres), down to leaves of
+    about LEAF_METRES."""
+
+    def __init__(self, bounds):
+        x0, y0, x1, y1 = bounds
+        root = [x0 // BOX, y0 // BOX, -(-x1 // BOX), -(-y1 // BOX)]
+        self.east = math.cos(math.radians((y0 + y1) / 2 / 3600000.0))
+        self.boxes = [root]
+        self.splits = []
+        depth = 0
+        while self.longer(root, depth) > LEAF_METRES:
+            depth += 1
+        for i in range(2 ** depth - 1):
+            box = self.boxes[i]
+            axis = 0 if (box[2] - box[0]) * self.east >= box[3] - box[1] else 1
+            mid = (box[axis] + box[axis + 2]) // 2
+            left, right = list(box), list(box)
+            left[axis + 2] = mid
+            right[axis] = mid
+            self.boxes += [left, right]
+            self.splits.append((axis, mid))
+        self.first_leaf = 2 ** depth - 1
+
+    def longer(self, box, depth):
+        w, h = (box[2] - box[0]) * self.east * BOX * METRES_PER_MS, (box[3] - box[1]) * BOX * METRES_PER_MS
+        for _ in range(depth):
+            if w >= h:
+                w /= 2
+            else:
+                h /= 2
+        return max(w, h)
+
+    def leaf_of(self, point):
+        i = 0
+        while i < self.first_leaf:
+            axis, mid = self.splits[i]
+            i = 2 * i + (1 if point[axis] < mid * BOX else 2)
+        return i
+
+
+def coding_of(values):
+    """The smallest coding holding every value."""
+    for coding in (2, 3, 4, 5, 6, 7):
+        if all(make_mef.fits(v, make_mef.CODING_BITS[coding]) for v in values):
+            return coding
+    raise ValueError("a value beyond every coding")
+
+
+def deltas(points):
+    return [d for (px, py), (qx, qy) in zip(points, points[1:]) for d in (qx - px, qy - py)]
+
+
+def grow(box, other):
+    return [min(box[0], other[0]), min(box[1], other[1]), max(box[2], other[2]), max(box[3], other[3])]
+
+
+def category_file(tree, entities, kind):
+    """The make_mef.py truth of one category; numbers its entities (plot,
+    entity) through the groups in order."""
+    by_leaf = {}
+    for e in entities:
+        by_leaf.setdefault(tree.leaf_of(e["points"][0]), []).append(e)
+    boxes = [list(b) for b in tree.boxes]
+    plots = [{"box": None} for _ in boxes]
+    for leaf, members in sorted(by_leaf.items()):
+        box = boxes[leaf]
+        origin = [box[0] * BOX // ORIGIN_UNIT, box[1] * BOX // ORIGIN_UNIT]
+        firsts = [v for e in members for v in (e["points"][0][0] - origin[0] * ORIGIN_UNIT,
+                                                e["points"][0][1] - origin[1] * ORIGIN_UNIT)]
+        first = coding_of(firsts)
+        groups = {}
+        for e in members:
+            delta = 0 if kind == 2 else coding_of(deltas(e["points"]))
+            groups.setdefault(delta, []).append(e)
+            xs, ys = [p[0] for p in e["points"]], [p[1] for p in e["points"]]
+            box = grow(box, [min(xs) // BOX, min(ys) // BOX, -(-max(xs) // BOX), -(-max(ys) // BOX)])
+        boxes[leaf] = box
+        number = 0
+        truth_groups = []
+        for delta in sorted(groups):
+            for e in groups[delta]:
+                e["plot"], e["entity"] = leaf, number
+                number += 1
+            truth_groups.append({"first": first, "delta": delta, "extra": 0, "entities": [
+                {"class": e["class"], "flags": e["flags"] >> 1, "points": e["points"]} if kind != 2 else
+                {"class": e["class"], "points": e["points"]} for e in groups[delta]]})
+        plots[leaf] = {"level": 0, "data": {"origin": origin, "shift": 0, "groups": truth_groups}}
+    for i in range(len(boxes) - 1, -1, -1):
+        if i < tree.first_leaf:
+            boxes[i] = grow(grow(boxes[i], boxes[2 * i + 1]), boxes[2 * i + 2])
+    for plot, box in zip(plots, boxes):
+        plot["box"] = box
+        assert all(-32768 <= v < 32768 for v in box)
+    return {"kind": kind, "header_word": 5, "plots": plots}
+
+
+# --- Texts -------------------------------------------------------------------
+
+NAME_UNITS = 47
+WIDE = 14
+INT32 = 6
+IMPLICIT = 4
+
+
+def wide_column(name, texts):
+    units = max([NAME_UNITS] + [len(t.encode("utf-16-le")) // 2 for t in texts])
+    return {"name": name, "type": WIDE, "width": 2 * (units + 1)}
+
+
+def run(tool, args, description):
+    subprocess.run([sys.executable, os.path.join(FIXTURES, tool)] + args,
+                   input=json.dumps(description, ensure_ascii=False).encode("utf-8"),
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def relation(path, columns, rows, stamp):
+    columns = columns + [{"name": "ID", "type": INT32, "flags": IMPLICIT}]
+    run("mkttr.py", [path], {"magic_instance": stamp, "columns": columns,
+                             "rows": [r + [i] for i, r in enumerate(rows)]})
+
+
+def number_rows(entities):
+    """The rows of the relations street (one per distinct name and "ref"),
+    poi and city (one per icon); sets the row flag of named road edges.
+    Answers the rows of each relation."""
+    streets = sorted({(e["name"], e["ref"]) for e in entities if e["category"] == rules.ROADS and e["name"]})
+    street_row = {pair: row for row, pair in enumerate(streets)}
+    pois, places = [], []
+    for e in entities:
+        if e["category"] == rules.ROADS:
+            if not e["name"]:
+                continue
+            e["flags"] |= ROW_FLAG
+            row = street_row[(e["name"], e["ref"])]
+        elif e["category"] == rules.POIS:
+            row = len(pois)
+            pois.append(e["name"])
+        elif e["category"] == rules.PLACES:
+            row = len(places)
+            places.append(e["name"])
+        else:
+            continue
+        e["row"] = row
+    return streets, pois, places
+
+
+def write_conversions(folder, entities):
+    m2d, d2m = [], {}
+    for e in sorted((e for e in entities if "row" in e), key=lambda e: (e["category"], e["plot"], e["entity"])):
+        m2d.append({"category": e["category"], "plot": e["plot"], "entity": e["entity"], "row": e["row"]})
+        d2m.setdefault((e["category"], e["row"]), []).extend([e["plot"], e["entity"]])
+    truth = {"m2d": m2d,
+             "d2m": [{"category": c, "row": r, "values": v} for (c, r), v in sorted(d2m.items())],
+             "files": ["tie_2_m2d.tth", "tie_2_d2m.tth", "tie_3_m2d.tth", "tie_3_d2m.tth"]}
+    run("make_tie.py", [folder], truth)
+
+
+def write_relations(folder, streets, pois, places, stamp):
+    names = [n for n, _ in streets]
+    relation(os.path.join(folder, "street.ttr"),
+             [wide_column("NAME", names), wide_column("STR_NUMBER", [r for _, r in streets])],
+             [[n, r] for n, r in streets], stamp)
+    relation(os.path.join(folder, "city.ttr"), [wide_column("NAME", places)], [[n] for n in places], stamp)
+    relation(os.path.join(folder, "poi.ttr"), [wide_column("NAME", pois)], [[n] for n in pois], stamp)
+
+
+def lookup_table(name, table_id, caption, purpose, columns):
+    inner = "".join("<table_column><name>%s</name><column_type>wchar</column_type><output>%s</output>"
+                    "</table_column>" % (c, purpose) for c in columns)
+    return ("<db_table><name>%s</name><id>%d</id><user_name>%s</user_name><purpose>%s</purpose>"
+            "<table_column><name>ID</name><column_type>int</column_type><input>%s</input></table_column>%s"
+            "</db_table>" % (name, table_id, caption, purpose, purpose, inner))
+
+
+def dbs_config():
+    tables = ""
+    for purpose in ("T", "L"):
+        tables += lookup_table("street", rules.ROADS, "Street", purpose, ["NAME", "STR_NUMBER"])
+        tables += lookup_table("poi", rules.POIS, "Point of interest", purpose, ["NAME"])
+        tables += lookup_table("city", rules.PLACES, "Place", purpose, ["NAME"])
+    return '<?xml version="1.0" encoding="utf-8"?><config><dbsearch>%s</dbsearch></config>\n' % tables
+
+
+# --- Icons --------------------------------------------------------------------
+
+def icon_png(size, colour):
+    """A square of the colour with a dark frame, opaque."""
+    image = gen_png.Image(6, 8, size, size)
+    frame = (40, 40, 40, 255)
+    image.pixels = [[frame if x in (0, size - 1) or y in (0, size - 1) else tuple(colour) + (255,)
+                     for x in range(size)] for y in range(size)]
+    image.filters = 0
+    return gen_png.assemble(gen_png.with_chunks(image))
+
+
+def write_icons(out, icons):
+    for folder, size in (("small", 16), ("large", 24)):
+        poi = os.path.join(out, "images", folder, "poi")
+        os.makedirs(poi, exist_ok=True)
+        for name, colour in sorted(icons.items()):
+            with open(os.path.join(poi, name), "wb") as f:
+                f.write(icon_png(size, colour))
+
+
+# --- The atlas -------------------------------------------------------------------
+
+def build(osm_file, work, final, report):
+    extract = osm_read.read(osm_file)
+    entities = Collector(extract, report).collect()
+    if not entities:
+        raise osm_read.BadInput("holds no map data")
+    xs = [p[0] for e in entities for p in e["points"]]
+    ys = [p[1] for e in entities for p in e["points"]]
+    bounds = [min(xs), min(ys), max(xs), max(ys)]
+    tree = PlotTree(bounds)
+    stamp = extract.crc % 32768
+    folder = os.path.join(work, FOLDER)
+    os.makedirs(folder)
+    streets, pois, places = number_rows(entities)
+    used = {}
+    for e in entities:
+        used.setdefault(e["category"], set()).add(e["class"])
+    files = {}
+    for category in sorted(used):
+        members = [e for e in entities if e["category"] == category]
+        kind = KINDS[members[0]["kind"]]
+        files["cat%03d.mef" % category] = category_file(tree, members, kind)
+    final_folder = os.path.join(final, FOLDER) + "/"
+    style_file = os.path.join(final, "style.xml")
+    truth = {
+        "sheets": [{"id": "europe_ta", "level": "continent", "boundary": bounds, "sheets": [
+            {"id": SHEET_ID, "map_id": MAP_ID, "caption": "Liechtenstein", "level": "country", "boundary": bounds,
+             "folder": FOLDER, "data_path": final_folder, "files": files}]}],
+        "categories": atlas_style.categories(used),
+        "app": {"mpv_map": style_file, "mpv_map_nm": style_file, "mpv_map_vga": style_file,
+                "mpv_map_nm_vga": style_file, "font_path": [FONT_PATH],
+                "images_small": os.path.join(final, "images", "small") + "/",
+                "images_large": os.path.join(final, "images", "large") + "/",
+                "dbs_config": os.path.join(final, "dbs_config.xml")},
+    }
+    make_map.write_atlas_document(truth, work)
+    make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"))
+    write_relations(folder, streets, pois, places, stamp)
+    write_conversions(folder, entities)
+    with open(os.path.join(work, "dbs_config.xml"), "w") as f:
+        f.write(dbs_config())
+    write_icons(work, atlas_style.icons(used))
+    with open(os.path.join(work, "README.txt"), "w") as f:
+        f.write(NOTICE)
+    write_manifest(work, entities, bounds)
+    write_report(work, entities, report, bounds)
+
+
+def write_manifest(work, entities, bounds):
+    rows = []
+    for e in sorted(entities, key=lambda e: (e["category"], e["plot"], e["entity"])):
+        rows.append({"category": e["category"], "plot": e["plot"], "entity": e["entity"], "class": e["class"],
+                     "flags": e["flags"], "osm": e["osm"]})
+    with open(os.path.join(work, "manifest.json"), "w") as f:
+        json.dump({"sheet": MAP_ID, "bounds": bounds, "entities": rows}, f, indent=0, sort_keys=True)
+        f.write("\n")
+
+
+def write_report(work, entities, report, bounds):
+    counts = {}
+    for e in entities:
+        counts[(e["category"], e["class"])] = counts.get((e["category"], e["class"]), 0) + 1
+    lines = ["bounds %d,%d,%d,%d" % tuple(bounds), "entities %d" % len(entities)]
+    lines += ["category %d class %d: %d" % (c, k, n) for (c, k), n in sorted(counts.items())]
+    lines += report.lines
+    with open(os.path.join(work, "report.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def replace(work, out):
+    """Puts the finished folder in OUT's place; an earlier OUT is moved aside
+    first (a rename onto a non-empty folder fails) and deleted after."""
+    aside = None
+    if os.path.lexists(out):
+        aside = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".old-", dir=os.path.dirname(out))
+        os.rmdir(aside)
+        os.rename(out, aside)
+    os.rename(work, out)
+    if aside is not None:
+        shutil.rmtree(aside)
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write("usage: build_atlas.py OSM_FILE OUT\n")
+        return 2
+    osm_file, out = argv[1], os.path.abspath(argv[2])
+    parent = os.path.dirname(out)
+    os.makedirs(parent, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".new-", dir=parent)
+    try:
+        build(osm_file, work, out, Report())
+    except osm_read.BadInput as e:
+        shutil.rmtree(work, ignore_errors=True)
+        sys.stderr.write("%s: %s\n" % (osm_file, e))
+        return 1
+    except BaseException:
+        shutil.rmtree(work, ignore_errors=True)
+        raise
+    os.chmod(work, 0o755)
+    replace(work, out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,106 @@
+"""Which map category and class an OpenStreetMap element becomes.
+
+Each category's rule applies on its own (a school building is a building
+and a POI); within a category the first class listed wins. A rule answers
+the class, or None when the element is not of the category.
+"""
+
+ROADS, PATHS, RAIL, WATERWAYS, BORDERS = 1, 2, 3, 4, 5
+WATER, FOREST, LAND_USE, BUILDINGS = 10, 11, 12, 13
+POIS, PLACES = 20, 21
+
+ROAD_CLASSES = {"primary": 0, "secondary": 1, "secondary_link": 1, "tertiary": 2, "unclassified": 3, "road": 3,
+                "residential": 4, "living_street": 5, "service": 6}
+PATH_CLASSES = {"track": 0, "footway": 1, "path": 1, "bridleway": 1, "cycleway": 2, "steps": 3, "pedestrian": 4}
+WATERWAY_CLASSES = {"river": 0, "canal": 0, "stream": 1, "drain": 2, "ditch": 2}
+PLACE_CLASSES = {"town": 0, "village": 1, "hamlet": 2, "suburb": 2, "locality": 3}
+
+# POI classes in order: (class, key, values or None for any value, caption).
+POI_RULES = [
+    (0, "amenity", {"fuel"}, "Fuel station"),
+    (1, "amenity", {"parking"}, "Parking"),
+    (2, "amenity", {"restaurant", "cafe", "fast_food", "pub", "bar", "biergarten"}, "Food and drink"),
+    (3, "tourism", {"hotel", "hostel", "guest_house", "alpine_hut", "camp_site", "motel"}, "Lodging"),
+    (4, "shop", None, "Shop"),
+    (5, "amenity", {"place_of_worship"}, "Place of worship"),
+    (6, "amenity", {"school", "kindergarten", "college", "university", "preschool"}, "Education"),
+    (7, "amenity", {"post_office"}, "Post office"),
+    (8, "amenity", {"bank", "atm"}, "Bank"),
+    (9, "amenity", {"hospital", "doctors", "pharmacy", "dentist", "clinic"}, "Health"),
+    (10, "amenity", {"police", "fire_station", "townhall", "public_building", "courthouse"}, "Public service"),
+    (11, "tourism", {"museum", "attraction", "viewpoint", "information", "artwork", "zoo"}, "Tourism"),
+]
+
+
+def _highway(tags, classes):
+    if tags.get("area") == "yes":
+        return None
+    return classes.get(tags.get("highway"))
+
+
+def road_class(tags):
+    return _highway(tags, ROAD_CLASSES)
+
+
+def path_class(tags):
+    return _highway(tags, PATH_CLASSES)
+
+
+def rail_class(tags):
+    return 0 if tags.get("railway") == "rail" else None
+
+
+def waterway_class(tags):
+    return WATERWAY_CLASSES.get(tags.get("waterway"))
+
+
+def water_class(tags):
+    if (tags.get("natural") == "water" or tags.get("waterway") == "riverbank"
+            or tags.get("landuse") in ("reservoir", "basin")):
+        return 0
+    return None
+
+
+def forest_class(tags):
+    if tags.get("landuse") == "forest":
+        return 0
+    return {"wood": 1, "scrub": 2}.get(tags.get("natural"))
+
+
+def land_use_class(tags):
+    landuse = tags.get("landuse")
+    if landuse == "residential":
+        return 0
+    if landuse in ("industrial", "commercial", "retail"):
+        return 1
+    if landuse in ("farmland", "meadow", "farmyard", "vineyard", "orchard", "allotments", "grass"):
+        return 2
+    if landuse == "cemetery" or tags.get("amenity") == "grave_yard":
+        return 3
+    if "leisure" in tags:
+        return 4
+    if landuse is not None:
+        return 5
+    return None
+
+
+def building_class(tags):
+    building = tags.get("building")
+    return 0 if building is not None and building != "no" else None
+
+
+def poi_class(tags):
+    for cls, key, values, _ in POI_RULES:
+        value = tags.get(key)
+        if value is not None and (values is None or value in values):
+            return cls
+    return None
+
+
+def place_class(tags):
+    return PLACE_CLASSES.get(tags.get("place"))
+
+
+# Line categories of whole ways (roads are cut at junctions apart).
+WAY_LINES = [(PATHS, path_class), (RAIL, rail_class), (WATERWAYS, waterway_class)]
+AREAS = [(WATER, water_class), (FOREST, forest_class), (LAND_USE, land_use_class), (BUILDINGS, building_class)]
