@@ -95,6 +95,20 @@ void assignPart(V& values, const ZqbSettingField& field, const std::u16string& t
   std::visit(visitor, field);
 }
 
+// Runs `body`: true, or false when it threw (logged at this catch site).
+template <typename Body>
+bool loggingFailures(Body body) {
+  try {
+    body();
+    return true;
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("", e.what());
+  } catch (...) {
+    NOLT_LOG_CAUGHT("unhandled", "N/A");
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TrackingHardwareNoltSettings::setGeofence(const TmPoint<int>& centre, int radius) {
@@ -120,7 +134,7 @@ bool TrackingHardwareNoltSettings::geofence(TmPoint<int>& centre, int& radius) c
 }
 
 bool TrackingHardwareNoltSettings::read(const beacon::ROperator& node) {
-  try {
+  return loggingFailures([&] {
     for (const TextKey& key : textKeys()) {
       std::u16string text = node.getString(key.path, std::nothrow);
       if (text.empty()) continue;
@@ -130,17 +144,11 @@ bool TrackingHardwareNoltSettings::read(const beacon::ROperator& node) {
         assignPart(values_, key.parts[i], parts[i], (key.signedParts >> i) & 1);
       }
     }
-    return true;
-  } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
-  }
-  return false;
+  });
 }
 
 bool TrackingHardwareNoltSettings::write(beacon::RWBOperator& node) const {
-  try {
+  return loggingFailures([&] {
     for (const TextKey& key : textKeys()) {
       std::u16string text;
       for (size_t i = 0; i < key.parts.size(); ++i) {
@@ -149,13 +157,7 @@ bool TrackingHardwareNoltSettings::write(beacon::RWBOperator& node) const {
       }
       node.setString(key.path, text);
     }
-    return true;
-  } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
-  }
-  return false;
+  });
 }
 
 }  // namespace thd_nolt
