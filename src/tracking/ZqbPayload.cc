@@ -4,6 +4,8 @@
 
 #include "foundation/c_number_scan.h"
 #include "foundation/logger.h"
+#include "foundation/number_text.h"
+#include "foundation/registry_settings.h"
 #include "foundation/text_conversion.h"
 #include "foundation/version_triple.h"
 #include "gps/linux_win32/Device.h"
@@ -53,12 +55,23 @@ uint32_t readBigEndian(const uint8_t* bytes, int count) {
   return value;
 }
 
-void appendProgramVersion(const nolt::VersionTriple& version, device::ADevice& device, uint8_t* buffer,
-                          size_t& position) {
-  if (device.deviceType() != device::ADevice::kTypeTcp) return;
+nolt::VersionTriple installedProgramVersion() {
+  auto number = [](const char16_t* name) {
+    std::u16string text = RegistrySettings::instance().value(name);
+    return static_cast<int32_t>(nolt::parseWideUIntScanf(text.empty() ? u"-1" : text));
+  };
+  return nolt::VersionTriple(number(u"major_ver"), number(u"minor_ver"), number(u"patch_ver"));
+}
+
+void appendVersionBytes(const nolt::VersionTriple& version, uint8_t* buffer, size_t& position) {
   buffer[position++] = static_cast<uint8_t>(version.majorPart());
   buffer[position++] = static_cast<uint8_t>(version.minorPart());
   buffer[position++] = static_cast<uint8_t>(version.buildPart());
+}
+
+void appendProgramVersion(const nolt::VersionTriple& version, device::ADevice& device, uint8_t* buffer,
+                          size_t& position) {
+  if (device.deviceType() == device::ADevice::kTypeTcp) appendVersionBytes(version, buffer, position);
 }
 
 bool appendUnitAddress(device::ADevice& device, std::u16string_view unitId, uint8_t* buffer, size_t& position) {

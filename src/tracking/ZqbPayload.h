@@ -23,8 +23,19 @@ namespace thd_nolt {
 constexpr size_t kUnitAddressSize = 8;
 constexpr size_t kVersionPrefixSize = 3;
 
+// The one command sent without the TCP prefix: stop sending positions.
+constexpr uint8_t kStopCommand = 6;
+
 // The unsigned value of `count` (at most 4) bytes, most significant first.
 uint32_t readBigEndian(const uint8_t* bytes, int count);
+
+// The program's installed version, the registry values "major_ver",
+// "minor_ver" and "patch_ver" (each read as "%u"; a missing one counts as -1).
+nolt::VersionTriple installedProgramVersion();
+
+// Appends the low bytes of the version's three numbers at `position` and
+// advances it: the TCP prefix.
+void appendVersionBytes(const nolt::VersionTriple& version, uint8_t* buffer, size_t& position);
 
 // On a TCP device appends the low bytes of the version's three numbers at
 // `position` and advances it; on any other device appends nothing.

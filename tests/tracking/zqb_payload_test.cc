@@ -15,33 +15,14 @@
 #include "support/test_support.h"
 #include "tracking/ZqbFrame.h"
 #include "tracking/ZqbPayload.h"
+#include "tracking/hex_bytes.h"
 #include "tracking/memory_device.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::string hex(const Bytes& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string text;
-  for (uint8_t b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
-
-Bytes unhex(const std::string& text) {
-  Bytes bytes;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    if (text[i] == ' ') {
-      --i;
-      continue;
-    }
-    bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
+using testsupport::Bytes;
+using testsupport::hex;
+using testsupport::unhex;
 
 std::string zqbframe(const std::string& words) {
   testsupport::CommandResult r = testsupport::runCommand(
