@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <map>
+#include <utility>
 
 #include "app_core/ATranslator.h"
 #include "foundation/text_conversion.h"
@@ -325,7 +326,7 @@ void SearchWizard::HandlerHouseNumbers::buildRows(SearchWizard& wizard) {
       auto same = std::find_if(rows.begin() + 1, rows.end(),
                                [&range](const SearchRow& row) { return row.text == range.text; });
       if (same != rows.end()) {
-        same->key += ";" + entityText(segment);
+        same->key.append(";").append(entityText(segment));
         continue;
       }
       SearchRow row;
@@ -352,14 +353,17 @@ void SearchWizard::HandlerHouseNumbers::filterRows(const std::u16string& text, S
       // Counted in 64 bits: a last number near the top of the range must
       // still end the loop.
       for (uint64_t n = range.idList[side]; n <= range.idList[side + 2]; n += step) {
-        std::u16string digits = nolt::toWide(std::to_string(n));
-        if (digits.compare(0, text.size(), text) != 0) continue;
+        std::string digits = std::to_string(n);
+        bool matches = text.size() <= digits.size() &&
+                       std::equal(text.begin(), text.end(), digits.begin(),
+                                  [](char16_t typed, char digit) { return typed == static_cast<char16_t>(digit); });
+        if (!matches) continue;
         SearchRow row;
-        row.key = range.key + "," + std::to_string(n);
-        row.text = digits;
+        row.key = range.key + "," + digits;
+        row.text.assign(digits.begin(), digits.end());
         row.idList = {static_cast<uint32_t>(n)};
         row.selectable = 1;
-        wizard.houseNumberMatches.push_back(row);
+        wizard.houseNumberMatches.push_back(std::move(row));
       }
     }
   }

@@ -107,7 +107,9 @@ bool SearchWizard::HandlerAction::canDo(SearchWizard&, int32_t event) {
 std::u16string SearchWizard::HandlerAction::detailsText(SearchWizard& wizard, const std::u16string& purpose,
                                                         const std::string& selection) {
   Detailer& details = *wizard.detailer(purpose);
-  details.init("+" + search::stripKeyMarker(selection), search::anyRowLabel(wizard));
+  std::string key = "+";
+  key += search::stripKeyMarker(selection);
+  details.init(key, search::anyRowLabel(wizard));
   std::vector<SearchRow> rows = details.pageRows(0);
   return rows.empty() ? std::u16string() : rows.front().text;
 }
