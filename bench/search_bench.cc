@@ -1,6 +1,7 @@
 // The search wizard's street list: one keystroke over one map of 100,000
 // street names (the list refreshed for the text one letter longer), beside
-// SQLite's FTS5 prefix query over the same names in memory.
+// SQLite's FTS5 prefix query over the same names in memory; the segment
+// merger, the country list and typing a house number.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -263,5 +264,36 @@ void BM_CountryRows(benchmark::State& state, const char16_t* typed) {
 }
 BENCHMARK_CAPTURE(BM_CountryRows, all, u"")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CountryRows, typed_la, u"la")->Unit(benchmark::kMillisecond);
+
+// Typing one digit on the house numbers of a street of 200 segments, ten
+// numbers a side (odd 20i+1 to 20i+19, even 20i+2 to 20i+20: numbers up to
+// 4,000): the matching numbers listed and their first page sorted and
+// marked.
+void BM_HouseNumberDigit(benchmark::State& state) {
+  CountryAtlas atlas;
+  SearchWizard& wizard = atlas.wizard();
+  SearchRow any;
+  any.key = " ";
+  any.idList.assign(6, 0);
+  wizard.houseNumberRows.push_back(any);
+  for (uint32_t i = 0; i < 200; ++i) {
+    SearchRow range;
+    range.key = "0," + std::to_string(i);
+    range.idList = {20 * i + 1, 2, 20 * i + 19, 20 * i + 2, 2, 20 * i + 20};
+    wizard.houseNumberRows.push_back(range);
+  }
+  wizard.steps.push(6);
+  wizard.steps.current().page = 0;
+  wizard.steps.current().text = u"1";
+  SearchWizard::Handler& houseNumbers = *wizard.handlerOf(6);
+  size_t rows = 0;
+  for (auto _ : state) {
+    SearchWizard::HandlerHouseNumbers::filterRows(u"1", wizard);
+    rows = houseNumbers.pageRows(wizard).size();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["matches"] = static_cast<double>(wizard.houseNumberMatches.size());
+}
+BENCHMARK(BM_HouseNumberDigit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The states whose rows come from a details list, an enumerator or a list
-// the wizard keeps, and the action states.
+// the wizard keeps.
 #include <algorithm>
 #include <cwctype>
 #include <map>
+#include <utility>
 
 #include "app_core/ATranslator.h"
 #include "foundation/text_conversion.h"
@@ -11,6 +12,11 @@
 #include "query/core/base.h"
 #include "search/Detailer.h"
 #include "search/Handlers.h"
+
+std::u16string search::anyRowLabel(SearchWizard& wizard) {
+  localisation::ATranslator* translator = wizard.translator();
+  return translator != nullptr ? translator->text(wizard.anyTextId()) : u"ANY";
+}
 
 namespace {
 
@@ -21,12 +27,6 @@ bool isEntering(int32_t event) {
 void movePage(int32_t event, SearchStep& step) {
   if (event == kEventPageUp) --step.page;
   if (event == kEventPageDown) ++step.page;
-}
-
-// The label of the "any" row.
-std::u16string anyLabel(SearchWizard& wizard) {
-  localisation::ATranslator* translator = wizard.translator();
-  return translator != nullptr ? translator->text(wizard.anyTextId()) : u"ANY";
 }
 
 // The rows of a paged list's page; an empty `key` takes the first row's.
@@ -73,7 +73,7 @@ void SearchWizard::DetailsHandler::onEnter(int32_t event, const std::string& key
     return;
   }
   Detailer& details = list(wizard);
-  details.init(wizard.*traits_.parent, anyLabel(wizard));
+  details.init(wizard.*traits_.parent, search::anyRowLabel(wizard));
   if (!moved) step.page = 0;
   bool preset = (traits_.preset == Preset::kWhenStepKeyEmpty && step.key.empty()) ||
                 (traits_.preset == Preset::kWhenSelectionEmpty && selection.empty());
@@ -147,7 +147,7 @@ void SearchWizard::EnumeratedHandler::onEnter(int32_t event, const std::string&,
 SearchRow SearchWizard::EnumeratedHandler::anyRow(SearchWizard& wizard, const std::string& key) {
   SearchRow row;
   row.key = key;
-  row.text = anyLabel(wizard);
+  row.text = search::anyRowLabel(wizard);
   row.selectable = 1;
   return row;
 }
@@ -326,7 +326,7 @@ void SearchWizard::HandlerHouseNumbers::buildRows(SearchWizard& wizard) {
       auto same = std::find_if(rows.begin() + 1, rows.end(),
                                [&range](const SearchRow& row) { return row.text == range.text; });
       if (same != rows.end()) {
-        same->key += ";" + entityText(segment);
+        same->key.append(";").append(entityText(segment));
         continue;
       }
       SearchRow row;
@@ -341,7 +341,7 @@ void SearchWizard::HandlerHouseNumbers::buildRows(SearchWizard& wizard) {
   std::stable_sort(rows.begin(), rows.end(), [](const SearchRow& x, const SearchRow& y) {
     return std::make_pair(x.idList[0], x.idList[3]) < std::make_pair(y.idList[0], y.idList[3]);
   });
-  rows[0].text = anyLabel(wizard);
+  rows[0].text = search::anyRowLabel(wizard);
 }
 
 void SearchWizard::HandlerHouseNumbers::filterRows(const std::u16string& text, SearchWizard& wizard) {
@@ -353,14 +353,17 @@ void SearchWizard::HandlerHouseNumbers::filterRows(const std::u16string& text, S
       // Counted in 64 bits: a last number near the top of the range must
       // still end the loop.
       for (uint64_t n = range.idList[side]; n <= range.idList[side + 2]; n += step) {
-        std::u16string digits = nolt::toWide(std::to_string(n));
-        if (digits.compare(0, text.size(), text) != 0) continue;
+        std::string digits = std::to_string(n);
+        bool matches = text.size() <= digits.size() &&
+                       std::equal(text.begin(), text.end(), digits.begin(),
+                                  [](char16_t typed, char digit) { return typed == static_cast<char16_t>(digit); });
+        if (!matches) continue;
         SearchRow row;
-        row.key = range.key + "," + std::to_string(n);
-        row.text = digits;
+        row.key = range.key + "," + digits;
+        row.text.assign(digits.begin(), digits.end());
         row.idList = {static_cast<uint32_t>(n)};
         row.selectable = 1;
-        wizard.houseNumberMatches.push_back(row);
+        wizard.houseNumberMatches.push_back(std::move(row));
       }
     }
   }
@@ -440,6 +443,10 @@ bool SearchWizard::HandlerHouseNumbers::canDo(SearchWizard& wizard, int32_t even
   return search::pageEventAllowed(event, wizard.steps.current().page, shown(wizard).size(), wizard.housePageSize);
 }
 
+std::u16string SearchWizard::HandlerHouseNumbers::resultText(SearchWizard& wizard) {
+  return HandlerAction::detailsText(wizard, u"streetdet", wizard.streetSelection);
+}
+
 int32_t SearchWizard::HandlerJunctions::pageSize(SearchWizard& wizard) {
   return wizard.detailer(u"streetdet")->pageSize();
 }
@@ -488,7 +495,7 @@ void SearchWizard::HandlerJunctions::buildRows(SearchWizard& wizard) {
   search::sortByText(rows);
   SearchRow any;
   any.key = "ANY";
-  any.text = anyLabel(wizard);
+  any.text = search::anyRowLabel(wizard);
   any.selectable = 1;
   rows.insert(rows.begin(), any);
 }
@@ -524,12 +531,3 @@ bool SearchWizard::HandlerJunctions::canDo(SearchWizard& wizard, int32_t event) 
                                   pageSize(wizard));
 }
 
-// --- Actions ----------------------------------------------------------------------
-
-int32_t SearchWizard::HandlerAction::pageKind() const { return kPageAction; }
-
-SearchResult SearchWizard::HandlerAction::resultRecord(SearchWizard& wizard) { return wizard.result; }
-
-bool SearchWizard::HandlerAction::canDo(SearchWizard&, int32_t event) {
-  return event >= kEventNavigateTo && event <= kEventAddToFavourites;
-}

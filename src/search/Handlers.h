@@ -25,6 +25,10 @@ namespace search {
 // follows; any other event may.
 bool pageEventAllowed(int32_t event, int32_t page, size_t count, int32_t size);
 
+// The label of an "any" row: the wizard's translation of its text id, else
+// "ANY".
+std::u16string anyRowLabel(SearchWizard& wizard);
+
 }  // namespace search
 
 class SearchWizard::HandlerMenu : public SearchWizard::Handler {
@@ -192,8 +196,8 @@ class SearchWizard::HandlerPcd : public SearchWizard::NarrowingHandler {
   int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
                        SearchWizard& wizard) override;
   // The list's page rewritten: a British postcode gets a blank before its
-  // last three characters, every key its index on the page (",i"), and a
-  // postcode without position is greyed. An empty postcode key takes the
+  // last three characters, every key its index on the page (",i"; the
+  // "..." row's is "!,i"), and a postcode without position is greyed. An empty postcode key takes the
   // first row's key and text.
   std::vector<SearchRow> pageRows(SearchWizard& wizard) override;
   // Not the row for further results, nor a postcode without position.
@@ -396,6 +400,8 @@ class SearchWizard::HandlerHouseNumbers : public SearchWizard::Handler {
   bool hasSelection(SearchWizard& wizard) override;
   std::string currentKey(SearchWizard& wizard) override;
   bool canDo(SearchWizard& wizard, int32_t event) override;
+  // The street's first details row.
+  std::u16string resultText(SearchWizard& wizard) override;
 
   // The range of a segment's four texts: first of side A, first of side B,
   // last of side A, last of side B (any may be empty; fewer texts count as
@@ -442,14 +448,53 @@ class SearchWizard::HandlerJunctions : public SearchWizard::Handler {
   static int32_t pageSize(SearchWizard& wizard);
 };
 
-// The actions on a found object.
+// The actions on a found object (navigate to, show on the map, set as
+// departure, destination or waypoint, add to the favourites) and the
+// result they yield: the object's map entities, position, title and text.
 class SearchWizard::HandlerAction : public SearchWizard::Handler {
  public:
+  // Every event on the page first empties the wizard's result; 0.
+  int32_t chooseTarget(int32_t event, const std::string& key, const std::u16string& text,
+                       SearchWizard& wizard) override;
+  // An action (events 15 to 20) fills the wizard's result: the action, ids,
+  // position and title; its text stays empty.
+  void onEnter(int32_t event, const std::string& key, const std::u16string& text, SearchWizard& wizard,
+               bool moved) override;
+  // The result text up to its first comma.
+  std::u16string title(SearchWizard& wizard) override;
   int32_t pageKind() const override;
+  // The first details row of the chosen address, city, POI or import (the
+  // details list is rebuilt), or the postcode's text; empty elsewhere.
+  std::u16string resultText(SearchWizard& wizard) override;
   // The wizard's current result.
   SearchResult resultRecord(SearchWizard& wizard) override;
   // Only the actions (events 15 to 20).
   bool canDo(SearchWizard& wizard, int32_t event) override;
+  // The found object's result with action 0 and its text; the wizard's own
+  // result is left alone. Empty on a state that is no action page.
+  SearchResult buildResult(SearchWizard& wizard) override;
+
+  // The text of the first row the details list `purpose` lists for the
+  // record `selection` names; empty when it lists none.
+  static std::u16string detailsText(SearchWizard& wizard, const std::u16string& purpose,
+                                    const std::string& selection);
+
+ private:
+  // The found object's map entities: the address's segments (none when a
+  // crossing gives its point), the chosen place's or a postcode's entities.
+  static std::vector<magma::MpvIds> objectIds(SearchWizard& wizard);
+  // A crossing's or a listed postcode's point; INT_MAX twice when none.
+  static std::pair<int32_t, int32_t> resultPosition(SearchWizard& wizard);
+  // The segments of the chosen house-number row (taken from its key as
+  // they are), else all segments of the street.
+  static std::vector<magma::MpvIds> streetIds(SearchWizard& wizard);
+  // The entities of every record `key` names, each part's table giving its
+  // category through the details list.
+  static std::vector<magma::MpvIds> selectionIds(SearchWizard& wizard, const std::string& key,
+                                                 const Detailer& details);
+  // The postcode entities of a key (table, map id, row, ...); none with
+  // fewer than three fields.
+  static std::vector<magma::MpvIds> postcodeIds(SearchWizard& wizard, const std::vector<std::string>& fields);
 };
 
 #endif  // AMBREL_SEARCH_HANDLERS_H_

@@ -187,6 +187,8 @@ std::vector<SearchRow> SearchWizard::HandlerPcd::pageRows(SearchWizard& wizard) 
         ++row.matchSpans[0].second;
       }
     }
+    // The row for further results (no key) must not pass for a postcode.
+    if (row.key.empty()) row.key = "!";
     row.key += "," + std::to_string(i);
     std::vector<std::string> fields = nolt::splitNarrow(row.key, ",", true);
     if (fields.size() == 5) row.selectable = hasNoPosition(fields) ? 0 : 1;

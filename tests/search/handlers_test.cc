@@ -345,7 +345,8 @@ TEST_F(HandlersTest, PostcodesQueryWithoutTheSpaceTheStepKeeps) {
   w.fireEventWithKey(kEventPostcodeSearch);
   ASSERT_EQ(state(), 27);
   EXPECT_FALSE(w.canProceed("germany_ta"));
-  EXPECT_FALSE(w.canProceed("usa_texas_ta"));
+  // Texas holds postcodes keyed by row.
+  EXPECT_TRUE(w.canProceed("usa_texas_ta"));
   EXPECT_FALSE(w.canProceed("nosuch"));
   EXPECT_TRUE(w.canProceed("britain_ta"));
   w.chooseRow("britain_ta");

@@ -1,15 +1,16 @@
 // The house numbers of a street (ranges, typed numbers and where a choice
 // leads) and its crossing streets through a table junction finder, over the
 // standard search database: the north "Hauptstrasse" of Mitte has the
-// segments 0,0 (1-9 and 2-10) and 0,1 (no house numbers).
+// segments 0,0 (1-9 and 2-10), 0,1 (no house numbers), 0,2 and 0,3 (both
+// 11-19 and 12-20).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
-#include <map>
 
-#include "foundation/tm_point.h"
 #include "search/Handlers.h"
 #include "search_db.h"
+#include "table_junctions.h"
 
 namespace {
 
@@ -52,29 +53,7 @@ TEST(HouseNumberRangeTest, SegmentTextsGiveTheRangeTextAndSixNumbers) {
   EXPECT_TRUE(HouseNumbers::isAllDigits(u"0042"));
 }
 
-// Crossings, names and junction points from tables keyed by entity number;
-// a crossing shares the asked segment's sheet and plot.
-class TableJunctions : public ASearchWizard::AJunctioniser {
- public:
-  void setNeighbourFinder(routing::ARouting*) override {}
-  std::vector<magma::MpvIds> crossingStreets(const magma::MpvIds& street) override {
-    std::vector<magma::MpvIds> out;
-    for (uint16_t entity : crossings[street.entity]) {
-      magma::MpvIds ids = street;
-      ids.entity = entity;
-      out.push_back(ids);
-    }
-    return out;
-  }
-  std::u16string streetName(const magma::MpvIds& id) override { return names[id.entity]; }
-  // x: the crossing's entity times 10, y: the street segment's entity.
-  TmPoint<int> junctionPoint(const magma::MpvIds& first, const magma::MpvIds& second) override {
-    return {first.entity * 10, second.entity};
-  }
-
-  std::map<uint16_t, std::vector<uint16_t>> crossings;
-  std::map<uint16_t, std::u16string> names;
-};
+using search_db::TableJunctions;
 
 class HouseNumbersTest : public ::testing::Test {
  protected:
@@ -114,25 +93,33 @@ class HouseNumbersTest : public ::testing::Test {
 TEST_F(HouseNumbersTest, RangesNarrowToTypedNumbersAndLeadOn) {
   openHauptstrasse();
   SearchWizard& w = wizard();
+  const std::string any = " 0,0;0,1;0,2;0,3";
   std::vector<SearchRow> rows = w.pageRows();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].key, " 0,0;0,1");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].key, any);
   EXPECT_EQ(rows[0].text, u"ANY");
   EXPECT_EQ(rows[0].idList, std::vector<uint32_t>(6, 0));
   EXPECT_EQ(rows[1].key, "0,0");
   EXPECT_EQ(rows[1].text, u"1-9, 2-10");
   EXPECT_EQ(rows[1].idList, (std::vector<uint32_t>{1, 2, 9, 2, 2, 10}));
-  EXPECT_EQ(w.houseNumberKey, " 0,0;0,1");
+  // Two segments of one range share its row.
+  EXPECT_EQ(rows[2].key, "0,2;0,3");
+  EXPECT_EQ(rows[2].text, u"11-19, 12-20");
+  EXPECT_EQ(rows[2].idList, (std::vector<uint32_t>{11, 2, 19, 12, 2, 20}));
+  EXPECT_EQ(w.houseNumberKey, any);
 
-  // Typing: the single numbers with that prefix, in number order.
+  // Typing: the single numbers with that prefix, in number order, keyed by
+  // their range's row.
+  w.housePageSize = 20;
   w.typedText(u"1");
   rows = w.pageRows();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].key, "0,0,1");
-  EXPECT_EQ(rows[1].key, "0,0,10");
+  std::vector<std::string> want = {"0,0,1", "0,0,10"};
+  for (int n = 11; n <= 19; ++n) want.push_back("0,2;0,3," + std::to_string(n));
+  EXPECT_EQ(keys(), want);
+  ASSERT_EQ(rows.size(), 11u);
   EXPECT_EQ(rows[1].text, u"10");
   EXPECT_EQ(rows[1].idList, std::vector<uint32_t>{10});
-  EXPECT_EQ(rows[1].matchSpans, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+  for (const SearchRow& row : rows) EXPECT_EQ(row.matchSpans, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
   EXPECT_EQ(w.houseNumberKey, "0,0,1");
   w.typedText(u"3");
   EXPECT_EQ(keys(), std::vector<std::string>{"0,0,3"});
@@ -147,7 +134,7 @@ TEST_F(HouseNumbersTest, RangesNarrowToTypedNumbersAndLeadOn) {
   EXPECT_EQ(state(), 8);
   w.fireEventWithKey(kEventBack);
   ASSERT_EQ(state(), 6);
-  EXPECT_EQ(keys(), (std::vector<std::string>{"0,0,1", "0,0,10"}));
+  EXPECT_EQ(keys(), want);
   EXPECT_EQ(w.houseNumberKey, "0,0,10");
   w.fireEventWithKey(kEventNext);
   EXPECT_EQ(state(), 8);
@@ -156,7 +143,7 @@ TEST_F(HouseNumbersTest, RangesNarrowToTypedNumbersAndLeadOn) {
   // Nothing typed: the "any" row on page 0 leads to the crossings, the
   // first row of a later page to the address.
   w.typedText(u"");
-  w.chooseRow(" 0,0;0,1");
+  w.chooseRow(any);
   EXPECT_EQ(state(), 7);
   w.fireEventWithKey(kEventBack);
   w.housePageSize = 1;
@@ -187,7 +174,7 @@ TEST_F(HouseNumbersTest, CrossingStreetsListOneRowPerName) {
   junctions_.names = {{5, u"Ringweg"}, {6, u"Ringweg"}, {7, u""}, {8, u"Allee"}, {1, u"Hauptstrasse"}};
   openHauptstrasse();
   SearchWizard& w = wizard();
-  w.chooseRow(" 0,0;0,1");
+  w.chooseRow(" 0,0;0,1;0,2;0,3");
   ASSERT_EQ(state(), 7);
   std::vector<SearchRow> rows = w.pageRows();
   ASSERT_EQ(rows.size(), 3u);
@@ -218,6 +205,90 @@ TEST_F(HouseNumbersTest, CrossingStreetsListOneRowPerName) {
   ASSERT_EQ(state(), 4);
   pick(u"Hauptstrasse");
   EXPECT_EQ(w.junctionKey, "");
+}
+
+// The address: a typed number's range, the "any" rows or a crossing's point;
+// the text only in the built result; every event on the page empties the
+// result first.
+TEST_F(HouseNumbersTest, AddressResultsNameSegmentsOrACrossingsPoint) {
+  junctions_.crossings = {{0, {5}}};
+  junctions_.names = {{5, u"Ringweg"}};
+  openHauptstrasse();
+  SearchWizard& w = wizard();
+  using search_db::idsText;
+  w.typedText(u"13");
+  w.chooseRow("0,2;0,3,13");
+  ASSERT_EQ(state(), 8);
+  EXPECT_FALSE(w.hasResult());
+  SearchResult built = w.buildResult();
+  EXPECT_EQ(built.action, 0u);
+  EXPECT_EQ(idsText(built.ids), "1,21,0,2;1,21,0,3");
+  EXPECT_EQ(built.x, INT_MAX);
+  EXPECT_EQ(built.y, INT_MAX);
+  EXPECT_EQ(built.title, u"Hauptstrasse");
+  EXPECT_EQ(built.text, u"Hauptstrasse, Mitte");
+  EXPECT_EQ(w.resultText(), u"Hauptstrasse, Mitte");
+  EXPECT_EQ(w.handlerOf(6)->resultText(w), u"Hauptstrasse, Mitte");
+  w.fireEventWithKey(kEventNavigateTo);
+  EXPECT_TRUE(w.hasResult());
+  SearchResult result = w.resultRecord();
+  EXPECT_EQ(result.action, 15u);
+  EXPECT_EQ(idsText(result.ids), idsText(built.ids));
+  EXPECT_EQ(result.title, u"Hauptstrasse");
+  EXPECT_EQ(result.text, u"");
+  // Building leaves the wizard's result alone.
+  w.buildResult();
+  EXPECT_EQ(w.resultRecord().action, 15u);
+  EXPECT_EQ(w.resultRecord().text, u"");
+  w.fireEventWithKey(kEventSetWaypoint);
+  EXPECT_EQ(w.resultRecord().action, 19u);
+  w.fireEventWithKey(kEventBack);
+  EXPECT_FALSE(w.hasResult());
+  EXPECT_TRUE(w.result.ids.empty());
+  EXPECT_EQ(w.result.title, u"");
+
+  // The "any" house number and the "ANY" crossing: every segment, no
+  // position.
+  w.typedText(u"");
+  w.chooseRow(" 0,0;0,1;0,2;0,3");
+  w.chooseRow("ANY");
+  ASSERT_EQ(state(), 8);
+  w.fireEventWithKey(kEventShowOnMap);
+  EXPECT_EQ(idsText(w.result.ids), "1,21,0,0;1,21,0,1;1,21,0,2;1,21,0,3");
+  EXPECT_EQ(w.result.x, INT_MAX);
+
+  // A crossing: its point, no ids.
+  w.fireEventWithKey(kEventBack);
+  EXPECT_FALSE(w.hasResult());
+  w.chooseRow("50,0,0");
+  w.fireEventWithKey(kEventSetDestination);
+  EXPECT_TRUE(w.result.ids.empty());
+  EXPECT_EQ(w.result.x, 50);
+  EXPECT_EQ(w.result.y, 0);
+  EXPECT_EQ(w.result.title, u"Hauptstrasse");
+
+  // Back to the streets: another street (no house numbers, "ANY"
+  // crossing) is the address, not the crossing chosen before; so is a
+  // house number of the first street.
+  for (int i = 0; i < 3; ++i) w.fireEventWithKey(kEventBack);
+  ASSERT_EQ(state(), 4);
+  pick(u"Bahnhofstrasse");
+  ASSERT_EQ(state(), 7);
+  w.chooseRow("ANY");
+  w.fireEventWithKey(kEventSetDeparture);
+  EXPECT_EQ(idsText(w.result.ids), "1,22,0,1;1,21,0,4");
+  EXPECT_EQ(w.result.x, INT_MAX);
+  EXPECT_EQ(w.result.title, u"Bahnhofstrasse");
+  w.fireEventWithKey(kEventBack);
+  w.fireEventWithKey(kEventBack);
+  pick(u"Hauptstrasse");
+  w.typedText(u"1");
+  w.chooseRow("0,0,10");
+  w.fireEventWithKey(kEventAddToFavourites);
+  EXPECT_EQ(w.result.action, 20u);
+  EXPECT_EQ(idsText(w.result.ids), "1,21,0,0");
+  EXPECT_EQ(w.result.x, INT_MAX);
+  EXPECT_EQ(w.result.y, INT_MAX);
 }
 
 }  // namespace

@@ -69,15 +69,6 @@ class Records : public SearchWizard::HouseNumbersCbk {
   }
 };
 
-std::string idsText(const std::vector<magma::MpvIds>& ids) {
-  std::string text;
-  for (const magma::MpvIds& id : ids) {
-    text += (text.empty() ? "" : " ") + std::to_string(id.category) + "/" + std::to_string(id.sheet) + "/" +
-            std::to_string(id.plot) + "/" + std::to_string(id.entity);
-  }
-  return text;
-}
-
 struct Finder {
   search_db::Resources resources{search_db::standard().atlasPath()};
   TablePolylines lines;
@@ -93,7 +84,8 @@ TEST(JunctionsTest, CrossingStreetsAskBothEndsOfEverySegment) {
   // Before a neighbour finder is set: nothing, and nobody is asked.
   EXPECT_TRUE(f.junctions.crossingStreets(magma::MpvIds{1, 10, 7, 3}).empty());
   f.junctions.setNeighbourFinder(&graph);
-  EXPECT_EQ(idsText(f.junctions.crossingStreets(magma::MpvIds{1, 10, 7, 3})), "1/10/7/4 1/10/7/3 1/20/1/2 1/10/7/4");
+  EXPECT_EQ(search_db::idsText(f.junctions.crossingStreets(magma::MpvIds{1, 10, 7, 3})),
+            "1,10,7,4;1,10,7,3;1,20,1,2;1,10,7,4");
   ASSERT_EQ(graph.asked.size(), 2u);
   EXPECT_EQ(CountingRouting::text(graph.asked[0]), "10:7:3:1");
   EXPECT_EQ(CountingRouting::text(graph.asked[1]), "10:7:3:0");

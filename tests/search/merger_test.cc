@@ -135,8 +135,8 @@ TEST(DetailsMerger, RandomSetsMatchAUnionFind) {
 }
 
 TEST(DetailsMerger, ReadsSegmentsThroughTheEntityFinder) {
-  // North Hauptstrasse: two segments joined end to end (entities 0 and 1);
-  // Bahnhofstrasse's segment (entity 2) lies apart.
+  // North Hauptstrasse: four segments joined end to end (entities 0 to 3);
+  // Bahnhofstrasse's segment (entity 4) lies apart.
   const search_db::Database& db = search_db::standard();
   AtlasTree atlas(platform::utf8ToUtf16(db.atlasPath()));
   atlas.setSelectionById(u"allmaps", 1);
@@ -151,11 +151,11 @@ TEST(DetailsMerger, ReadsSegmentsThroughTheEntityFinder) {
   search::FinderPolylines polylines(finder);
   search::DetailsMerger merger;
   merger.setEntityReader(&polylines);
-  std::vector<search::MergeItem> items(3);
-  for (uint16_t e = 0; e < 3; ++e) items[e].ids = magma::MpvIds{1, 21, 0, e};
+  std::vector<search::MergeItem> items(5);
+  for (uint16_t e = 0; e < 5; ++e) items[e].ids = magma::MpvIds{1, 21, 0, e};
   EXPECT_EQ(merger.merge(items), 2);
-  EXPECT_EQ(partitionOf(items), (std::vector<size_t>{0, 0, 2}));
-  EXPECT_EQ(polylines.polyline(magma::MpvIds{1, 21, 0, 2}).size(), 2u);
+  EXPECT_EQ(partitionOf(items), (std::vector<size_t>{0, 0, 0, 0, 4}));
+  EXPECT_EQ(polylines.polyline(magma::MpvIds{1, 21, 0, 4}).size(), 2u);
   EXPECT_TRUE(polylines.polyline(magma::MpvIds{1, 21, 0, 999}).empty());
 }
 

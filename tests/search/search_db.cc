@@ -125,6 +125,15 @@ Resources::~Resources() {
   base_.unregisterDriver(*files_);
 }
 
+std::string idsText(const std::vector<magma::MpvIds>& ids) {
+  std::string text;
+  for (const magma::MpvIds& id : ids) {
+    text += (text.empty() ? "" : ";") + std::to_string(id.category) + "," + std::to_string(id.sheet) + "," +
+            std::to_string(id.plot) + "," + std::to_string(id.entity);
+  }
+  return text;
+}
+
 std::string devTool(const std::vector<std::string>& words) {
   std::string command = AMBREL_DEV_TOOL;
   for (const std::string& word : words) command += " " + testsupport::shellQuote(word);

@@ -71,6 +71,9 @@ class Resources {
   std::unique_ptr<tie_deps::SearchRelations> codes_;
 };
 
+// Map entity ids as "category,sheet,plot,entity" joined by ";".
+std::string idsText(const std::vector<magma::MpvIds>& ids);
+
 // Output of ambrel-dev with these words (quoted for the shell).
 std::string devTool(const std::vector<std::string>& words);
 

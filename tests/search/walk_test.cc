@@ -2,6 +2,7 @@
 // standard search database.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -15,6 +16,7 @@ struct Page {
   bool refused = false;
   std::map<std::string, std::string> fields;  // state, title, ..., and the keys
   std::vector<std::vector<std::string>> rows;  // key, text, selectable
+  std::vector<std::string> spans;               // per row, "first-last,..."
 
   const std::string& operator[](const std::string& name) { return fields[name]; }
   // The row showing `text`; null when none.
@@ -57,7 +59,9 @@ std::vector<Page> walk(const search_db::UserFolder& user, const std::vector<std:
       std::vector<std::string> fields;
       std::istringstream cells(rest);
       for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-      EXPECT_EQ(fields.size(), 3u) << line;
+      EXPECT_GE(fields.size(), 3u) << line;
+      fields.resize(4);
+      pages.back().spans.push_back(fields[3]);
       fields.resize(3);
       pages.back().rows.push_back(fields);
     } else {
@@ -129,7 +133,7 @@ TEST_F(WalkTest, PostcodeSearch) {
   ASSERT_EQ(p[0].rows.size(), 3u);
   EXPECT_EQ(p[0].rows[0], (std::vector<std::string>{"britain_ta", "Britain", "1"}));
   EXPECT_EQ(p[0].rows[1], (std::vector<std::string>{"germany_ta", "Germany", "0"}));
-  EXPECT_EQ(p[0].rows[2], (std::vector<std::string>{"usa_texas_ta", "Texas", "0"}));
+  EXPECT_EQ(p[0].rows[2], (std::vector<std::string>{"usa_texas_ta", "Texas", "1"}));
   EXPECT_TRUE(p[1].refused);
   EXPECT_EQ(p[1]["state"], "27");
   EXPECT_EQ(p[2]["state"], "28");
@@ -153,6 +157,130 @@ TEST_F(WalkTest, PostcodeSearch) {
   }
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(listed, expected);
+}
+
+// Hauptstrasse's house numbers in Mitte.
+const std::vector<std::string> kToHauptstrasse = {"event:8", "pick:Germany", "type:mit", "pick:Mitte",
+                                                  "pick:Hauptstrasse"};
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(WalkTest, TypedHouseNumbersEqualPythonsEnumerationOfTheRanges) {
+  const search_db::Database& db = search_db::standard();
+  std::vector<std::string> prefixes;
+  for (int n = 0; n < 10; ++n) prefixes.push_back(std::to_string(n));
+  for (int n = 0; n < 100; ++n) prefixes.push_back((n < 10 ? "0" : "") + std::to_string(n));
+  std::string request = "{\"truth\": \"" + db.file("truth.json") +
+                        "\", \"sheet\": \"germany_ta_north\", \"street\": \"Hauptstrasse\", \"prefixes\": [";
+  for (size_t i = 0; i < prefixes.size(); ++i) request += (i ? ", \"" : "\"") + prefixes[i] + "\"";
+  request += "]}";
+  std::istringstream answer(testsupport::runPython(
+      testsupport::readFile(std::string(AMBREL_TEST_DATA_DIR) + "/house_numbers.py"), request));
+  // Per prefix: the python numbers, and the walk's steps: typing, a page
+  // down for every further page of four, and one more page down, which must
+  // be refused.
+  std::vector<std::string> want;
+  std::vector<std::string> steps = kToHauptstrasse;
+  std::vector<size_t> firstStep;
+  for (std::string line; std::getline(answer, line);) {
+    std::istringstream words(line);
+    std::string prefix;
+    words >> prefix;
+    size_t count = 0;
+    std::string numbers;
+    for (std::string n; words >> n; ++count) numbers += n + " ";
+    want.push_back(prefix + ": " + numbers);
+    firstStep.push_back(steps.size());
+    steps.push_back("type:" + prefix);
+    for (size_t page = 1; page < (count + 3) / 4; ++page) steps.push_back("down");
+    steps.push_back("down");
+  }
+  ASSERT_EQ(want.size(), prefixes.size());
+  std::vector<Page> p = walk(user_, steps);
+  std::vector<std::string> got;
+  for (size_t i = 0; i < firstStep.size(); ++i) {
+    size_t end = i + 1 < firstStep.size() ? firstStep[i + 1] : steps.size();
+    std::string numbers;
+    for (size_t s = firstStep[i]; s + 1 < end; ++s) {
+      for (const std::string& text : p[s].texts()) numbers += text + " ";
+    }
+    EXPECT_TRUE(p[end - 1].refused) << prefixes[i];
+    got.push_back(p[firstStep[i]]["text"] + ": " + numbers);
+  }
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(WalkTest, ActionPagesShowTheirResults) {
+  std::vector<Page> p = walk(user_, concat(kToHauptstrasse, {"type:13", "pick:13", "event:15", "event:19", "back",
+                                                             "type:", "pick:ANY", "pick:ANY", "event:16"}));
+  // A single number: its range's segments, not the number; the text only
+  // in the built result.
+  const std::string ids = "1,21,0,2;1,21,0,3";
+  const std::string none = "\t2147483647\t2147483647\t";
+  EXPECT_EQ(p[6]["houseNumberKey"], "0,2;0,3,13");
+  EXPECT_EQ(p[6]["state"], "8");
+  EXPECT_EQ(p[6]["result"], "0\t" + none + "\t");
+  EXPECT_EQ(p[6]["built"], "0\t" + ids + none + "Hauptstrasse\tHauptstrasse, Mitte");
+  EXPECT_EQ(p[7]["result"], "15\t" + ids + none + "Hauptstrasse\t");
+  EXPECT_EQ(p[8]["result"], "19\t" + ids + none + "Hauptstrasse\t");
+  EXPECT_EQ(p[8]["built"], "0\t" + ids + none + "Hauptstrasse\tHauptstrasse, Mitte");
+  // Without a road graph the crossings list holds "ANY" alone; the "any"
+  // house number and "ANY" crossing give every segment of the street.
+  EXPECT_EQ(p[11]["state"], "7");
+  EXPECT_EQ(p[11].texts(), std::vector<std::string>{"ANY"});
+  EXPECT_EQ(p[13]["result"], "16\t1,21,0,0;1,21,0,1;1,21,0,2;1,21,0,3" + none + "Hauptstrasse\t");
+}
+
+TEST_F(WalkTest, PostcodeRowsAndResults) {
+  std::vector<Page> p = walk(user_, {"event:13", "pick:Britain", "type:SW1A1", "down", "pick:SW1A 1GA", "event:15",
+                                     "back", "next", "back", "type:N1C", "type:W1A", "pick:W1A 0AX", "type:SW1A1", "down",
+                                     "down", "down", "down", "down", "choose:!,0", "home", "event:13", "pick:Texas",
+                                     "type:787", "pick:78702", "event:17"});
+  // The inward code stands apart and the typed span grows over the blank.
+  ASSERT_FALSE(p[2].rows.empty());
+  EXPECT_EQ(p[2].rows[0][1], "SW1A 1AA");
+  EXPECT_EQ(p[2].spans[0], "0-6");
+  std::string listed = search_db::devTool(
+      {"search", "list", "--atlas", search_db::standard().atlasPath(), "pcd", "britain_ta", "SW1A1"});
+  EXPECT_NE(listed.find("\tSW1A1AA\t1\t65535\t0\t0-5\n"), std::string::npos) << listed;
+  // The third row of page 1 keys its index; its text is found back for the
+  // result, whose position is the key's.
+  ASSERT_EQ(p[3].rows.size(), 4u);
+  EXPECT_EQ(p[3].rows[2][1], "SW1A 1GA");
+  std::string key = p[3].rows[2][0];
+  EXPECT_EQ(key.substr(key.size() - 2), ",2");
+  EXPECT_EQ(p[4]["state"], "29");
+  EXPECT_EQ(p[4]["postcodeKey"], key);
+  std::vector<std::string> fields;
+  std::istringstream parts(key);
+  for (std::string f; std::getline(parts, f, ',');) fields.push_back(f);
+  ASSERT_EQ(fields.size(), 5u);
+  std::string position = std::to_string(std::atoi(fields[2].c_str())) + "\t" +
+                         std::to_string(std::atoi(fields[3].c_str()));
+  EXPECT_EQ(p[5]["result"], "15\t\t" + position + "\tSW1A1GA\t");
+  EXPECT_EQ(p[5]["built"], "0\t\t" + position + "\tSW1A1GA\tSW1A1GA");
+  // Next with the stored postcode goes forward.
+  EXPECT_EQ(p[6]["state"], "28");
+  EXPECT_EQ(p[7]["state"], "29");
+  EXPECT_EQ(p[7]["postcodeKey"], key);
+  // A single part of three characters stays as it is; a postcode without
+  // position is greyed and refused.
+  EXPECT_EQ(p[9].texts(), std::vector<std::string>{"N1C"});
+  ASSERT_EQ(p[10].rows.size(), 1u);
+  EXPECT_EQ(p[10].rows[0][1], "W1A 0AX");
+  EXPECT_EQ(p[10].rows[0][2], "0");
+  EXPECT_TRUE(p[11].refused);
+  EXPECT_EQ(p[11]["state"], "28");
+  // Twenty postcodes and the row for further results, which is refused.
+  EXPECT_EQ(p[17].rows.back(), (std::vector<std::string>{"!,0", "...", "0"}));
+  EXPECT_TRUE(p[18].refused);
+  // Texas lists postcodes keyed by row: no blank, no position, the
+  // postcode's entities.
+  EXPECT_EQ(p[22].texts(), (std::vector<std::string>{"78701", "78702"}));
+  EXPECT_EQ(p[24]["result"], "17\t33,192,0,301\t2147483647\t2147483647\t78702\t");
 }
 
 }  // namespace

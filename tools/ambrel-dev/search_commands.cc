@@ -22,6 +22,7 @@
 #include "platform/text_codec.h"
 #include "query/core/base.h"
 #include "search/DetailsMerger.h"
+#include "search/JunctioniserCbk.h"
 #include "search/PolylineReader.h"
 #include "search/Revolver.h"
 #include "search/SearchWizard.h"
@@ -34,7 +35,9 @@ constexpr const char* kUsage =
     "usage: search list --atlas FILE PURPOSE MAPKEY [--parent KEY] [--same-map] [--page N] [--page-size N] "
     "[TEXT]\n"
     "       search walk --atlas FILE --style FILE STEP...\n"
-    "         STEP: event:N choose:KEY pick:TEXT type:TEXT next back home up down\n";
+    "         STEP: event:N choose:KEY pick:TEXT type:TEXT next back home up down\n"
+    "         prints each step's page (rows: key, text, selectable, spans) and, on an action page,\n"
+    "         the result and the built result (action, ids, x, y, title, text)\n";
 
 struct ListOptions {
   std::string atlas;
@@ -82,16 +85,21 @@ bool parseList(const Arguments& args, ListOptions& options) {
   return true;
 }
 
-// key, text, selectable, poiType, idList and spans, separated by tabs.
-void printRow(const SearchRow& row) {
-  std::string ids;
-  for (uint32_t id : row.idList) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+// The match spans as "first-last" joined by ",".
+std::string spansText(const SearchRow& row) {
   std::string spans;
   for (auto [first, last] : row.matchSpans) {
     spans += (spans.empty() ? "" : ",") + std::to_string(first) + "-" + std::to_string(last);
   }
+  return spans;
+}
+
+// key, text, selectable, poiType, idList and spans, separated by tabs.
+void printRow(const SearchRow& row) {
+  std::string ids;
+  for (uint32_t id : row.idList) ids += (ids.empty() ? "" : ",") + std::to_string(id);
   std::printf("%s\t%s\t%u\t%u\t%s\t%s\n", row.key.c_str(), platform::utf16ToUtf8(row.text).c_str(), row.selectable,
-              row.poiType, ids.c_str(), spans.c_str());
+              row.poiType, ids.c_str(), spansText(row).c_str());
 }
 
 // The atlas with the start-up selection, the search configuration and the
@@ -186,8 +194,29 @@ void printPage(SearchWizard& wizard) {
     if (!value.empty()) std::printf("%s %s\n", selection.name, value.c_str());
   }
   for (const SearchRow& row : rows) {
-    std::printf("row %s\t%s\t%u\n", row.key.c_str(), platform::utf16ToUtf8(row.text).c_str(), row.selectable);
+    std::printf("row %s\t%s\t%u\t%s\n", row.key.c_str(), platform::utf16ToUtf8(row.text).c_str(), row.selectable,
+                spansText(row).c_str());
   }
+}
+
+// action, ids ("category,sheet,plot,entity" joined by ";"), x, y, title
+// and text, separated by tabs.
+std::string resultLine(const SearchResult& result) {
+  std::string ids;
+  for (const magma::MpvIds& id : result.ids) {
+    ids += (ids.empty() ? "" : ";") + std::to_string(id.category) + "," + std::to_string(id.sheet) + "," +
+           std::to_string(id.plot) + "," + std::to_string(id.entity);
+  }
+  return std::to_string(result.action) + "\t" + ids + "\t" + std::to_string(result.x) + "\t" +
+         std::to_string(result.y) + "\t" + platform::utf16ToUtf8(result.title) + "\t" +
+         platform::utf16ToUtf8(result.text);
+}
+
+// On an action page, the wizard's result and the one it builds.
+void printResults(SearchWizard& wizard) {
+  if (wizard.pageKind() != kPageAction) return;
+  std::printf("result %s\n", resultLine(wizard.resultRecord()).c_str());
+  std::printf("built %s\n", resultLine(wizard.buildResult()).c_str());
 }
 
 bool startsWith(const std::string& word, const char* prefix, std::string& rest) {
@@ -266,7 +295,9 @@ int runWalk(const Arguments& args) {
   search::FinderPolylines polylines(finder);
   search::DetailsMerger merger;
   merger.setEntityReader(&polylines);
-  SearchWizard wizard(resources.base, resources.config, resources.atlas, &records, nullptr);
+  // Without a road graph it finds no crossing streets.
+  SearchWizard::JunctioniserCbk junctions(resources.base, resources.config, resources.atlas, &polylines, &records);
+  SearchWizard wizard(resources.base, resources.config, resources.atlas, &records, &junctions);
   wizard.setDetailsMerger(&merger);
   for (size_t i = 5; i < args.size(); ++i) {
     std::printf("step %s\n", args[i].c_str());
@@ -275,6 +306,7 @@ int runWalk(const Arguments& args) {
       return 2;
     }
     printPage(wizard);
+    printResults(wizard);
   }
   return 0;
 }
