@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "file_bytes.h"
 #include "foundation/filedriver/file_random.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
@@ -17,21 +18,9 @@
 namespace {
 
 using filedriver::FileRandom;
-
-std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
-
-std::string bytesOf(size_t count, unsigned seed) {
-  std::string bytes(count, '\0');
-  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 251);
-  return bytes;
-}
-
-std::string readAt(FileRandom& driver, uint32_t at, uint32_t count) {
-  std::string out(count, '\0');
-  driver.seek(static_cast<int32_t>(at), filedriver::kFromBeginning);
-  out.resize(driver.read(out.data(), count));
-  return out;
-}
+using filetest::bytesOf;
+using filetest::readAt;
+using filetest::wide;
 
 uint64_t diskSize(const std::string& path) { return std::filesystem::file_size(path); }
 

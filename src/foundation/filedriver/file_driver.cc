@@ -224,7 +224,6 @@ uint32_t FileDriver::holdWrite(const void* buffer, uint32_t count) {
 
 bool FileDriver::readHeld(void* buffer, uint32_t count, uint32_t& moved, bool& failed) {
   failed = false;
-  if (heldCount_ == 0) return false;
   const int64_t at = notedPosition_;
   const int64_t heldEnd = heldStart_ + heldCount_;
   // Served here when the read starts within the held bytes and ends within
@@ -246,9 +245,11 @@ bool FileDriver::readHeld(void* buffer, uint32_t count, uint32_t& moved, bool& f
 uint32_t FileDriver::read(void* buffer, uint32_t count) {
   if (handle_ < 0 || buffer == nullptr) return 0;
   uint32_t moved;
-  bool failed;
-  if (readHeld(buffer, count, moved, failed)) return moved;
-  if (failed) return 0;
+  if (heldCount_ != 0) {
+    bool failed;
+    if (readHeld(buffer, count, moved, failed)) return moved;
+    if (failed) return 0;
+  }
   if (mappable_ && readMapped(buffer, count, moved)) return moved;
   if (notedPosition_ >= 0) {
     int64_t n = platform::fileReadAt(handle_, buffer, count, notedPosition_);

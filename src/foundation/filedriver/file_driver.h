@@ -40,10 +40,10 @@
 //    the file (a later rename or sync) calls flush() or close() first.
 //    While holding, the driver must be the file's only writer: it keeps the
 //    file's size itself. A failed write-out keeps the bytes held and is
-//    reported: the write or read that needed it answers 0, flush() and
-//    close() answer false (close drops them then); the destructor writes
-//    them out too but can only log a failure, so a writer that must know
-//    calls close().
+//    reported: the write or read that needed it answers 0 and flush()
+//    false; a write-out that fails at closing drops the bytes, logs an
+//    error and makes close() answer false. The destructor closes the same
+//    way, unheard, so a writer that must know calls close().
 //  - Not thread-safe: one thread uses a driver at a time. An opening that
 //    writes out another driver's held bytes does so in its own thread, so
 //    the two drivers must not be in use at the same time.
@@ -170,10 +170,10 @@ class FileDriver {
   // the capacity; a write larger than the capacity goes straight to the
   // file. The bytes taken, 0 when a needed write-out failed.
   uint32_t holdWrite(const void* buffer, uint32_t count);
-  // A read at the noted position served from the held bytes: true when
-  // they hold every byte of the answer (`moved` the bytes copied). Else
-  // writes them out first when the read's file bytes overlap them; false
-  // then with `failed` set when that failed.
+  // A read at the noted position while bytes are held: true when the held
+  // bytes give the whole answer (`moved` the bytes copied). Else writes them
+  // out first when the read's file bytes overlap them, and answers false,
+  // with `failed` set when that write-out failed.
   bool readHeld(void* buffer, uint32_t count, uint32_t& moved, bool& failed);
   // Writes the held bytes out at their position; true when none are left.
   bool writeOutHeld();
