@@ -207,7 +207,11 @@ void BM_ComposeParseRecord(benchmark::State& state) {
     codecs[c]->bindOutput(&outputs[c]);
   }
   File file;
-  if constexpr (std::is_same_v<File, filedriver::FileRandom>) file.openTemporary();
+  if constexpr (std::is_same_v<File, filedriver::FileRandom>) {
+    // As the bulk insert cursor writes its variable area.
+    file.openTemporary();
+    file.holdWrites(64 * 1024);
+  }
   std::vector<std::uint8_t> record(22);
   std::uint32_t running = 0;
   std::size_t i = 0;
@@ -229,7 +233,8 @@ void BM_ComposeParseRecord(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-// Each record costs four or five system calls; in memory the codec work alone.
+// Through a real file holding its writes (a write-out per 64 kB of codes), and
+// in memory: the codec work alone.
 BENCHMARK(BM_ComposeParseRecord<filedriver::FileRandom>);
 BENCHMARK(BM_ComposeParseRecord<MemoryFile>);
 

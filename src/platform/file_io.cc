@@ -164,6 +164,14 @@ int64_t fileWrite(int descriptor, const void* buffer, size_t count) {
 int64_t fileSeek(int descriptor, int64_t offset, int whence) { return calls().seek(descriptor, offset, whence); }
 int64_t fileSize(int descriptor) { return calls().size(descriptor); }
 
+bool fileIdentity(int descriptor, FileIdentity& identity) {
+  struct stat st;
+  if (fstat(descriptor, &st) != 0) return false;
+  identity.device = static_cast<uint64_t>(st.st_dev);
+  identity.inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
 bool systemFileCallsInForce() { return g_calls.load(std::memory_order_acquire) == nullptr; }
 
 const void* mapFileForReading(int descriptor, size_t size) {

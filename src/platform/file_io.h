@@ -74,6 +74,16 @@ int64_t fileWrite(int descriptor, const void* buffer, size_t count);
 int64_t fileSeek(int descriptor, int64_t offset, int whence);
 int64_t fileSize(int descriptor);
 
+// Which file an open descriptor refers to: two descriptors of the same file
+// (whatever the paths they were opened by) have equal identities.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity from fstat(2); false when that fails.
+bool fileIdentity(int descriptor, FileIdentity& identity);
+
 // True while the system's own calls are in force (no setFileCalls
 // replacement): only then may a caller read a file through a mapping, since
 // replaced calls must see every read.

@@ -8,9 +8,17 @@
 #include "storage/relation_ttr2.h"
 
 namespace tie_engine {
+namespace {
+
+// The bytes each of the two files collects before a write-out: records and
+// their codes then cost no system call each.
+constexpr std::uint32_t kHeldBytes = 64 * 1024;
+
+}  // namespace
 
 cursorTtr2c::cursorTtr2c(curInfoTtr& info, const AtomList& inputs) : info_(info), table_(info.table()) {
   variableFile_.openTemporary();
+  variableFile_.holdWrites(kHeldBytes);
   colTTRCommonVar& codedValues = table_.codedValues();
   codedValues.setBitPosition(0);
   record_.assign(table_.header().recordSize, 0);
@@ -45,6 +53,7 @@ cursorTtr2c::cursorTtr2c(curInfoTtr& info, const AtomList& inputs) : info_(info)
   if (mainFile_.seek(0, filedriver::kFromEnd) == filedriver::kFailed) {
     NOLT_THROW(tie::tieError, "cursorTtr2r::firstRecord  cannot seek a record from file '%ls'", table_.path().c_str());
   }
+  mainFile_.holdWrites(kHeldBytes);
 }
 
 cursorTtr2c::~cursorTtr2c() = default;
@@ -75,7 +84,7 @@ void cursorTtr2c::lastRecord() {
   table_.setVariableOffset(mainFile_.tell());
   // A short copy (a full disk) must not pass for a complete file.
   std::uint32_t expected = variableFile_.size();
-  if (expected == filedriver::kFailed || mainFile_.copyFrom(variableFile_) != expected) {
+  if (expected == filedriver::kFailed || mainFile_.copyFrom(variableFile_) != expected || !mainFile_.flush()) {
     NOLT_THROW(tie::tieError, "cursorTtr2r::lastRecord cannot append the variable area to a file '%ls'", path);
   }
   variableFile_.close();
@@ -90,7 +99,11 @@ void cursorTtr2c::lastRecord() {
   if (mainFile_.writeU32(table_.maxVarItemSize()) != RelationHeader::kVarItemFieldSize) {
     NOLT_THROW(tie::tieError, "cursorTtr2r::lastRecord cannot append 2 to a file '%ls'", path);
   }
-  mainFile_.close();
+  // The file is complete only once every held byte is in it: only then may
+  // it replace the relation's file.
+  if (!mainFile_.close()) {
+    NOLT_THROW(tie::tieError, "cursorTtr2c::lastRecord cannot write out a file '%ls'", path);
+  }
   table_.finishCreation();
 }
 

@@ -2,7 +2,9 @@
 // has just been created. Records go to the end of the relation file one by
 // one while their variable-area bytes collect in a temporary file; lastRecord
 // appends the variable area, rewrites the header with the final counts and
-// puts the relation in its read-only state.
+// puts the relation in its read-only state. Both files hold their writes in
+// memory up to a block at a time; the relation file replaces the old one only
+// after every byte has reached it.
 //
 // While it runs, the relation's variable-area manager carries the coded bit
 // stream from one record to the next: no other cursor of the relation may read

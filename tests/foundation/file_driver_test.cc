@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "file_bytes.h"
 #include "foundation/exception.h"
 #include "foundation/filedriver/file_random.h"
 #include "foundation/filedriver/file_stream_reader.h"
@@ -24,16 +25,10 @@ using filedriver::FileRandom;
 using filedriver::FileStreamReader;
 using filedriver::FileStreamWriter;
 using filedriver::kFailed;
+using filetest::bytesOf;
+using filetest::wide;
 using testsupport::readFile;
 using testsupport::writeFile;
-
-std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
-
-std::string bytesOf(size_t count, unsigned seed = 7) {
-  std::string bytes(count, '\0');
-  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 251);
-  return bytes;
-}
 
 // Sizes on disk, as the shell sees them.
 uint64_t diskSize(const std::string& path) {

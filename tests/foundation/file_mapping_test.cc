@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "file_bytes.h"
 #include "foundation/filedriver/file_random.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
@@ -15,22 +16,9 @@
 namespace {
 
 using filedriver::FileRandom;
-
-std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
-
-std::string bytesOf(size_t count, unsigned seed) {
-  std::string bytes(count, '\0');
-  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 251);
-  return bytes;
-}
-
-// Reads `count` bytes at `at`; the bytes moved.
-std::string readAt(FileRandom& driver, uint32_t at, uint32_t count) {
-  std::string out(count, '\0');
-  driver.seek(static_cast<int32_t>(at), filedriver::kFromBeginning);
-  out.resize(driver.read(out.data(), count));
-  return out;
-}
+using filetest::bytesOf;
+using filetest::readAt;
+using filetest::wide;
 
 class FileMappingTest : public ::testing::Test {
  protected:

@@ -2,10 +2,13 @@
 // variable area's size field, and an insert abandoned over an existing file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "fixtures.h"
+#include "platform/file_io.h"
 #include "query/core/attr_name.h"
 #include "query/core/tie_error.h"
 #include "relation_fixtures.h"
@@ -160,6 +163,60 @@ TEST_F(BulkInsertTest, FullDiskWhileJoiningTheVariableAreaIsReported) {
   r->releaseCursor(std::move(insert->cursor));
   r->releaseCursorInfo(insert->infos[0]);
   EXPECT_FALSE(std::filesystem::exists(file("full.ttr")));
+}
+
+// Records and their codes are held in memory a block at a time: a full disk
+// met when a block goes out is reported by the append that needed it, and one
+// met by the last write-out at closing by lastRecord; the relation's file is
+// never replaced by an incomplete one.
+TEST_F(BulkInsertTest, HeldRecordsThatCannotGoOutAreReported) {
+  tie_engine::relation* r = driver_.createRelation("many", {attribute("id", tie::_int)}, nullptr);
+  auto insert = startInsert(*r, {"id"});
+  std::string error = "no error";
+  {
+    testsupport::FailingWrites full;
+    for (int i = 0; i < 100000 && error == "no error"; ++i) {
+      insert->values = {intAtom(i)};
+      error = testsupport::errorOf([&] { insert->cursor->appendRecord(); });
+    }
+  }
+  EXPECT_EQ(error, "cursorTtr2c::appendRecord cannot write to file " + file("many.ttr"));
+  r->releaseCursor(std::move(insert->cursor));
+  r->releaseCursorInfo(insert->infos[0]);
+  EXPECT_FALSE(std::filesystem::exists(file("many.ttr")));
+
+  // The header block goes to the start of the file, last.
+  class FailingHeader : public platform::FileCalls {
+   public:
+    FailingHeader() { platform::setFileCalls(this); }
+    ~FailingHeader() override { platform::setFileCalls(nullptr); }
+    int64_t seek(int descriptor, int64_t offset, int whence) override {
+      atStart_ = offset == 0 && whence == SEEK_SET;
+      return FileCalls::seek(descriptor, offset, whence);
+    }
+    int64_t write(int descriptor, const void* buffer, size_t count) override {
+      if (!atStart_) return FileCalls::write(descriptor, buffer, count);
+      errno = ENOSPC;
+      return -1;
+    }
+
+   private:
+    bool atStart_ = false;
+  };
+  r = driver_.createRelation("last", {attribute("name", tie::_wstring)}, nullptr);
+  insert = startInsert(*r, {"name"});
+  insert->values = {wideAtom("held until the end")};
+  insert->cursor->appendRecord();
+  {
+    FailingHeader failing;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(testsupport::errorOf([&] { insert->cursor->lastRecord(); }),
+              "cursorTtr2c::lastRecord cannot write out a file '" + file("last.ttr") + "'");
+    testing::internal::GetCapturedStderr();
+  }
+  r->releaseCursor(std::move(insert->cursor));
+  r->releaseCursorInfo(insert->infos[0]);
+  EXPECT_FALSE(std::filesystem::exists(file("last.ttr")));
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "foundation/exception.h"
+#include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
@@ -52,6 +55,17 @@ int whenceOf(int origin) {
   }
 }
 
+// The drivers holding writes, with the files they hold, so that an opening
+// of the same file can have their bytes written out first. The count lets
+// an opening skip the lock while nobody holds.
+struct Holder {
+  platform::FileIdentity file;
+  FileDriver* driver;
+};
+std::mutex g_holdersMutex;
+std::vector<Holder> g_holders;
+std::atomic<size_t> g_holderCount{0};
+
 }  // namespace
 
 FileDriver::FileDriver() : FileDriver(Hint::kRandom) {}
@@ -83,7 +97,14 @@ void FileDriver::open(const std::u16string& path, uint32_t mode) {
                                                 : platform::AccessPattern::kRandom;
   handle_ = platform::openFile(platform::toSystemPath(path), options);
   if (handle_ < 0) NOLT_THROW(nolt::exception, "can't open file '%ls'", path.c_str());
+  // Another driver's held bytes of this file must reach it before this
+  // opening reads it or writes around them.
+  if (!writeOutOtherHolders()) {
+    closeHandle();
+    NOLT_THROW(nolt::exception, "can't open file '%ls'", path.c_str());
+  }
   mappable_ = mode == kModeRead && hint_ == Hint::kRandom;
+  writable_ = (mode & kModeWrite) != 0;
   onOpened(mode);
 }
 
@@ -91,24 +112,144 @@ void FileDriver::openTemporary() {
   close();
   handle_ = platform::openAnonymousTemporaryFile();
   if (handle_ < 0) NOLT_THROW(nolt::exception, "can't make temporary file");
+  writable_ = true;
   onOpened(kModeRead | kModeWrite | kModeCreate);
 }
 
 bool FileDriver::close() { return closeHandle(); }
 
 bool FileDriver::closeHandle() {
+  const uint32_t held = heldCount_;
+  const bool written = stopHolding();
+  if (!written) {
+    logError(Logger::instance(), false,
+             u"FileDriver::close could not write the file (%u held bytes lost); it is incomplete", held);
+  }
   unmap();
   mappable_ = false;
-  if (handle_ < 0) return true;
+  writable_ = false;
+  if (handle_ < 0) return written;
   bool closed = platform::closeFile(handle_);
   handle_ = -1;
   notedPosition_ = -1;
-  return closed;
+  return closed && written;
+}
+
+bool FileDriver::holdWrites(uint32_t capacity) {
+  if (handle_ < 0 || !writable_ || hint_ != Hint::kRandom) return false;
+  if (!writeOutHeld()) return false;
+  if (capacity == 0) return stopHolding();
+  if (holdCapacity_ == 0) {
+    // From here on this driver keeps the position and the size itself.
+    if (notedPosition_ < 0) {
+      const int64_t own = platform::fileSeek(handle_, 0, SEEK_CUR);
+      if (own < 0) return false;
+      notedPosition_ = own;
+    }
+    const int64_t size = platform::fileSize(handle_);
+    platform::FileIdentity file;
+    if (size < 0 || !platform::fileIdentity(handle_, file)) return false;
+    systemSize_ = size;
+    std::lock_guard<std::mutex> lock(g_holdersMutex);
+    g_holders.push_back(Holder{file, this});
+    g_holderCount.store(g_holders.size());
+  }
+  held_.assign(capacity, 0);
+  holdCapacity_ = capacity;
+  return true;
+}
+
+bool FileDriver::flush() { return writeOutHeld(); }
+
+bool FileDriver::writeOutHeld() {
+  if (heldCount_ == 0) return true;
+  if (platform::fileSeek(handle_, heldStart_, SEEK_SET) != heldStart_ ||
+      platform::fileWrite(handle_, held_.data(), heldCount_) != int64_t{heldCount_}) {
+    return false;
+  }
+  systemSize_ = std::max<int64_t>(systemSize_, heldStart_ + heldCount_);
+  heldCount_ = 0;
+  return true;
+}
+
+bool FileDriver::stopHolding() {
+  if (holdCapacity_ == 0) return true;
+  const bool written = writeOutHeld();
+  {
+    std::lock_guard<std::mutex> lock(g_holdersMutex);
+    std::erase_if(g_holders, [this](const Holder& holder) { return holder.driver == this; });
+    g_holderCount.store(g_holders.size());
+  }
+  holdCapacity_ = 0;
+  heldCount_ = 0;
+  held_ = std::vector<unsigned char>();
+  return written;
+}
+
+bool FileDriver::writeOutOtherHolders() {
+  if (g_holderCount.load() == 0) return true;
+  platform::FileIdentity file;
+  if (!platform::fileIdentity(handle_, file)) return true;  // nothing to match it with
+  std::lock_guard<std::mutex> lock(g_holdersMutex);
+  bool written = true;
+  for (const Holder& holder : g_holders) {
+    if (holder.driver != this && holder.file == file && !holder.driver->writeOutHeld()) written = false;
+  }
+  return written;
+}
+
+int64_t FileDriver::heldFileSize() const {
+  return heldCount_ == 0 ? systemSize_ : std::max<int64_t>(systemSize_, heldStart_ + heldCount_);
+}
+
+uint32_t FileDriver::holdWrite(const void* buffer, uint32_t count) {
+  const int64_t at = notedPosition_;
+  const int64_t heldEnd = heldStart_ + heldCount_;
+  if (heldCount_ != 0 && (at < heldStart_ || at > heldEnd || at + count > heldStart_ + holdCapacity_)) {
+    if (!writeOutHeld()) return 0;
+  }
+  if (count > holdCapacity_) {
+    if (platform::fileSeek(handle_, at, SEEK_SET) != at || platform::fileWrite(handle_, buffer, count) != count) {
+      return 0;
+    }
+    systemSize_ = std::max<int64_t>(systemSize_, at + count);
+  } else {
+    if (heldCount_ == 0) heldStart_ = at;
+    std::memcpy(held_.data() + (at - heldStart_), buffer, count);
+    heldCount_ = static_cast<uint32_t>(std::max<int64_t>(heldCount_, at + count - heldStart_));
+  }
+  notedPosition_ = at + count;
+  return count;
+}
+
+bool FileDriver::readHeld(void* buffer, uint32_t count, uint32_t& moved, bool& failed) {
+  failed = false;
+  const int64_t at = notedPosition_;
+  const int64_t heldEnd = heldStart_ + heldCount_;
+  // Served here when the read starts within the held bytes and ends within
+  // them or they reach the file's end (then the answer stops there).
+  if (at >= heldStart_ && (at + count <= heldEnd || heldEnd >= systemSize_)) {
+    moved = at >= heldEnd ? 0 : static_cast<uint32_t>(std::min<int64_t>(count, heldEnd - at));
+    std::memcpy(buffer, held_.data() + (at - heldStart_), moved);
+    notedPosition_ += moved;
+    return true;
+  }
+  // The system answers alone for a range the held bytes do not touch: one
+  // after them, or one before them that they leave no gap beyond the file's
+  // end for.
+  const bool apart = at >= heldEnd || (at + count <= heldStart_ && heldStart_ <= systemSize_);
+  if (!apart && !writeOutHeld()) failed = true;
+  return false;
 }
 
 uint32_t FileDriver::read(void* buffer, uint32_t count) {
   if (handle_ < 0 || buffer == nullptr) return 0;
   uint32_t moved;
+  if (heldCount_ != 0) {
+    bool failed;
+    if (readHeld(buffer, count, moved, failed)) return moved;
+    if (failed) return 0;
+  }
   if (mappable_ && readMapped(buffer, count, moved)) return moved;
   if (notedPosition_ >= 0) {
     int64_t n = platform::fileReadAt(handle_, buffer, count, notedPosition_);
@@ -175,6 +316,7 @@ void FileDriver::unmap() {
 
 uint32_t FileDriver::write(const void* buffer, uint32_t count) {
   if (handle_ < 0 || buffer == nullptr) return 0;
+  if (holdCapacity_ != 0) return holdWrite(buffer, count);
   if (!applyNotedPosition()) return 0;
   int64_t n = platform::fileWrite(handle_, buffer, count);
   return n > 0 ? static_cast<uint32_t>(n) : 0;
@@ -211,6 +353,10 @@ uint32_t FileDriver::rawSeek(int64_t offset, int whence) {
     notedPosition_ = offset;
     return toPosition(offset);
   }
+  if (holdCapacity_ != 0) {
+    // whence is SEEK_END: the end is known here.
+    return rawSeek(heldFileSize() + offset, SEEK_SET);
+  }
   notedPosition_ = -1;
   return toPosition(platform::fileSeek(handle_, offset, whence));
 }
@@ -228,7 +374,10 @@ uint32_t FileDriver::tell() {
   return withRetries([this] { return platform::fileSeek(handle_, 0, SEEK_CUR); });
 }
 
-uint32_t FileDriver::size() { return rawSize(); }
+uint32_t FileDriver::size() {
+  if (holdCapacity_ != 0) return static_cast<uint32_t>(heldFileSize() & 0xFFFFFFFF);
+  return rawSize();
+}
 
 uint32_t FileDriver::rawSize() {
   if (handle_ < 0) return kFailed;

@@ -27,12 +27,32 @@
 //    mapping is then remade and the read answers as a positional read
 //    would. While setFileCalls has replaced the system's calls, every read
 //    goes through them instead.
-//  - Not thread-safe: one thread uses a driver at a time.
+//  - Held writes (holdWrites): a random-access file open for writing may
+//    collect its writes in memory, up to a capacity, instead of making
+//    system calls for each. The driver then answers reads, seeks, tell and
+//    size over the held bytes itself, as if they were in the file, and
+//    writes them out (at their own position) when a write falls outside
+//    them or would pass the capacity, when a read needs file bytes that they
+//    overlap, on flush(), on close(), and before another driver of this
+//    process opens the same file (whatever the path). Until then other
+//    openers that are already open, other processes and a crash see the file
+//    without them; a writer that depends on the order in which bytes reach
+//    the file (a later rename or sync) calls flush() or close() first.
+//    While holding, the driver must be the file's only writer: it keeps the
+//    file's size itself. A failed write-out keeps the bytes held and is
+//    reported: the write or read that needed it answers 0 and flush()
+//    false; a write-out that fails at closing drops the bytes, logs an
+//    error and makes close() answer false. The destructor closes the same
+//    way, unheard, so a writer that must know calls close().
+//  - Not thread-safe: one thread uses a driver at a time. An opening that
+//    writes out another driver's held bytes does so in its own thread, so
+//    the two drivers must not be in use at the same time.
 #ifndef AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
 #define AMBREL_FOUNDATION_FILEDRIVER_FILE_DRIVER_H_
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace filedriver {
 
@@ -74,9 +94,20 @@ class FileDriver {
   // override this to do nothing.
   virtual void openTemporary();
 
-  // Closes the handle if open. True unless buffered bytes could not be
-  // written (only the stream writer can fail); the file is closed either way.
+  // Closes the handle if open. True unless buffered or held bytes could not
+  // be written (or the system reports an error at closing); the file is
+  // closed either way.
   virtual bool close();
+
+  // From now until the file is closed (or this is called with 0), lets up to
+  // `capacity` bytes of writes collect in memory: see "Held writes" above.
+  // Held bytes are written out first when the capacity changes. False, and
+  // nothing changed, when the file is not open for writing, is not a
+  // random-access file, or its position or size cannot be had.
+  bool holdWrites(uint32_t capacity);
+  // Writes out the bytes this driver holds or buffers; true on success or
+  // when there are none. On failure they stay held.
+  virtual bool flush();
 
   // One transfer of `count` bytes at the file position; the bytes moved,
   // 0 on failure.
@@ -134,6 +165,26 @@ class FileDriver {
   // Moves the handle's own position to the noted one, if any; false when
   // that seek fails.
   bool applyNotedPosition();
+  // Writes at the noted position into the held bytes, writing them out
+  // first when the write does not continue or overlap them or would pass
+  // the capacity; a write larger than the capacity goes straight to the
+  // file. The bytes taken, 0 when a needed write-out failed.
+  uint32_t holdWrite(const void* buffer, uint32_t count);
+  // A read at the noted position while bytes are held: true when the held
+  // bytes give the whole answer (`moved` the bytes copied). Else writes them
+  // out first when the read's file bytes overlap them, and answers false,
+  // with `failed` set when that write-out failed.
+  bool readHeld(void* buffer, uint32_t count, uint32_t& moved, bool& failed);
+  // Writes the held bytes out at their position; true when none are left.
+  bool writeOutHeld();
+  // Writes out and forgets the held bytes and leaves the registry of
+  // holders; true when the write-out succeeded (or there was nothing).
+  bool stopHolding();
+  // The file's size with the held bytes counted.
+  int64_t heldFileSize() const;
+  // Writes out the held bytes of every other driver holding the file just
+  // opened on handle_; false when one of them failed.
+  bool writeOutOtherHolders();
   // A read at the noted position through the mapping; false when the mapping
   // cannot serve (the caller then reads through the system), else `moved`
   // holds the bytes copied. The file's size is asked only when the read
@@ -157,6 +208,16 @@ class FileDriver {
   bool mappable_ = false;
   const unsigned char* mapped_ = nullptr;
   uint64_t mappedSize_ = 0;
+  // Whether this opening may write.
+  bool writable_ = false;
+  // Held writes: the capacity (0: writes go straight to the file), the held
+  // bytes (heldCount_ of them, belonging at heldStart_) and the file's size
+  // as the system has it, kept up to date by this driver while it holds.
+  uint32_t holdCapacity_ = 0;
+  uint32_t heldCount_ = 0;
+  int64_t heldStart_ = 0;
+  int64_t systemSize_ = 0;
+  std::vector<unsigned char> held_;
 };
 
 }  // namespace filedriver

@@ -59,7 +59,7 @@ class FileStreamWriter : public FileDriver {
   }
 
   // Writes out the buffered bytes; true on success or when none are buffered.
-  bool flush();
+  bool flush() override;
 
  protected:
   void onOpened(uint32_t mode) override;
