@@ -2,7 +2,9 @@
 
 namespace thd {
 
-ATrackingHardwareSettings* ATrackingHardware::createSettings() const { return nullptr; }
+std::unique_ptr<ATrackingHardwareSettings> ATrackingHardware::createSettings() const {
+  return nullptr;
+}
 
 bool ATrackingHardware::canLocateOverSerial() const { return false; }
 bool ATrackingHardware::canLocateThroughServer() const { return false; }

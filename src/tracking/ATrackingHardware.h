@@ -9,10 +9,12 @@
 #define AMBREL_TRACKING_ATRACKING_HARDWARE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tracking/ATrackingHardwareSettings.h"
 #include "tracking/PropertyDefinition.h"
 #include "tracking/TrackingHardwareActionDefinition.h"
 #include "tracking_core/GpsTrackPoint.h"
@@ -29,7 +31,6 @@ class Vehicle;
 
 namespace thd {
 
-class ATrackingHardwareSettings;
 class TrackingHardwareAction;
 
 // A position an action handed to a vehicle.
@@ -60,7 +61,7 @@ class ATrackingHardware {
   virtual std::u16string hardwareName() const = 0;
   // A new unit-settings object for a vehicle, owned by the caller; null when
   // the family keeps no settings (the base).
-  virtual ATrackingHardwareSettings* createSettings() const;
+  virtual std::unique_ptr<ATrackingHardwareSettings> createSettings() const;
 
   // What the family can do; the base answers no to all four.
   // Locating over a serial line to the unit.
