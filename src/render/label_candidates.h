@@ -22,6 +22,10 @@
 #include "render/glyph_fragment.h"
 #include "render/label_polyline.h"
 
+namespace laytext {
+class category;
+}
+
 namespace laytext_engine {
 
 // A glyph boundary on the line and the index, in reading order, of the
@@ -73,6 +77,10 @@ class candidate {
   // degrees; a zero-length run never does.
   static bool bendTooSharp(TmPoint<int> a1, TmPoint<int> b1, TmPoint<int> a2, TmPoint<int> b2);
 
+  // Draws the label `text` through `category`: one drawText per fragment, in
+  // order, with the fragment's units and its two ends.
+  void draw(std::u16string_view text, laytext::category& category) const;
+
   std::vector<fragment> fragments;
   std::int32_t score = 0;
 };
@@ -102,6 +110,9 @@ class labelCase {
   bool popCandidate();
   // Keeps only the current candidate.
   void keepCurrent();
+  // Draws the current candidate with the label's text; nothing without
+  // candidates.
+  void draw(laytext::category& category) const;
 
   std::vector<candidate> candidates;
   std::u16string text;

@@ -1,11 +1,13 @@
 // Label candidates: glyph runs along a line, scoring and ordering of the
 // candidates, the horizontal candidate.
 #include "render/label_candidates.h"
+#include "render/text_category.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -146,6 +148,52 @@ TEST(LabelCandidatesTest, HorizontalAndEmptyCases) {
   ASSERT_EQ(label.candidates.size(), 1u);
   expectRuns(label.current().fragments, {{0, 3, {10, 50}, {16, 50}}});
   EXPECT_EQ(label.current().fragments[0].textOf(label.text), u"Ring");
+}
+
+// Records what a label case draws; measures nothing.
+class RecordingCategory : public laytext::category {
+ public:
+  struct Call {
+    std::u16string text;
+    TmPoint<int> from, to;
+  };
+  std::int32_t lineHeight() override { return 0; }
+  std::int32_t textWidth(std::u16string_view) override { return 0; }
+  std::int32_t charWidth(char16_t) override { return 0; }
+  std::int32_t textGap() override { return 0; }
+  std::int32_t haloX() override { return 0; }
+  std::int32_t haloY() override { return 0; }
+  bool canGrow() override { return false; }
+  void grow() override {}
+  std::unique_ptr<laytext::category> clone() override { return std::make_unique<RecordingCategory>(*this); }
+  void place(const geometry::Box&) override {}
+  void drawText(std::u16string_view text, TmPoint<int> from, TmPoint<int> to) override {
+    calls.push_back({std::u16string(text), from, to});
+  }
+  void touch() override {}
+
+  std::vector<Call> calls;
+};
+
+TEST(LabelCandidatesTest, DrawsTheCurrentCandidateFragmentByFragment) {
+  labelCase label(u"Kirchstrasse");
+  RecordingCategory category;
+  label.draw(category);
+  EXPECT_TRUE(category.calls.empty());
+
+  candidate worse;
+  worse.setHorizontal(120, 12, {500, 500}, 1, 12);
+  candidate best;
+  best.buildAlong(glyphs(12), 12, line({{0, 100}, {1000, 100}}), {0, false, 7}, false);
+  label.candidates = {worse, best};
+  label.draw(category);
+  ASSERT_EQ(category.calls.size(), 2u);
+  EXPECT_EQ(category.calls[0].text, u"Kirchstr");
+  EXPECT_EQ(category.calls[0].from, (TmPoint<int>{0, 100}));
+  EXPECT_EQ(category.calls[0].to, (TmPoint<int>{80, 100}));
+  EXPECT_EQ(category.calls[1].text, u"asse");
+  EXPECT_EQ(category.calls[1].from, (TmPoint<int>{80, 100}));
+  EXPECT_EQ(category.calls[1].to, (TmPoint<int>{120, 100}));
 }
 
 }  // namespace
