@@ -16,8 +16,9 @@ namespace ambrel_dev {
 namespace {
 
 constexpr char kComputeUsage[] =
-    "usage: route compute --atlas FILE --type T --vehicle V FROM TO\n"
-    "  FROM, TO: MAP:PARCEL:EDGE:DIRECTION@FRACTION (the start leaves in its key's direction)\n";
+    "usage: route compute --atlas FILE --type T --vehicle V FROM TO [--both]\n"
+    "  FROM, TO: MAP:PARCEL:EDGE:DIRECTION@FRACTION (the start leaves in its key's direction,\n"
+    "  or with --both in either direction)\n";
 
 bool parseNumber(const std::string& text, long low, long high, long& value) {
   if (text.empty()) return false;
@@ -54,7 +55,8 @@ int runRouteCompute(const Arguments& args) {
   MapEdgeKey from, to;
   double fromFraction = 0;
   double toFraction = 0;
-  if (args.size() != 9 || args[1] != "--atlas" || args[3] != "--type" || args[5] != "--vehicle" ||
+  bool both = args.size() == 10 && args[9] == "--both";
+  if ((args.size() != 9 && !both) || args[1] != "--atlas" || args[3] != "--type" || args[5] != "--vehicle" ||
       !parseNumber(args[4], 0, 0x7FFFFFFF, type) || !parseNumber(args[6], 0, 0x7FFFFFFF, vehicle) ||
       !parsePoint(args[7], from, fromFraction) || !parsePoint(args[8], to, toFraction)) {
     std::fputs(kComputeUsage, stderr);
@@ -71,7 +73,7 @@ int runRouteCompute(const Arguments& args) {
       return 1;
     }
     provider.setRouteType(int32_t(type), int32_t(vehicle));
-    auto items = provider.computeRoute(from, fromFraction, false, to, toFraction);
+    auto items = provider.computeRoute(from, fromFraction, both, to, toFraction);
     if (!items) {
       std::fprintf(stderr, "route: an end has no graph node\n");
       return 1;

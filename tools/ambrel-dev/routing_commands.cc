@@ -273,7 +273,7 @@ bool runCase(MultiGraphData& graph, const std::string& line) {
 int runRoute(const Arguments& args) {
   if (!args.empty() && args[0] == "compute") return runRouteCompute(args);
   if (args.size() != 3 || args[0] != "search") {
-    std::fprintf(stderr, "usage: route search FOLDER CASES\n       route compute --atlas FILE --type T --vehicle V FROM TO\n");
+    std::fprintf(stderr, "usage: route search FOLDER CASES\n       route compute --atlas FILE --type T --vehicle V FROM TO [--both]\n");
     return 2;
   }
   std::ifstream cases(args[2]);

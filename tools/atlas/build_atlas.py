@@ -10,8 +10,10 @@ when complete; the documents name OUT's final path. Written into OUT:
                    settings (style documents, fonts, images, search config)
   style.xml        categories and drawers
   dbs_config.xml   the label ("T") and detail ("L") lookup tables
-  liechtenstein/   catNNN.mef per category, street.ttr, city.ttr, poi.ttr and
-                   the id-conversion tables
+  liechtenstein/   catNNN.mef per category, street.ttr, city.ttr, poi.ttr,
+                   the id-conversion tables and the routing files (graph.bin,
+                   hydra_tab.bin, nav.bin)
+  graph.json       the road graph as mkgraph.py describes it, for the oracles
   images/small/poi/, images/large/poi/   the icons
   manifest.json    per entity its ids, class, flags and OSM element
   report.txt       counts, skips and warnings
@@ -36,6 +38,7 @@ import make_mef  # noqa: E402
 import osm_read  # noqa: E402
 import osm_rules as rules  # noqa: E402
 import atlas_style  # noqa: E402
+import road_graph  # noqa: E402
 
 SHEET_ID, MAP_ID, FOLDER = "switzerland_ta", 78, "liechtenstein"
 BOX = make_mef.BOX_UNIT
@@ -492,6 +495,8 @@ def build(osm_file, work, final, report):
         members = [e for e in entities if e["category"] == category]
         kind = KINDS[members[0]["kind"]]
         files["cat%03d.mef" % category] = category_file(tree, members, kind)
+    road_graph.write(extract, [e for e in entities if e["category"] == rules.ROADS], len(tree.boxes), folder, work,
+                     report)
     final_folder = os.path.join(final, FOLDER) + "/"
     style_file = os.path.join(final, "style.xml")
     truth = {
