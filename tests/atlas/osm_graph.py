@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""An independent car graph of an OpenStreetMap extract by the sample
+atlas's routing rules, built with networkx from the census's road edges
+(osm_census.py reads the extract on its own).
+
+usage: osm_graph.py OSM_FILE FROM_NODE TO_NODE
+  prints the shortest car distance in dm between two OSM nodes and the
+  road edges of the path ("way:W:FIRST:LAST/DIRECTION").
+
+As a module: CarGraph(path) with, per road edge id "way:W:FIRST:LAST", its
+length in dm, its attribute fields, its directed successors, and the
+shortest paths over the edge-based graph (a vertex per edge and
+direction, so that a forbidden turn is a missing arc).
+"""
+import math
+import sys
+
+import networkx as nx
+
+import osm_census
+
+RADIUS = 6380935.276  # metres
+MAS = math.pi / 180 / 3600000
+CLASSES = {"primary": 1, "secondary": 2, "secondary_link": 2, "tertiary": 3, "unclassified": 4, "road": 4,
+           "residential": 5, "living_street": 5, "service": 6}
+BUCKETS = {"20": 1, "30": 2, "40": 3, "50": 4, "60": 5, "80": 6}
+SPEEDS = [None, 20, 30, 40, 50, 60, 80, 100]
+CLASS_SPEEDS = {1: (80, 50), 2: (80, 50), 3: (70, 50), 4: (60, 40), 5: (30, 30), 6: (20, 20), 7: (20, 20)}
+
+
+def metres(a, b):
+    """Haversine distance of two points in ms of arc."""
+    lon1, lat1, lon2, lat2 = a[0] * MAS, a[1] * MAS, b[0] * MAS, b[1] * MAS
+    h = math.sin((lat2 - lat1) / 2) ** 2 + math.cos(lat1) * math.cos(lat2) * math.sin((lon2 - lon1) / 2) ** 2
+    return 2 * RADIUS * math.asin(math.sqrt(h))
+
+
+def fields(tags):
+    """{class, direction, category, urban, link, roundabout} of a road way."""
+    highway = tags["highway"]
+    access = tags.get("motorcar", tags.get("motor_vehicle", tags.get("access")))
+    cls = 7 if access in ("destination", "private", "delivery", "customers", "permit") else CLASSES[highway]
+    oneway = tags.get("oneway")
+    roundabout = tags.get("junction") == "roundabout"
+    if access in ("no", "agricultural", "forestry"):
+        direction = 3
+    elif roundabout or oneway in ("yes", "true", "1"):
+        direction = 0
+    elif oneway == "-1":
+        direction = 1
+    else:
+        direction = 2
+    speed = tags.get("maxspeed")
+    number = int(speed) if speed is not None and speed.isdigit() else None
+    category = BUCKETS.get(speed, 7 if number is not None and number > 80 else 0)
+    urban = number <= 50 if number is not None else highway in ("residential", "living_street", "service")
+    return {"class": cls, "direction": direction, "category": category, "urban": int(urban),
+            "link": int(highway.endswith("_link")), "roundabout": int(roundabout)}
+
+
+def speed(f):
+    if f["category"]:
+        return SPEEDS[f["category"]]
+    return CLASS_SPEEDS[f["class"]][f["urban"]]
+
+
+class CarGraph:
+    def __init__(self, path):
+        data = osm_census.read(path)
+        _, _, ways, relations = data
+        self.edges = {}
+        self.tags = {int(way): tags for way, (_, tags) in ways.items()}
+        census = osm_census.census(path, data)
+        for (category, _), elements in census.items():
+            if category != 1:
+                continue
+            for ident, points in elements:
+                _, way, first, last = ident.split(":")
+                dm = math.floor(10 * sum(metres(a, b) for a, b in zip(points, points[1:])) + 0.5)
+                self.edges[ident] = {"way": way, "ends": (first, last), "length": dm, "points": len(points),
+                                     "fields": fields(ways[way][1])}
+        self.leaving = {}  # OSM node -> [(edge id, direction)] leaving it
+        for ident, e in sorted(self.edges.items()):
+            self.leaving.setdefault(e["ends"][0], []).append((ident, 0))
+            self.leaving.setdefault(e["ends"][1], []).append((ident, 1))
+        self.forbidden, self.allowed, self.skipped = set(), set(), []
+        for rid, (members, tags) in relations.items():
+            if tags.get("type") == "restriction":
+                self.restriction(rid, members, tags.get("restriction", ""), ways)
+
+    def restriction(self, rid, members, kind, ways):
+        get = {role: ref for _, ref, role in members}
+        frm, via, to = get.get("from"), get.get("via"), get.get("to")
+        for way in (frm, to):
+            if way not in ways:
+                self.skipped.append("restriction %s skipped: way %s is not in the extract" % (rid, way))
+                return
+        pairs = {(a, b) for a in self.leaving.get(via, []) if self.edges[a[0]]["way"] == frm
+                 for b in self.leaving.get(via, []) if self.edges[b[0]]["way"] == to}
+        # a leaves via; the arriving directed edge is its reverse
+        pairs = {((a[0], 1 - a[1]), b) for a, b in pairs}
+        (self.forbidden if kind.startswith("no_") else self.allowed).update(pairs)
+
+    def end(self, directed):
+        ident, direction = directed
+        return self.edges[ident]["ends"][1 - direction]
+
+    def successors(self, directed):
+        """The directed edges leaving the junction where `directed` ends, less
+        its own reverse."""
+        ident, direction = directed
+        return [d for d in self.leaving[self.end(directed)] if d != (ident, 1 - direction)]
+
+    def usable(self, directed):
+        f = self.edges[directed[0]]["fields"]
+        return f["class"] != 7 and f["direction"] in (2, directed[1])
+
+    def cost(self, directed, route_type):
+        e = self.edges[directed[0]]
+        if route_type == 0:
+            return e["length"]
+        return (16384 // speed(e["fields"])) * e["length"] >> 8
+
+    def digraph(self, route_type, turns=True):
+        """The edge-based graph; without `turns` the forbidden turns too."""
+        g = nx.DiGraph()
+        for ident in self.edges:
+            for directed in ((ident, 0), (ident, 1)):
+                if not self.usable(directed):
+                    continue
+                for nxt in self.successors(directed):
+                    if self.usable(nxt) and not (turns and (directed, nxt) in self.forbidden):
+                        g.add_edge(directed, nxt, weight=self.cost(nxt, route_type))
+        return g
+
+    def shortest(self, source, target, route_type=0, graph=None):
+        """(cost, [directed edges]) from OSM node `source` to `target`."""
+        starts = {d: self.cost(d, route_type) for d in self.leaving.get(source, []) if self.usable(d)}
+        return self.shortest_from(starts, target, route_type, graph)
+
+    def shortest_from(self, starts, target, route_type=0, graph=None):
+        """(cost, [directed edges]) from the directed edges `starts` (each
+        entered at its given cost) to the arrival at OSM node `target`."""
+        g = (graph or self.digraph(route_type)).copy()
+        for directed, cost in starts.items():
+            g.add_edge("S", directed, weight=cost)
+        for directed in self.leaving.get(target, []):
+            arriving = (directed[0], 1 - directed[1])
+            if self.usable(arriving):
+                g.add_edge(arriving, "T", weight=0)
+        cost, path = nx.single_source_dijkstra(g, "S", "T")
+        return cost, path[1:-1]
+
+
+def main(argv):
+    graph = CarGraph(argv[1])
+    cost, path = graph.shortest(argv[2], argv[3])
+    print(cost)
+    print(" ".join("%s/%d" % d for d in path))
+
+
+if __name__ == "__main__":
+    main(sys.argv)
