@@ -2,7 +2,8 @@
 """The sample atlas's documents: xmllint accepts them; the style shows a main
 drawer for every (category, class) the atlas holds, street-name and
 road-number drawers for every road class and label drawers for every place
-and POI class; the atlas lists the 11 sheet files; the notice is there."""
+and POI class, an icon drawer for the speed cameras; the atlas lists the
+12 sheet files; the notice is there."""
 import os
 import re
 import subprocess
@@ -11,7 +12,7 @@ import sys
 import sample
 
 MAIN_KIND = {1: "line", 2: "line", 3: "line", 4: "line", 5: "line", 10: "area", 11: "area", 12: "area", 13: "area",
-             20: "icon", 21: "icon"}
+             20: "icon", 21: "icon", 999: "icon"}
 
 
 def main():
@@ -25,7 +26,7 @@ def main():
         m = re.match(r"(\d+) class (\d+) (\w+) (\w+) ", line)
         if m:
             drawers.add((int(m.group(1)), int(m.group(2)), m.group(3), m.group(4)))
-    used = {(e["category"], e["class"]) for e in sample.manifest()["entities"]}
+    used = {(e["category"], e["class"]) for e in sample.manifest()["entities"]} | {(999, 0)}
     wanted = set()
     for category, cls in used:
         wanted.add((category, cls, MAIN_KIND[category], "main"))
@@ -37,7 +38,7 @@ def main():
         failures.append("style: no drawer %s" % (missing,))
     files = sample.tool("atlas", sample.ATLAS, "--maps", "allmaps", "files", "1").splitlines()
     names = sorted(os.path.basename(line.split()[-1]) for line in files)
-    if names != ["cat%03d.mef" % c for c in (1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21)]:
+    if names != ["cat%03d.mef" % c for c in (1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21, 999)]:
         failures.append("atlas files: %s" % names)
     with open(os.path.join(sample.SAMPLE, "README.txt")) as f:
         if "OpenStreetMap contributors, Open Database License 1.0" not in f.read():

@@ -7,6 +7,7 @@ Zooms are in scale units (the document's text; the reader multiplies by
 everything.
 """
 import osm_rules as rules
+from speed_cameras import CATEGORY as CAMERAS
 
 ALL = "maximum"
 NEAR = "20"      # detail: shown up to zoom 20,000
@@ -28,7 +29,8 @@ LAND_USE_FILLS = {0: "E8E0D8", 1: "E8D6DE", 2: "E6EFCF", 3: "C8DCC0", 4: "CDEBC5
 ICON_COLOURS = {rules.POIS: [(200, 60, 60), (60, 90, 200), (220, 120, 40), (120, 60, 160), (230, 160, 30),
                              (90, 90, 90), (40, 150, 150), (220, 200, 40), (40, 130, 60), (230, 40, 40),
                              (60, 60, 150), (160, 90, 40)],
-                rules.PLACES: [(20, 20, 20), (60, 60, 60), (100, 100, 100), (140, 140, 140)]}
+                rules.PLACES: [(20, 20, 20), (60, 60, 60), (100, 100, 100), (140, 140, 140)],
+                CAMERAS: [(230, 0, 0)]}
 PLACE_FONT = {0: 16, 1: 13, 2: 11, 3: 10}
 
 
@@ -37,7 +39,7 @@ def icon_name(category, cls):
 
 
 def icons(used):
-    return {icon_name(c, k): ICON_COLOURS[c][k] for c in (rules.POIS, rules.PLACES) for k in used.get(c, ())}
+    return {icon_name(c, k): ICON_COLOURS[c][k] for c in (rules.POIS, rules.PLACES, CAMERAS) for k in used.get(c, ())}
 
 
 def step(zoom_max, **values):
@@ -82,6 +84,8 @@ def drawers(category, cls):
         colour, zoom_max = AREAS[category]
         colour = {rules.FOREST: FOREST_FILLS, rules.LAND_USE: LAND_USE_FILLS}.get(category, {}).get(cls, colour)
         return [area(colour, zoom_max)]
+    if category == CAMERAS:
+        return [icon(category, cls, NEAR)]
     if category == rules.PLACES:
         return [icon(category, cls, ALL),
                 text("horizontaltext", ALL, PLACE_FONT[cls], horizontal_align="left", vertical_align="bottom",
@@ -91,7 +95,7 @@ def drawers(category, cls):
                  text_color="202020")]
 
 
-MEANINGS = {rules.POIS: "icon", rules.PLACES: "icon", rules.WATER: "area", rules.FOREST: "area",
+MEANINGS = {rules.POIS: "icon", rules.PLACES: "icon", CAMERAS: "icon", rules.WATER: "area", rules.FOREST: "area",
             rules.LAND_USE: "area", rules.BUILDINGS: "area"}
 
 
@@ -99,7 +103,7 @@ def categories(used):
     """The style's category list (make_map.py's form), in drawing order:
     areas, then lines, then icons."""
     order = [rules.LAND_USE, rules.FOREST, rules.WATER, rules.BUILDINGS, rules.WATERWAYS, rules.BORDERS,
-             rules.RAIL, rules.PATHS, rules.ROADS, rules.POIS, rules.PLACES]
+             rules.RAIL, rules.PATHS, rules.ROADS, rules.POIS, rules.PLACES, CAMERAS]
     out = []
     for category in order:
         if category not in used:

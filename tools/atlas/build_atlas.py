@@ -15,6 +15,7 @@ when complete; the documents name OUT's final path. Written into OUT:
                    hydra_tab.bin, nav.bin)
   graph.json       the road graph as mkgraph.py describes it, for the oracles
   images/small/poi/, images/large/poi/   the icons
+  europe/          the continent's data: the speed-camera table speed_cameras.ttr
   manifest.json    per entity its ids, class, flags and OSM element
   report.txt       counts, skips and warnings
   README.txt       the data's licence notice
@@ -39,8 +40,10 @@ import osm_read  # noqa: E402
 import osm_rules as rules  # noqa: E402
 import atlas_style  # noqa: E402
 import road_graph  # noqa: E402
+import speed_cameras  # noqa: E402
 
 SHEET_ID, MAP_ID, FOLDER = "switzerland_ta", 78, "liechtenstein"
+CAMERA_FOLDER = "europe"  # the continent's data folder: the speed-camera table
 BOX = make_mef.BOX_UNIT
 ORIGIN_UNIT = make_mef.ORIGIN_UNIT
 ROW_FLAG = 0x08
@@ -497,10 +500,15 @@ def build(osm_file, work, final, report):
         files["cat%03d.mef" % category] = category_file(tree, members, kind)
     road_graph.write(extract, [e for e in entities if e["category"] == rules.ROADS], len(tree.boxes), folder, work,
                      report)
+    cameras = speed_cameras.collect(extract, report)
+    if cameras:
+        files["cat%03d.mef" % speed_cameras.CATEGORY] = speed_cameras.category_file(cameras, tree.boxes[0], stamp)
+        used[speed_cameras.CATEGORY] = {speed_cameras.CLASS}
     final_folder = os.path.join(final, FOLDER) + "/"
     style_file = os.path.join(final, "style.xml")
     truth = {
-        "sheets": [{"id": "europe_ta", "level": "continent", "boundary": bounds, "sheets": [
+        "sheets": [{"id": "europe_ta", "level": "continent", "boundary": bounds, "folder": CAMERA_FOLDER,
+                    "data_path": os.path.join(final, CAMERA_FOLDER) + "/", "sheets": [
             {"id": SHEET_ID, "map_id": MAP_ID, "caption": "Liechtenstein", "level": "country", "boundary": bounds,
              "folder": FOLDER, "data_path": final_folder, "files": files}]}],
         "categories": atlas_style.categories(used),
@@ -513,6 +521,8 @@ def build(osm_file, work, final, report):
     make_map.write_atlas_document(truth, work)
     make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"))
     write_relations(folder, streets, pois, places, stamp)
+    if cameras:
+        run("mkttr.py", [os.path.join(work, CAMERA_FOLDER, "speed_cameras.ttr")], speed_cameras.table(cameras, stamp))
     write_conversions(folder, entities)
     with open(os.path.join(work, "dbs_config.xml"), "w") as f:
         f.write(dbs_config())
