@@ -3,7 +3,8 @@
 // shortest and quickest. Ours runs through the whole provider over an atlas;
 // Routino in process through libroutino (database loaded once), and for
 // reference as one routino-router run per query (process start and database
-// load included). Prints both engines' times and lengths; fails when the
+// load included). Then the route table of the sample atlas
+// (routino_sample_table.h). Prints both engines' times and lengths; fails when the
 // shortest lengths differ by more than 1 % (Routino keeps segment lengths in
 // whole metres, truncated, on a 6378.137 km sphere: about 0.3 % under ours).
 #include <routino.h>
@@ -24,6 +25,7 @@
 #include "mapdata/AtlasTree.h"
 #include "platform/text_codec.h"
 #include "routing/RoutingProvider.h"
+#include "routino_sample_table.h"
 
 namespace {
 
@@ -203,5 +205,5 @@ int main() {
     std::printf("FAILED: the shortest lengths differ by more than 1 %%\n");
     return 1;
   }
-  return 0;
+  return runSampleTable(folder) ? 0 : 1;
 }

@@ -1,0 +1,220 @@
+// The route table of the sample atlas: ten pairs of places, ends at the
+// junction nearest each place, shortest and quickest, through the whole
+// routing provider and through libroutino in process (its database from
+// planetsplitter --prune-none over the same extract, so every OSM node stays
+// a node; the motorcar profile with neutral preferences in a copy of
+// profiles.xml, so that shortest is distance alone).
+#include "routino_sample_table.h"
+
+#include <routino.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mapdata/AtlasTree.h"
+#include "platform/text_codec.h"
+#include "routing/RoutingProvider.h"
+
+namespace {
+
+constexpr int kPasses = 20;  // timed passes over the table after a warm-up
+const std::string kRoutinoData = "/usr/share/routino/";
+constexpr double kSpheres = 6378137.0 / 6380935.276;  // Routino's earth over ours
+
+// Prints per pair: name, start key, start fraction, end key, end fraction,
+// and the end nodes' latitude and longitude as the extract writes them.
+constexpr char kPairs[] = R"PY(
+import bz2, json, re, sys
+sample, osm = sys.argv[1], sys.argv[2]
+places = [("Vaduz", 6252), ("Schaan", 17628), ("Balzers", 8577), ("Triesen", 14253), ("Eschen", 23501),
+          ("Ruggell", 2679), ("Malbun", 35587), ("Planken", 175), ("Schellenberg", 31818), ("Nendeln", 22707),
+          ("Schaanwald", 23452)]
+pairs = [("Vaduz", "Schaan"), ("Schaan", "Vaduz"), ("Vaduz", "Balzers"), ("Triesen", "Eschen"),
+         ("Balzers", "Ruggell"), ("Vaduz", "Malbun"), ("Ruggell", "Malbun"), ("Schaan", "Planken"),
+         ("Eschen", "Schellenberg"), ("Nendeln", "Schaanwald")]
+node_of = dict(places)
+roads = sorted((e for e in json.load(open(sample + "/manifest.json"))["entities"] if e["category"] == 1),
+               key=lambda e: (e["plot"], e["entity"]))
+attrs = [e["attr"] for e in json.load(open(sample + "/graph.json"))["edges"]]
+def end(node):
+    for i, e in enumerate(roads):
+        if attrs[i] >> 16 & 3 != 3 and attrs[i] >> 11 & 15 != 7 and node in (e["osm"]["first_node"], e["osm"]["last_node"]):
+            return "%d:%d" % (e["plot"], e["entity"]), 0 if e["osm"]["first_node"] == node else 1
+coords = {}
+for line in bz2.open(osm, "rt", encoding="utf-8"):
+    m = re.search(r'<node id="(\d+)"[^>]* lat="([^"]+)" lon="([^"]+)"', line)
+    if m and int(m.group(1)) in node_of.values():
+        coords[int(m.group(1))] = m.group(2) + " " + m.group(3)
+for a, b in pairs:
+    (ka, fa), (kb, fb) = end(node_of[a]), end(node_of[b])
+    print(a + "-" + b, ka, fa, kb, fb, coords[node_of[a]], coords[node_of[b]])
+)PY";
+
+// The motorcar profile of profiles.xml with every highway preference at 100
+// and every property at 50.
+constexpr char kNeutralProfile[] = R"PY(
+import re, sys
+text = open(sys.argv[1]).read()
+start = text.index('<profile name="motorcar"')
+stop = text.index('</profile>', start)
+body = re.sub(r'(<preference highway="[a-z]+" +percent=")\d+', r'\g<1>100', text[start:stop])
+body = re.sub(r'(<property type="[a-z]+" +percent=")\d+', r'\g<1>50', body)
+open(sys.argv[2], "w").write(text[:start] + body + text[stop:])
+)PY";
+
+using Clock = std::chrono::steady_clock;
+
+struct Pair {
+  std::string name;
+  MapEdgeKey from, to;
+  double fromFraction = 0, toFraction = 0;
+  double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+};
+
+// Runs the script (written to `path`) with the arguments; its output.
+bool python(const std::string& path, const char* script, const std::string& args, std::string& output) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), std::fclose);
+  if (!file || std::fputs(script, file.get()) < 0) return false;
+  file.reset();
+  std::string command = "/usr/bin/python3 " + path + " " + args;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return false;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, n);
+  return pclose(pipe.release()) == 0;
+}
+
+MapEdgeKey key(const std::string& plotEntity) {
+  unsigned plot = 0, entity = 0;
+  std::sscanf(plotEntity.c_str(), "%u:%u", &plot, &entity);
+  return MapEdgeKey{78, uint16_t(plot), uint16_t(entity), 0};
+}
+
+std::vector<Pair> readPairs(const std::string& text) {
+  std::vector<Pair> pairs;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    Pair p;
+    std::string from, to;
+    if (fields >> p.name >> from >> p.fromFraction >> to >> p.toFraction >> p.lat1 >> p.lon1 >> p.lat2 >> p.lon2) {
+      p.from = key(from);
+      p.to = key(to);
+      pairs.push_back(p);
+    }
+  }
+  return pairs;
+}
+
+// Metres of our route: the items' whole metres added up; -1 without a route.
+long ourMetres(routing::RoutingProvider& provider, const Pair& p) {
+  auto items = provider.computeRoute(p.from, p.fromFraction, true, p.to, p.toFraction);
+  if (!items || items->empty()) return -1;
+  long metres = 0;
+  for (const RouteItem& item : *items) metres += item.length;
+  return metres;
+}
+
+// Routino's length in metres; -1 without a route.
+double routinoMetres(Routino_Database* database, Routino_Profile* profile, Routino_Translation* translation,
+                     const Pair& p, int option) {
+  Routino_Waypoint* waypoints[2] = {Routino_FindWaypoint(database, profile, p.lat1, p.lon1),
+                                    Routino_FindWaypoint(database, profile, p.lat2, p.lon2)};
+  double metres = -1;
+  if (waypoints[0] && waypoints[1]) {
+    Routino_Output* route = Routino_CalculateRoute(database, profile, translation, waypoints, 2,
+                                                   option | ROUTINO_ROUTE_LIST_TEXT_ALL, nullptr);
+    if (route) {
+      const Routino_Output* last = route;
+      while (last->next) last = last->next;
+      metres = 1000.0 * last->dist;
+      Routino_DeleteRoute(route);
+    }
+  }
+  std::free(waypoints[0]);
+  std::free(waypoints[1]);
+  return metres;
+}
+
+template <typename Query>
+double routesPerSecond(size_t count, Query query) {
+  for (size_t i = 0; i < count; ++i) query(i);  // warm
+  Clock::time_point start = Clock::now();
+  for (int pass = 0; pass < kPasses; ++pass) {
+    for (size_t i = 0; i < count; ++i) query(i);
+  }
+  return kPasses * count / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+bool runSampleTable(const std::string& folder) {
+  const std::string sample = AMBREL_SAMPLE_DIR;
+  const std::string osm = AMBREL_SAMPLE_OSM;
+  std::string text;
+  if (!python(folder + "/pairs.py", kPairs, sample + " " + osm, text) ||
+      std::system(("planetsplitter --dir=" + folder + " --prefix=li --prune-none --tagging=" + kRoutinoData +
+                   "tagging.xml " + osm + " > " + folder + "/li.log 2>&1").c_str()) != 0) {
+    std::fprintf(stderr, "sample table: could not read the sample atlas or build Routino's database\n");
+    return false;
+  }
+  std::string ignored;
+  const std::string profiles = folder + "/neutral-profiles.xml";
+  if (!python(folder + "/neutral.py", kNeutralProfile, kRoutinoData + "profiles.xml " + profiles, ignored)) {
+    return false;
+  }
+  std::vector<Pair> pairs = readPairs(text);
+
+  AtlasTree atlas(platform::utf8ToUtf16(sample + "/atlas.xml"));
+  atlas.setSelectionById(u"allmaps", 1);
+  atlas.selectAll(AtlasSheet::kOn);
+  routing::RoutingProvider provider;
+  Routino_Database* database = Routino_LoadDatabase(folder.c_str(), "li");
+  if (pairs.size() != 10 || !provider.open(atlas) || !database ||
+      Routino_ParseXMLProfiles(profiles.c_str()) != 0 ||
+      Routino_ParseXMLTranslations((kRoutinoData + "translations.xml").c_str()) != 0) {
+    std::fprintf(stderr, "sample table: the atlas or Routino's database and files did not load\n");
+    return false;
+  }
+  Routino_Profile* profile = Routino_GetProfile("motorcar");
+  Routino_Translation* translation = Routino_GetTranslation("en");
+  bool ok = profile && translation && Routino_ValidateProfile(database, profile) == ROUTINO_ERROR_NONE;
+
+  std::printf("\nLiechtenstein, %zu pairs (routes per second over %d passes, warm)\n", pairs.size(), kPasses);
+  std::printf("%-22s %10s %10s %10s\n", "pair", "ambrel m", "routino m", "quickest");
+  for (const Pair& p : pairs) {
+    if (!ok) break;
+    provider.setRouteType(0, 0);
+    long ours = ourMetres(provider, p);
+    double theirs = routinoMetres(database, profile, translation, p, ROUTINO_ROUTE_SHORTEST);
+    provider.setRouteType(1, 0);
+    long quickest = ourMetres(provider, p);
+    std::printf("%-22s %10ld %10.0f %10ld\n", p.name.c_str(), ours, theirs, quickest);
+    // Routino keeps segments in whole metres, truncated, on a smaller sphere:
+    // 1-2 % under ours on this table (the tests hold the exact bound).
+    if (ours < 0 || quickest < 0 || theirs < 0.97 * ours * kSpheres || theirs > ours + 10) ok = false;
+  }
+  if (ok) {
+    for (int type = 0; type < 2; ++type) {
+      provider.setRouteType(type, 0);
+      double ambrel = routesPerSecond(pairs.size(), [&](size_t i) { ourMetres(provider, pairs[i]); });
+      int option = type == 0 ? ROUTINO_ROUTE_SHORTEST : ROUTINO_ROUTE_QUICKEST;
+      double routino = routesPerSecond(
+          pairs.size(), [&](size_t i) { routinoMetres(database, profile, translation, pairs[i], option); });
+      std::printf("%-9s ambrel %8.0f routes/s, routino in process %8.0f routes/s (ambrel / routino %.2fx)\n",
+                  type == 0 ? "shortest" : "quickest", ambrel, routino, ambrel / routino);
+    }
+  } else {
+    std::printf("FAILED: a route is missing or a Routino length is outside the bound\n");
+  }
+  Routino_UnloadDatabase(database);
+  Routino_FreeXMLProfiles();
+  Routino_FreeXMLTranslations();
+  return ok;
+}
