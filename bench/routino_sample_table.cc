@@ -43,7 +43,8 @@ roads = sorted((e for e in json.load(open(sample + "/manifest.json"))["entities"
 attrs = [e["attr"] for e in json.load(open(sample + "/graph.json"))["edges"]]
 def end(node):
     for i, e in enumerate(roads):
-        if attrs[i] >> 16 & 3 != 3 and attrs[i] >> 11 & 15 != 7 and node in (e["osm"]["first_node"], e["osm"]["last_node"]):
+        usable = attrs[i] >> 16 & 3 != 3 and attrs[i] >> 11 & 15 != 7
+        if usable and node in (e["osm"]["first_node"], e["osm"]["last_node"]):
             return "%d:%d" % (e["plot"], e["entity"]), 0 if e["osm"]["first_node"] == node else 1
 coords = {}
 for line in bz2.open(osm, "rt", encoding="utf-8"):

@@ -161,7 +161,9 @@ class RoadGraph:
             if not nodes:
                 self.report.add("restriction %d skipped: way %d does not meet node %d" % (rid, way, via))
                 return []
-        return [[a, b] for a in arriving for b in leaving]
+        # A way through the via node arrives and leaves on both its pieces;
+        # turning back onto the arriving edge is never a turn.
+        return [[a, b] for a in arriving for b in leaving if b != a ^ 1]
 
     def description(self):
         edges = []

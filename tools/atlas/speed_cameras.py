@@ -83,7 +83,8 @@ def category_file(cameras, box, stamp):
                  if all(make_mef.fits(v, make_mef.CODING_BITS[coding]) for v in firsts))
     group = {"first": first, "delta": 0, "extra": 0,
              "entities": [{"class": c["class"], "points": c["points"]} for c in cameras]}
-    return {"kind": 2, "header_word": 5, "members": [{"name": "PLOT"}, {"name": "EXTRA", "hex": extra_block(stamp).hex()}],
+    members = [{"name": "PLOT"}, {"name": "EXTRA", "hex": extra_block(stamp).hex()}]
+    return {"kind": 2, "header_word": 5, "members": members,
             "plots": [{"box": list(box), "level": 0, "data": {"origin": origin, "shift": 0, "groups": [group]}}]}
 
 
