@@ -17,6 +17,13 @@ What it holds:
   pois       every POI: its kind, municipality, position, its name (else its
              brand, operator or the kind's caption) and its label (the name,
              brand or operator; empty when none)
+  houses     the addresses ("addr:street" and "addr:housenumber"; a closed
+             way at the mean of its ring's nodes) attached to the nearest edge
+             of their street's row (same name, same municipality); per edge
+             the texts A1, B1, A2, B2: side A the odd numbers, side B the even
+             ones, each from its smallest to its largest, so that every
+             numeric address is listed (a side without one keeps one of its
+             other texts)
   postcodes  the "addr:postcode" values of the country (4-digit 94xx, an
              "LI-" prefix dropped), each at the mean position of the objects
              carrying it and bound to the street rows those objects name
@@ -32,7 +39,7 @@ import make_search_db  # noqa: E402
 from geometry import inside, mean_point  # noqa: E402
 import osm_rules as rules  # noqa: E402
 
-ROW_FLAG = 0x08
+ROW_FLAG, HOUSE_FLAG = 0x08, 0x04
 METRES_PER_MS = 40007863.0 / (360 * 3600000)  # along a meridian
 
 # Table ids of the search relations; those with map entities are their
@@ -136,6 +143,35 @@ def most_common(values):
     return min(counts, key=lambda v: (-counts[v], v)) if counts else ""
 
 
+def leading_number(text):
+    digits = ""
+    for ch in text:
+        if not ch.isdigit():
+            break
+        digits += ch
+    return int(digits) if digits else None
+
+
+def house_texts(numbers):
+    """The texts A1, B1, A2, B2 of an edge's house numbers: side A the odd
+    ones, side B the even ones (a text that is not a number by the parity of
+    its leading number, else on side A)."""
+    sides = {1: ([], []), 0: ([], [])}
+    for text in numbers:
+        lead = leading_number(text)
+        numeric, others = sides[1 if lead is None else lead % 2]
+        (numeric if text.isdigit() else others).append(text)
+    out = []
+    for numeric, others in (sides[1], sides[0]):
+        if numeric:
+            ordered = sorted(set(numeric), key=int)
+            out.append((ordered[0], ordered[-1] if len(ordered) > 1 else ""))
+        else:
+            out.append((min(others), "") if others else ("", ""))
+    (a1, a2), (b1, b2) = out
+    return [a1, b1, a2, b2]
+
+
 class SearchData:
     def __init__(self, extract, collector, entities, report):
         self.report = report
@@ -143,6 +179,7 @@ class SearchData:
         self.streets = self.number_streets(entities)
         self.street_row = {(s["name"], s["area"]): row for row, s in enumerate(self.streets)}
         self.cities, self.pois = self.number_icons(entities)
+        self.attach_addresses(extract)
         self.postcodes = self.collect_postcodes(extract)
 
     def number_streets(self, entities):
@@ -180,6 +217,31 @@ class SearchData:
                              "type": poi_type(e["class"]), "x": x, "y": y,
                              "area": self.places.nearest(e["points"][0]), "entity": e})
         return cities, pois
+
+    def attach_addresses(self, extract):
+        """Gives the edges their house-number texts and flag."""
+        objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())]
+        objects += [(tags, [extract.nodes[r] for r in refs[:-1]]) for _, (refs, tags) in sorted(extract.ways.items())
+                    if len(refs) > 3 and refs[0] == refs[-1]]
+        numbers, unplaced = {}, 0
+        for tags, points in objects:
+            street, number = tags.get("addr:street", "").strip(), tags.get("addr:housenumber", "").strip()
+            if not street or not number:
+                continue
+            point = mean_point(points)
+            row = self.street_row.get((street, self.places.nearest(point)))
+            if row is None:
+                unplaced += 1
+                continue
+            edges = self.streets[row]["entities"]
+            nearest = min(edges, key=lambda e: self.places.flat.to_line(point, e["points"]))
+            numbers.setdefault(id(nearest), (nearest, []))[1].append(number)
+        for e, texts in numbers.values():
+            e["house"] = house_texts(texts)
+            e["flags"] |= HOUSE_FLAG
+        self.report.add("addresses attached to street edges: %d on %d edges" %
+                        (sum(len(t) for _, t in numbers.values()), len(numbers)))
+        self.report.add("addresses naming no street of their municipality: %d" % unplaced)
 
     def collect_postcodes(self, extract):
         """The postcodes with their positions and bound street rows."""
@@ -224,6 +286,8 @@ class SearchData:
             "pois": [{k: p[k] for k in ("name", "label", "type", "x", "y", "area")} | {"entity": ids(p["entity"])}
                      for p in self.pois],
             "postcodes": self.postcodes,
+            "house": [{"plot": e["plot"], "entity": e["entity"], "texts": e["house"]}
+                      for s in self.streets for e in s["entities"] if "house" in e],
         }
 
     def write(self, folder, config_path, stamp):
