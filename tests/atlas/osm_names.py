@@ -9,9 +9,17 @@ As a module: Names(osm_path, collate_table_path) with
   find(kind, prefix) -> the expected texts of the list, sorted
   municipality_of(point) -> the municipality's name (else the nearest's)
   edges            {(street name, municipality): [edge id text, ...]}
+  edge_points      {edge id text: points}
+  addresses        [(street, number, municipality, point)] of the objects
+                   with "addr:street" and "addr:housenumber" (a closed way
+                   at the mean of its ring's nodes)
+  postcode_objects() -> (tags, points) of the objects with "addr:postcode"
+  nearest_edge(address) -> the edge id of the address's street row nearest
+                   to it (local flat metres), None when it has no row
 """
 import contextlib
 import io
+import math
 import sqlite3
 
 from shapely.geometry import Point
@@ -47,9 +55,10 @@ class Names:
         self.places = self.municipalities()
         self.rows = {"area": [(name, name) for name, _, _ in self.places]}
         elements = osm_census.census(osm_path, data)
-        self.edges = {}
+        self.edges, self.edge_points = {}, {}
         for cls in range(7):
             for ident, points in elements.get((1, cls), []):
+                self.edge_points[ident] = points
                 name = first_text(self.ways[ident.split(":")[1]][1], ("name",))
                 if name:
                     where = self.municipality_of(points[len(points) // 2])
@@ -60,6 +69,13 @@ class Names:
         self.rows["poi"] = [(first_text(self.tags(ident), ("name", "brand", "operator")) or CAPTIONS[cls],
                              self.municipality_of(points[0]))
                             for cls in range(12) for ident, points in elements.get((20, cls), [])]
+        self.addresses = []
+        for tags, points in self.objects():
+            street, number = tags.get("addr:street", "").strip(), tags.get("addr:housenumber", "").strip()
+            if street and number:
+                x = sum(p[0] for p in points) / len(points)
+                y = sum(p[1] for p in points) / len(points)
+                self.addresses.append((street, number, self.municipality_of((x, y)), (x, y)))
         self.db = sqlite3.connect(":memory:")
         self.db.execute("CREATE VIRTUAL TABLE names USING fts5(folded, kind UNINDEXED, name UNINDEXED, "
                         "place UNINDEXED)")
@@ -127,3 +143,31 @@ class Names:
                 place = next(iter(places))
                 texts.append(name + (", " + (place if place != name else "") if kind == "poi" else ""))
         return sorted(texts)
+
+    def objects(self):
+        """(tags, points) of the tagged nodes and closed ways (without the
+        closing node)."""
+        out = [(tags, [self.nodes[n]]) for n, tags in self.node_tags.items()]
+        out += [(tags, [self.nodes[n] for n in refs[:-1]]) for refs, tags in self.ways.values()
+                if len(refs) > 3 and refs[0] == refs[-1]]
+        return out
+
+    def postcode_objects(self):
+        """(tags, points) of the objects carrying "addr:postcode"."""
+        return [(tags, points) for tags, points in self.objects() if "addr:postcode" in tags]
+
+    def nearest_edge(self, address):
+        street, _, place, (x, y) = address
+        if (street, place) not in self.edges:
+            return None
+        east = math.cos(math.radians(y / 3600000.0))
+
+        def distance(points):
+            best = float("inf")
+            for (ax, ay), (bx, by) in zip(points, points[1:]):
+                dx, dy = (bx - ax) * east, by - ay
+                length = dx * dx + dy * dy
+                t = 0 if length == 0 else max(0, min(1, ((x - ax) * east * dx + (y - ay) * dy) / length))
+                best = min(best, math.hypot((x - ax) * east - t * dx, y - ay - t * dy))
+            return best
+        return min(self.edges[(street, place)], key=lambda ident: distance(self.edge_points[ident]))
