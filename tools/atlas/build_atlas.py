@@ -9,15 +9,19 @@ when complete; the documents name OUT's final path. Written into OUT:
                    data folder is OUT/liechtenstein/; the application
                    settings (style documents, fonts, images, search config)
   style.xml        categories and drawers
-  dbs_config.xml   the label ("T") and detail ("L") lookup tables
-  liechtenstein/   catNNN.mef per category, street.ttr, city.ttr, poi.ttr and
-                   the id-conversion tables
+  dbs_config.xml   the search templates, the label ("T") and detail ("L")
+                   lookup tables and the POI code tables
+  liechtenstein/   catNNN.mef per category, the search database (search_db.py:
+                   area, street, city, poi and pcd_area relation files, the
+                   postcode binding) and the id-conversion tables with the
+                   house numbers
   images/small/poi/, images/large/poi/   the icons
   manifest.json    per entity its ids, class, flags and OSM element
   report.txt       counts, skips and warnings
   README.txt       the data's licence notice
 Bad input: one line "OSM_FILE: fault" on standard error, exit status 1, OUT
-unchanged.
+unchanged. With AMBREL_DEV_TOOL naming ambrel-dev in the environment the
+relation files get their NAME words indexes.
 """
 import json
 import math
@@ -408,7 +412,7 @@ def build(osm_file, work, final, report):
     }
     make_map.write_atlas_document(truth, work)
     make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"))
-    search.write(folder, os.path.join(work, "dbs_config.xml"), stamp)
+    search.write(folder, os.path.join(work, "dbs_config.xml"), stamp, os.environ.get("AMBREL_DEV_TOOL"))
     write_icons(work, atlas_style.icons(used))
     with open(os.path.join(work, "README.txt"), "w") as f:
         f.write(NOTICE)

@@ -31,6 +31,7 @@ Positions are in ms of arc.
 """
 import math
 import os
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -46,6 +47,10 @@ METRES_PER_MS = 40007863.0 / (360 * 3600000)  # along a meridian
 # categories.
 TABLE_IDS = {"street": rules.ROADS, "poi": rules.POIS, "city": rules.PLACES, "area": 30, "pcd_area": 31,
              "db_postcode": 33}
+
+# The relation files with a NAME words index, and its options.
+INDEXED = ("area", "street", "city", "poi", "pcd_area")
+WORDS_INDEX = "sorted=no,split=16,op=words"
 
 # POI groups of the code tables: (group id, caption, POI classes).
 POI_GROUPS = [(1, "Car", (0, 1)), (2, "Food and drink", (2,)), (3, "Lodging", (3,)), (4, "Shopping", (4,)),
@@ -290,9 +295,15 @@ class SearchData:
                       for s in self.streets for e in s["entities"] if "house" in e],
         }
 
-    def write(self, folder, config_path, stamp):
-        """Writes the map folder's search files and the configuration."""
+    def write(self, folder, config_path, stamp, indexer=None):
+        """Writes the map folder's search files and the configuration; with
+        `indexer` (the path of ambrel-dev) also the NAME words index of every
+        relation file."""
         make_search_db.write_database(folder, self.truth(), stamp)
+        if indexer:
+            for table in INDEXED:
+                subprocess.run([indexer, "ttr-index", os.path.join(folder, table + ".ttr"), "NAME", WORDS_INDEX],
+                               check=True, stdout=subprocess.DEVNULL)
         with open(config_path, "w") as f:
             f.write(make_search_db.dbs_config(codes(), TABLE_IDS, positions="xy", lookups=True,
                                             city_areas=True))
