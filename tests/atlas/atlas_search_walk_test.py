@@ -53,6 +53,7 @@ def main():
     check = Checks()
     with tempfile.TemporaryDirectory() as home:
         os.environ["XDG_CONFIG_HOME"] = home
+        street_rows(names, entities, check)
         address(names, map_ids, check)
         house_numbers(names, map_ids, check)
         postcodes(names, check)
@@ -63,6 +64,36 @@ def main():
     for f in check.failures[:20]:
         print(f)
     return 1 if check.failures else 0
+
+
+def ttr_rows(table):
+    """The rows of a relation file of the sample, each a list of its texts."""
+    path = os.path.join(sample.SAMPLE, "liechtenstein", table + ".ttr")
+    return [[field[1:-1] if field.startswith("'") else field for field in line.split("\t")[1:]]
+            for line in sample.tool("ttr-rows", path).splitlines()]
+
+
+def street_rows(names, entities, check):
+    """Every named road edge converts to the street row of its name and
+    municipality, and the rows convert back to exactly the named edges."""
+    areas = [row[0] for row in ttr_rows("area")]
+    streets = [(row[0], areas[int(row[1])]) for row in ttr_rows("street")]
+    check.expect("street rows", sorted(streets), names.rows["street"])
+    where = {ident: key for key, idents in names.edges.items() for ident in idents}
+    edges = [e for e in entities if e["category"] == 1 and sample.osm_id(e) in where]
+    with tempfile.TemporaryDirectory() as work:
+        ids = os.path.join(work, "ids.txt")
+        with open(ids, "w") as f:
+            f.writelines("1 78 %d %d %d\n" % (e["plot"], e["entity"], e["flags"] | 0x18) for e in edges)
+        rows = [int(line.split()[2]) for line in
+                sample.tool("convert", "--atlas", sample.ATLAS, "m2d", "--one3", ids).splitlines()]
+        with open(ids, "w") as f:
+            f.writelines("1 78 %d\n" % row for row in range(len(streets)))
+        back = sorted(tuple(int(v) for v in line.split()[2:4]) for line in
+                      sample.tool("convert", "--atlas", sample.ATLAS, "d2m", ids).splitlines())
+    wrong = [sample.osm_id(e) for e, row in zip(edges, rows) if streets[row] != where[sample.osm_id(e)]]
+    check.expect("edges converting to another row", (len(rows), wrong[:5]), (len(edges), []))
+    check.expect("rows converting back", back, sorted((e["plot"], e["entity"]) for e in edges))
 
 
 def address(names, map_ids, check):
