@@ -4,6 +4,7 @@ numeric house number of a street, the postcodes and their streets, an
 unnamed POI, and the search configuration's documents. The expectations
 come from osm_names.py's own reading of the extract."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -15,10 +16,10 @@ POSTCODES = ["9485", "9487", "9488", "9490", "9492", "9493", "9494", "9495", "94
 STREETS_9490 = ["Fürst-Franz-Josef-Strasse", "Gewerbeweg", "Heiligkreuz", "Schaanerstrasse", "Städtle"]
 
 
-def walk(*steps):
+def walk(*steps, atlas=sample.ATLAS):
     """Per step: {"state", "rows": [(key, text)], "built": ids text}."""
     out = []
-    text = sample.tool("search", "walk", "--atlas", sample.ATLAS, "--style", sample.STYLE, *steps)
+    text = sample.tool("search", "walk", "--atlas", atlas, "--style", sample.STYLE, *steps)
     for line in text.splitlines():
         if line.startswith("step "):
             out.append({"step": line[5:], "rows": [], "built": None})
@@ -147,14 +148,29 @@ def postcodes(names, check):
         mx = sum(p[0] for p in points) / max(len(points), 1)
         my = sum(p[1] for p in points) / max(len(points), 1)
         check.expect("position of %s within 1 ms of arc" % code, abs(x - mx) <= 1 and abs(y - my) <= 1, True)
-    steps = walk("event:8", "type:9490", "pick:9490", "down", "down")
-    check.expect("pick:9490 state", steps[2]["state"], 4)
-    streets = sorted({row for step in steps[2:] for row in step["rows"] if row[1] != "ANY"})
-    check.expect("streets of 9490", sorted(text for _, text in streets), STREETS_9490)
+    with tempfile.TemporaryDirectory() as work:
+        for indexes, atlas in ((True, sample.ATLAS), (False, without_indexes(work))):
+            steps = walk("event:8", "type:9490", "pick:9490", "down", "down", atlas=atlas)
+            check.expect("pick:9490 state (indexes %s)" % indexes, steps[2]["state"], 4)
+            streets = sorted({row for step in steps[2:] for row in step["rows"] if row[1] != "ANY"})
+            check.expect("streets of 9490 (indexes %s)" % indexes, sorted(text for _, text in streets),
+                         STREETS_9490)
     area = walk("event:8", "type:94")
     check.expect("94490 in City/Region", any("94490" in t for step in area for t in texts(step)), False)
     with open(os.path.join(sample.SAMPLE, "report.txt")) as f:
         check.expect("94490 reported", "'94490'" in f.read(), True)
+
+
+def without_indexes(work):
+    """A copy of the sample without its words indexes; answers its atlas."""
+    copy = os.path.join(work, "liechtenstein")
+    shutil.copytree(sample.SAMPLE, copy, ignore=shutil.ignore_patterns("*.thf"))
+    path = os.path.join(copy, "atlas.xml")
+    with open(path) as f:
+        text = f.read().replace(sample.SAMPLE, copy)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
 
 
 def unnamed_poi(entities, check):
