@@ -201,7 +201,8 @@ def unnamed_poi(entities, check):
 
 def documents(check):
     """The search configuration is well-formed XML and holds the street
-    template and the POI groups in locale order."""
+    template and the POI groups in locale order; the relation files have
+    their words indexes."""
     config = os.path.join(sample.SAMPLE, "dbs_config.xml")
     check.expect("xmllint", subprocess.run(["xmllint", "--noout", config]).returncode, 0)
     street = sample.tool("dbs", "--doc", config, "purpose", "street")
@@ -214,6 +215,9 @@ def documents(check):
     kinds = [line.split("\t")[1] for line in sample.tool("dbs", "--doc", config, "table", "poinames_1").splitlines()
              if "\t" in line]
     check.expect("car kinds", kinds, ["Fuel station", "Parking"])
+    folder = os.path.join(sample.SAMPLE, "liechtenstein")
+    check.expect("words indexes", sorted(n for n in os.listdir(folder) if n.endswith(".thf")),
+                 ["area_NAME.thf", "city_NAME.thf", "pcd_area_NAME.thf", "poi_NAME.thf", "street_NAME.thf"])
 
 
 if __name__ == "__main__":
