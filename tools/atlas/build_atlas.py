@@ -9,24 +9,28 @@ when complete; the documents name OUT's final path. Written into OUT:
                    data folder is OUT/liechtenstein/; the application
                    settings (style documents, fonts, images, search config)
   style.xml        categories and drawers
-  dbs_config.xml   the search templates, the label ("T") and detail ("L")
-                   lookup tables and the POI code tables
-  liechtenstein/   catNNN.mef per category, the search database (search_db.py:
-                   area, street, city, poi and pcd_area relation files, the
-                   postcode binding) and the id-conversion tables with the
-                   house numbers
+  dbs_config.xml   the label ("T") and detail ("L") lookup tables
+  liechtenstein/   catNNN.mef per category, street.ttr, city.ttr, poi.ttr and
+                   the id-conversion tables
   images/small/poi/, images/large/poi/   the icons
   manifest.json    per entity its ids, class, flags and OSM element
   report.txt       counts, skips and warnings
   README.txt       the data's licence notice
 Bad input: one line "OSM_FILE: fault" on standard error, exit status 1, OUT
-unchanged. With AMBREL_DEV_TOOL naming ambrel-dev in the environment the
-relation files get their NAME words indexes.
+unchanged.
+
+The search database (search_db.py) adds to liechtenstein/ the area.ttr and
+pcd_area.ttr relation files, the postcode binding pcd_binding.tth and the
+house numbers (tie_3_m2h.tth, house_number.tcb), and to dbs_config.xml the
+search templates and the POI code tables. With AMBREL_DEV_TOOL naming
+ambrel-dev in the environment the relation files get their NAME words
+indexes.
 """
 import json
 import math
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -45,7 +49,6 @@ from geometry import inside, mean_point  # noqa: E402
 SHEET_ID, MAP_ID, FOLDER = "switzerland_ta", 78, "liechtenstein"
 BOX = make_mef.BOX_UNIT
 ORIGIN_UNIT = make_mef.ORIGIN_UNIT
-ROW_FLAG = 0x08
 LEAF_METRES = 1000
 METRES_PER_MS = 40007863.0 / (360 * 3600000)  # along a meridian
 NOTICE = ("Map data (c) OpenStreetMap contributors, Open Database License 1.0\n"
@@ -350,6 +353,13 @@ def category_file(tree, entities, kind):
         plot["box"] = box
         assert all(-32768 <= v < 32768 for v in box)
     return {"kind": kind, "header_word": 5, "plots": plots}
+
+
+def run(tool, args, description):
+    """Runs a fixture writer over a JSON description."""
+    subprocess.run([sys.executable, os.path.join(FIXTURES, tool)] + args,
+                   input=json.dumps(description, ensure_ascii=False).encode("utf-8"),
+                   check=True, stdout=subprocess.DEVNULL)
 
 
 # --- Icons --------------------------------------------------------------------
