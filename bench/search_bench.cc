@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app_core/TranslateCbk.h"
+#include "fts5_prefix.h"
 #include "mapdata/AtlasTree.h"
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
@@ -108,20 +109,8 @@ void BM_Fts5Prefix(benchmark::State& state, const char* prefix) {
   std::stringstream sql;
   sql << in.rdbuf();
   if (sqlite3_exec(db, sql.str().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-  sqlite3_stmt* query = nullptr;
-  sqlite3_prepare_v2(db, "SELECT NAME FROM street_fts WHERE street_fts MATCH ? LIMIT 100", -1, &query, nullptr);
-  std::string match = std::string("NAME: \"") + prefix + "\"*";
-  int rows = 0;
-  for (auto _ : state) {
-    sqlite3_reset(query);
-    sqlite3_bind_text(query, 1, match.c_str(), -1, SQLITE_TRANSIENT);
-    rows = 0;
-    while (sqlite3_step(query) == SQLITE_ROW) ++rows;
-    benchmark::DoNotOptimize(rows);
-  }
-  state.counters["rows"] = rows;
-  sqlite3_finalize(query);
-  sqlite3_close(db);
+  bench_fts5::timePrefixQuery(state, db, "SELECT NAME FROM street_fts WHERE street_fts MATCH ? LIMIT 100",
+                              std::string("NAME: \"") + prefix + "\"*");
 }
 BENCHMARK_CAPTURE(BM_Fts5Prefix, common_b, "b")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Fts5Prefix, rare_qua, "qua")->Unit(benchmark::kMillisecond);

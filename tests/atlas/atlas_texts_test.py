@@ -3,7 +3,9 @@
 every named road edge and every icon converts to a database id whose label
 ("T") texts give the name python reads from the extract (the name, else a
 POI's brand, else its operator, trimmed; empty when none) and, for roads,
-the "ref" as the house number. Unnamed road edges have no row flag."""
+as the house number the "ref" most of the edges of its street row carry
+(ties: the smaller text; a row holds a name in one municipality). Unnamed
+road edges have no row flag."""
 import os
 import sys
 import tempfile
@@ -27,8 +29,17 @@ def tags_of(entity, node_tags, ways):
     return ways[str(osm["id"])][1] if osm["kind"] == "way" else node_tags[str(osm["id"])]
 
 
+def most_common(values):
+    counts = {}
+    for v in values:
+        if v:
+            counts[v] = counts.get(v, 0) + 1
+    return min(counts, key=lambda v: (-counts[v], v)) if counts else ""
+
+
 def texts_of(rows, option, work):
-    """(name, house) per manifest entity, through `convert m2d` and `texts`."""
+    """(database row, (name, house)) per manifest entity, through `convert
+    m2d` and `texts`."""
     ids = os.path.join(work, "ids.txt")
     with open(ids, "w") as f:
         f.writelines("%d %d %d %d %d\n" % (e["category"], sample.SHEET, e["plot"], e["entity"],
@@ -42,7 +53,8 @@ def texts_of(rows, option, work):
         if line.startswith("  found"):
             name = line.split(' name "', 1)[1].split('" house "', 1)
             out.append((name[0], name[1].split('" description', 1)[0]))
-    return len(converted.splitlines()), out
+    db_rows = [int(line.split()[2]) for line in converted.splitlines()]
+    return len(converted.splitlines()), list(zip(db_rows, out))
 
 
 def main():
@@ -61,10 +73,13 @@ def main():
             if count != len(rows) or len(texts) != len(rows):
                 failures.append("%s: %d ids, %d texts for %d entities" % (option, count, len(texts), len(rows)))
                 continue
-            for e, (name, house) in zip(rows, texts):
+            refs = {}
+            for e, (row, _) in zip(rows, texts):
+                refs.setdefault(row, []).append(tags_of(e, node_tags, ways).get("ref", "").strip())
+            for e, (row, (name, house)) in zip(rows, texts):
                 tags = tags_of(e, node_tags, ways)
                 keys = ("name", "brand", "operator") if e["category"] == 20 else ("name",)
-                want = (expected_name(tags, keys), tags.get("ref", "").strip() if e["category"] == 1 else "")
+                want = (expected_name(tags, keys), most_common(refs[row]) if e["category"] == 1 else "")
                 if (name, house) != want:
                     failures.append("%s: texts %s, expected %s" % (sample.osm_id(e), (name, house), want))
     unnamed_pois = sum(1 for e in icons if e["category"] == 20 and not expected_name(

@@ -1,6 +1,7 @@
 // Relation files, the file driver and TTH tables: "ttr-info" shows what a
 // relation file holds, "ttr-rows" its rows, "ttr-driver" what a driver finds
-// in a folder, "tth-values" the values of a TTH table file.
+// in a folder, "tth-values" the values of a TTH table file, "ttr-index"
+// builds an index file of a relation file.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -43,6 +44,27 @@ int runTtrInfo(const Arguments& args) {
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+// ttr-index FILE COLUMN OPTIONS: builds the index of one column beside the
+// relation file, named after the relation and the column, with the storage
+// engine's index options (e.g. "sorted=no,split=16,op=words").
+int runTtrIndex(const Arguments& args) {
+  if (args.size() != 3) {
+    std::fprintf(stderr, "usage: ttr-index FILE COLUMN OPTIONS\n");
+    return 2;
+  }
+  try {
+    filedriver::FilePath path(platform::utf8ToUtf16(args[0]));
+    std::string table = nolt::toNarrow(path.fileName(true));
+    tie_engine::driverTtr driver;
+    tie_engine::relationTtr2 r(driver, table, path);
+    r.createIndex(table + "_" + args[1], {args[1]}, args[2]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", args[0].c_str(), e.what());
     return 1;
   }
   return 0;
@@ -128,6 +150,8 @@ int runTthValues(const Arguments& args) {
 const Registration kTtrInfo("ttr-info", "ttr-info FILE   a relation file's header and columns", runTtrInfo);
 const Registration kTtrRows("ttr-rows", "ttr-rows FILE [LIMIT]   the rows of a relation file", runTtrRows);
 const Registration kTthValues("tth-values", "tth-values FILE INDEX...   values of a TTH table file", runTthValues);
+const Registration kTtrIndex("ttr-index", "ttr-index FILE COLUMN OPTIONS   builds a column's index of a relation file",
+                             runTtrIndex);
 const Registration kTtrDriver("ttr-driver", "ttr-driver FOLDER   the relations and indexes a file driver finds", runTtrDriver);
 
 }  // namespace

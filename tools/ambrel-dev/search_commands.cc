@@ -33,7 +33,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: search list --atlas FILE PURPOSE MAPKEY [--parent KEY] [--same-map] [--page N] [--page-size N] "
-    "[TEXT]\n"
+    "[TEXT...]\n"
+    "         (several texts: each text's page after a line \"text TEXT\")\n"
     "       search walk --atlas FILE --style FILE STEP...\n"
     "         STEP: event:N choose:KEY pick:TEXT type:TEXT next back home up down\n"
     "         prints each step's page (rows: key, text, selectable, spans) and, on an action page,\n"
@@ -47,7 +48,7 @@ struct ListOptions {
   bool sameMap = false;
   int32_t page = 0;
   int32_t pageSize = 4;
-  std::string text;
+  std::vector<std::string> texts;
 };
 
 bool parseNumber(const std::string& word, int32_t& value) {
@@ -63,7 +64,6 @@ bool parseList(const Arguments& args, ListOptions& options) {
   options.atlas = args[2];
   options.purpose = args[3];
   options.mapKey = args[4];
-  bool textSeen = false;
   for (size_t i = 5; i < args.size(); ++i) {
     const std::string& word = args[i];
     bool hasValue = i + 1 < args.size();
@@ -75,9 +75,8 @@ bool parseList(const Arguments& args, ListOptions& options) {
       if (!parseNumber(args[++i], options.page)) return false;
     } else if (word == "--page-size" && hasValue) {
       if (!parseNumber(args[++i], options.pageSize) || options.pageSize == 0) return false;
-    } else if (!textSeen && word.rfind("--", 0) != 0) {
-      options.text = word;
-      textSeen = true;
+    } else if (word.rfind("--", 0) != 0) {
+      options.texts.push_back(word);
     } else {
       return false;
     }
@@ -139,9 +138,13 @@ int runList(const ListOptions& options) {
   }
   wizard.selectCountry(options.mapKey);
   list->setPageSize(options.pageSize);
-  list->init(platform::utf8ToUtf16(options.text), options.mapKey, options.parent, options.sameMap);
-  for (const SearchRow& row : list->pageRows(options.page)) printRow(row);
-  std::printf("next %d\n", list->canPageDown(options.page) ? 1 : 0);
+  std::vector<std::string> texts = options.texts.empty() ? std::vector<std::string>{""} : options.texts;
+  for (const std::string& text : texts) {
+    if (texts.size() > 1) std::printf("text %s\n", text.c_str());
+    list->init(platform::utf8ToUtf16(text), options.mapKey, options.parent, options.sameMap);
+    for (const SearchRow& row : list->pageRows(options.page)) printRow(row);
+    std::printf("next %d\n", list->canPageDown(options.page) ? 1 : 0);
+  }
   return 0;
 }
 

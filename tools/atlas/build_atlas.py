@@ -21,6 +21,13 @@ when complete; the documents name OUT's final path. Written into OUT:
   README.txt       the data's licence notice
 Bad input: one line "OSM_FILE: fault" on standard error, exit status 1, OUT
 unchanged.
+
+The search database (search_db.py) adds to liechtenstein/ the area.ttr and
+pcd_area.ttr relation files, the postcode binding pcd_binding.tth and the
+house numbers (tie_3_m2h.tth, house_number.tcb), and to dbs_config.xml the
+search templates and the POI code tables. With AMBREL_DEV_TOOL naming
+ambrel-dev in the environment the relation files get their NAME words
+indexes.
 """
 import json
 import math
@@ -41,12 +48,13 @@ import osm_rules as rules  # noqa: E402
 import atlas_style  # noqa: E402
 import road_graph  # noqa: E402
 import speed_cameras  # noqa: E402
+import search_db  # noqa: E402
+from geometry import inside, mean_point  # noqa: E402
 
 SHEET_ID, MAP_ID, FOLDER = "switzerland_ta", 78, "liechtenstein"
 CAMERA_FOLDER = "europe"  # the continent's data folder: the speed-camera table
 BOX = make_mef.BOX_UNIT
 ORIGIN_UNIT = make_mef.ORIGIN_UNIT
-ROW_FLAG = 0x08
 LEAF_METRES = 1000
 METRES_PER_MS = 40007863.0 / (360 * 3600000)  # along a meridian
 NOTICE = ("Map data (c) OpenStreetMap contributors, Open Database License 1.0\n"
@@ -98,6 +106,7 @@ class Collector:
         self.report = report
         self.entities = []
         self.skipped = {}
+        self.municipalities = []  # relation ids of the chosen level-8 boundaries
 
     def points(self, refs):
         return [self.x.nodes[r] for r in refs]
@@ -173,6 +182,7 @@ class Collector:
                      if n not in on_outline]
             if not nodes or not any(inside(mean_point(self.points(nodes)), ring) for ring in outline):
                 continue
+            self.municipalities.append(rid)
             self.border_ways(rid, members, 1, chosen)
         for way_id in sorted(chosen):
             self.add(rules.BORDERS, chosen[way_id], "line", self.points(self.x.ways[way_id][0]),
@@ -249,22 +259,6 @@ class Collector:
         cls = rules.poi_class(tags)
         if cls is not None:
             self.add(rules.POIS, cls, "icon", points, osm, name=name_of(tags, ("name", "brand", "operator")))
-
-
-def mean_point(points):
-    """The mean of the points, rounded half up."""
-    n = len(points)
-    return ((2 * sum(p[0] for p in points) + n) // (2 * n), (2 * sum(p[1] for p in points) + n) // (2 * n))
-
-
-def inside(point, ring):
-    """Even-odd test of a point against a closed ring."""
-    x, y = point
-    result = False
-    for (ax, ay), (bx, by) in zip(ring, ring[1:]):
-        if (ay > y) != (by > y) and x < ax + (bx - ax) * (y - ay) / (by - ay):
-            result = not result
-    return result
 
 
 # --- Plot trees ------------------------------------------------------------------
@@ -367,91 +361,11 @@ def category_file(tree, entities, kind):
     return {"kind": kind, "header_word": 5, "plots": plots}
 
 
-# --- Texts -------------------------------------------------------------------
-
-NAME_UNITS = 47
-WIDE = 14
-INT32 = 6
-IMPLICIT = 4
-
-
-def wide_column(name, texts):
-    units = max([NAME_UNITS] + [len(t.encode("utf-16-le")) // 2 for t in texts])
-    return {"name": name, "type": WIDE, "width": 2 * (units + 1)}
-
-
 def run(tool, args, description):
+    """Runs a fixture writer over a JSON description."""
     subprocess.run([sys.executable, os.path.join(FIXTURES, tool)] + args,
                    input=json.dumps(description, ensure_ascii=False).encode("utf-8"),
                    check=True, stdout=subprocess.DEVNULL)
-
-
-def relation(path, columns, rows, stamp):
-    columns = columns + [{"name": "ID", "type": INT32, "flags": IMPLICIT}]
-    run("mkttr.py", [path], {"magic_instance": stamp, "columns": columns,
-                             "rows": [r + [i] for i, r in enumerate(rows)]})
-
-
-def number_rows(entities):
-    """The rows of the relations street (one per distinct name and "ref"),
-    poi and city (one per icon); sets the row flag of named road edges.
-    Answers the rows of each relation."""
-    streets = sorted({(e["name"], e["ref"]) for e in entities if e["category"] == rules.ROADS and e["name"]})
-    street_row = {pair: row for row, pair in enumerate(streets)}
-    pois, places = [], []
-    for e in entities:
-        if e["category"] == rules.ROADS:
-            if not e["name"]:
-                continue
-            e["flags"] |= ROW_FLAG
-            row = street_row[(e["name"], e["ref"])]
-        elif e["category"] == rules.POIS:
-            row = len(pois)
-            pois.append(e["name"])
-        elif e["category"] == rules.PLACES:
-            row = len(places)
-            places.append(e["name"])
-        else:
-            continue
-        e["row"] = row
-    return streets, pois, places
-
-
-def write_conversions(folder, entities):
-    m2d, d2m = [], {}
-    for e in sorted((e for e in entities if "row" in e), key=lambda e: (e["category"], e["plot"], e["entity"])):
-        m2d.append({"category": e["category"], "plot": e["plot"], "entity": e["entity"], "row": e["row"]})
-        d2m.setdefault((e["category"], e["row"]), []).extend([e["plot"], e["entity"]])
-    truth = {"m2d": m2d,
-             "d2m": [{"category": c, "row": r, "values": v} for (c, r), v in sorted(d2m.items())],
-             "files": ["tie_2_m2d.tth", "tie_2_d2m.tth", "tie_3_m2d.tth", "tie_3_d2m.tth"]}
-    run("make_tie.py", [folder], truth)
-
-
-def write_relations(folder, streets, pois, places, stamp):
-    names = [n for n, _ in streets]
-    relation(os.path.join(folder, "street.ttr"),
-             [wide_column("NAME", names), wide_column("STR_NUMBER", [r for _, r in streets])],
-             [[n, r] for n, r in streets], stamp)
-    relation(os.path.join(folder, "city.ttr"), [wide_column("NAME", places)], [[n] for n in places], stamp)
-    relation(os.path.join(folder, "poi.ttr"), [wide_column("NAME", pois)], [[n] for n in pois], stamp)
-
-
-def lookup_table(name, table_id, caption, purpose, columns):
-    inner = "".join("<table_column><name>%s</name><column_type>wchar</column_type><output>%s</output>"
-                    "</table_column>" % (c, purpose) for c in columns)
-    return ("<db_table><name>%s</name><id>%d</id><user_name>%s</user_name><purpose>%s</purpose>"
-            "<table_column><name>ID</name><column_type>int</column_type><input>%s</input></table_column>%s"
-            "</db_table>" % (name, table_id, caption, purpose, purpose, inner))
-
-
-def dbs_config():
-    tables = ""
-    for purpose in ("T", "L"):
-        tables += lookup_table("street", rules.ROADS, "Street", purpose, ["NAME", "STR_NUMBER"])
-        tables += lookup_table("poi", rules.POIS, "Point of interest", purpose, ["NAME"])
-        tables += lookup_table("city", rules.PLACES, "Place", purpose, ["NAME"])
-    return '<?xml version="1.0" encoding="utf-8"?><config><dbsearch>%s</dbsearch></config>\n' % tables
 
 
 # --- Icons --------------------------------------------------------------------
@@ -479,7 +393,8 @@ def write_icons(out, icons):
 
 def build(osm_file, work, final, report):
     extract = osm_read.read(osm_file)
-    entities = Collector(extract, report).collect()
+    collector = Collector(extract, report)
+    entities = collector.collect()
     if not entities:
         raise osm_read.BadInput("holds no map data")
     xs = [p[0] for e in entities for p in e["points"]]
@@ -489,7 +404,7 @@ def build(osm_file, work, final, report):
     stamp = extract.crc % 32768
     folder = os.path.join(work, FOLDER)
     os.makedirs(folder)
-    streets, pois, places = number_rows(entities)
+    search = search_db.SearchData(extract, collector, entities, report)
     used = {}
     for e in entities:
         used.setdefault(e["category"], set()).add(e["class"])
@@ -516,16 +431,13 @@ def build(osm_file, work, final, report):
                 "mpv_map_nm_vga": style_file, "font_path": [FONT_PATH],
                 "images_small": os.path.join(final, "images", "small") + "/",
                 "images_large": os.path.join(final, "images", "large") + "/",
-                "dbs_config": os.path.join(final, "dbs_config.xml")},
+                "dbs_config": os.path.join(final, "dbs_config.xml"), "search_history": "search_history.xml"},
     }
     make_map.write_atlas_document(truth, work)
     make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"))
-    write_relations(folder, streets, pois, places, stamp)
+    search.write(folder, os.path.join(work, "dbs_config.xml"), stamp, os.environ.get("AMBREL_DEV_TOOL"))
     if cameras:
         run("mkttr.py", [os.path.join(work, CAMERA_FOLDER, "speed_cameras.ttr")], speed_cameras.table(cameras, stamp))
-    write_conversions(folder, entities)
-    with open(os.path.join(work, "dbs_config.xml"), "w") as f:
-        f.write(dbs_config())
     write_icons(work, atlas_style.icons(used))
     with open(os.path.join(work, "README.txt"), "w") as f:
         f.write(NOTICE)

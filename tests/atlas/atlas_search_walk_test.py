@@ -1,0 +1,224 @@
+#!/usr/bin/python3
+"""The sample's search wizard walks: an address down to a house number, every
+numeric house number of a street, the postcodes and their streets, an
+unnamed POI, and the search configuration's documents. The expectations
+come from osm_names.py's own reading of the extract."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import osm_names
+import sample
+
+POSTCODES = ["9485", "9487", "9488", "9490", "9492", "9493", "9494", "9495", "9496", "9497", "9498"]
+STREETS_9490 = ["Fürst-Franz-Josef-Strasse", "Gewerbeweg", "Heiligkreuz", "Schaanerstrasse", "Städtle"]
+
+
+def walk(*steps, atlas=sample.ATLAS):
+    """Per step: {"state", "rows": [(key, text)], "built": ids text}."""
+    out = []
+    text = sample.tool("search", "walk", "--atlas", atlas, "--style", sample.STYLE, *steps)
+    for line in text.splitlines():
+        if line.startswith("step "):
+            out.append({"step": line[5:], "rows": [], "built": None})
+        elif line.startswith("state "):
+            out[-1]["state"] = int(line.split()[1])
+        elif line.startswith("row "):
+            fields = line[4:].split("\t")
+            out[-1]["rows"].append((fields[0], fields[1]))
+        elif line.startswith("built "):
+            out[-1]["built"] = line.split("\t")[1]
+    return out
+
+
+def texts(step):
+    return [text for _, text in step["rows"]]
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def expect(self, what, got, want):
+        if got != want:
+            self.failures.append("%s: %r, expected %r" % (what, got, want))
+
+
+def main():
+    os.environ["LC_ALL"] = "en_US.UTF-8"
+    names = osm_names.Names(sample.OSM, os.path.join(sample.SOURCE, "tests", "query", "collate_table.py"))
+    entities = sample.manifest()["entities"]
+    map_ids = {sample.osm_id(e): "1,78,%d,%d" % (e["plot"], e["entity"]) for e in entities if e["category"] == 1}
+    check = Checks()
+    with tempfile.TemporaryDirectory() as home:
+        os.environ["XDG_CONFIG_HOME"] = home
+        street_rows(names, entities, check)
+        address(names, map_ids, check)
+        house_numbers(names, map_ids, check)
+        postcodes(names, check)
+        unnamed_poi(entities, check)
+        documents(check)
+        check.expect("search history in the sample", os.path.exists(os.path.join(sample.SAMPLE, "search_history.xml")),
+                     False)
+    for f in check.failures[:20]:
+        print(f)
+    return 1 if check.failures else 0
+
+
+def ttr_rows(table):
+    """The rows of a relation file of the sample, each a list of its texts."""
+    path = os.path.join(sample.SAMPLE, "liechtenstein", table + ".ttr")
+    return [[field[1:-1] if field.startswith("'") else field for field in line.split("\t")[1:]]
+            for line in sample.tool("ttr-rows", path).splitlines()]
+
+
+def street_rows(names, entities, check):
+    """Every named road edge converts to the street row of its name and
+    municipality, and the rows convert back to exactly the named edges."""
+    areas = [row[0] for row in ttr_rows("area")]
+    streets = [(row[0], areas[int(row[1])]) for row in ttr_rows("street")]
+    check.expect("street rows", sorted(streets), names.rows["street"])
+    where = {ident: key for key, idents in names.edges.items() for ident in idents}
+    edges = [e for e in entities if e["category"] == 1 and sample.osm_id(e) in where]
+    with tempfile.TemporaryDirectory() as work:
+        ids = os.path.join(work, "ids.txt")
+        with open(ids, "w") as f:
+            f.writelines("1 78 %d %d %d\n" % (e["plot"], e["entity"], e["flags"] | 0x18) for e in edges)
+        rows = [int(line.split()[2]) for line in
+                sample.tool("convert", "--atlas", sample.ATLAS, "m2d", "--one3", ids).splitlines()]
+        with open(ids, "w") as f:
+            f.writelines("1 78 %d\n" % row for row in range(len(streets)))
+        back = sorted(tuple(int(v) for v in line.split()[2:4]) for line in
+                      sample.tool("convert", "--atlas", sample.ATLAS, "d2m", ids).splitlines())
+    wrong = [sample.osm_id(e) for e, row in zip(edges, rows) if streets[row] != where[sample.osm_id(e)]]
+    check.expect("edges converting to another row", (len(rows), wrong[:5]), (len(edges), []))
+    check.expect("rows converting back", back, sorted((e["plot"], e["entity"]) for e in edges))
+
+
+def address(names, map_ids, check):
+    """City/Region at once (one country), Vaduz, Städtle, its two house
+    numbers; number 43 gives the ids of the edge it lies nearest to."""
+    steps = walk("event:8", "type:vad", "pick:Vaduz", "type:städ", "pick:Städtle", "type:4", "pick:43")
+    check.expect("event:8 state", steps[0]["state"], 2)
+    check.expect("pick:Vaduz state", steps[2]["state"], 4)
+    check.expect("pick:Städtle", (steps[4]["state"], texts(steps[4])), (6, ["ANY", "32, 43"]))
+    check.expect("type:4", texts(steps[5]), ["43"])
+    want = [a for a in names.addresses if a[:3] == ("Städtle", "43", "Vaduz")]
+    check.expect("pick:43 ids", steps[6]["built"], map_ids[names.nearest_edge(want[0])] if want else None)
+
+
+def house_numbers(names, map_ids, check):
+    """Every numeric house number of Im Pardiel in Schaan can be typed and
+    chosen on the edge it was attached to (the ranges of other edges may
+    list it too), and gives that edge's ids."""
+    addresses = [a for a in names.addresses if a[0] == "Im Pardiel" and a[2] == "Schaan" and a[1].isdigit()]
+    pairs = sorted({(int(a[1]), map_ids[names.nearest_edge(a)]) for a in addresses})
+    check.expect("numeric house numbers of Im Pardiel", len({n for n, _ in pairs}), 45)
+    steps = ["event:8", "type:schaan", "pick:Schaan", "type:im p", "pick:Im Pardiel"]
+    for n, ids in pairs:
+        steps += ["type:%d" % n, "choose:%s,%d" % (ids.split(",", 2)[2], n), "back"]
+    done = walk(*steps)
+    for i, (n, ids) in enumerate(pairs):
+        typed, chosen = done[5 + 3 * i], done[6 + 3 * i]
+        key = "%s,%d" % (ids.split(",", 2)[2], n)
+        check.expect("type:%d lists it on its edge" % n, (key, str(n)) in typed["rows"], True)
+        check.expect("choose:%s ids" % key, ids in (chosen["built"] or "").split(";"), True)
+
+
+def postcodes(names, check):
+    """The postcode search lists the country's postcodes with the mean
+    positions of the objects carrying them; 9490 in City/Region leads to
+    the streets those objects name."""
+    steps = walk("event:13", "type:94")
+    check.expect("postcode search state", steps[1]["state"], 28)
+    listed = sample.tool("search", "list", "--atlas", sample.ATLAS, "pcd", "switzerland_ta", "--page-size", "100", "94")
+    rows = [line.split("\t") for line in listed.splitlines() if "\t" in line]
+    check.expect("postcodes", sorted(r[1] for r in rows), POSTCODES)
+    carriers = {}
+    for tags, points in names.postcode_objects():
+        code = tags["addr:postcode"].strip()
+        code = code[3:] if code.startswith("LI-") else code
+        carriers.setdefault(code, []).append((sum(p[0] for p in points) / len(points),
+                                              sum(p[1] for p in points) / len(points)))
+    for key, code in ((r[0], r[1]) for r in rows):
+        x, y = (float(v) for v in key.split(",")[2:4])
+        points = carriers.get(code, [])
+        mx = sum(p[0] for p in points) / max(len(points), 1)
+        my = sum(p[1] for p in points) / max(len(points), 1)
+        check.expect("position of %s within 1 ms of arc" % code, abs(x - mx) <= 1 and abs(y - my) <= 1, True)
+    with tempfile.TemporaryDirectory() as work:
+        for indexes, atlas in ((True, sample.ATLAS), (False, without_indexes(work))):
+            steps = walk("event:8", "type:9490", "pick:9490", "down", "down", atlas=atlas)
+            check.expect("pick:9490 state (indexes %s)" % indexes, steps[2]["state"], 4)
+            streets = sorted({row for step in steps[2:] for row in step["rows"] if row[1] != "ANY"})
+            check.expect("streets of 9490 (indexes %s)" % indexes, sorted(text for _, text in streets),
+                         STREETS_9490)
+    area = walk("event:8", "type:94")
+    check.expect("94490 in City/Region", any("94490" in t for step in area for t in texts(step)), False)
+    with open(os.path.join(sample.SAMPLE, "report.txt")) as f:
+        check.expect("94490 reported", "'94490'" in f.read(), True)
+
+
+def without_indexes(work):
+    """A copy of the sample without its words indexes; answers its atlas."""
+    copy = os.path.join(work, "liechtenstein")
+    shutil.copytree(sample.SAMPLE, copy, ignore=shutil.ignore_patterns("*.thf"))
+    path = os.path.join(copy, "atlas.xml")
+    with open(path) as f:
+        text = f.read().replace(sample.SAMPLE, copy)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def unnamed_poi(entities, check):
+    """An unnamed fuel station is found as "Fuel station" and has no label."""
+    fuel = [e for e in entities if e["category"] == 20 and e["osm"] == {"kind": "node", "id": 23308}]
+    check.expect("fuel node 23308", len(fuel), 1)
+    if not fuel:
+        return
+    e = fuel[0]
+    with tempfile.TemporaryDirectory() as work:
+        ids = os.path.join(work, "ids.txt")
+        with open(ids, "w") as f:
+            f.write("20 78 %d %d %d\n" % (e["plot"], e["entity"], e["flags"] | 0x18))
+        db = os.path.join(work, "db.txt")
+        with open(db, "w") as f:
+            f.write(sample.tool("convert", "--atlas", sample.ATLAS, "m2d", "--one", ids))
+        with open(db) as f:
+            row = f.read().split()[2]
+        label = sample.tool("texts", "--atlas", sample.ATLAS, "--purpose", "T", db)
+    check.expect("label of fuel node 23308", ' name "" ' in label, True)
+    listed = sample.tool("search", "list", "--atlas", sample.ATLAS, "poi", "switzerland_ta", "--page-size", "100",
+                         "fuel station")
+    keys = [line.split("\t")[0] for line in listed.splitlines()
+            if "\t" in line and line.split("\t")[1].startswith("Fuel station")]
+    check.expect("fuel node 23308 listed as Fuel station",
+                 any(part.endswith(", " + row) for key in keys for part in key.lstrip("!+").split(";")), True)
+
+
+def documents(check):
+    """The search configuration is well-formed XML and holds the street
+    template and the POI groups in locale order; the relation files have
+    their words indexes."""
+    config = os.path.join(sample.SAMPLE, "dbs_config.xml")
+    check.expect("xmllint", subprocess.run(["xmllint", "--noout", config]).returncode, 0)
+    street = sample.tool("dbs", "--doc", config, "purpose", "street")
+    check.expect("street template", "predicate ((area.ID == street.AREA) and (street.NAME word NAME_par))" in street,
+                 True)
+    groups = [line.split("\t")[1] for line in sample.tool("dbs", "--doc", config, "table", "poinames").splitlines()
+              if "\t" in line]
+    check.expect("POI groups", groups, ["Car", "Education and worship", "Food and drink", "Lodging", "Services",
+                                        "Shopping", "Tourism"])
+    kinds = [line.split("\t")[1] for line in sample.tool("dbs", "--doc", config, "table", "poinames_1").splitlines()
+             if "\t" in line]
+    check.expect("car kinds", kinds, ["Fuel station", "Parking"])
+    folder = os.path.join(sample.SAMPLE, "liechtenstein")
+    check.expect("words indexes", sorted(n for n in os.listdir(folder) if n.endswith(".thf")),
+                 ["area_NAME.thf", "city_NAME.thf", "pcd_area_NAME.thf", "poi_NAME.thf", "street_NAME.thf"])
+
+
+if __name__ == "__main__":
+    sys.exit(main())

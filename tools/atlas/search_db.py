@@ -1,0 +1,309 @@
+"""The search database of the compiled atlas, made from the extract.
+
+`SearchData(extract, collector, entities, report)` numbers the database rows
+of the map entities (setting the row flag of named road edges) and gathers
+the ground truth in make_search_db.py's JSON form; `write` hands it to
+make_search_db.py's database part, the one writer of the relation files,
+the conversion tables and the search configuration.
+
+What it holds:
+  areas      the municipalities (the level-8 boundaries the collector chose),
+             each with the name of the level-6 relation whose outline holds it
+  streets    one row per (name, municipality) of the named road edges, by the
+             municipality holding the edge's middle node (else the nearest);
+             its road number the "ref" most of its edges carry (ties: the
+             smaller text)
+  cities     the places, each with its municipality
+  pois       every POI: its kind, municipality, position, its name (else its
+             brand, operator or the kind's caption) and its label (the name,
+             brand or operator; empty when none)
+  houses     the addresses ("addr:street" and "addr:housenumber"; a closed
+             way at the mean of its ring's nodes) attached to the nearest edge
+             of their street's row (same name, same municipality); per edge
+             the texts A1, B1, A2, B2: side A the odd numbers, side B the even
+             ones, each from its smallest to its largest, so that every
+             numeric address is listed (a side without one keeps one of its
+             other texts)
+  postcodes  the "addr:postcode" values of the country (4-digit 94xx, an
+             "LI-" prefix dropped), each at the mean position of the objects
+             carrying it and bound to the street rows those objects name
+Positions are in ms of arc.
+"""
+import math
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "fixtures"))
+import make_search_db  # noqa: E402
+from geometry import inside, mean_point  # noqa: E402
+import osm_rules as rules  # noqa: E402
+
+ROW_FLAG, HOUSE_FLAG = 0x08, 0x04
+METRES_PER_MS = 40007863.0 / (360 * 3600000)  # along a meridian
+
+# Table ids of the search relations; those with map entities are their
+# categories.
+TABLE_IDS = {"street": rules.ROADS, "poi": rules.POIS, "city": rules.PLACES, "area": 30, "pcd_area": 31,
+             "db_postcode": 33}
+
+# The relation files with a NAME words index, and its options.
+INDEXED = ("area", "street", "city", "poi", "pcd_area")
+WORDS_INDEX = "sorted=no,split=16,op=words"
+
+# POI groups of the code tables: (group id, caption, POI classes).
+POI_GROUPS = [(1, "Car", (0, 1)), (2, "Food and drink", (2,)), (3, "Lodging", (3,)), (4, "Shopping", (4,)),
+              (5, "Services", (7, 8, 9, 10)), (6, "Education and worship", (5, 6)), (7, "Tourism", (11,))]
+CAPTIONS = {cls: caption for cls, _, _, caption in rules.POI_RULES}
+
+
+def poi_type(cls):
+    """The code-table id of a POI class."""
+    return cls + 1
+
+
+def codes():
+    return {str(gid): [caption, {str(poi_type(c)): CAPTIONS[c] for c in classes}]
+            for gid, caption, classes in POI_GROUPS}
+
+
+class Flat:
+    """Local flat metres around a latitude."""
+
+    def __init__(self, latitude_ms):
+        self.east = math.cos(math.radians(latitude_ms / 3600000.0)) * METRES_PER_MS
+
+    def to_segment(self, p, a, b):
+        """Distance in metres from p to the segment a-b."""
+        px, py = p[0] * self.east, p[1] * METRES_PER_MS
+        ax, ay = a[0] * self.east, a[1] * METRES_PER_MS
+        bx, by = b[0] * self.east, b[1] * METRES_PER_MS
+        dx, dy = bx - ax, by - ay
+        length = dx * dx + dy * dy
+        t = 0.0 if length == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length))
+        return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+    def to_line(self, p, points):
+        return min(self.to_segment(p, a, b) for a, b in zip(points, points[1:]))
+
+
+class Municipalities:
+    """The municipalities' outer rings, holes and districts; finds the one
+    holding a point."""
+
+    def __init__(self, extract, collector):
+        self.names, self.districts, self.rings, self.holes = [], [], [], []
+        districts = []
+        for rid, (members, tags) in sorted(extract.relations.items()):
+            if (tags.get("boundary") == "administrative" and tags.get("admin_level") == "6"
+                    and all(kind != "way" or ref in extract.ways for kind, ref, _ in members)):
+                rings = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("outer", ""))]
+                districts.append((tags.get("name", "").strip(), rings))
+        for rid in collector.municipalities:
+            members, tags = extract.relations[rid]
+            rings = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("outer", ""))]
+            holes = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("inner",))]
+            probe = mean_point([p for ring in rings for p in ring[:-1]])
+            district = next((name for name, outline in districts if any(inside(probe, r) for r in outline)), "")
+            self.names.append(tags.get("name", "").strip())
+            self.districts.append(district)
+            self.rings.append(rings)
+            self.holes.append(holes)
+        ys = [p[1] for rings in self.rings for ring in rings for p in ring]
+        self.flat = Flat((min(ys) + max(ys)) / 2 if ys else 0)
+
+    def holding(self, point):
+        """The index of the municipality holding the point, else None."""
+        for i, (rings, holes) in enumerate(zip(self.rings, self.holes)):
+            if any(inside(point, ring) for ring in rings) and not any(inside(point, hole) for hole in holes):
+                return i
+        return None
+
+    def nearest(self, point):
+        """The index of the municipality holding the point, else of the one
+        whose border is nearest."""
+        found = self.holding(point)
+        if found is not None:
+            return found
+        return min(range(len(self.rings)),
+                   key=lambda i: min(self.flat.to_line(point, ring) for ring in self.rings[i]))
+
+
+def postcode_of(text):
+    """The country's postcode of an "addr:postcode" value, else None."""
+    text = text.strip()
+    if text.startswith("LI-"):
+        text = text[3:]
+    return text if len(text) == 4 and text.isdigit() and text.startswith("94") else None
+
+
+def most_common(values):
+    """The value most of the non-empty values are (ties: the smallest); ""
+    when there is none."""
+    counts = {}
+    for v in values:
+        if v:
+            counts[v] = counts.get(v, 0) + 1
+    return min(counts, key=lambda v: (-counts[v], v)) if counts else ""
+
+
+def leading_number(text):
+    digits = ""
+    for ch in text:
+        if not ch.isdigit():
+            break
+        digits += ch
+    return int(digits) if digits else None
+
+
+def house_texts(numbers):
+    """The texts A1, B1, A2, B2 of an edge's house numbers: side A the odd
+    ones, side B the even ones (a text that is not a number by the parity of
+    its leading number, else on side A)."""
+    sides = {1: ([], []), 0: ([], [])}
+    for text in numbers:
+        lead = leading_number(text)
+        numeric, others = sides[1 if lead is None else lead % 2]
+        (numeric if text.isdigit() else others).append(text)
+    out = []
+    for numeric, others in (sides[1], sides[0]):
+        if numeric:
+            ordered = sorted(set(numeric), key=int)
+            out.append((ordered[0], ordered[-1] if len(ordered) > 1 else ""))
+        else:
+            out.append((min(others), "") if others else ("", ""))
+    (a1, a2), (b1, b2) = out
+    return [a1, b1, a2, b2]
+
+
+class SearchData:
+    def __init__(self, extract, collector, entities, report):
+        self.report = report
+        self.places = Municipalities(extract, collector)
+        self.streets = self.number_streets(entities)
+        self.street_row = {(s["name"], s["area"]): row for row, s in enumerate(self.streets)}
+        self.cities, self.pois = self.number_icons(entities)
+        self.attach_addresses(extract)
+        self.postcodes = self.collect_postcodes(extract)
+
+    def number_streets(self, entities):
+        edges = {}
+        nearest = 0
+        for e in entities:
+            if e["category"] != rules.ROADS or not e["name"]:
+                continue
+            e["flags"] |= ROW_FLAG
+            middle = e["points"][len(e["points"]) // 2]
+            area = self.places.holding(middle)
+            if area is None:
+                area = self.places.nearest(middle)
+                nearest += 1
+            edges.setdefault((e["name"], area), []).append(e)
+        self.report.add("street edges outside every municipality, given the nearest: %d" % nearest)
+        streets = []
+        for row, ((name, area), members) in enumerate(sorted(edges.items())):
+            for e in members:
+                e["row"] = row
+            streets.append({"name": name, "area": area, "number": most_common([e["ref"] for e in members]),
+                            "entities": members})
+        return streets
+
+    def number_icons(self, entities):
+        cities, pois = [], []
+        for e in entities:
+            if e["category"] == rules.PLACES:
+                e["row"] = len(cities)
+                cities.append({"name": e["name"], "area": self.places.nearest(e["points"][0]), "entity": e})
+            elif e["category"] == rules.POIS:
+                e["row"] = len(pois)
+                x, y = e["points"][0]
+                pois.append({"name": e["name"] or CAPTIONS[e["class"]], "label": e["name"],
+                             "type": poi_type(e["class"]), "x": x, "y": y,
+                             "area": self.places.nearest(e["points"][0]), "entity": e})
+        return cities, pois
+
+    def attach_addresses(self, extract):
+        """Gives the edges their house-number texts and flag."""
+        objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())]
+        objects += [(tags, [extract.nodes[r] for r in refs[:-1]]) for _, (refs, tags) in sorted(extract.ways.items())
+                    if len(refs) > 3 and refs[0] == refs[-1]]
+        numbers, unplaced = {}, 0
+        for tags, points in objects:
+            street, number = tags.get("addr:street", "").strip(), tags.get("addr:housenumber", "").strip()
+            if not street or not number:
+                continue
+            point = mean_point(points)
+            row = self.street_row.get((street, self.places.nearest(point)))
+            if row is None:
+                unplaced += 1
+                continue
+            edges = self.streets[row]["entities"]
+            nearest = min(edges, key=lambda e: self.places.flat.to_line(point, e["points"]))
+            numbers.setdefault(id(nearest), (nearest, []))[1].append(number)
+        for e, texts in numbers.values():
+            e["house"] = house_texts(texts)
+            e["flags"] |= HOUSE_FLAG
+        self.report.add("addresses attached to street edges: %d on %d edges" %
+                        (sum(len(t) for _, t in numbers.values()), len(numbers)))
+        self.report.add("addresses naming no street of their municipality: %d" % unplaced)
+
+    def collect_postcodes(self, extract):
+        """The postcodes with their positions and bound street rows."""
+        objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())]
+        for _, (refs, tags) in sorted(extract.ways.items()):
+            if "addr:postcode" in tags:
+                ring = refs[:-1] if len(refs) > 1 and refs[0] == refs[-1] else refs
+                objects.append((tags, [extract.nodes[r] for r in ring]))
+        found = {}
+        for tags, points in objects:
+            if "addr:postcode" not in tags:
+                continue
+            code = postcode_of(tags["addr:postcode"])
+            if code is None:
+                self.report.add("postcode dropped: %r is not the country's" % tags["addr:postcode"])
+                continue
+            point = mean_point(points)
+            entry = found.setdefault(code, {"points": [], "streets": set()})
+            entry["points"].append(point)
+            row = self.street_row.get((tags.get("addr:street", "").strip(), self.places.nearest(point)))
+            if row is not None:
+                entry["streets"].add(row)
+        postcodes = []
+        # Those binding no street last: the binding table cannot hold an
+        # empty list before a bound postcode.
+        for code, entry in sorted(found.items(), key=lambda item: (not item[1]["streets"], item[0])):
+            x, y = mean_point(entry["points"])
+            postcodes.append({"name": code, "x": x, "y": y, "streets": sorted(entry["streets"])})
+        return postcodes
+
+    def truth(self):
+        """The map data in make_search_db.py's JSON form."""
+        def ids(e):
+            return [e["plot"], e["entity"]]
+        return {
+            "positions": "xy",
+            "categories": {"street": TABLE_IDS["street"], "city": TABLE_IDS["city"], "poi": TABLE_IDS["poi"]},
+            "areas": [{"name": n, "district": d} for n, d in zip(self.places.names, self.places.districts)],
+            "streets": [{"name": s["name"], "area": s["area"], "number": s["number"],
+                         "edges": [ids(e) for e in s["entities"]]} for s in self.streets],
+            "cities": [{"name": c["name"], "area": c["area"], "entity": ids(c["entity"])} for c in self.cities],
+            "pois": [{k: p[k] for k in ("name", "label", "type", "x", "y", "area")} | {"entity": ids(p["entity"])}
+                     for p in self.pois],
+            "postcodes": self.postcodes,
+            "house": [{"plot": e["plot"], "entity": e["entity"], "texts": e["house"]}
+                      for s in self.streets for e in s["entities"] if "house" in e],
+        }
+
+    def write(self, folder, config_path, stamp, indexer=None):
+        """Writes the map folder's search files and the configuration; with
+        `indexer` (the path of ambrel-dev) also the NAME words index of every
+        relation file."""
+        make_search_db.write_database(folder, self.truth(), stamp)
+        if indexer:
+            for table in INDEXED:
+                subprocess.run([indexer, "ttr-index", os.path.join(folder, table + ".ttr"), "NAME", WORDS_INDEX],
+                               check=True, stdout=subprocess.DEVNULL)
+        with open(config_path, "w") as f:
+            f.write(make_search_db.dbs_config(codes(), TABLE_IDS, positions="xy", lookups=True,
+                                            city_areas=True))
