@@ -303,7 +303,7 @@ int runRoute(const Arguments& args) {
 }
 
 const Registration kRoute("route",
-                          "route search FOLDER CASES | compute --atlas FILE --type T --vehicle V FROM TO   "
+                          "route search FOLDER CASES | compute --atlas FILE --type T --vehicle V FROM TO [--both]   "
                           "run route searches (DualRouting, or the whole search with 'mega'), or the provider's route",
                           runRoute);
 
