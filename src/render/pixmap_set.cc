@@ -46,15 +46,19 @@ bool parseStrip(const std::string& text, Strip& strip) {
 std::int32_t PixmapSet::imageIndex(std::u16string_view name, nolt::Colour tint) {
   auto found = byName_.find(KeyView{tint.value(), name});
   if (found != byName_.end()) return found->second;
-  filedriver::FilePath path{std::u16string(name)};
-  if (!path.hasSeparator()) path = filedriver::FilePath(folder_ + u"poi").withSeparator() + path;
   Pixmap loaded;
-  PixmapLoader::loadPixmap(loaded, path, PixmapLoader::kDetect);
+  PixmapLoader::loadPixmap(loaded, pathOf(u"poi", name), PixmapLoader::kDetect);
   if (loaded.isEmpty()) return -1;
   Pixmap tinted(loaded, tint, kTintLevel);
   std::int32_t index = images_.addCopy(tinted);
   byName_.emplace(Key{tint.value(), std::u16string(name)}, index);
   return index;
+}
+
+std::u16string PixmapSet::pathOf(std::u16string_view subfolder, std::u16string_view name) const {
+  filedriver::FilePath path{std::u16string(name)};
+  if (path.hasSeparator()) return path;
+  return filedriver::FilePath(folder_ + std::u16string(subfolder)).withSeparator() + path;
 }
 
 void PixmapSet::loadPng(ImageList& list, const std::uint8_t* bytes, std::size_t count) {

@@ -23,6 +23,9 @@ class PixmapSet {
   // The images folder, from the atlas settings.
   void setFolder(std::u16string folder) { folder_ = std::move(folder); }
   const std::u16string& folder() const { return folder_; }
+  // The path of image file `name`: as it is when it holds a separator ('/'
+  // or '\'), else in the folder's `subfolder` folder.
+  std::u16string pathOf(std::u16string_view subfolder, std::u16string_view name) const;
 
   // The index of image `name` tinted with `tint` (level 128), loading it on
   // the first call for that name and tint; -1 when it does not load. A name
