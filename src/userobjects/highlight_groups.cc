@@ -356,6 +356,9 @@ bool AHighlightsProfile::recolor(usrObject& object, usrObject* other) {
   std::vector<std::uint32_t> ids = idsOf(*other);
   if (ids.empty()) return false;
   selection chosen = selection::of(std::move(ids));
+  // Read before anything changes, so that an argument without "color"
+  // throws with the highlight as it was.
+  std::uint32_t colour = other->attpByName("color").valueUint(0);
   redrawBlock block(*this, true);
   records data(object, recordWidth());
   std::vector<std::uint32_t> visibleKeys;
@@ -365,7 +368,6 @@ bool AHighlightsProfile::recolor(usrObject& object, usrObject* other) {
     }
   }
   if (data.count() > 0) hideSelected(object, chosen);
-  std::uint32_t colour = other->attpByName("color").valueUint(0);
   std::uint32_t id = idOf(object);
   for (size_t i = 0; i < data.count(); ++i) {
     if (!chosen.selects(data.key(i))) continue;

@@ -240,6 +240,10 @@ TEST_F(HighlightsTest, RecolorGivesVisibleRecordsNewCategories) {
   std::uint32_t id = committed({kThree});
   usrObject object = stored(id);
   usrObject argument = idsArgument({0});
+  // Without a colour the call throws before the highlight changes.
+  EXPECT_ANY_THROW(object.apply("recolor", &argument));
+  EXPECT_TRUE(visible(object));
+  EXPECT_TRUE(meat.calls.empty());
   argument.attrOrCreate("color").setUint(0x00FF00);
   EXPECT_TRUE(object.apply("recolor", &argument));
 
