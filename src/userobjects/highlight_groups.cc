@@ -54,6 +54,12 @@ attribute elementList(const std::vector<magma::MpvIds>& elements) {
   return list;
 }
 
+// The entry numbers of an argument object's "ids"; throws when it has none.
+std::vector<std::uint32_t> idsOf(const usrObject& other) {
+  const attribute& ids = other.attpByName("ids");
+  return ids.isEmpty() ? std::vector<std::uint32_t>() : ids.uintArray();
+}
+
 bool isUserMapSet(std::uint16_t mapId) {
   const char* name = nolt::mapSetName(mapId);
   return name != nullptr && std::strcmp(name, "user") == 0;
@@ -128,15 +134,24 @@ struct AHighlightsProfile::selection {
     std::sort(keys.begin(), keys.end());
     return {false, std::move(keys)};
   }
+  // The entry filter of "show", "hide", "recolor" and "zoom": every record
+  // without argument object, else the entries of its "ids" (throws when it
+  // has none); false for an empty "ids".
+  static bool filter(const usrObject* other, selection& chosen);
 };
 
-namespace {
-
-// The entry numbers of an argument object's "ids"; throws when it has none.
-std::vector<std::uint32_t> idsOf(const usrObject& other) {
-  const attribute& ids = other.attpByName("ids");
-  return ids.isEmpty() ? std::vector<std::uint32_t>() : ids.uintArray();
+bool AHighlightsProfile::selection::filter(const usrObject* other, selection& chosen) {
+  if (other == nullptr) {
+    chosen = selection();
+    return true;
+  }
+  std::vector<std::uint32_t> ids = idsOf(*other);
+  if (ids.empty()) return false;
+  chosen = of(std::move(ids));
+  return true;
 }
+
+namespace {
 
 // Element ids sent to the map together: a batch ends before an element of
 // another category than its first one's, or of another colour than the
@@ -230,6 +245,13 @@ std::uint16_t AHighlightsProfile::newHighlightCategory() {
   return static_cast<std::uint16_t>(result.valueUint(0) & 0xFFFF);
 }
 
+bool AHighlightsProfile::sendElements(const char* name, std::uint16_t category,
+                                      const std::vector<magma::MpvIds>& elements) {
+  attribute target = attribute::fromUint(category);
+  attribute list = elementList(elements);
+  return meat(name, {&target, &list});
+}
+
 void AHighlightsProfile::setColourParam(std::uint16_t category, const char* name, std::uint32_t colour) {
   attribute target = attribute::fromUint(category);
   attribute modelClass = attribute::fromUint(kWholeFarm);
@@ -280,38 +302,32 @@ bool AHighlightsProfile::setData(usrObject& object, usrObject* other) {
 bool AHighlightsProfile::setHighlightEntities(usrObject& object, usrObject* other) {
   if (effector(kMeatName) == nullptr) return false;
   selection chosen;
-  if (other != nullptr) {
-    std::vector<std::uint32_t> ids = idsOf(*other);
-    if (ids.empty()) return false;
-    chosen = selection::of(std::move(ids));
-  }
-  return showSelected(object, chosen);
+  if (!selection::filter(other, chosen)) return false;
+  return sendSelected(object, chosen, true);
 }
 
-bool AHighlightsProfile::showSelected(usrObject& object, const selection& chosen) {
+bool AHighlightsProfile::sendSelected(usrObject& object, const selection& chosen, bool show) {
   redrawBlock block(*this, true);
   bool perRecord = perRecordState();
-  if (!perRecord && isVisible(object, 0)) return true;
+  if (!perRecord && isVisible(object, 0) == show) return true;
   std::uint32_t id = idOf(object);
   records data(object, recordWidth());
-  auto send = [this](std::uint16_t highlight, const std::vector<magma::MpvIds>& elements) {
-    attribute target = attribute::fromUint(highlight);
-    attribute list = elementList(elements);
-    meat("set_highlight_entity", {&target, &list});
+  auto send = [this, show](std::uint16_t highlight, const std::vector<magma::MpvIds>& elements) {
+    sendElements(show ? "set_highlight_entity" : "reset_highlight_entity", highlight, elements);
   };
   elementBatch batch;
   for (size_t i = 0; i < data.count(); ++i) {
     std::uint32_t index = static_cast<std::uint32_t>(i);
-    if ((perRecord && isVisible(object, index)) || !chosen.selects(data.key(i))) continue;
+    if ((perRecord && isVisible(object, index) == show) || !chosen.selects(data.key(i))) continue;
     std::uint32_t colour = color(object, index);
     magma::MpvIds element = data.element(i);
     if (batch.endsBefore(element, colour)) batch.flush(send);
     std::uint16_t& highlight = data.highlight(i);
-    if (highlight == 0) highlight = categoryFor(id, element.category, colour);
+    if (show && highlight == 0) highlight = categoryFor(id, element.category, colour);
     batch.add(element, colour, highlight);
-    setVisible(object, index, true);
+    setVisible(object, index, show);
   }
-  data.store(object);
+  if (show) data.store(object);
   batch.flush(send);
   return true;
 }
@@ -319,43 +335,14 @@ bool AHighlightsProfile::showSelected(usrObject& object, const selection& chosen
 bool AHighlightsProfile::resetHighlightEntities(usrObject& object, usrObject* other) {
   if (effector(kMeatName) == nullptr || records(object, recordWidth()).count() == 0) return false;
   selection chosen;
-  if (other != nullptr) {
-    std::vector<std::uint32_t> ids = idsOf(*other);
-    if (ids.empty()) return false;
-    chosen = selection::of(std::move(ids));
-  }
-  return hideSelected(object, chosen);
-}
-
-bool AHighlightsProfile::hideSelected(usrObject& object, const selection& chosen) {
-  redrawBlock block(*this, true);
-  bool perRecord = perRecordState();
-  if (!perRecord && !isVisible(object, 0)) return true;
-  records data(object, recordWidth());
-  auto send = [this](std::uint16_t highlight, const std::vector<magma::MpvIds>& elements) {
-    attribute target = attribute::fromUint(highlight);
-    attribute list = elementList(elements);
-    meat("reset_highlight_entity", {&target, &list});
-  };
-  elementBatch batch;
-  for (size_t i = 0; i < data.count(); ++i) {
-    std::uint32_t index = static_cast<std::uint32_t>(i);
-    if ((perRecord && !isVisible(object, index)) || !chosen.selects(data.key(i))) continue;
-    std::uint32_t colour = color(object, index);
-    magma::MpvIds element = data.element(i);
-    if (batch.endsBefore(element, colour)) batch.flush(send);
-    batch.add(element, colour, data.highlight(i));
-    setVisible(object, index, false);
-  }
-  batch.flush(send);
-  return true;
+  if (!selection::filter(other, chosen)) return false;
+  return sendSelected(object, chosen, false);
 }
 
 bool AHighlightsProfile::recolor(usrObject& object, usrObject* other) {
   if (other == nullptr || effector(kMeatName) == nullptr) return false;
-  std::vector<std::uint32_t> ids = idsOf(*other);
-  if (ids.empty()) return false;
-  selection chosen = selection::of(std::move(ids));
+  selection chosen;
+  if (!selection::filter(other, chosen)) return false;
   // Read before anything changes, so that an argument without "color"
   // throws with the highlight as it was.
   std::uint32_t colour = other->attpByName("color").valueUint(0);
@@ -367,7 +354,7 @@ bool AHighlightsProfile::recolor(usrObject& object, usrObject* other) {
       visibleKeys.push_back(data.key(i));
     }
   }
-  if (data.count() > 0) hideSelected(object, chosen);
+  if (data.count() > 0) sendSelected(object, chosen, false);
   std::uint32_t id = idOf(object);
   for (size_t i = 0; i < data.count(); ++i) {
     if (!chosen.selects(data.key(i))) continue;
@@ -376,7 +363,7 @@ bool AHighlightsProfile::recolor(usrObject& object, usrObject* other) {
     setColor(object, static_cast<std::uint32_t>(i), colour);
   }
   data.store(object);
-  if (!visibleKeys.empty()) showSelected(object, selection::of(std::move(visibleKeys)));
+  if (!visibleKeys.empty()) sendSelected(object, selection::of(std::move(visibleKeys)), true);
   records shown(object, recordWidth());
   std::set<std::uint16_t> categories;
   for (size_t i = 0; i < shown.count(); ++i) {
@@ -400,9 +387,7 @@ bool AHighlightsProfile::removeEntities(usrObject& object, usrObject* other) {
       kept.insert(kept.end(), data.data.begin() + static_cast<std::ptrdiff_t>(i * width),
                   data.data.begin() + static_cast<std::ptrdiff_t>((i + 1) * width));
     } else if (tellMap) {
-      attribute target = attribute::fromUint(data.highlight(i));
-      attribute list = elementList({data.element(i)});
-      meat("reset_highlight_entity", {&target, &list});
+      sendElements("reset_highlight_entity", data.highlight(i), {data.element(i)});
     }
   }
   object.attrOrCreate("highlight_data").setUshortArray(kept);
@@ -412,11 +397,7 @@ bool AHighlightsProfile::removeEntities(usrObject& object, usrObject* other) {
 bool AHighlightsProfile::showPartial(usrObject& object, usrObject* other) {
   if (effector(kMeatName) == nullptr) return false;
   selection chosen;
-  if (other != nullptr) {
-    std::vector<std::uint32_t> ids = idsOf(*other);
-    if (ids.empty()) return false;
-    chosen = selection::of(std::move(ids));
-  }
+  if (!selection::filter(other, chosen)) return false;
   records data(object, recordWidth());
   if (data.count() == 0) return false;
   std::set<std::uint16_t> categories;

@@ -143,16 +143,18 @@ class AHighlightsProfile : public profile {
   bool recolor(usrObject& object, usrObject* other);
   bool removeEntities(usrObject& object, usrObject* other);
   bool showPartial(usrObject& object, usrObject* other);
-  // The records of "show" and "hide" that `chosen` selects, sent in
-  // batches.
-  bool showSelected(usrObject& object, const selection& chosen);
-  bool hideSelected(usrObject& object, const selection& chosen);
+  // Shows (or hides) the records that `chosen` selects and that are not
+  // shown (shown) yet, in batches; a new record shown gets its highlight
+  // category.
+  bool sendSelected(usrObject& object, const selection& chosen, bool show);
   bool always(usrObject& object);
   bool hasMeat(usrObject& object);
 
   // The operation `name` of "EffectorMeat" run with `args`; false without
   // the effector.
   bool meat(const char* name, const argList& args);
+  // The operation `name` (category, element ids).
+  bool sendElements(const char* name, std::uint16_t category, const std::vector<magma::MpvIds>& elements);
   // "set_model_param" (category, 65535, name, "%06X" of the colour).
   void setColourParam(std::uint16_t category, const char* name, std::uint32_t colour);
 
