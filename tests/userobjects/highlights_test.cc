@@ -154,6 +154,12 @@ TEST_F(HighlightsTest, RecordsAreSevenValuesWithoutTheColour) {
   Data data;
   profile.appendRecord(70000, element(1, 7, 300, 12), 0xFFFFFF, data);
   EXPECT_EQ(data, (Data{1, 4464, 0, 7, 300, 12, 1}));
+
+  // Road edges (map id, parcel, edge) are elements of category 1.
+  std::uint32_t id = profile.openGroup(u"route", u"r", u"EA5020", true, true, true, false);
+  ASSERT_TRUE(profile.addHighlightIds(u"leg", {kanagom::shortIds{7, 300, 12}}, 0));
+  profile.commitGroup(id);
+  EXPECT_EQ(dataOf(stored(id)), (Data{0, 0, 4096, 7, 300, 12, 1}));
 }
 
 TEST_F(HighlightsTest, HideAndShowEntries) {
