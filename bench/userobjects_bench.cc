@@ -4,14 +4,18 @@
 // matches of a 20-attribute object against a 3-attribute pattern (uint,
 // enumeration against text, mode-1 wide text) >= 2 M/s; findMatching over
 // 1,000 stored objects with a 2-attribute pattern <= 0.5 ms; deleteMatching
-// of 100 evenly spread matches among 1,000 objects <= 5 ms.
+// of 100 evenly spread matches among 1,000 objects <= 5 ms; "show" of a
+// 5,000-record route highlight with a recording "EffectorMeat" <= 2 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "../tests/userobjects/recording_meat.h"
 #include "userobjects/attribute.h"
 #include "userobjects/attribute_set.h"
+#include "userobjects/highlights_profile.h"
 #include "userobjects/object.h"
 #include "userobjects/tube.h"
 #include "userobjects/whole_simple.h"
@@ -97,5 +101,33 @@ void BM_DeleteMatching100Of1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeleteMatching100Of1000)->Unit(benchmark::kMillisecond);
+
+// A route of 5,000 road edges, one entry, never shown: each "show" finds
+// its highlight category and writes it into every record.
+void BM_ShowRouteHighlightOf5000(benchmark::State& state) {
+  kanagom::tube engine;
+  kanagom::wholeSimple whole;
+  uotest::recordingMeat meat;
+  engine.registerEffector(&whole);
+  engine.registerEffector(&meat);
+  kanagom::HighlightsProfile profile(&engine);
+  std::vector<std::uint16_t> route;
+  for (std::uint16_t edge = 0; edge < 5000; ++edge) {
+    route.insert(route.end(), {0, 0, 0, 20, static_cast<std::uint16_t>(edge / 100), edge, 1});
+  }
+  {
+    kanagom::usrObject object = kanagom::usrObject::withProfile(kanagom::usrObjectLoose(), &profile);
+    for (auto _ : state) {
+      state.PauseTiming();
+      object.attrOrCreate("highlight_data").setUshortArray(route);
+      object.attrOrCreate("visible").setBool(false);
+      meat.calls.clear();
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(object.apply("show", nullptr));
+    }
+    if (meat.callsOf("set_highlight_entity").size() != 1) state.SkipWithError("the route was not sent as one batch");
+  }
+}
+BENCHMARK(BM_ShowRouteHighlightOf5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
