@@ -1,4 +1,6 @@
-// "map-render": paints map scenes the way the frame core does.
+// "map-render": paints map scenes the way the frame core does (the paint
+// mode, here), or draws map frames with the frame core (the frame mode,
+// map_frame.cc, whenever --paint is not given).
 //
 //   map-render --paint SCENE --style S --atlas A [--tilted] [--zoom Z]
 //              [--level N] [--hit x,y] --out F.png
@@ -13,6 +15,7 @@
 // pixels and turned into map points through it. --hit prints the entities
 // under a point, the topmost category first, one "category C class K sheet
 // S entity E" line each (entities are numbered from 1 in scene order).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "command.h"
+#include "map_frame.h"
 #include "foundation/exception.h"
 #include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
@@ -39,7 +43,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kPaintUsage[] =
     "usage: map-render --paint SCENE --style S --atlas A [--tilted] [--zoom Z] [--level N] [--hit x,y] --out F.png\n";
 
 // A view base that loads nothing: the paint mode hands it no entities.
@@ -186,10 +190,20 @@ int paintScene(const Options& o, SceneFile& scene) {
   return 0;
 }
 
+void printUsage() {
+  std::fputs(kPaintUsage, stderr);
+  std::fputs(kMapFrameUsage, stderr);
+}
+
 int runMapRender(const Arguments& arguments) {
+  if (std::find(arguments.begin(), arguments.end(), "--paint") == arguments.end()) {
+    int result = runMapFrame(arguments);
+    if (result == 2) printUsage();
+    return result;
+  }
   Options options;
   if (!parseOptions(arguments, options)) {
-    std::fputs(kUsage, stderr);
+    printUsage();
     return 2;
   }
   std::ifstream in(options.scene, std::ios::binary);
@@ -213,7 +227,10 @@ int runMapRender(const Arguments& arguments) {
   }
 }
 
-const Registration kMapRender("map-render", kUsage, runMapRender);
+const Registration kMapRender("map-render",
+                               "map-render --paint SCENE ... | --atlas A --style S ... --out F.png   paint a scene "
+                               "or draw a map frame into a PNG",
+                               runMapRender);
 
 }  // namespace
 }  // namespace ambrel_dev
