@@ -141,8 +141,7 @@ geometry::Box ViewCore::visibleRect(std::int32_t kind) {
     }
   }
   const std::int32_t margin =
-      currentFarm_ != nullptr && kind != magma::kKindText ? paint_->scaleForPerspective(currentFarm_->halfWidth(kind))
-                                                          : 0;
+      currentFarm_ != nullptr ? paint_->scaleForPerspective(currentFarm_->halfWidth(kind)) : 0;
   clipper_->clip = geometry::Rect(r);
   clipper_->clip.inflate(margin);
   return r;

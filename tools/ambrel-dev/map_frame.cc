@@ -129,28 +129,16 @@ bool loadScene(const std::string& path, SceneFile& scene) {
   return true;
 }
 
-// Each scene category becomes an in-memory source of the provider and a
-// holder of the scene's kind in the core; entities are numbered from 1.
+// Each scene category becomes an in-memory source of the provider (on the
+// scene's sheet numbers, 1 by default: the "user" data set) and a holder of
+// the scene's kind in the core.
 void putScene(SceneFile& scene, MapSession& map, crust::ViewCore& core) {
   for (SceneCategory& category : scene.categories) {
     const auto id = static_cast<std::uint16_t>(category.id);
     map.provider.addUserEntityHolder(id, category.kind);
-    magma::EntityHolder* holder = map.provider.findProviderByCategory(id);
     core.dropCategory(id);
     core.addCategory(id, category.kind);
-    std::uint16_t number = 0;
-    for (SceneEntity& e : category.entities) {
-      magma::MpvData record;
-      record.category = id;
-      record.sheet = magma::EntityHolder::kUserSheet;
-      record.entity = ++number;
-      record.modelClass = static_cast<std::uint8_t>(e.modelClass);
-      record.geometryKind = category.kind;
-      record.points = e.points.data();
-      record.pointCount = static_cast<std::int32_t>(e.points.size());
-      record.text = e.text.c_str();
-      holder->addEntity(record, false);
-    }
+    addSceneEntities(category, *map.provider.findProviderByCategory(id));
   }
 }
 

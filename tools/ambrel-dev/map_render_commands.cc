@@ -100,19 +100,7 @@ std::vector<std::unique_ptr<crust::DrawHolder>> fillHolders(SceneFile& scene) {
   std::vector<std::unique_ptr<crust::DrawHolder>> holders;
   for (SceneCategory& category : scene.categories) {
     auto holder = std::make_unique<crust::DrawHolder>(static_cast<std::uint16_t>(category.id), category.kind);
-    std::uint16_t number = 0;
-    for (SceneEntity& e : category.entities) {
-      magma::MpvData record;
-      record.category = static_cast<std::uint16_t>(category.id);
-      record.sheet = static_cast<std::uint16_t>(e.sheet);
-      record.entity = ++number;
-      record.modelClass = static_cast<std::uint8_t>(e.modelClass);
-      record.geometryKind = category.kind;
-      record.points = e.points.data();
-      record.pointCount = static_cast<std::int32_t>(e.points.size());
-      record.text = e.text.c_str();
-      holder->addEntity(record, false);
-    }
+    addSceneEntities(category, *holder);
     holder->sort();
     holders.push_back(std::move(holder));
   }
