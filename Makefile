@@ -32,8 +32,15 @@ bench:
 fuzz: setup
 	@FUZZ_DIR=$(FUZZ_DIR) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz
 
+# Until the screens exist: Vaduz from the sample atlas, drawn into a PNG.
+SAMPLE_DIR = $(BUILD_DIR)/sample/liechtenstein
 run: build
-	@$(BUILD_DIR)/tools/ambrel-dev/ambrel-dev help
+	@mkdir -p $(BUILD_DIR)/pictures
+	@$(BUILD_DIR)/tools/ambrel-dev/ambrel-dev map-render --atlas $(SAMPLE_DIR)/atlas.xml \
+		--style $(SAMPLE_DIR)/style.xml --size 800x480 --centre 34282066,169701430 --zoom 4000 \
+		--out $(BUILD_DIR)/pictures/vaduz.png >/dev/null
+	@echo "$(abspath $(BUILD_DIR))/pictures/vaduz.png"
+	@echo "Map data © OpenStreetMap contributors, ODbL 1.0"
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)

@@ -13,6 +13,9 @@ void MemoryCanvas::begin(std::int32_t width, std::int32_t height) {
     pixels = nullptr;
     return;
   }
+  // The frame of the same size is kept, so that a repaint of the overlays
+  // alone draws over the last frame.
+  if (pixels != nullptr && width == this->width && height == this->height) return;
   words_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background.value());
   this->width = width;
   this->height = height;

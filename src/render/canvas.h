@@ -29,8 +29,9 @@ class Canvas : public PixmapData {
 
 class MemoryCanvas : public Canvas {
  public:
-  // A frame of width x height words, all the background colour; a size of
-  // 0 or less leaves the canvas without pixels.
+  // A frame of width x height words, all the background colour, unless the
+  // canvas already holds a frame of that size, which is kept as it is; a
+  // size of 0 or less leaves the canvas without pixels.
   void begin(std::int32_t width, std::int32_t height) override;
   void end() override { ++ends_; }
 

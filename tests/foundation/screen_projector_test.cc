@@ -106,6 +106,8 @@ TEST(ScreenProjectorTest, ViewStateForRectAndAssign) {
   EXPECT_EQ(state.scale, 16770510);
   EXPECT_EQ(state.angle, 0.5);
   EXPECT_EQ(projector.viewStateForRect(geometry::emptyBox, 0), ViewState::unset);
+  // The whole world in map units does not fit a 32-bit scale: the largest.
+  EXPECT_EQ(projector.viewStateForRect({-648000000, -324000000, 648000000, 324000000}, 0).scale, 2147483647);
 
   ScreenProjector miller;
   miller.setRecipe("[Miller(0)]");

@@ -4,7 +4,8 @@
 # colours, the areas' colours mixed over the background at the category's
 # opacity (translucent sheets, the highest class on top), the arrow's colour
 # and its half-dark rim, and in the tilted view the horizon band blended over
-# all of these.
+# all of these. Where the scene lists "empty" rectangles (nothing drawn
+# there), only the background is allowed.
 #   paint_png_check.py FRAME.png SCENE.json STYLE.xml flat|tilted
 # Prints "checked N" and a line "bad x y RRGGBB" per offending pixel (at most
 # 20), and "forbidden RRGGBB" when a colour of a class that must not draw
@@ -104,6 +105,10 @@ def boxed(x, y):
     return any(x0 <= x <= x1 and y0 <= y <= y1 for x0, y0, x1, y1 in scene.get("boxes", []))
 
 
+def emptied(x, y):
+    return any(x0 <= x <= x1 and y0 <= y <= y1 for x0, y0, x1, y1 in scene.get("empty", []))
+
+
 bad = checked = 0
 for y in range(h):
     legal = rows.get(y, allowed)
@@ -115,7 +120,7 @@ for y in range(h):
         if boxed(x, y):
             continue
         checked += 1
-        if c not in legal:
+        if c not in ({background} if emptied(x, y) and y not in rows else legal):
             bad += 1
             if bad <= 20:
                 print("bad %d %d %06X" % (x, y, c))

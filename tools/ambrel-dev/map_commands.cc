@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "command.h"
+#include "map_session.h"
 #include "foundation/convertor/planar_projector.h"
 #include "foundation/exception.h"
-#include "foundation/settings/doc.h"
-#include "mapdata/AtlasTree.h"
-#include "mapdata/CategorySet.h"
 #include "mapdata/DataProvider.h"
 #include "mapdata/EntityProcessor.h"
 #include "mapdata/FindProcessor.h"
 #include "mapdata/LoadArea.h"
-#include "platform/text_codec.h"
 #include "render_core/category_class_mask.h"
 
 namespace ambrel_dev {
@@ -75,24 +72,6 @@ bool parseOptions(const Arguments& args, size_t first, Options& options) {
   }
   return true;
 }
-
-// The atlas after the start-up selection (every sheet listed, every continent
-// switched on), the style's category set and a provider refreshed over them.
-struct Map {
-  Map(const std::string& atlasFile, const std::string& styleFile)
-      : atlas(platform::utf8ToUtf16(atlasFile)), provider(categories) {
-    atlas.setSelectionById(u"allmaps", 1);
-    atlas.selectAll(AtlasSheet::kOn);
-    std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
-    style->open(platform::utf8ToUtf16(styleFile));
-    categories.load(atlas, *style, true);
-    provider.refresh(atlas, true);
-  }
-
-  AtlasTree atlas;
-  magma::CategorySet categories;
-  magma::DataProvider provider;
-};
 
 void printId(const magma::MpvIdsEx& id) {
   std::printf("id %u %u %u %u class %u flags 0x%02X", id.category, id.sheet, id.plot, id.entity, id.modelClass,
@@ -148,7 +127,7 @@ bool readIds(const std::string& file, std::vector<magma::MpvIds>& ids) {
   return true;
 }
 
-int load(Map& map, const Options& options) {
+int load(MapSession& map, const Options& options) {
   PrintingProcessor processor;
   if (const std::string* idsFile = options.get("ids")) {
     if (options.pairs.size() != 3) return 2;
@@ -179,7 +158,7 @@ int load(Map& map, const Options& options) {
 // Prints the results nearest first, "id ... distance D", or "outside" when
 // the point lies beyond the maximum distance outside the finder area (the
 // atlas's bounds).
-int find(Map& map, const Options& options) {
+int find(MapSession& map, const Options& options) {
   const std::string* categoryText = options.get("cat");
   const std::string* pointText = options.get("pt");
   const std::string* countText = options.get("n");
@@ -220,7 +199,7 @@ int runMap(const Arguments& args) {
   }
   int result = 2;
   try {
-    Map map(*options.get("atlas"), *options.get("style"));
+    MapSession map(*options.get("atlas"), *options.get("style"));
     result = isLoad ? load(map, options) : find(map, options);
   } catch (const nolt::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

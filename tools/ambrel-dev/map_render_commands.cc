@@ -1,4 +1,6 @@
-// "map-render": paints map scenes the way the frame core does.
+// "map-render": paints map scenes the way the frame core does (the paint
+// mode, here), or draws map frames with the frame core (the frame mode,
+// map_frame.cc, whenever --paint is not given).
 //
 //   map-render --paint SCENE --style S --atlas A [--tilted] [--zoom Z]
 //              [--level N] [--hit x,y] --out F.png
@@ -13,6 +15,7 @@
 // pixels and turned into map points through it. --hit prints the entities
 // under a point, the topmost category first, one "category C class K sheet
 // S entity E" line each (entities are numbered from 1 in scene order).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "command.h"
+#include "map_frame.h"
 #include "foundation/exception.h"
 #include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
@@ -39,7 +43,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kPaintUsage[] =
     "usage: map-render --paint SCENE --style S --atlas A [--tilted] [--zoom Z] [--level N] [--hit x,y] --out F.png\n";
 
 // A view base that loads nothing: the paint mode hands it no entities.
@@ -96,19 +100,7 @@ std::vector<std::unique_ptr<crust::DrawHolder>> fillHolders(SceneFile& scene) {
   std::vector<std::unique_ptr<crust::DrawHolder>> holders;
   for (SceneCategory& category : scene.categories) {
     auto holder = std::make_unique<crust::DrawHolder>(static_cast<std::uint16_t>(category.id), category.kind);
-    std::uint16_t number = 0;
-    for (SceneEntity& e : category.entities) {
-      magma::MpvData record;
-      record.category = static_cast<std::uint16_t>(category.id);
-      record.sheet = static_cast<std::uint16_t>(e.sheet);
-      record.entity = ++number;
-      record.modelClass = static_cast<std::uint8_t>(e.modelClass);
-      record.geometryKind = category.kind;
-      record.points = e.points.data();
-      record.pointCount = static_cast<std::int32_t>(e.points.size());
-      record.text = e.text.c_str();
-      holder->addEntity(record, false);
-    }
+    addSceneEntities(category, *holder);
     holder->sort();
     holders.push_back(std::move(holder));
   }
@@ -186,10 +178,20 @@ int paintScene(const Options& o, SceneFile& scene) {
   return 0;
 }
 
+void printUsage() {
+  std::fputs(kPaintUsage, stderr);
+  std::fputs(kMapFrameUsage, stderr);
+}
+
 int runMapRender(const Arguments& arguments) {
+  if (std::find(arguments.begin(), arguments.end(), "--paint") == arguments.end()) {
+    int result = runMapFrame(arguments);
+    if (result == 2) printUsage();
+    return result;
+  }
   Options options;
   if (!parseOptions(arguments, options)) {
-    std::fputs(kUsage, stderr);
+    printUsage();
     return 2;
   }
   std::ifstream in(options.scene, std::ios::binary);
@@ -213,7 +215,10 @@ int runMapRender(const Arguments& arguments) {
   }
 }
 
-const Registration kMapRender("map-render", kUsage, runMapRender);
+const Registration kMapRender("map-render",
+                               "map-render --paint SCENE ... | --atlas A --style S ... --out F.png   paint a scene "
+                               "or draw a map frame into a PNG",
+                               runMapRender);
 
 }  // namespace
 }  // namespace ambrel_dev

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "mapdata/MpvEntities.h"
 #include "platform/text_codec.h"
 
 namespace ambrel_dev {
@@ -236,6 +237,22 @@ bool readScene(const std::string& text, SceneFile& scene, std::string& error) {
   }
   error.clear();
   return true;
+}
+
+void addSceneEntities(SceneCategory& category, magma::MpvEntities& store) {
+  std::uint16_t number = 0;
+  for (SceneEntity& e : category.entities) {
+    magma::MpvData record;
+    record.category = static_cast<std::uint16_t>(category.id);
+    record.sheet = static_cast<std::uint16_t>(e.sheet);
+    record.entity = ++number;
+    record.modelClass = static_cast<std::uint8_t>(e.modelClass);
+    record.geometryKind = category.kind;
+    record.points = e.points.data();
+    record.pointCount = static_cast<std::int32_t>(e.points.size());
+    record.text = e.text.c_str();
+    store.addEntity(record, false);
+  }
 }
 
 }  // namespace ambrel_dev

@@ -20,6 +20,10 @@
 
 #include "foundation/tm_point.h"
 
+namespace magma {
+class MpvEntities;
+}
+
 namespace ambrel_dev {
 
 struct SceneEntity {
@@ -52,6 +56,10 @@ struct SceneFile {
 // Reads a scene; false with a message in `error` for text that is no
 // scene (bad JSON, missing or out-of-range values).
 bool readScene(const std::string& text, SceneFile& scene, std::string& error);
+
+// Adds the category's entities to `store` as records of its id and kind,
+// numbered from 1 in scene order; their points and texts are copied.
+void addSceneEntities(SceneCategory& category, magma::MpvEntities& store);
 
 }  // namespace ambrel_dev
 

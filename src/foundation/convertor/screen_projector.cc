@@ -183,7 +183,10 @@ ViewState ScreenProjector::viewStateForRect(const geometry::Box& box, double ang
     return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
   };
   double longer = std::max(length(corners[0], corners[2]), length(corners[1], corners[3]));
-  return {centre.x, centre.y, roundToInt(longer * 1000 / std::min(width_, height_)), angle};
+  // A box too wide for any scale (the whole world on "[Null()]") is held at
+  // the largest scale rather than wrapping to a negative one.
+  const double scale = std::min(longer * 1000 / std::min(width_, height_), 2147483647.0);
+  return {centre.x, centre.y, roundToInt(scale), angle};
 }
 
 ViewState ScreenProjector::centreFor(const ScreenProjector& projector, const TmPoint<int>& m,

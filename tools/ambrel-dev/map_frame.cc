@@ -1,0 +1,195 @@
+// map-render --atlas A --style S [--size WxH] [--recipe R] [--zoom Z]
+//            [--centre x,y] [--level N] [--tilted] [--entities SCENE]
+//            [--hit x,y [--kind K]] --out F.png
+//
+// Loads the renderer setup, a category set and a data provider over the
+// atlas and style, a memory canvas and a frame core. The projection is R
+// (default "[Miller(0)]") over the atlas's bounds; the view shows the whole
+// boundary unless Z (scale) or the centre (map coordinates) say otherwise.
+// Without a scene the atlas's start-up selection is made and the provider
+// refreshed, as the map view does; with one, its categories (points in map
+// coordinates) go into in-memory holders of the provider, each drawn with
+// the style's farm of its id, and the frame's size defaults to the scene's.
+// One draw at level N (default 3) into the canvas; prints "centre X,Y" and
+// "scale S", and with --hit the entities under the point, topmost first, as
+// "category C class K sheet S plot P entity E", for kind K (0, the default:
+// icons, lines, then areas; 2, 3, 4 one kind).
+#include "map_frame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/exception.h"
+#include "map_session.h"
+#include "mapdata/EntityHolder.h"
+#include "render/canvas.h"
+#include "render/draw_holder.h"
+#include "render/renderer_setup.h"
+#include "render/view_core.h"
+#include "scene_file.h"
+
+namespace ambrel_dev {
+
+const char kMapFrameUsage[] =
+    "       map-render --atlas A --style S [--size WxH] [--recipe R] [--zoom Z] [--centre x,y] [--level N]\n"
+    "                  [--tilted] [--entities SCENE] [--hit x,y [--kind K]] --out F.png\n";
+
+namespace {
+
+struct FrameOptions {
+  std::string atlas;
+  std::string style;
+  std::string out;
+  std::string scene;
+  std::string recipe = "[Miller(0)]";
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::optional<std::int32_t> zoom;
+  std::optional<TmPoint<int>> centre;
+  std::int32_t level = 3;
+  bool tilted = false;
+  std::optional<TmPoint<int>> hit;
+  std::int32_t kind = 0;
+};
+
+// "A,B" (or "AxB" with `separator` 'x') as two whole numbers.
+bool parsePair(const std::string& text, char separator, TmPoint<int>& out) {
+  char sep = 0;
+  char rest = 0;
+  return std::sscanf(text.c_str(), "%d%c%d%c", &out.x, &sep, &out.y, &rest) == 3 && sep == separator;
+}
+
+bool parseWhole(const std::string& text, std::int32_t& out) {
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool parseFrameOptions(const Arguments& arguments, FrameOptions& o) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--tilted") {
+      o.tilted = true;
+      continue;
+    }
+    if (i + 1 >= arguments.size()) return false;
+    const std::string& v = arguments[++i];
+    TmPoint<int> pair{};
+    std::int32_t number = 0;
+    if (a == "--atlas") {
+      o.atlas = v;
+    } else if (a == "--style") {
+      o.style = v;
+    } else if (a == "--out") {
+      o.out = v;
+    } else if (a == "--entities") {
+      o.scene = v;
+    } else if (a == "--recipe") {
+      o.recipe = v;
+    } else if (a == "--size" && parsePair(v, 'x', pair) && pair.x > 0 && pair.y > 0) {
+      o.width = pair.x;
+      o.height = pair.y;
+    } else if (a == "--zoom" && parseWhole(v, number) && number > 0) {
+      o.zoom = number;
+    } else if (a == "--centre" && parsePair(v, ',', pair)) {
+      o.centre = pair;
+    } else if (a == "--level" && parseWhole(v, number) && number >= 0) {
+      o.level = number;
+    } else if (a == "--hit" && parsePair(v, ',', pair)) {
+      o.hit = pair;
+    } else if (a == "--kind" && parseWhole(v, number) && (number == 0 || (number >= 2 && number <= 4))) {
+      o.kind = number;
+    } else {
+      return false;
+    }
+  }
+  return !o.atlas.empty() && !o.style.empty() && !o.out.empty();
+}
+
+bool loadScene(const std::string& path, SceneFile& scene) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    std::fprintf(stderr, "map-render: cannot read %s\n", path.c_str());
+    return false;
+  }
+  std::string error;
+  if (!readScene(text.str(), scene, error)) {
+    std::fprintf(stderr, "map-render: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Each scene category becomes an in-memory source of the provider (on the
+// scene's sheet numbers, 1 by default: the "user" data set) and a holder of
+// the scene's kind in the core.
+void putScene(SceneFile& scene, MapSession& map, crust::ViewCore& core) {
+  for (SceneCategory& category : scene.categories) {
+    const auto id = static_cast<std::uint16_t>(category.id);
+    map.provider.addUserEntityHolder(id, category.kind);
+    core.dropCategory(id);
+    core.addCategory(id, category.kind);
+    addSceneEntities(category, *map.provider.findProviderByCategory(id));
+  }
+}
+
+int renderFrame(const FrameOptions& o) {
+  SceneFile scene;
+  if (!o.scene.empty() && !loadScene(o.scene, scene)) return 1;
+  MapSession map(o.atlas, o.style, o.scene.empty());
+  ptolemaios::RendererSetup setup;
+  setup.load(map.atlas, map.atlas, *map.style, true, 0);
+  ptolemaios::MemoryCanvas canvas;
+  crust::ViewCore core(map.provider, canvas, setup);
+
+  const std::int32_t width = o.width != 0 ? o.width : (scene.width != 0 ? scene.width : 640);
+  const std::int32_t height = o.height != 0 ? o.height : (scene.height != 0 ? scene.height : 480);
+  core.setProjection(o.recipe.c_str(), map.atlas.bounds());
+  core.setViewportSize(width, height);
+  core.setViewState(o.centre, o.zoom.value_or(core.maximumScale()), std::nullopt);
+  core.rebuildHolders(false);
+  if (!o.scene.empty()) putScene(scene, map, core);
+  if (o.tilted) core.setTilted(true);
+  core.setRedrawLevel(o.level);
+  core.draw();
+
+  const ViewState& state = core.viewState();
+  std::printf("centre %d,%d\nscale %d\n", state.centreX, state.centreY, state.scale);
+  if (o.hit) {
+    std::vector<magma::MpvIdsEx> hits;
+    core.collectVisible(*o.hit, hits, o.kind);
+    for (const magma::MpvIdsEx& h : hits) {
+      std::printf("category %u class %u sheet %u plot %u entity %u\n", h.category, h.modelClass, h.sheet, h.plot,
+                  h.entity);
+    }
+  }
+  if (!canvas.writePng(o.out)) {
+    std::fprintf(stderr, "map-render: cannot write %s\n", o.out.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runMapFrame(const Arguments& arguments) {
+  FrameOptions options;
+  if (!parseFrameOptions(arguments, options)) return 2;
+  try {
+    return renderFrame(options);
+  } catch (const nolt::exception& e) {
+    std::fprintf(stderr, "map-render: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace ambrel_dev
