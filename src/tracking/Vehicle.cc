@@ -223,6 +223,11 @@ bool Vehicle::removeGeofence(std::u16string_view name) {
   return false;
 }
 
+bool Vehicle::loadFailed() {
+  MutexHold hold(lock_);
+  return loadFailed_;
+}
+
 std::vector<VehicleGeofence> Vehicle::geofences() {
   MutexHold hold(lock_);
   return geofences_;

@@ -126,6 +126,8 @@ class Vehicle : public AVehiclesBase {
   std::vector<VehicleGeofence> geofences();
 
   SchedulerTaskList& tasks() { return tasks_; }
+  // The load failed part way; the vehicle then leaves its element as it is.
+  bool loadFailed();
 
   int32_t alarmInput1() const { return alarmInput1_; }
   int32_t alarmInput2() const { return alarmInput2_; }

@@ -56,6 +56,9 @@ class VehiclesGroup : public AVehiclesBase {
   // Appends `node` as the last child.
   void appendChild(std::unique_ptr<AVehiclesBase> node);
 
+ protected:
+  synchronization::Mutex& childrenLock() { return childrenLock_; }
+
  private:
   // The first child group named `name` (exact), created when missing. The
   // caller holds the children lock.

@@ -24,12 +24,10 @@ VehiclesManager::VehiclesManager(std::u16string defaultPath, std::u16string user
   ownedDocument_->open(fileExists(userPath_, false) ? userPath_ : defaultPath_);
 }
 
-VehiclesManager::~VehiclesManager() { closeDocument(); }
-
-std::unique_ptr<Vehicle> VehiclesManager::createVehicle(VehiclesGroup* parent, std::u16string name,
-                                                        beacon::Doc* document, std::u16string folder,
-                                                        const PropertyDefinitions& definitions, int32_t id) {
-  return std::make_unique<Vehicle>(parent, std::move(name), document, std::move(folder), definitions, id);
+VehiclesManager::~VehiclesManager() {
+  saveDocument();
+  closeDocument();
+  copyDocumentType();
 }
 
 uint32_t VehiclesManager::nextVehicleId(std::u16string_view folder) {

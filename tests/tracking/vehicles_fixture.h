@@ -29,6 +29,10 @@ class ZqbTestHardware : public thd::ATrackingHardware {
     publishAction(thd::TrackingHardwareActionDefinition("download_history", u"History", {0, 1, 0}, {1, 2, 3}));
   }
   std::u16string hardwareName() const override { return u"ZQB"; }
+  std::vector<PropertyDefinition> propertyDefinitions() const override {
+    return {PropertyDefinition{u"__UNIT_ID", u"Unit serial number", u"ZQB", 1, "00-000-00000-nnnn", u""},
+            PropertyDefinition{u"__PHONE_NUMBER", u"Phone number", u"ZQB", 1, "", u""}};
+  }
   std::unique_ptr<thd::ATrackingHardwareSettings> createSettings() const override {
     return std::make_unique<thd_nolt::TrackingHardwareNoltSettings>();
   }
