@@ -126,7 +126,10 @@ void Vehicle::setFirmware(const nolt::VersionTriple& firmware) {
   firmware_ = firmware;
 }
 
-void Vehicle::setHardware(thd::ATrackingHardware* hardware) {
+void Vehicle::setHardware(thd::ATrackingHardware* hardware) { attachHardware(hardware, nullptr, nullptr); }
+
+void Vehicle::attachHardware(thd::ATrackingHardware* hardware, VehiclesManager* loading,
+                             const beacon::ROperator* element) {
   MutexHold hold(lock_);
   if (hardware == hardware_) return;
   try {
@@ -134,8 +137,13 @@ void Vehicle::setHardware(thd::ATrackingHardware* hardware) {
     hardware_ = hardware;
     if (hardware_ != nullptr) settings_ = hardware_->createSettings();
     if (settings_ == nullptr) return;
-    beacon::RWBOperator element(*document(), u"/vehicle", u"id", idText(id_));
-    if (element.isValid()) settings_->read(element);
+    std::u16string id = idText(id_);
+    if (loading != nullptr && loading->isOnlyElementOf(id) && element->getString(u"id", std::nothrow) == id) {
+      settings_->read(*element);
+      return;
+    }
+    beacon::RWBOperator found(*document(), u"/vehicle", u"id", id);
+    if (found.isValid()) settings_->read(found);
   }
   VEHICLES_CATCH_LOGGED(return )
 }
@@ -235,43 +243,44 @@ std::vector<VehicleGeofence> Vehicle::geofences() {
 
 // --- Loading ---
 
-void Vehicle::readChild(VehiclesManager& manager, const beacon::ROperator& child, const HardwareList& hardware) {
-  std::u16string element = child.name();
-  if (element == u"id") {
+void Vehicle::readChild(VehiclesManager& manager, const beacon::ROperator& element, const beacon::ROperator& child,
+                        const HardwareList& hardware) {
+  std::u16string childName = child.name();
+  if (childName == u"id") {
     int32_t id = static_cast<int32_t>(readWord(child.textRequired()));
     id_ = id != 0 ? id : static_cast<int32_t>(manager.nextVehicleId(folder()));
     return;
   }
-  if (element == u"property") {
+  if (childName == u"property") {
     setProperty(child.getStringRequired(u"id"), child.getString(u"value", std::nothrow));
     return;
   }
   std::u16string text = child.text(std::nothrow);
-  if (element == u"hardware") {
+  if (childName == u"hardware") {
     setHardware(nullptr);
     for (thd::ATrackingHardware* candidate : hardware) {
       if (candidate->hardwareName() == text) {
-        setHardware(candidate);
+        attachHardware(candidate, &manager, &element);
         break;
       }
     }
-  } else if (element == u"firmware") {
+  } else if (childName == u"firmware") {
     firmware_.parse(nolt::toNarrow(text));
-  } else if (element == u"icon_path") {
+  } else if (childName == u"icon_path") {
     iconPath_ = text;
-  } else if (element == u"last_position_visible") {
+  } else if (childName == u"last_position_visible") {
     lastPositionVisible_ = nolt::parseWideInt(text) != 0;
-  } else if (element == u"auto_zoom") {
+  } else if (childName == u"auto_zoom") {
     autoZoom_ = nolt::parseWideInt(text) != 0;
-  } else if (element == u"color") {
+  } else if (childName == u"color") {
     colour_ = nolt::Colour::fromRaw(text.empty() ? kEmptyColour : readWord(text));
-  } else if (element == u"scheduling_enabled") {
+  } else if (childName == u"scheduling_enabled") {
     tasks_.setEnabled(text.empty() || nolt::parseWideInt(text) != 0);
-  } else if (element == u"alarm_input1") {
+  } else if (childName == u"alarm_input1") {
     alarmInput1_ = nolt::parseWideInt(text);
-  } else if (element == u"alarm_input2") {
+  } else if (childName == u"alarm_input2") {
     alarmInput2_ = nolt::parseWideInt(text);
-  } else if (element == u"alarm_speed") {
+  } else if (childName == u"alarm_speed") {
     alarmSpeed_ = readWord(text);
   }
 }
@@ -293,7 +302,7 @@ bool Vehicle::load(VehiclesManager& manager, std::u16string_view, const beacon::
   MutexHold hold(lock_);
   try {
     beacon::ROperator child = beacon::ROperator::atRelativePath(element, u"*");
-    for (bool more = child.isValid(); more; more = child.next()) readChild(manager, child, hardware);
+    for (bool more = child.isValid(); more; more = child.next()) readChild(manager, element, child, hardware);
     beacon::ROperator task = beacon::ROperator::atRelativePath(element, u"scheduler_task");
     for (bool more = task.isValid(); more; more = task.next()) loadSchedulerTask(*this, task);
     beacon::ROperator geofence = beacon::ROperator::atRelativePath(element, u"geofence");

@@ -162,7 +162,13 @@ class Vehicle : public AVehiclesBase {
   void setRecording(bool recording);
 
  private:
-  void readChild(VehiclesManager& manager, const beacon::ROperator& child, const HardwareList& hardware);
+  void readChild(VehiclesManager& manager, const beacon::ROperator& element, const beacon::ROperator& child,
+                 const HardwareList& hardware);
+  // setHardware; while loading, `loading` is the manager and `element` the
+  // element being loaded, which is read directly when it is the only one of
+  // the vehicle's id (sparing a search of the whole document).
+  void attachHardware(thd::ATrackingHardware* hardware, VehiclesManager* loading,
+                      const beacon::ROperator* element);
   void readGeofence(const beacon::ROperator& element);
   void writeFields(beacon::RWBOperator& element, std::u16string_view prefix);
   void writeProperties(beacon::RWBOperator& element);

@@ -18,6 +18,7 @@
 #define AMBREL_TRACKING_VEHICLES_MANAGER_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -95,6 +96,10 @@ class VehiclesManager : public VehiclesGroup {
   const std::u16string& defaultPath() const { return defaultPath_; }
   const std::u16string& userPath() const { return userPath_; }
 
+  // While the tree loads: true when exactly one "vehicle" element has the
+  // "id" text `id`. False at other times.
+  bool isOnlyElementOf(std::u16string_view id) const;
+
   // Deletes the document; the nodes keep no document.
   void closeDocument();
 
@@ -109,6 +114,8 @@ class VehiclesManager : public VehiclesGroup {
   // The places, among the "vehicle" elements, of those a vehicle loaded
   // from without failure.
   std::set<size_t> loadedElements_;
+  // While the tree loads: how many "vehicle" elements have each "id" text.
+  std::map<std::u16string, int, std::less<>> elementIds_;
   // The vehicle createVehicle made last, while the tree loads.
   Vehicle* lastCreated_ = nullptr;
   bool definitionsReadFailed_ = false;

@@ -100,6 +100,9 @@ bool VehiclesManager::load(const HardwareList& hardware) {
     setMaxVehicleId(beacon::ROperator(*document(), u"/").getUIntRequired(u"/max_vehicle_id", 0));
     MutexHold hold(definitionsLock_);
     beacon::ROperator vehicle(*document(), u"/vehicle");
+    for (beacon::ROperator counted(vehicle); counted.isValid(); counted.next()) {
+      ++elementIds_[counted.getString(u"id", std::nothrow)];
+    }
     for (size_t index = 0; vehicle.isValid(); ++index) {
       lastCreated_ = nullptr;
       VehiclesGroup::load(*this, u"/", vehicle, hardware, definitions_);
@@ -107,13 +110,19 @@ bool VehiclesManager::load(const HardwareList& hardware) {
       vehicle.next();
     }
     lastCreated_ = nullptr;
+    elementIds_.clear();
     beacon::ROperator group(*document(), u"/empty_group");
     for (bool more = group.isValid(); more; more = group.next()) {
       VehiclesGroup::load(*this, u"/", group, hardware, definitions_);
     }
     return true;
   }
-  VEHICLES_CATCH_LOGGED(return false)
+  VEHICLES_CATCH_LOGGED(elementIds_.clear(); return false)
+}
+
+bool VehiclesManager::isOnlyElementOf(std::u16string_view id) const {
+  auto it = elementIds_.find(id);
+  return it != elementIds_.end() && it->second == 1;
 }
 
 std::unique_ptr<Vehicle> VehiclesManager::createVehicle(VehiclesGroup* parent, std::u16string name,
