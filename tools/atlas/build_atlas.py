@@ -44,12 +44,12 @@ import gen_png  # noqa: E402
 import make_map  # noqa: E402
 import make_mef  # noqa: E402
 import osm_read  # noqa: E402
+import search_db  # noqa: E402
+from geometry import inside, mean_point  # noqa: E402
 import osm_rules as rules  # noqa: E402
 import atlas_style  # noqa: E402
 import road_graph  # noqa: E402
 import speed_cameras  # noqa: E402
-import search_db  # noqa: E402
-from geometry import inside, mean_point  # noqa: E402
 
 SHEET_ID, MAP_ID, FOLDER = "switzerland_ta", 78, "liechtenstein"
 CAMERA_FOLDER = "europe"  # the continent's data folder: the speed-camera table
