@@ -1,6 +1,6 @@
 // map-render --atlas A --style S [--size WxH] [--recipe R] [--zoom Z]
 //            [--centre x,y] [--level N] [--tilted] [--entities SCENE]
-//            [--hit x,y [--kind K]] --out F.png
+//            [--hit x,y [--kind K]] [--tours T] --out F.png
 //
 // Loads the renderer setup, a category set and a data provider over the
 // atlas and style, a memory canvas and a frame core. The projection is R
@@ -13,7 +13,8 @@
 // One draw at level N (default 3) into the canvas; prints "centre X,Y" and
 // "scale S", and with --hit the entities under the point, topmost first, as
 // "category C class K sheet S plot P entity E", for kind K (0, the default:
-// icons, lines, then areas; 2, 3, 4 one kind).
+// icons, lines, then areas; 2, 3, 4 one kind). With --tours the tour script
+// T (tour_script.h) runs over the view's tours before that draw.
 #include "map_frame.h"
 
 #include <cstdio>
@@ -27,17 +28,20 @@
 #include "foundation/exception.h"
 #include "map_session.h"
 #include "mapdata/EntityHolder.h"
+#include "render/accessor_tour.h"
 #include "render/canvas.h"
 #include "render/draw_holder.h"
 #include "render/renderer_setup.h"
+#include "render/tour_list.h"
 #include "render/view_core.h"
 #include "scene_file.h"
+#include "tour_script.h"
 
 namespace ambrel_dev {
 
 const char kMapFrameUsage[] =
     "       map-render --atlas A --style S [--size WxH] [--recipe R] [--zoom Z] [--centre x,y] [--level N]\n"
-    "                  [--tilted] [--entities SCENE] [--hit x,y [--kind K]] --out F.png\n";
+    "                  [--tilted] [--entities SCENE] [--hit x,y [--kind K]] [--tours T] --out F.png\n";
 
 namespace {
 
@@ -46,6 +50,7 @@ struct FrameOptions {
   std::string style;
   std::string out;
   std::string scene;
+  std::string tours;
   std::string recipe = "[Miller(0)]";
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -91,6 +96,8 @@ bool parseFrameOptions(const Arguments& arguments, FrameOptions& o) {
       o.out = v;
     } else if (a == "--entities") {
       o.scene = v;
+    } else if (a == "--tours") {
+      o.tours = v;
     } else if (a == "--recipe") {
       o.recipe = v;
     } else if (a == "--size" && parsePair(v, 'x', pair) && pair.x > 0 && pair.y > 0) {
@@ -113,16 +120,24 @@ bool parseFrameOptions(const Arguments& arguments, FrameOptions& o) {
   return !o.atlas.empty() && !o.style.empty() && !o.out.empty();
 }
 
-bool loadScene(const std::string& path, SceneFile& scene) {
+// The whole file at `path`; false (reported) when it cannot be read.
+bool readFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::stringstream content;
+  content << in.rdbuf();
   if (!in) {
     std::fprintf(stderr, "map-render: cannot read %s\n", path.c_str());
     return false;
   }
+  text = content.str();
+  return true;
+}
+
+bool loadScene(const std::string& path, SceneFile& scene) {
+  std::string text;
+  if (!readFile(path, text)) return false;
   std::string error;
-  if (!readScene(text.str(), scene, error)) {
+  if (!readScene(text, scene, error)) {
     std::fprintf(stderr, "map-render: %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
@@ -145,10 +160,14 @@ void putScene(SceneFile& scene, MapSession& map, crust::ViewCore& core) {
 int renderFrame(const FrameOptions& o) {
   SceneFile scene;
   if (!o.scene.empty() && !loadScene(o.scene, scene)) return 1;
+  std::string tourScript;
+  if (!o.tours.empty() && !readFile(o.tours, tourScript)) return 1;
   MapSession map(o.atlas, o.style, o.scene.empty());
   ptolemaios::RendererSetup setup;
   setup.load(map.atlas, map.atlas, *map.style, true, 0);
   ptolemaios::MemoryCanvas canvas;
+  ptolemaios::TourList tours(setup.pool());
+  ptolemaios::AccessorTour tourPainter(tours);
   crust::ViewCore core(map.provider, canvas, setup);
 
   const std::int32_t width = o.width != 0 ? o.width : (scene.width != 0 ? scene.width : 640);
@@ -159,6 +178,14 @@ int renderFrame(const FrameOptions& o) {
   core.rebuildHolders(false);
   if (!o.scene.empty()) putScene(scene, map, core);
   if (o.tilted) core.setTilted(true);
+  if (!o.tours.empty()) {
+    core.addAccessor(&tourPainter);
+    std::string error;
+    if (!runTourScript(tourScript, core, canvas, tours, error)) {
+      std::fprintf(stderr, "map-render: %s: %s\n", o.tours.c_str(), error.c_str());
+      return 1;
+    }
+  }
   core.setRedrawLevel(o.level);
   core.draw();
 
