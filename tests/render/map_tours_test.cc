@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "render/font_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -24,6 +26,14 @@ class MapToursTest : public testing::Test {
                          shellQuote(map_))
                   .exitCode,
               0);
+    // The tour labels need the fonts; the sample atlas names no font folder.
+    std::stringstream atlas;
+    atlas << std::ifstream(map_ + "/atlas.xml").rdbuf();
+    std::string text = atlas.str();
+    const std::size_t app = text.find("<app>");
+    ASSERT_NE(app, std::string::npos);
+    text.insert(app + 5, "<font_path>" + rendertest::fontFolders().dejavu + "</font_path>");
+    std::ofstream(map_ + "/atlas.xml") << text;
   }
   CommandResult render(const std::string& out, const std::string& extra) {
     return runCommand(kTool + " map-render --atlas " + shellQuote(map_ + "/atlas.xml") + " --style " +
@@ -60,7 +70,7 @@ TEST_F(MapToursTest, ALevelOneRepaintAfterAMoveRestoresTheMapUnderTheOldHead) {
            "set 2 tourheadangle 90\n"
            "set 2 tourheadcolour 2060E0\n"
            "at 2 480 60\nat 2 480 130\n"
-           "draw 2 " << tours << "\n"
+           "draw 3 " << tours << "\n"
            "at 1 560 240\n";
   }
   CommandResult run = render(after, "--tours " + shellQuote(script) + " --level 1");
