@@ -298,12 +298,15 @@ class SearchData:
     def write(self, folder, config_path, stamp, indexer=None):
         """Writes the map folder's search files and the configuration; with
         `indexer` (the path of ambrel-dev) also the NAME words index of every
-        relation file."""
+        relation file written (a small extract may have no postcodes, and
+        then no postcode table)."""
         make_search_db.write_database(folder, self.truth(), stamp)
         if indexer:
             for table in INDEXED:
-                subprocess.run([indexer, "ttr-index", os.path.join(folder, table + ".ttr"), "NAME", WORDS_INDEX],
-                               check=True, stdout=subprocess.DEVNULL)
+                relation = os.path.join(folder, table + ".ttr")
+                if os.path.exists(relation):
+                    subprocess.run([indexer, "ttr-index", relation, "NAME", WORDS_INDEX],
+                                   check=True, stdout=subprocess.DEVNULL)
         with open(config_path, "w") as f:
             f.write(make_search_db.dbs_config(codes(), TABLE_IDS, positions="xy", lookups=True,
                                             city_areas=True))
