@@ -17,6 +17,7 @@
 #include "storage/driver_ttr.h"
 #include "storage/relation_ttr2.h"
 #include "support/test_support.h"
+#include "support/transient_index.h"
 
 namespace {
 
@@ -64,26 +65,7 @@ Pairs run(query& q, int key) {
 const std::vector<Row> kRows = {{int32(1), int32(10)}, {int32(2), int32(20)}, {int32(3), int32(30)},
                                 {int32(2), int32(21)}};
 
-// A transient index of one query that narrows nothing.
-class QueryIndex : public tie_engine::indexTtr {
- public:
-  explicit QueryIndex(tie_engine::OwnerTag query) : query_(query) {}
-  const std::string& name() const override { return name_; }
-  std::unique_ptr<tie_engine::positionTtr> lookup(const tie_engine::PredicateList&,
-                                                  const tie_engine::AttrInfoList&) override {
-    return nullptr;
-  }
-  bool acceptsCursor(tie_engine::OwnerTag owner) const override { return owner == query_; }
-  bool covers(tie_engine::PredicateList&, const tie_engine::AttrInfoList&) override { return false; }
-  std::uint32_t keyCount() const override { return 1; }
-  void setPersistent(bool) override {}
-  std::string infoText() const override { return "QueryIndex\n"; }
-  bool isTransient() const override { return true; }
-
- private:
-  std::string name_ = "mure";
-  tie_engine::OwnerTag query_;
-};
+using QueryIndex = testsupport::TransientIndex;
 
 // Relation R written with kRows (indexed on A when asked), read through a
 // second driver over the folder, which knows it by its file name "r".
