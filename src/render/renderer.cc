@@ -22,6 +22,16 @@ void setAlphas(std::int32_t* alphas, std::int32_t i, std::int32_t weight) {
 
 std::int32_t highestBit(std::uint32_t v) { return 31 - __builtin_clz(v); }
 
+// Layers cover a small part of the region they are composed over: whole
+// words of zero bytes are stepped over at once.
+constexpr std::int32_t kWord = sizeof(std::uint64_t);
+
+bool zeroWord(const std::uint8_t* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word == 0;
+}
+
 }  // namespace
 
 Renderer::Renderer(std::int32_t mode) : mode(mode) {}
@@ -70,16 +80,21 @@ bool Renderer::clippedDirty(geometry::Box& region) const {
 void Renderer::markSpans() {
   geometry::Box r;
   if (!layerBuffer_ || !clippedDirty(r)) return;
-  // One walk over `count` bytes `step` apart: entering a covered run marks
+  // One walk along `count` bytes of a row: entering a covered run marks
   // its first byte, leaving it marks its last.
-  auto walk = [](std::uint8_t* p, std::int32_t count, std::ptrdiff_t step) {
+  auto walk = [](std::uint8_t* p, std::int32_t count) {
     bool inside = *p != 0;
-    for (std::int32_t i = 0; i < count; ++i, p += step) {
+    for (std::int32_t i = 0; i < count; ++i, ++p) {
+      if (!inside && i + kWord <= count && zeroWord(p)) {
+        i += kWord - 1;
+        p += kWord - 1;
+        continue;
+      }
       if (*p != 0) {
         if (!inside) *p |= kOutlineBit;
         inside = true;
       } else {
-        if (inside) p[-step] |= kOutlineBit;
+        if (inside) p[-1] |= kOutlineBit;
         inside = false;
       }
     }
@@ -91,6 +106,10 @@ void Renderer::markSpans() {
     std::uint8_t* above = bytePointer(0, y - 1);
     std::uint8_t* here = bytePointer(0, y);
     for (std::int32_t x = r.minX; x < r.maxX; ++x) {
+      if (x + kWord <= r.maxX && zeroWord(here + x) && zeroWord(above + x)) {
+        x += kWord - 1;
+        continue;
+      }
       if ((here[x] != 0) == (above[x] != 0)) continue;
       if (here[x] != 0) {
         here[x] |= kOutlineBit;
@@ -99,7 +118,7 @@ void Renderer::markSpans() {
       }
     }
   }
-  for (std::int32_t y = r.minY; y < r.maxY; ++y) walk(bytePointer(r.minX, y), r.maxX - r.minX, 1);
+  for (std::int32_t y = r.minY; y < r.maxY; ++y) walk(bytePointer(r.minX, y), r.maxX - r.minX);
 }
 
 void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerColours, std::uint32_t opacity) {
@@ -130,6 +149,10 @@ void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerCo
     if (y < pixelRows) {
       std::uint32_t* pixels = target.pixels + static_cast<std::size_t>(y) * target.width;
       for (std::int32_t x = r.minX; x < pixelEnd; ++x) {
+        if (x + kWord <= pixelEnd && zeroWord(bytes + x)) {
+          x += kWord - 1;
+          continue;
+        }
         std::uint8_t b = bytes[x];
         if (b == 0) continue;
         if (opaque) {

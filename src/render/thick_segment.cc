@@ -10,8 +10,21 @@ namespace {
 // wherever nothing overflows.
 std::int32_t low32(__int128 v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
+// Coordinates and widths within this reach of 0 (every segment near a
+// frame) keep the products below in 64 bits, which cost far less than
+// 128-bit ones and give the same values.
+constexpr std::int64_t kNear = std::int64_t{1} << 28;
+bool withinReach(std::int64_t v) { return v > -kNear && v < kNear; }
+
 // floor(sqrt(n)) for n >= 0.
 std::int64_t isqrt(__int128 n) {
+  if (n < (__int128{1} << 62)) {
+    const auto m = static_cast<std::int64_t>(n);
+    auto r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(m)));
+    while (r > 0 && r * r > m) --r;
+    while ((r + 1) * (r + 1) <= m) ++r;
+    return r;
+  }
   std::int64_t r = static_cast<std::int64_t>(std::sqrt(static_cast<long double>(n)));
   while (r > 0 && __int128{r} * r > n) --r;
   while (__int128{r + 1} * (r + 1) <= n) ++r;
@@ -54,8 +67,14 @@ bool ThickSegment::build(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
     width_ = a;
     if (c == 0) return false;
     // About a dy / length and a dx / length, rounded.
-    std::int64_t h = low32((4 * __int128{a} * dy + c) / (2 * c));
-    std::int64_t l = low32((4 * __int128{a} * dx + c) / (2 * c));
+    std::int64_t h, l;
+    if (withinReach(a) && withinReach(dx) && withinReach(dy)) {
+      h = low32((4 * a * dy + c) / (2 * c));
+      l = low32((4 * a * dx + c) / (2 * c));
+    } else {
+      h = low32((4 * __int128{a} * dy + c) / (2 * c));
+      l = low32((4 * __int128{a} * dx + c) / (2 * c));
+    }
     p_[0] = {low32(x0 + h / 2), low32(y0 + l / 2 - l)};
     p_[1] = {low32(x0 + h / 2 - h), low32(y0 + l / 2)};
     p_[2] = {low32(x1 + h / 2 - h), low32(y1 + l / 2)};

@@ -21,6 +21,20 @@ void append(std::vector<T>& list, const T& item) {
 
 std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
+// Writes `count` bytes of `value`: most spans are short, where a call of
+// memset costs more than the stores.
+void setBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) {
+  if (count > 16) {
+    std::memset(at, value, count);
+  } else if (count >= 8) {
+    const std::uint64_t word = value * std::uint64_t{0x0101010101010101};
+    std::memcpy(at, &word, sizeof word);
+    std::memcpy(at + count - sizeof word, &word, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) at[i] = value;
+  }
+}
+
 // The column nearest to a 16.16 x (the division truncates toward zero).
 std::int32_t nearestColumn(std::int32_t x) { return static_cast<std::int32_t>((std::int64_t{x} + 0x8000) / 0x10000); }
 
@@ -70,38 +84,84 @@ void VectAtom::flush() {
   }
   std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
   active_.clear();
+  const std::int32_t height = renderer_->height();
   std::size_t next = 0;
-  auto takeEdgesAt = [&](std::int32_t row) {
+  std::int32_t row = edges_[0].top;
+  // The rows are walked in runs over which the active edges stay the same:
+  // a run ends where an edge ends or the next one starts. Rows below the
+  // buffer write nothing, so the walk ends there.
+  while (row < height) {
     for (; next < edges_.size() && edges_[next].top == row; ++next) {
       append(active_, ActiveEdge{edges_[next].bottom, edges_[next].x, edges_[next].slope});
     }
-  };
-  std::int32_t row = edges_[0].top;
-  takeEdgesAt(row);
-  // Rows below the buffer write nothing, so the walk ends there.
-  while ((next < edges_.size() || !active_.empty()) && row < renderer_->height()) {
     if (active_.empty()) {
+      if (next == edges_.size()) break;
       row = edges_[next].top;
-      takeEdgesAt(row);
       continue;
     }
-    // The active list is short and stays nearly sorted from row to row: an
-    // insertion sort costs next to nothing there.
-    for (std::size_t i = 1; i < active_.size(); ++i) {
-      const ActiveEdge e = active_[i];
-      std::size_t j = i;
-      for (; j > 0 && active_[j - 1].x > e.x; --j) active_[j] = active_[j - 1];
-      active_[j] = e;
+    std::int32_t end = next < edges_.size() ? edges_[next].top : height;
+    for (const ActiveEdge& e : active_) end = std::min<std::int32_t>(end, e.bottom);
+    end = std::min(end, height);
+    // Rows above the buffer write nothing either: the edges step over them
+    // at once (the 32-bit sums wrap alike).
+    if (row < 0) {
+      const std::int32_t skip = std::min(end, 0) - row;
+      for (ActiveEdge& e : active_) e.x = low32(std::int64_t{e.x} + std::int64_t{e.slope} * skip);
+      row += skip;
     }
-    for (std::size_t i = 0; i + 1 < active_.size(); i += 2) {
-      fillSpan(nearestColumn(active_[i].x), nearestColumn(active_[i + 1].x), row);
+    if (active_.size() == 2) {
+      fillBetween(active_[0], active_[1], row, end);
+    } else {
+      for (std::int32_t y = row; y < end; ++y) fillRow(y);
     }
-    std::erase_if(active_, [row](const ActiveEdge& e) { return e.bottom == row + 1; });
-    for (ActiveEdge& e : active_) e.x = low32(std::int64_t{e.x} + e.slope);
-    ++row;
-    takeEdgesAt(row);
+    row = end;
+    std::erase_if(active_, [row](const ActiveEdge& e) { return e.bottom == row; });
   }
   edges_.clear();
+}
+
+void VectAtom::fillBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::int32_t end) {
+  if (row >= end) return;
+  std::int32_t xa = a.x, xb = b.x;
+  const std::int32_t sa = a.slope, sb = b.slope;
+  const std::int32_t width = renderer_->width();
+  const bool mask = renderer_->mode == Renderer::kMaskMode;
+  std::uint8_t* line = renderer_->bytePointer(0, row);
+  if (line == nullptr) {
+    a.x = low32(std::int64_t{xa} + std::int64_t{a.slope} * (end - row));
+    b.x = low32(std::int64_t{xb} + std::int64_t{b.slope} * (end - row));
+    return;
+  }
+  for (std::int32_t y = row; y < end; ++y, line += width) {
+    std::int32_t x0 = std::clamp(nearestColumn(std::min(xa, xb)), 0, width);
+    std::int32_t x1 = std::clamp(nearestColumn(std::max(xa, xb)), 0, width);
+    if (x0 < x1) {
+      if (!mask) {
+        setBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
+      } else {
+        for (std::int32_t x = x0; x < x1; ++x) line[x] |= value_;
+      }
+    }
+    xa = low32(std::int64_t{xa} + sa);
+    xb = low32(std::int64_t{xb} + sb);
+  }
+  a.x = xa;
+  b.x = xb;
+}
+
+void VectAtom::fillRow(std::int32_t row) {
+  // The active list is short and stays nearly sorted from row to row: an
+  // insertion sort costs next to nothing there.
+  for (std::size_t i = 1; i < active_.size(); ++i) {
+    const ActiveEdge e = active_[i];
+    std::size_t j = i;
+    for (; j > 0 && active_[j - 1].x > e.x; --j) active_[j] = active_[j - 1];
+    active_[j] = e;
+  }
+  for (std::size_t i = 0; i + 1 < active_.size(); i += 2) {
+    fillSpan(nearestColumn(active_[i].x), nearestColumn(active_[i + 1].x), row);
+  }
+  for (ActiveEdge& e : active_) e.x = low32(std::int64_t{e.x} + e.slope);
 }
 
 void VectAtom::fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y) {
@@ -111,7 +171,7 @@ void VectAtom::fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y) {
   x1 = std::clamp(x1, 0, renderer_->width());
   if (x0 >= x1) return;
   if (renderer_->mode == Renderer::kIndexMode) {
-    std::memset(line + x0, value_, static_cast<std::size_t>(x1 - x0));
+    setBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
   } else {
     for (std::int32_t x = x0; x < x1; ++x) line[x] |= value_;
   }
@@ -144,6 +204,23 @@ void VectAtom::strokePolyline(const TmPoint<int>* points, std::int32_t count, st
 }
 
 void VectAtom::drawSegment(TmPoint<int> from, TmPoint<int> to) {
+  // One walk per brush, so that each pixel's stores are known in advance;
+  // brush 0 stands for the current brush with every pixel tested.
+  const bool mask = renderer_->mode == Renderer::kMaskMode;
+  switch (brushChecked_ ? 0 : lineType_) {
+    case 1:
+      return mask ? walkSegment<true, 1>(from, to) : walkSegment<false, 1>(from, to);
+    case 2:
+      return mask ? walkSegment<true, 2>(from, to) : walkSegment<false, 2>(from, to);
+    case 3:
+      return mask ? walkSegment<true, 3>(from, to) : walkSegment<false, 3>(from, to);
+    default:
+      return mask ? walkSegment<true, 0>(from, to) : walkSegment<false, 0>(from, to);
+  }
+}
+
+template <bool kMask, std::int32_t kBrush>
+void VectAtom::walkSegment(TmPoint<int> from, TmPoint<int> to) {
   std::int32_t w = renderer_->width();
   std::int32_t dx = to.x - from.x;
   std::int32_t dy = to.y - from.y;
@@ -159,15 +236,7 @@ void VectAtom::drawSegment(TmPoint<int> from, TmPoint<int> to) {
   std::int32_t x = from.x;
   std::int32_t y = from.y;
   std::uint8_t* at = renderer_->bytePointer(x, y);
-  bool mask = renderer_->mode == Renderer::kMaskMode;
-  auto plot = [&] {
-    if (mask) {
-      plotBrush<true>(at, x, y, brushChecked_);
-    } else {
-      plotBrush<false>(at, x, y, brushChecked_);
-    }
-  };
-  plot();
+  plotBrush<kMask, kBrush>(at, x, y);
   for (std::int32_t i = 0; i < steps; ++i) {
     if (error >= 0) {
       at += minorStep;
@@ -177,24 +246,25 @@ void VectAtom::drawSegment(TmPoint<int> from, TmPoint<int> to) {
     error += b;
     at += majorStep;
     (yMajor ? y : x) += yMajor ? rowStep : columnStep;
-    plot();
+    plotBrush<kMask, kBrush>(at, x, y);
   }
 }
 
-template <bool kMask>
-void VectAtom::plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y, bool checked) {
+template <bool kMask, std::int32_t kBrush>
+void VectAtom::plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y) {
   struct Offset {
     std::int8_t x, y;
   };
   static constexpr Offset kBrush1[] = {{0, 0}};
   static constexpr Offset kBrush2[] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}};
   static constexpr Offset kBrush3[] = {{0, 0}, {-1, 0}, {0, -1}, {0, 1}, {1, -1}};
-  const Offset* brush = lineType_ == 1 ? kBrush1 : (lineType_ == 2 ? kBrush2 : kBrush3);
-  std::int32_t size = lineType_ == 1 ? 1 : (lineType_ == 2 ? 4 : 5);
-  std::int32_t w = renderer_->width();
+  const std::int32_t type = kBrush == 0 ? lineType_ : kBrush;
+  const Offset* brush = type == 1 ? kBrush1 : (type == 2 ? kBrush2 : kBrush3);
+  const std::int32_t size = type == 1 ? 1 : (type == 2 ? 4 : 5);
+  const std::int32_t w = renderer_->width();
   for (std::int32_t i = 0; i < size; ++i) {
-    if (checked && (x + brush[i].x < 0 || x + brush[i].x >= w || y + brush[i].y < 0 ||
-                    y + brush[i].y >= renderer_->height())) {
+    if (kBrush == 0 && (x + brush[i].x < 0 || x + brush[i].x >= w || y + brush[i].y < 0 ||
+                        y + brush[i].y >= renderer_->height())) {
       continue;
     }
     std::uint8_t& byte = at[brush[i].x + std::ptrdiff_t{brush[i].y} * w];
@@ -226,12 +296,24 @@ void VectAtom::fillWhere(TmPoint<int> centre, TmPoint<std::int64_t> half, Inside
   std::int64_t x1 = std::min<std::int64_t>(centre.x + half.x, renderer_->width());
   std::int64_t y0 = std::max<std::int64_t>(centre.y - half.y, 0);
   std::int64_t y1 = std::min<std::int64_t>(centre.y + half.y, renderer_->height());
+  if (x0 >= x1) return;
   bool mask = renderer_->mode == Renderer::kMaskMode;
+  // Column centre.x + k and its mirror centre.x - 1 - k are tested with
+  // u = +-(2k + 1); the pixels inside form the run of k below `reach`,
+  // which changes little from row to row.
+  std::int64_t reach = 0;
   for (std::int64_t y = y0; y < y1; ++y) {
+    const std::int64_t v = 2 * (y - centre.y) + 1;
+    while (reach > 0 && !inside(2 * reach - 1, v)) --reach;
+    while (reach < half.x && inside(2 * reach + 1, v)) ++reach;
+    const std::int64_t from = std::max(x0, centre.x - reach);
+    const std::int64_t to = std::min(x1, centre.x + reach);
+    if (from >= to) continue;
     std::uint8_t* line = renderer_->bytePointer(0, static_cast<std::int32_t>(y));
-    for (std::int64_t x = x0; x < x1; ++x) {
-      if (!inside(2 * (x - centre.x) + 1, 2 * (y - centre.y) + 1)) continue;
-      line[x] = mask ? line[x] | value_ : value_;
+    if (mask) {
+      for (std::int64_t x = from; x < to; ++x) line[x] |= value_;
+    } else {
+      setBytes(line + from, value_, static_cast<std::size_t>(to - from));
     }
   }
 }

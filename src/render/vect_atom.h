@@ -72,15 +72,25 @@ class VectAtom {
   bool writes() const;
   void addEdge(TmPoint<int> a, TmPoint<int> b);
   void fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y);
+  // Fills the rows row..end (exclusive, all inside the buffer) between two
+  // active edges and steps them past the run.
+  void fillBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::int32_t end);
+  // Fills the spans of the sorted active edges on one row and steps them.
+  void fillRow(std::int32_t row);
   void drawSegment(TmPoint<int> from, TmPoint<int> to);
-  // Writes the brush at (x, y); `checked` tests every pixel against the
-  // buffer (buffers too small for the brush's clip rectangle).
+  template <bool kMask, std::int32_t kBrush>
+  void walkSegment(TmPoint<int> from, TmPoint<int> to);
   // Writes the pixels of the box centre - half .. centre + half (exclusive
-  // above) for which inside(2 (x - cx) + 1, 2 (y - cy) + 1) holds.
+  // above) for which inside(2 (x - cx) + 1, 2 (y - cy) + 1) holds; `inside`
+  // must depend on u through |u| only and hold for every smaller |u| where
+  // it holds (a disc or an ellipse around the centre).
   template <typename Inside>
   void fillWhere(TmPoint<int> centre, TmPoint<std::int64_t> half, Inside inside);
-  template <bool kMask>
-  void plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y, bool checked);
+  // Writes brush kBrush at (x, y); brush 0 is the current brush with every
+  // pixel tested against the buffer (buffers too small for the brush's clip
+  // rectangle).
+  template <bool kMask, std::int32_t kBrush>
+  void plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y);
 
   Renderer* renderer_;
   std::uint8_t value_ = 0;

@@ -55,6 +55,8 @@ class cursorTtr2r : public cursor {
   void nextRecord() override;
   void lastRecord() override {}
   RowNumber recordNumber() const override { return current_; }
+  // True when the cursor reads its records through `file`.
+  bool readsThrough(const filedriver::FileDriver& file) const { return file_ == &file; }
 
   // Makes `row` current, then moves on to the first satisfying row from there
   // (through the position lists when there are any).

@@ -8,6 +8,8 @@ relation::~relation() = default;
 
 std::u16string relation::userName() const { return std::u16string(); }
 
+bool relation::restartsCursor(const cursor&) const { return false; }
+
 curInfo::~curInfo() = default;
 
 cursor::~cursor() = default;

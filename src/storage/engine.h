@@ -121,6 +121,11 @@ class relation {
                                                const AtomList& inputs) = 0;
   // Deletes a cursor made by createCursor (and whatever lived only for it).
   virtual void releaseCursor(std::unique_ptr<cursor> finished) = 0;
+  // True when a read cursor this relation made may serve its owner's next
+  // execution of the same plan (firstRecord again) in place of a new cursor:
+  // a new one would read the same way, and nothing lives only for one
+  // execution. The base answers false.
+  virtual bool restartsCursor(const cursor& reader) const;
 
   // Appends the descriptors the relation offers for the request to `list` and
   // returns it. The relation keeps them until releaseCursorInfo.

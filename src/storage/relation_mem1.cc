@@ -60,6 +60,8 @@ std::unique_ptr<cursor> relationMem1::createCursor(curInfo& info, const AtomList
 
 void relationMem1::releaseCursor(std::unique_ptr<cursor> finished) { finished.reset(); }
 
+bool relationMem1::restartsCursor(const cursor&) const { return true; }
+
 std::vector<curInfo*>& relationMem1::createCursorInfo(std::vector<curInfo*>& list, const std::string& relationName,
                                                       const AccessFlags& access, const PredicateList& predicates,
                                                       const AttrNameList& projection,

@@ -45,6 +45,8 @@ class relationMem1 : public relation {
   // when there are fewer atoms than pairs.
   std::unique_ptr<cursor> createCursor(curInfo& info, const AtomList& outputs, const AtomList& inputs) override;
   void releaseCursor(std::unique_ptr<cursor> finished) override;
+  // Always: a cursor reads the rows as they are at each firstRecord.
+  bool restartsCursor(const cursor& reader) const override;
 
   // Makes `list` hold exactly one new descriptor: all four access flags set
   // whatever was asked, planner word w0 the row count now and w7 = 112, deep

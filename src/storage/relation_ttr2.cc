@@ -423,6 +423,14 @@ void relationTtr2::releaseCursor(std::unique_ptr<cursor> finished) {
   for (const std::string& indexName : transient) dropIndex(indexName);
 }
 
+bool relationTtr2::restartsCursor(const cursor& reader) const {
+  const auto* read = dynamic_cast<const cursorTtr2r*>(&reader);
+  if (read == nullptr || !persistentFile_.isOpen() || !read->readsThrough(persistentFile_)) return false;
+  return std::none_of(indexes_.begin(), indexes_.end(), [&](const auto& named) {
+    return named.second->isTransient() && named.second->acceptsCursor(reader.ownerTag());
+  });
+}
+
 std::vector<curInfo*>& relationTtr2::createCursorInfo(std::vector<curInfo*>& list, const std::string& relationName,
                                                       const AccessFlags& access, const PredicateList& predicates,
                                                       const AttrNameList& projection, const AttrNameList& assignments) {

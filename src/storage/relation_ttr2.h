@@ -66,6 +66,10 @@ class relationTtr2 : public relation {
   // Deletes the cursor, then drops every transient index that accepts the
   // cursor's owner tag.
   void releaseCursor(std::unique_ptr<cursor> finished) override;
+  // A read cursor restarts while it reads through the open persistent file
+  // (a new one would open the file afresh otherwise) and no transient index
+  // accepts its owner (such an index goes with the owner's cursor).
+  bool restartsCursor(const cursor& reader) const override;
   // One descriptor for the state: insert descriptors while created, read
   // descriptors once filled. Refuses updates, deletes, and read with insert.
   std::vector<curInfo*>& createCursorInfo(std::vector<curInfo*>& list, const std::string& relationName,

@@ -15,6 +15,7 @@
 #include "storage/relation_ttr2.h"
 #include "support/error_text.h"
 #include "support/test_support.h"
+#include "support/transient_index.h"
 
 namespace {
 
@@ -274,26 +275,7 @@ TEST_F(RelationFileTest, IndexRegistryRefusals) {
 }
 
 // A transient index of one query: dropped with that query's cursor only.
-class QueryIndex : public tie_engine::indexTtr {
- public:
-  explicit QueryIndex(tie_engine::OwnerTag query) : query_(query) {}
-  const std::string& name() const override { return name_; }
-  std::unique_ptr<tie_engine::positionTtr> lookup(const tie_engine::PredicateList&,
-                                                  const tie_engine::AttrInfoList&) override {
-    return nullptr;
-  }
-  bool acceptsCursor(tie_engine::OwnerTag owner) const override { return owner == query_; }
-  bool covers(tie_engine::PredicateList&, const tie_engine::AttrInfoList&) override { return false; }
-  std::uint32_t keyCount() const override { return 1; }
-  void setPersistent(bool open) override { persistent += open ? 1 : -1; }
-  std::string infoText() const override { return "QueryIndex\n"; }
-  bool isTransient() const override { return true; }
-  int persistent = 0;
-
- private:
-  std::string name_ = "trag";
-  tie_engine::OwnerTag query_;
-};
+using QueryIndex = testsupport::TransientIndex;
 
 TEST_F(RelationFileTest, PersistenceIsCountedAndReachesTheIndexes) {
   driver_.createRelation("t", {attribute("a", tie::_int)}, nullptr);

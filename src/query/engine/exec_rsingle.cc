@@ -34,6 +34,14 @@ const Row& execReadSingle::output() {
   return row_;
 }
 
+bool execReadSingle::restart(bool& positioned) {
+  if (!cursor_ || !descriptor_->relation()->restartsCursor(*cursor_)) return false;
+  cursor_->lastRecord();
+  cursor_->firstRecord({});
+  positioned = cursor_->isValid();
+  return true;
+}
+
 void execReadSingle::close() {
   if (cursor_) cursor_->lastRecord();
 }

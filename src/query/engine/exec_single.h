@@ -45,6 +45,10 @@ class execReadSingle : public singleRelationExecutor {
   const Row& output() override;
   // The cursor's lastRecord, when there is a cursor.
   void close() override;
+  // Closes the cursor and positions it on its first row again, when the
+  // relation lets it restart. Only for reads: the update and delete forms
+  // derived from this one are never restarted.
+  bool restart(bool& positioned) override;
 
  protected:
   // Opens the cursor over `row_` (outputs) and `inputs`, positions it on the

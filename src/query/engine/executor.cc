@@ -8,6 +8,8 @@ namespace tie_engine {
 
 executor::~executor() = default;
 
+bool executor::restart(bool&) { return false; }
+
 std::unique_ptr<cursor> executor::openCursor(curInfo& descriptor, const AtomList& outputs, const AtomList& inputs,
                                              const char* where) {
   std::unique_ptr<cursor> made = descriptor.relation()->createCursor(descriptor, outputs, inputs);

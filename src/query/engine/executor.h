@@ -42,6 +42,11 @@ class executor {
   virtual const Row& output() = 0;
   // Finishes the cursors (completes a bulk insert) before deletion.
   virtual void close() = 0;
+  // Runs an executed read again from its first row with the values now bound
+  // into its descriptors, keeping its cursors; `positioned` tells whether
+  // there is a first row. False, nothing done, when it cannot (then a new
+  // executor is needed); the base always answers false.
+  virtual bool restart(bool& positioned);
 
   // The query the executor runs for (not owned); unset for executors made
   // inside another executor. Every cursor it creates carries it as owner tag.

@@ -86,6 +86,12 @@ std::optional<std::int32_t> planner::completePredParams(const tie::predItem& pre
   return finishPredicate(pred, relations, std::move(conjunction));
 }
 
+bool planner::rebindKeptRead(const tie::scheme& s, const std::vector<tie::atom>& parameters) {
+  if (!prepared_ || executorKind_ != kExecReadSingle || unionMember_) return false;
+  resubstitutePredParams(s.pred, parameters);
+  return true;
+}
+
 std::unique_ptr<executor> planner::createExecutor(const tie::scheme& s, tie::base& database,
                                                   const std::vector<tie::atom>& parameters) {
   if (executorKind_ != kExecNone && !unionMember_) {

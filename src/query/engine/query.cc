@@ -97,6 +97,14 @@ void query::parameter(const std::string& name, const atom& value) {
 
 bool query::exec() {
   if (state_ == _before_init) NOLT_THROW(tieError, "query::exec cannot call exec() when its state is _before_init");
+  // A read over one relation executed again with its plan kept restarts its
+  // executor: the cursor with its codecs and row buffers stays, only the
+  // parameter values are bound afresh.
+  bool positioned = false;
+  if (planner_.rebindKeptRead(scheme_, params_) && executor_->restart(positioned)) {
+    state_ = positioned ? _executed : _exhausted;
+    return positioned;
+  }
   dropExecutor();
   // A finished insert must not be appended to through its old descriptor: an
   // insert plans again on every execution.
@@ -106,7 +114,7 @@ bool query::exec() {
   if (!made) NOLT_THROW(tieError, "query::exec the planner built no executor for this scheme");
   made->query = this;
   executor_ = std::move(made);
-  bool positioned = executor_->exec();
+  positioned = executor_->exec();
   state_ = positioned ? _executed : _exhausted;
   return positioned;
 }

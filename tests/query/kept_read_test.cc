@@ -1,0 +1,168 @@
+// A read over one relation executed again keeps its executor and cursor: each
+// execution must still see its own parameter values and the rows as they are
+// then, and whatever a relation keeps for one execution only must still go.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/text_codec.h"
+#include "query/core/base.h"
+#include "query/core/node_compare.h"
+#include "query/core/node_operand.h"
+#include "query/engine/query.h"
+#include "storage/driver_mem1.h"
+#include "storage/driver_ttr.h"
+#include "storage/relation_ttr2.h"
+#include "support/test_support.h"
+#include "support/transient_index.h"
+
+namespace {
+
+using tie::predItem;
+using tie::projItem;
+using tie::query;
+using tie::relItem;
+using tie::scheme;
+using Row = std::vector<tie::atom>;
+using Pairs = std::vector<std::pair<int, int>>;
+
+constexpr int kEqualInt = 13;
+
+tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
+
+projItem item(const std::string& attribute) { return projItem(attrName("R", attribute)); }
+
+tie::attrInfo attribute(const std::string& name) {
+  tie::attrInfo a(name, tie::_int32);
+  a.notNull = true;
+  return a;
+}
+
+void insertRows(tie::base& db, const std::vector<Row>& rows) {
+  query q(&db, scheme(tie::kQueryInsert, {item("A"), item("B")}, predItem()));
+  ASSERT_TRUE(q.exec());
+  for (const Row& r : rows) q.seek(r);
+  q.reset(true, true);
+}
+
+// SELECT A, B FROM R WHERE A = p, over the relation named `name`.
+scheme byA(const std::string& name) {
+  tie::cmpNode equal(kEqualInt, tie::argNode("R", "A"), tie::argNode("p"));
+  return scheme({relItem(name, "R")}, {item("A"), item("B")}, predItem(equal), tie::kJoinCross);
+}
+
+Pairs run(query& q, int key) {
+  q.parameter("p", int32(key));
+  Pairs found;
+  if (!q.exec()) return found;
+  while (q.fetch()) found.emplace_back(q.row()[0].lo, q.row()[1].lo);
+  return found;
+}
+
+const std::vector<Row> kRows = {{int32(1), int32(10)}, {int32(2), int32(20)}, {int32(3), int32(30)},
+                                {int32(2), int32(21)}};
+
+using QueryIndex = testsupport::TransientIndex;
+
+// Relation R written with kRows (indexed on A when asked), read through a
+// second driver over the folder, which knows it by its file name "r".
+class KeptFileReadTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    {
+      tie_engine::driverTtr writer(folder(), true, false);
+      tie::base db;
+      db.registerDriver(writer);
+      tie_engine::relation* r = db.createRelation("ttr", "R", {attribute("A"), attribute("B")}, u"");
+      insertRows(db, kRows);
+      if (GetParam()) r->createIndex("r_a", {"A"}, "");
+    }
+    reader_ = std::make_unique<tie_engine::driverTtr>(folder(), true, false);
+    db_.registerDriver(*reader_);
+  }
+  void TearDown() override {
+    if (reader_) reader_->openRelationsWithPrefix("", false);
+  }
+
+  std::u16string folder() const { return platform::utf8ToUtf16(dir_.path() + "/"); }
+  tie_engine::relationTtr2& relation() { return static_cast<tie_engine::relationTtr2&>(*reader_->getRelation("r")); }
+
+  testsupport::TempDir dir_;
+  std::unique_ptr<tie_engine::driverTtr> reader_;
+  tie::base db_;
+};
+
+TEST_P(KeptFileReadTest, EachExecutionFindsItsOwnKey) {
+  reader_->openRelationsWithPrefix("", true);
+  query q(&db_, byA("r"));
+  const std::vector<std::pair<int, Pairs>> cases = {
+      {2, {{2, 20}, {2, 21}}}, {9, {}}, {1, {{1, 10}}}, {3, {{3, 30}}}, {2, {{2, 20}, {2, 21}}}};
+  for (const auto& [key, expected] : cases) EXPECT_EQ(run(q, key), expected) << "A = " << key;
+  // Executed again before the rows were fetched, and in the middle of them.
+  q.parameter("p", int32(2));
+  ASSERT_TRUE(q.exec());
+  ASSERT_TRUE(q.exec());
+  ASSERT_TRUE(q.fetch());
+  EXPECT_EQ(run(q, 3), (Pairs{{3, 30}}));
+  q.reset(false, false);
+}
+
+TEST_P(KeptFileReadTest, AQuerysTransientIndexServesOneExecution) {
+  reader_->openRelationsWithPrefix("", true);
+  query q(&db_, byA("r"));
+  relation().takeIndex("mure1", std::make_unique<QueryIndex>(&q));
+  EXPECT_EQ(run(q, 1), (Pairs{{1, 10}}));
+  EXPECT_TRUE(relation().hasIndex("mure1"));
+  EXPECT_EQ(run(q, 3), (Pairs{{3, 30}}));
+  EXPECT_FALSE(relation().hasIndex("mure1"));
+  q.reset(false, false);
+}
+
+TEST_P(KeptFileReadTest, OnlyCursorsOverTheKeptFileRestart) {
+  tie_engine::relationTtr2& r = relation();
+  std::vector<tie_engine::curInfo*> infos;
+  tie_engine::AccessFlags read;
+  read.read = true;
+  r.createCursorInfo(infos, "r", read, {}, {}, {});
+  int owner = 0;
+  auto restarts = [&] {
+    std::unique_ptr<tie_engine::cursor> c = r.createCursor(*infos[0], {}, {});
+    c->setOwnerTag(&owner);
+    const bool answer = r.restartsCursor(*c);
+    r.releaseCursor(std::move(c));
+    return answer;
+  };
+  // A cursor with a file of its own: the relation's file may be replaced
+  // before the next execution.
+  EXPECT_FALSE(restarts());
+  r.setPersistent(true);
+  EXPECT_TRUE(restarts());
+  int otherOwner = 0;
+  r.takeIndex("mure1", std::make_unique<QueryIndex>(&otherOwner));
+  EXPECT_TRUE(restarts());
+  r.takeIndex("mure2", std::make_unique<QueryIndex>(&owner));
+  EXPECT_FALSE(restarts());
+  r.setPersistent(false);
+  r.releaseCursorInfo(infos[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScanAndIndex, KeptFileReadTest, ::testing::Bool());
+
+TEST(KeptMemoryReadTest, RowsAddedBetweenExecutionsAreSeen) {
+  tie_engine::driverMem1 mem1;
+  tie::base db;
+  db.registerDriver(mem1);
+  db.createRelation("mem1", "R", {attribute("A"), attribute("B")}, u"");
+  insertRows(db, {kRows[0], kRows[1]});
+  query q(&db, byA("R"));
+  EXPECT_EQ(run(q, 2), (Pairs{{2, 20}}));
+  EXPECT_EQ(run(q, 3), Pairs{});
+  insertRows(db, {kRows[2], kRows[3]});
+  EXPECT_EQ(run(q, 3), (Pairs{{3, 30}}));
+  EXPECT_EQ(run(q, 2), (Pairs{{2, 20}, {2, 21}}));
+}
+
+}  // namespace
