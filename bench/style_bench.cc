@@ -3,7 +3,6 @@
 // files are scanned).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
+#include "font_folder.h"
 #include "platform/text_codec.h"
 #include "render/drawer.h"
 #include "render/drawer_farm.h"
@@ -19,21 +19,11 @@
 
 namespace {
 
-std::u16string dejaVuFolder() {
-  std::string file;
-  if (FILE* pipe = popen("fc-match -f '%{file}' 'DejaVu Sans'", "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) file += buffer;
-    pclose(pipe);
-  }
-  return platform::utf8ToUtf16(std::filesystem::path(file).parent_path().string());
-}
-
 // Eight classes of a text, an icon, a line and an area drawer each; the text
 // drawers select their face again in every frame.
 void BM_FarmBeginFrame(benchmark::State& state) {
   ptolemaios::FontPool pool;
-  pool.fonts.addFontFolder(dejaVuFolder());
+  pool.fonts.addFontFolder(platform::utf8ToUtf16(benchfonts::dejaVuFolder()));
   pool.fonts.discoverFonts();
   ptolemaios::DrawerFarm farm(1);
   const std::int32_t kinds[] = {ptolemaios::drawer_kind::kText, ptolemaios::drawer_kind::kIcon,

@@ -4,13 +4,11 @@
 // (fonts-dejavu-core), found with fc-match.
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/colour.h"
+#include "font_folder.h"
 #include "platform/text_codec.h"
 #include "render/embosser.h"
 #include "render/font_pool.h"
@@ -27,20 +25,10 @@ using P = TmPoint<int>;
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 
-std::string dejaVuFolder() {
-  std::string file;
-  if (FILE* pipe = popen("fc-match -f '%{file}' 'DejaVu Sans'", "r")) {
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) file += buffer.data();
-    pclose(pipe);
-  }
-  return std::filesystem::path(file).parent_path().string();
-}
-
 ptolemaios::FontPool& pool() {
   static ptolemaios::FontPool* pool = [] {
     auto* p = new ptolemaios::FontPool;
-    p->fonts.addFontFolder(platform::utf8ToUtf16(dejaVuFolder()));
+    p->fonts.addFontFolder(platform::utf8ToUtf16(benchfonts::dejaVuFolder()));
     p->fonts.discoverFonts();
     return p;
   }();

@@ -5,13 +5,11 @@
 // (fonts-dejavu-core), found with fc-match.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "mapdata/ViewBase.h"
+#include "font_folder.h"
 #include "platform/text_codec.h"
 #include "render/accessor_tour.h"
 #include "render/canvas.h"
@@ -32,22 +30,12 @@ class BareView : public magma::ViewBase {
   bool processEntity() override { return true; }
 };
 
-std::string dejaVuFolder() {
-  std::string file;
-  if (FILE* pipe = popen("fc-match -f '%{file}' 'DejaVu Sans'", "r")) {
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) file += buffer.data();
-    pclose(pipe);
-  }
-  return std::filesystem::path(file).parent_path().string();
-}
-
 // A frame with the map view, the tour list and its accessor; tour i winds
 // across the frame with 500 positions about 1.5 pixels apart, marked every
 // dot spacing, its head turned by 30 degrees and labelled.
 struct Scene {
   explicit Scene(int tours) {
-    pool.fonts.addFontFolder(platform::utf8ToUtf16(dejaVuFolder()));
+    pool.fonts.addFontFolder(platform::utf8ToUtf16(benchfonts::dejaVuFolder()));
     pool.fonts.discoverFonts();
     canvas.begin(kWidth, kHeight);
     paint.attachTarget(canvas, true);

@@ -32,43 +32,34 @@ constexpr uint32_t kStatusOffset = 28;
 // Points read from the track log per read.
 constexpr uint32_t kPointsPerRead = 4096;
 
-template <typename T>
-void put(uint8_t* bytes, size_t offset, T value) {
-  std::memcpy(bytes + offset, &value, sizeof value);
-}
-
-template <typename T>
-void get(const uint8_t* bytes, size_t offset, T& value) {
-  std::memcpy(&value, bytes + offset, sizeof value);
+// Calls visit(offset, field) for each field of the fix record, at the
+// record's own offsets: the one field list the encoder and decoder share.
+template <typename Fix, typename Visit>
+void forEachFixField(Fix& fix, Visit visit) {
+  visit(offsetof(GpsFixRecord, longitude), fix.longitude);
+  visit(offsetof(GpsFixRecord, latitude), fix.latitude);
+  visit(offsetof(GpsFixRecord, altitude), fix.altitude);
+  visit(offsetof(GpsFixRecord, speed), fix.speed);
+  visit(offsetof(GpsFixRecord, course), fix.course);
+  visit(offsetof(GpsFixRecord, date), fix.date);
+  visit(offsetof(GpsFixRecord, time), fix.time);
+  visit(offsetof(GpsFixRecord, satellites), fix.satellites);
+  visit(offsetof(GpsFixRecord, fix), fix.fix);
 }
 
 void encodePoint(const GpsTrackPoint& point, uint8_t* bytes) {
   std::memset(bytes, 0, kPointSize);
-  const GpsFixRecord& fix = point.fix;
-  put(bytes, offsetof(GpsFixRecord, longitude), fix.longitude);
-  put(bytes, offsetof(GpsFixRecord, latitude), fix.latitude);
-  put(bytes, offsetof(GpsFixRecord, altitude), fix.altitude);
-  put(bytes, offsetof(GpsFixRecord, speed), fix.speed);
-  put(bytes, offsetof(GpsFixRecord, course), fix.course);
-  put(bytes, offsetof(GpsFixRecord, date), fix.date);
-  put(bytes, offsetof(GpsFixRecord, time), fix.time);
-  put(bytes, offsetof(GpsFixRecord, satellites), fix.satellites);
-  put(bytes, offsetof(GpsFixRecord, fix), fix.fix);
+  forEachFixField(point.fix, [bytes](size_t offset, const auto& value) {
+    std::memcpy(bytes + offset, &value, sizeof value);
+  });
   bytes[kStatusOffset] = point.status;
 }
 
 GpsTrackPoint decodePoint(const uint8_t* bytes) {
   GpsTrackPoint point;
-  GpsFixRecord& fix = point.fix;
-  get(bytes, offsetof(GpsFixRecord, longitude), fix.longitude);
-  get(bytes, offsetof(GpsFixRecord, latitude), fix.latitude);
-  get(bytes, offsetof(GpsFixRecord, altitude), fix.altitude);
-  get(bytes, offsetof(GpsFixRecord, speed), fix.speed);
-  get(bytes, offsetof(GpsFixRecord, course), fix.course);
-  get(bytes, offsetof(GpsFixRecord, date), fix.date);
-  get(bytes, offsetof(GpsFixRecord, time), fix.time);
-  get(bytes, offsetof(GpsFixRecord, satellites), fix.satellites);
-  get(bytes, offsetof(GpsFixRecord, fix), fix.fix);
+  forEachFixField(point.fix, [bytes](size_t offset, auto& value) {
+    std::memcpy(&value, bytes + offset, sizeof value);
+  });
   point.status = bytes[kStatusOffset];
   return point;
 }
