@@ -7,7 +7,7 @@ import signal
 import time
 import unittest
 
-from entry_session import Session, read_lines, texts
+from entry_session import PROMPT_SECONDS, Session, read_lines, texts
 
 HARD_CRASH = re.compile(r"^ERR (\d{4}/\d\d/\d\d \d\d:\d\d:\d\d) __except-ion handling \(hard crash\)$")
 
@@ -35,7 +35,7 @@ class FailuresTest(unittest.TestCase):
             with self.subTest(failure):
                 done, seconds = self.run_failing(failure)
                 self.assertEqual(done.returncode, 255, done.stderr)
-                self.assertLess(seconds, 1.0)
+                self.assertLess(seconds, PROMPT_SECONDS)
                 caught = [t for t in texts(self.log) if " caught: " in t]
                 self.assertEqual(len(caught), 1, texts(self.log))
                 self.assertTrue(caught[0].startswith(head), caught[0])

@@ -12,6 +12,10 @@ import tempfile
 from driver_session import DriverSession, SocketDriver, wait_for  # noqa: F401 (for the tests)
 
 HOST = os.environ.get("ENTRY_HOST", "")
+# How long a run that must end at once (no box, no wait for the first
+# instance) may take: far below any wait it must not make, with room for a
+# sanitizer build on a loaded machine.
+PROMPT_SECONDS = 5.0
 REGISTRY = "[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nmajor_ver=7\nminor_ver=1\n"
 # A log line's head: level, date and time.
 LINE_HEAD = re.compile(r"^(ERR|WRN|DMP) \d{4}/\d\d/\d\d \d\d:\d\d:\d\d ")

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from entry_session import HOST, Session, SocketDriver, texts
+from entry_session import HOST, PROMPT_SECONDS, Session, SocketDriver, texts
 
 RESET_FILES = ["last_pts.nn2.xml", "odometer.xml", "settings.xml", "vehicles.xml", "ambrel.log.txt"]
 
@@ -31,7 +31,7 @@ class SecondInstanceTest(unittest.TestCase):
             started = time.monotonic()
             second = subprocess.run([HOST, *words], env=self.session.env(), capture_output=True, text=True,
                                     timeout=10)
-            self.assertLess(time.monotonic() - started, 1.0)
+            self.assertLess(time.monotonic() - started, PROMPT_SECONDS)
             self.assertEqual((second.returncode, second.stdout, second.stderr), (0, "", ""))
             self.assertEqual(texts(log), before)
             self.assertEqual(driver.send("dump raised.json"), "ok")
