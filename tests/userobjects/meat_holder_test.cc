@@ -196,5 +196,51 @@ TEST(MeatHolderTest, UnusedIdAndAddCategory) {
   EXPECT_EQ(rig.categories.dataMeaningOf(4096), 3);
 }
 
+// At 320 x 240 a box of 576 x 432 map units fits at 3000, 288 x 216 at
+// 1500.
+TEST(MeatHolderTest, TheFocusMovesAndZoomsTheViewAsItsFlagsAllow) {
+  struct Case {
+    const char* what;
+    geometry::Rect box;
+    bool zoomIn, zoomOut, centre;
+    std::int32_t zoomBefore;
+    std::int32_t zoom;
+    P centreAfter;
+  };
+  const geometry::Rect empty;
+  const Case cases[] = {
+      {"a twelfth of margin", geometry::Rect(0, 0, 576, 432), true, true, false, 8000, 3250, {0, 0}},
+      {"zooming in not allowed", geometry::Rect(0, 0, 576, 432), false, true, false, 5000, 5000, {0, 0}},
+      {"zooming out not allowed", geometry::Rect(0, 0, 5760, 4320), true, false, false, 8000, 8000, {0, 0}},
+      {"zooming out", geometry::Rect(0, 0, 5760, 4320), false, true, false, 8000, 32500, {0, 0}},
+      {"closer than 2000", geometry::Rect(0, 0, 288, 216), true, true, false, 8000, 1999, {0, 0}},
+      {"a point keeps the centre", geometry::Rect(1000, 1000, 1000, 1000), true, false, false, 8000, 1999, {0, 0}},
+      {"a point, centred", geometry::Rect(1000, 1000, 1000, 1000), true, false, true, 8000, 1999, {1000, 1000}},
+      {"centre alone keeps the zoom", geometry::Rect(2000, 2000, 2576, 2432), false, false, true, 8000, 8000,
+       {2288, 2216}},
+      {"an empty box", empty, true, true, true, 8000, 8000, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MeatRig rig;
+    rig.view.setViewState(P{0, 0}, c.zoomBefore);
+    rig.holder->addFocus(c.box, c.zoomIn, c.zoomOut, c.centre);
+    rig.holder->redrawIfDirty();
+    EXPECT_EQ(rig.zoom(), c.zoom);
+    EXPECT_EQ(rig.centre(), c.centreAfter);
+  }
+}
+
+TEST(MeatHolderTest, FocusBoxesAndFlagsAccumulate) {
+  MeatRig rig;
+  rig.holder->blockRedraw(true);
+  rig.holder->addFocus(geometry::Rect(0, 0, 10, 10), true, false, false);
+  rig.holder->addFocus(geometry::Rect(), false, false, true);
+  rig.holder->addFocus(geometry::Rect(-20, 5, 0, 30), false, false, false);
+  EXPECT_EQ(rig.holder->focusBox.box(), (geometry::Box{-20, 0, 10, 30}));
+  EXPECT_TRUE(rig.holder->focusZoomIn && rig.holder->focusCentre);
+  EXPECT_FALSE(rig.holder->focusZoomOut);
+}
+
 }  // namespace
 }  // namespace kanagom
