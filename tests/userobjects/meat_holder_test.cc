@@ -242,5 +242,156 @@ TEST(MeatHolderTest, FocusBoxesAndFlagsAccumulate) {
   EXPECT_FALSE(rig.holder->focusZoomOut);
 }
 
+magma::MpvIds userId(std::uint16_t category, std::uint16_t entity) {
+  magma::MpvIds ids;
+  ids.category = category;
+  ids.sheet = magma::EntityHolder::kUserSheet;
+  ids.entity = entity;
+  return ids;
+}
+
+attribute idList(const std::vector<magma::MpvIds>& ids) {
+  attribute a;
+  a.setMpvArray(ids);
+  return a;
+}
+
+TEST(MapEffectorsTest, AnEntityAddedTwiceStandsAtItsSecondPoint) {
+  MeatRig rig;
+  ASSERT_TRUE(rig.addPict(4096, 7, {10, 20}));
+  ASSERT_TRUE(rig.addPict(4096, 7, {30, 40}));
+  attribute count;
+  EXPECT_TRUE(rig.meatOp("entity_count", {attribute::fromUint(4096)}, &count));
+  EXPECT_EQ(count.valueUint(0), 1u);
+  attribute points;
+  EXPECT_TRUE(rig.findOp("entity_points", {attribute::fromMpvId(userId(4096, 7))}, &points));
+  EXPECT_EQ(points.coordArray(), (std::vector<P>{{30, 40}}));
+  attribute extended;
+  EXPECT_TRUE(rig.findOp("entity_extend", {attribute::fromMpvId(userId(4096, 7))}, &extended));
+  EXPECT_EQ(extended.valueMpvIdsEx().entity, 7);
+  attribute meaning;
+  EXPECT_TRUE(rig.findOp("data_meaning", {attribute::fromUint(4096)}, &meaning));
+  EXPECT_EQ(meaning.valueUint(9), 2u);
+}
+
+TEST(MapEffectorsTest, BatchAdditionsAndRemovals) {
+  MeatRig rig;
+  // Texts are not drawn here (no fonts): the category goes before the
+  // block is released.
+  rig.holder->blockRedraw(true);
+  ASSERT_TRUE(rig.meatOp("add_entities_text", {attribute::fromUint(4100), attribute::fromUintArray({3, 1, 2}),
+                                               attribute::fromCoordArray({{1, 1}, {2, 2}, {3, 3}}),
+                                               attribute::fromWstringArray({u"c", u"a", u"b"})}));
+  magma::EntityHolder* texts = rig.provider.findProviderByCategory(4100);
+  ASSERT_NE(texts, nullptr);
+  ASSERT_EQ(texts->count(), 3u);
+  EXPECT_TRUE(texts->isSorted());
+  EXPECT_EQ(texts->itemAt(0).entity, 1);
+  EXPECT_EQ(std::u16string(texts->itemAt(0).text), u"a");
+  EXPECT_EQ(texts->itemAt(0).points[0], (P{2, 2}));
+  rig.holder->removeCategory(4100);
+  rig.holder->changedCategories.clear();
+  rig.holder->blockRedraw(false);
+
+  ASSERT_TRUE(rig.meatOp("add_entities_pict", {attribute::fromUint(4101), attribute::fromUintArray({3, 1, 2}),
+                                               attribute::fromCoordArray({{1, 1}, {2, 2}, {3, 3}})}));
+  magma::EntityHolder* icons = rig.provider.findProviderByCategory(4101);
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(icons->count(), 3u);
+  const int before = rig.frames();
+  EXPECT_TRUE(rig.meatOp("remove_entities", {attribute::fromUint(4101), attribute::fromUintArray({1, 9, 3})}));
+  ASSERT_EQ(icons->count(), 1u);
+  EXPECT_EQ(icons->itemAt(0).entity, 2);
+  EXPECT_TRUE(rig.meatOp("remove_entity", {attribute::fromUint(4101), attribute::fromUint(9)}));
+  EXPECT_EQ(rig.frames(), before + 2);
+  EXPECT_FALSE(rig.meatOp("remove_entity", {attribute::fromUint(4200), attribute::fromUint(1)}));
+  EXPECT_EQ(rig.frames(), before + 2);
+}
+
+TEST(MapEffectorsTest, AnswersForWhatIsNotThere) {
+  MeatRig rig;
+  attribute out = attribute::fromUint(5);
+  EXPECT_TRUE(rig.meatOp("entity_count", {attribute::fromUint(4200)}, &out));
+  EXPECT_EQ(out.valueUint(0), 4294967295u);
+
+  attribute points = attribute::fromCoordArray({{1, 1}});
+  EXPECT_FALSE(rig.findOp("entity_points", {attribute::fromMpvId(userId(4200, 1))}, &points));
+  EXPECT_TRUE(points.coordArray().empty());
+  attribute extended;
+  EXPECT_FALSE(rig.findOp("entity_extend", {attribute::fromMpvId(userId(4200, 1))}, &extended));
+  EXPECT_TRUE(extended.isEmpty());
+  attribute meaning = attribute::fromUint(5);
+  EXPECT_TRUE(rig.findOp("data_meaning", {attribute::fromUint(4200)}, &meaning));
+  EXPECT_EQ(meaning.valueUint(9), 0u);
+}
+
+TEST(MapEffectorsTest, ModelParameters) {
+  MeatRig rig;
+  ASSERT_TRUE(rig.meatOp("add_category", {attribute::fromUint(4096), attribute::fromUint(3)}));
+  attribute value;
+  EXPECT_FALSE(rig.meatOp("model_param", {attribute::fromUint(4096), attribute::fromUint(0xFFFF),
+                                          attribute::fromString("opacity")}, &value));
+  EXPECT_FALSE(rig.meatOp("set_model_param", {attribute::fromUint(0), attribute::fromUint(0),
+                                              attribute::fromString("opacity"), attribute::fromWstringTyped(u"99", 9)}));
+  EXPECT_TRUE(rig.meatOp("set_model_param", {attribute::fromUint(4096), attribute::fromUint(70000),
+                                             attribute::fromString("opacity"), attribute::fromWstringTyped(u"160", 9)}));
+  EXPECT_EQ(rig.setup.categoryProperty(4096, 0xFFFF, u"opacity"), u"160");
+  EXPECT_TRUE(rig.meatOp("model_param", {attribute::fromUint(4096), attribute::fromUint(0),
+                                         attribute::fromString("line_width")}, &value));
+  EXPECT_EQ(value.valueWstring(u"?"), rig.setup.categoryProperty(4096, 0, u"line_width"));
+}
+
+TEST(MapEffectorsTest, CodesAndArgumentDefaults) {
+  MeatRig rig;
+  cursorSlot cursor;
+  attribute out;
+  EXPECT_FALSE(rig.meat->isValidOp(19, cursor));
+  EXPECT_FALSE(rig.meat->run(19, cursor, {}, {&out}));
+  EXPECT_TRUE(rig.meat->isValidOp(18, cursor));
+  EXPECT_FALSE(rig.find->isValidOp(4, cursor));
+  EXPECT_FALSE(rig.find->run(4, cursor, {}, {&out}));
+
+  // An empty "block_redraw" argument releases a block.
+  rig.holder->blockRedraw(true);
+  rig.holder->blockRedraw(true);
+  const attribute none;
+  EXPECT_TRUE(rig.meatOp("block_redraw", {none}));
+  EXPECT_EQ(rig.holder->blockCount, 1u);
+
+  // Empty show flags are all set.
+  ASSERT_TRUE(rig.addPict(4096, 1, {10, 10}));
+  EXPECT_TRUE(rig.meatOp("show_highlight", {attribute::fromUint(4096), none, none, none}));
+  EXPECT_TRUE(rig.holder->focusZoomIn && rig.holder->focusZoomOut && rig.holder->focusCentre);
+  EXPECT_EQ(rig.holder->focusBox.box(), (geometry::Box{10, 10, 10, 10}));
+}
+
+// Input the operations cannot use answers false and changes nothing.
+TEST(MapEffectorsTest, MalformedInputChangesNothing) {
+  const attribute none;
+  const std::vector<std::pair<const char*, std::vector<attribute>>> cases = {
+      {"add_entities_pict", {attribute::fromUint(4096), attribute::fromUintArray({1, 2}),
+                             attribute::fromCoordArray({{1, 1}})}},
+      {"add_entities_text", {attribute::fromUint(4096), attribute::fromUintArray({1}),
+                             attribute::fromCoordArray({{1, 1}}), none}},
+      {"add_entity_line", {attribute::fromUint(4096), attribute::fromUint(1), attribute::fromCoordArray({})}},
+      {"add_entity_area", {attribute::fromUint(4096), attribute::fromUint(1), none}},
+      {"set_highlight_entity", {attribute::fromUint(4096), none}},
+      {"set_highlight_entity", {attribute::fromUint(4096), idList({userId(33, 1)})}},
+      {"show_highlight", {attribute::fromUint(4096), none, none, none}},
+      {"show_highlight_partial", {attribute::fromUint(4096), none, none, none, idList({})}},
+  };
+  for (const auto& [name, args] : cases) {
+    SCOPED_TRACE(name);
+    MeatRig rig;
+    const int before = rig.frames();
+    EXPECT_FALSE(rig.meatOp(name, args));
+    EXPECT_EQ(rig.frames(), before);
+    EXPECT_EQ(rig.categories.find(4096), nullptr);
+    EXPECT_EQ(rig.provider.findProviderByCategory(4096), nullptr);
+    EXPECT_EQ(rig.view.holderOf(4096), nullptr);
+    EXPECT_TRUE(rig.holder->focusBox.empty);
+  }
+}
+
 }  // namespace
 }  // namespace kanagom
