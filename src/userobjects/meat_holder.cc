@@ -11,21 +11,13 @@
 
 namespace kanagom {
 
-bool MeatHolderCore::addCategory(std::uint16_t category, std::int32_t model,
-                                 std::int32_t drawerCount,
-                                 magma::EntityHolder **holder,
-                                 ptolemaios::DrawerFarm **farm) {
-  if (categorySet->addUserCategory(category, model, drawerCount) ==
-      magma::CategorySet::kRefused)
-    return false;
-  if (dataProvider->addUserEntityHolder(category, model) == 0)
-    return false;
-  if (rendererSetup->addCategory(category, model, drawerCount) == 0)
-    return false;
-  if (holder != nullptr)
-    *holder = dataProvider->findProviderByCategory(category);
-  if (farm != nullptr)
-    *farm = rendererSetup->farmOf(category);
+bool MeatHolderCore::addCategory(std::uint16_t category, std::int32_t model, std::int32_t drawerCount,
+                                 magma::EntityHolder **holder, ptolemaios::DrawerFarm **farm) {
+  if (categorySet->addUserCategory(category, model, drawerCount) == magma::CategorySet::kRefused) return false;
+  if (dataProvider->addUserEntityHolder(category, model) == 0) return false;
+  if (rendererSetup->addCategory(category, model, drawerCount) == 0) return false;
+  if (holder != nullptr) *holder = dataProvider->findProviderByCategory(category);
+  if (farm != nullptr) *farm = rendererSetup->farmOf(category);
   return true;
 }
 
@@ -35,22 +27,17 @@ int MeatHolderCore::removeCategory(std::uint16_t category) {
   return categorySet->removeUserCategory(category);
 }
 
-void MeatHolderCore::addFocus(const geometry::Rect &box, bool zoomIn,
-                              bool zoomOut, bool centre) {
-  if (!box.empty)
-    focusBox.uniteBox(box.box());
+void MeatHolderCore::addFocus(const geometry::Rect &box, bool zoomIn, bool zoomOut, bool centre) {
+  if (!box.empty) focusBox.uniteBox(box.box());
   focusZoomIn = focusZoomIn || zoomIn;
   focusZoomOut = focusZoomOut || zoomOut;
   focusCentre = focusCentre || centre;
 }
 
 void MeatHolderCore::markCategoryChanged(std::uint16_t category) {
-  if (category == 0)
-    return;
-  auto at = std::lower_bound(changedCategories.begin(), changedCategories.end(),
-                             category);
-  if (at == changedCategories.end() || *at != category)
-    changedCategories.insert(at, category);
+  if (category == 0) return;
+  auto at = std::lower_bound(changedCategories.begin(), changedCategories.end(), category);
+  if (at == changedCategories.end() || *at != category) changedCategories.insert(at, category);
 }
 
 void MeatHolderCore::resetChanges() {
@@ -60,9 +47,7 @@ void MeatHolderCore::resetChanges() {
   focusBox = geometry::Rect();
 }
 
-PdaMeatHolder::PdaMeatHolder(magma::DataProvider &provider,
-                             magma::CategorySet &categories,
-                             crust::ViewCore &view,
+PdaMeatHolder::PdaMeatHolder(magma::DataProvider &provider, magma::CategorySet &categories, crust::ViewCore &view,
                              ptolemaios::RendererSetup &setup)
     : view_(view), finder_(std::make_unique<magma::FindProcessor>(provider)) {
   finder_->setArea(view.projectionBounds());
@@ -80,23 +65,17 @@ void PdaMeatHolder::blockRedraw(bool on) {
   } else if (blockCount > 0) {
     --blockCount;
   }
-  if (blockCount == 0)
-    redraw();
+  if (blockCount == 0) redraw();
 }
 
 void PdaMeatHolder::redrawIfDirty() {
-  if (blockCount == 0)
-    redraw();
+  if (blockCount == 0) redraw();
 }
 
-bool PdaMeatHolder::addCategory(std::uint16_t category, std::int32_t model,
-                                std::int32_t drawerCount,
-                                magma::EntityHolder **holder,
-                                ptolemaios::DrawerFarm **farm) {
-  if (view_.addCategory(category, model) == 0)
-    return false;
-  return MeatHolderCore::addCategory(category, model, drawerCount, holder,
-                                     farm);
+bool PdaMeatHolder::addCategory(std::uint16_t category, std::int32_t model, std::int32_t drawerCount,
+                                magma::EntityHolder **holder, ptolemaios::DrawerFarm **farm) {
+  if (view_.addCategory(category, model) == 0) return false;
+  return MeatHolderCore::addCategory(category, model, drawerCount, holder, farm);
 }
 
 int PdaMeatHolder::removeCategory(std::uint16_t category) {
@@ -106,21 +85,15 @@ int PdaMeatHolder::removeCategory(std::uint16_t category) {
 
 void PdaMeatHolder::redraw() {
   applyChanges();
-  if (!focusBox.empty && (focusZoomIn || focusZoomOut || focusCentre))
-    applyFocus();
+  if (!focusBox.empty && (focusZoomIn || focusZoomOut || focusCentre)) applyFocus();
   view_.draw();
   resetChanges();
 }
 
 void PdaMeatHolder::applyChanges() {
-  for (std::uint16_t category : changedCategories)
-    view_.loadCategory(category);
-  const std::int32_t wanted = reloadNeeded    ? 3
-                              : redrawNeeded  ? 2
-                              : repaintNeeded ? 1
-                                              : 0;
-  if (wanted > view_.redrawLevel())
-    view_.setRedrawLevel(wanted);
+  for (std::uint16_t category : changedCategories) view_.loadCategory(category);
+  const std::int32_t wanted = reloadNeeded ? 3 : redrawNeeded ? 2 : repaintNeeded ? 1 : 0;
+  if (wanted > view_.redrawLevel()) view_.setRedrawLevel(wanted);
 }
 
 void PdaMeatHolder::applyFocus() {
@@ -133,11 +106,9 @@ void PdaMeatHolder::applyFocus() {
       target = kClosestFocusZoom;
     } else {
       target = platform::mulDiv(view_.zoomForRect(focusBox.box()), 13, 12);
-      if (target < 2000)
-        target = kClosestFocusZoom;
+      if (target < 2000) target = kClosestFocusZoom;
     }
-    if ((target < zoom && !focusZoomIn) || (target > zoom && !focusZoomOut))
-      target = zoom;
+    if ((target < zoom && !focusZoomIn) || (target > zoom && !focusZoomOut)) target = zoom;
   }
   if (focusCentre) {
     centre = focusBox.centre();
@@ -147,4 +118,4 @@ void PdaMeatHolder::applyFocus() {
   view_.setViewState(centre, target);
 }
 
-} // namespace kanagom
+}  // namespace kanagom

@@ -17,22 +17,22 @@ class CategorySet;
 class DataProvider;
 class EntityHolder;
 class FindProcessor;
-} // namespace magma
+}  // namespace magma
 
 namespace ptolemaios {
 class DrawerFarm;
 class RendererSetup;
-} // namespace ptolemaios
+}  // namespace ptolemaios
 
 namespace crust {
 class ViewCore;
-} // namespace crust
+}  // namespace crust
 
 namespace kanagom {
 
 // The category bookkeeping and the changes collected between two redraws.
 class MeatHolderCore {
-public:
+ public:
   MeatHolderCore() = default;
   virtual ~MeatHolderCore() = default;
   MeatHolderCore(const MeatHolderCore &) = delete;
@@ -48,18 +48,15 @@ public:
   // earlier steps stay). A step that finds the category already there
   // succeeds. On success the outputs given get the category's entity holder
   // and drawer farm.
-  virtual bool addCategory(std::uint16_t category, std::int32_t model,
-                           std::int32_t drawerCount,
-                           magma::EntityHolder **holder,
-                           ptolemaios::DrawerFarm **farm);
+  virtual bool addCategory(std::uint16_t category, std::int32_t model, std::int32_t drawerCount,
+                           magma::EntityHolder **holder, ptolemaios::DrawerFarm **farm);
   // Removes the category from the renderer setup, the provider and the
   // category set; answers the category set's result.
   virtual int removeCategory(std::uint16_t category);
 
   // Widens the focus by the box (an empty box changes nothing) and sets
   // each focus flag given as true.
-  void addFocus(const geometry::Rect &box, bool zoomIn, bool zoomOut,
-                bool centre);
+  void addFocus(const geometry::Rect &box, bool zoomIn, bool zoomOut, bool centre);
   // Remembers the category for reloading at the next redraw; 0 is ignored.
   void markCategoryChanged(std::uint16_t category);
 
@@ -79,7 +76,7 @@ public:
   bool focusZoomOut = false;
   bool focusCentre = false;
 
-protected:
+ protected:
   // Clears the change flags, the changed categories and the focus.
   void resetChanges();
 };
@@ -87,29 +84,28 @@ protected:
 // The meat holder of a map view: draws through its frame core and reads
 // entities through a finder of its own.
 class PdaMeatHolder : public MeatHolderCore {
-public:
+ public:
   // The closest zoom a focus ever sets.
   static constexpr std::int32_t kClosestFocusZoom = 1999;
 
   // `categories` is the set the provider was made over; none of the four is
   // owned. The finder's search area is the view's projection boundary as
   // it is now, so the view's projection must be set first.
-  PdaMeatHolder(magma::DataProvider &provider, magma::CategorySet &categories,
-                crust::ViewCore &view, ptolemaios::RendererSetup &setup);
+  PdaMeatHolder(magma::DataProvider &provider, magma::CategorySet &categories, crust::ViewCore &view,
+                ptolemaios::RendererSetup &setup);
   ~PdaMeatHolder() override;
 
   void blockRedraw(bool on) override;
   void redrawIfDirty() override;
   // Adds a draw holder to the frame core first; false when that fails.
-  bool addCategory(std::uint16_t category, std::int32_t model,
-                   std::int32_t drawerCount, magma::EntityHolder **holder,
+  bool addCategory(std::uint16_t category, std::int32_t model, std::int32_t drawerCount, magma::EntityHolder **holder,
                    ptolemaios::DrawerFarm **farm) override;
   // Drops the frame core's draw holder, then the core's removal.
   int removeCategory(std::uint16_t category) override;
 
   crust::ViewCore &view() { return view_; }
 
-private:
+ private:
   // Reloads the changed categories, raises the drawing level, applies the
   // focus, draws and forgets the changes.
   void redraw();
@@ -120,6 +116,6 @@ private:
   std::unique_ptr<magma::FindProcessor> finder_;
 };
 
-} // namespace kanagom
+}  // namespace kanagom
 
-#endif // AMBREL_USEROBJECTS_MEAT_HOLDER_H_
+#endif  // AMBREL_USEROBJECTS_MEAT_HOLDER_H_

@@ -29,7 +29,7 @@ using P = TmPoint<int>;
 // were (re)loaded with: between frames drawn at level 2 only a reload
 // loads entities.
 class CountingView : public crust::ViewCore {
-public:
+ public:
   using ViewCore::ViewCore;
   bool processEntity() override {
     ++loaded[currentEntity().category];
@@ -60,8 +60,7 @@ struct MeatRig {
     std::unique_ptr<AtlasTree> atlas = folder.open();
     const std::string path = folder.dir().file("style.xml");
     atlas_fixture::writeXml(
-        path, "<style><grinder><ordered_categories>" + categoryElements +
-                  "</ordered_categories></grinder></style>");
+        path, "<style><grinder><ordered_categories>" + categoryElements + "</ordered_categories></grinder></style>");
     std::unique_ptr<beacon::Doc> doc = beacon::createDoc(1);
     doc->open(atlas_fixture::wide(path));
     categories.load(*atlas, *doc, false);
@@ -80,28 +79,22 @@ struct MeatRig {
   }
 
   // Runs a meat operation by name; `out` gets results[0].
-  bool meatOp(const std::string &name, const std::vector<attribute> &args,
-              attribute *out = nullptr) {
+  bool meatOp(const std::string &name, const std::vector<attribute> &args, attribute *out = nullptr) {
     return runOp(*meat, name, args, out);
   }
-  bool findOp(const std::string &name, const std::vector<attribute> &args,
-              attribute *out = nullptr) {
+  bool findOp(const std::string &name, const std::vector<attribute> &args, attribute *out = nullptr) {
     return runOp(*find, name, args, out);
   }
-  static bool runOp(effector &e, const std::string &name,
-                    const std::vector<attribute> &args, attribute *out) {
+  static bool runOp(effector &e, const std::string &name, const std::vector<attribute> &args, attribute *out) {
     argList list;
-    for (const attribute &a : args)
-      list.push_back(&a);
+    for (const attribute &a : args) list.push_back(&a);
     attribute scratch;
     cursorSlot cursor;
-    return e.run(e.opIndex(name), cursor, list,
-                 {out != nullptr ? out : &scratch});
+    return e.run(e.opIndex(name), cursor, list, {out != nullptr ? out : &scratch});
   }
   bool addPict(std::uint32_t category, std::uint32_t entity, P point) {
     return meatOp("add_entity_pict",
-                  {attribute::fromUint(category), attribute::fromUint(entity),
-                   attribute::fromCoord(point)});
+                  {attribute::fromUint(category), attribute::fromUint(entity), attribute::fromCoord(point)});
   }
 
   magma::CategorySet categories;
@@ -143,12 +136,10 @@ TEST(MeatHolderTest, ABatchReloadsEachChangedCategoryOnce) {
   const int before = rig.frames();
   rig.holder->blockRedraw(false);
   EXPECT_EQ(rig.frames(), before + 1);
-  EXPECT_EQ(rig.view.loaded,
-            (std::map<std::uint16_t, int>{{4096, 1}, {4097, 1}}));
+  EXPECT_EQ(rig.view.loaded, (std::map<std::uint16_t, int>{{4096, 1}, {4097, 1}}));
 }
 
-TEST(MeatHolderTest,
-     ARedrawWithNothingPendingDrawsNoFrameAndForgetsTheChanges) {
+TEST(MeatHolderTest, ARedrawWithNothingPendingDrawsNoFrameAndForgetsTheChanges) {
   MeatRig rig;
   rig.holder->markCategoryChanged(4200);
   rig.holder->markCategoryChanged(0);
@@ -164,10 +155,8 @@ TEST(MeatHolderTest,
 
 TEST(MeatHolderTest, ChangedCategoriesStaySortedWithoutDuplicates) {
   MeatRig rig;
-  for (std::uint16_t id : {4300, 4100, 4300, 0, 4200, 4100})
-    rig.holder->markCategoryChanged(id);
-  EXPECT_EQ(rig.holder->changedCategories,
-            (std::vector<std::uint16_t>{4100, 4200, 4300}));
+  for (std::uint16_t id : {4300, 4100, 4300, 0, 4200, 4100}) rig.holder->markCategoryChanged(id);
+  EXPECT_EQ(rig.holder->changedCategories, (std::vector<std::uint16_t>{4100, 4200, 4300}));
 }
 
 TEST(MeatHolderTest, CategoriesAreRegisteredInAllFourPlacesAndRemovedFromThem) {
@@ -191,8 +180,9 @@ TEST(MeatHolderTest, CategoriesAreRegisteredInAllFourPlacesAndRemovedFromThem) {
 
 TEST(MeatHolderTest, AMapCategoryIsNotTakenAsAUserCategory) {
   MeatRig rig;
-  rig.loadMapCategories("<category><num_id>12</num_id><data_meaning>line</"
-                        "data_meaning></category>");
+  rig.loadMapCategories(
+      "<category><num_id>12</num_id><data_meaning>line</"
+      "data_meaning></category>");
   ASSERT_EQ(rig.categories.kindOf(12), magma::CategoryRecord::kMapCategory);
   EXPECT_FALSE(rig.holder->addCategory(12, 3, 1, nullptr, nullptr));
   EXPECT_EQ(rig.provider.findProviderByCategory(12), nullptr);
@@ -204,8 +194,7 @@ TEST(MeatHolderTest, UnusedIdAndAddCategory) {
   EXPECT_TRUE(rig.meatOp("unused_id", {}, &id));
   EXPECT_EQ(id.valueUint(0), 4096u);
   const int before = rig.frames();
-  EXPECT_TRUE(rig.meatOp("add_category",
-                         {attribute::fromUint(4096), attribute::fromUint(3)}));
+  EXPECT_TRUE(rig.meatOp("add_category", {attribute::fromUint(4096), attribute::fromUint(3)}));
   EXPECT_TRUE(rig.holder->changedCategories.empty());
   EXPECT_EQ(rig.frames(), before + 1);
   EXPECT_EQ(rig.categories.dataMeaningOf(4096), 3);
@@ -224,62 +213,13 @@ TEST(MeatHolderTest, TheFocusMovesAndZoomsTheViewAsItsFlagsAllow) {
   };
   const geometry::Rect empty;
   const Case cases[] = {
-      {"a twelfth of margin",
-       geometry::Rect(0, 0, 576, 432),
-       true,
-       true,
-       false,
-       8000,
-       3250,
-       {0, 0}},
-      {"zooming in not allowed",
-       geometry::Rect(0, 0, 576, 432),
-       false,
-       true,
-       false,
-       5000,
-       5000,
-       {0, 0}},
-      {"zooming out not allowed",
-       geometry::Rect(0, 0, 5760, 4320),
-       true,
-       false,
-       false,
-       8000,
-       8000,
-       {0, 0}},
-      {"zooming out",
-       geometry::Rect(0, 0, 5760, 4320),
-       false,
-       true,
-       false,
-       8000,
-       32500,
-       {0, 0}},
-      {"closer than 2000",
-       geometry::Rect(0, 0, 288, 216),
-       true,
-       true,
-       false,
-       8000,
-       1999,
-       {0, 0}},
-      {"a point keeps the centre",
-       geometry::Rect(1000, 1000, 1000, 1000),
-       true,
-       false,
-       false,
-       8000,
-       1999,
-       {0, 0}},
-      {"a point, centred",
-       geometry::Rect(1000, 1000, 1000, 1000),
-       true,
-       false,
-       true,
-       8000,
-       1999,
-       {1000, 1000}},
+      {"a twelfth of margin", geometry::Rect(0, 0, 576, 432), true, true, false, 8000, 3250, {0, 0}},
+      {"zooming in not allowed", geometry::Rect(0, 0, 576, 432), false, true, false, 5000, 5000, {0, 0}},
+      {"zooming out not allowed", geometry::Rect(0, 0, 5760, 4320), true, false, false, 8000, 8000, {0, 0}},
+      {"zooming out", geometry::Rect(0, 0, 5760, 4320), false, true, false, 8000, 32500, {0, 0}},
+      {"closer than 2000", geometry::Rect(0, 0, 288, 216), true, true, false, 8000, 1999, {0, 0}},
+      {"a point keeps the centre", geometry::Rect(1000, 1000, 1000, 1000), true, false, false, 8000, 1999, {0, 0}},
+      {"a point, centred", geometry::Rect(1000, 1000, 1000, 1000), true, false, true, 8000, 1999, {1000, 1000}},
       {"centre alone keeps the zoom",
        geometry::Rect(2000, 2000, 2576, 2432),
        false,
@@ -334,16 +274,13 @@ TEST(MapEffectorsTest, AnEntityAddedTwiceStandsAtItsSecondPoint) {
   EXPECT_TRUE(rig.meatOp("entity_count", {attribute::fromUint(4096)}, &count));
   EXPECT_EQ(count.valueUint(0), 1u);
   attribute points;
-  EXPECT_TRUE(rig.findOp("entity_points",
-                         {attribute::fromMpvId(userId(4096, 7))}, &points));
+  EXPECT_TRUE(rig.findOp("entity_points", {attribute::fromMpvId(userId(4096, 7))}, &points));
   EXPECT_EQ(points.coordArray(), (std::vector<P>{{30, 40}}));
   attribute extended;
-  EXPECT_TRUE(rig.findOp("entity_extend",
-                         {attribute::fromMpvId(userId(4096, 7))}, &extended));
+  EXPECT_TRUE(rig.findOp("entity_extend", {attribute::fromMpvId(userId(4096, 7))}, &extended));
   EXPECT_EQ(extended.valueMpvIdsEx().entity, 7);
   attribute meaning;
-  EXPECT_TRUE(
-      rig.findOp("data_meaning", {attribute::fromUint(4096)}, &meaning));
+  EXPECT_TRUE(rig.findOp("data_meaning", {attribute::fromUint(4096)}, &meaning));
   EXPECT_EQ(meaning.valueUint(9), 2u);
 }
 
@@ -352,11 +289,9 @@ TEST(MapEffectorsTest, BatchAdditionsAndRemovals) {
   // Texts are not drawn here (no fonts): the category goes before the
   // block is released.
   rig.holder->blockRedraw(true);
-  ASSERT_TRUE(rig.meatOp("add_entities_text",
-                         {attribute::fromUint(4100),
-                          attribute::fromUintArray({3, 1, 2}),
-                          attribute::fromCoordArray({{1, 1}, {2, 2}, {3, 3}}),
-                          attribute::fromWstringArray({u"c", u"a", u"b"})}));
+  ASSERT_TRUE(rig.meatOp("add_entities_text", {attribute::fromUint(4100), attribute::fromUintArray({3, 1, 2}),
+                                               attribute::fromCoordArray({{1, 1}, {2, 2}, {3, 3}}),
+                                               attribute::fromWstringArray({u"c", u"a", u"b"})}));
   magma::EntityHolder *texts = rig.provider.findProviderByCategory(4100);
   ASSERT_NE(texts, nullptr);
   ASSERT_EQ(texts->count(), 3u);
@@ -368,24 +303,18 @@ TEST(MapEffectorsTest, BatchAdditionsAndRemovals) {
   rig.holder->changedCategories.clear();
   rig.holder->blockRedraw(false);
 
-  ASSERT_TRUE(rig.meatOp(
-      "add_entities_pict",
-      {attribute::fromUint(4101), attribute::fromUintArray({3, 1, 2}),
-       attribute::fromCoordArray({{1, 1}, {2, 2}, {3, 3}})}));
+  ASSERT_TRUE(rig.meatOp("add_entities_pict", {attribute::fromUint(4101), attribute::fromUintArray({3, 1, 2}),
+                                               attribute::fromCoordArray({{1, 1}, {2, 2}, {3, 3}})}));
   magma::EntityHolder *icons = rig.provider.findProviderByCategory(4101);
   ASSERT_NE(icons, nullptr);
   EXPECT_EQ(icons->count(), 3u);
   const int before = rig.frames();
-  EXPECT_TRUE(
-      rig.meatOp("remove_entities", {attribute::fromUint(4101),
-                                     attribute::fromUintArray({1, 9, 3})}));
+  EXPECT_TRUE(rig.meatOp("remove_entities", {attribute::fromUint(4101), attribute::fromUintArray({1, 9, 3})}));
   ASSERT_EQ(icons->count(), 1u);
   EXPECT_EQ(icons->itemAt(0).entity, 2);
-  EXPECT_TRUE(rig.meatOp("remove_entity",
-                         {attribute::fromUint(4101), attribute::fromUint(9)}));
+  EXPECT_TRUE(rig.meatOp("remove_entity", {attribute::fromUint(4101), attribute::fromUint(9)}));
   EXPECT_EQ(rig.frames(), before + 2);
-  EXPECT_FALSE(rig.meatOp("remove_entity",
-                          {attribute::fromUint(4200), attribute::fromUint(1)}));
+  EXPECT_FALSE(rig.meatOp("remove_entity", {attribute::fromUint(4200), attribute::fromUint(1)}));
   EXPECT_EQ(rig.frames(), before + 2);
 }
 
@@ -396,44 +325,33 @@ TEST(MapEffectorsTest, AnswersForWhatIsNotThere) {
   EXPECT_EQ(out.valueUint(0), 4294967295u);
 
   attribute points = attribute::fromCoordArray({{1, 1}});
-  EXPECT_FALSE(rig.findOp("entity_points",
-                          {attribute::fromMpvId(userId(4200, 1))}, &points));
+  EXPECT_FALSE(rig.findOp("entity_points", {attribute::fromMpvId(userId(4200, 1))}, &points));
   EXPECT_TRUE(points.coordArray().empty());
   attribute extended;
-  EXPECT_FALSE(rig.findOp("entity_extend",
-                          {attribute::fromMpvId(userId(4200, 1))}, &extended));
+  EXPECT_FALSE(rig.findOp("entity_extend", {attribute::fromMpvId(userId(4200, 1))}, &extended));
   EXPECT_TRUE(extended.isEmpty());
   attribute meaning = attribute::fromUint(5);
-  EXPECT_TRUE(
-      rig.findOp("data_meaning", {attribute::fromUint(4200)}, &meaning));
+  EXPECT_TRUE(rig.findOp("data_meaning", {attribute::fromUint(4200)}, &meaning));
   EXPECT_EQ(meaning.valueUint(9), 0u);
 }
 
 TEST(MapEffectorsTest, ModelParameters) {
   MeatRig rig;
-  ASSERT_TRUE(rig.meatOp("add_category",
-                         {attribute::fromUint(4096), attribute::fromUint(3)}));
+  ASSERT_TRUE(rig.meatOp("add_category", {attribute::fromUint(4096), attribute::fromUint(3)}));
   attribute value;
+  EXPECT_FALSE(rig.meatOp("model_param",
+                          {attribute::fromUint(4096), attribute::fromUint(0xFFFF), attribute::fromString("opacity")},
+                          &value));
   EXPECT_FALSE(
-      rig.meatOp("model_param",
-                 {attribute::fromUint(4096), attribute::fromUint(0xFFFF),
-                  attribute::fromString("opacity")},
-                 &value));
-  EXPECT_FALSE(rig.meatOp("set_model_param",
-                          {attribute::fromUint(0), attribute::fromUint(0),
-                           attribute::fromString("opacity"),
-                           attribute::fromWstringTyped(u"99", 9)}));
-  EXPECT_TRUE(rig.meatOp("set_model_param",
-                         {attribute::fromUint(4096), attribute::fromUint(70000),
-                          attribute::fromString("opacity"),
-                          attribute::fromWstringTyped(u"160", 9)}));
+      rig.meatOp("set_model_param", {attribute::fromUint(0), attribute::fromUint(0), attribute::fromString("opacity"),
+                                     attribute::fromWstringTyped(u"99", 9)}));
+  EXPECT_TRUE(
+      rig.meatOp("set_model_param", {attribute::fromUint(4096), attribute::fromUint(70000),
+                                     attribute::fromString("opacity"), attribute::fromWstringTyped(u"160", 9)}));
   EXPECT_EQ(rig.setup.categoryProperty(4096, 0xFFFF, u"opacity"), u"160");
-  EXPECT_TRUE(rig.meatOp("model_param",
-                         {attribute::fromUint(4096), attribute::fromUint(0),
-                          attribute::fromString("line_width")},
-                         &value));
-  EXPECT_EQ(value.valueWstring(u"?"),
-            rig.setup.categoryProperty(4096, 0, u"line_width"));
+  EXPECT_TRUE(rig.meatOp(
+      "model_param", {attribute::fromUint(4096), attribute::fromUint(0), attribute::fromString("line_width")}, &value));
+  EXPECT_EQ(value.valueWstring(u"?"), rig.setup.categoryProperty(4096, 0, u"line_width"));
 }
 
 TEST(MapEffectorsTest, CodesAndArgumentDefaults) {
@@ -455,10 +373,8 @@ TEST(MapEffectorsTest, CodesAndArgumentDefaults) {
 
   // Empty show flags are all set.
   ASSERT_TRUE(rig.addPict(4096, 1, {10, 10}));
-  EXPECT_TRUE(rig.meatOp("show_highlight",
-                         {attribute::fromUint(4096), none, none, none}));
-  EXPECT_TRUE(rig.holder->focusZoomIn && rig.holder->focusZoomOut &&
-              rig.holder->focusCentre);
+  EXPECT_TRUE(rig.meatOp("show_highlight", {attribute::fromUint(4096), none, none, none}));
+  EXPECT_TRUE(rig.holder->focusZoomIn && rig.holder->focusZoomOut && rig.holder->focusCentre);
   EXPECT_EQ(rig.holder->focusBox.box(), (geometry::Box{10, 10, 10, 10}));
 }
 
@@ -467,22 +383,15 @@ TEST(MapEffectorsTest, MalformedInputChangesNothing) {
   const attribute none;
   const std::vector<std::pair<const char *, std::vector<attribute>>> cases = {
       {"add_entities_pict",
-       {attribute::fromUint(4096), attribute::fromUintArray({1, 2}),
-        attribute::fromCoordArray({{1, 1}})}},
+       {attribute::fromUint(4096), attribute::fromUintArray({1, 2}), attribute::fromCoordArray({{1, 1}})}},
       {"add_entities_text",
-       {attribute::fromUint(4096), attribute::fromUintArray({1}),
-        attribute::fromCoordArray({{1, 1}}), none}},
-      {"add_entity_line",
-       {attribute::fromUint(4096), attribute::fromUint(1),
-        attribute::fromCoordArray({})}},
-      {"add_entity_area",
-       {attribute::fromUint(4096), attribute::fromUint(1), none}},
+       {attribute::fromUint(4096), attribute::fromUintArray({1}), attribute::fromCoordArray({{1, 1}}), none}},
+      {"add_entity_line", {attribute::fromUint(4096), attribute::fromUint(1), attribute::fromCoordArray({})}},
+      {"add_entity_area", {attribute::fromUint(4096), attribute::fromUint(1), none}},
       {"set_highlight_entity", {attribute::fromUint(4096), none}},
-      {"set_highlight_entity",
-       {attribute::fromUint(4096), idList({userId(33, 1)})}},
+      {"set_highlight_entity", {attribute::fromUint(4096), idList({userId(33, 1)})}},
       {"show_highlight", {attribute::fromUint(4096), none, none, none}},
-      {"show_highlight_partial",
-       {attribute::fromUint(4096), none, none, none, idList({})}},
+      {"show_highlight_partial", {attribute::fromUint(4096), none, none, none, idList({})}},
   };
   for (const auto &[name, args] : cases) {
     SCOPED_TRACE(name);
@@ -499,18 +408,15 @@ TEST(MapEffectorsTest, MalformedInputChangesNothing) {
 
 // A source category of `model` with two classes, the main drawers of
 // classes 0 and 1 of widths 4 and 6, and two entities; answers their ids.
-std::vector<magma::MpvIds> highlightSource(MeatRig &rig, std::uint16_t source,
-                                           std::int32_t model) {
+std::vector<magma::MpvIds> highlightSource(MeatRig &rig, std::uint16_t source, std::int32_t model) {
   EXPECT_TRUE(rig.holder->addCategory(source, model, 2, nullptr, nullptr));
   rig.setup.setCategoryProperty(source, 0, u"line_width", u"4");
   rig.setup.setCategoryProperty(source, 1, u"line_width", u"6");
   const std::string op = model == 3 ? "add_entity_line" : "add_entity_area";
   for (std::uint32_t e : {1, 2}) {
     const int d = static_cast<int>(e) * 100;
-    EXPECT_TRUE(
-        rig.meatOp(op, {attribute::fromUint(source), attribute::fromUint(e),
-                        attribute::fromCoordArray(
-                            {{d, d}, {d + 50, d}, {d + 50, d + 50}, {d, d}})}));
+    EXPECT_TRUE(rig.meatOp(op, {attribute::fromUint(source), attribute::fromUint(e),
+                                attribute::fromCoordArray({{d, d}, {d + 50, d}, {d + 50, d + 50}, {d, d}})}));
   }
   return {userId(source, 1), userId(source, 2)};
 }
@@ -518,8 +424,7 @@ std::vector<magma::MpvIds> highlightSource(MeatRig &rig, std::uint16_t source,
 TEST(MapEffectorsTest, AHighlightOfRoadsIsAWiderBlinkingCopy) {
   MeatRig rig;
   const std::vector<magma::MpvIds> ids = highlightSource(rig, 4200, 3);
-  ASSERT_TRUE(rig.meatOp("set_highlight_entity",
-                         {attribute::fromUint(4300), idList({ids[0]})}));
+  ASSERT_TRUE(rig.meatOp("set_highlight_entity", {attribute::fromUint(4300), idList({ids[0]})}));
   const auto property = [&](std::uint16_t cls, const char16_t *name) {
     return rig.setup.categoryProperty(4300, cls, name);
   };
@@ -533,8 +438,7 @@ TEST(MapEffectorsTest, AHighlightOfRoadsIsAWiderBlinkingCopy) {
   }
   EXPECT_EQ(property(0xFFFF, u"frame_zoom"), u"maximum");
   EXPECT_EQ(property(0xFFFF, u"opacity"), u"160");
-  for (ptolemaios::Drawer *drawer :
-       rig.setup.farmOf(4300)->collectDrawers(-1, 0)) {
+  for (ptolemaios::Drawer *drawer : rig.setup.farmOf(4300)->collectDrawers(-1, 0)) {
     ASSERT_TRUE(drawer->stepCount() > 0);
     EXPECT_NE(drawer->step(0).slots[9] & 0x40000000, 0);
     EXPECT_NE(drawer->step(0).slots[10] & 0x40000000, 0);
@@ -545,8 +449,7 @@ TEST(MapEffectorsTest, AHighlightOfRoadsIsAWiderBlinkingCopy) {
 
   // A second call only adds the entities.
   rig.setup.setCategoryProperty(4300, 0, u"line_width", u"9");
-  ASSERT_TRUE(rig.meatOp("set_highlight_entity",
-                         {attribute::fromUint(4300), idList({ids[1]})}));
+  ASSERT_TRUE(rig.meatOp("set_highlight_entity", {attribute::fromUint(4300), idList({ids[1]})}));
   EXPECT_EQ(highlight->count(), 2u);
   EXPECT_EQ(property(0, u"line_width"), u"9");
 }
@@ -554,8 +457,7 @@ TEST(MapEffectorsTest, AHighlightOfRoadsIsAWiderBlinkingCopy) {
 TEST(MapEffectorsTest, AHighlightOfAreasGetsNoLineSettings) {
   MeatRig rig;
   const std::vector<magma::MpvIds> ids = highlightSource(rig, 4200, 4);
-  ASSERT_TRUE(rig.meatOp("set_highlight_entity",
-                         {attribute::fromUint(4300), idList(ids)}));
+  ASSERT_TRUE(rig.meatOp("set_highlight_entity", {attribute::fromUint(4300), idList(ids)}));
   EXPECT_EQ(rig.setup.categoryProperty(4300, 0, u"drawer_status"), u"blinking");
   EXPECT_EQ(rig.setup.categoryProperty(4300, 0xFFFF, u"opacity"), u"160");
   EXPECT_EQ(rig.setup.categoryProperty(4300, 0, u"line_width_min"),
@@ -566,26 +468,22 @@ TEST(MapEffectorsTest, AHighlightOfAreasGetsNoLineSettings) {
 
 TEST(MapEffectorsTest, HighlightRefusalsAndAnEmptyReset) {
   MeatRig rig;
-  rig.loadMapCategories("<category><num_id>12</num_id><data_meaning>line</"
-                        "data_meaning></category>");
+  rig.loadMapCategories(
+      "<category><num_id>12</num_id><data_meaning>line</"
+      "data_meaning></category>");
   const std::vector<magma::MpvIds> ids = highlightSource(rig, 4200, 3);
-  EXPECT_FALSE(rig.meatOp("set_highlight_entity",
-                          {attribute::fromUint(12), idList(ids)}));
+  EXPECT_FALSE(rig.meatOp("set_highlight_entity", {attribute::fromUint(12), idList(ids)}));
 
-  ASSERT_TRUE(rig.meatOp("add_category",
-                         {attribute::fromUint(4300), attribute::fromUint(3)}));
+  ASSERT_TRUE(rig.meatOp("add_category", {attribute::fromUint(4300), attribute::fromUint(3)}));
   const int before = rig.frames();
-  EXPECT_TRUE(rig.meatOp("reset_highlight_entity",
-                         {attribute::fromUint(4300), idList(ids)}));
+  EXPECT_TRUE(rig.meatOp("reset_highlight_entity", {attribute::fromUint(4300), idList(ids)}));
   EXPECT_EQ(rig.frames(), before);
 
-  ASSERT_TRUE(rig.meatOp("set_highlight_entity",
-                         {attribute::fromUint(4300), idList(ids)}));
-  EXPECT_TRUE(rig.meatOp("reset_highlight_entity",
-                         {attribute::fromUint(4300), idList({ids[1]})}));
+  ASSERT_TRUE(rig.meatOp("set_highlight_entity", {attribute::fromUint(4300), idList(ids)}));
+  EXPECT_TRUE(rig.meatOp("reset_highlight_entity", {attribute::fromUint(4300), idList({ids[1]})}));
   EXPECT_EQ(rig.provider.findProviderByCategory(4300)->count(), 1u);
   EXPECT_EQ(rig.frames(), before + 2);
 }
 
-} // namespace
-} // namespace kanagom
+}  // namespace
+}  // namespace kanagom
