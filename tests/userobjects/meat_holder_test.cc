@@ -485,5 +485,34 @@ TEST(MapEffectorsTest, HighlightRefusalsAndAnEmptyReset) {
   EXPECT_EQ(rig.frames(), before + 2);
 }
 
+TEST(MapEffectorsTest, FindNearestWithoutHitsAndOutsideTheArea) {
+  MeatRig rig;
+  ASSERT_TRUE(rig.addPict(4096, 1, {0, 0}));
+  const auto nearest = [&](P point, std::uint32_t maximum, attribute &out) {
+    return rig.findOp("find_nearest",
+                      {attribute::fromUint(4096), attribute(), attribute::fromCoord(point), attribute::fromUint(3),
+                       attribute::fromUint(maximum)},
+                      &out);
+  };
+  // A category without entities near the point: no hit, an emptied list.
+  attribute found = attribute::fromUintArray({1, 2, 3});
+  ASSERT_TRUE(rig.meatOp("add_category", {attribute::fromUint(4097), attribute::fromUint(2)}));
+  EXPECT_TRUE(rig.findOp("find_nearest",
+                         {attribute::fromUint(4097), attribute(), attribute::fromCoord({0, 0}), attribute::fromUint(3),
+                          attribute::fromUint(0)},
+                         &found));
+  EXPECT_TRUE(found.uintArray().empty());
+  // Far outside the search area with a maximum: refused, the list emptied.
+  found = attribute::fromUintArray({1, 2, 3});
+  EXPECT_FALSE(nearest({50000000, 0}, 300, found));
+  EXPECT_TRUE(found.uintArray().empty());
+  // The icon itself: six words, distance 0.
+  EXPECT_TRUE(nearest({0, 0}, 0, found));
+  ASSERT_EQ(found.uintArray().size(), 6u);
+  EXPECT_EQ(found.uintArray()[0], magma::EntityHolder::kUserSheet);
+  EXPECT_EQ(found.uintArray()[2], 1u);
+  EXPECT_EQ(found.uintArray()[5], 0u);
+}
+
 }  // namespace
 }  // namespace kanagom
