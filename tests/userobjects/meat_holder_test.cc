@@ -11,6 +11,7 @@
 #include "mapdata/CategorySet.h"
 #include "mapdata/DataProvider.h"
 #include "mapdata/EntityHolder.h"
+#include "recording_meat.h"
 #include "render/canvas.h"
 #include "render/drawer.h"
 #include "render/drawer_farm.h"
@@ -512,6 +513,21 @@ TEST(MapEffectorsTest, FindNearestWithoutHitsAndOutsideTheArea) {
   EXPECT_EQ(found.uintArray()[0], magma::EntityHolder::kUserSheet);
   EXPECT_EQ(found.uintArray()[2], 1u);
   EXPECT_EQ(found.uintArray()[5], 0u);
+}
+
+// The highlight tests stand in a recording "EffectorMeat" for this one;
+// both must offer the same operations under the same codes.
+TEST(MapEffectorsTest, TheRecordingStandInHasTheSameTable) {
+  MeatRig rig;
+  uotest::recordingMeat recording;
+  ASSERT_EQ(rig.meat->operations().size(), recording.operations().size());
+  for (size_t code = 0; code < recording.operations().size(); ++code) {
+    const effector::operation &ours = rig.meat->operations()[code];
+    const effector::operation &theirs = recording.operations()[code];
+    EXPECT_STREQ(ours.name, theirs.name) << code;
+    EXPECT_STREQ(ours.argSignature, theirs.argSignature) << code;
+    EXPECT_STREQ(ours.resultSignature, theirs.resultSignature) << code;
+  }
 }
 
 }  // namespace
