@@ -515,6 +515,25 @@ TEST(MapEffectorsTest, FindNearestWithoutHitsAndOutsideTheArea) {
   EXPECT_EQ(found.uintArray()[5], 0u);
 }
 
+// Map units are milliarcseconds; at the equator one of latitude is
+// 6380935.276 m x pi / 648000000 = 0.0309349 m on the finder's sphere, so
+// lines 485 and 1293 units north of the point lie 15.003 m and 39.999 m away.
+TEST(MapEffectorsTest, FindNearestListsTheNearestRoadFirst) {
+  MeatRig rig;
+  ASSERT_TRUE(rig.meatOp("add_entity_line", {attribute::fromUint(4096), attribute::fromUint(1),
+                                             attribute::fromCoordArray({{-3000, 1293}, {3000, 1293}})}));
+  ASSERT_TRUE(rig.meatOp("add_entity_line", {attribute::fromUint(4096), attribute::fromUint(2),
+                                             attribute::fromCoordArray({{-3000, 485}, {3000, 485}})}));
+  attribute found;
+  ASSERT_TRUE(rig.findOp("find_nearest",
+                         {attribute::fromUint(4096), attribute(), attribute::fromCoord({0, 0}), attribute::fromUint(5),
+                          attribute::fromUint(0)},
+                         &found));
+  const std::vector<std::uint32_t> expected = {magma::EntityHolder::kUserSheet, 0, 2, 0, found.uintArray().at(4),  15,
+                                               magma::EntityHolder::kUserSheet, 0, 1, 0, found.uintArray().at(10), 40};
+  EXPECT_EQ(found.uintArray(), expected);
+}
+
 // The highlight tests stand in a recording "EffectorMeat" for this one;
 // both must offer the same operations under the same codes.
 TEST(MapEffectorsTest, TheRecordingStandInHasTheSameTable) {
