@@ -5,7 +5,9 @@
 // enumeration against text, mode-1 wide text) >= 2 M/s; findMatching over
 // 1,000 stored objects with a 2-attribute pattern <= 0.5 ms; deleteMatching
 // of 100 evenly spread matches among 1,000 objects <= 5 ms; "show" of a
-// 5,000-record route highlight with a recording "EffectorMeat" <= 2 ms.
+// 5,000-record route highlight with a recording "EffectorMeat" <= 2 ms; 200
+// icon entities added inside one redraw block at 320 x 240, exactly one
+// frame, <= 20 ms in all.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,9 +15,16 @@
 #include <vector>
 
 #include "../tests/userobjects/recording_meat.h"
+#include "mapdata/CategorySet.h"
+#include "mapdata/DataProvider.h"
+#include "render/canvas.h"
+#include "render/renderer_setup.h"
+#include "render/view_core.h"
 #include "userobjects/attribute.h"
 #include "userobjects/attribute_set.h"
 #include "userobjects/highlights_profile.h"
+#include "userobjects/map_effectors.h"
+#include "userobjects/meat_holder.h"
 #include "userobjects/object.h"
 #include "userobjects/tube.h"
 #include "userobjects/whole_simple.h"
@@ -129,5 +138,37 @@ void BM_ShowRouteHighlightOf5000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ShowRouteHighlightOf5000)->Unit(benchmark::kMillisecond);
+
+// 200 icons of a new user category inside one block, over the map view's
+// stack on an empty map: one reload and one frame when the block ends.
+void BM_AddIconsInOneBlock(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    magma::CategorySet categories;
+    magma::DataProvider provider(categories);
+    ptolemaios::RendererSetup setup;
+    ptolemaios::MemoryCanvas canvas;
+    crust::ViewCore view(provider, canvas, setup);
+    view.setProjection("[Null()]", {-100000, -100000, 100000, 100000});
+    view.setViewportSize(320, 240);
+    view.setViewState(TmPoint<int>{0, 0}, 8000, 0.0);
+    view.draw();
+    kanagom::PdaMeatHolder holder(provider, categories, view, setup);
+    kanagom::MhEffectorMeat meat(holder);
+    const int framesBefore = canvas.endCount();
+    state.ResumeTiming();
+    meat.blockRedraw(true);
+    for (std::uint32_t entity = 0; entity < 200; ++entity) {
+      const int x = static_cast<int>(entity % 20) * 40 - 400;
+      const int y = static_cast<int>(entity / 20) * 40 - 200;
+      meat.addEntityPict(4096, entity, {x, y});
+    }
+    meat.blockRedraw(false);
+    state.PauseTiming();
+    if (canvas.endCount() != framesBefore + 1) state.SkipWithError("the batch did not draw exactly one frame");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AddIconsInOneBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -271,6 +271,8 @@ const TmPoint<int>& attribute::pointRef() const { return valueOf<TmPoint<int>>(1
 
 const magma::DbsIds& attribute::valueDbsId() const { return valueOf<magma::DbsIds>(25, kWrongValue); }
 
+const magma::MpvIds& attribute::valueMpvIds() const { return valueOf<magma::MpvIds>(23, kWrongValue); }
+
 const magma::MpvIdsEx& attribute::valueMpvIdsEx() const { return valueOf<magma::MpvIdsEx>(26, kWrongValue); }
 
 const std::vector<std::uint32_t>& attribute::uintArray() const {

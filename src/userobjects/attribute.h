@@ -113,6 +113,7 @@ class attribute {
   const usrObject& valueObjectRef() const;
   const TmPoint<int>& pointRef() const;
   const magma::DbsIds& valueDbsId() const;
+  const magma::MpvIds& valueMpvIds() const;
   const magma::MpvIdsEx& valueMpvIdsEx() const;
   const std::vector<std::uint32_t>& uintArray() const;
   const std::vector<std::uint16_t>& ushortArray() const;
