@@ -14,6 +14,8 @@
 #include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
 #include "render/canvas.h"
+#include "render/font_pool.h"
+#include "render/renderer_setup.h"
 #include "render/view_core.h"
 #include "support/mapdata/atlas_fixture.h"
 #include "support/test_support.h"
@@ -35,7 +37,8 @@ class MapViewTest : public ::testing::Test {
   // elements; `continents` the sheets below the earth sheet.
   void build(const std::string& mpv, const std::string& app = "",
              const std::string& continents = sheet("europe_ta", sheet("britain_ta"))) {
-    folder_.writeAtlas(sheet("earth", "<level>earth</level>" + continents));
+    folder_.writeAtlas(sheet("earth", "<level>earth</level>" + continents),
+                       "<images_small>small_set</images_small><images_large>large_set</images_large>");
     atlas_ = folder_.open();
     atlas_->setSelectionById(u"allmaps", 1);
     atlas_->selectAll(AtlasSheet::kOn);
@@ -238,11 +241,22 @@ TEST_F(MapViewTest, RotationIsKeptUnlessReset) {
   EXPECT_EQ(view_->viewState().angle, 0.0);
 }
 
+// The image folder the renderer setup took.
+std::string imageFolder(MapView& view) {
+  const std::u16string folder = view.rendererSetup().pool().images.folder();
+  return std::string(folder.begin(), folder.end());
+}
+
 TEST_F(MapViewTest, ReloadAtlasAndScrolling) {
+  // A large screen gives the large image set; a reload the small one.
+  setLargeScreenTest([] { return true; });
   build(nullProjection());
+  setLargeScreenTest(nullptr);
+  EXPECT_NE(imageFolder(*view_).find("large_set"), std::string::npos) << imageFolder(*view_);
   ASSERT_TRUE(view_->setViewportSize(600, 600));
   ASSERT_TRUE(view_->zoomTo(MapView::kZoomDetailed, nullptr, nullptr, 0, kMissingPoint));
   EXPECT_EQ(view_->reloadAtlas(*atlas_, *style_), 3);
+  EXPECT_NE(imageFolder(*view_).find("small_set"), std::string::npos) << imageFolder(*view_);
   EXPECT_EQ(core().redrawLevel(), 3);
   const ViewState before = view_->viewState();
   view_->scrollFirstForward();
