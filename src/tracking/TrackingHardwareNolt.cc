@@ -1,0 +1,321 @@
+#include "tracking/TrackingHardwareNolt.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/synchronization/thread.h"
+#include "foundation/text_conversion.h"
+#include "gps/linux_win32/Device.h"
+#include "tracking/TrackingConnection.h"
+#include "tracking/TrackingHardwareAction.h"
+#include "tracking/TrackingHardwareNoltSettings.h"
+#include "tracking/Vehicle.h"
+#include "tracking/ZqbExchange.h"
+#include "tracking/ZqbPayload.h"
+
+namespace thd_nolt {
+namespace {
+
+using thd::TrackingHardwareAction;
+using thd::TrackingHardwareActionDefinition;
+
+constexpr char16_t kUnitIdProperty[] = u"__UNIT_ID";
+constexpr char16_t kInvalidUnitId[] = u"Invalid unit serial number";
+constexpr char16_t kTimeout[] = u"Timeout";
+
+// Commands (their replies carry the command's reply code).
+constexpr uint8_t kVersionCommand = 1;
+constexpr uint8_t kLoginCommand = 100;
+constexpr uint8_t kRegisterCommand = 101;
+constexpr uint8_t kNoticesCommand = 102;
+constexpr uint8_t kFirmwareCommand = 104;
+constexpr uint8_t kOutputCommand = 55;
+constexpr uint8_t kOutputTestCommand = 56;
+
+// Reply capacities.
+constexpr size_t kVersionCapacity = 1024;
+constexpr size_t kNoticesCapacity = 10000;
+constexpr size_t kOutputTestCapacity = 256;
+
+// The unit's greeting over a serial line: tries, their spacing, and the
+// pause before the unit listens.
+constexpr int kGreetingTries = 20;
+constexpr uint32_t kGreetingStepMs = 500;
+constexpr uint32_t kAfterGreetingMs = 1000;
+
+// Room for a prefix, an address and a few argument bytes.
+constexpr size_t kSmallPayload = 32;
+
+bool isKnown(const nolt::VersionTriple& version) {
+  return version.majorPart() != -1 && version.minorPart() != -1 && version.buildPart() != -1;
+}
+
+// " %d.%d.%d" after `label`.
+std::u16string versionLine(std::u16string_view label, const nolt::VersionTriple& version) {
+  return std::u16string(label) + u" " + nolt::toWide(version.toText());
+}
+
+// The version in the reply to `command`; unknown when the exchange fails.
+nolt::VersionTriple askVersion(device::ADevice& device, uint8_t command, const uint8_t* payload, size_t length) {
+  if (sendCommand(device, command, payload, length, AckMode::kAnyJ, kAckSeconds) != 0) {
+    return TrackingHardwareActionDefinition::noVersion();
+  }
+  std::vector<uint8_t> buffer(kVersionCapacity);
+  size_t received = buffer.size();
+  if (receiveReply(device, command, buffer.data(), received, kReplySeconds) != 0) {
+    return TrackingHardwareActionDefinition::noVersion();
+  }
+  return parseVersionText(buffer.data(), received);
+}
+
+// True once the buffer holds "ver" followed, later, by a carriage return.
+bool holdsGreeting(const unsigned char* bytes, uint32_t count) {
+  const unsigned char* end = bytes + count;
+  static constexpr unsigned char kVer[] = {'v', 'e', 'r'};
+  const unsigned char* found = std::search(bytes, end, kVer, kVer + 3);
+  return found != end && std::find(found + 3, end, '\r') != end;
+}
+
+// Waits for the unit's greeting (giving up quietly after the last try),
+// lets it settle, then drops what it sent.
+void awaitGreeting(device::ADevice& device) {
+  for (int attempt = 0; attempt < kGreetingTries; ++attempt) {
+    {
+      device::DeviceBufferLocker hold(device);
+      device.fillBufferNow();
+      uint32_t count = device.bufferedBytes();
+      if (count > 2 && holdsGreeting(device.bufferData(), count)) break;
+    }
+    synchronization::sleep(kGreetingStepMs);
+  }
+  synchronization::sleep(kAfterGreetingMs);
+  device::DeviceBufferLocker hold(device);
+  device.consume(device.bufferedBytes(), 0);
+}
+
+std::vector<bool> bitsFor(int code, size_t count) { return std::vector<bool>(count, code == 0); }
+
+}  // namespace
+
+TrackingHardwareNolt::TrackingHardwareNolt() : programVersion_(installedProgramVersion()) {
+  const nolt::VersionTriple outputs(9, 4, 0);
+  publishAction(TrackingHardwareActionDefinition("locate", u"Locate", {0, 1, 1}, {2, 1, 1}));
+  publishAction(TrackingHardwareActionDefinition("track", u"Track", {0, 1, 1}, {2, 0, 0}));
+  publishAction(TrackingHardwareActionDefinition("download_history", u"Download history", {0, 1, 1}, {1, 1, 1}));
+  publishAction(
+      TrackingHardwareActionDefinition("download_history_from", u"Download history from", {0, 1, 1}, {1, 1, 0}));
+  publishAction(TrackingHardwareActionDefinition("activate_output", u"Activate output", {1, 1, 0}, {0, 0, 0}, outputs));
+  publishAction(
+      TrackingHardwareActionDefinition("deactivate_output", u"Deactivate output", {1, 1, 0}, {0, 0, 0}, outputs));
+  publishAction(TrackingHardwareActionDefinition("output_activated_test", u"Output activated test", {1, 0, 0},
+                                                 {0, 0, 0}, outputs));
+  publishAction(TrackingHardwareActionDefinition("cancel_output_activated_test", u"Cancel output activated test",
+                                                 {1, 1, 0}, {0, 0, 0}, outputs));
+  publishAction(TrackingHardwareActionDefinition());
+  publishAction(TrackingHardwareActionDefinition("unit_settings_fetch", u"Unit settings", {0, 1, 0}, {0, 0, 0}));
+  publishAction(TrackingHardwareActionDefinition("unit_settings_send", u"Send unit settings", {1, 0, 0}, {0, 0, 0}));
+}
+
+std::u16string TrackingHardwareNolt::hardwareName() const { return u"ZQB"; }
+
+std::unique_ptr<thd::ATrackingHardwareSettings> TrackingHardwareNolt::createSettings() const {
+  return std::make_unique<TrackingHardwareNoltSettings>();
+}
+
+bool TrackingHardwareNolt::canLocateOverSerial() const { return false; }
+bool TrackingHardwareNolt::canLocateThroughServer() const { return true; }
+bool TrackingHardwareNolt::canDownloadHistory() const { return true; }
+bool TrackingHardwareNolt::canEditUnitSettings() const { return true; }
+
+std::vector<PropertyDefinition> TrackingHardwareNolt::propertyDefinitions() const {
+  return {
+      {kUnitIdProperty, u"Unit serial number", hardwareName(), PropertyDefinition::kSupplied, "00-000-00000-nnnn",
+       u""},
+      {u"__PHONE_NUMBER", u"Phone number", hardwareName(), PropertyDefinition::kSupplied, "", u""},
+  };
+}
+
+nolt::VersionTriple TrackingHardwareNolt::programVersion() {
+  synchronization::MutexHold hold(lock_);
+  return programVersion_;
+}
+
+uint32_t TrackingHardwareNolt::lastNoticeId() {
+  synchronization::MutexHold hold(lock_);
+  return lastNoticeId_;
+}
+
+bool TrackingHardwareNolt::checkVehicle(const TrackingHardwareAction& action, vehicles::Vehicle& vehicle,
+                                        int deviceType) {
+  if (deviceType != device::ADevice::kTypeTcp) return true;
+  // A TCP device double would do as well; the address only needs the type.
+  struct TypeOnly : device::ADevice {
+    int deviceType() override { return kTypeTcp; }
+    bool isOpen() override { return false; }
+    void close() override {}
+    uint32_t read(void*, uint32_t, uint32_t) override { return 0; }
+    uint32_t write(const void*, uint32_t, uint32_t) override { return 0; }
+  };
+  TypeOnly device;
+  uint8_t address[kUnitAddressSize];
+  size_t position = 0;
+  if (appendUnitAddress(device, vehicle.property(kUnitIdProperty), address, position)) return true;
+  reportError(action, kInvalidUnitId);
+  return false;
+}
+
+bool TrackingHardwareNolt::beginPayload(const TrackingHardwareAction& action, device::ADevice& device,
+                                        vehicles::Vehicle& vehicle, uint8_t* buffer, size_t& position) {
+  appendProgramVersion(programVersion(), device, buffer, position);
+  if (appendUnitAddress(device, vehicle.property(kUnitIdProperty), buffer, position)) return true;
+  reportError(action, kInvalidUnitId);
+  return false;
+}
+
+bool TrackingHardwareNolt::connect(const TrackingHardwareAction& action, device::ADevice& device,
+                                   vehicles::Vehicle* vehicle, bool quick,
+                                   const tracking::TrackingConnection* connection) {
+  if (vehicle == nullptr) return false;
+  const bool overTcp = device.deviceType() == device::ADevice::kTypeTcp;
+  nolt::VersionTriple server = TrackingHardwareActionDefinition::noVersion();
+  nolt::VersionTriple firmware = TrackingHardwareActionDefinition::noVersion();
+  if (overTcp) {
+    if (!connectThroughServer(action, device, *vehicle, quick, connection, server, firmware)) return false;
+  } else {
+    if (device.deviceType() == device::ADevice::kTypeSerial) awaitGreeting(device);
+    firmware = askVersion(device, kVersionCommand, nullptr, 0);
+  }
+  if (!isKnown(firmware)) {
+    reportError(action, u"Failed to retrieve ZQB firmware version");
+    return false;
+  }
+  {
+    synchronization::MutexHold hold(vehicle->lock());
+    vehicle->setFirmware(firmware);
+  }
+  if (quick) return true;
+  if (overTcp) reportProgress(action, versionLine(u"Server version", server), false);
+  reportProgress(action, versionLine(u"ZQB firmware version", firmware), false);
+  return true;
+}
+
+bool TrackingHardwareNolt::connectThroughServer(const TrackingHardwareAction& action, device::ADevice& device,
+                                                vehicles::Vehicle& vehicle, bool quick,
+                                                const tracking::TrackingConnection* connection,
+                                                nolt::VersionTriple& server, nolt::VersionTriple& firmware) {
+  uint8_t addressed[kSmallPayload];
+  size_t addressedLength = 0;
+  // Reported once, where it is first needed; the registration cannot go
+  // without an address.
+  const bool hasAddress = beginPayload(action, device, vehicle, addressed, addressedLength);
+  if (!quick) {
+    if (hasAddress) server = askVersion(device, kVersionCommand, addressed, addressedLength);
+    std::vector<uint8_t> login(kVersionPrefixSize);
+    size_t position = 0;
+    appendProgramVersion(programVersion(), device, login.data(), position);
+    login.resize(position);
+    if (connection != nullptr) {
+      login.insert(login.end(), connection->userName.begin(), connection->userName.end());
+      login.push_back(0x0A);
+      login.insert(login.end(), connection->password.begin(), connection->password.end());
+    } else {
+      login.push_back(0x0A);
+    }
+    int code = sendCommand(device, kLoginCommand, login.data(), login.size(), AckMode::kStrict, kAckSeconds);
+    // The payload carries the password: leave nothing of it behind.
+    std::fill(login.begin(), login.end(), uint8_t{0});
+    if (code != 0) {
+      reportError(action, code == 1 ? kTimeout : u"Invalid user name or password");
+      return false;
+    }
+  }
+  if (!hasAddress) return false;
+  int code = sendCommand(device, kRegisterCommand, addressed, addressedLength, AckMode::kStrict, kAckSeconds);
+  if (code != 0) {
+    reportError(action, code == 1 ? kTimeout : u"Failed to register the vehicle serial number");
+    return false;
+  }
+  firmware = askVersion(device, kFirmwareCommand, addressed, addressedLength);
+  if (!isKnown(firmware)) {
+    reportError(action, vehicle.name() + u" - The ZQB unit has not connected with the server yet.");
+    return false;
+  }
+  if (!quick) fetchNotices(device);
+  return true;
+}
+
+void TrackingHardwareNolt::fetchNotices(device::ADevice& device) {
+  std::vector<uint8_t> payload(kVersionPrefixSize);
+  size_t position = 0;
+  appendProgramVersion(programVersion(), device, payload.data(), position);
+  payload.resize(position);
+  const uint32_t last = lastNoticeId();
+  for (int shift = 24; shift >= 0; shift -= 8) payload.push_back(static_cast<uint8_t>(last >> shift));
+  payload.insert(payload.end(), clientText().begin(), clientText().end());
+  if (sendCommand(device, kNoticesCommand, payload.data(), payload.size(), AckMode::kAnyJ, kAckSeconds) != 0) return;
+  std::vector<uint8_t> reply(kNoticesCapacity);
+  size_t length = reply.size();
+  if (receiveReply(device, kNoticesCommand, reply.data(), length, kReplySeconds) != 0 || length < 5) return;
+  {
+    synchronization::MutexHold hold(lock_);
+    lastNoticeId_ = readBigEndian(reply.data(), 4);
+  }
+  // The text is the whole UTF-16LE units after the id; an odd last byte is
+  // no unit.
+  std::u16string text;
+  for (size_t at = 4; at + 1 < length; at += 2) {
+    text.push_back(static_cast<char16_t>(reply[at] | (reply[at + 1] << 8)));
+  }
+  if (!text.empty()) reportNotice(text);
+}
+
+std::vector<bool> TrackingHardwareNolt::runAction(TrackingHardwareAction& action, device::ADevice& device,
+                                                  const std::vector<vehicles::Vehicle*>& vehicles) {
+  const std::string& name = action.name;
+  if (name == "cancel_output_activated_test") return bitsFor(2, vehicles.size());
+  const bool known = name == "activate_output" || name == "deactivate_output" || name == "output_activated_test";
+  if (!known) {
+    reportError(action, u"Unknown action \"" + nolt::toWide(name) + u"\"");
+    return bitsFor(2, vehicles.size());
+  }
+  if (vehicles.empty() || vehicles.front() == nullptr) return bitsFor(2, vehicles.size());
+  vehicles::Vehicle& vehicle = *vehicles.front();
+  int code = 2;
+  if (name == "output_activated_test") {
+    code = testOutput(action, device, vehicle);
+  } else {
+    code = setOutput(action, device, vehicle, name == "activate_output");
+  }
+  return bitsFor(code, vehicles.size());
+}
+
+int TrackingHardwareNolt::setOutput(TrackingHardwareAction& action, device::ADevice& device,
+                                    vehicles::Vehicle& vehicle, bool on) {
+  uint8_t payload[kSmallPayload];
+  size_t length = 0;
+  if (!beginPayload(action, device, vehicle, payload, length)) return 2;
+  payload[length++] = on ? 1 : 0;
+  return sendCommand(device, kOutputCommand, payload, length, AckMode::kAnyJ, kAckSeconds);
+}
+
+int TrackingHardwareNolt::testOutput(TrackingHardwareAction& action, device::ADevice& device,
+                                     vehicles::Vehicle& vehicle) {
+  uint8_t payload[kSmallPayload];
+  size_t length = 0;
+  if (!beginPayload(action, device, vehicle, payload, length)) return 2;
+  payload[length++] = 0;
+  int code = sendCommand(device, kOutputTestCommand, payload, length, AckMode::kAnyJ, kAckSeconds);
+  if (code != 0) return code;
+  uint8_t reply[kOutputTestCapacity];
+  size_t received = sizeof reply;
+  code = receiveReply(device, kOutputTestCommand, reply, received, kReplySeconds);
+  if (code != 0) return code;
+  // An empty reply has no result byte; the buffer's stale bytes are none.
+  if (received == 0) return 2;
+  action.result = static_cast<int8_t>(reply[0]);
+  return 0;
+}
+
+}  // namespace thd_nolt

@@ -1,0 +1,310 @@
+// The ZQB driver over a memory device and the manual clock: what it
+// publishes, the connection sequences, the output actions and the refusals.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "tracking/TrackingConnection.h"
+#include "tracking/TrackingHardwareAction.h"
+#include "tracking/TrackingHardwareNolt.h"
+#include "tracking/TrackingHardwareNoltSettings.h"
+#include "tracking/ZqbFrame.h"
+#include "tracking/hex_bytes.h"
+#include "tracking/memory_device.h"
+#include "tracking/vehicles_fixture.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::hex;
+using testsupport::narrow;
+using testsupport::unhex;
+using testsupport::VehiclesDoc;
+using thd::TrackingHardwareAction;
+
+std::string frame(uint8_t command, const std::string& payload) {
+  std::vector<uint8_t> bytes =
+      thd_nolt::buildCommandFrame(command, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string fromHex(const std::string& text) {
+  Bytes bytes = unhex(text);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string hexOf(const std::string& bytes) { return hex(Bytes(bytes.begin(), bytes.end())); }
+
+// Without registry values the TCP prefix is ff ff ff.
+const std::string kPrefix = fromHex("ffffff");
+// The address of "12-345-67890-AB12".
+const std::string kTruck = fromHex("0c59093241423132");
+
+// What the callbacks were given, in order.
+struct Heard {
+  std::vector<std::string> errors;
+  std::vector<std::string> progress;
+  std::vector<std::string> notices;
+};
+
+// A driver whose callbacks feed `heard`, and one vehicle "Truck".
+struct Rig {
+  explicit Rig(const std::string& unitId = "12-345-67890-AB12") {
+    auto created = doc.manager->createVehicle(doc.manager.get(), u"Truck", &doc.doc(), doc.folder(),
+                                              doc.manager->propertyDefinitions(), 1);
+    truck = created.get();
+    doc.manager->appendChild(std::move(created));
+    truck->setProperty(u"__UNIT_ID", testsupport::wide(unitId));
+    zqb.setErrorCallback(
+        [](const TrackingHardwareAction&, std::u16string_view text, void* data) {
+          static_cast<Heard*>(data)->errors.push_back(narrow(std::u16string(text)));
+        },
+        &heard);
+    zqb.setProgressCallback(
+        [](const TrackingHardwareAction&, std::u16string_view text, bool continuation, void* data) {
+          static_cast<Heard*>(data)->progress.push_back(narrow(std::u16string(text)) + (continuation ? "+" : ""));
+        },
+        &heard);
+    zqb.setNoticeCallback(
+        [](std::u16string_view text, void* data) {
+          static_cast<Heard*>(data)->notices.push_back(narrow(std::u16string(text)));
+        },
+        &heard);
+  }
+
+  TrackingHardwareAction action(const std::string& name) {
+    const thd::TrackingHardwareActionDefinition* definition = zqb.findActionDefinition(name);
+    return TrackingHardwareAction(definition != nullptr ? *definition
+                                                        : thd::TrackingHardwareActionDefinition(name, u"", {}, {}),
+                                  1);
+  }
+
+  testsupport::ScopedManualClock clock;
+  VehiclesDoc doc{""};
+  thd_nolt::TrackingHardwareNolt zqb;
+  vehicles::Vehicle* truck = nullptr;
+  Heard heard;
+};
+
+TEST(ZqbHardwareTest, PublishesTheFamilyItsPropertiesAndActions) {
+  thd_nolt::TrackingHardwareNolt zqb;
+  EXPECT_EQ(narrow(zqb.hardwareName()), "ZQB");
+  EXPECT_FALSE(zqb.canLocateOverSerial());
+  EXPECT_TRUE(zqb.canLocateThroughServer());
+  EXPECT_TRUE(zqb.canDownloadHistory());
+  EXPECT_TRUE(zqb.canEditUnitSettings());
+  std::unique_ptr<thd::ATrackingHardwareSettings> settings = zqb.createSettings();
+  EXPECT_NE(dynamic_cast<thd_nolt::TrackingHardwareNoltSettings*>(settings.get()), nullptr);
+
+  std::vector<PropertyDefinition> properties = zqb.propertyDefinitions();
+  ASSERT_EQ(properties.size(), 2u);
+  EXPECT_EQ(narrow(properties[0].id), "__UNIT_ID");
+  EXPECT_EQ(narrow(properties[0].name), "Unit serial number");
+  EXPECT_EQ(properties[0].valueMask, "00-000-00000-nnnn");
+  EXPECT_EQ(narrow(properties[1].id), "__PHONE_NUMBER");
+  EXPECT_EQ(narrow(properties[1].name), "Phone number");
+  EXPECT_EQ(properties[1].valueMask, "");
+  for (const PropertyDefinition& property : properties) {
+    EXPECT_EQ(narrow(property.scope), "ZQB");
+    EXPECT_EQ(property.kind, 1);
+    EXPECT_TRUE(property.defaultValue.empty());
+  }
+
+  struct Row {
+    const char* name;
+    const char* title;
+    std::array<uint8_t, 3> flags;
+    std::array<uint32_t, 3> numbers;
+    bool outputs;  // minimum firmware 9.4.0
+  };
+  const Row rows[] = {
+      {"locate", "Locate", {0, 1, 1}, {2, 1, 1}, false},
+      {"track", "Track", {0, 1, 1}, {2, 0, 0}, false},
+      {"download_history", "Download history", {0, 1, 1}, {1, 1, 1}, false},
+      {"download_history_from", "Download history from", {0, 1, 1}, {1, 1, 0}, false},
+      {"activate_output", "Activate output", {1, 1, 0}, {0, 0, 0}, true},
+      {"deactivate_output", "Deactivate output", {1, 1, 0}, {0, 0, 0}, true},
+      {"output_activated_test", "Output activated test", {1, 0, 0}, {0, 0, 0}, true},
+      {"cancel_output_activated_test", "Cancel output activated test", {1, 1, 0}, {0, 0, 0}, true},
+      {"__SEPARATOR", "", {0, 1, 0}, {0, 0, 0}, false},
+      {"unit_settings_fetch", "Unit settings", {0, 1, 0}, {0, 0, 0}, false},
+      {"unit_settings_send", "Send unit settings", {1, 0, 0}, {0, 0, 0}, false},
+  };
+  const auto& definitions = zqb.actionDefinitions();
+  ASSERT_EQ(definitions.size(), std::size(rows));
+  for (size_t i = 0; i < definitions.size(); ++i) {
+    const Row& row = rows[i];
+    EXPECT_EQ(definitions[i].name, row.name);
+    EXPECT_EQ(narrow(definitions[i].title), row.title) << row.name;
+    EXPECT_EQ(definitions[i].flags, row.flags) << row.name;
+    EXPECT_EQ(definitions[i].numbers, row.numbers) << row.name;
+    EXPECT_EQ(definitions[i].minimumFirmware.toText(), row.outputs ? "9.4.0" : "-1.-1.-1") << row.name;
+    EXPECT_EQ(definitions[i].maximumFirmware.toText(), "-1.-1.-1") << row.name;
+  }
+}
+
+TEST(ZqbHardwareTest, CheckVehicleRefusesAnUnreadableUnitIdOverTcpOnly) {
+  struct Case {
+    const char* unitId;
+    int deviceType;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"12-345-67890-AB12", device::ADevice::kTypeTcp, true},
+      {"bad", device::ADevice::kTypeTcp, false},
+      {"1-2-3", device::ADevice::kTypeTcp, false},
+      {"bad", device::ADevice::kTypeSerial, true},
+  };
+  for (const Case& c : cases) {
+    Rig rig(c.unitId);
+    EXPECT_EQ(rig.zqb.checkVehicle(rig.action("locate"), *rig.truck, c.deviceType), c.accepted) << c.unitId;
+    EXPECT_EQ(rig.heard.errors, c.accepted ? std::vector<std::string>{}
+                                           : std::vector<std::string>{"Invalid unit serial number"});
+  }
+}
+
+TEST(ZqbHardwareTest, OutputActionsAndRefusals) {
+  struct Case {
+    const char* name;
+    const char* unitId;
+    std::vector<std::string> replies;
+    std::string written;
+    bool succeeded;
+    int64_t result;  // the action's result afterwards (starts at 7)
+    std::vector<std::string> errors;
+  };
+  const std::string address = kPrefix + kTruck;
+  const Case cases[] = {
+      {"activate_output", "12-345-67890-AB12", {"J"}, frame(55, address + '\x01'), true, 7, {}},
+      {"deactivate_output", "12-345-67890-AB12", {"J"}, frame(55, address + '\x00'), true, 7, {}},
+      {"output_activated_test", "12-345-67890-AB12", {"J" + frame(184, "\x85\x01")}, frame(56, address + '\x00'),
+       true, -123, {}},
+      // No result byte: a failure that leaves the result alone.
+      {"output_activated_test", "12-345-67890-AB12", {"J" + frame(184, "")}, frame(56, address + '\x00'), false, 7,
+       {}},
+      {"cancel_output_activated_test", "12-345-67890-AB12", {}, "", false, 7, {}},
+      {"__SEPARATOR", "12-345-67890-AB12", {}, "", false, 7, {"Unknown action \"__SEPARATOR\""}},
+      {"nope", "12-345-67890-AB12", {}, "", false, 7, {"Unknown action \"nope\""}},
+      {"activate_output", "bad", {}, "", false, 7, {"Invalid unit serial number"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig(c.unitId);
+    MemoryDevice device(device::ADevice::kTypeTcp);
+    device.chunks.assign(c.replies.begin(), c.replies.end());
+    TrackingHardwareAction action = rig.action(c.name);
+    action.result = 7;
+    // A second vehicle: every bit follows the first one's code.
+    std::vector<bool> bits = rig.zqb.runAction(action, device, {rig.truck, rig.truck});
+    EXPECT_EQ(bits, std::vector<bool>(2, c.succeeded)) << c.name;
+    EXPECT_EQ(hexOf(device.written), hexOf(c.written)) << c.name;
+    EXPECT_EQ(action.result, c.result) << c.name;
+    EXPECT_EQ(rig.heard.errors, c.errors) << c.name;
+  }
+}
+
+// The server's side of a good TCP connection, reply by reply.
+std::vector<std::string> serverReplies(uint32_t noticeId) {
+  std::string notice = fromHex("000000") + static_cast<char>(noticeId);
+  for (char letter : std::string("Hello")) notice += std::string{letter, '\0'};
+  notice += 'x';  // an odd last byte is no UTF-16 unit
+  return {"J" + frame(129, "ver_2.1.0"), "J1", "J1", "J" + frame(232, "ver_9.4.0"), "J" + frame(230, notice)};
+}
+
+TEST(ZqbHardwareTest, ConnectsThroughTheServer) {
+  Rig rig;
+  tracking::TrackingConnection connection{0, "127.0.0.1", 4000, "fleet", {0x9b, 0x07, 0x41, 0x5c}};
+  MemoryDevice device(device::ADevice::kTypeTcp);
+  std::vector<std::string> replies = serverReplies(7);
+  device.chunks.assign(replies.begin(), replies.end());
+  TrackingHardwareAction action = rig.action("locate");
+  ASSERT_TRUE(rig.zqb.connect(action, device, rig.truck, false, &connection));
+  const std::string address = kPrefix + kTruck;
+  // The login carries the password bytes as they are stored.
+  EXPECT_EQ(hexOf(device.written),
+            hexOf(frame(1, address) + frame(100, kPrefix + "fleet\n" + fromHex("9b07415c")) + frame(101, address) +
+                  frame(104, address) + frame(102, kPrefix + fromHex("00000000"))));
+  EXPECT_EQ(rig.heard.progress, (std::vector<std::string>{"Server version 2.1.0", "ZQB firmware version 9.4.0"}));
+  EXPECT_EQ(rig.heard.notices, std::vector<std::string>{"Hello"});
+  EXPECT_TRUE(rig.heard.errors.empty());
+  EXPECT_EQ(rig.truck->firmware().toText(), "9.4.0");
+  EXPECT_EQ(rig.zqb.lastNoticeId(), 7u);
+
+  // The next connection asks for notices after the one seen.
+  device.written.clear();
+  replies = serverReplies(9);
+  device.chunks.assign(replies.begin(), replies.end());
+  ASSERT_TRUE(rig.zqb.connect(action, device, rig.truck, false, &connection));
+  EXPECT_NE(device.written.find(frame(102, kPrefix + fromHex("00000007"))), std::string::npos);
+
+  // Quick: register and firmware only, nothing reported.
+  device.written.clear();
+  rig.heard.progress.clear();
+  device.chunks.assign({"J1", "J" + frame(232, "ver_9.4.1")});
+  ASSERT_TRUE(rig.zqb.connect(action, device, rig.truck, true, &connection));
+  std::string quick = frame(101, address) + frame(104, address);
+  EXPECT_EQ(device.written, quick);
+  EXPECT_TRUE(rig.heard.progress.empty());
+  EXPECT_EQ(rig.truck->firmware().toText(), "9.4.1");
+}
+
+TEST(ZqbHardwareTest, ServerConnectionFailures) {
+  struct Case {
+    const char* unitId;
+    std::vector<std::string> replies;
+    std::string error;
+    bool registers;  // command 101 was sent
+  };
+  const Case cases[] = {
+      {"12-345-67890-AB12", {"J" + frame(129, "ver_2.1.0"), fromHex("4ace")}, "Invalid user name or password", false},
+      {"12-345-67890-AB12", {"J" + frame(129, "ver_2.1.0")}, "Timeout", false},
+      {"12-345-67890-AB12",
+       {"J" + frame(129, "ver_2.1.0"), "J1", fromHex("4acf")},
+       "Failed to register the vehicle serial number",
+       true},
+      {"12-345-67890-AB12",
+       {"J" + frame(129, "ver_2.1.0"), "J1", "J1", "J" + frame(232, "ver_x")},
+       "Truck - The ZQB unit has not connected with the server yet.",
+       true},
+      {"bad", {"J1"}, "Invalid unit serial number", false},
+  };
+  for (const Case& c : cases) {
+    Rig rig(c.unitId);
+    tracking::TrackingConnection connection{0, "127.0.0.1", 4000, "fleet", {0x9b, 0x07, 0x41, 0x5c}};
+    MemoryDevice device(device::ADevice::kTypeTcp);
+    device.chunks.assign(c.replies.begin(), c.replies.end());
+    EXPECT_FALSE(rig.zqb.connect(rig.action("locate"), device, rig.truck, false, &connection)) << c.error;
+    EXPECT_EQ(rig.heard.errors, std::vector<std::string>{c.error});
+    EXPECT_EQ(device.written.find(frame(101, kPrefix + kTruck)) != std::string::npos, c.registers) << c.error;
+    EXPECT_TRUE(rig.heard.progress.empty()) << c.error;
+    EXPECT_EQ(rig.truck->firmware().toText(), "-1.-1.-1") << c.error;
+  }
+}
+
+TEST(ZqbHardwareTest, ConnectsOverASerialLineAfterTheGreeting) {
+  struct Case {
+    std::vector<std::string> replies;
+    std::string firmware;
+    std::vector<std::string> progress;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {{"ZQB ", "ver 8.2.0\r\n", "J" + frame(129, "ver_8.2.0")}, "8.2.0", {"ZQB firmware version 8.2.0"}, {}},
+      // A silent unit: the greeting is given up, then the version too.
+      {{}, "-1.-1.-1", {}, {"Failed to retrieve ZQB firmware version"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    MemoryDevice device(device::ADevice::kTypeSerial);
+    device.chunks.assign(c.replies.begin(), c.replies.end());
+    EXPECT_EQ(rig.zqb.connect(rig.action("locate"), device, rig.truck, false, nullptr), c.errors.empty());
+    EXPECT_EQ(device.written, fromHex("2a6201" "01fe"));
+    EXPECT_EQ(rig.truck->firmware().toText(), c.firmware);
+    EXPECT_EQ(rig.heard.progress, c.progress);
+    EXPECT_EQ(rig.heard.errors, c.errors);
+  }
+}
+
+}  // namespace
