@@ -1,6 +1,7 @@
 #include "tracking/TrackingHardwareNolt.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "tracking/Vehicle.h"
 #include "tracking/ZqbExchange.h"
 #include "tracking/ZqbPayload.h"
+#include "tracking/ZqbSettingsBlocks.h"
 
 namespace thd_nolt {
 namespace {
@@ -33,11 +35,14 @@ constexpr uint8_t kNoticesCommand = 102;
 constexpr uint8_t kFirmwareCommand = 104;
 constexpr uint8_t kOutputCommand = 55;
 constexpr uint8_t kOutputTestCommand = 56;
+constexpr uint8_t kUnitSettingsCommand = 20;
+constexpr uint8_t kServerSettingsCommand = 11;
 
 // Reply capacities.
 constexpr size_t kVersionCapacity = 1024;
 constexpr size_t kNoticesCapacity = 10000;
 constexpr size_t kOutputTestCapacity = 256;
+constexpr size_t kSettingsCapacity = 1024;
 
 // The unit's greeting over a serial line: tries, their spacing, and the
 // pause before the unit listens.
@@ -94,6 +99,25 @@ void awaitGreeting(device::ADevice& device) {
   device::DeviceBufferLocker hold(device);
   device.consume(device.bufferedBytes(), 0);
 }
+
+// Versions compare as unsigned numbers, so an unknown one (-1) is newer
+// than any.
+bool atLeast(const nolt::VersionTriple& version, uint32_t major, uint32_t minor, uint32_t build) {
+  auto parts = [](uint32_t a, uint32_t b, uint32_t c) { return std::array<uint32_t, 3>{a, b, c}; };
+  return parts(version.majorPart(), version.minorPart(), version.buildPart()) >= parts(major, minor, build);
+}
+
+// Units from firmware 9.0.0 on keep their settings in the compact block and
+// have no server block; serial units before 8.0.0 give theirs only
+// through the server.
+bool usesCompactBlock(const nolt::VersionTriple& firmware) { return atLeast(firmware, 9, 0, 0); }
+bool hasServerBlock(const nolt::VersionTriple& firmware, bool overTcp) {
+  return !usesCompactBlock(firmware) && (overTcp || atLeast(firmware, 8, 0, 0));
+}
+
+// The code of a reply wait that failed: the device's abort reason tells a
+// time-out from a failure.
+int failedWaitCode(device::ADevice& device) { return device.abortCode() == 1 ? 1 : 2; }
 
 std::vector<bool> bitsFor(int code, size_t count) { return std::vector<bool>(count, code == 0); }
 
@@ -275,7 +299,8 @@ std::vector<bool> TrackingHardwareNolt::runAction(TrackingHardwareAction& action
                                                   const std::vector<vehicles::Vehicle*>& vehicles) {
   const std::string& name = action.name;
   if (name == "cancel_output_activated_test") return bitsFor(2, vehicles.size());
-  const bool known = name == "activate_output" || name == "deactivate_output" || name == "output_activated_test";
+  const bool known = name == "activate_output" || name == "deactivate_output" || name == "output_activated_test" ||
+                     name == "unit_settings_fetch" || name == "unit_settings_send";
   if (!known) {
     reportError(action, u"Unknown action \"" + nolt::toWide(name) + u"\"");
     return bitsFor(2, vehicles.size());
@@ -285,6 +310,10 @@ std::vector<bool> TrackingHardwareNolt::runAction(TrackingHardwareAction& action
   int code = 2;
   if (name == "output_activated_test") {
     code = testOutput(action, device, vehicle);
+  } else if (name == "unit_settings_fetch") {
+    code = fetchUnitSettings(action, device, vehicle);
+  } else if (name == "unit_settings_send") {
+    code = sendUnitSettings(action, device, vehicle);
   } else {
     code = setOutput(action, device, vehicle, name == "activate_output");
   }
@@ -316,6 +345,75 @@ int TrackingHardwareNolt::testOutput(TrackingHardwareAction& action, device::ADe
   if (received == 0) return 2;
   action.result = static_cast<int8_t>(reply[0]);
   return 0;
+}
+
+int TrackingHardwareNolt::fetchUnitSettings(TrackingHardwareAction& action, device::ADevice& device,
+                                            vehicles::Vehicle& vehicle) {
+  const bool overTcp = device.deviceType() == device::ADevice::kTypeTcp;
+  uint8_t payload[kSmallPayload];
+  size_t length = 0;
+  if (!beginPayload(action, device, vehicle, payload, length)) return 2;
+  const nolt::VersionTriple firmware = vehicle.firmware();
+  std::vector<uint8_t> reply(kSettingsCapacity);
+  int code = sendCommand(device, kUnitSettingsCommand, payload, length, AckMode::kAnyJ, kAckSeconds);
+  if (code != 0) return code;
+  size_t received = reply.size();
+  if (receiveReply(device, kUnitSettingsCommand, reply.data(), received, kReplySeconds) != 0) {
+    return failedWaitCode(device);
+  }
+  if (received == 0 && overTcp) {
+    reportError(action, u"The ZQB unit has not send settings to the GPRS server yet.");
+    return 2;
+  }
+  {
+    synchronization::MutexHold hold(vehicle.lock());
+    auto* settings = dynamic_cast<TrackingHardwareNoltSettings*>(vehicle.unitSettings());
+    if (settings == nullptr) return 2;
+    if (usesCompactBlock(firmware)) {
+      decodeCompactSettings(*settings, reply.data(), received);
+    } else {
+      decodeClassicSettings(*settings, reply.data(), received);
+    }
+  }
+  if (!hasServerBlock(firmware, overTcp)) return 0;
+  code = sendCommand(device, kServerSettingsCommand, payload, length, AckMode::kAnyJ, kAckSeconds);
+  if (code != 0) return code;
+  received = reply.size();
+  if (receiveReply(device, kServerSettingsCommand, reply.data(), received, kReplySeconds) != 0) {
+    return failedWaitCode(device);
+  }
+  synchronization::MutexHold hold(vehicle.lock());
+  auto* settings = dynamic_cast<TrackingHardwareNoltSettings*>(vehicle.unitSettings());
+  if (settings == nullptr) return 2;
+  decodeServerSettings(*settings, reply.data(), received);
+  return 0;
+}
+
+int TrackingHardwareNolt::sendUnitSettings(TrackingHardwareAction& action, device::ADevice& device,
+                                           vehicles::Vehicle& vehicle) {
+  const bool overTcp = device.deviceType() == device::ADevice::kTypeTcp;
+  std::vector<uint8_t> address(kSmallPayload);
+  size_t length = 0;
+  if (!beginPayload(action, device, vehicle, address.data(), length)) return 2;
+  address.resize(length);
+  std::vector<uint8_t> unitBlock;
+  std::vector<uint8_t> serverBlock;
+  const nolt::VersionTriple firmware = vehicle.firmware();
+  {
+    synchronization::MutexHold hold(vehicle.lock());
+    auto* settings = dynamic_cast<TrackingHardwareNoltSettings*>(vehicle.unitSettings());
+    if (settings == nullptr) return 2;
+    unitBlock = usesCompactBlock(firmware) ? encodeCompactSettings(*settings, overTcp)
+                                           : encodeClassicSettings(*settings, overTcp, firmware);
+    if (hasServerBlock(firmware, overTcp)) serverBlock = encodeServerSettings(*settings);
+  }
+  std::vector<uint8_t> payload = address;
+  payload.insert(payload.end(), unitBlock.begin(), unitBlock.end());
+  int code = sendCommand(device, kUnitSettingsCommand, payload.data(), payload.size(), AckMode::kAnyJ, kAckSeconds);
+  if (code != 0 || !hasServerBlock(firmware, overTcp)) return code;
+  payload = address;
+  payload.insert(payload.end(), serverBlock.begin(), serverBlock.end());
+  return sendCommand(device, kServerSettingsCommand, payload.data(), payload.size(), AckMode::kAnyJ, kAckSeconds);
 }
 
 }  // namespace thd_nolt

@@ -70,6 +70,11 @@ class TrackingHardwareNolt : public thd::ATrackingHardware {
   int setOutput(thd::TrackingHardwareAction& action, device::ADevice& device, vehicles::Vehicle& vehicle, bool on);
   int testOutput(thd::TrackingHardwareAction& action, device::ADevice& device, vehicles::Vehicle& vehicle);
 
+  // The vehicle's settings from the unit (or the server) and back, in the
+  // block its firmware reads; the server block too where the unit has one.
+  int fetchUnitSettings(thd::TrackingHardwareAction& action, device::ADevice& device, vehicles::Vehicle& vehicle);
+  int sendUnitSettings(thd::TrackingHardwareAction& action, device::ADevice& device, vehicles::Vehicle& vehicle);
+
   synchronization::Mutex lock_;
   nolt::VersionTriple programVersion_;
   uint32_t lastNoticeId_ = 0;

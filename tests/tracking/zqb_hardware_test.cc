@@ -12,6 +12,7 @@
 #include "tracking/TrackingHardwareNolt.h"
 #include "tracking/TrackingHardwareNoltSettings.h"
 #include "tracking/ZqbFrame.h"
+#include "tracking/ZqbSettingsBlocks.h"
 #include "tracking/hex_bytes.h"
 #include "tracking/memory_device.h"
 #include "tracking/vehicles_fixture.h"
@@ -83,8 +84,9 @@ struct Rig {
   }
 
   testsupport::ScopedManualClock clock;
-  VehiclesDoc doc{""};
+  // Outlives the tree, whose vehicles save with their hardware's name.
   thd_nolt::TrackingHardwareNolt zqb;
+  VehiclesDoc doc{""};
   vehicles::Vehicle* truck = nullptr;
   Heard heard;
 };
@@ -305,6 +307,86 @@ TEST(ZqbHardwareTest, ConnectsOverASerialLineAfterTheGreeting) {
     EXPECT_EQ(rig.heard.progress, c.progress);
     EXPECT_EQ(rig.heard.errors, c.errors);
   }
+}
+
+// "command:payload length" of each frame written, in order.
+std::vector<std::string> commandsIn(const std::string& written) {
+  std::vector<std::string> commands;
+  for (size_t at = 0; at + 4 <= written.size();) {
+    size_t l = static_cast<uint8_t>(written[at + 2]);
+    commands.push_back(std::to_string(static_cast<uint8_t>(written[at + 3])) + ":" + std::to_string(l - 1));
+    at += l + 4;
+  }
+  return commands;
+}
+
+nolt::VersionTriple version(const char* text) {
+  nolt::VersionTriple parsed;
+  parsed.parse(text);
+  return parsed;
+}
+
+TEST(ZqbHardwareTest, UnitSettingsTravelInTheBlocksTheFirmwareReads) {
+  // Settings that differ from the defaults, so a decoded block shows.
+  thd_nolt::TrackingHardwareNoltSettings changed;
+  changed.setGeofence({1000, -2000}, 500);
+  struct Case {
+    const char* action;
+    const char* firmware;
+    int deviceType;
+    std::vector<std::string> commands;
+  };
+  const int tcp = device::ADevice::kTypeTcp;
+  const int serial = device::ADevice::kTypeSerial;
+  const Case cases[] = {
+      {"unit_settings_fetch", "8.2.0", serial, {"20:0", "11:0"}},
+      {"unit_settings_fetch", "7.9.0", serial, {"20:0"}},
+      {"unit_settings_fetch", "8.2.0", tcp, {"20:11", "11:11"}},
+      {"unit_settings_fetch", "9.0.0", tcp, {"20:11"}},
+      {"unit_settings_fetch", "-1.-1.-1", serial, {"20:0"}},
+      {"unit_settings_send", "9.4.0", tcp, {"20:35"}},
+      {"unit_settings_send", "8.2.0", serial, {"20:239", "11:105"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.truck->setHardware(&rig.zqb);
+    rig.truck->setFirmware(version(c.firmware));
+    const bool overTcp = c.deviceType == tcp;
+    const bool compact = std::string(c.firmware) != "8.2.0" && std::string(c.firmware) != "7.9.0";
+    std::vector<uint8_t> block = compact ? thd_nolt::encodeCompactSettings(changed, overTcp)
+                                         : thd_nolt::encodeClassicSettings(changed, overTcp, version(c.firmware));
+    std::vector<uint8_t> server = thd_nolt::encodeServerSettings(changed);
+    MemoryDevice device(c.deviceType);
+    device.chunks.assign({"J" + frame(148, std::string(block.begin(), block.end())),
+                          "J" + frame(139, std::string(server.begin(), server.end()))});
+    TrackingHardwareAction action = rig.action(c.action);
+    EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{true}) << c.action << c.firmware;
+    EXPECT_EQ(commandsIn(device.written), c.commands) << c.action << " " << c.firmware;
+    EXPECT_TRUE(rig.heard.errors.empty());
+    auto* settings = dynamic_cast<thd_nolt::TrackingHardwareNoltSettings*>(rig.truck->unitSettings());
+    ASSERT_NE(settings, nullptr);
+    if (std::string(c.action) == "unit_settings_fetch") {
+      // What the vehicle now holds encodes to what the unit sent.
+      std::vector<uint8_t> held = compact ? thd_nolt::encodeCompactSettings(*settings, overTcp)
+                                          : thd_nolt::encodeClassicSettings(*settings, overTcp, version(c.firmware));
+      EXPECT_EQ(hex(held), hex(block)) << c.firmware;
+      if (c.commands.size() == 2) {
+        EXPECT_EQ(hex(thd_nolt::encodeServerSettings(*settings)), hex(server));
+      }
+    }
+  }
+}
+
+TEST(ZqbHardwareTest, AnEmptySettingsReplyThroughTheServerFails) {
+  Rig rig;
+  rig.truck->setHardware(&rig.zqb);
+  rig.truck->setFirmware(version("8.2.0"));
+  MemoryDevice device(device::ADevice::kTypeTcp);
+  device.chunks.assign({"J" + frame(148, "")});
+  TrackingHardwareAction action = rig.action("unit_settings_fetch");
+  EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{false});
+  EXPECT_EQ(rig.heard.errors, std::vector<std::string>{"The ZQB unit has not send settings to the GPRS server yet."});
+  EXPECT_EQ(commandsIn(device.written), std::vector<std::string>{"20:11"});
 }
 
 }  // namespace
