@@ -35,6 +35,8 @@ constexpr uint8_t kNoticesCommand = 102;
 constexpr uint8_t kFirmwareCommand = 104;
 constexpr uint8_t kOutputCommand = 55;
 constexpr uint8_t kOutputTestCommand = 56;
+constexpr uint8_t kHistoryCommand = 3;
+constexpr uint8_t kConfirmHistoryCommand = 2;
 constexpr uint8_t kUnitSettingsCommand = 20;
 constexpr uint8_t kServerSettingsCommand = 11;
 
@@ -43,6 +45,11 @@ constexpr size_t kVersionCapacity = 1024;
 constexpr size_t kNoticesCapacity = 10000;
 constexpr size_t kOutputTestCapacity = 256;
 constexpr size_t kSettingsCapacity = 1024;
+constexpr size_t kHistoryCapacity = 1024;
+
+// Progress every so many history records, then a pause for the unit.
+constexpr int kHistoryProgressStep = 25;
+constexpr uint32_t kHistoryPauseMs = 250;
 
 // The unit's greeting over a serial line: tries, their spacing, and the
 // pause before the unit listens.
@@ -113,6 +120,27 @@ bool atLeast(const nolt::VersionTriple& version, uint32_t major, uint32_t minor,
 bool usesCompactBlock(const nolt::VersionTriple& firmware) { return atLeast(firmware, 9, 0, 0); }
 bool hasServerBlock(const nolt::VersionTriple& firmware, bool overTcp) {
   return !usesCompactBlock(firmware) && (overTcp || atLeast(firmware, 8, 0, 0));
+}
+
+// A moment the history request can carry: a set date of a year the payload
+// byte (year - 2000) holds, and a set time.
+bool isStartMoment(uint32_t date, uint32_t time) {
+  if (date == 0 || date == GpsFixRecord::kNoDate || time == GpsFixRecord::kNoTime) return false;
+  uint32_t year = date >> 16;
+  return year >= 2000 && year <= 2255;
+}
+
+// The code of a routine whose device closed under it: a stop on request
+// (reason 2) is a normal end, reason 1 a time-out.
+int closedDeviceCode(device::ADevice& device) {
+  switch (device.abortCode()) {
+    case 2:
+      return 0;
+    case 1:
+      return 1;
+    default:
+      return 2;
+  }
 }
 
 // The code of a reply wait that failed: the device's abort reason tells a
@@ -300,7 +328,8 @@ std::vector<bool> TrackingHardwareNolt::runAction(TrackingHardwareAction& action
   const std::string& name = action.name;
   if (name == "cancel_output_activated_test") return bitsFor(2, vehicles.size());
   const bool known = name == "activate_output" || name == "deactivate_output" || name == "output_activated_test" ||
-                     name == "unit_settings_fetch" || name == "unit_settings_send";
+                     name == "unit_settings_fetch" || name == "unit_settings_send" ||
+                     name == "download_history" || name == "download_history_from";
   if (!known) {
     reportError(action, u"Unknown action \"" + nolt::toWide(name) + u"\"");
     return bitsFor(2, vehicles.size());
@@ -310,6 +339,15 @@ std::vector<bool> TrackingHardwareNolt::runAction(TrackingHardwareAction& action
   int code = 2;
   if (name == "output_activated_test") {
     code = testOutput(action, device, vehicle);
+  } else if (name == "download_history") {
+    // Always from the stored point; confirmed when the run named a moment.
+    std::unique_ptr<thd::TrackingHardwareActionDefinition> copy = action.clone();
+    auto& fromStored = static_cast<TrackingHardwareAction&>(*copy);
+    fromStored.date = 0;
+    fromStored.time = 0;
+    code = downloadHistory(fromStored, device, vehicle, action.date != 0 || action.time != 0);
+  } else if (name == "download_history_from") {
+    code = downloadHistory(action, device, vehicle, false);
   } else if (name == "unit_settings_fetch") {
     code = fetchUnitSettings(action, device, vehicle);
   } else if (name == "unit_settings_send") {
@@ -414,6 +452,58 @@ int TrackingHardwareNolt::sendUnitSettings(TrackingHardwareAction& action, devic
   payload = address;
   payload.insert(payload.end(), serverBlock.begin(), serverBlock.end());
   return sendCommand(device, kServerSettingsCommand, payload.data(), payload.size(), AckMode::kAnyJ, kAckSeconds);
+}
+
+int TrackingHardwareNolt::downloadHistory(TrackingHardwareAction& action, device::ADevice& device,
+                                          vehicles::Vehicle& vehicle, bool confirm) {
+  uint32_t date = 2000u << 16 | 1 << 8 | 1;
+  uint32_t time = 0;
+  if (isStartMoment(action.date, action.time)) {
+    date = action.date;
+    time = action.time;
+  } else {
+    GpsTrackPoint stored = vehicle.lastPosition(true);
+    if (isStartMoment(stored.fix.date, stored.fix.time)) {
+      date = stored.fix.date;
+      time = stored.fix.time;
+    }
+  }
+  uint8_t payload[kSmallPayload];
+  size_t length = 0;
+  if (!beginPayload(action, device, vehicle, payload, length)) return 2;
+  payload[length++] = static_cast<uint8_t>((date >> 16) - 2000);
+  payload[length++] = static_cast<uint8_t>(date >> 8);
+  payload[length++] = static_cast<uint8_t>(date);
+  payload[length++] = static_cast<uint8_t>(time >> 16);
+  payload[length++] = static_cast<uint8_t>(time >> 8);
+  int code = sendCommand(device, kHistoryCommand, payload, length, AckMode::kAnyJ, kAckSeconds);
+  if (code != 0) return code;
+
+  const bool serial = device.deviceType() == device::ADevice::kTypeSerial;
+  std::vector<uint8_t> reply(kHistoryCapacity);
+  uint32_t records = 0;
+  for (;;) {
+    size_t received = reply.size();
+    if (receiveReply(device, kHistoryCommand, reply.data(), received, kReplySeconds) != 0) {
+      reportProgress(action, nolt::toWide(std::to_string(records)), records >= kHistoryProgressStep);
+      return closedDeviceCode(device);
+    }
+    if (received == 0) break;
+    GpsTrackPoint point = decodePosition(reply.data(), received);
+    if (serial) point.status = withTrackPointState(point.status, 1, 1);
+    vehicle.logTrackPoint(point);
+    ++records;
+    if (records % kHistoryProgressStep == 0) {
+      reportProgress(action, nolt::toWide(std::to_string(records)), records > kHistoryProgressStep);
+      synchronization::sleep(kHistoryPauseMs);
+    }
+  }
+  if (records == 0) {
+    reportProgress(action, u"No history data", false);
+    return 0;
+  }
+  if (!confirm || !serial) return 0;
+  return sendCommand(device, kConfirmHistoryCommand, payload, length, AckMode::kStrict, kAckSeconds);
 }
 
 }  // namespace thd_nolt

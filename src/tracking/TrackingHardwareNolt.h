@@ -70,6 +70,11 @@ class TrackingHardwareNolt : public thd::ATrackingHardware {
   int setOutput(thd::TrackingHardwareAction& action, device::ADevice& device, vehicles::Vehicle& vehicle, bool on);
   int testOutput(thd::TrackingHardwareAction& action, device::ADevice& device, vehicles::Vehicle& vehicle);
 
+  // The unit's positions since the action's moment (when it names one), else
+  // since the vehicle's newest stored point, else since 2000-01-01; handed
+  // to the vehicle. `confirm`: a serial unit is told the download is done.
+  int downloadHistory(thd::TrackingHardwareAction& action, device::ADevice& device, vehicles::Vehicle& vehicle,
+                      bool confirm);
   // The vehicle's settings from the unit (or the server) and back, in the
   // block its firmware reads; the server block too where the unit has one.
   int fetchUnitSettings(thd::TrackingHardwareAction& action, device::ADevice& device, vehicles::Vehicle& vehicle);

@@ -389,4 +389,54 @@ TEST(ZqbHardwareTest, AnEmptySettingsReplyThroughTheServerFails) {
   EXPECT_EQ(commandsIn(device.written), std::vector<std::string>{"20:11"});
 }
 
+TEST(ZqbHardwareTest, HistoryDownloads) {
+  const std::string record = fromHex("18050600b0f00b0cfac0ffe488c02a3f13007b");  // 2024-05-06 12:34:56
+  const std::string fromStart = fromHex("0001010000");                         // 2000-01-01 00:00
+  const std::string fromAction = fromHex("1805060a14");                        // 2024-05-06 10:20
+  struct Case {
+    const char* name;
+    int deviceType;
+    int records;
+    std::vector<std::string> commands;  // hex of each payload after its command
+    std::vector<std::string> progress;
+  };
+  const int serial = device::ADevice::kTypeSerial;
+  const int tcp = device::ADevice::kTypeTcp;
+  const Case cases[] = {
+      // Always from the stored point; the named moment asks for the
+      // confirmation.
+      {"download_history", serial, 26, {"3:" + hexOf(fromStart), "2:" + hexOf(fromStart)}, {"25"}},
+      {"download_history_from", serial, 1, {"3:" + hexOf(fromAction)}, {}},
+      {"download_history_from", serial, 0, {"3:" + hexOf(fromAction)}, {"No history data"}},
+      {"download_history", tcp, 1, {"3:" + hexOf(kPrefix + kTruck + fromStart)}, {}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    MemoryDevice device(c.deviceType);
+    device.chunks.push_back("J");
+    for (int i = 0; i < c.records; ++i) device.chunks.push_back(frame(131, record));
+    device.chunks.push_back(frame(131, ""));
+    device.chunks.push_back("J1");
+    TrackingHardwareAction action = rig.action(c.name);
+    action.date = 2024 << 16 | 5 << 8 | 6;
+    action.time = 10 << 16 | 20 << 8 | 45;
+    EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{true}) << c.name << c.deviceType;
+    std::vector<std::string> commands;
+    for (size_t at = 0; at + 4 <= device.written.size();) {
+      size_t l = static_cast<uint8_t>(device.written[at + 2]);
+      commands.push_back(std::to_string(static_cast<uint8_t>(device.written[at + 3])) + ":" +
+                         hexOf(device.written.substr(at + 4, l - 1)));
+      at += l + 4;
+    }
+    EXPECT_EQ(commands, c.commands) << c.name;
+    EXPECT_EQ(rig.heard.progress, c.progress) << c.name;
+    EXPECT_EQ(action.date, 2024u << 16 | 5 << 8 | 6) << "the handed action is left alone";
+    if (c.records > 0) {
+      GpsTrackPoint newest = rig.truck->lastPosition(true);
+      EXPECT_EQ(newest.fix.date, 0x07E80506u) << c.name;
+      EXPECT_EQ(trackPointState(newest.status, 1), 1) << c.name;
+    }
+  }
+}
+
 }  // namespace
