@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/packed_date_time.h"
 #include "foundation/synchronization/thread.h"
 #include "foundation/text_conversion.h"
 #include "gps/linux_win32/Device.h"
@@ -35,6 +38,8 @@ constexpr uint8_t kNoticesCommand = 102;
 constexpr uint8_t kFirmwareCommand = 104;
 constexpr uint8_t kOutputCommand = 55;
 constexpr uint8_t kOutputTestCommand = 56;
+constexpr uint8_t kLocateCommand = 5;
+constexpr uint8_t kLocateManyCommand = 19;
 constexpr uint8_t kHistoryCommand = 3;
 constexpr uint8_t kConfirmHistoryCommand = 2;
 constexpr uint8_t kUnitSettingsCommand = 20;
@@ -46,6 +51,13 @@ constexpr size_t kNoticesCapacity = 10000;
 constexpr size_t kOutputTestCapacity = 256;
 constexpr size_t kSettingsCapacity = 1024;
 constexpr size_t kHistoryCapacity = 1024;
+
+constexpr size_t kPositionCapacity = 1024;
+// Locating: the pause after a reply wait that ended empty, between rounds,
+// and the rounds in a row without a taken position before the question.
+constexpr uint32_t kLocateRetryMs = 100;
+constexpr uint32_t kLocateRoundMs = 1000;
+constexpr uint32_t kRoundsBeforeQuestion = 5;
 
 // Progress every so many history records, then a pause for the unit.
 constexpr int kHistoryProgressStep = 25;
@@ -327,6 +339,9 @@ std::vector<bool> TrackingHardwareNolt::runAction(TrackingHardwareAction& action
                                                   const std::vector<vehicles::Vehicle*>& vehicles) {
   const std::string& name = action.name;
   if (name == "cancel_output_activated_test") return bitsFor(2, vehicles.size());
+  if (name == "locate" || name == "track") {
+    return bitsFor(locateUnits(action, device, vehicles, name == "locate" ? 1 : UINT32_MAX), vehicles.size());
+  }
   const bool known = name == "activate_output" || name == "deactivate_output" || name == "output_activated_test" ||
                      name == "unit_settings_fetch" || name == "unit_settings_send" ||
                      name == "download_history" || name == "download_history_from";
@@ -504,6 +519,133 @@ int TrackingHardwareNolt::downloadHistory(TrackingHardwareAction& action, device
   }
   if (!confirm || !serial) return 0;
   return sendCommand(device, kConfirmHistoryCommand, payload, length, AckMode::kStrict, kAckSeconds);
+}
+
+namespace {
+
+// What the locate runner keeps of one vehicle.
+struct LocateEntry {
+  vehicles::Vehicle* vehicle = nullptr;
+  GpsTrackPoint point;
+  uint32_t taken = 0;
+  uint32_t roundsWithout = 0;
+  bool received = false;
+  bool noPosition = false;
+  bool noDataReported = false;
+};
+
+// The question for a vehicle whose unit keeps sending positions it cannot
+// take.
+std::u16string disconnectQuestion(const LocateEntry& entry) {
+  std::u16string text = u"Vehicle " + entry.vehicle->name() + u":\n" +
+                        u"Positions from the unit are not valid (GPS is probably out of signal).\n";
+  const GpsFixRecord& fix = entry.point.fix;
+  if (fix.date != GpsFixRecord::kNoDate && fix.time != GpsFixRecord::kNoTime) {
+    nolt::PackedDateTime moment{fix.date, fix.time};
+    text += u"The invalid position time is " + moment.localeText() + u" GMT\n";
+  }
+  return text + u"Disconnect?";
+}
+
+}  // namespace
+
+int TrackingHardwareNolt::locateUnits(TrackingHardwareAction& action, device::ADevice& device,
+                                      const std::vector<vehicles::Vehicle*>& listed, uint32_t limit) {
+  if (device.deviceType() == device::ADevice::kTypeSerial) {
+    reportError(action, u"Not available when connected using COM");
+    return 2;
+  }
+  const bool overTcp = device.deviceType() == device::ADevice::kTypeTcp;
+  const bool many = listed.size() > 1;
+  std::vector<uint8_t> payload(kVersionPrefixSize + 2 + kUnitAddressSize * listed.size());
+  size_t length = 0;
+  appendProgramVersion(programVersion(), device, payload.data(), length);
+  const size_t countAt = length;
+  if (overTcp && many) length += 2;
+  std::vector<LocateEntry> entries;
+  for (vehicles::Vehicle* vehicle : listed) {
+    if (vehicle == nullptr) continue;
+    if (!appendUnitAddress(device, vehicle->property(kUnitIdProperty), payload.data(), length)) {
+      reportError(action, vehicle->name() + u" - " + kInvalidUnitId);
+      continue;
+    }
+    LocateEntry entry;
+    entry.vehicle = vehicle;
+    entries.push_back(entry);
+  }
+  if (entries.empty()) return 2;
+  if (overTcp && many) {
+    payload[countAt] = static_cast<uint8_t>(entries.size() >> 8);
+    payload[countAt + 1] = static_cast<uint8_t>(entries.size());
+  }
+  const uint8_t command = many ? kLocateManyCommand : kLocateCommand;
+  int code = sendCommand(device, command, payload.data(), length, AckMode::kAnyJ, kAckSeconds);
+  if (code != 0) return code;
+  reportProgress(action, limit == 1 ? u"Locating vehicle..." : u"Tracking vehicle...", false);
+
+  std::vector<uint8_t> reply(kPositionCapacity);
+  while (device.isOpen()) {
+    for (LocateEntry& entry : entries) entry.received = false;
+    size_t waiting = entries.size();
+    while (waiting > 0 && device.isOpen()) {
+      size_t received = reply.size();
+      if (receiveReply(device, command, reply.data(), received, kReplySeconds) != 0) {
+        if (device.isOpen()) synchronization::sleep(kLocateRetryMs);
+        continue;
+      }
+      int32_t index = 0;
+      GpsTrackPoint point = many ? decodePosition(reply.data(), received, &index)
+                                 : decodePosition(reply.data(), received);
+      if (index < 0 || static_cast<size_t>(index) >= entries.size()) continue;
+      LocateEntry& entry = entries[index];
+      if (entry.received) continue;
+      entry.received = true;
+      --waiting;
+      if ((many && received <= 2) || received == 0) {
+        entry.point = GpsTrackPoint();
+        entry.noPosition = true;
+      } else {
+        point.status = withTrackPointState(point.status, 1, 0);
+        entry.point = point;
+        entry.noPosition = false;
+      }
+    }
+    if (!device.isOpen()) break;
+
+    std::vector<thd::PositionChange> changes;
+    for (LocateEntry& entry : entries) {
+      if (entry.noPosition) {
+        if (!entry.noDataReported) reportError(action, entry.vehicle->name() + u" - No data from the unit yet");
+        entry.noDataReported = true;
+        continue;
+      }
+      entry.noDataReported = false;
+      if (entry.vehicle->logTrackPoint(entry.point)) {
+        changes.push_back(thd::PositionChange{entry.vehicle, entry.point, entry.taken});
+        ++entry.taken;
+        entry.roundsWithout = 0;
+      } else {
+        ++entry.roundsWithout;
+      }
+    }
+    if (!changes.empty()) reportPositions(changes);
+
+    uint32_t fewestTaken = UINT32_MAX;
+    for (const LocateEntry& entry : entries) {
+      if (!entry.noPosition) fewestTaken = std::min(fewestTaken, entry.taken);
+    }
+    if (entries.size() == 1 && !entries[0].noPosition && entries[0].roundsWithout == kRoundsBeforeQuestion &&
+        ask(disconnectQuestion(entries[0]), true)) {
+      sendCommand(device, kStopCommand, nullptr, 0, AckMode::kStrict, kAckSeconds);
+      return 2;
+    }
+    if (fewestTaken >= limit) {
+      sendCommand(device, kStopCommand, nullptr, 0, AckMode::kStrict, kAckSeconds);
+      return 0;
+    }
+    synchronization::sleep(kLocateRoundMs);
+  }
+  return closedDeviceCode(device);
 }
 
 }  // namespace thd_nolt

@@ -70,6 +70,11 @@ class TrackingHardwareNolt : public thd::ATrackingHardware {
   int setOutput(thd::TrackingHardwareAction& action, device::ADevice& device, vehicles::Vehicle& vehicle, bool on);
   int testOutput(thd::TrackingHardwareAction& action, device::ADevice& device, vehicles::Vehicle& vehicle);
 
+  // Locates the listed vehicles (those with a readable unit id) round by
+  // round until each vehicle with a position has had `limit` of them taken,
+  // or none has a position; then tells the units to stop.
+  int locateUnits(thd::TrackingHardwareAction& action, device::ADevice& device,
+                  const std::vector<vehicles::Vehicle*>& listed, uint32_t limit);
   // The unit's positions since the action's moment (when it names one), else
   // since the vehicle's newest stored point, else since 2000-01-01; handed
   // to the vehicle. `confirm`: a serial unit is told the download is done.

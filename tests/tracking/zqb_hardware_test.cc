@@ -439,4 +439,161 @@ TEST(ZqbHardwareTest, HistoryDownloads) {
   }
 }
 
+// Once its script runs out the line goes, aborted with `reason`.
+class DrainingDevice : public MemoryDevice {
+ public:
+  DrainingDevice(int type, int reason) : MemoryDevice(type), reason_(reason) {}
+  uint32_t read(void* bytes, uint32_t length, uint32_t timeout) override {
+    if (chunks.empty()) {
+      abort(reason_);
+      return 0;
+    }
+    return MemoryDevice::read(bytes, length, timeout);
+  }
+
+ private:
+  int reason_;
+};
+
+const std::string kRecord = fromHex("18050600b0f00b0cfac0ffe488c02a3f13007b");  // status 0x95
+const std::string kStop = fromHex("2a620106f9");
+
+struct Located {
+  std::vector<std::string> changes;  // "name:sequence:state 1"
+  int calls = 0;
+};
+
+void listenForPositions(Rig& rig, Located& located) {
+  rig.zqb.setPositionsCallback(
+      [](const std::vector<thd::PositionChange>& changes, void* data) {
+        auto* heard = static_cast<Located*>(data);
+        ++heard->calls;
+        for (const thd::PositionChange& change : changes) {
+          heard->changes.push_back(narrow(change.vehicle->name()) + ":" + std::to_string(change.sequence) + ":" +
+                                   std::to_string(trackPointState(change.point.status, 1)));
+        }
+      },
+      &located);
+}
+
+TEST(ZqbHardwareTest, LocatesSeveralVehiclesByIndex) {
+  Rig rig;
+  auto add = [&](const char16_t* name, const char16_t* unitId, int id) {
+    auto created = rig.doc.manager->createVehicle(rig.doc.manager.get(), name, &rig.doc.doc(), rig.doc.folder(),
+                                                  rig.doc.manager->propertyDefinitions(), id);
+    vehicles::Vehicle* vehicle = created.get();
+    rig.doc.manager->appendChild(std::move(created));
+    vehicle->setProperty(u"__UNIT_ID", unitId);
+    return vehicle;
+  };
+  vehicles::Vehicle* van = add(u"Van", u"bad", 2);
+  vehicles::Vehicle* bus = add(u"Bus", u"7-8-9-BUS1", 3);
+  Located located;
+  listenForPositions(rig, located);
+  MemoryDevice device(device::ADevice::kTypeTcp);
+  device.chunks.assign({"J", frame(147, fromHex("0001") + kRecord), frame(147, fromHex("0000") + kRecord), "J1"});
+  TrackingHardwareAction action = rig.action("locate");
+  EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck, van, bus}), std::vector<bool>(3, true));
+  EXPECT_EQ(rig.heard.errors, std::vector<std::string>{"Van - Invalid unit serial number"});
+  EXPECT_EQ(rig.heard.progress, std::vector<std::string>{"Locating vehicle..."});
+  EXPECT_EQ(hexOf(device.written),
+            hexOf(frame(19, kPrefix + fromHex("0002") + kTruck + fromHex("0708000942555331")) + kStop));
+  EXPECT_EQ(located.calls, 1);
+  EXPECT_EQ(located.changes, (std::vector<std::string>{"Truck:0:0", "Bus:0:0"}));
+  EXPECT_EQ(rig.truck->lastPosition(false).fix.date, 0x07E80506u);
+  EXPECT_EQ(bus->lastPosition(false).fix.date, 0x07E80506u);
+}
+
+TEST(ZqbHardwareTest, LocatesOneVehicleAndRefusesASerialLine) {
+  Rig rig;
+  MemoryDevice device(device::ADevice::kTypeTcp);
+  device.chunks.assign({"J", frame(133, kRecord), "J1"});
+  TrackingHardwareAction action = rig.action("locate");
+  EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{true});
+  EXPECT_EQ(hexOf(device.written), hexOf(frame(5, kPrefix + kTruck) + kStop));
+
+  MemoryDevice line(device::ADevice::kTypeSerial);
+  EXPECT_EQ(rig.zqb.runAction(action, line, {rig.truck}), std::vector<bool>{false});
+  EXPECT_EQ(rig.heard.errors, std::vector<std::string>{"Not available when connected using COM"});
+  EXPECT_TRUE(line.written.empty());
+}
+
+// A unit answering every round with a position the vehicle cannot take.
+TEST(ZqbHardwareTest, RoundsWithoutATakenPositionAskToDisconnect) {
+  struct Case {
+    const char* label;
+    int answer;  // -1 no question callback, 0 no, 1 yes
+    int rounds;  // replies before the line goes (reason 2)
+    bool succeeded;
+    int questions;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"yes", 1, 12, false, 1, true},
+      {"no callback", -1, 12, false, 0, true},
+      {"no", 0, 12, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    struct Asked {
+      int answer;
+      std::vector<std::string> texts;
+    } asked{c.answer, {}};
+    if (c.answer >= 0) {
+      rig.zqb.setQuestionCallback(
+          [](std::u16string_view text, int style, void* data) {
+            auto* asked = static_cast<Asked*>(data);
+            asked->texts.push_back(narrow(std::u16string(text)) + "|" + std::to_string(style));
+            return asked->answer == 1;
+          },
+          &asked);
+    }
+    DrainingDevice device(device::ADevice::kTypeTcp, 2);
+    device.chunks.push_back("J");
+    // A record cut short decodes to a point without date or position.
+    for (int i = 0; i < c.rounds; ++i) device.chunks.push_back(frame(133, kRecord.substr(0, 10)));
+    device.chunks.push_back("J1");
+    TrackingHardwareAction action = rig.action("track");
+    EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{c.succeeded}) << c.label;
+    EXPECT_EQ(asked.texts.size(), static_cast<size_t>(c.questions)) << c.label;
+    for (const std::string& text : asked.texts) {
+      EXPECT_EQ(text,
+                "Vehicle Truck:\nPositions from the unit are not valid (GPS is probably out of signal).\n"
+                "Disconnect?|1")
+          << c.label;
+    }
+    EXPECT_EQ(device.written.size() > kStop.size() &&
+                  device.written.compare(device.written.size() - kStop.size(), kStop.size(), kStop) == 0,
+              c.stopped)
+        << c.label;
+  }
+}
+
+TEST(ZqbHardwareTest, ALineThatGoesIsJudgedByItsAbortReason) {
+  struct Case {
+    int reason;
+    bool succeeded;
+  };
+  for (const Case& c : {Case{2, true}, Case{1, false}, Case{0, false}}) {
+    Rig rig;
+    DrainingDevice device(device::ADevice::kTypeTcp, c.reason);
+    device.chunks.push_back("J");
+    for (int i = 0; i < 3; ++i) device.chunks.push_back(frame(133, kRecord.substr(0, 10)));
+    TrackingHardwareAction action = rig.action("track");
+    EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{c.succeeded}) << c.reason;
+    EXPECT_EQ(hexOf(device.written), hexOf(frame(5, kPrefix + kTruck))) << c.reason;
+  }
+}
+
+TEST(ZqbHardwareTest, TrackingEndsWhenNoUnitHasAPosition) {
+  Rig rig;
+  MemoryDevice device(device::ADevice::kTypeTcp);
+  device.chunks.assign({"J", frame(133, ""), "J1"});
+  TrackingHardwareAction action = rig.action("track");
+  EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{true});
+  EXPECT_EQ(rig.heard.errors, std::vector<std::string>{"Truck - No data from the unit yet"});
+  EXPECT_EQ(rig.heard.progress, std::vector<std::string>{"Tracking vehicle..."});
+  EXPECT_EQ(hexOf(device.written), hexOf(frame(5, kPrefix + kTruck) + kStop));
+}
+
 }  // namespace
