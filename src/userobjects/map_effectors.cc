@@ -95,8 +95,8 @@ bool EffectorFind::run(std::int32_t code, kanagom::cursorSlot &, const kanagom::
   }
 }
 
-EffectorMeat::EffectorMeat() {
-  static const operation kTable[] = {
+const kanagom::effector::operation* meatOperations() {
+  static const kanagom::effector::operation kTable[] = {
       {"unused_id", "", "uint"},
       {"entity_count", "uint", "uint"},
       {"block_redraw", "bool", ""},
@@ -118,8 +118,10 @@ EffectorMeat::EffectorMeat() {
       {"show_highlight_partial", "uint,bool,bool,bool,mpvids[]", ""},
       {nullptr, nullptr, nullptr},
   };
-  registerOperations(kTable, false);
+  return kTable;
 }
+
+EffectorMeat::EffectorMeat() { registerOperations(meatOperations(), false); }
 
 std::string EffectorMeat::name() const { return "EffectorMeat"; }
 

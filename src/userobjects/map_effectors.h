@@ -41,6 +41,11 @@ class EffectorFind : public kanagom::effector {
                            std::uint32_t distance, std::vector<std::uint32_t> &found) = 0;
 };
 
+// The operation table of "EffectorMeat" (names, argument and result types,
+// codes 0 to 18 in order), ending with a null entry: what every stand-in
+// for the effector must register too.
+const kanagom::effector::operation* meatOperations();
+
 // Codes 0 to 18 in the order of the declarations below (13 "model_param"
 // before 14 "set_model_param").
 class EffectorMeat : public kanagom::effector {

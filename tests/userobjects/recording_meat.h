@@ -11,6 +11,7 @@
 
 #include "userobjects/attribute.h"
 #include "userobjects/effector.h"
+#include "userobjects/map_effectors.h"
 
 namespace uotest {
 
@@ -21,31 +22,7 @@ class recordingMeat : public kanagom::effector {
     std::vector<kanagom::attribute> args;
   };
 
-  recordingMeat() {
-    static const operation kTable[] = {
-        {"unused_id", "", "uint"},
-        {"entity_count", "uint", "uint"},
-        {"block_redraw", "bool", ""},
-        {"add_entity_pict", "uint,uint,coord", ""},
-        {"add_entity_line", "uint,uint,coord[]", ""},
-        {"add_entity_area", "uint,uint,coord[]", ""},
-        {"add_entity_text", "uint,uint,coord,wstring", ""},
-        {"add_entities_pict", "uint,uint[],coord[]", ""},
-        {"add_entities_text", "uint,uint[],coord[],wstring[]", ""},
-        {"remove_entity", "uint,uint", ""},
-        {"remove_entities", "uint,uint[]", ""},
-        {"add_category", "uint,uint", ""},
-        {"remove_category", "uint", ""},
-        {"model_param", "uint,uint,string", "wstring"},
-        {"set_model_param", "uint,uint,string,wstring", ""},
-        {"set_highlight_entity", "uint,mpvids[]", ""},
-        {"reset_highlight_entity", "uint,mpvids[]", ""},
-        {"show_highlight", "uint,bool,bool,bool", ""},
-        {"show_highlight_partial", "uint,bool,bool,bool,mpvids[]", ""},
-        {nullptr, nullptr, nullptr},
-    };
-    registerOperations(kTable, false);
-  }
+  recordingMeat() { registerOperations(effectors::meatOperations(), false); }
 
   std::string name() const override { return "EffectorMeat"; }
   bool run(std::int32_t code, kanagom::cursorSlot&, const kanagom::argList& args,
