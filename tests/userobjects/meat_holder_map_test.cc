@@ -127,9 +127,8 @@ TEST(MeatHolderMapTest, IconsAppearWhereTheProjectionPutsTheirPoints) {
   atlas_fixture::Folder folder;
   const std::string png = folder.folder("png");
   runFixtureWriter("gen_png.py", shellQuote(png));
-  ASSERT_EQ(testsupport::runCommand("cp " + shellQuote(png + "icon9.png") + " " + shellQuote(folder.folder("small/sign")))
-                .exitCode,
-            0);
+  const std::string sign = folder.folder("small/sign");
+  ASSERT_EQ(testsupport::runCommand("cp " + shellQuote(png + "icon9.png") + " " + shellQuote(sign)).exitCode, 0);
   // The style's label category asks for DejaVu Sans.
   std::string font = testsupport::runCommand("fc-match -f '%{file}' 'DejaVu Sans'").output;
   font = font.substr(0, font.rfind('/'));
