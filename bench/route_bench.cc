@@ -1,0 +1,66 @@
+// Route records and positions: a cached record lookup (goal: at least 10 M
+// calls/s) and moving a position 5 km along a 2,000-item route (goal: at
+// most 20 µs).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "routing/ARtgCore.h"
+#include "routing/Route.h"
+#include "routing/RoutePosition.h"
+#include "userobjects/object.h"
+
+namespace {
+
+// A core with none of the services: routes here only walk and cache.
+class BareCore : public rtg::ARtgCore {
+ public:
+  routing::ARouting* provider() override { return nullptr; }
+  NavigationData* navigationData() override { return nullptr; }
+  kanagom::AHighlightsProfile* highlights() override { return nullptr; }
+  kanagom::profile* pointProfile() override { return nullptr; }
+  kanagom::tube* pointTube() override { return nullptr; }
+  std::string pointTypeValues() override { return "departure,waypoint,destination,home,invalid"; }
+  bool edgePoints(const MapEdgeKey&, geometry::Vector&) override { return false; }
+  bool edgeDescription(const MapEdgeKey&, rtg::EdgeTexts&) override { return false; }
+  bool removeRoute(uint32_t) override { return false; }
+};
+
+constexpr uint32_t kItems = 2000;
+
+// One leg of 2,000 items of 10 to 40 m (50 km in all).
+std::unique_ptr<rtg::Route> longRoute(BareCore& core) {
+  auto route = std::make_unique<rtg::Route>(core, std::vector<kanagom::usrObject>(), 1, 0, 0xFFFFFFFF);
+  auto items = std::make_unique<std::vector<RouteItem>>();
+  for (uint32_t i = 0; i < kItems; ++i) {
+    uint32_t length = 10 + (i * 7) % 31;
+    items->push_back(RouteItem{20, static_cast<uint16_t>(i >> 10), static_cast<uint16_t>(i & 1023), 0, length,
+                               length * 100});
+  }
+  route->appendLeg(std::make_unique<rtg::Leg>(*route, 0, std::move(items)));
+  return route;
+}
+
+void BM_PointInfoHit(benchmark::State& state) {
+  BareCore core;
+  std::unique_ptr<rtg::Route> route = longRoute(core);
+  for (uint32_t i = 0; i < kItems; ++i) route->pointInfo(0, i);
+  uint32_t item = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(route->pointInfo(0, item));
+    item = (item + 1) & 1023;
+  }
+  state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PointInfoHit);
+
+void BM_AdvancedBy5km(benchmark::State& state) {
+  BareCore core;
+  std::unique_ptr<rtg::Route> route = longRoute(core);
+  rtg::RoutePosition start(route.get(), 0, 0, 5);
+  for (auto _ : state) benchmark::DoNotOptimize(start.advancedBy(5000));
+}
+BENCHMARK(BM_AdvancedBy5km);
+
+}  // namespace

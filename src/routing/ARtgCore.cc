@@ -1,0 +1,13 @@
+#include "routing/ARtgCore.h"
+
+namespace rtg {
+
+namespace {
+ARtgCore* current = nullptr;
+}
+
+ARtgCore* currentCore() { return current; }
+
+void setCurrentCore(ARtgCore* core) { current = core; }
+
+}  // namespace rtg

@@ -1,0 +1,288 @@
+#include "routing/Route.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "foundation/site_log.h"
+#include "platform/text_codec.h"
+#include "routing/RoutePosition.h"
+#include "userobjects/attribute.h"
+#include "userobjects/attribute_set.h"
+#include "userobjects/highlight_groups.h"
+#include "userobjects/object.h"
+#include "userobjects/tube.h"
+
+namespace rtg {
+
+namespace {
+
+constexpr uint32_t kInitialCapacity = 10;
+
+// The program-wide route id counter; 0 is never an id.
+uint32_t nextRouteId() {
+  static uint32_t last = 0;
+  if (++last == 0) ++last;
+  return last;
+}
+
+// A pattern holding only `name` = `value`.
+kanagom::usrObjectLoose patternOf(const std::string& name, const kanagom::attribute& value) {
+  kanagom::usrObjectLoose pattern;
+  pattern.attrOrCreate(name).assign(value);
+  return pattern;
+}
+
+}  // namespace
+
+Leg::Leg(Route& route, uint32_t index, std::unique_ptr<std::vector<RouteItem>> items)
+    : route_(route), index_(index), items_(items ? std::move(items) : std::make_unique<std::vector<RouteItem>>()) {}
+
+uint32_t Leg::length() {
+  if (length_ == 0) {
+    uint64_t sum = 0;
+    for (const RouteItem& item : *items_) sum += item.length;
+    length_ = sum == 0 ? 1 : static_cast<uint32_t>(std::min<uint64_t>(sum, UINT32_MAX));
+  }
+  return length_;
+}
+
+uint32_t Leg::durationSeconds() {
+  if (duration_ == 0) {
+    uint64_t milliseconds = 0;
+    for (const RouteItem& item : *items_) milliseconds += item.time;
+    uint64_t seconds = milliseconds / 1000;
+    duration_ = seconds == 0 ? 1 : static_cast<uint32_t>(std::min<uint64_t>(seconds, UINT32_MAX));
+  }
+  return duration_;
+}
+
+RoutePosition Leg::endPosition() const {
+  uint32_t last = itemCount() - 1;
+  return RoutePosition(&route_, index_, last, items_->empty() ? 0 : items_->back().length);
+}
+
+const kanagom::usrObject& Leg::endRoutingPoint() const { return route_.routingPoints().at(index_ + 1); }
+
+Route::Route(ARtgCore& core, const std::vector<kanagom::usrObject>& points, int32_t routeType, int32_t vehicle,
+             uint32_t capacity)
+    : core_(core), id_(nextRouteId()), routeType_(routeType), vehicle_(vehicle), cache_(kInitialCapacity) {
+  cache_.setCapacity(capacity);
+  copyPoints(points);
+}
+
+Route::~Route() {
+  removeHighlight();
+  core_.removeRoute(id_);
+  deleteCopies();
+  cache_.clear();
+  legs_.clear();
+  points_.clear();
+}
+
+std::u16string Route::pointSetName() const {
+  return u"__copy_for_route_" + platform::utf8ToUtf16(std::to_string(id_));
+}
+
+void Route::copyPoints(const std::vector<kanagom::usrObject>& points) {
+  kanagom::tube* tube = core_.pointTube();
+  for (size_t i = 0; i < points.size(); ++i) {
+    const kanagom::usrObject& source = points[i];
+    kanagom::usrObjectLoose copy;
+    copy.attrOrCreate("type").setAllowedValuesText(core_.pointTypeValues());
+    for (const char* name : {"name", "description", "unsnapped_coordinate", "type"}) {
+      if (source.hasAttribute(name)) copy.attrOrCreate(name).assign(source.attributeByName(name));
+    }
+    copy.attrOrCreate("rtg_points_set_name").setWstring(pointSetName());
+    kanagom::attribute& type = copy.attrOrCreate("type");
+    if (type.valueString("") == "home") type = i == 0 ? "departure" : "destination";
+    kanagom::usrObject object = kanagom::usrObject::withProfile(copy, core_.pointProfile());
+    if (tube != nullptr) tube->put(object);
+    points_.push_back(object);
+  }
+}
+
+void Route::deleteCopies() {
+  kanagom::tube* tube = core_.pointTube();
+  if (tube == nullptr) return;
+  try {
+    tube->deleteMatching(patternOf("rtg_points_set_name", kanagom::attribute::fromWstringTyped(pointSetName(), 9)));
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("", e.what());
+  } catch (...) {
+    NOLT_LOG_CAUGHT("unhandled", "N/A");
+  }
+}
+
+void Route::appendLeg(std::unique_ptr<Leg> leg) { legs_.push_back(std::move(leg)); }
+
+bool Route::isLastPoint(uint32_t leg, uint32_t item) const {
+  return !legs_.empty() && leg == legs_.size() - 1 && item == legs_.back()->itemCount() - 1;
+}
+
+bool Route::nextPoint(uint32_t& leg, uint32_t& item) const {
+  if (leg >= legs_.size()) return false;
+  if (item + 1 < legs_[leg]->itemCount()) {
+    ++item;
+    return true;
+  }
+  if (leg + 1 >= legs_.size()) return false;
+  ++leg;
+  item = 0;
+  return true;
+}
+
+bool Route::previousPoint(uint32_t& leg, uint32_t& item) const {
+  if (item != 0 && item != RoutePosition::kUnset) {
+    --item;
+    return true;
+  }
+  if (leg == 0 || leg > legs_.size()) return false;
+  --leg;
+  item = legs_[leg]->itemCount() - 1;
+  return true;
+}
+
+bool Route::stepForward(RoutePosition& position) const {
+  uint32_t leg = position.leg_;
+  uint32_t item = position.item_;
+  if (!nextPoint(leg, item)) return false;
+  position.leg_ = leg;
+  position.item_ = item;
+  position.unsetCache();
+  return true;
+}
+
+uint32_t Route::totalLength() {
+  if (totalLength_ == 0) {
+    uint64_t sum = 0;
+    for (auto& leg : legs_) sum += leg->length();
+    totalLength_ = static_cast<uint32_t>(std::min<uint64_t>(sum, UINT32_MAX));
+  }
+  return totalLength_;
+}
+
+uint32_t Route::totalSeconds() {
+  if (totalSeconds_ == 0) {
+    uint64_t sum = 0;
+    for (auto& leg : legs_) sum += leg->durationSeconds();
+    totalSeconds_ = static_cast<uint32_t>(std::min<uint64_t>(sum, UINT32_MAX));
+  }
+  return totalSeconds_;
+}
+
+RoutePointInfo* Route::pointInfo(uint32_t leg, uint32_t item) {
+  if (leg >= legs_.size() || item >= legs_[leg]->itemCount()) return nullptr;
+  uint64_t key = RoutePointCache::keyOf(leg, item);
+  if (RoutePointInfo* cached = cache_.lookup(key)) return cached;
+  cache_.insert(key, RoutePointInfo(legs_[leg]->items()[item]), true);
+  return cache_.lookup(key);
+}
+
+void Route::storePoint(uint32_t leg, uint32_t item, const RoutePointInfo& record, bool locked) {
+  cache_.insert(RoutePointCache::keyOf(leg, item), record, !locked);
+}
+
+bool Route::lockPoint(uint32_t leg, uint32_t item, bool locked) {
+  return cache_.setLocked(RoutePointCache::keyOf(leg, item), locked);
+}
+
+bool Route::isPointLocked(uint32_t leg, uint32_t item) const {
+  return cache_.isLocked(RoutePointCache::keyOf(leg, item));
+}
+
+bool Route::seekManeuver(uint32_t& leg, uint32_t& item, int32_t minimumWeight) {
+  for (;;) {
+    RoutePointInfo* record = pointInfo(leg, item);
+    if (record == nullptr) return false;
+    record->ensureManeuver(*this, leg, item);
+    if (static_cast<int32_t>(record->maneuver.weight) >= minimumWeight) return true;
+    if (!nextPoint(leg, item)) return false;
+  }
+}
+
+std::vector<ManeuverSummary> Route::distanceToManeuver(uint32_t& leg, uint32_t& item, uint32_t maximumCount,
+                                                       int32_t minimumWeight) {
+  std::vector<ManeuverSummary> summaries;
+  if (leg >= legs_.size() || item >= legs_[leg]->itemCount()) return summaries;
+  ManeuverSummary summary;
+  for (;;) {
+    const RouteItem& current = legs_[leg]->items()[item];
+    summary.distance += current.length;
+    summary.time += current.time;
+    RoutePointInfo* record = pointInfo(leg, item);
+    record->ensureManeuver(*this, leg, item);
+    if (static_cast<int32_t>(record->maneuver.weight) >= minimumWeight) {
+      summary.maneuver = record->maneuver;
+      bool moved = nextPoint(leg, item);
+      if (moved) {
+        RoutePointInfo* following = pointInfo(leg, item);
+        following->ensureNames();
+        summary.texts = following->texts;
+      }
+      summary.time /= 1000;
+      summaries.push_back(summary);
+      if (!moved) {
+        ++item;
+        break;
+      }
+      summary.distance = 0;
+      summary.time = 0;
+      summary.maneuver.kind = 0;
+    } else if (!nextPoint(leg, item)) {
+      ++item;
+      break;
+    }
+    if (summaries.size() >= maximumCount) break;
+  }
+  return summaries;
+}
+
+bool Route::drawHighlight(const std::u16string& groupName, const std::u16string& highlightName,
+                          const std::u16string& colourText, bool groupFlag) {
+  if (highlightId_ != 0) return true;
+  kanagom::AHighlightsProfile* layer = core_.highlights();
+  if (layer == nullptr) return false;
+  try {
+    highlightId_ = layer->openGroup(groupName, highlightName, colourText, groupFlag, groupFlag, groupFlag, false);
+    if (highlightId_ == 0) return false;
+    for (const auto& leg : legs_) {
+      // A leg's first and last items are drawn by its connector lines;
+      // the entry holds the items between them.
+      const std::vector<RouteItem>& items = leg->items();
+      std::vector<kanagom::shortIds> inner;
+      inner.reserve(items.size());
+      for (size_t i = 1; i + 1 < items.size(); ++i) inner.push_back({items[i].mapId, items[i].parcel, items[i].edge});
+      if (!inner.empty()) layer->addHighlightIds(u"", inner, highlightId_);
+    }
+    layer->commitGroup(highlightId_);
+    return true;
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("", e.what());
+  } catch (...) {
+    NOLT_LOG_CAUGHT("unhandled", "N/A");
+  }
+  removeHighlight();
+  return false;
+}
+
+bool Route::removeHighlight() {
+  kanagom::AHighlightsProfile* layer = core_.highlights();
+  if (layer == nullptr) return false;
+  if (highlightId_ == 0) return true;
+  try {
+    kanagom::tube* tube = layer->engine();
+    if (tube == nullptr) return false;
+    int32_t deleted = tube->deleteMatching(patternOf("_id", kanagom::attribute::fromUint(highlightId_)));
+    highlightId_ = 0;
+    return deleted == 1;
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("", e.what());
+  } catch (...) {
+    NOLT_LOG_CAUGHT("unhandled", "N/A");
+  }
+  return false;
+}
+
+}  // namespace rtg

@@ -1,0 +1,51 @@
+#include "routing/RoutePointInfo.h"
+
+#include "routing/NavigationData.h"
+
+void RoutePointInfo::ensureAttributes() {
+  if (has(kAttributes)) return;
+  rtg::ARtgCore* core = rtg::currentCore();
+  routing::ARouting* provider = core == nullptr ? nullptr : core->provider();
+  if (provider == nullptr) return;
+  attributes = provider->edgeAttributes(key());
+  groups |= kAttributes;
+}
+
+bool RoutePointInfo::ensureManeuver(rtg::Route&, uint32_t, uint32_t) { return has(kManeuver); }
+
+bool RoutePointInfo::ensureGeometry() {
+  if (has(kGeometry)) return true;
+  rtg::ARtgCore* core = rtg::currentCore();
+  if (core == nullptr || !core->edgePoints(key(), geometry)) return false;
+  groups |= kGeometry;
+  return true;
+}
+
+bool RoutePointInfo::ensureNames() {
+  if (has(kNames)) return true;
+  rtg::ARtgCore* core = rtg::currentCore();
+  if (core == nullptr || !core->edgeDescription(key(), texts)) return false;
+  groups |= kNames;
+  return true;
+}
+
+void RoutePointInfo::ensureNavData() {
+  if (has(kNavData)) return;
+  rtg::ARtgCore* core = rtg::currentCore();
+  NavigationData* data = core == nullptr ? nullptr : core->navigationData();
+  if (data == nullptr) return;
+  ensureAttributes();
+  navClass = static_cast<uint8_t>(data->edgeClass(key(), attributes));
+  navFlag = data->edgeFlag(key());
+  groups |= kNavData;
+}
+
+void RoutePointInfo::setManeuver(const ManoeuvreRecord& record) {
+  maneuver = record;
+  groups |= kManeuver;
+}
+
+void RoutePointInfo::appendGeometry(const geometry::VectorC& points) {
+  for (uint32_t i = 0; i < points.count(); ++i) geometry.append(points[i]);
+  groups |= kGeometry;
+}
