@@ -10,8 +10,8 @@
 #include "foundation/geometry/polyline.h"
 #include "routing/ExitDirections.h"
 #include "routing/JunctionGeometry.h"
-#include "routing_core/ARouting.h"
 #include "routing_core/PolylineBearing.h"
+#include "support/quiet_routing.h"
 #include "support/test_support.h"
 
 namespace {
@@ -147,28 +147,11 @@ TEST(JunctionGeometryTest, SectorsAndMeans) {
 
 // Answers turnAllowed from a set of refused (from, to) edges; nothing else
 // is asked.
-class TurnTable : public routing::ARouting {
+class TurnTable : public testsupport::QuietRouting {
  public:
-  bool open(const AtlasComposer&) override { return true; }
-  void loadSettings(const beacon::Doc*, const beacon::Doc&) override {}
-  void setRouteType(int32_t, int32_t) override {}
-  void setProhibited(const uint32_t*) override {}
-  std::unique_ptr<std::vector<RouteItem>> computeRoute(const MapEdgeKey&, double, bool, const MapEdgeKey&,
-                                                       double) override {
-    return nullptr;
-  }
-  void setCallback(routing::ProgressCallback, void*) override {}
-  void blockEdge(const MapEdgeKey&) override {}
-  void unblockEdge(const MapEdgeKey&) override {}
-  uint32_t edgeLength(const MapEdgeKey&) override { return 0; }
-  uint32_t edgeTime(int32_t, const MapEdgeKey&) override { return 0; }
-  std::vector<MapEdgeKey> successors(const MapEdgeKey&) override { return {}; }
   bool turnAllowed(const MapEdgeKey& from, const MapEdgeKey& to) override {
     return refused.count({from.edge, to.edge}) == 0;
   }
-  uint32_t edgeAttributes(const MapEdgeKey&) override { return 0; }
-  int32_t memoryUsage() override { return 0; }
-  void releaseCache() override {}
 
   std::set<std::pair<uint16_t, uint16_t>> refused;
 };

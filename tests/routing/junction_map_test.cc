@@ -20,7 +20,7 @@ using junction_fixture::JunctionMap;
 
 // A motorway "s" from the south into J, going on north as "n"; a ramp "r"
 // bending off to the right towards K; a roundabout R north of it with three
-// exits, driven anticlockwise.
+// exits, driven anticlockwise; a roundabout S of two exits, driven clockwise.
 const char* kDescription = R"({"map": "britain_ta", "vendor": 2,
  "junctions": [
   {"name": "J", "arms": [
@@ -31,7 +31,9 @@ const char* kDescription = R"({"map": "britain_ta", "vendor": 2,
   {"name": "K", "at": [100, 100]}],
  "roundabouts": [{"name": "R", "at": [0, 500], "radius": 20, "class": 5, "exits": [
    {"name": "a", "bearing": 180, "length": 50}, {"name": "b", "bearing": 90, "length": 50},
-   {"name": "c", "bearing": 0, "length": 50, "oneway": "out"}]}]})";
+   {"name": "c", "bearing": 0, "length": 50, "oneway": "out"}]},
+  {"name": "S", "at": [300, 500], "clockwise": true, "exits": [
+   {"name": "d", "bearing": 180, "length": 40}, {"name": "e", "bearing": 270, "length": 40}]}]})";
 
 // Attribute words by the road graph's bit table.
 constexpr uint32_t kLink = 0x40000;
@@ -80,7 +82,7 @@ TEST_F(JunctionMapTest, SheetAndVendor) {
   EXPECT_EQ(l.map.mapId, 10);  // britain_ta in the data-set table
   EXPECT_EQ(l.map.atlas->sheetOf(u"britain_ta", AtlasSheet::kCountry).id, u"britain_ta");
   EXPECT_EQ(l.map.atlas->sheetCopy(u"britain_ta").vendorId, 2);
-  EXPECT_EQ(l.map.edges.size(), 9u);
+  EXPECT_EQ(l.map.edges.size(), 13u);
 }
 
 TEST_F(JunctionMapTest, GraphAndNavigationData) {
@@ -121,6 +123,9 @@ TEST_F(JunctionMapTest, GraphAndNavigationData) {
   EXPECT_TRUE(p.turnAllowed(key("a", 1), key("R.a")));
   EXPECT_FALSE(p.turnAllowed(key("a", 1), key("R.c", 1)));
 
+  EXPECT_EQ(names(l.map, p.successors(key("S.d"))), (std::set<std::string>{"S.e+", "e+"}));
+  EXPECT_EQ(p.edgeLength(key("S.e")), 71u);  // three quarters of a 15 m circle
+
   NavigationData nav(*l.map.atlas, &p);
   EXPECT_EQ(nav.edgeFlag(key("r")), 0);
   EXPECT_EQ(nav.edgeClass(key("r"), p.edgeAttributes(key("r"))), 5);
@@ -142,6 +147,7 @@ TEST_F(JunctionMapTest, PolylinesRunFromTheirJunction) {
   EXPECT_NEAR(heading("s", 1, 25), 0, 1);  // travelled towards J
   // The ring runs anticlockwise: east from a's node at the circle's bottom.
   EXPECT_NEAR(heading("R.a", 0, 0), 90, 45);
+  EXPECT_NEAR(heading("S.d", 0, 0), -90, 45);  // clockwise: west from the bottom
   const std::vector<TmPoint<int>> s = l.map.polyline(l.map.key("s", 1));
   const std::vector<TmPoint<int>> n = l.map.polyline(l.map.key("n"));
   EXPECT_EQ(s.back(), n.front());
