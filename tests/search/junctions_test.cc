@@ -7,38 +7,21 @@
 
 #include "mapdata/DbsConfig.h"
 #include "platform/text_codec.h"
-#include "routing_core/ARouting.h"
 #include "search/JunctioniserCbk.h"
 #include "search/PolylineReader.h"
 #include "search/search_db.h"
+#include "support/quiet_routing.h"
 
 namespace {
 
 // Answers successors from a table and records every question.
-class CountingRouting : public routing::ARouting {
+class CountingRouting : public testsupport::QuietRouting {
  public:
-  bool open(const AtlasComposer&) override { return true; }
-  void loadSettings(const beacon::Doc*, const beacon::Doc&) override {}
-  void setRouteType(int32_t, int32_t) override {}
-  void setProhibited(const uint32_t*) override {}
-  std::unique_ptr<std::vector<RouteItem>> computeRoute(const MapEdgeKey&, double, bool, const MapEdgeKey&,
-                                                       double) override {
-    return nullptr;
-  }
-  void setCallback(routing::ProgressCallback, void*) override {}
-  void blockEdge(const MapEdgeKey&) override {}
-  void unblockEdge(const MapEdgeKey&) override {}
-  uint32_t edgeLength(const MapEdgeKey&) override { return 0; }
-  uint32_t edgeTime(int32_t, const MapEdgeKey&) override { return 0; }
   std::vector<MapEdgeKey> successors(const MapEdgeKey& key) override {
     asked.push_back(key);
     auto it = next.find(text(key));
     return it == next.end() ? std::vector<MapEdgeKey>{} : it->second;
   }
-  bool turnAllowed(const MapEdgeKey&, const MapEdgeKey&) override { return true; }
-  uint32_t edgeAttributes(const MapEdgeKey&) override { return 0; }
-  int32_t memoryUsage() override { return 0; }
-  void releaseCache() override {}
 
   static std::string text(const MapEdgeKey& k) {
     return std::to_string(k.mapId) + ":" + std::to_string(k.parcel) + ":" + std::to_string(k.edge) + ":" +
