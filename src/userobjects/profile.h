@@ -121,6 +121,8 @@ class profile {
   // an entry whose name is present already is skipped, so the first
   // definition of a name keeps its index.
   void defineFromTable(const attrTableEntry* attributes, const actTableEntry* actions, bool append);
+  // Binds a profile built without engine.
+  void setEngine(tube* engine) { engine_ = engine; }
 
  private:
   tube* engine_;

@@ -90,7 +90,14 @@ UserEntityCoreProfile::UserEntityCoreProfile(kanagom::tube* engine, kanagom::AHi
   UserEntityCoreProfile::describe();
 }
 
+UserEntityCoreProfile::UserEntityCoreProfile() : highlights_(nullptr), massRemoval_(false) {}
+
 UserEntityCoreProfile::~UserEntityCoreProfile() = default;
+
+void UserEntityCoreProfile::bind(kanagom::tube* engine, kanagom::AHighlightsProfile* highlights) {
+  setEngine(engine);
+  highlights_ = highlights;
+}
 
 std::string UserEntityCoreProfile::profileName() const { return "user_entity_core"; }
 
@@ -355,8 +362,48 @@ bool UserEntityCoreProfile::mapOpened(usrObject& object, usrObject*) {
 
 bool UserEntityCoreProfile::copyFrom(usrObject& object, const usrObject* other, const std::string& name) {
   if (other == nullptr) return false;
-  object.attrOrCreate(name).assign(other->attpByName(name));
+  copyAttributeFrom(object, *other, name);
   return true;
+}
+
+void UserEntityCoreProfile::copyAttributeFrom(usrObject& object, const usrObject& other, const std::string& name) {
+  object.attrOrCreate(name).assign(other.attpByName(name));
+}
+
+bool UserEntityCoreProfile::sameAttribute(const usrObject& object, const usrObject& other, const std::string& name) {
+  return object.hasAttribute(name) && object.attpByName(name) == other.attpByName(name);
+}
+
+attribute UserEntityCoreProfile::attributeOrEmpty(const usrObject& object, const std::string& name) {
+  return object.hasAttribute(name) ? object.attpByName(name) : attribute();
+}
+
+bool UserEntityCoreProfile::restyle(usrObject& object, const usrObject* other, const std::string& name,
+                                    std::uint32_t model, const std::function<bool(usrObject&)>& refresh) {
+  if (other == nullptr) return false;
+  if (sameAttribute(object, *other, name)) return true;
+  unblockRedraw block(*this);
+  bool shown = intOf(object, "status", 2) >= 2;
+  if (shown) hide(object, nullptr);
+  copyAttributeFrom(object, *other, name);
+  std::vector<magma::MpvIds> kept;
+  for (const magma::MpvIds& ids : mapIdsOf(object)) {
+    if (profileDataMeaning(ids.category) == model) {
+      releaseCategory(ids.category);
+    } else {
+      kept.push_back(ids);
+    }
+  }
+  object.attrOrCreate("map_ids_array").setMpvArray(kept);
+  if (!refresh(object)) return false;
+  std::vector<magma::MpvIds> ids = mapIdsOf(object);
+  for (magma::MpvIds& id : ids) {
+    if (id.entity == 0 && profileDataMeaning(id.category) == model) {
+      id.entity = static_cast<std::uint16_t>(nextEntityNumber(id.category));
+    }
+  }
+  object.attrOrCreate("map_ids_array").setMpvArray(ids);
+  return shown ? show(object, nullptr) : true;
 }
 
 bool UserEntityCoreProfile::setName(usrObject& object, usrObject* other) { return copyFrom(object, other, "name"); }

@@ -16,6 +16,7 @@
 #define AMBREL_USEROBJECTS_USER_ENTITY_CORE_PROFILE_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -137,6 +138,15 @@ class UserEntityCoreProfile : public kanagom::profile {
   static const std::map<std::uint32_t, UserCategoryRecord>& registry() { return categories; }
 
  protected:
+  // No engine and no describe: the shared core of the icon-and-text family,
+  // whose most-derived constructor binds it and runs the describes.
+  UserEntityCoreProfile();
+  // Sets the tube and the highlight groups profile of a core built without.
+  void bind(kanagom::tube* engine, kanagom::AHighlightsProfile* highlights);
+
+  // The core's "show" and "hide".
+  bool show(kanagom::usrObject& object, kanagom::usrObject* other);
+  bool hide(kanagom::usrObject& object, kanagom::usrObject* other);
   // The style of a derived profile's category, sent as model parameters.
   using modelParams = std::vector<std::pair<const char*, std::u16string>>;
 
@@ -160,6 +170,24 @@ class UserEntityCoreProfile : public kanagom::profile {
   // "add_category" fails.
   bool createCategory(std::uint32_t category, std::uint32_t model, std::int32_t minZoom, std::int32_t maxZoom,
                       std::int32_t status, const modelParams& style);
+  // The style setter of the icon and text parts: true, and nothing else,
+  // when the object's attribute `name` equals `other`'s. Otherwise, inside
+  // one redraw block: hides the object when its status is 2 or more, copies
+  // the attribute, releases the categories of its map ids of `model` and
+  // takes those ids out, runs `refresh` (false gives false), numbers the new
+  // map ids of `model` and shows the object again when it was hidden here.
+  bool restyle(kanagom::usrObject& object, const kanagom::usrObject* other, const std::string& name,
+               std::uint32_t model, const std::function<bool(kanagom::usrObject&)>& refresh);
+  // The object's attribute `name` equals `other`'s (attribute equality);
+  // false when the object lacks it.
+  static bool sameAttribute(const kanagom::usrObject& object, const kanagom::usrObject& other,
+                            const std::string& name);
+  // The object's attribute `name` becomes a copy of `other`'s (which must
+  // have it).
+  static void copyAttributeFrom(kanagom::usrObject& object, const kanagom::usrObject& other,
+                                const std::string& name);
+  // The object's attribute `name`, or an empty one when it has none.
+  static kanagom::attribute attributeOrEmpty(const kanagom::usrObject& object, const std::string& name);
   // The operation `name` of "EffectorMeat" with `args`; false without it.
   bool meat(const char* name, const kanagom::argList& args);
   bool hasMeat() const;
@@ -187,8 +215,6 @@ class UserEntityCoreProfile : public kanagom::profile {
   bool setHighlightable(kanagom::usrObject& object, kanagom::usrObject* other);
   bool setVisible(kanagom::usrObject& object, kanagom::usrObject* other);
   bool setMinMaxZoom(kanagom::usrObject& object, kanagom::usrObject* other);
-  bool show(kanagom::usrObject& object, kanagom::usrObject* other);
-  bool hide(kanagom::usrObject& object, kanagom::usrObject* other);
   bool highlight(kanagom::usrObject& object, kanagom::usrObject* other);
   // The availability tests.
   bool always(kanagom::usrObject& object);
