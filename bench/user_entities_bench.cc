@@ -1,9 +1,12 @@
-// User entities on the map: line objects taking the line profile.
-// Target: attaching 1,000 line objects of 10 styles inside one redraw block
-// with a recording "EffectorMeat" <= 10 ms.
+// User entities on the map: line objects taking the line profile, icon and
+// text objects taking the icon-and-text profile.
+// Targets, each inside one redraw block with a recording "EffectorMeat":
+// attaching 1,000 line objects of 10 styles <= 10 ms; attaching 500
+// icon-and-text objects of 20 styles <= 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "userobjects/attribute_set.h"
 #include "userobjects/object.h"
 #include "userobjects/tube.h"
+#include "userobjects/user_entity_icon_and_text_profile.h"
 #include "userobjects/user_entity_line_profile.h"
 #include "userobjects/whole_simple.h"
 
@@ -66,5 +70,75 @@ void BM_AttachLinesOf10StylesInOneBlock(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AttachLinesOf10StylesInOneBlock)->Unit(benchmark::kMillisecond);
+
+// The recording "EffectorMeat" keeping the model of each category added,
+// and the "EffectorFind" answering it.
+class modelMeat : public uotest::recordingMeat {
+ public:
+  bool run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
+           const kanagom::resultList& results) override {
+    if (!recordingMeat::run(code, cursor, args, results)) return false;
+    if (calls.back().name == "add_category") models[args[0]->valueUint(0)] = args[1]->valueUint(0);
+    return true;
+  }
+  std::map<std::uint32_t, std::uint32_t> models;
+};
+
+class modelFinder : public kanagom::effector {
+ public:
+  explicit modelFinder(const modelMeat& meat) : meat_(meat) {
+    static const operation kTable[] = {{"data_meaning", "uint", "uint"}, {nullptr, nullptr, nullptr}};
+    registerOperations(kTable, false);
+  }
+  std::string name() const override { return "EffectorFind"; }
+  bool run(std::int32_t, kanagom::cursorSlot&, const kanagom::argList& args,
+           const kanagom::resultList& results) override {
+    auto found = meat_.models.find(args[0]->valueUint(0));
+    results[0]->setUint(found == meat_.models.end() ? 0 : found->second);
+    return true;
+  }
+  bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0; }
+
+ private:
+  const modelMeat& meat_;
+};
+
+void BM_AttachIconsAndTextsOf20StylesInOneBlock(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    UserEntityCoreProfile::resetCategories();
+    UserEntityIconProfile::resetStyles();
+    UserEntityTextProfile::resetStyles();
+    kanagom::tube engine;
+    kanagom::wholeSimple whole;
+    modelMeat meat;
+    modelFinder find(meat);
+    engine.registerEffector(&whole);
+    engine.registerEffector(&meat);
+    engine.registerEffector(&find);
+    UserEntityIconAndTextProfile profile(&engine, nullptr);
+    std::vector<kanagom::usrObject> objects(500);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const int style = static_cast<int>(i % 20);
+      objects[i].attrOrCreate("name").setWstring(u"Point");
+      objects[i].attrOrCreate("position").setCoord({static_cast<int>(i) * 10, 500});
+      objects[i].attrOrCreate("icon_file_path").setWstringAsType(u"icons/" + std::u16string(1, u'a' + style), 12);
+      objects[i].attrOrCreate("text_color").setUint(static_cast<std::uint32_t>(style));
+    }
+    state.ResumeTiming();
+    profile.blockRedraw(true);
+    for (kanagom::usrObject& object : objects) {
+      object.setProf(&profile);
+      engine.put(object);
+    }
+    profile.blockRedraw(false);
+    state.PauseTiming();
+    if (meat.callsOf("add_category").size() != 40) state.SkipWithError("20 styles did not make 20 + 20 categories");
+    objects.clear();
+    profile.remove();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AttachIconsAndTextsOf20StylesInOneBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
