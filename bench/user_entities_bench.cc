@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "../tests/userobjects/model_meat.h"
 #include "../tests/userobjects/recording_meat.h"
 #include "userobjects/attribute.h"
 #include "userobjects/attribute_set.h"
@@ -71,38 +71,6 @@ void BM_AttachLinesOf10StylesInOneBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_AttachLinesOf10StylesInOneBlock)->Unit(benchmark::kMillisecond);
 
-// The recording "EffectorMeat" keeping the model of each category added,
-// and the "EffectorFind" answering it.
-class modelMeat : public uotest::recordingMeat {
- public:
-  bool run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
-           const kanagom::resultList& results) override {
-    if (!recordingMeat::run(code, cursor, args, results)) return false;
-    if (calls.back().name == "add_category") models[args[0]->valueUint(0)] = args[1]->valueUint(0);
-    return true;
-  }
-  std::map<std::uint32_t, std::uint32_t> models;
-};
-
-class modelFinder : public kanagom::effector {
- public:
-  explicit modelFinder(const modelMeat& meat) : meat_(meat) {
-    static const operation kTable[] = {{"data_meaning", "uint", "uint"}, {nullptr, nullptr, nullptr}};
-    registerOperations(kTable, false);
-  }
-  std::string name() const override { return "EffectorFind"; }
-  bool run(std::int32_t, kanagom::cursorSlot&, const kanagom::argList& args,
-           const kanagom::resultList& results) override {
-    auto found = meat_.models.find(args[0]->valueUint(0));
-    results[0]->setUint(found == meat_.models.end() ? 0 : found->second);
-    return true;
-  }
-  bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0; }
-
- private:
-  const modelMeat& meat_;
-};
-
 void BM_AttachIconsAndTextsOf20StylesInOneBlock(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -111,8 +79,8 @@ void BM_AttachIconsAndTextsOf20StylesInOneBlock(benchmark::State& state) {
     UserEntityTextProfile::resetStyles();
     kanagom::tube engine;
     kanagom::wholeSimple whole;
-    modelMeat meat;
-    modelFinder find(meat);
+    uotest::modelMeat meat;
+    uotest::modelFinder find(meat);
     engine.registerEffector(&whole);
     engine.registerEffector(&meat);
     engine.registerEffector(&find);

@@ -22,7 +22,6 @@ constexpr const char* kMeatName = "EffectorMeat";
 constexpr const char* kFindName = "EffectorFind";
 // The model class that addresses a category's drawer farm as a whole.
 constexpr std::uint32_t kWholeFarm = 65535;
-constexpr std::int32_t kNoZoomLimit = 2147483647;
 
 const kanagom::profile::attrTableEntry kAttributes[] = {
     {"map_ids_array", 27, nullptr, u"Array of mpv ids", -1, nullptr, 0, u"0", 0},
@@ -211,11 +210,7 @@ bool UserEntityCoreProfile::applyById(std::uint32_t id, const std::string& actio
 
 bool UserEntityCoreProfile::hasMeat() const { return effector(kMeatName) != nullptr; }
 
-bool UserEntityCoreProfile::meat(const char* name, const kanagom::argList& args) {
-  kanagom::effector* e = effector(kMeatName);
-  if (e == nullptr) return false;
-  return runOperation(operCode(e, name), args);
-}
+bool UserEntityCoreProfile::meat(const char* name, const kanagom::argList& args) { return runByName(kMeatName, name, args); }
 
 void UserEntityCoreProfile::blockRedraw(bool on) {
   attribute flag = attribute::fromBool(on);

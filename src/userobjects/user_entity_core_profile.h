@@ -52,6 +52,8 @@ class UserEntityCoreProfile : public kanagom::profile {
   // The entity field of a map id is 16 bits wide: a category whose last
   // entity number reached this is joined no more.
   static constexpr std::uint32_t kLastEntityNumber = 65535;
+  // The zoom limit that means none.
+  static constexpr std::int32_t kNoZoomLimit = 2147483647;
 
   // Takes the redraw block (blockRedraw(true)) and releases it when the
   // scope ends, also when an exception passes.
@@ -150,17 +152,46 @@ class UserEntityCoreProfile : public kanagom::profile {
   // The style of a derived profile's category, sent as model parameters.
   using modelParams = std::vector<std::pair<const char*, std::u16string>>;
 
-  // The category that an object of this profile with this model, zoom
-  // range and status joins among `candidates` (the categories of its style,
-  // in map order): the first whose record matches and still has entity
-  // numbers left; 0 when none does.
-  template <typename Range>
-  std::uint32_t joinableCategory(const Range& candidates, std::uint32_t model, std::int32_t minZoom,
-                                 std::int32_t maxZoom, std::int32_t status) const {
-    for (const auto& entry : candidates) {
-      if (matchesRecord(entry.second, model, minZoom, maxZoom, status)) return entry.second;
+  // The refreshCategory of a derived profile whose style map `styles`
+  // holds the categories of each style key: false without "EffectorMeat".
+  // Inside one redraw block, the object joins the first category of `key`
+  // (in map order) whose record matches this profile, `model` and the
+  // object's zoom range and status and still has entity numbers left;
+  // otherwise a new category is registered and entered under `key`, and
+  // createCategory sends `style()`. Either way the object's map id (entity
+  // 0) is appended. False without a new category id (nothing added) or when
+  // "add_category" fails.
+  template <typename Styles, typename Style>
+  bool joinOrCreate(kanagom::usrObject& object, Styles& styles, const typename Styles::key_type& key,
+                    std::uint32_t model, Style style) {
+    if (!hasMeat()) return false;
+    unblockRedraw block(*this);
+    std::int32_t status = intOf(object, "status", 2);
+    std::int32_t minZoom = intOf(object, "min_zoom", 0);
+    std::int32_t maxZoom = intOf(object, "max_zoom", kNoZoomLimit);
+    auto [first, last] = styles.equal_range(key);
+    for (auto entry = first; entry != last; ++entry) {
+      if (matchesRecord(entry->second, model, minZoom, maxZoom, status)) {
+        appendUserMapId(object, entry->second);
+        return true;
+      }
     }
-    return 0;
+    std::uint32_t category = newCategory(this, model, minZoom, maxZoom, status);
+    if (category == 0) return false;
+    appendUserMapId(object, category);
+    styles.emplace(key, category);
+    return createCategory(category, model, minZoom, maxZoom, status, style());
+  }
+  // Erases the first entry of `styles` (in map order) whose category is
+  // `category`.
+  template <typename Styles>
+  static void eraseStyleOf(Styles& styles, std::uint32_t category) {
+    for (auto entry = styles.begin(); entry != styles.end(); ++entry) {
+      if (entry->second == category) {
+        styles.erase(entry);
+        return;
+      }
+    }
   }
   bool matchesRecord(std::uint32_t category, std::uint32_t model, std::int32_t minZoom, std::int32_t maxZoom,
                      std::int32_t status) const;

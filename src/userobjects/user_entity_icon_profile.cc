@@ -1,7 +1,5 @@
 #include "userobjects/user_entity_icon_profile.h"
 
-#include <algorithm>
-#include <ranges>
 
 #include "mapdata/MpvData.h"
 #include "userobjects/attribute.h"
@@ -66,33 +64,13 @@ void UserEntityIconProfile::iconDescribe() {
             [this](usrObject& object, usrObject* other) { return setPosition(object, other); }, meatTest);
 }
 
-void UserEntityIconProfile::dropCategory(std::uint32_t category) {
-  auto found = std::find_if(categories.begin(), categories.end(),
-                            [category](const auto& entry) { return entry.second == category; });
-  if (found != categories.end()) categories.erase(found);
-}
+void UserEntityIconProfile::dropCategory(std::uint32_t category) { eraseStyleOf(categories, category); }
 
 void UserEntityIconProfile::resetStyles() { categories.clear(); }
 
 bool UserEntityIconProfile::refreshCategory(usrObject& object) {
-  if (!hasMeat()) return false;
-  unblockRedraw block(*this);
-  std::int32_t status = intOf(object, "status", 2);
-  std::int32_t minZoom = intOf(object, "min_zoom", 0);
-  std::int32_t maxZoom = intOf(object, "max_zoom", 2147483647);
-  std::u16string path = attributeOrEmpty(object, "icon_file_path").valueWstring(u"");
-  auto [first, last] = categories.equal_range(path);
-  std::uint32_t category =
-      joinableCategory(std::ranges::subrange(first, last), kPictureModel, minZoom, maxZoom, status);
-  if (category != 0) {
-    appendUserMapId(object, category);
-    return true;
-  }
-  category = newCategory(this, kPictureModel, minZoom, maxZoom, status);
-  if (category == 0) return false;
-  appendUserMapId(object, category);
-  categories.emplace(path, category);
-  return createCategory(category, kPictureModel, minZoom, maxZoom, status, {{"filename", path}});
+  const std::u16string path = attributeOrEmpty(object, "icon_file_path").valueWstring(u"");
+  return joinOrCreate(object, categories, path, kPictureModel, [&path] { return modelParams{{"filename", path}}; });
 }
 
 bool UserEntityIconProfile::addEntity(usrObject& object) {

@@ -1,8 +1,6 @@
 #include "userobjects/user_entity_line_profile.h"
 
-#include <algorithm>
 #include <array>
-#include <ranges>
 #include <string_view>
 
 #include "foundation/colour.h"
@@ -82,11 +80,7 @@ bool UserEntityLineProfile::isActionAvailable(usrObject& object, std::int32_t ac
   return UserEntityCoreProfile::isActionAvailable(object, action);
 }
 
-void UserEntityLineProfile::dropCategory(std::uint32_t category) {
-  auto found = std::find_if(categories.begin(), categories.end(),
-                            [category](const auto& entry) { return entry.second == category; });
-  if (found != categories.end()) categories.erase(found);
-}
+void UserEntityLineProfile::dropCategory(std::uint32_t category) { eraseStyleOf(categories, category); }
 
 void UserEntityLineProfile::resetStyles() { categories.clear(); }
 
@@ -105,32 +99,18 @@ UserEntityLineProfile::styleKey UserEntityLineProfile::keyOf(const usrObject& ob
 }
 
 bool UserEntityLineProfile::refreshCategory(usrObject& object) {
-  if (!hasMeat()) return false;
-  unblockRedraw block(*this);
-  std::int32_t status = intOf(object, "status", 2);
-  std::int32_t minZoom = intOf(object, "min_zoom", 0);
-  std::int32_t maxZoom = intOf(object, "max_zoom", 2147483647);
-  styleKey key = keyOf(object);
-  auto [first, last] = categories.equal_range(key);
-  std::uint32_t category = joinableCategory(std::ranges::subrange(first, last), kLineModel, minZoom, maxZoom, status);
-  if (category != 0) {
-    appendUserMapId(object, category);
-    return true;
-  }
-  category = newCategory(this, kLineModel, minZoom, maxZoom, status);
-  if (category == 0) return false;
-  appendUserMapId(object, category);
-  categories.emplace(key, category);
-  return createCategory(category, kLineModel, minZoom, maxZoom, status,
-                        {{"fill_color", hexOf(key.fillColour)},
-                         {"frame_color", hexOf(key.frameColour)},
-                         {"style_color", hexOf(key.styleColour)},
-                         {"style_pattern", nolt::toWide(key.pattern)},
-                         {"end_type", nameOf(key.endType, kEndNames)},
-                         {"join_type", nameOf(key.joinType, kJoinNames)},
-                         {"line_width", nolt::formatInt(key.width)},
-                         {"line_width_min", nolt::formatInt(key.widthMin)},
-                         {"size_shrinking", nolt::formatInt(key.shrinking)}});
+  const styleKey key = keyOf(object);
+  return joinOrCreate(object, categories, key, kLineModel, [&key] {
+    return modelParams{{"fill_color", hexOf(key.fillColour)},
+                       {"frame_color", hexOf(key.frameColour)},
+                       {"style_color", hexOf(key.styleColour)},
+                       {"style_pattern", nolt::toWide(key.pattern)},
+                       {"end_type", nameOf(key.endType, kEndNames)},
+                       {"join_type", nameOf(key.joinType, kJoinNames)},
+                       {"line_width", nolt::formatInt(key.width)},
+                       {"line_width_min", nolt::formatInt(key.widthMin)},
+                       {"size_shrinking", nolt::formatInt(key.shrinking)}};
+  });
 }
 
 bool UserEntityLineProfile::addEntity(usrObject& object) {

@@ -1,8 +1,6 @@
 #include "userobjects/user_entity_text_profile.h"
 
-#include <algorithm>
 #include <array>
-#include <ranges>
 
 #include "foundation/colour.h"
 #include "foundation/number_text.h"
@@ -146,11 +144,7 @@ void UserEntityTextProfile::textDescribe() {
   }
 }
 
-void UserEntityTextProfile::dropCategory(std::uint32_t category) {
-  auto found = std::find_if(categories.begin(), categories.end(),
-                            [category](const auto& entry) { return entry.second == category; });
-  if (found != categories.end()) categories.erase(found);
-}
+void UserEntityTextProfile::dropCategory(std::uint32_t category) { eraseStyleOf(categories, category); }
 
 void UserEntityTextProfile::resetStyles() { categories.clear(); }
 
@@ -168,31 +162,17 @@ UserEntityTextProfile::styleKey UserEntityTextProfile::keyOf(const usrObject& ob
 }
 
 bool UserEntityTextProfile::refreshCategory(usrObject& object) {
-  if (!hasMeat()) return false;
-  unblockRedraw block(*this);
-  std::int32_t status = intOf(object, "status", 2);
-  std::int32_t minZoom = intOf(object, "min_zoom", 0);
-  std::int32_t maxZoom = intOf(object, "max_zoom", 2147483647);
-  styleKey key = keyOf(object);
-  auto [first, last] = categories.equal_range(key);
-  std::uint32_t category = joinableCategory(std::ranges::subrange(first, last), kTextModel, minZoom, maxZoom, status);
-  if (category != 0) {
-    appendUserMapId(object, category);
-    return true;
-  }
-  category = newCategory(this, kTextModel, minZoom, maxZoom, status);
-  if (category == 0) return false;
-  appendUserMapId(object, category);
-  categories.emplace(key, category);
-  return createCategory(category, kTextModel, minZoom, maxZoom, status,
-                        {{"font_size", numberOf(key.fontSize)},
-                         {"size_shrinking", numberOf(key.shrinking)},
-                         {"horizontal_align", nameOf(key.aligns >> 16, kHorizontal)},
-                         {"vertical_align", nameOf(key.aligns >> 8 & 0xFF, kVertical)},
-                         {"surround", nameOf(key.aligns & 0xFF, kSurround)},
-                         {"text_color", hexOf(key.textColour)},
-                         {"fill_color", hexOf(key.fillColour)},
-                         {"frame_color", hexOf(key.frameColour)}});
+  const styleKey key = keyOf(object);
+  return joinOrCreate(object, categories, key, kTextModel, [&key] {
+    return modelParams{{"font_size", numberOf(key.fontSize)},
+                       {"size_shrinking", numberOf(key.shrinking)},
+                       {"horizontal_align", nameOf(key.aligns >> 16, kHorizontal)},
+                       {"vertical_align", nameOf(key.aligns >> 8 & 0xFF, kVertical)},
+                       {"surround", nameOf(key.aligns & 0xFF, kSurround)},
+                       {"text_color", hexOf(key.textColour)},
+                       {"fill_color", hexOf(key.fillColour)},
+                       {"frame_color", hexOf(key.frameColour)}};
+  });
 }
 
 std::u16string UserEntityTextProfile::labelText(const usrObject& object) {

@@ -4,14 +4,12 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/map_data_sets.h"
 #include "mapdata/MpvData.h"
-#include "recording_meat.h"
+#include "model_meat.h"
 #include "support/error_text.h"
 #include "test_profiles.h"
 #include "userobjects/attribute.h"
@@ -29,43 +27,6 @@ using testsupport::errorOf;
 using Names = std::vector<std::string>;
 using P = TmPoint<int>;
 using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
-
-// The recording "EffectorMeat" that can refuse operations and keeps the
-// model of every category added (also when the calls are cleared).
-class refusingMeat : public uotest::recordingMeat {
- public:
-  bool run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
-           const kanagom::resultList& results) override {
-    if (!recordingMeat::run(code, cursor, args, results)) return false;
-    const call& c = calls.back();
-    if (refused.count(c.name) != 0) return false;
-    if (c.name == "add_category") models[c.args[0].valueUint(0)] = c.args[1].valueUint(0);
-    return true;
-  }
-  std::set<std::string> refused;
-  std::map<std::uint32_t, std::uint32_t> models;
-};
-
-// "EffectorFind" answering "data_meaning" with the model each category was
-// added with through the meat, 0 for any other.
-class modelFinder : public kanagom::effector {
- public:
-  explicit modelFinder(const refusingMeat& meat) : meat_(meat) {
-    static const operation kTable[] = {{"data_meaning", "uint", "uint"}, {nullptr, nullptr, nullptr}};
-    registerOperations(kTable, false);
-  }
-  std::string name() const override { return "EffectorFind"; }
-  bool run(std::int32_t, kanagom::cursorSlot&, const kanagom::argList& args,
-           const kanagom::resultList& results) override {
-    auto found = meat_.models.find(args[0]->valueUint(0));
-    results[0]->setUint(found == meat_.models.end() ? 0 : found->second);
-    return true;
-  }
-  bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0; }
-
- private:
-  const refusingMeat& meat_;
-};
 
 // The combination with its parts' base action counts in view.
 class inspectable : public UserEntityIconAndTextProfile {
@@ -145,8 +106,8 @@ class UserEntityIconTextTest : public ::testing::Test {
 
   kanagom::tube engine;
   kanagom::wholeSimple whole;
-  refusingMeat meat;
-  modelFinder find{meat};
+  uotest::modelMeat meat;
+  uotest::modelFinder find{meat};
   inspectable profile{&engine, nullptr};
 };
 

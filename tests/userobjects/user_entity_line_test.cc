@@ -11,7 +11,7 @@
 
 #include "foundation/map_data_sets.h"
 #include "mapdata/MpvData.h"
-#include "recording_meat.h"
+#include "model_meat.h"
 #include "support/error_text.h"
 #include "test_profiles.h"
 #include "userobjects/attribute.h"
@@ -36,11 +36,11 @@ const std::vector<P> kThree = {{0, 0}, {1000, 0}, {1000, 500}};
 
 // The recording "EffectorMeat" that can also refuse operations, hand out no
 // category id and answer "model_param" from a table.
-class scriptedMeat : public uotest::recordingMeat {
+class scriptedMeat : public uotest::modelMeat {
  public:
   bool run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
            const kanagom::resultList& results) override {
-    if (!recordingMeat::run(code, cursor, args, results)) return false;
+    bool ok = modelMeat::run(code, cursor, args, results);
     const std::string& name = calls.back().name;
     if (name == "unused_id" && noIds) {
       results[0]->setUint(0);
@@ -51,10 +51,9 @@ class scriptedMeat : public uotest::recordingMeat {
       if (found == params.end()) return false;
       results[0]->setWstring(found->second);
     }
-    return refused.count(name) == 0;
+    return ok;
   }
 
-  std::set<std::string> refused;
   bool noIds = false;
   std::map<std::string, std::u16string> params;
 };
