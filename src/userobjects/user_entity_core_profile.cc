@@ -212,6 +212,21 @@ bool UserEntityCoreProfile::hasMeat() const { return effector(kMeatName) != null
 
 bool UserEntityCoreProfile::meat(const char* name, const kanagom::argList& args) { return runByName(kMeatName, name, args); }
 
+bool UserEntityCoreProfile::addEntitiesOfModel(const usrObject& object, std::uint32_t model, const char* operation,
+                                               const kanagom::argList& extra) {
+  if (!hasMeat()) return false;
+  bool ok = true;
+  for (const magma::MpvIds& ids : mapIdsOf(object)) {
+    if (profileDataMeaning(ids.category) != model) continue;
+    attribute category = attribute::fromUint(ids.category);
+    attribute entity = attribute::fromUint(ids.entity);
+    kanagom::argList args = {&category, &entity};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ok = meat(operation, args) && ok;
+  }
+  return ok;
+}
+
 void UserEntityCoreProfile::blockRedraw(bool on) {
   attribute flag = attribute::fromBool(on);
   meat("block_redraw", {&flag});

@@ -219,6 +219,12 @@ class UserEntityCoreProfile : public kanagom::profile {
                                 const std::string& name);
   // The object's attribute `name`, or an empty one when it has none.
   static kanagom::attribute attributeOrEmpty(const kanagom::usrObject& object, const std::string& name);
+  // The addEntity of a derived profile: for each of the object's map ids
+  // whose category has `model`, `operation` of "EffectorMeat" with the
+  // category, the entity and then `extra`. False without the effector;
+  // otherwise true when every call succeeded (or there was none).
+  bool addEntitiesOfModel(const kanagom::usrObject& object, std::uint32_t model, const char* operation,
+                          const kanagom::argList& extra);
   // The operation `name` of "EffectorMeat" with `args`; false without it.
   bool meat(const char* name, const kanagom::argList& args);
   bool hasMeat() const;

@@ -74,16 +74,8 @@ bool UserEntityIconProfile::refreshCategory(usrObject& object) {
 }
 
 bool UserEntityIconProfile::addEntity(usrObject& object) {
-  if (!hasMeat()) return false;
   attribute position = attributeOrEmpty(object, "position");
-  bool ok = true;
-  for (const magma::MpvIds& ids : mapIdsOf(object)) {
-    if (profileDataMeaning(ids.category) != kPictureModel) continue;
-    attribute category = attribute::fromUint(ids.category);
-    attribute entity = attribute::fromUint(ids.entity);
-    ok = meat("add_entity_pict", {&category, &entity, &position}) && ok;
-  }
-  return ok;
+  return addEntitiesOfModel(object, kPictureModel, "add_entity_pict", {&position});
 }
 
 void UserEntityIconProfile::addEntities(std::uint32_t category, const std::vector<usrObject>& objects) {

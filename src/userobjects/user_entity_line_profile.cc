@@ -114,19 +114,9 @@ bool UserEntityLineProfile::refreshCategory(usrObject& object) {
 }
 
 bool UserEntityLineProfile::addEntity(usrObject& object) {
-  if (!hasMeat()) return false;
-  attribute points = attribute::fromCoordArray({});
-  if (object.hasAttribute("coordinates") && !object.attpByName("coordinates").isEmpty()) {
-    points.assign(object.attpByName("coordinates"));
-  }
-  bool ok = true;
-  for (const magma::MpvIds& ids : mapIdsOf(object)) {
-    if (profileDataMeaning(ids.category) != kLineModel) continue;
-    attribute category = attribute::fromUint(ids.category);
-    attribute entity = attribute::fromUint(ids.entity);
-    ok = meat("add_entity_line", {&category, &entity, &points}) && ok;
-  }
-  return ok;
+  attribute points = attributeOrEmpty(object, "coordinates");
+  if (points.isEmpty()) points.setCoordArray({});
+  return addEntitiesOfModel(object, kLineModel, "add_entity_line", {&points});
 }
 
 void UserEntityLineProfile::addEntities(std::uint32_t, const std::vector<usrObject>& objects) {

@@ -186,17 +186,9 @@ std::u16string UserEntityTextProfile::labelText(const usrObject& object) {
 }
 
 bool UserEntityTextProfile::addEntity(usrObject& object) {
-  if (!hasMeat()) return false;
   attribute position = attributeOrEmpty(object, "position");
   attribute label = attribute::fromWstringTyped(labelText(object), 9);
-  bool ok = true;
-  for (const magma::MpvIds& ids : mapIdsOf(object)) {
-    if (profileDataMeaning(ids.category) != kTextModel) continue;
-    attribute category = attribute::fromUint(ids.category);
-    attribute entity = attribute::fromUint(ids.entity);
-    ok = meat("add_entity_text", {&category, &entity, &position, &label}) && ok;
-  }
-  return ok;
+  return addEntitiesOfModel(object, kTextModel, "add_entity_text", {&position, &label});
 }
 
 void UserEntityTextProfile::addEntities(std::uint32_t category, const std::vector<usrObject>& objects) {
