@@ -226,11 +226,7 @@ bool AHighlightsProfile::always(usrObject&) { return true; }
 
 bool AHighlightsProfile::hasMeat(usrObject&) { return effector(kMeatName) != nullptr; }
 
-bool AHighlightsProfile::meat(const char* name, const argList& args) {
-  kanagom::effector* e = effector(kMeatName);
-  if (e == nullptr) return false;
-  return runOperation(operCode(e, name), args);
-}
+bool AHighlightsProfile::meat(const char* name, const argList& args) { return runByName(kMeatName, name, args); }
 
 void AHighlightsProfile::blockRedraw(bool on) {
   attribute flag = attribute::fromBool(on);

@@ -127,6 +127,11 @@ bool profile::runOperation(const operationRef& op, const argList& args) {
   return op.effector->run(op.code, noCursor, args, resultList());
 }
 
+bool profile::runByName(std::string_view effectorName, std::string_view operationName, const argList& args) const {
+  kanagom::effector* e = effector(effectorName);
+  return e != nullptr && runOperation(operCode(e, operationName), args);
+}
+
 bool profile::callOperation(const operationRef& op, const argList& args, attribute& result) {
   cursorSlot noCursor;
   return op.effector->run(op.code, noCursor, args, resultList{&result});

@@ -112,6 +112,10 @@ class profile {
   static operationRef operCode(kanagom::effector* e, std::string_view operationName);
   // The operation run with `args`, no cursor and no results.
   static bool runOperation(const operationRef& op, const argList& args);
+  // The operation `operationName` of the engine's effector `effectorName`
+  // run with `args`; false without that effector (throws when it lacks the
+  // operation).
+  bool runByName(std::string_view effectorName, std::string_view operationName, const argList& args) const;
   // The operation run with `args` and the one result `result`.
   static bool callOperation(const operationRef& op, const argList& args, attribute& result);
 
@@ -121,6 +125,8 @@ class profile {
   // an entry whose name is present already is skipped, so the first
   // definition of a name keeps its index.
   void defineFromTable(const attrTableEntry* attributes, const actTableEntry* actions, bool append);
+  // Binds a profile built without engine.
+  void setEngine(tube* engine) { engine_ = engine; }
 
  private:
   tube* engine_;

@@ -1,0 +1,154 @@
+#include "userobjects/user_entity_line_profile.h"
+
+#include <array>
+#include <string_view>
+
+#include "foundation/colour.h"
+#include "foundation/number_text.h"
+#include "foundation/text_conversion.h"
+#include "mapdata/MpvData.h"
+#include "userobjects/attribute.h"
+#include "userobjects/object.h"
+
+using kanagom::attribute;
+using kanagom::usrObject;
+
+namespace {
+
+constexpr std::uint32_t kLineModel = 3;
+
+const kanagom::profile::attrTableEntry kAttributes[] = {
+    {"coordinates", 21, nullptr, u"Line points", -1, nullptr, 0, u"", 1},
+    {"fill_color", 1, nullptr, u"Line fill color", -1, nullptr, 0, u"16777215", 1},
+    {"frame_color", 1, nullptr, u"Line border color", -1, nullptr, 0, u"16777215", 1},
+    {"style_color", 1, nullptr, u"Line style color", -1, nullptr, 0, u"16777215", 1},
+    {"style_pattern", 8, nullptr, u"Line style pattern", -1, nullptr, 0, u"", 1},
+    {"end_type", 7, nullptr, u"Line end type", -1, "round,square,trapezium,flat", 0, u"", 1},
+    {"join_type", 7, nullptr, u"Line join type", -1, "round,bevel,miter", 0, u"", 1},
+    {"line_width", 1, nullptr, u"Line width", -1, nullptr, 0, u"5", 1},
+    {"line_width_min", 1, nullptr, u"Line minimal width", -1, nullptr, 0, u"1", 1},
+    {"size_shrinking", 1, nullptr, u"Line size shrinking", -1, nullptr, 0, u"0", 1},
+    {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
+};
+
+constexpr const char* kEndTypes = "round,square,trapezium,flat";
+constexpr const char* kJoinTypes = "round,bevel,miter";
+constexpr std::array<const char16_t*, 4> kEndNames = {u"round", u"square", u"trapezium", u"flat"};
+constexpr std::array<const char16_t*, 3> kJoinNames = {u"round", u"bevel", u"miter"};
+
+// The code of `text` among `names`, kUnnamed when it is none of them.
+template <size_t N>
+std::int32_t codeOf(const std::string& text, const std::array<const char16_t*, N>& names) {
+  std::u16string wide = nolt::toWide(text);
+  for (size_t i = 0; i < N; ++i) {
+    if (wide == names[i]) return static_cast<std::int32_t>(i);
+  }
+  return UserEntityLineProfile::kUnnamed;
+}
+
+// The name of `code`, empty for kUnnamed.
+template <size_t N>
+std::u16string nameOf(std::int32_t code, const std::array<const char16_t*, N>& names) {
+  return code >= 0 && static_cast<size_t>(code) < N ? names[static_cast<size_t>(code)] : u"";
+}
+
+std::u16string hexOf(std::uint32_t colour) { return nolt::Colour::fromRaw(colour).toHexText(); }
+
+}  // namespace
+
+std::multimap<UserEntityLineProfile::styleKey, std::uint32_t> UserEntityLineProfile::categories;
+
+UserEntityLineProfile::UserEntityLineProfile(kanagom::tube* engine, kanagom::AHighlightsProfile* highlights)
+    : UserEntityCoreProfile(engine, highlights), baseActionCount_(static_cast<std::int32_t>(actCount())) {
+  defineFromTable(kAttributes, nullptr, true);
+}
+
+UserEntityLineProfile::~UserEntityLineProfile() = default;
+
+std::string UserEntityLineProfile::profileName() const { return "user_entity_line"; }
+
+bool UserEntityLineProfile::reservedQuery(const attribute&, attribute&) { return false; }
+
+bool UserEntityLineProfile::applyAction(usrObject& object, std::int32_t action, usrObject* other) {
+  if (action < 0) return false;
+  if (action < baseActionCount_) return UserEntityCoreProfile::applyAction(object, action, other);
+  return true;
+}
+
+bool UserEntityLineProfile::isActionAvailable(usrObject& object, std::int32_t action) {
+  if (action < 0 || action >= baseActionCount_) return false;
+  return UserEntityCoreProfile::isActionAvailable(object, action);
+}
+
+void UserEntityLineProfile::dropCategory(std::uint32_t category) { eraseStyleOf(categories, category); }
+
+void UserEntityLineProfile::resetStyles() { categories.clear(); }
+
+UserEntityLineProfile::styleKey UserEntityLineProfile::keyOf(const usrObject& object) {
+  styleKey key;
+  key.fillColour = uintOf(object, "fill_color", 0);
+  key.frameColour = uintOf(object, "frame_color", 0);
+  key.styleColour = uintOf(object, "style_color", 0);
+  key.pattern = textOf(object, "style_pattern");
+  key.endType = codeOf(textOf(object, "end_type"), kEndNames);
+  key.joinType = codeOf(textOf(object, "join_type"), kJoinNames);
+  key.width = static_cast<std::int32_t>(uintOf(object, "line_width", 0));
+  key.widthMin = static_cast<std::int32_t>(uintOf(object, "line_width_min", 0));
+  key.shrinking = static_cast<std::int32_t>(uintOf(object, "size_shrinking", 0));
+  return key;
+}
+
+bool UserEntityLineProfile::refreshCategory(usrObject& object) {
+  const styleKey key = keyOf(object);
+  return joinOrCreate(object, categories, key, kLineModel, [&key] {
+    return modelParams{{"fill_color", hexOf(key.fillColour)},
+                       {"frame_color", hexOf(key.frameColour)},
+                       {"style_color", hexOf(key.styleColour)},
+                       {"style_pattern", nolt::toWide(key.pattern)},
+                       {"end_type", nameOf(key.endType, kEndNames)},
+                       {"join_type", nameOf(key.joinType, kJoinNames)},
+                       {"line_width", nolt::formatInt(key.width)},
+                       {"line_width_min", nolt::formatInt(key.widthMin)},
+                       {"size_shrinking", nolt::formatInt(key.shrinking)}};
+  });
+}
+
+bool UserEntityLineProfile::addEntity(usrObject& object) {
+  attribute points = attributeOrEmpty(object, "coordinates");
+  if (points.isEmpty()) points.setCoordArray({});
+  return addEntitiesOfModel(object, kLineModel, "add_entity_line", {&points});
+}
+
+void UserEntityLineProfile::addEntities(std::uint32_t, const std::vector<usrObject>& objects) {
+  for (usrObject object : objects) addEntity(object);
+}
+
+kanagom::usrObjectLoose UserEntityLineProfile::syncModelParams(std::uint32_t category, std::uint32_t modelClass) {
+  static const char* const kNames[] = {"fill_color",  "frame_color", "style_color",    "style_pattern", "end_type",
+                                       "join_type",   "line_width",  "line_width_min", "size_shrinking"};
+  std::map<std::string, std::u16string> texts;
+  kanagom::effector* e = effector("EffectorMeat");
+  attribute id = attribute::fromUint(category);
+  attribute cls = attribute::fromUint(modelClass);
+  // A read that fails leaves its text empty.
+  for (const char* name : kNames) {
+    attribute parameter = attribute::fromString(name);
+    attribute text;
+    if (e != nullptr && callOperation(operCode(e, "model_param"), {&id, &cls, &parameter}, text)) {
+      texts[name] = text.valueWstring(u"");
+    }
+  }
+  kanagom::usrObjectLoose set;
+  set.attrOrCreate("end_type").setAllowedValuesText(kEndTypes);
+  set.attrOrCreate("join_type").setAllowedValuesText(kJoinTypes);
+  for (const char* name : {"fill_color", "frame_color", "style_color"}) {
+    set.attrOrCreate(name).setUint(nolt::Colour::parseHex(texts[name], nolt::Colour::transparent()).value());
+  }
+  set.attrOrCreate("style_pattern").assignString(nolt::toNarrow(texts["style_pattern"]));
+  set.attrOrCreate("end_type") = nolt::toNarrow(texts["end_type"]).c_str();
+  set.attrOrCreate("join_type") = nolt::toNarrow(texts["join_type"]).c_str();
+  for (const char* name : {"line_width", "line_width_min", "size_shrinking"}) {
+    set.attrOrCreate(name).setUint(nolt::parseWideUIntScanf(texts[name]));
+  }
+  return set;
+}

@@ -1,0 +1,56 @@
+// The recording "EffectorMeat" that keeps the model of every category added
+// (also after its calls are cleared) and can refuse operations, and the
+// "EffectorFind" that answers "data_meaning" from it.
+#ifndef AMBREL_TESTS_USEROBJECTS_MODEL_MEAT_H_
+#define AMBREL_TESTS_USEROBJECTS_MODEL_MEAT_H_
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "recording_meat.h"
+
+namespace uotest {
+
+class modelMeat : public recordingMeat {
+ public:
+  bool run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
+           const kanagom::resultList& results) override {
+    if (!recordingMeat::run(code, cursor, args, results)) return false;
+    const call& c = calls.back();
+    if (refused.count(c.name) != 0) return false;
+    if (c.name == "add_category") models[c.args[0].valueUint(0)] = c.args[1].valueUint(0);
+    return true;
+  }
+
+  // Operations answered false (recorded all the same).
+  std::set<std::string> refused;
+  // Category -> model.
+  std::map<std::uint32_t, std::uint32_t> models;
+};
+
+// Answers "data_meaning" with the model the category was added with, 0 for
+// any other.
+class modelFinder : public kanagom::effector {
+ public:
+  explicit modelFinder(const modelMeat& meat) : meat_(meat) {
+    static const operation kTable[] = {{"data_meaning", "uint", "uint"}, {nullptr, nullptr, nullptr}};
+    registerOperations(kTable, false);
+  }
+  std::string name() const override { return "EffectorFind"; }
+  bool run(std::int32_t, kanagom::cursorSlot&, const kanagom::argList& args,
+           const kanagom::resultList& results) override {
+    auto found = meat_.models.find(args[0]->valueUint(0));
+    results[0]->setUint(found == meat_.models.end() ? 0 : found->second);
+    return true;
+  }
+  bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0; }
+
+ private:
+  const modelMeat& meat_;
+};
+
+}  // namespace uotest
+
+#endif  // AMBREL_TESTS_USEROBJECTS_MODEL_MEAT_H_
