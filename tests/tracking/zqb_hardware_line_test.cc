@@ -13,13 +13,13 @@
 #include "foundation/logger.h"
 #include "foundation/registry_settings.h"
 #include "gps/linux_win32/COMDevice.h"
-#include "gps/linux_win32/TcpIpDevice.h"
 #include "gps/scoped_registry.h"
 #include "platform/text_codec.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
 #include "tracking/TrackingConnection.h"
 #include "tracking/zqb_rig.h"
+#include "tracking/zqb_simulator.h"
 
 namespace {
 
@@ -30,9 +30,6 @@ using testsupport::narrow;
 using testsupport::ZqbRig;
 
 constexpr int kLineWait = 5000;
-// The simulator gives up after this, closing its end, so no wait of the
-// driver outlasts it.
-constexpr const char* kSimulatorSeconds = "10";
 
 // Registry major 1, minor 2, no patch: the TCP prefix 01 02 ff.
 const std::string kVersionKey = "[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nmajor_ver=1\nminor_ver=2\n";
@@ -40,8 +37,6 @@ const std::string kTruckAddress = "0102ff0c59093241423132";
 const std::vector<uint8_t> kPassword = {0x9b, 0x07, 0x41, 0x5c};
 // 2024-05-06 12:34:56, every flag set.
 const std::string kRecord = "18050600b0f00b0cfac0ffe488c02a3f13007b";
-
-std::string hexText(const std::string& text) { return hexOf(text); }
 
 // A serial port that notes when the unit's greeting ends and when the
 // program first writes.
@@ -55,8 +50,9 @@ class TimedComDevice : public device::COMDevice {
   }
   uint32_t write(const void* bytes, uint32_t length, uint32_t timeout) override {
     if (!firstWrite) firstWrite = Clock::now();
-    written.append(static_cast<const char*>(bytes), length);
-    return COMDevice::write(bytes, length, timeout);
+    uint32_t count = COMDevice::write(bytes, length, timeout);
+    written.append(static_cast<const char*>(bytes), count);
+    return count;
   }
 
   std::optional<Clock::time_point> greetingSeen;
@@ -81,24 +77,8 @@ class ZqbHardwareLineTest : public ::testing::Test {
   void start(bool tcp, const std::string& scenario) {
     simulator_ = std::make_unique<testsupport::ChildProcess>();
     testsupport::writeFile(dir_.file("scenario.json"), scenario);
-    ASSERT_TRUE(simulator_->spawn({"/usr/bin/python3", AMBREL_SOURCE_DIR "/tools/fixtures/zqbsim.py",
-                                   tcp ? "--tcp" : "--pty", dir_.file("scenario.json"), "--seconds",
-                                   kSimulatorSeconds}));
-    std::string first;
-    ASSERT_TRUE(simulator_->readLine(first, kLineWait));
-    if (tcp) {
-      ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first;
-      auto device = std::make_unique<device::TcpIpDevice>();
-      ASSERT_TRUE(device->open({"127.0.0.1", static_cast<uint16_t>(std::stoi(first.substr(5)))}));
-      device_ = std::move(device);
-    } else {
-      ASSERT_EQ(first.rfind("PTY ", 0), 0u) << first;
-      testsupport::writeFile(registryPath(),
-                             kVersionKey + "[HARDWARE\\DEVICEMAP\\SERIALCOMM]\nCOM7=" + first.substr(4) + "\n");
-      auto device = std::make_unique<TimedComDevice>();
-      ASSERT_TRUE(device->open({u"COM7", 9600, 8, 0, 0, 0}));
-      device_ = std::move(device);
-    }
+    ASSERT_NO_FATAL_FAILURE(testsupport::openZqbLine(*simulator_, tcp, dir_.file("scenario.json"), registryPath(),
+                                                     kVersionKey, std::make_unique<TimedComDevice>(), device_));
   }
 
   // Closes the program's end and collects what the simulator logged, one
@@ -128,9 +108,8 @@ class ZqbHardwareLineTest : public ::testing::Test {
 
   // A step of a scenario: the command, its acknowledgement, reply payloads.
   static std::string step(int command, const char* ack, const std::vector<std::string>& replies = {}) {
-    std::string text = "{\"command\": " + std::to_string(command) + ", \"ack\": ";
-    text += ack == nullptr ? std::string("null") : "\"" + std::string(ack) + "\"";
-    text += ", \"replies\": [";
+    std::string text =
+        "{\"command\": " + std::to_string(command) + ", \"ack\": \"" + std::string(ack) + "\", \"replies\": [";
     for (size_t i = 0; i < replies.size(); ++i) {
       text += (i > 0 ? ", " : "") + std::string("{\"payload\": \"") + replies[i] + "\"}";
     }
@@ -172,17 +151,23 @@ std::string lowBytes(const std::u16string& text) {
   return bytes;
 }
 
+// The process log goes to `path` while the object lives.
+struct LogToFile {
+  explicit LogToFile(const std::string& path) { EXPECT_TRUE(Logger::instance().openFile(platform::utf8ToUtf16(path))); }
+  ~LogToFile() { Logger::instance().openFile(u"/dev/stderr"); }
+};
+
 TEST_F(ZqbHardwareLineTest, ConnectsThroughTheServer) {
   testsupport::CapturedDebugOutput debugger;
   const std::string log = dir_.file("log.txt");
-  ASSERT_TRUE(Logger::instance().openFile(platform::utf8ToUtf16(log)));
+  std::optional<LogToFile> logging(std::in_place, log);
   const tracking::TrackingConnection connection{0, "127.0.0.1", 0, "fleet", kPassword};
-  const std::string login = "0102ff" + hexText("fleet") + "0a" + "9b07415c";
+  const std::string login = "0102ff" + hexOf("fleet") + "0a" + "9b07415c";
   std::vector<std::string> heard;
 
   auto fullScenario = [&](int noticeId) {
-    return scenario({step(1, "J1", {hexText("ver_2.1.0")}), step(100, "J1"), step(101, "J1"),
-                     step(104, "J1", {hexText("ver_9.4.0")}), step(102, "J1", {noticeReply(noticeId)})});
+    return scenario({step(1, "J1", {hexOf("ver_2.1.0")}), step(100, "J1"), step(101, "J1"),
+                     step(104, "J1", {hexOf("ver_9.4.0")}), step(102, "J1", {noticeReply(noticeId)})});
   };
   {
     ZqbRig rig("12-345-67890-AB12", false);
@@ -202,7 +187,7 @@ TEST_F(ZqbHardwareLineTest, ConnectsThroughTheServer) {
 
     // Quick: registration and firmware only, nothing reported.
     rig.heard.progress.clear();
-    start(true, scenario({step(101, "J1"), step(104, "J1", {hexText("ver_9.4.0")})}));
+    start(true, scenario({step(101, "J1"), step(104, "J1", {hexOf("ver_9.4.0")})}));
     ASSERT_TRUE(rig.zqb.connect(rig.action("locate"), *device_, rig.truck, true, &connection));
     EXPECT_EQ(finish(), (std::vector<std::string>{"101:" + kTruckAddress, "104:" + kTruckAddress}));
     EXPECT_TRUE(rig.heard.progress.empty());
@@ -217,7 +202,7 @@ TEST_F(ZqbHardwareLineTest, ConnectsThroughTheServer) {
     std::string error;
     std::vector<std::string> frames;
   };
-  const std::string version = step(1, "J1", {hexText("ver_2.1.0")});
+  const std::string version = step(1, "J1", {hexOf("ver_2.1.0")});
   const Case cases[] = {
       {"12-345-67890-AB12",
        {version, step(100, "JCE")},
@@ -228,7 +213,7 @@ TEST_F(ZqbHardwareLineTest, ConnectsThroughTheServer) {
        "Failed to register the vehicle serial number",
        {"1:" + kTruckAddress, "100:" + login, "101:" + kTruckAddress}},
       {"12-345-67890-AB12",
-       {version, step(100, "J1"), step(101, "J1"), step(104, "J1", {hexText("ver_x")})},
+       {version, step(100, "J1"), step(101, "J1"), step(104, "J1", {hexOf("ver_x")})},
        "Truck - The ZQB unit has not connected with the server yet.",
        {"1:" + kTruckAddress, "100:" + login, "101:" + kTruckAddress, "104:" + kTruckAddress}},
       // Without an address nothing is registered.
@@ -245,7 +230,7 @@ TEST_F(ZqbHardwareLineTest, ConnectsThroughTheServer) {
   }
 
   // The password bytes went out on the wire only.
-  Logger::instance().openFile(u"/dev/stderr");
+  logging.reset();
   EXPECT_FALSE(carriesPassword(testsupport::readFile(log)));
   EXPECT_FALSE(carriesPassword(lowBytes(debugger.text())));
   EXPECT_FALSE(carriesPassword(narrow(debugger.text())));
@@ -254,7 +239,7 @@ TEST_F(ZqbHardwareLineTest, ConnectsThroughTheServer) {
 
 TEST_F(ZqbHardwareLineTest, ConnectsOverASerialLineAfterTheGreeting) {
   ZqbRig rig("12-345-67890-AB12", false);
-  start(false, scenario({step(1, "J1", {hexText("ver_8.2.0")})},
+  start(false, scenario({step(1, "J1", {hexOf("ver_8.2.0")})},
                         "\"greeting\": {\"text\": \"ZQB ver 8.2.0\\r\\n\", \"delay\": 1.0}, "));
   auto& line = static_cast<TimedComDevice&>(*device_);
   ASSERT_TRUE(rig.zqb.connect(rig.action("locate"), line, rig.truck, false, nullptr));
@@ -271,20 +256,7 @@ TEST_F(ZqbHardwareLineTest, LocatesThroughTheServerOnly) {
   ZqbRig rig("12-345-67890-AB12", false);
   vehicles::Vehicle* van = rig.addVehicle(u"Van", u"bad", 2);
   vehicles::Vehicle* bus = rig.addVehicle(u"Bus", u"7-8-9-BUS1", 3);
-  struct Located {
-    int calls = 0;
-    std::vector<std::string> changes;  // "name:sequence:state 1"
-  } located;
-  rig.zqb.setPositionsCallback(
-      [](const std::vector<thd::PositionChange>& changes, void* data) {
-        auto* heard = static_cast<Located*>(data);
-        ++heard->calls;
-        for (const thd::PositionChange& change : changes) {
-          heard->changes.push_back(narrow(change.vehicle->name()) + ":" + std::to_string(change.sequence) + ":" +
-                                   std::to_string(trackPointState(change.point.status, 1)));
-        }
-      },
-      &located);
+  const testsupport::Located& located = rig.listenForPositions();
 
   start(true, scenario({step(19, "J", {"0001" + kRecord, "0000" + kRecord}), step(6, "J1")}));
   thd::TrackingHardwareAction locate = rig.action("locate");

@@ -20,6 +20,7 @@
 #include "tracking/vehicles_fixture.h"
 #include "tracking/zqb_rig.h"
 #include "tracking/zqb_settings_doc.h"
+#include "tracking/zqb_settings_python.h"
 
 namespace {
 
@@ -338,15 +339,9 @@ TEST(ZqbHardwareTest, AnEmptySettingsReplyThroughTheServerFails) {
 
 // zqbsettings.py's output lines for `words`, given `input` on its standard
 // input.
-std::vector<std::string> zqbsettings(const std::string& words, const std::string& input = "") {
-  testsupport::TempDir dir;
-  testsupport::writeFile(dir.file("input.txt"), input);
-  testsupport::CommandResult r = testsupport::runCommand(
-      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/zqbsettings.py") + " " +
-      words + " < " + testsupport::shellQuote(dir.file("input.txt")));
-  EXPECT_EQ(r.exitCode, 0) << words;
+std::vector<std::string> zqbsettingsLines(const std::string& words, const std::string& input = "") {
   std::vector<std::string> lines;
-  std::istringstream output(r.output);
+  std::istringstream output(testsupport::zqbsettings(words, input));
   for (std::string line; std::getline(output, line);) lines.push_back(line);
   return lines;
 }
@@ -360,16 +355,7 @@ std::string joinedLines(const std::vector<std::string>& lines) {
 // The unit's blocks come from the independent writer, and what the vehicle
 // holds afterwards reads as the independent reader reads those blocks.
 TEST(ZqbHardwareTest, FetchedSettingsReadAsTheIndependentReaderReadsThem) {
-  const std::vector<std::string> texts = {"6;11;2",
-                                          "1;1;185400000;-1800000;250;ZONE-A;Gate",
-                                          "1;1;750;LOCAL;Local gate",
-                                          "1;0;1;2;1;7",
-                                          "0;1;0;apn.example;user;secret;10.20.30.40;6000",
-                                          "61;101;31;3;301;1;101;1",
-                                          "15;2;3;4;100;0",
-                                          "1;123;456;789;1;45",
-                                          "1;6;2;51;21;3",
-                                          "1;-2;123456789;60;1"};
+  const std::vector<std::string>& texts = testsupport::kZqbGateTexts;
   struct Case {
     const char* firmware;
     int deviceType;
@@ -390,15 +376,15 @@ TEST(ZqbHardwareTest, FetchedSettingsReadAsTheIndependentReaderReadsThem) {
     for (const std::string& text : texts) requests += "\t" + text;
     requests += "\n";
   }
-  const std::vector<std::string> blocks = zqbsettings("batch", requests);
+  const std::vector<std::string> blocks = zqbsettingsLines("batch", requests);
   ASSERT_EQ(blocks.size(), 1 + std::size(cases));
   const std::string& server = blocks[0];
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     const std::string& unit = blocks[1 + i];
     const std::string kind = std::string(c.unitBlock).substr(0, std::string(c.unitBlock).find(' '));
-    std::vector<std::string> expected = zqbsettings("decode " + kind + " " + unit);
-    if (c.serverBlock) expected = zqbsettings("decode server " + server, joinedLines(expected));
+    std::vector<std::string> expected = zqbsettingsLines("decode " + kind + " " + unit);
+    if (c.serverBlock) expected = zqbsettingsLines("decode server " + server, joinedLines(expected));
 
     Rig rig;
     rig.truck->setHardware(&rig.zqb);
@@ -484,24 +470,6 @@ class DrainingDevice : public MemoryDevice {
 const std::string kRecord = fromHex("18050600b0f00b0cfac0ffe488c02a3f13007b");  // status 0x95
 const std::string kStop = fromHex("2a620106f9");
 
-struct Located {
-  std::vector<std::string> changes;  // "name:sequence:state 1"
-  int calls = 0;
-};
-
-void listenForPositions(Rig& rig, Located& located) {
-  rig.zqb.setPositionsCallback(
-      [](const std::vector<thd::PositionChange>& changes, void* data) {
-        auto* heard = static_cast<Located*>(data);
-        ++heard->calls;
-        for (const thd::PositionChange& change : changes) {
-          heard->changes.push_back(narrow(change.vehicle->name()) + ":" + std::to_string(change.sequence) + ":" +
-                                   std::to_string(trackPointState(change.point.status, 1)));
-        }
-      },
-      &located);
-}
-
 TEST(ZqbHardwareTest, LocatesSeveralVehiclesByIndex) {
   Rig rig;
   auto add = [&](const char16_t* name, const char16_t* unitId, int id) {
@@ -514,8 +482,7 @@ TEST(ZqbHardwareTest, LocatesSeveralVehiclesByIndex) {
   };
   vehicles::Vehicle* van = add(u"Van", u"bad", 2);
   vehicles::Vehicle* bus = add(u"Bus", u"7-8-9-BUS1", 3);
-  Located located;
-  listenForPositions(rig, located);
+  const testsupport::Located& located = rig.listenForPositions();
   MemoryDevice device(device::ADevice::kTypeTcp);
   device.chunks.assign({"J", frame(147, fromHex("0001") + kRecord), frame(147, fromHex("0000") + kRecord), "J1"});
   TrackingHardwareAction action = rig.action("locate");

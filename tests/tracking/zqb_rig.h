@@ -37,6 +37,12 @@ struct Heard {
   std::vector<std::string> notices;
 };
 
+// What the positions callback was given.
+struct Located {
+  int calls = 0;
+  std::vector<std::string> changes;  // "name:sequence:state 1"
+};
+
 // A driver whose callbacks feed `heard`, and one vehicle "Truck". The
 // driver reads the installed version when the rig is made.
 struct ZqbRig {
@@ -62,12 +68,27 @@ struct ZqbRig {
 
   // A vehicle `name` of the tree with the unit `unitId`.
   vehicles::Vehicle* addVehicle(const std::u16string& name, const std::u16string& unitId, int id) {
-    auto created =
-        doc.manager->createVehicle(doc.manager.get(), name, &doc.doc(), doc.folder(), doc.manager->propertyDefinitions(), id);
+    auto created = doc.manager->createVehicle(doc.manager.get(), name, &doc.doc(), doc.folder(),
+                                              doc.manager->propertyDefinitions(), id);
     vehicles::Vehicle* vehicle = created.get();
     doc.manager->appendChild(std::move(created));
     vehicle->setProperty(u"__UNIT_ID", unitId);
     return vehicle;
+  }
+
+  // From now on the positions callback feeds `located`.
+  const Located& listenForPositions() {
+    zqb.setPositionsCallback(
+        [](const std::vector<thd::PositionChange>& changes, void* data) {
+          auto* heard = static_cast<Located*>(data);
+          ++heard->calls;
+          for (const thd::PositionChange& change : changes) {
+            heard->changes.push_back(narrow(change.vehicle->name()) + ":" + std::to_string(change.sequence) + ":" +
+                                     std::to_string(trackPointState(change.point.status, 1)));
+          }
+        },
+        &located);
+    return located;
   }
 
   // The driver's action `name`; an unknown name gives an action of that
@@ -85,6 +106,7 @@ struct ZqbRig {
   VehiclesDoc doc{""};
   vehicles::Vehicle* truck = nullptr;
   Heard heard;
+  Located located;
 };
 
 }  // namespace testsupport
