@@ -165,32 +165,37 @@ TEST_F(ZqbHardwareLineTest, ConnectsThroughTheServer) {
   const std::string login = "0102ff" + hexOf("fleet") + "0a" + "9b07415c";
   std::vector<std::string> heard;
 
-  auto fullScenario = [&](int noticeId) {
-    return scenario({step(1, "J1", {hexOf("ver_2.1.0")}), step(100, "J1"), step(101, "J1"),
-                     step(104, "J1", {hexOf("ver_9.4.0")}), step(102, "J1", {noticeReply(noticeId)})});
+  // Three connections over one line: a whole one, one that asks for the
+  // notices after the one seen, and a quick one.
+  auto whole = [](int noticeId) {
+    return std::vector<std::string>{step(1, "J1", {hexOf("ver_2.1.0")}), step(100, "J1"), step(101, "J1"),
+                                    step(104, "J1", {hexOf("ver_9.4.0")}), step(102, "J1", {noticeReply(noticeId)})};
   };
+  std::vector<std::string> steps = whole(7);
+  for (const std::string& next : whole(8)) steps.push_back(next);
+  steps.push_back(step(101, "J1"));
+  steps.push_back(step(104, "J1", {hexOf("ver_9.4.0")}));
   {
     ZqbRig rig("12-345-67890-AB12", false);
-    start(true, fullScenario(7));
+    start(true, scenario(steps));
     ASSERT_TRUE(rig.zqb.connect(rig.action("locate"), *device_, rig.truck, false, &connection));
-    EXPECT_EQ(finish(), (std::vector<std::string>{"1:" + kTruckAddress, "100:" + login, "101:" + kTruckAddress,
-                                                  "104:" + kTruckAddress, "102:0102ff00000000"}));
     EXPECT_EQ(rig.heard.progress, (std::vector<std::string>{"Server version 2.1.0", "ZQB firmware version 9.4.0"}));
     EXPECT_EQ(rig.heard.notices, std::vector<std::string>{"Hello"});
-    EXPECT_TRUE(rig.heard.errors.empty());
     EXPECT_EQ(rig.truck->firmware().toText(), "9.4.0");
-
-    // The next connection asks for the notices after the one seen.
-    start(true, fullScenario(8));
     ASSERT_TRUE(rig.zqb.connect(rig.action("locate"), *device_, rig.truck, false, &connection));
-    EXPECT_EQ(finish().back(), "102:0102ff00000007");
-
-    // Quick: registration and firmware only, nothing reported.
-    rig.heard.progress.clear();
-    start(true, scenario({step(101, "J1"), step(104, "J1", {hexOf("ver_9.4.0")})}));
+    const size_t reported = rig.heard.progress.size();
     ASSERT_TRUE(rig.zqb.connect(rig.action("locate"), *device_, rig.truck, true, &connection));
-    EXPECT_EQ(finish(), (std::vector<std::string>{"101:" + kTruckAddress, "104:" + kTruckAddress}));
-    EXPECT_TRUE(rig.heard.progress.empty());
+    EXPECT_EQ(rig.heard.progress.size(), reported) << "a quick connection reports nothing";
+    EXPECT_TRUE(rig.heard.errors.empty());
+    const std::vector<std::string> first = {"1:" + kTruckAddress, "100:" + login, "101:" + kTruckAddress,
+                                            "104:" + kTruckAddress};
+    std::vector<std::string> expected = first;
+    expected.push_back("102:0102ff00000000");
+    expected.insert(expected.end(), first.begin(), first.end());
+    expected.push_back("102:0102ff00000007");
+    expected.push_back("101:" + kTruckAddress);
+    expected.push_back("104:" + kTruckAddress);
+    EXPECT_EQ(finish(), expected);
     for (const auto* texts : {&rig.heard.progress, &rig.heard.notices, &rig.heard.errors}) {
       heard.insert(heard.end(), texts->begin(), texts->end());
     }
