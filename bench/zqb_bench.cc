@@ -1,16 +1,29 @@
 // Reply waits of the tracking line over a device that always has the
 // reply ready: a plain position reply (with its decoding, beside the python
 // reader of the same frames), and a full buffer whose good reply comes last
-// after junk and 40 frames with bad checksums.
+// after junk and 40 frames with bad checksums; and one locate round of the
+// ZQB driver for 100 vehicles over a device whose replies are all ready.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "replay_device.h"
+#include "foundation/text_conversion.h"
+#include "platform/clock.h"
+#include "tracking/TrackingHardwareAction.h"
+#include "tracking/TrackingHardwareNolt.h"
+#include "tracking/Vehicle.h"
+#include "tracking/VehiclesManager.h"
 #include "tracking/ZqbFrame.h"
 #include "tracking/ZqbExchange.h"
 #include "tracking/ZqbPayload.h"
@@ -108,5 +121,86 @@ void BM_ReceiveReplyAfterBadFrames(benchmark::State& state) {
   runReplyWaits(state, junk + bytes + good, false);
 }
 BENCHMARK(BM_ReceiveReplyAfterBadFrames);
+
+// Hands over one scripted chunk a read, from the start again after
+// `rewind`; writes are recorded until then.
+class ScriptDevice : public device::ADevice {
+ public:
+  explicit ScriptDevice(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {}
+  int deviceType() override { return kTypeTcp; }
+  bool isOpen() override { return true; }
+  void close() override {}
+  uint32_t read(void* bytes, uint32_t length, uint32_t) override {
+    if (next_ >= chunks_.size()) return 0;
+    const std::string& chunk = chunks_[next_++];
+    uint32_t count = std::min<uint32_t>(length, static_cast<uint32_t>(chunk.size()));
+    std::memcpy(bytes, chunk.data(), count);
+    return count;
+  }
+  uint32_t write(const void* bytes, uint32_t length, uint32_t) override {
+    written.append(static_cast<const char*>(bytes), length);
+    return length;
+  }
+  void rewind() {
+    next_ = 0;
+    written.clear();
+  }
+  std::string written;
+
+ private:
+  std::vector<std::string> chunks_;
+  size_t next_ = 0;
+};
+
+constexpr int kLocatedVehicles = 100;
+constexpr uint8_t kLocateManyCommand = 19;
+
+// One locate round for 100 vehicles: the request (a "d" frame of 805
+// payload bytes), 100 indexed replies ready at once, the positions stored,
+// then the stop command. The manual clock makes any sleep free.
+void BM_LocateRoundOfHundredVehicles(benchmark::State& state) {
+  platform::ManualClock clock;
+  platform::setClockSource(&clock);
+  char folder[] = "/tmp/ambrel-zqb-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) std::abort();
+  const std::string base = folder;
+  {
+    FILE* file = std::fopen((base + "/veh.xml").c_str(), "w");
+    std::fputs("<?xml version=\"1.0\"?>\n<vehicles><max_vehicle_id>0</max_vehicle_id></vehicles>\n", file);
+    std::fclose(file);
+    thd_nolt::TrackingHardwareNolt zqb;
+    vehicles::VehiclesManager manager(nolt::toWide(base + "/veh.xml"), nolt::toWide(base + "/user.xml"),
+                                      nolt::toWide(base + "/vhl"));
+    for (const PropertyDefinition& definition : zqb.propertyDefinitions()) {
+      manager.propertyDefinitions().push_back(definition);
+    }
+    std::vector<vehicles::Vehicle*> listed;
+    std::vector<std::string> chunks = {"J"};
+    for (int i = 0; i < kLocatedVehicles; ++i) {
+      std::string number = std::to_string(100 + i);
+      auto vehicle = manager.createVehicle(&manager, nolt::toWide("V" + number), manager.document(), manager.folder(),
+                                           manager.propertyDefinitions(), i + 1);
+      vehicle->setProperty(u"__UNIT_ID", nolt::toWide("1-2-3-U" + number));
+      listed.push_back(vehicle.get());
+      manager.appendChild(std::move(vehicle));
+      const std::string index{static_cast<char>(i >> 8), static_cast<char>(i)};
+      chunks.push_back(replyFrame(kLocateManyCommand, index + positionRecord()));
+    }
+    chunks.push_back("J1");
+    ScriptDevice device(chunks);
+    thd::TrackingHardwareAction locate(*zqb.findActionDefinition("locate"), 1);
+    for (auto _ : state) {
+      device.rewind();
+      std::vector<bool> bits = zqb.runAction(locate, device, listed);
+      if (bits != std::vector<bool>(kLocatedVehicles, true) || device.written.compare(0, 4, "*d\x03\x26") != 0) {
+        state.SkipWithError("the round failed");
+        break;
+      }
+    }
+  }
+  std::filesystem::remove_all(base);
+  platform::setClockSource(nullptr);
+}
+BENCHMARK(BM_LocateRoundOfHundredVehicles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

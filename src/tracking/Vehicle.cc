@@ -59,6 +59,13 @@ bool readPoint(std::u16string_view piece, TmPoint<int32_t>& point) {
 // The decimal id text an element is found by.
 std::u16string idText(int32_t id) { return nolt::formatUInt(static_cast<uint32_t>(id)); }
 
+// The manager at the root of `node`'s tree; null when the root is none.
+VehiclesManager* managerOf(AVehiclesBase& node) {
+  AVehiclesBase* top = &node;
+  while (VehiclesGroup* up = top->parent()) top = up;
+  return dynamic_cast<VehiclesManager*>(top);
+}
+
 }  // namespace
 
 Vehicle::Vehicle(VehiclesGroup* parent, std::u16string name, beacon::Doc* document, std::u16string folder,
@@ -378,7 +385,11 @@ bool Vehicle::save(std::u16string_view prefix) {
     return true;
   }
   try {
-    beacon::RWBOperator element(*document(), u"/vehicle", u"id", idText(id_));
+    const std::u16string id = idText(id_);
+    VehiclesManager* manager = managerOf(*this);
+    std::unique_ptr<beacon::RWBOperator> indexed = manager != nullptr ? manager->savedElementOf(id) : nullptr;
+    beacon::RWBOperator element =
+        indexed != nullptr ? beacon::RWBOperator(*indexed) : beacon::RWBOperator(*document(), u"/vehicle", u"id", id);
     if (!element.isValid()) {
       element.setPathOrThrow(u"/");
       element.createChild(u".", u"vehicle");

@@ -4,6 +4,7 @@
 
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/settings/doc.h"
+#include "foundation/settings/rwb_operator.h"
 #include "tracking/Vehicle.h"
 
 namespace vehicles {

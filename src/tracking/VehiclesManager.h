@@ -26,6 +26,10 @@
 #include "tracking/PropertyDefinition.h"
 #include "tracking/VehiclesGroup.h"
 
+namespace beacon {
+class RWBOperator;
+}  // namespace beacon
+
 namespace vehicles {
 
 class Vehicle;
@@ -100,6 +104,12 @@ class VehiclesManager : public VehiclesGroup {
   // "id" text `id`. False at other times.
   bool isOnlyElementOf(std::u16string_view id) const;
 
+  // While save writes the tree: a cursor on the first "vehicle" element
+  // whose "id" text is `id`, the one a search by id finds, so that each
+  // vehicle finds its element at once. Null when there is none, and at
+  // other times.
+  std::unique_ptr<beacon::RWBOperator> savedElementOf(std::u16string_view id);
+
   // Deletes the document; the nodes keep no document.
   void closeDocument();
 
@@ -116,6 +126,10 @@ class VehiclesManager : public VehiclesGroup {
   std::set<size_t> loadedElements_;
   // While the tree loads: how many "vehicle" elements have each "id" text.
   std::map<std::u16string, int, std::less<>> elementIds_;
+  // While save writes the tree: the first "vehicle" element of each "id"
+  // text. Its lock is the innermost: nothing is taken under it.
+  std::map<std::u16string, std::unique_ptr<beacon::RWBOperator>, std::less<>> elementsById_;
+  synchronization::Mutex elementsByIdLock_;
   // The vehicle createVehicle made last, while the tree loads.
   Vehicle* lastCreated_ = nullptr;
   bool definitionsReadFailed_ = false;

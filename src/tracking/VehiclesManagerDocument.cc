@@ -1,6 +1,8 @@
 // The vehicles manager's work on its document: initialising the property
 // definitions and the tree, finding and creating vehicles by name, and
 // writing everything back at the end of the run.
+#include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <utility>
@@ -146,11 +148,36 @@ bool VehiclesManager::save() {
     });
     beacon::RWBOperator root(*document(), u"/");
     root.remove(u"/empty_group");
+    // Each vehicle looks its element up here, not through the document.
+    struct ElementIndex {
+      ElementIndex(VehiclesManager& manager, beacon::Doc& document) : manager_(manager) {
+        std::map<std::u16string, std::unique_ptr<beacon::RWBOperator>, std::less<>> elements;
+        beacon::RWBOperator cursor(document, u"/vehicle");
+        for (bool more = cursor.isValid(); more; more = cursor.next()) {
+          std::u16string id = cursor.getString(u"id", std::nothrow);
+          if (elements.count(id) == 0) elements.emplace(std::move(id), std::make_unique<beacon::RWBOperator>(cursor));
+        }
+        MutexHold hold(manager_.elementsByIdLock_);
+        manager_.elementsById_ = std::move(elements);
+      }
+      ~ElementIndex() {
+        MutexHold hold(manager_.elementsByIdLock_);
+        manager_.elementsById_.clear();
+      }
+      VehiclesManager& manager_;
+    } index(*this, *document());
     bool saved = VehiclesGroup::save(u"");
     root.setString(u"/max_vehicle_id", nolt::formatUInt(maxVehicleId()));
     return saved;
   }
   VEHICLES_CATCH_LOGGED(return false)
+}
+
+std::unique_ptr<beacon::RWBOperator> VehiclesManager::savedElementOf(std::u16string_view id) {
+  MutexHold hold(elementsByIdLock_);
+  auto it = elementsById_.find(id);
+  if (it == elementsById_.end()) return nullptr;
+  return std::make_unique<beacon::RWBOperator>(*it->second);
 }
 
 void VehiclesManager::savePropertyDefinitions() {

@@ -2,7 +2,9 @@
 // publishes, the connection sequences, the output actions and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,80 +18,26 @@
 #include "tracking/hex_bytes.h"
 #include "tracking/memory_device.h"
 #include "tracking/vehicles_fixture.h"
+#include "tracking/zqb_rig.h"
+#include "tracking/zqb_settings_doc.h"
+#include "tracking/zqb_settings_python.h"
 
 namespace {
 
-using testsupport::Bytes;
+using testsupport::fromHex;
+using testsupport::Heard;
 using testsupport::hex;
+using testsupport::hexOf;
 using testsupport::narrow;
-using testsupport::unhex;
-using testsupport::VehiclesDoc;
 using thd::TrackingHardwareAction;
+using Rig = testsupport::ZqbRig;
 
-std::string frame(uint8_t command, const std::string& payload) {
-  std::vector<uint8_t> bytes =
-      thd_nolt::buildCommandFrame(command, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::string fromHex(const std::string& text) {
-  Bytes bytes = unhex(text);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::string hexOf(const std::string& bytes) { return hex(Bytes(bytes.begin(), bytes.end())); }
+std::string frame(uint8_t command, const std::string& payload) { return testsupport::zqbFrame(command, payload); }
 
 // Without registry values the TCP prefix is ff ff ff.
 const std::string kPrefix = fromHex("ffffff");
 // The address of "12-345-67890-AB12".
 const std::string kTruck = fromHex("0c59093241423132");
-
-// What the callbacks were given, in order.
-struct Heard {
-  std::vector<std::string> errors;
-  std::vector<std::string> progress;
-  std::vector<std::string> notices;
-};
-
-// A driver whose callbacks feed `heard`, and one vehicle "Truck".
-struct Rig {
-  explicit Rig(const std::string& unitId = "12-345-67890-AB12") {
-    auto created = doc.manager->createVehicle(doc.manager.get(), u"Truck", &doc.doc(), doc.folder(),
-                                              doc.manager->propertyDefinitions(), 1);
-    truck = created.get();
-    doc.manager->appendChild(std::move(created));
-    truck->setProperty(u"__UNIT_ID", testsupport::wide(unitId));
-    zqb.setErrorCallback(
-        [](const TrackingHardwareAction&, std::u16string_view text, void* data) {
-          static_cast<Heard*>(data)->errors.push_back(narrow(std::u16string(text)));
-        },
-        &heard);
-    zqb.setProgressCallback(
-        [](const TrackingHardwareAction&, std::u16string_view text, bool continuation, void* data) {
-          static_cast<Heard*>(data)->progress.push_back(narrow(std::u16string(text)) + (continuation ? "+" : ""));
-        },
-        &heard);
-    zqb.setNoticeCallback(
-        [](std::u16string_view text, void* data) {
-          static_cast<Heard*>(data)->notices.push_back(narrow(std::u16string(text)));
-        },
-        &heard);
-  }
-
-  TrackingHardwareAction action(const std::string& name) {
-    const thd::TrackingHardwareActionDefinition* definition = zqb.findActionDefinition(name);
-    return TrackingHardwareAction(definition != nullptr ? *definition
-                                                        : thd::TrackingHardwareActionDefinition(name, u"", {}, {}),
-                                  1);
-  }
-
-  testsupport::ScopedManualClock clock;
-  // Outlives the tree, whose vehicles save with their hardware's name.
-  thd_nolt::TrackingHardwareNolt zqb;
-  VehiclesDoc doc{""};
-  vehicles::Vehicle* truck = nullptr;
-  Heard heard;
-};
 
 TEST(ZqbHardwareTest, PublishesTheFamilyItsPropertiesAndActions) {
   thd_nolt::TrackingHardwareNolt zqb;
@@ -389,6 +337,70 @@ TEST(ZqbHardwareTest, AnEmptySettingsReplyThroughTheServerFails) {
   EXPECT_EQ(commandsIn(device.written), std::vector<std::string>{"20:11"});
 }
 
+// zqbsettings.py's output lines for `words`, given `input` on its standard
+// input.
+std::vector<std::string> zqbsettingsLines(const std::string& words, const std::string& input = "") {
+  std::vector<std::string> lines;
+  std::istringstream output(testsupport::zqbsettings(words, input));
+  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string joinedLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The unit's blocks come from the independent writer, and what the vehicle
+// holds afterwards reads as the independent reader reads those blocks.
+TEST(ZqbHardwareTest, FetchedSettingsReadAsTheIndependentReaderReadsThem) {
+  const std::vector<std::string>& texts = testsupport::kZqbGateTexts;
+  struct Case {
+    const char* firmware;
+    int deviceType;
+    const char* unitBlock;  // the python words of the unit's block
+    bool serverBlock;
+  };
+  const Case cases[] = {
+      {"8.2.0", device::ADevice::kTypeSerial, "classic --serial 8.2.0", true},
+      {"9.0.0", device::ADevice::kTypeTcp, "compact --tcp", false},
+  };
+  // One python run writes every block: the server block, then each unit
+  // block.
+  std::string requests = "encode server";
+  for (const std::string& text : texts) requests += "\t" + text;
+  requests += "\n";
+  for (const Case& c : cases) {
+    requests += std::string("encode ") + c.unitBlock;
+    for (const std::string& text : texts) requests += "\t" + text;
+    requests += "\n";
+  }
+  const std::vector<std::string> blocks = zqbsettingsLines("batch", requests);
+  ASSERT_EQ(blocks.size(), 1 + std::size(cases));
+  const std::string& server = blocks[0];
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string& unit = blocks[1 + i];
+    const std::string kind = std::string(c.unitBlock).substr(0, std::string(c.unitBlock).find(' '));
+    std::vector<std::string> expected = zqbsettingsLines("decode " + kind + " " + unit);
+    if (c.serverBlock) expected = zqbsettingsLines("decode server " + server, joinedLines(expected));
+
+    Rig rig;
+    rig.truck->setHardware(&rig.zqb);
+    rig.truck->setFirmware(version(c.firmware));
+    MemoryDevice device(c.deviceType);
+    device.chunks.assign({"J" + frame(148, fromHex(unit)), "J" + frame(139, fromHex(server))});
+    TrackingHardwareAction action = rig.action("unit_settings_fetch");
+    ASSERT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{true}) << c.firmware;
+    auto* settings = dynamic_cast<thd_nolt::TrackingHardwareNoltSettings*>(rig.truck->unitSettings());
+    ASSERT_NE(settings, nullptr);
+    testsupport::ZqbSettingsDoc held;
+    ASSERT_TRUE(held.write(*settings));
+    EXPECT_EQ(held.texts(), expected) << c.firmware;
+  }
+}
+
 TEST(ZqbHardwareTest, HistoryDownloads) {
   const std::string record = fromHex("18050600b0f00b0cfac0ffe488c02a3f13007b");  // 2024-05-06 12:34:56
   const std::string fromStart = fromHex("0001010000");                         // 2000-01-01 00:00
@@ -458,24 +470,6 @@ class DrainingDevice : public MemoryDevice {
 const std::string kRecord = fromHex("18050600b0f00b0cfac0ffe488c02a3f13007b");  // status 0x95
 const std::string kStop = fromHex("2a620106f9");
 
-struct Located {
-  std::vector<std::string> changes;  // "name:sequence:state 1"
-  int calls = 0;
-};
-
-void listenForPositions(Rig& rig, Located& located) {
-  rig.zqb.setPositionsCallback(
-      [](const std::vector<thd::PositionChange>& changes, void* data) {
-        auto* heard = static_cast<Located*>(data);
-        ++heard->calls;
-        for (const thd::PositionChange& change : changes) {
-          heard->changes.push_back(narrow(change.vehicle->name()) + ":" + std::to_string(change.sequence) + ":" +
-                                   std::to_string(trackPointState(change.point.status, 1)));
-        }
-      },
-      &located);
-}
-
 TEST(ZqbHardwareTest, LocatesSeveralVehiclesByIndex) {
   Rig rig;
   auto add = [&](const char16_t* name, const char16_t* unitId, int id) {
@@ -488,8 +482,7 @@ TEST(ZqbHardwareTest, LocatesSeveralVehiclesByIndex) {
   };
   vehicles::Vehicle* van = add(u"Van", u"bad", 2);
   vehicles::Vehicle* bus = add(u"Bus", u"7-8-9-BUS1", 3);
-  Located located;
-  listenForPositions(rig, located);
+  const testsupport::Located& located = rig.listenForPositions();
   MemoryDevice device(device::ADevice::kTypeTcp);
   device.chunks.assign({"J", frame(147, fromHex("0001") + kRecord), frame(147, fromHex("0000") + kRecord), "J1"});
   TrackingHardwareAction action = rig.action("locate");
@@ -566,6 +559,87 @@ TEST(ZqbHardwareTest, RoundsWithoutATakenPositionAskToDisconnect) {
                   device.written.compare(device.written.size() - kStop.size(), kStop.size(), kStop) == 0,
               c.stopped)
         << c.label;
+  }
+}
+
+// Sets an environment variable (unsets it for null) for the life of the
+// object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old;
+    hadOld_ = old != nullptr;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (hadOld_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+// Whole records whose flags drop a part: 0x3E the date, 0x13 the position
+// (date and time stay); 0x3F drops nothing.
+TEST(ZqbHardwareTest, TheQuestionCountsRoundsSinceTheLastTakenPosition) {
+  ScopedVariable noAll("LC_ALL", nullptr);
+  ScopedVariable timeFormat("LC_TIME", "C");
+  const std::string withoutDate =
+      "Vehicle Truck:\nPositions from the unit are not valid (GPS is probably out of signal).\nDisconnect?";
+  const std::string withTime =
+      "Vehicle Truck:\nPositions from the unit are not valid (GPS is probably out of signal).\n"
+      "The invalid position time is 05/06/24, 12:34:56 GMT\nDisconnect?";
+  struct Case {
+    std::string rounds;  // a letter a round: 'e' flags 0x3E, 't' 0x13, 'g' 0x3F
+    bool answer;
+    std::vector<std::string> questions;
+    bool succeeded;
+  };
+  const Case cases[] = {
+      {"eeeeeeeeeeee", false, {withoutDate}, true},
+      // A taken position starts the count again.
+      {"eeeeeeegeeee", false, {withoutDate}, true},
+      {"eeeeeeegeeeee", false, {withoutDate, withoutDate}, true},
+      {"eeeegeeeee", false, {withoutDate}, true},
+      {"ttttt", true, {withTime}, false},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    struct Asked {
+      bool answer;
+      std::vector<std::string> texts;
+    } asked{c.answer, {}};
+    rig.zqb.setQuestionCallback(
+        [](std::u16string_view text, int style, void* data) {
+          auto* asked = static_cast<Asked*>(data);
+          EXPECT_EQ(style, 1);
+          asked->texts.push_back(narrow(std::u16string(text)));
+          return asked->answer;
+        },
+        &asked);
+    DrainingDevice device(device::ADevice::kTypeTcp, 2);
+    device.chunks.push_back("J");
+    for (char round : c.rounds) {
+      std::string record = kRecord;
+      record[15] = round == 'e' ? '\x3e' : round == 't' ? '\x13' : '\x3f';
+      device.chunks.push_back(frame(133, record));
+    }
+    device.chunks.push_back("J1");
+    TrackingHardwareAction action = rig.action("track");
+    EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{c.succeeded}) << c.rounds;
+    EXPECT_EQ(asked.texts, c.questions) << c.rounds;
+    EXPECT_EQ(device.written.find(kStop) != std::string::npos, c.answer) << c.rounds;
   }
 }
 

@@ -11,10 +11,10 @@
 
 #include "foundation/version_triple.h"
 #include "gps/linux_win32/COMDevice.h"
-#include "gps/linux_win32/TcpIpDevice.h"
 #include "gps/scoped_registry.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
+#include "tracking/zqb_simulator.h"
 #include "tracking/ZqbExchange.h"
 #include "tracking/ZqbPayload.h"
 
@@ -43,24 +43,10 @@ class ZqbLineTest : public ::testing::Test {
   // Starts zqbsim.py on `scenario` (JSON) and opens the device to it.
   void start(bool tcp, const std::string& scenario) {
     testsupport::writeFile(dir_.file("scenario.json"), scenario);
-    ASSERT_TRUE(simulator_.spawn({"/usr/bin/python3", AMBREL_SOURCE_DIR "/tools/fixtures/zqbsim.py",
-                                  tcp ? "--tcp" : "--pty", dir_.file("scenario.json")}));
-    std::string first;
-    ASSERT_TRUE(simulator_.readLine(first, kLineWait));
-    if (tcp) {
-      ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first;
-      auto device = std::make_unique<device::TcpIpDevice>();
-      ASSERT_TRUE(device->open({"127.0.0.1", static_cast<uint16_t>(std::stoi(first.substr(5)))}));
-      device_ = std::move(device);
-    } else {
-      ASSERT_EQ(first.rfind("PTY ", 0), 0u) << first;
-      testsupport::writeFile(dir_.file("registry.ini"),
-                             "[HARDWARE\\DEVICEMAP\\SERIALCOMM]\nCOM7=" + first.substr(4) + "\n");
-      registry_.use(dir_.file("registry.ini"));
-      auto device = std::make_unique<device::COMDevice>();
-      ASSERT_TRUE(device->open({u"COM7", 9600, 8, 0, 0, 0}));
-      device_ = std::move(device);
-    }
+    registry_.use(dir_.file("registry.ini"));
+    ASSERT_NO_FATAL_FAILURE(testsupport::openZqbLine(simulator_, tcp, dir_.file("scenario.json"),
+                                                     dir_.file("registry.ini"), "",
+                                                     std::make_unique<device::COMDevice>(), device_));
   }
 
   // The next frame the simulator logged.

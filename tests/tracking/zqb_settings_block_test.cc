@@ -12,38 +12,20 @@
 #include "tracking/ZqbSettingsBlocks.h"
 #include "tracking/hex_bytes.h"
 #include "tracking/zqb_settings_doc.h"
+#include "tracking/zqb_settings_python.h"
 
 namespace {
 
 using testsupport::Bytes;
 using testsupport::hex;
 using testsupport::unhex;
+using testsupport::zqbsettings;
 using testsupport::ZqbSettingsDoc;
 using Texts = std::vector<std::string>;
 
 // Ten texts with no value at its default; empty texts keep the defaults.
 const Texts kDefaults(10);
-const Texts kGate = {"6;11;2",
-                     "1;1;185400000;-1800000;250;ZONE-A;Gate",
-                     "1;1;750;LOCAL;Local gate \xc3\xa9t\xc3\xa9",
-                     "1;0;1;2;1;7",
-                     "0;1;0;apn.example;user;secret;10.20.30.40;6000",
-                     "61;101;31;3;301;1;101;1",
-                     "15;2;3;4;100;0",
-                     "1;123;456;789;1;45",
-                     "1;6;2;51;21;3",
-                     "1;-2;123456789;60;1"};
-
-// zqbsettings.py with `words`, given `input` on its standard input.
-std::string zqbsettings(const std::string& words, const std::string& input) {
-  testsupport::TempDir dir;
-  testsupport::writeFile(dir.file("input.txt"), input);
-  testsupport::CommandResult r = testsupport::runCommand(
-      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/zqbsettings.py") + " " +
-      words + " < " + testsupport::shellQuote(dir.file("input.txt")));
-  EXPECT_EQ(r.exitCode, 0) << words;
-  return r.output;
-}
+const Texts& kGate = testsupport::kZqbGateTexts;
 
 // One python run over many encode requests (words, texts): the hex of each.
 std::vector<std::string> encodedByPython(const std::vector<std::pair<std::string, Texts>>& requests) {
