@@ -145,26 +145,29 @@ void paver::repeatAlongLine(category& kind, std::u16string_view text, const layV
   }
 }
 
-labelCase paver::caseAlong(category& kind, std::u16string_view text, const layVector& line, std::int32_t centre,
-                           const std::vector<std::int32_t>& advances, std::int32_t width) const {
-  labelCase label{std::u16string(text)};
-  label.buildAlongLine(advances, width, px(kind.haloY() + kind.lineHeight()), line, param(kQualityWeight), centre,
-                       param(kDistanceWeight), param(kMaxCandidates), param(kStraightRuns) == 1);
-  return label;
+bool paver::chooseAlong(labelCase& label, category& kind, const layVector& line, std::int32_t centre,
+                        const std::vector<std::int32_t>& advances, std::int32_t width) const {
+  // The candidates are tried best first, as commit tries them, but each is
+  // built only when its turn comes: most labels take one of the first.
+  const std::vector<laytext_engine::layPosition> positions = labelCase::rankPositions(
+      width, line, param(kQualityWeight), centre, param(kDistanceWeight), param(kMaxCandidates));
+  const std::int32_t height = px(kind.haloY() + kind.lineHeight());
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (i > 0 && positions[i].score < 0) break;
+    label.candidates.assign(1, laytext_engine::candidate());
+    label.candidates.front().buildAlong(advances, height, line, positions[i], param(kStraightRuns) == 1);
+    if (!collider_.collides(label)) return true;
+  }
+  label.candidates.clear();
+  return false;
 }
 
 bool paver::placeAlong(category& kind, std::u16string_view text, const layVector& line, std::int32_t centre,
                        const std::vector<std::int32_t>& advances, std::int32_t width) {
-  labelCase label = caseAlong(kind, text, line, centre, advances, width);
-  return commit(kind, label, true);
-}
-
-bool paver::chooseFree(labelCase& label, bool stopAtNegative) const {
-  while (collider_.collides(label)) {
-    if (!label.popCandidate()) return false;
-    if (stopAtNegative && label.currentScore() < 0) return false;
-  }
-  return !label.candidates.empty();
+  labelCase label{std::u16string(text)};
+  if (!chooseAlong(label, kind, line, centre, advances, width)) return false;
+  file(kind, label);
+  return true;
 }
 
 void paver::file(category& kind, labelCase& label) {
@@ -175,7 +178,11 @@ void paver::file(category& kind, labelCase& label) {
 }
 
 bool paver::commit(category& kind, labelCase& label, bool stopAtNegative) {
-  if (!chooseFree(label, stopAtNegative)) return false;
+  while (collider_.collides(label)) {
+    if (!label.popCandidate()) return false;
+    if (stopAtNegative && label.currentScore() < 0) return false;
+  }
+  if (label.candidates.empty()) return false;
   file(kind, label);
   return true;
 }
@@ -215,8 +222,8 @@ void paver::placeFallback(category& kind, std::u16string_view text, const layVec
       // one on the right).
       const layVector& upper = rightward ? side1 : side0;
       const layVector& lower = rightward ? side0 : side1;
-      placeTwoLines(kind, caseAlong(kind, first, upper, lengthA / 2, advances, firstWidth),
-                    caseAlong(kind, second, lower, lengthB / 2, secondAdvances, secondWidth));
+      placeTwoLines(kind, first, upper, lengthA / 2, advances, firstWidth, second, lower, lengthB / 2,
+                    secondAdvances, secondWidth);
       return;
     }
   }
@@ -241,18 +248,22 @@ void paver::placeFallback(category& kind, std::u16string_view text, const layVec
   }
 }
 
-void paver::placeTwoLines(category& kind, labelCase first, labelCase second) {
-  if (!chooseFree(first, true)) return;
+void paver::placeTwoLines(category& kind, std::u16string_view first, const layVector& upper, std::int32_t upperCentre,
+                          const std::vector<std::int32_t>& firstAdvances, std::int32_t firstWidth,
+                          std::u16string_view second, const layVector& lower, std::int32_t lowerCentre,
+                          const std::vector<std::int32_t>& secondAdvances, std::int32_t secondWidth) {
+  labelCase firstLabel{std::u16string(first)};
+  if (!chooseAlong(firstLabel, kind, upper, upperCentre, firstAdvances, firstWidth)) return;
   // The two lines of one name lie side by side: the second is tested
   // against the labels placed before, not against the first.
-  const bool secondFree = chooseFree(second, true);
-  if (!secondFree) {
+  labelCase secondLabel{std::u16string(second)};
+  if (!chooseAlong(secondLabel, kind, lower, lowerCentre, secondAdvances, secondWidth)) {
     // Half a name is no label; its space stays taken for this frame.
-    collider_.insert(first);
+    collider_.insert(firstLabel);
     return;
   }
-  file(kind, first);
-  file(kind, second);
+  file(kind, firstLabel);
+  file(kind, secondLabel);
 }
 
 category& paver::variantFor(category& kind, std::unique_ptr<category> variant, std::int32_t steps) {

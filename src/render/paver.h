@@ -115,10 +115,12 @@ class paver {
   void placeNameAtPoint(category& kind, std::u16string_view text, TmPoint<int> at);
   void repeatAlongLine(category& kind, std::u16string_view text, const laytext_engine::layVector& line,
                        const std::vector<std::int32_t>& advances, std::int32_t width);
-  // The label case of the text centred `centre` pixels along the line.
-  laytext_engine::labelCase caseAlong(category& kind, std::u16string_view text, const laytext_engine::layVector& line,
-                                      std::int32_t centre, const std::vector<std::int32_t>& advances,
-                                      std::int32_t width) const;
+  // Leaves in `label` the first free candidate of its text centred `centre`
+  // pixels along the line, trying them best first (after the first only
+  // while their score is not negative); false, with no candidate, when none
+  // is free.
+  bool chooseAlong(laytext_engine::labelCase& label, category& kind, const laytext_engine::layVector& line,
+                   std::int32_t centre, const std::vector<std::int32_t>& advances, std::int32_t width) const;
   // The text centred `centre` pixels along the line, best free candidate.
   bool placeAlong(category& kind, std::u16string_view text, const laytext_engine::layVector& line,
                   std::int32_t centre, const std::vector<std::int32_t>& advances, std::int32_t width);
@@ -131,10 +133,11 @@ class paver {
   category& variantFor(category& kind, std::unique_ptr<category> variant, std::int32_t steps);
   // The two lines of a name, both or neither; a first line whose second
   // finds no room is not drawn but keeps its space.
-  void placeTwoLines(category& kind, laytext_engine::labelCase first, laytext_engine::labelCase second);
-  // Drops colliding candidates (after the first, only while their score is
-  // not negative when asked); whether a free one is left as the current.
-  bool chooseFree(laytext_engine::labelCase& label, bool stopAtNegative) const;
+  void placeTwoLines(category& kind, std::u16string_view first, const laytext_engine::layVector& upper,
+                     std::int32_t upperCentre, const std::vector<std::int32_t>& firstAdvances,
+                     std::int32_t firstWidth, std::u16string_view second, const laytext_engine::layVector& lower,
+                     std::int32_t lowerCentre, const std::vector<std::int32_t>& secondAdvances,
+                     std::int32_t secondWidth);
   // Keeps the label's current candidate under `kind` and in the collider.
   void file(category& kind, laytext_engine::labelCase& label);
   // Drops colliding candidates (after the first, only while their score is
