@@ -295,20 +295,20 @@ void paver::placeEndTexts(category& kind, const std::array<std::u16string, 4>& t
     const layVector sampled(piece, param(kSampleStep));
     if (sampled.length() > widths[i]) placeAlong(kind, texts[i], sampled, widths[i] / 2, advances[i], widths[i]);
   };
-  if (e != 0) {
+  // Texts i and i + 1 beside the line's first `span` pixels read from its
+  // start (i on the first piece), or from its end (i on the second piece),
+  // so that t0 and t2 lie on one side of the line.
+  const auto placePair = [&](std::int32_t span, bool reversed, std::size_t i) {
+    if (span == 0) return;
     geometry::Vector first;
     geometry::Vector second;
-    laytext_engine::parallelPieces(lv.pointAt(gap, false), lv.pointAt(gap + e, false), first, second, offset);
-    placeOn(0, first);
-    placeOn(1, second);
-  }
-  if (d != 0) {
-    geometry::Vector first;
-    geometry::Vector second;
-    laytext_engine::parallelPieces(lv.pointAt(gap, true), lv.pointAt(gap + d, true), first, second, offset);
-    placeOn(2, second);
-    placeOn(3, first);
-  }
+    laytext_engine::parallelPieces(lv.pointAt(gap, reversed), lv.pointAt(gap + span, reversed), first, second,
+                                   offset);
+    placeOn(i, reversed ? second : first);
+    placeOn(i + 1, reversed ? first : second);
+  };
+  placePair(e, false, 0);
+  placePair(d, true, 2);
 }
 
 void paver::drawAll() {
