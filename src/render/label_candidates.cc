@@ -206,9 +206,9 @@ bool candidate::bendTooSharp(TmPoint<int> a1, TmPoint<int> b1, TmPoint<int> a2, 
   return e > 0 && std::abs(vx * wx + vy * wy) / e < kBendCosine;
 }
 
-void labelCase::buildAlongLine(const std::vector<std::int32_t>& advances, std::int32_t width, std::int32_t height,
-                               const layVector& line, std::int32_t qualityWeight, std::int32_t centre,
-                               std::int32_t distanceWeight, std::int32_t maxCandidates, bool straight) {
+std::vector<layPosition> labelCase::rankPositions(std::int32_t width, const layVector& line,
+                                                  std::int32_t qualityWeight, std::int32_t centre,
+                                                  std::int32_t distanceWeight, std::int32_t maxCandidates) {
   std::vector<layPosition> positions = line.candidatePositions(width);
   const std::int32_t ideal = centre - width / 2;
   for (layPosition& p : positions) {
@@ -222,6 +222,16 @@ void labelCase::buildAlongLine(const std::vector<std::int32_t>& advances, std::i
       std::clamp<std::int64_t>(maxCandidates, 0, static_cast<std::int64_t>(positions.size())));
   std::partial_sort(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(k), positions.end(),
                     [](const layPosition& x, const layPosition& y) { return x.score > y.score; });
+  positions.resize(k);
+  return positions;
+}
+
+void labelCase::buildAlongLine(const std::vector<std::int32_t>& advances, std::int32_t width, std::int32_t height,
+                               const layVector& line, std::int32_t qualityWeight, std::int32_t centre,
+                               std::int32_t distanceWeight, std::int32_t maxCandidates, bool straight) {
+  const std::vector<layPosition> positions =
+      rankPositions(width, line, qualityWeight, centre, distanceWeight, maxCandidates);
+  const std::size_t k = positions.size();
   candidates.assign(k, candidate());
   for (std::size_t i = 0; i < k; ++i) {
     candidates[k - 1 - i].buildAlong(advances, height, line, positions[i], straight);

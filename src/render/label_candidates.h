@@ -92,6 +92,12 @@ class labelCase {
   labelCase(const labelCase&) = default;
   labelCase& operator=(const labelCase&) = default;
 
+  // The positions along `line` of a text `width` wide, each scored
+  // quality x qualityWeight - |position - (centre - width / 2)| x
+  // distanceWeight; the best maxCandidates of them, best first.
+  static std::vector<layPosition> rankPositions(std::int32_t width, const layVector& line, std::int32_t qualityWeight,
+                                                std::int32_t centre, std::int32_t distanceWeight,
+                                                std::int32_t maxCandidates);
   // Replaces the candidates by those along `line`: each position scored
   // quality x qualityWeight - |position - (centre - width / 2)| x
   // distanceWeight, the best maxCandidates of them built, the best last.

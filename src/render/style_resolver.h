@@ -19,6 +19,7 @@
 
 #include "mapdata/Convert.h"
 #include "mapdata/Lookup.h"
+#include "render/label_texts.h"
 
 class AtlasTree;
 
@@ -26,17 +27,8 @@ namespace magma {
 struct MpvIdsEx;
 }
 
-class StyleResolver : public tie_deps::Lookup {
+class StyleResolver : public tie_deps::Lookup, public crust::LabelTexts {
  public:
-  // The id of no text.
-  static constexpr std::uint16_t kNone = 0xFFFF;
-  // Kinds of text ids, as the purposes of text drawers.
-  static constexpr std::int32_t kStreetName = 2;
-  static constexpr std::int32_t kHouseNumbers = 3;
-  static constexpr std::int32_t kRoadNumber = 4;
-  static constexpr std::int32_t kPointLabel = 5;
-  // The house-number texts kept per entity.
-  static constexpr std::size_t kHouseNumberTexts = 4;
   // trim empties the caches from this estimated size on.
   static constexpr std::int64_t kTrimSize = 100000;
 
@@ -54,18 +46,18 @@ class StyleResolver : public tie_deps::Lookup {
   // The entity's text id of the kind: kStreetName, kHouseNumbers,
   // kRoadNumber or kPointLabel; kNone when it has no such text; 0 for any
   // other kind. The lookup is bound on the first text query after a reset.
-  std::uint16_t textIdOf(std::int32_t kind, const magma::MpvIdsEx& entity);
+  std::uint16_t textIdOf(std::int32_t kind, const magma::MpvIdsEx& entity) override;
   // The text of an id of kind kStreetName, kRoadNumber or kPointLabel;
   // empty for other kinds and for ids not handed out.
-  const std::u16string& text(std::uint16_t id, std::int32_t kind) const;
+  const std::u16string& text(std::uint16_t id, std::int32_t kind) const override;
   // The four house-number texts of an id of kind kHouseNumbers (missing
   // ones empty); four empty texts for ids not handed out.
-  void houseNumberTexts(std::uint16_t id, std::array<std::u16string, kHouseNumberTexts>& out) const;
+  void houseNumberTexts(std::uint16_t id, std::array<std::u16string, kHouseNumberTexts>& out) const override;
 
   // Empties every cache once estimatedSize reaches kTrimSize. Ids handed
   // out before are meaningless afterwards, so the label layer trims only at
   // the start of a class, before it asks for ids.
-  void trim();
+  void trim() override;
   std::int64_t estimatedSize() const;
 
  private:

@@ -10,6 +10,7 @@
 #include "render/canvas.h"
 #include "render/draw_holder.h"
 #include "render/drawer_farm.h"
+#include "render/dynamite.h"
 #include "render/eclipse.h"
 #include "render/label_layer.h"
 #include "render/renderer_setup.h"
@@ -50,8 +51,12 @@ void ViewCore::setTilted(bool on) {
   raiseLevel();
 }
 
-void ViewCore::setLabelLayer(StyleResolver* resolver) {
-  if (resolver != nullptr || !labels_) return;
+void ViewCore::setLabelLayer(LabelTexts* texts) {
+  if (texts != nullptr) {
+    if (!labels_) installLabelLayer(std::make_unique<Dynamite>(setup_, *paint_, *texts));
+    return;
+  }
+  if (!labels_) return;
   labels_.reset();
   raiseLevel();
 }

@@ -27,7 +27,6 @@
 #include "mapdata/MpvData.h"
 #include "mapdata/ViewBase.h"
 
-class StyleResolver;
 
 namespace magma {
 class DataProvider;
@@ -47,6 +46,7 @@ namespace crust {
 
 class DrawHolder;
 class LabelLayer;
+class LabelTexts;
 
 class ViewCore : public magma::ViewBase {
  public:
@@ -68,11 +68,12 @@ class ViewCore : public magma::ViewBase {
   void setTilted(bool on);
   bool tilted() const;
 
-  // With a resolver and a label layer, nothing changes. With a resolver and
-  // none, labels stay off: the label placer is not part of this renderer
-  // yet. With null the layer is deleted (and the level rises to at least 3
-  // when there was one).
-  void setLabelLayer(StyleResolver* resolver);
+  // With texts and no label layer, makes a crust::Dynamite over the setup,
+  // the paint context and `texts` (not owned; it must outlive the layer) in
+  // the current view's mode; with texts and a layer, nothing changes. With
+  // null the layer is deleted. The level rises to at least 3 whenever the
+  // layer was made or deleted.
+  void setLabelLayer(LabelTexts* texts);
   // Takes `layer` as the label layer (replacing any), sets its mode for the
   // current view and raises the level to at least 3.
   void installLabelLayer(std::unique_ptr<LabelLayer> layer);

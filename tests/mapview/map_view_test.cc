@@ -14,6 +14,7 @@
 #include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
 #include "render/canvas.h"
+#include "render/dynamite.h"
 #include "render/font_pool.h"
 #include "render/renderer_setup.h"
 #include "render/view_core.h"
@@ -253,6 +254,8 @@ TEST_F(MapViewTest, ReloadAtlasAndScrolling) {
   build(nullProjection());
   setLargeScreenTest(nullptr);
   EXPECT_NE(imageFolder(*view_).find("large_set"), std::string::npos) << imageFolder(*view_);
+  // The view labels its frames through the label placer's layer.
+  EXPECT_NE(dynamic_cast<crust::Dynamite*>(core().labelLayer()), nullptr);
   ASSERT_TRUE(view_->setViewportSize(600, 600));
   ASSERT_TRUE(view_->zoomTo(MapView::kZoomDetailed, nullptr, nullptr, 0, kMissingPoint));
   EXPECT_EQ(view_->reloadAtlas(*atlas_, *style_), 3);

@@ -15,6 +15,8 @@
 #include "render/accessor.h"
 #include "render/accessor_horizon.h"
 #include "render/draw_holder.h"
+#include "render/dynamite.h"
+#include "render/label_text_table.h"
 #include "render/paint_fixture.h"
 #include "render/recording_label_layer.h"
 #include "render/renderer_setup.h"
@@ -347,6 +349,20 @@ TEST(ViewCoreTest, LabelLayerChangesRaiseTheLevelUnlessNothingChanges) {
   rig.core.setLabelLayer(nullptr);
   EXPECT_EQ(rig.core.labelLayer(), nullptr);
   EXPECT_EQ(rig.core.redrawLevel(), 3);
+}
+
+TEST(ViewCoreTest, TextsMakeTheLabelPlacerLayerInTheViewsMode) {
+  CoreRig rig(32, 32);
+  rig.core.setTilted(true);
+  rig.core.setRedrawLevel(0);
+  LabelTextTable texts;
+  rig.core.setLabelLayer(&texts);
+  auto* layer = dynamic_cast<Dynamite*>(rig.core.labelLayer());
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->mode(), LabelLayer::kTilted);
+  EXPECT_EQ(rig.core.redrawLevel(), 3);
+  rig.core.setTilted(false);
+  EXPECT_EQ(layer->mode(), LabelLayer::kFlat);
 }
 
 // Four categories drawn in the setup's order: line 5000, area 5001, line

@@ -1,6 +1,7 @@
 // map-render --atlas A --style S [--size WxH] [--recipe R] [--zoom Z]
 //            [--centre x,y] [--level N] [--tilted] [--entities SCENE]
-//            [--hit x,y [--kind K]] [--tours T] --out F.png
+//            [--hit x,y [--kind K]] [--tours T] [--no-labels]
+//            [--dump-labels F.json] --out F.png
 //
 // Loads the renderer setup, a category set and a data provider over the
 // atlas and style, a memory canvas and a frame core. The projection is R
@@ -15,6 +16,9 @@
 // "category C class K sheet S plot P entity E", for kind K (0, the default:
 // icons, lines, then areas; 2, 3, 4 one kind). With --tours the tour script
 // T (tour_script.h) runs over the view's tours before that draw.
+// A scene's frame is labelled with the scene's own label texts (unless
+// --no-labels); --dump-labels writes the placed labels' fragments
+// (label_dump.h).
 #include "map_frame.h"
 
 #include <cstdio>
@@ -26,11 +30,14 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "label_dump.h"
 #include "map_session.h"
 #include "mapdata/EntityHolder.h"
 #include "render/accessor_tour.h"
 #include "render/canvas.h"
 #include "render/draw_holder.h"
+#include "render/dynamite.h"
+#include "render/label_text_table.h"
 #include "render/renderer_setup.h"
 #include "render/tour_list.h"
 #include "render/view_core.h"
@@ -41,7 +48,8 @@ namespace ambrel_dev {
 
 const char kMapFrameUsage[] =
     "       map-render --atlas A --style S [--size WxH] [--recipe R] [--zoom Z] [--centre x,y] [--level N]\n"
-    "                  [--tilted] [--entities SCENE] [--hit x,y [--kind K]] [--tours T] --out F.png\n";
+    "                  [--tilted] [--entities SCENE] [--hit x,y [--kind K]] [--tours T] [--no-labels]\n"
+    "                  [--dump-labels F.json] --out F.png\n";
 
 namespace {
 
@@ -51,6 +59,8 @@ struct FrameOptions {
   std::string out;
   std::string scene;
   std::string tours;
+  std::string labelDump;
+  bool labels = true;
   std::string recipe = "[Miller(0)]";
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -84,6 +94,10 @@ bool parseFrameOptions(const Arguments& arguments, FrameOptions& o) {
       o.tilted = true;
       continue;
     }
+    if (a == "--no-labels") {
+      o.labels = false;
+      continue;
+    }
     if (i + 1 >= arguments.size()) return false;
     const std::string& v = arguments[++i];
     TmPoint<int> pair{};
@@ -96,6 +110,8 @@ bool parseFrameOptions(const Arguments& arguments, FrameOptions& o) {
       o.out = v;
     } else if (a == "--entities") {
       o.scene = v;
+    } else if (a == "--dump-labels") {
+      o.labelDump = v;
     } else if (a == "--tours") {
       o.tours = v;
     } else if (a == "--recipe") {
@@ -147,13 +163,13 @@ bool loadScene(const std::string& path, SceneFile& scene) {
 // Each scene category becomes an in-memory source of the provider (on the
 // scene's sheet numbers, 1 by default: the "user" data set) and a holder of
 // the scene's kind in the core.
-void putScene(SceneFile& scene, MapSession& map, crust::ViewCore& core) {
+void putScene(SceneFile& scene, MapSession& map, crust::ViewCore& core, crust::LabelTextTable& labels) {
   for (SceneCategory& category : scene.categories) {
     const auto id = static_cast<std::uint16_t>(category.id);
     map.provider.addUserEntityHolder(id, category.kind);
     core.dropCategory(id);
     core.addCategory(id, category.kind);
-    addSceneEntities(category, *map.provider.findProviderByCategory(id));
+    addSceneEntities(category, *map.provider.findProviderByCategory(id), &labels);
   }
 }
 
@@ -168,6 +184,7 @@ int renderFrame(const FrameOptions& o) {
   ptolemaios::MemoryCanvas canvas;
   ptolemaios::TourList tours(setup.pool());
   ptolemaios::AccessorTour tourPainter(tours);
+  crust::LabelTextTable labels;
   crust::ViewCore core(map.provider, canvas, setup);
 
   const std::int32_t width = o.width != 0 ? o.width : (scene.width != 0 ? scene.width : 640);
@@ -176,7 +193,10 @@ int renderFrame(const FrameOptions& o) {
   core.setViewportSize(width, height);
   core.setViewState(o.centre, o.zoom.value_or(core.maximumScale()), std::nullopt);
   core.rebuildHolders(false);
-  if (!o.scene.empty()) putScene(scene, map, core);
+  if (!o.scene.empty()) {
+    putScene(scene, map, core, labels);
+    if (o.labels) core.setLabelLayer(&labels);
+  }
   if (o.tilted) core.setTilted(true);
   if (!o.tours.empty()) {
     core.addAccessor(&tourPainter);
@@ -197,6 +217,16 @@ int renderFrame(const FrameOptions& o) {
     for (const magma::MpvIdsEx& h : hits) {
       std::printf("category %u class %u sheet %u plot %u entity %u\n", h.category, h.modelClass, h.sheet, h.plot,
                   h.entity);
+    }
+  }
+  if (!o.labelDump.empty()) {
+    const auto* layer = dynamic_cast<const crust::Dynamite*>(core.labelLayer());
+    const std::string json = layer != nullptr ? labelDumpJson(layer->placer()) : "{\"fragments\": []}\n";
+    std::ofstream dump(o.labelDump, std::ios::binary);
+    dump << json;
+    if (!dump.flush()) {
+      std::fprintf(stderr, "map-render: cannot write %s\n", o.labelDump.c_str());
+      return 1;
     }
   }
   if (!canvas.writePng(o.out)) {

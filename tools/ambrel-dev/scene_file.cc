@@ -161,15 +161,31 @@ bool points(const Json* value, std::vector<TmPoint<int>>& out) {
   return true;
 }
 
+// A string member into `out`; true, leaving `out`, when it is missing.
+bool optionalText(const Json* value, std::u16string& out) {
+  if (value == nullptr) return true;
+  if (value->type != Json::kString) return false;
+  out = platform::utf8ToUtf16(value->text);
+  return true;
+}
+
 bool entity(const Json& value, SceneEntity& out) {
   if (value.type != Json::kObject || !integer(value.member("class"), 0, 255, out.modelClass) ||
       !points(value.member("points"), out.points)) {
     return false;
   }
   if (value.member("sheet") != nullptr && !integer(value.member("sheet"), 0, 0xFFFF, out.sheet)) return false;
-  if (const Json* text = value.member("text")) {
-    if (text->type != Json::kString) return false;
-    out.text = platform::utf8ToUtf16(text->text);
+  crust::LabelTextTable::EntityTexts& labels = out.labels;
+  if (!optionalText(value.member("text"), out.text) || !optionalText(value.member("name"), labels.streetName) ||
+      !optionalText(value.member("number"), labels.roadNumber) ||
+      !optionalText(value.member("label"), labels.pointLabel)) {
+    return false;
+  }
+  if (const Json* houses = value.member("houses")) {
+    if (houses->type != Json::kArray || houses->items.size() > labels.houseNumbers.size()) return false;
+    for (std::size_t i = 0; i < houses->items.size(); ++i) {
+      if (!optionalText(&houses->items[i], labels.houseNumbers[i])) return false;
+    }
   }
   return true;
 }
@@ -239,7 +255,7 @@ bool readScene(const std::string& text, SceneFile& scene, std::string& error) {
   return true;
 }
 
-void addSceneEntities(SceneCategory& category, magma::MpvEntities& store) {
+void addSceneEntities(SceneCategory& category, magma::MpvEntities& store, crust::LabelTextTable* labels) {
   std::uint16_t number = 0;
   for (SceneEntity& e : category.entities) {
     magma::MpvData record;
@@ -252,6 +268,7 @@ void addSceneEntities(SceneCategory& category, magma::MpvEntities& store) {
     record.pointCount = static_cast<std::int32_t>(e.points.size());
     record.text = e.text.c_str();
     store.addEntity(record, false);
+    if (labels != nullptr) labels->add(record, e.labels);
   }
 }
 

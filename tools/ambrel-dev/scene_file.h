@@ -4,13 +4,19 @@
 //   {"width": W, "height": H,
 //    "categories": [{"id": C, "kind": K,
 //                    "entities": [{"class": N, "sheet": S,
-//                                  "points": [[x, y], ...], "text": "..."}]}],
+//                                  "points": [[x, y], ...], "text": "...",
+//                                  "name": "...", "number": "...",
+//                                  "houses": ["...", "...", "...", "..."],
+//                                  "label": "..."}]}],
 //    "arrows": [{"points": [[x, y], ...], "width": W, "colour": "RRGGBB",
 //                "opacity": A}]}
 //
 // Categories come in drawing order, each with its geometry kind (1 text,
 // 2 icon, 3 line, 4 area). Points are screen pixels for the paint mode.
-// "text", "sheet" and "arrows" may be left out.
+// "name" (street name), "number" (road number), "houses" (up to four house
+// numbers: two at the line's start, two at its end) and "label" (the text
+// beside a point) are the entity's label texts. Everything but "class" and
+// "points" may be left out.
 #ifndef AMBREL_TOOLS_AMBREL_DEV_SCENE_FILE_H_
 #define AMBREL_TOOLS_AMBREL_DEV_SCENE_FILE_H_
 
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "foundation/tm_point.h"
+#include "render/label_text_table.h"
 
 namespace magma {
 class MpvEntities;
@@ -31,6 +38,7 @@ struct SceneEntity {
   std::int32_t sheet = 1;
   std::vector<TmPoint<int>> points;
   std::u16string text;
+  crust::LabelTextTable::EntityTexts labels;
 };
 
 struct SceneCategory {
@@ -58,8 +66,9 @@ struct SceneFile {
 bool readScene(const std::string& text, SceneFile& scene, std::string& error);
 
 // Adds the category's entities to `store` as records of its id and kind,
-// numbered from 1 in scene order; their points and texts are copied.
-void addSceneEntities(SceneCategory& category, magma::MpvEntities& store);
+// numbered from 1 in scene order; their points and texts are copied. With
+// `labels`, the entities' label texts go there under the same ids.
+void addSceneEntities(SceneCategory& category, magma::MpvEntities& store, crust::LabelTextTable* labels = nullptr);
 
 }  // namespace ambrel_dev
 

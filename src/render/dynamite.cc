@@ -1,0 +1,156 @@
+#include "render/dynamite.h"
+
+#include <algorithm>
+#include <array>
+
+#include "foundation/geometry/polyline.h"
+#include "foundation/geometry/vector_unitor.h"
+#include "mapdata/MpvData.h"
+#include "render/drawer.h"
+#include "render/drawer_farm.h"
+#include "render/eclipse.h"
+#include "render/label_texts.h"
+#include "render/paver.h"
+#include "render/paver_drawer.h"
+#include "render/renderer_setup.h"
+
+namespace crust {
+
+Dynamite::Dynamite(ptolemaios::RendererSetup& setup, ptolemaios::Eclipse& paint, LabelTexts& texts)
+    : setup_(setup),
+      paint_(paint),
+      texts_(texts),
+      placer_(std::make_unique<laytext::paver>()),
+      unitor_(std::make_unique<geometry::VectorUnitor>()) {
+  unitor_->tolerance = kUnitorTolerance;
+  placer_->setParam(laytext::paver::kOncePerName, 0);
+  placer_->setParam(laytext::paver::kOnceLift, 0);
+}
+
+Dynamite::~Dynamite() { reset(); }
+
+void Dynamite::setMode(std::int32_t mode) {
+  mode_ = mode;
+  if (mode == kFlat) {
+    placer_->setParam(laytext::paver::kOncePerName, 0);
+    placer_->setParam(laytext::paver::kOnceLift, 0);
+  } else if (mode == kTilted) {
+    placer_->setParam(laytext::paver::kOncePerName, 1);
+    placer_->setParam(laytext::paver::kOnceLift, 24);
+  }
+}
+
+void Dynamite::reset() {
+  // The placer refers to the cached drawers: it forgets first.
+  placer_->reset();
+  unitor_->reset(true);
+  candidates_.clear(true);
+  streetNameDrawer_ = houseNumberDrawer_ = roadNumberDrawer_ = horizontalTextDrawer_ = nullptr;
+  drawerCache_.clear();
+}
+
+void Dynamite::beginFrame(const geometry::Box& labelRect) {
+  placer_->beginFrame(labelRect);
+  unitor_->reset(false);
+}
+
+PaverDrawer* Dynamite::labelDrawerFor(ptolemaios::DrawerFarm& farm, std::int32_t modelClass, std::int32_t purpose,
+                                      std::int32_t zoom) {
+  const ptolemaios::Drawer* style = farm.drawerFor(modelClass, ptolemaios::drawer_kind::kText, purpose);
+  if (style == nullptr) return nullptr;
+  std::unique_ptr<PaverDrawer>& cached = drawerCache_[style];
+  if (!cached) cached = std::make_unique<PaverDrawer>(*this, *style);
+  cached->selectStep(zoom);
+  return cached.get();
+}
+
+bool Dynamite::beginClass(std::uint16_t category, std::uint8_t modelClass, std::int32_t zoom) {
+  streetNameDrawer_ = houseNumberDrawer_ = roadNumberDrawer_ = horizontalTextDrawer_ = nullptr;
+  ptolemaios::DrawerFarm* farm = setup_.farmOf(category);
+  if (farm != nullptr) {
+    farm->beginFrame(zoom);
+    namespace purpose = ptolemaios::drawer_purpose;
+    streetNameDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kStreetName, zoom);
+    houseNumberDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kHouseNumber, zoom);
+    roadNumberDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kRoadNumber, zoom);
+    horizontalTextDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kHorizontalText, zoom);
+  }
+  texts_.trim();
+  candidates_.clear(false);
+  return streetNameDrawer_ != nullptr || houseNumberDrawer_ != nullptr || roadNumberDrawer_ != nullptr ||
+         horizontalTextDrawer_ != nullptr;
+}
+
+std::int32_t Dynamite::pushCandidate(const magma::MpvData& entity) {
+  candidates_.append({0, &entity});
+  return static_cast<std::int32_t>(candidates_.count());
+}
+
+void Dynamite::endClass() {
+  if (candidates_.empty()) return;
+  const std::int32_t kind = candidates_[0].entity->geometryKind;
+  if (kind == magma::kKindIcon) {
+    layoutPointLabels();
+  } else if (kind == magma::kKindLine) {
+    layoutLineLabels();
+  }
+}
+
+void Dynamite::layoutPointLabels() {
+  if (horizontalTextDrawer_ == nullptr) return;
+  for (const OneDato& candidate : candidates_) {
+    const magma::MpvData& entity = *candidate.entity;
+    const std::uint16_t id = texts_.textIdOf(LabelTexts::kPointLabel, entity);
+    if (id == LabelTexts::kNone || entity.pointCount == 0) continue;
+    placer_->placePointLabel(*horizontalTextDrawer_, texts_.text(id, LabelTexts::kPointLabel), entity.points[0]);
+  }
+}
+
+void Dynamite::layoutLineLabels() {
+  if (streetNameDrawer_ != nullptr) layoutNamedRuns(LabelTexts::kStreetName, *streetNameDrawer_, false);
+  if (roadNumberDrawer_ != nullptr) layoutNamedRuns(LabelTexts::kRoadNumber, *roadNumberDrawer_, true);
+  if (houseNumberDrawer_ != nullptr) layoutHouseNumbers();
+}
+
+void Dynamite::layoutNamedRuns(std::int32_t kind, PaverDrawer& drawer, bool atMiddles) {
+  for (OneDato& candidate : candidates_) candidate.key = texts_.textIdOf(kind, *candidate.entity);
+  std::sort(candidates_.begin(), candidates_.end(),
+            [](const OneDato& a, const OneDato& b) { return a.key < b.key; });
+  const OneDato* run = candidates_.begin();
+  while (run != candidates_.end() && run->key != LabelTexts::kNone) {
+    const std::uint16_t key = run->key;
+    unitor_->reset(false);
+    for (; run != candidates_.end() && run->key == key; ++run) {
+      unitor_->addPolyline(run->entity->points, static_cast<std::uint32_t>(run->entity->pointCount));
+    }
+    unitor_->unite();
+    if (atMiddles) {
+      placer_->placeAtLineMiddles(drawer, texts_.text(key, kind), *unitor_);
+    } else {
+      placer_->placeLineName(drawer, texts_.text(key, kind), *unitor_);
+    }
+    unitor_->reset(false);
+  }
+}
+
+void Dynamite::layoutHouseNumbers() {
+  std::array<std::u16string, LabelTexts::kHouseNumberTexts> numbers;
+  for (const OneDato& candidate : candidates_) {
+    const magma::MpvData& entity = *candidate.entity;
+    const std::uint16_t id = texts_.textIdOf(LabelTexts::kHouseNumbers, entity);
+    if (id == LabelTexts::kNone) continue;
+    texts_.houseNumberTexts(id, numbers);
+    placer_->placeEndTexts(*houseNumberDrawer_, numbers,
+                           geometry::VectorC(entity.points, static_cast<std::uint32_t>(entity.pointCount)));
+  }
+}
+
+void Dynamite::draw() { placer_->drawAll(); }
+
+void Dynamite::selectDrawer(PaverDrawer* drawer) { paint_.setDrawer(drawer); }
+
+void Dynamite::drawText(std::u16string_view text, TmPoint<int> start, TmPoint<int> direction) {
+  paint_.drawLabel(text, start, &direction);
+}
+
+}  // namespace crust

@@ -1,0 +1,268 @@
+#include "render/paver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/geometry/vector.h"
+#include "foundation/geometry/vector_unitor.h"
+#include "platform/text_codec.h"
+#include "render/text_category.h"
+
+namespace {
+
+using laytext::paver;
+using laytext_engine::fragment;
+using laytext_engine::labelCase;
+using P = TmPoint<int>;
+
+// A text category of fixed advances (26.6) that writes its drawing calls
+// into a shared log. Each growth step takes one pixel off the advance.
+class FixedCategory : public laytext::category {
+ public:
+  FixedCategory(std::string name, std::vector<std::string>& log, std::int32_t advance = 640)
+      : name_(std::move(name)), log_(&log), advance_(advance) {}
+
+  std::int32_t lineHeight() override { return 12 * 64; }
+  std::int32_t textWidth(std::u16string_view text) override {
+    return static_cast<std::int32_t>(text.size()) * advance_;
+  }
+  std::int32_t charWidth(char16_t) override { return advance_; }
+  std::int32_t textGap() override { return gap; }
+  std::int32_t haloX() override { return halo; }
+  std::int32_t haloY() override { return 0; }
+  bool canGrow() override { return grownSteps < maxSteps; }
+  void grow() override {
+    ++grownSteps;
+    advance_ -= 64;
+    name_ += "+";
+  }
+  std::unique_ptr<laytext::category> clone() override {
+    ++*clones;
+    return std::make_unique<FixedCategory>(*this);
+  }
+  void place(const geometry::Box&) override { log_->push_back("place " + name_); }
+  void drawText(std::u16string_view text, P from, P to) override {
+    log_->push_back("draw " + name_ + " " + platform::utf16ToUtf8(text) + " " + std::to_string(from.x) + "," +
+                    std::to_string(from.y) + " " + std::to_string(to.x) + "," + std::to_string(to.y));
+  }
+  void touch() override { log_->push_back("touch " + name_); }
+
+  std::int32_t gap = 0;
+  std::int32_t halo = 0;
+  std::int32_t maxSteps = 0;
+  std::int32_t grownSteps = 0;
+  std::shared_ptr<std::int32_t> clones = std::make_shared<std::int32_t>(0);
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
+  std::int32_t advance_;
+};
+
+// One polyline per slot.
+class Lines : public geometry::VectorUnitor {
+ public:
+  Lines(std::initializer_list<std::vector<P>> lines) {
+    for (const std::vector<P>& line : lines) {
+      if (line.empty()) {
+        slots_.push_back(std::make_unique<geometry::VectorC>());
+      } else {
+        addPolyline(line.data(), static_cast<std::uint32_t>(line.size()));
+      }
+    }
+  }
+};
+
+// The placed labels of `kind` as "text ax,ay-bx,by" of their first and last
+// fragments.
+std::vector<std::string> labelsOf(const paver& placer, laytext::category& kind) {
+  std::vector<std::string> out;
+  auto at = placer.placed().find(&kind);
+  if (at == placer.placed().end()) return out;
+  for (const labelCase& label : at->second) {
+    const std::vector<fragment>& pieces = label.current().fragments;
+    if (pieces.empty()) {
+      out.push_back(platform::utf16ToUtf8(label.text) + " none");
+      continue;
+    }
+    const fragment& a = pieces.front();
+    const fragment& b = pieces.back();
+    out.push_back(platform::utf16ToUtf8(label.text) + " " + std::to_string(a.ax) + "," + std::to_string(a.ay) + "-" +
+                  std::to_string(b.bx) + "," + std::to_string(b.by));
+  }
+  return out;
+}
+
+struct PaverTest : ::testing::Test {
+  PaverTest() { placer.beginFrame({0, 0, 2000, 1000}); }
+
+  std::vector<std::string> log;
+  FixedCategory names{"names", log};
+  paver placer;
+};
+
+TEST_F(PaverTest, LineNamesRepeatAlongLongLinesOrGoThroughTheFallbackChain) {
+  // Ten units of 10 pixels: 100 wide; repeatGap 300.
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::int32_t length;
+    std::vector<std::string> placed;
+  } cases[] = {
+      {"two copies centred at 250 and 750", u"Abcdefghij", 1000, {"Abcdefghij 200,100-300,100", "Abcdefghij 700,100-800,100"}},
+      {"one copy at the middle", u"Abcdefghij", 300, {"Abcdefghij 100,100-200,100"}},
+      {"width + 6 fits", u"Mill Street", 116, {"Mill Street 5,100-115,100"}},
+      {"width + 5 goes to the abbreviation", u"Mill Street", 115, {"Mill St 20,100-90,100"}},
+  };
+  for (const Case& c : cases) {
+    placer.beginFrame({0, 0, 2000, 1000});
+    placer.placeLineName(names, c.text, Lines{{{0, 100}, {c.length, 100}}});
+    EXPECT_EQ(labelsOf(placer, names), c.placed) << c.what;
+  }
+}
+
+TEST_F(PaverTest, FallbackChainEndsAtTheFirstStageThatTries) {
+  // Without the chain a name too long is dropped untried.
+  placer.setParam(paver::kFallbackChain, 0);
+  names.maxSteps = 3;
+  placer.placeLineName(names, u"Mill Street", Lines{{{0, 100}, {60, 100}}});
+  EXPECT_TRUE(placer.placed().empty());
+  EXPECT_EQ(*names.clones, 0);
+  placer.setParam(paver::kFallbackChain, 1);
+
+  // A fitting abbreviation that collides ends the chain: no variant tried.
+  placer.placePointLabel(names, u"Blocker", {50, 100});
+  placer.placeLineName(names, u"Mill Street", Lines{{{0, 100}, {100, 100}}});
+  EXPECT_EQ(labelsOf(placer, names), std::vector<std::string>{"Blocker 15,100-85,100"});
+  EXPECT_EQ(*names.clones, 0);
+}
+
+TEST_F(PaverTest, TwoLinesGoAboveAndBelowAndAHalfPlacedNameIsDroppedButBlocks) {
+  // "Abcde Fghij" (110) does not fit 100 pixels, has no abbreviation and
+  // splits into two lines of 50, shifted 6 pixels up and down.
+  names.maxSteps = 3;
+  placer.placeLineName(names, u"Abcde Fghij", Lines{{{0, 100}, {100, 100}}});
+  EXPECT_EQ(labelsOf(placer, names), (std::vector<std::string>{"Abcde 25,94-75,94", "Fghij 25,106-75,106"}));
+  // Right to left the first line still goes on top.
+  placer.beginFrame({0, 0, 2000, 1000});
+  placer.placeLineName(names, u"Abcde Fghij", Lines{{{100, 100}, {0, 100}}});
+  EXPECT_EQ(labelsOf(placer, names).front(), "Abcde 25,94-75,94");
+  EXPECT_EQ(*names.clones, 0);
+
+  // A label where the second line would go: the first is dropped from the
+  // drawing but still blocks its space, and no variant is tried.
+  placer.beginFrame({0, 0, 2000, 1000});
+  placer.placePointLabel(names, u"Xxxxxxxxxx", {50, 110});
+  placer.placeLineName(names, u"Abcde Fghij", Lines{{{0, 100}, {100, 100}}});
+  placer.placePointLabel(names, u"Y", {50, 94});
+  EXPECT_EQ(labelsOf(placer, names), std::vector<std::string>{"Xxxxxxxxxx 0,110-100,110"});
+  EXPECT_EQ(*names.clones, 0);
+}
+
+TEST_F(PaverTest, NamesNeedingEqualGrowthShareOneVariantAndAreDrawnUnderIt) {
+  names.maxSteps = 3;
+  // 100 wide on 95 pixels: two steps (80 wide) fit; on 96 one step does.
+  placer.placeLineName(names, u"Abcdefghij", Lines{{{0, 100}, {95, 100}}});
+  placer.placeLineName(names, u"Klmnopqrst", Lines{{{0, 300}, {95, 300}}});
+  placer.placeLineName(names, u"Uvwxyzabcd", Lines{{{0, 500}, {96, 500}}});
+  // "Mill Street" on 60 pixels: neither the abbreviation (70), the two
+  // lines ("Street", 60) nor three steps (77) fit; the abbreviation after
+  // three steps (49) does.
+  placer.placeLineName(names, u"Mill Street", Lines{{{0, 700}, {60, 700}}});
+  EXPECT_EQ(*names.clones, 4);
+  EXPECT_TRUE(labelsOf(placer, names).empty());
+
+  placer.drawAll();
+  std::vector<std::string> places;
+  for (const std::string& line : log) {
+    if (line.rfind("place ", 0) == 0 || line.rfind("touch ", 0) == 0) places.push_back(line);
+  }
+  // Variants are keyed by their own identity: the order among them is any.
+  std::sort(places.begin(), places.end());
+  EXPECT_EQ(places, (std::vector<std::string>{"place names+", "place names++", "place names+++", "touch names+",
+                                              "touch names++", "touch names+++"}));
+  std::string drawn;
+  for (const std::string& line : log) {
+    if (line.rfind("draw names++ ", 0) == 0) drawn += line.substr(13, 4) + " ";
+    if (line.rfind("draw names+++ ", 0) == 0) drawn += line.substr(14) + " ";
+  }
+  EXPECT_NE(drawn.find("Abcd"), std::string::npos);
+  EXPECT_NE(drawn.find("Klmn"), std::string::npos);
+  EXPECT_NE(drawn.find("Mill St "), std::string::npos);
+  // Each category is opened, drawn and closed in one go.
+  for (std::size_t i = 0; i + 1 < log.size(); ++i) {
+    if (log[i].rfind("place ", 0) == 0) {
+      EXPECT_EQ(log[i + 1].rfind("draw " + log[i].substr(6) + " ", 0), 0u) << log[i];
+    }
+  }
+}
+
+TEST_F(PaverTest, OncePerNamePlacesEachNameOnceAboveItsFirstLine) {
+  placer.setParam(paver::kOncePerName, 1);
+  placer.setParam(paver::kOnceLift, 24);
+  placer.placeLineName(names, u"Abcdefghij", Lines{{}, {{0, 100}, {200, 100}}, {{0, 300}, {400, 300}}});
+  placer.placeLineName(names, u"Abcdefghij", Lines{{{0, 600}, {400, 600}}});
+  placer.placeLineName(names, u"Klm", Lines{{{0, 10}, {100, 10}}});
+  EXPECT_EQ(labelsOf(placer, names), (std::vector<std::string>{"Abcdefghij 100,76-200,76", "Klm 50,10-80,10"}));
+
+  // A name whose first attempt failed is not tried again in the frame.
+  placer.beginFrame({0, 0, 2000, 1000});
+  placer.placePointLabel(names, u"Blocker", {135, 76});
+  placer.placeLineName(names, u"Abcdefghij", Lines{{{0, 100}, {200, 100}}});
+  placer.placeLineName(names, u"Abcdefghij", Lines{{{0, 600}, {400, 600}}});
+  EXPECT_EQ(labelsOf(placer, names), std::vector<std::string>{"Blocker 100,76-170,76"});
+}
+
+TEST_F(PaverTest, HorizontalLabelsStartFromTheirPointsOrLineMiddles) {
+  names.halo = 128;  // 2 pixels
+  // "Abcd" is 40 wide, 44 with its halo.
+  placer.placePointLabel(names, u"Abcd", {100, 50});
+  placer.placeAtLineMiddles(names, u"A1", Lines{{{0, 200}, {200, 200}}, {}, {{0, 300}, {100, 300}, {100, 400}}});
+  EXPECT_EQ(labelsOf(placer, names),
+            (std::vector<std::string>{"Abcd 80,50-124,50", "A1 98,200-122,200", "A1 98,300-122,300"}));
+}
+
+TEST_F(PaverTest, EndTextsNeedRoomForBothEndsAndSitOnEitherSide) {
+  // Texts of 20 pixels: e = d = 24.
+  struct Case {
+    const char* what;
+    std::int32_t gap;
+    std::int32_t length;
+    std::array<std::u16string, 4> texts;
+    std::vector<std::int32_t> ys;  // of the labels placed, in order
+  } cases[] = {
+      {"1.2 w0 + 1.2 w2 exceeds the length", 0, 47, {u"12", u"14", u"97", u"99"}, {}},
+      {"and with twice the gap", 128, 51, {u"12", u"14", u"97", u"99"}, {}},
+      {"all four, 2 pixels off their neighbours", 128, 52, {u"12", u"14", u"97", u"99"}, {108, 92, 108, 92}},
+      // Without a text gap the pieces' rectangles touch along the line, and
+      // touching sides count as overlapping: t1 and t3 give way to t0, t2.
+      {"t0 and t2 on one side", 0, 48, {u"12", u"14", u"97", u"99"}, {106, 106}},
+      {"an empty partner is skipped", 0, 48, {u"", u"14", u"97", u""}, {94, 106}},
+  };
+  for (const Case& c : cases) {
+    placer.beginFrame({0, 0, 2000, 1000});
+    names.gap = c.gap;
+    placer.placeEndTexts(names, c.texts, geometry::Vector(2, {0, 100, c.length, 100}));
+    std::vector<std::int32_t> ys;
+    auto at = placer.placed().find(&names);
+    if (at != placer.placed().end()) {
+      for (const labelCase& label : at->second) ys.push_back(label.current().fragments.at(0).ay);
+    }
+    EXPECT_EQ(ys, c.ys) << c.what;
+  }
+}
+
+TEST_F(PaverTest, ParametersOutsideTheTableAreIgnored) {
+  for (std::int32_t index : {-1, 15, 1000}) placer.setParam(index, 7);
+  paver fresh;
+  for (std::int32_t i = 0; i < paver::kParamCount; ++i) EXPECT_EQ(placer.param(i), fresh.param(i)) << i;
+  placer.setParam(paver::kRepeatGap, 7);
+  EXPECT_EQ(placer.param(paver::kRepeatGap), 7);
+}
+
+}  // namespace
