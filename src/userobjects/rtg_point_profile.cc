@@ -1,0 +1,400 @@
+#include "userobjects/rtg_point_profile.h"
+
+#include <utility>
+
+#include "userobjects/attribute.h"
+#include "userobjects/object.h"
+#include "userobjects/tube.h"
+
+using kanagom::attribute;
+using kanagom::usrObject;
+
+namespace {
+
+const kanagom::profile::attrTableEntry kAttributes[] = {
+    {"source_dbs_data", 25, nullptr, u"Original data to be highlighted", -1, nullptr, 0, nullptr, 0},
+    {"source_mpv_data", 27, nullptr, u"Original data to be highlighted", -1, nullptr, 0, nullptr, 0},
+    {"conversion", 8, nullptr, u"Effector data conversion name (XXX->MPV)", 16, nullptr, 0, nullptr, 0},
+    {"rtg_points_set_name", 9, nullptr, u"Routing points set name", 128, nullptr, 0, nullptr, 1},
+    {"unsnapped_coordinate", 10, nullptr, u"Original unsnapped coordinate", -1, nullptr, 0, nullptr, 1},
+    {"prefered_direction", 2, nullptr, u"Snap to edge with prefered direction", -1, nullptr, 0, u"2147483647", 0},
+    {"type", 7, u"Type", u"Routing point type", 16, "departure,waypoint,destination,home,invalid", 0, nullptr, 1},
+    {"turn_back_disabled", 5, nullptr, u"Drive through or turn back enabled waypoint", -1, nullptr, 0, u"0", 1},
+    {"town", 9, nullptr, u"Routing point town location", 64, nullptr, 0, nullptr, 0},
+    {"order", 1, nullptr, u"Waypoint order", -1, nullptr, 0, u"4294967295", 1},
+    {"pause", 1, nullptr, u"Waypoint pause in minutes", -1, nullptr, 0, u"0", 1},
+    {"nearest_edge_map_id", 1, nullptr, u"Nearest edge map id", -1, nullptr, 0, u"0", 0},
+    {"nearest_edge_parcell_id", 1, nullptr, u"Nearest edge parcell id", -1, nullptr, 0, u"0", 0},
+    {"nearest_edge_edge_id", 1, nullptr, u"Nearest edge edge id", -1, nullptr, 0, u"0", 0},
+    {"nearest_edge_line_model_id", 1, nullptr, u"Nearest edge line map model id", -1, nullptr, 0, u"0", 0},
+    {"edge_coordinates_part1", 21, nullptr, u"Edge coordinates from one end to the snapped position", -1, nullptr, 0,
+     nullptr, 0},
+    {"edge_coordinates_part2", 21, nullptr, u"Edge coordinates from the other end to the snapped position", -1,
+     nullptr, 0, nullptr, 0},
+    {"ratio_part1_to_whole", 6, nullptr, u"First edge part length to whole edge length ratio", -1, nullptr, 0, u"0.0",
+     0},
+    {"passed", 5, nullptr, u"Departure, waypoint or destination passed", -1, nullptr, 0, u"0", 1},
+    {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
+};
+
+const kanagom::profile::actTableEntry kActions[] = {
+    {"set_rtg_points_set_name", nullptr, u"Set routing points set name", u"Set routing points set name"},
+    {"set_type", nullptr, u"Set type", u"Set routing point type"},
+    {"set_turn_back_disabled", nullptr, u"Set turn back disabled", u"Set waypoint turn back disabled"},
+    {"set_unsnapped_coordinate", nullptr, u"Set unsnapped coordinate", u"Set routing point unsnapped coordinate"},
+    {"set_order", nullptr, u"Set waypoint order", u"Set waypoint order"},
+    {"move_rtg_point_backward", "EffectorMeat", u"Move waypoint backward",
+     u"Move waypoint backward before previous waypoint"},
+    {"move_rtg_point_forward", "EffectorMeat", u"Move waypoint forward",
+     u"Move waypoint forward behind following waypoint"},
+    {"set_passed", nullptr, u"Set passed flag", u"Set passed flag"},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const char16_t kHomeSet[] = u"__home";
+const char16_t kTempSet[] = u"__temp";
+constexpr std::uint32_t kHomeFill = 0xFFC0C0;
+constexpr std::int32_t kHomeMaxZoom = 4000;
+
+// The icon of a point type; empty for a type without one.
+std::u16string iconOf(const std::string& type) {
+  if (type == "departure") return u"routing-start.png";
+  if (type == "waypoint") return u"routing-waypoint.png";
+  if (type == "destination") return u"routing-end.png";
+  if (type == "home") return u"routing-home.png";
+  return {};
+}
+
+std::uint32_t idOf(const usrObject& object) { return object.attpByName("_id").valueUint(0); }
+
+// The pattern {"_id" = id}.
+usrObject byId(std::uint32_t id) {
+  usrObject pattern;
+  pattern.attrOrCreate("_id").setUint(id);
+  return pattern;
+}
+
+// The pattern of the routing points of a set, of one type when `type` is
+// not null.
+usrObject setPattern(const attribute& set, const char* type) {
+  usrObject pattern;
+  if (type != nullptr) pattern.attrOrCreate("type") = profileRtgPoint::typeAttribute(type);
+  pattern.attrOrCreate("_profile") = attribute::fromString("routing_point");
+  pattern.attrOrCreate("rtg_points_set_name") = set;
+  return pattern;
+}
+
+attribute setNameAttribute(const std::u16string& set) { return attribute::fromWstringTyped(set, 9); }
+
+// An argument object holding `value` as `name`.
+usrObject argument(const std::string& name, const attribute& value) {
+  usrObject args;
+  args.attrOrCreate(name) = value;
+  return args;
+}
+
+bool hasPosition(const usrObject& object) {
+  return object.hasAttribute("position") &&
+         object.attpByName("position").valueCoord(kMissingPoint) != kMissingPoint;
+}
+
+// The exchange sort: elements i < j are swapped when `after`(i, j).
+template <typename After>
+void exchangeSort(std::vector<usrObject>& list, After after) {
+  for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+    for (std::size_t j = i + 1; j < list.size(); ++j) {
+      if (after(list[i], list[j])) std::swap(list[i], list[j]);
+    }
+  }
+}
+
+}  // namespace
+
+profileRtgPoint::profileRtgPoint(kanagom::tube* engine)
+    : UserEntityCoreProfile(),
+      UserEntityIconAndTextProfile(engine, nullptr),
+      baseActionCount_(static_cast<std::int32_t>(actCount())) {
+  defineFromTable(kAttributes, kActions, true);
+  attrSetSerialisable(static_cast<std::uint32_t>(attrIndex("name")), false);
+  attrSetSerialisable(static_cast<std::uint32_t>(attrIndex("description")), false);
+  attrSetUserEditable(static_cast<std::uint32_t>(attrIndex("icon_file_path")), false);
+  actions_.resize(actCount());
+  availability_.resize(actCount());
+  auto row = [this](const char* name, bool (profileRtgPoint::*run)(usrObject&, usrObject*)) {
+    actions_[static_cast<std::size_t>(actIndex(name))] = [this, run](usrObject& o, usrObject* a) {
+      return (this->*run)(o, a);
+    };
+  };
+  row("show", &profileRtgPoint::showPoint);
+  row("highlight", &profileRtgPoint::highlightPoint);
+  row("set_rtg_points_set_name", &profileRtgPoint::setSetName);
+  row("set_type", &profileRtgPoint::iconForType);
+  row("set_turn_back_disabled", &profileRtgPoint::setTurnBackDisabled);
+  row("set_unsnapped_coordinate", &profileRtgPoint::setUnsnappedCoordinate);
+  row("set_order", &profileRtgPoint::setOrder);
+  row("move_rtg_point_backward", &profileRtgPoint::moveBackward);
+  row("move_rtg_point_forward", &profileRtgPoint::moveForward);
+  row("set_passed", &profileRtgPoint::setPassed);
+  for (const char* name :
+       {"set_rtg_points_set_name", "set_type", "set_turn_back_disabled", "set_unsnapped_coordinate", "set_order",
+        "set_passed"}) {
+    availability_[static_cast<std::size_t>(actIndex(name))] = [](usrObject&) { return true; };
+  }
+  for (const char* name : {"move_rtg_point_backward", "move_rtg_point_forward"}) {
+    availability_[static_cast<std::size_t>(actIndex(name))] = [this](usrObject& o) { return hasMeatEffector(o); };
+  }
+}
+
+profileRtgPoint::~profileRtgPoint() = default;
+
+std::string profileRtgPoint::profileName() const { return "routing_point"; }
+
+bool profileRtgPoint::reservedQuery(const attribute&, attribute&) { return false; }
+
+bool profileRtgPoint::applyAction(usrObject& object, std::int32_t action, usrObject* other) {
+  if (action < 0 || static_cast<std::size_t>(action) >= actions_.size()) return false;
+  const actionRow& row = actions_[static_cast<std::size_t>(action)];
+  if (action < baseActionCount_ && !row) return UserEntityIconAndTextProfile::applyAction(object, action, other);
+  return row ? row(object, other) : false;
+}
+
+bool profileRtgPoint::isActionAvailable(usrObject& object, std::int32_t action) {
+  if (action < 0 || static_cast<std::size_t>(action) >= availability_.size()) return false;
+  const availabilityRow& row = availability_[static_cast<std::size_t>(action)];
+  if (action < baseActionCount_ && !row) return UserEntityIconAndTextProfile::isActionAvailable(object, action);
+  return row ? row(object) : false;
+}
+
+const std::string& profileRtgPoint::typeEnumText() {
+  static const std::string text = "departure,waypoint,destination,home,invalid";
+  return text;
+}
+
+attribute profileRtgPoint::typeAttribute(const std::string& type) {
+  attribute made(7, typeEnumText());
+  made.assignString(type);
+  return made;
+}
+
+bool profileRtgPoint::attach(usrObject& object) {
+  if (engine() == nullptr) return false;
+  const std::string conversion = textOf(object, "conversion");
+  if (!conversion.empty()) {
+    TmPoint<int> derived =
+        conversion == "dbs2mpv" ? positionOfDatabaseIds(object) : positionOfMapIds(object);
+    if (derived == kMissingPoint) return false;
+    object.attrOrCreate("unsnapped_coordinate").setCoord(derived);
+  }
+  unblockRedraw block(*this);
+  const std::string type = textOf(object, "type");
+  const std::u16string icon = iconOf(type);
+  if (icon.empty()) return false;
+  object.attrOrCreate("icon_file_path").setWstringAsType(icon, 12);
+  const bool home = type == "home";
+  if (home) {
+    object.attrOrCreate("rtg_points_set_name") = setNameAttribute(kHomeSet);
+    object.attrOrCreate("max_zoom").setInt(kHomeMaxZoom);
+  }
+  std::vector<usrObject> same =
+      engine()->findMatching(setPattern(attributeOrEmpty(object, "rtg_points_set_name"), type.c_str()));
+  if (type != "waypoint") {
+    if (same.size() == 1) removeObjectById(idOf(same[0]));
+  } else if (uintOf(object, "order", kUnnumbered) == kUnnumbered) {
+    object.attrOrCreate("order").setUint(static_cast<std::uint32_t>(same.size()));
+  }
+  snapPoint(object);  // A point that cannot be snapped is still kept.
+  if (!UserEntityCoreProfile::attach(object)) return false;
+  if (home) {
+    usrObject fill = argument("fill_color", attribute::fromUint(kHomeFill));
+    runInherited(object, "set_fill_color", &fill);
+  } else {
+    runInherited(object, "hide", nullptr);
+  }
+  return true;
+}
+
+bool profileRtgPoint::detach(usrObject& object) {
+  if (textOf(object, "type") == "waypoint") {
+    renumberWaypoints(attributeOrEmpty(object, "rtg_points_set_name").valueWstring(u""));
+  }
+  return UserEntityCoreProfile::detach(object);
+}
+
+bool profileRtgPoint::runInherited(usrObject& object, const char* name, usrObject* args) {
+  return UserEntityIconAndTextProfile::applyAction(object, actIndex(name), args);
+}
+
+std::vector<usrObject> profileRtgPoint::pointsOfSet(const std::u16string& set, bool onlyPositioned,
+                                                    const char* type) {
+  if (engine() == nullptr) return {};
+  std::vector<usrObject> found = engine()->findMatching(setPattern(setNameAttribute(set), type));
+  if (!onlyPositioned) return found;
+  std::vector<usrObject> positioned;
+  for (const usrObject& point : found) {
+    if (hasPosition(point)) positioned.push_back(point);
+  }
+  return positioned;
+}
+
+std::vector<usrObject> profileRtgPoint::sortedByOrder(const std::u16string& set, bool onlyPositioned,
+                                                      const char* type) {
+  std::vector<usrObject> list = pointsOfSet(set, onlyPositioned, type);
+  exchangeSort(list, [](const usrObject& a, const usrObject& b) { return compareRouteOrder(a, b) == 1; });
+  return list;
+}
+
+int profileRtgPoint::compareRouteOrder(const usrObject& a, const usrObject& b) {
+  const std::string first = textOf(a, "type");
+  const std::string second = textOf(b, "type");
+  if (first == "departure") return -1;
+  if (first == "waypoint") {
+    if (second == "departure") return 1;
+    if (second == "waypoint") return uintOf(a, "order", kUnnumbered) < uintOf(b, "order", kUnnumbered) ? -1 : 1;
+    return -1;
+  }
+  if (first == "destination") return second == "home" ? -1 : 1;
+  if (first == "home") return 1;
+  return 0;
+}
+
+void profileRtgPoint::renumberWaypoints(const std::u16string& set) {
+  if (engine() == nullptr) return;
+  const attribute setName = setNameAttribute(set);
+  std::vector<usrObject> waypoints = engine()->findMatching(setPattern(setName, "waypoint"));
+  exchangeSort(waypoints, [](const usrObject& a, const usrObject& b) {
+    return uintOf(a, "order", kUnnumbered) > uintOf(b, "order", kUnnumbered);
+  });
+  for (std::uint32_t i = 0; i < waypoints.size(); ++i) {
+    if (uintOf(waypoints[i], "order", kUnnumbered) == i) continue;
+    usrObject pattern = setPattern(setName, "waypoint");
+    pattern.attrOrCreate("_id").setUint(idOf(waypoints[i]));
+    usrObject order = argument("order", attribute::fromUint(i));
+    engine()->applyToMatching(pattern, "set_order", &order);
+  }
+}
+
+bool profileRtgPoint::assignTypeAndOrder(const usrObject& target, const usrObject& source) {
+  if (engine() == nullptr) return false;
+  const usrObject pattern = byId(idOf(target));
+  const std::string type = textOf(source, "type");
+  if (textOf(target, "type") != type) {
+    usrObject args = argument("type", typeAttribute(type));
+    engine()->applyToMatching(pattern, "set_type", &args);
+  }
+  if (type == "waypoint" && uintOf(source, "order", kUnnumbered) != uintOf(target, "order", kUnnumbered)) {
+    usrObject args = argument("order", attribute::fromUint(uintOf(source, "order", kUnnumbered)));
+    engine()->applyToMatching(pattern, "set_order", &args);
+  }
+  return true;
+}
+
+bool profileRtgPoint::swapPoints(const usrObject& a, const usrObject& b) {
+  if (engine() == nullptr) return false;
+  // Copies: the handles share the points, whose types and orders change.
+  const usrObject oldA = usrObject::copyFromSet(a);
+  const usrObject oldB = usrObject::copyFromSet(b);
+  const usrObject pattern = byId(idOf(a));
+  usrObject toTemp = argument("rtg_points_set_name", setNameAttribute(kTempSet));
+  engine()->applyToMatching(pattern, "set_rtg_points_set_name", &toTemp);
+  assignTypeAndOrder(a, oldB);
+  assignTypeAndOrder(b, oldA);
+  usrObject back = argument("rtg_points_set_name", attributeOrEmpty(oldA, "rtg_points_set_name"));
+  engine()->applyToMatching(pattern, "set_rtg_points_set_name", &back);
+  return true;
+}
+
+std::int64_t profileRtgPoint::placeOf(const usrObject& object, const std::vector<usrObject>& sorted,
+                                      std::int64_t otherPlace) {
+  std::int64_t place = otherPlace;
+  if (textOf(object, "type") == "waypoint") {
+    const bool afterDeparture = textOf(sorted.front(), "type") == "departure";
+    place = static_cast<std::int64_t>(uintOf(object, "order", kUnnumbered)) + (afterDeparture ? 1 : 0);
+  }
+  if (place < 0 || place >= static_cast<std::int64_t>(sorted.size())) return -1;
+  return idOf(sorted[static_cast<std::size_t>(place)]) == idOf(object) ? place : -1;
+}
+
+bool profileRtgPoint::moveBackward(usrObject& object, usrObject* args) {
+  if (engine() == nullptr) return false;
+  unblockRedraw block(*this);
+  if (textOf(object, "type") == "departure") return false;
+  const std::u16string set = attributeOrEmpty(object, "rtg_points_set_name").valueWstring(u"");
+  std::vector<usrObject> sorted = sortedByOrder(set, false, nullptr);
+  if (sorted.size() < 2) return false;
+  const std::int64_t k = placeOf(object, sorted, static_cast<std::int64_t>(sorted.size()) - 1);
+  if (k < 0) return false;
+  if (k == 0) return assignTypeAndOrder(sorted[0], argument("type", typeAttribute("departure")));
+  const usrObject& passed = sorted[static_cast<std::size_t>(k - 1)];
+  swapPoints(passed, sorted[static_cast<std::size_t>(k)]);
+  return hasPosition(passed) ? true : moveBackward(object, args);
+}
+
+bool profileRtgPoint::moveForward(usrObject& object, usrObject* args) {
+  if (engine() == nullptr) return false;
+  unblockRedraw block(*this);
+  if (textOf(object, "type") == "destination") return false;
+  const std::u16string set = attributeOrEmpty(object, "rtg_points_set_name").valueWstring(u"");
+  std::vector<usrObject> sorted = sortedByOrder(set, false, nullptr);
+  if (sorted.size() < 2) return false;
+  const std::int64_t k = placeOf(object, sorted, 0);
+  if (k < 0) return false;
+  const std::int64_t last = static_cast<std::int64_t>(sorted.size()) - 1;
+  if (k == last) return assignTypeAndOrder(sorted[last], argument("type", typeAttribute("destination")));
+  const usrObject& passed = sorted[static_cast<std::size_t>(k + 1)];
+  swapPoints(sorted[static_cast<std::size_t>(k)], passed);
+  return hasPosition(passed) ? true : moveForward(object, args);
+}
+
+bool profileRtgPoint::setSetName(usrObject& object, usrObject* args) {
+  copyAttributeFrom(object, *args, "rtg_points_set_name");
+  return true;
+}
+
+bool profileRtgPoint::iconForType(usrObject& object, usrObject* args) {
+  copyAttributeFrom(object, *args, "type");
+  const std::u16string icon = iconOf(textOf(object, "type"));
+  if (icon.empty()) return false;
+  if (attributeOrEmpty(object, "icon_file_path").valueWstring(u"") == icon) return true;
+  kanagom::usrObject path = argument("icon_file_path", attribute::fromWstringTyped(icon, 12));
+  return applyById(idOf(object), "set_icon_file_path", path);
+}
+
+bool profileRtgPoint::setTurnBackDisabled(usrObject& object, usrObject* args) {
+  object.attrOrCreate("turn_back_disabled").setBool(args->attpByName("turn_back_disabled").valueBool(false));
+  return true;
+}
+
+bool profileRtgPoint::setUnsnappedCoordinate(usrObject& object, usrObject* args) {
+  if (sameAttribute(object, *args, "unsnapped_coordinate")) return true;
+  copyAttributeFrom(object, *args, "unsnapped_coordinate");
+  return snapPoint(object);
+}
+
+bool profileRtgPoint::setOrder(usrObject& object, usrObject* args) {
+  if (textOf(object, "type") != "waypoint") return false;
+  if (!sameAttribute(object, *args, "order")) copyAttributeFrom(object, *args, "order");
+  return true;
+}
+
+bool profileRtgPoint::setPassed(usrObject& object, usrObject* args) {
+  copyAttributeFrom(object, *args, "passed");
+  return true;
+}
+
+bool profileRtgPoint::showPoint(usrObject& object, usrObject* args) {
+  if (!hasPosition(object)) return false;
+  return UserEntityCoreProfile::applyAction(object, actIndex("show"), args);
+}
+
+bool profileRtgPoint::highlightPoint(usrObject& object, usrObject* args) {
+  if (!hasPosition(object) || intOf(object, "status", 2) <= 0) return false;
+  return UserEntityCoreProfile::applyAction(object, actIndex("highlight"), args);
+}
+
+bool profileRtgPoint::hasMeatEffector(usrObject&) { return effector("EffectorMeat") != nullptr; }
+
+bool profileRtgPoint::snapPoint(usrObject&) { return true; }
+
+TmPoint<int> profileRtgPoint::positionOfMapIds(const usrObject&) { return kMissingPoint; }
+
+TmPoint<int> profileRtgPoint::positionOfDatabaseIds(const usrObject&) { return kMissingPoint; }

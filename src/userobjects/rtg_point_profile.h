@@ -1,0 +1,119 @@
+// profileRtgPoint ("routing_point"): a departure, waypoint, destination or
+// home point of a named set of routing points, drawn as an icon chosen by
+// its type and a label. The profile keeps a set's departure, destination and
+// home unique, numbers its waypoints 0, 1, 2, ... in route order, moves a
+// point one place back or forward in that order and answers the points of a
+// set sorted in route order. Route order is departure, the waypoints by
+// "order", destination, home; "order" 4294967295 means not yet numbered.
+#ifndef AMBREL_USEROBJECTS_RTG_POINT_PROFILE_H_
+#define AMBREL_USEROBJECTS_RTG_POINT_PROFILE_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/tm_point.h"
+#include "userobjects/user_entity_icon_and_text_profile.h"
+
+namespace routing {
+class ARouting;
+}
+
+class profileRtgPoint : public UserEntityIconAndTextProfile {
+ public:
+  // The "order" of a waypoint that has not been numbered.
+  static constexpr std::uint32_t kUnnumbered = 4294967295u;
+
+  // Builds the icon-and-text profile on `engine` (no highlight groups) and
+  // appends the routing attributes and actions. The routing provider stays
+  // null until the owner sets it.
+  explicit profileRtgPoint(kanagom::tube* engine);
+  ~profileRtgPoint() override;
+
+  std::string profileName() const override;
+  bool reservedQuery(const kanagom::attribute& question, kanagom::attribute& answer) override;
+  // False below 0 or past the actions; an inherited action without a row
+  // of this profile runs as in the icon-and-text profile.
+  bool applyAction(kanagom::usrObject& object, std::int32_t action, kanagom::usrObject* other) override;
+  bool isActionAvailable(kanagom::usrObject& object, std::int32_t action) override;
+  // Derives the unsnapped coordinate when "conversion" asks for it, sets
+  // the icon by type (home: set "__home", "max_zoom" 4000), replaces the
+  // set's one older point of the same type (departure, destination, home),
+  // numbers an unnumbered waypoint last, snaps, makes the map entities and
+  // hides the point (home: label fill FFC0C0). False without tube, for a
+  // position that cannot be derived, for a type without icon or when the
+  // entities cannot be made.
+  bool attach(kanagom::usrObject& object) override;
+  // A waypoint's set is renumbered first; then the core's detach.
+  bool detach(kanagom::usrObject& object) override;
+
+  void setRouting(routing::ARouting* provider) { routing_ = provider; }
+  routing::ARouting* routingProvider() const { return routing_; }
+
+  // "departure,waypoint,destination,home,invalid": the allowed values of
+  // "type", given to every "type" of an argument or pattern set.
+  static const std::string& typeEnumText();
+  // An enumeration "type" holding `type` (one of typeEnumText()).
+  static kanagom::attribute typeAttribute(const std::string& type);
+
+  // The tube's routing points of `set` (of `type` when not null), in the
+  // tube's order; with `onlyPositioned` those without position are left
+  // out. Empty without tube.
+  std::vector<kanagom::usrObject> pointsOfSet(const std::u16string& set, bool onlyPositioned, const char* type);
+  // pointsOfSet in route order (exchange sort over compareRouteOrder).
+  std::vector<kanagom::usrObject> sortedByOrder(const std::u16string& set, bool onlyPositioned, const char* type);
+  // -1, 0 or 1 by the two types (and, for two waypoints, by their orders;
+  // two equal orders answer 1 both ways). Not a strict weak order: use it
+  // only with the exchange sort of sortedByOrder.
+  static int compareRouteOrder(const kanagom::usrObject& a, const kanagom::usrObject& b);
+  // Gives the waypoints of `set` the orders 0 to n-1, keeping their order.
+  void renumberWaypoints(const std::u16string& set);
+  // Gives `target` (found by "_id") the type of `source`, and its order
+  // when `source` is a waypoint; false without tube.
+  bool assignTypeAndOrder(const kanagom::usrObject& target, const kanagom::usrObject& source);
+  // Exchanges the types and orders of `a` and `b`; false without tube.
+  bool swapPoints(const kanagom::usrObject& a, const kanagom::usrObject& b);
+
+  // Snaps the point to the nearest road edge. Road-edge snapping is not
+  // built yet: this answers true and leaves the point as it is.
+  bool snapPoint(kanagom::usrObject& object);
+  // The position of a place given by map element ids or by database ids.
+  // Not built yet: both answer the missing point, so a point that asks for
+  // a "conversion" is refused by attach.
+  TmPoint<int> positionOfMapIds(const kanagom::usrObject& object);
+  TmPoint<int> positionOfDatabaseIds(const kanagom::usrObject& object);
+
+ private:
+  using actionRow = std::function<bool(kanagom::usrObject&, kanagom::usrObject*)>;
+  using availabilityRow = std::function<bool(kanagom::usrObject&)>;
+
+  // The action rows.
+  bool setSetName(kanagom::usrObject& object, kanagom::usrObject* args);
+  bool iconForType(kanagom::usrObject& object, kanagom::usrObject* args);
+  bool setTurnBackDisabled(kanagom::usrObject& object, kanagom::usrObject* args);
+  bool setUnsnappedCoordinate(kanagom::usrObject& object, kanagom::usrObject* args);
+  bool setOrder(kanagom::usrObject& object, kanagom::usrObject* args);
+  bool setPassed(kanagom::usrObject& object, kanagom::usrObject* args);
+  bool moveBackward(kanagom::usrObject& object, kanagom::usrObject* args);
+  bool moveForward(kanagom::usrObject& object, kanagom::usrObject* args);
+  bool showPoint(kanagom::usrObject& object, kanagom::usrObject* args);
+  bool highlightPoint(kanagom::usrObject& object, kanagom::usrObject* args);
+  // The availability row of the moves: the tube has "EffectorMeat".
+  bool hasMeatEffector(kanagom::usrObject& object);
+  // The object's place in `sorted` (its set in route order): a waypoint's
+  // order (plus 1 after a departure), `otherPlace` for any other type; -1
+  // when that place lies outside the list or holds another object.
+  static std::int64_t placeOf(const kanagom::usrObject& object, const std::vector<kanagom::usrObject>& sorted,
+                              std::int64_t otherPlace);
+  // Runs the inherited action `name` on the object.
+  bool runInherited(kanagom::usrObject& object, const char* name, kanagom::usrObject* args);
+
+  routing::ARouting* routing_ = nullptr;
+  // The number of actions before this profile's own.
+  std::int32_t baseActionCount_;
+  std::vector<actionRow> actions_;
+  std::vector<availabilityRow> availability_;
+};
+
+#endif  // AMBREL_USEROBJECTS_RTG_POINT_PROFILE_H_
