@@ -8,6 +8,7 @@
 
 using kanagom::attribute;
 using kanagom::usrObject;
+using kanagom::usrObjectLoose;
 
 namespace {
 
@@ -68,16 +69,16 @@ std::u16string iconOf(const std::string& type) {
 std::uint32_t idOf(const usrObject& object) { return object.attpByName("_id").valueUint(0); }
 
 // The pattern {"_id" = id}.
-usrObject byId(std::uint32_t id) {
-  usrObject pattern;
+usrObjectLoose byId(std::uint32_t id) {
+  usrObjectLoose pattern;
   pattern.attrOrCreate("_id").setUint(id);
   return pattern;
 }
 
 // The pattern of the routing points of a set, of one type when `type` is
 // not null.
-usrObject setPattern(const attribute& set, const char* type) {
-  usrObject pattern;
+usrObjectLoose setPattern(const attribute& set, const char* type) {
+  usrObjectLoose pattern;
   if (type != nullptr) pattern.attrOrCreate("type") = profileRtgPoint::typeAttribute(type);
   pattern.attrOrCreate("_profile") = attribute::fromString("routing_point");
   pattern.attrOrCreate("rtg_points_set_name") = set;
@@ -85,6 +86,13 @@ usrObject setPattern(const attribute& set, const char* type) {
 }
 
 attribute setNameAttribute(const std::u16string& set) { return attribute::fromWstringTyped(set, 9); }
+
+// An argument set holding `value` as `name`.
+usrObjectLoose arguments(const std::string& name, const attribute& value) {
+  usrObjectLoose args;
+  args.attrOrCreate(name) = value;
+  return args;
+}
 
 // An argument object holding `value` as `name`.
 usrObject argument(const std::string& name, const attribute& value) {
@@ -266,23 +274,23 @@ void profileRtgPoint::renumberWaypoints(const std::u16string& set) {
   });
   for (std::uint32_t i = 0; i < waypoints.size(); ++i) {
     if (uintOf(waypoints[i], "order", kUnnumbered) == i) continue;
-    usrObject pattern = setPattern(setName, "waypoint");
+    usrObjectLoose pattern = setPattern(setName, "waypoint");
     pattern.attrOrCreate("_id").setUint(idOf(waypoints[i]));
-    usrObject order = argument("order", attribute::fromUint(i));
+    usrObjectLoose order = arguments("order", attribute::fromUint(i));
     engine()->applyToMatching(pattern, "set_order", &order);
   }
 }
 
 bool profileRtgPoint::assignTypeAndOrder(const usrObject& target, const usrObject& source) {
   if (engine() == nullptr) return false;
-  const usrObject pattern = byId(idOf(target));
+  const usrObjectLoose pattern = byId(idOf(target));
   const std::string type = textOf(source, "type");
   if (textOf(target, "type") != type) {
-    usrObject args = argument("type", typeAttribute(type));
+    usrObjectLoose args = arguments("type", typeAttribute(type));
     engine()->applyToMatching(pattern, "set_type", &args);
   }
   if (type == "waypoint" && uintOf(source, "order", kUnnumbered) != uintOf(target, "order", kUnnumbered)) {
-    usrObject args = argument("order", attribute::fromUint(uintOf(source, "order", kUnnumbered)));
+    usrObjectLoose args = arguments("order", attribute::fromUint(uintOf(source, "order", kUnnumbered)));
     engine()->applyToMatching(pattern, "set_order", &args);
   }
   return true;
@@ -293,12 +301,12 @@ bool profileRtgPoint::swapPoints(const usrObject& a, const usrObject& b) {
   // Copies: the handles share the points, whose types and orders change.
   const usrObject oldA = usrObject::copyFromSet(a);
   const usrObject oldB = usrObject::copyFromSet(b);
-  const usrObject pattern = byId(idOf(a));
-  usrObject toTemp = argument("rtg_points_set_name", setNameAttribute(kTempSet));
+  const usrObjectLoose pattern = byId(idOf(a));
+  usrObjectLoose toTemp = arguments("rtg_points_set_name", setNameAttribute(kTempSet));
   engine()->applyToMatching(pattern, "set_rtg_points_set_name", &toTemp);
   assignTypeAndOrder(a, oldB);
   assignTypeAndOrder(b, oldA);
-  usrObject back = argument("rtg_points_set_name", attributeOrEmpty(oldA, "rtg_points_set_name"));
+  usrObjectLoose back = arguments("rtg_points_set_name", attributeOrEmpty(oldA, "rtg_points_set_name"));
   engine()->applyToMatching(pattern, "set_rtg_points_set_name", &back);
   return true;
 }
@@ -355,7 +363,7 @@ bool profileRtgPoint::iconForType(usrObject& object, usrObject* args) {
   const std::u16string icon = iconOf(textOf(object, "type"));
   if (icon.empty()) return false;
   if (attributeOrEmpty(object, "icon_file_path").valueWstring(u"") == icon) return true;
-  kanagom::usrObject path = argument("icon_file_path", attribute::fromWstringTyped(icon, 12));
+  usrObjectLoose path = arguments("icon_file_path", attribute::fromWstringTyped(icon, 12));
   return applyById(idOf(object), "set_icon_file_path", path);
 }
 

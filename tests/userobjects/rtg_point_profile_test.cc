@@ -1,0 +1,360 @@
+#include "userobjects/rtg_point_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model_meat.h"
+#include "userobjects/attribute.h"
+#include "userobjects/attribute_set.h"
+#include "userobjects/object.h"
+#include "userobjects/tube.h"
+#include "userobjects/whole_simple.h"
+
+namespace {
+
+using kanagom::attribute;
+using kanagom::usrObject;
+using kanagom::usrObjectLoose;
+using P = TmPoint<int>;
+// A point as (type, order) of its set; order -1 for a point that is not a
+// waypoint.
+using Entry = std::pair<std::string, std::int64_t>;
+using Entries = std::vector<Entry>;
+
+constexpr std::uint32_t kUnset = profileRtgPoint::kUnnumbered;
+const std::u16string kSet = u"S";
+
+class RtgPointProfileTest : public ::testing::Test {
+ protected:
+  RtgPointProfileTest() {
+    UserEntityCoreProfile::resetCategories();
+    UserEntityIconProfile::resetStyles();
+    UserEntityTextProfile::resetStyles();
+    engine.registerEffector(&whole);
+    engine.registerEffector(&meat);
+    engine.registerEffector(&find);
+  }
+  ~RtgPointProfileTest() override { engine.deleteMatching(usrObjectLoose()); }
+
+  // A routing point of `type` in `set`, positioned unless `positioned` is
+  // false, given the profile (which runs attach) and put into the tube.
+  usrObject put(const std::string& type, std::uint32_t order = kUnset, const std::u16string& set = kSet,
+                bool positioned = true) {
+    usrObject object = made(type, order, set, positioned);
+    object.setProf(&profile);
+    EXPECT_TRUE(engine.put(object));
+    return object;
+  }
+  static usrObject made(const std::string& type, std::uint32_t order = kUnset, const std::u16string& set = kSet,
+                        bool positioned = true) {
+    usrObject object;
+    object.attrOrCreate("name").setWstring(u"P");
+    object.attrOrCreate("type") = profileRtgPoint::typeAttribute(type);
+    object.attrOrCreate("rtg_points_set_name").setWstring(set);
+    object.attrOrCreate("order").setUint(order);
+    object.attrOrCreate("position").setCoord(positioned ? P{5000, 7000} : kMissingPoint);
+    return object;
+  }
+  static usrObject argument(const std::string& name, const attribute& value) {
+    usrObject args;
+    args.attrOrCreate(name) = value;
+    return args;
+  }
+  static Entry entryOf(const usrObject& point) {
+    const std::string type = point.attpByName("type").valueString("?");
+    return {type, type == "waypoint" ? static_cast<std::int64_t>(point.attpByName("order").valueUint(0)) : -1};
+  }
+  static Entries entries(const std::vector<usrObject>& points) {
+    Entries out;
+    for (const usrObject& point : points) out.push_back(entryOf(point));
+    return out;
+  }
+  Entries sorted(const std::u16string& set = kSet) { return entries(profile.sortedByOrder(set, false, nullptr)); }
+  std::size_t calls(const std::string& name) const { return meat.callsOf(name).size(); }
+
+  kanagom::tube engine;
+  kanagom::wholeSimple whole;
+  uotest::modelMeat meat;
+  uotest::modelFinder find{meat};
+  profileRtgPoint profile{&engine};
+};
+
+TEST_F(RtgPointProfileTest, DescriptorsFollowTheIconAndTextProfile) {
+  kanagom::tube bare;
+  UserEntityIconAndTextProfile base(&bare, nullptr);
+  ASSERT_EQ(profile.attrCount(), base.attrCount() + 19);
+  ASSERT_EQ(profile.actCount(), base.actCount() + 8);
+  EXPECT_EQ(profile.attrName(base.attrCount()), "source_dbs_data");
+  EXPECT_EQ(profile.attrName(profile.attrCount() - 1), "passed");
+  EXPECT_EQ(profile.attrValidValues(static_cast<std::uint32_t>(profile.attrIndex("type"))),
+            (std::vector<std::string>{"departure", "waypoint", "destination", "home", "invalid"}));
+  EXPECT_EQ(profile.actName(base.actCount()), "set_rtg_points_set_name");
+  EXPECT_EQ(profile.actName(profile.actCount() - 1), "set_passed");
+  usrObject point = put("departure");
+  EXPECT_EQ(point.attpByName("order").valueUint(0), kUnset);
+  EXPECT_EQ(point.attpByName("prefered_direction").valueInt(0), 2147483647);
+  // The moves need the map; without it they are unavailable and the setters stay.
+  profileRtgPoint mapless(&bare);
+  usrObject plain = made("waypoint");
+  for (const auto& [name, withMeat, without] :
+       std::vector<std::tuple<const char*, bool, bool>>{{"move_rtg_point_forward", true, false},
+                                                        {"set_order", true, true},
+                                                        {"set_passed", true, true}}) {
+    EXPECT_EQ(profile.isActionAvailable(plain, profile.actIndex(name)), withMeat) << name;
+    EXPECT_EQ(mapless.isActionAvailable(plain, mapless.actIndex(name)), without) << name;
+  }
+  EXPECT_FALSE(profile.applyAction(plain, -1, nullptr));
+  EXPECT_FALSE(profile.applyAction(plain, static_cast<std::int32_t>(profile.actCount()), nullptr));
+}
+
+TEST_F(RtgPointProfileTest, AttachKeepsOneDepartureDestinationAndHomePerSet) {
+  put("departure");
+  usrObject second = put("departure");
+  EXPECT_EQ(profile.pointsOfSet(kSet, false, "departure").size(), 1u);
+  EXPECT_TRUE(profile.pointsOfSet(kSet, false, "departure")[0].isSameObject(second));
+  EXPECT_TRUE(second.attpByName("hidden").valueBool(false)) << "hide ran after attach";
+  EXPECT_EQ(second.attpByName("icon_file_path").valueWstring(u""), u"routing-start.png");
+
+  // A set that (wrongly) holds two departures loses neither.
+  usrObject elsewhere = put("departure", kUnset, u"T");
+  usrObject toS = argument("rtg_points_set_name", attribute::fromWstringTyped(kSet, 9));
+  ASSERT_TRUE(elsewhere.apply("set_rtg_points_set_name", &toS));
+  put("departure");
+  EXPECT_EQ(profile.pointsOfSet(kSet, false, "departure").size(), 3u);
+
+  put("destination");
+  put("destination");
+  EXPECT_EQ(profile.pointsOfSet(kSet, false, "destination").size(), 1u);
+}
+
+TEST_F(RtgPointProfileTest, AttachNumbersNewWaypointsLast) {
+  for (std::uint32_t order : {0u, 1u, 2u}) put("waypoint", order);
+  EXPECT_EQ(put("waypoint").attpByName("order").valueUint(0), 3u);
+  EXPECT_EQ(put("waypoint", 7).attpByName("order").valueUint(0), 7u);
+  EXPECT_EQ(put("waypoint", kUnset, u"T").attpByName("order").valueUint(0), 0u) << "another set counts apart";
+}
+
+TEST_F(RtgPointProfileTest, HomeLandsInItsOwnSetWithALimitAndAFill) {
+  put("home", kUnset, u"__home");
+  usrObject home = put("home");
+  EXPECT_EQ(home.attpByName("rtg_points_set_name").valueWstring(u""), u"__home");
+  EXPECT_EQ(home.attpByName("max_zoom").valueInt(0), 4000);
+  EXPECT_EQ(home.attpByName("icon_file_path").valueWstring(u""), u"routing-home.png");
+  EXPECT_EQ(profile.pointsOfSet(u"__home", false, nullptr).size(), 1u) << "the old home was replaced";
+  bool filled = false;
+  for (const auto& c : meat.callsOf("set_model_param")) {
+    if (c.args[2].valueString("") == "fill_color" && c.args[3].valueWstring(u"") == u"FFC0C0") filled = true;
+  }
+  EXPECT_TRUE(filled);
+  EXPECT_FALSE(home.attpByName("hidden").valueBool(true));
+}
+
+TEST_F(RtgPointProfileTest, AttachRefusesInvalidTypesAndUnderivedPositions) {
+  usrObject invalid = made("invalid");
+  invalid.setProf(&profile);
+  EXPECT_FALSE(profile.attach(invalid));
+  EXPECT_EQ(meat.blocks, 0);
+  usrObject converted = made("departure");
+  converted.setProf(&profile);
+  converted.attrOrCreate("conversion") = "mpv2dbs";
+  EXPECT_FALSE(profile.attach(converted));
+  kanagom::tube bare;
+  profileRtgPoint unbound(nullptr);
+  EXPECT_FALSE(unbound.attach(invalid));
+}
+
+TEST_F(RtgPointProfileTest, RouteOrder) {
+  put("destination");
+  put("waypoint", 2);
+  put("home");
+  put("departure");
+  put("waypoint", 0);
+  EXPECT_EQ(sorted(), (Entries{{"departure", -1}, {"waypoint", 0}, {"waypoint", 2}, {"destination", -1}}));
+  put("home", kUnset, kSet);  // lands in "__home"
+  put("destination", kUnset, u"__home");
+  EXPECT_EQ(sorted(u"__home"), (Entries{{"destination", -1}, {"home", -1}}));
+
+  struct Case {
+    const char* a;
+    std::uint32_t aOrder;
+    const char* b;
+    std::uint32_t bOrder;
+    int expected;
+  };
+  for (const Case& c : std::vector<Case>{{"departure", 0, "departure", 0, -1},
+                                         {"departure", 0, "home", 0, -1},
+                                         {"waypoint", 0, "departure", 0, 1},
+                                         {"waypoint", 1, "waypoint", 2, -1},
+                                         {"waypoint", 2, "waypoint", 1, 1},
+                                         {"waypoint", 3, "waypoint", 3, 1},
+                                         {"waypoint", kUnset, "waypoint", 0, 1},
+                                         {"waypoint", 0, "destination", 0, -1},
+                                         {"waypoint", 0, "invalid", 0, -1},
+                                         {"destination", 0, "home", 0, -1},
+                                         {"destination", 0, "destination", 0, 1},
+                                         {"destination", 0, "waypoint", 0, 1},
+                                         {"home", 0, "departure", 0, 1},
+                                         {"invalid", 0, "departure", 0, 0}}) {
+    EXPECT_EQ(profileRtgPoint::compareRouteOrder(made(c.a, c.aOrder), made(c.b, c.bOrder)), c.expected)
+        << c.a << " " << c.aOrder << " vs " << c.b << " " << c.bOrder;
+  }
+}
+
+TEST_F(RtgPointProfileTest, OnlyPositionedPointsAndTypesFilterTheSet) {
+  put("departure");
+  put("waypoint", 0, kSet, false);
+  put("waypoint", 1);
+  EXPECT_EQ(entries(profile.sortedByOrder(kSet, true, nullptr)), (Entries{{"departure", -1}, {"waypoint", 1}}));
+  EXPECT_EQ(entries(profile.pointsOfSet(kSet, false, "waypoint")), (Entries{{"waypoint", 0}, {"waypoint", 1}}));
+  profileRtgPoint unbound(nullptr);
+  EXPECT_TRUE(unbound.pointsOfSet(kSet, false, nullptr).empty());
+}
+
+TEST_F(RtgPointProfileTest, MovesSwapTypesAndOrders) {
+  struct Case {
+    const char* name;
+    const char* action;
+    Entries before;
+    // Index into `before` of the point moved.
+    std::size_t moved;
+    // Positioned flags of `before` (all when empty).
+    std::vector<bool> positioned;
+    Entries after;
+    // The moved point's type and order afterwards.
+    Entry movedAfter;
+  };
+  const Entries three = {{"departure", -1}, {"waypoint", 0}, {"destination", -1}};
+  for (const Case& c : std::vector<Case>{
+           {"backward past the departure", "move_rtg_point_backward", three, 1, {}, three, {"departure", -1}},
+           {"forward past the destination", "move_rtg_point_forward", three, 1, {}, three, {"destination", -1}},
+           {"backward between waypoints",
+            "move_rtg_point_backward",
+            {{"departure", -1}, {"waypoint", 0}, {"waypoint", 1}, {"waypoint", 2}},
+            3,
+            {},
+            {{"departure", -1}, {"waypoint", 0}, {"waypoint", 1}, {"waypoint", 2}},
+            {"waypoint", 1}},
+           {"backward past an unpositioned point moves once more",
+            "move_rtg_point_backward",
+            {{"departure", -1}, {"waypoint", 0}, {"waypoint", 1}, {"waypoint", 2}},
+            3,
+            {true, true, false, true},
+            {{"departure", -1}, {"waypoint", 0}, {"waypoint", 1}, {"waypoint", 2}},
+            {"waypoint", 0}},
+           {"first waypoint without departure becomes it",
+            "move_rtg_point_backward",
+            {{"waypoint", 0}, {"destination", -1}},
+            0,
+            {},
+            {{"departure", -1}, {"destination", -1}},
+            {"departure", -1}},
+           {"the destination moves backward",
+            "move_rtg_point_backward",
+            three,
+            2,
+            {},
+            three,
+            {"waypoint", 0}},
+       }) {
+    SCOPED_TRACE(c.name);
+    engine.deleteMatching(usrObjectLoose());
+    std::vector<usrObject> points;
+    for (std::size_t i = 0; i < c.before.size(); ++i) {
+      const auto& [type, order] = c.before[i];
+      const bool positioned = c.positioned.empty() || c.positioned[i];
+      points.push_back(put(type, order < 0 ? kUnset : static_cast<std::uint32_t>(order), kSet, positioned));
+    }
+    ASSERT_EQ(sorted(), c.before);
+    EXPECT_TRUE(points[c.moved].apply(c.action, nullptr));
+    EXPECT_EQ(sorted(), c.after);
+    EXPECT_EQ(entryOf(points[c.moved]), c.movedAfter);
+    EXPECT_EQ(meat.blocks, 0);
+    EXPECT_TRUE(profile.pointsOfSet(u"__temp", false, nullptr).empty());
+  }
+}
+
+TEST_F(RtgPointProfileTest, MovesRefusePointsOutsideTheirList) {
+  usrObject departure = put("departure");
+  put("waypoint", 0);
+  usrObject destination = put("destination");
+  usrObject beyond = put("waypoint", 5);
+  usrObject stray = made("waypoint", 1);  // never stored
+  stray.setProf(&profile);
+  usrObject alone = put("waypoint", 0, u"T");
+  const Entries before = sorted();
+  for (usrObject* point : {&beyond, &stray}) {
+    for (const char* action : {"move_rtg_point_backward", "move_rtg_point_forward"}) {
+      EXPECT_FALSE(point->apply(action, nullptr)) << action;
+    }
+  }
+  EXPECT_FALSE(departure.apply("move_rtg_point_backward", nullptr));
+  EXPECT_FALSE(destination.apply("move_rtg_point_forward", nullptr));
+  EXPECT_FALSE(alone.apply("move_rtg_point_forward", nullptr)) << "a set of one point";
+  EXPECT_EQ(sorted(), before);
+  EXPECT_EQ(meat.blocks, 0);
+}
+
+TEST_F(RtgPointProfileTest, DeletingAWaypointRenumbersItsSet) {
+  put("waypoint", 0);
+  const std::uint32_t id = put("waypoint", 1).attpByName("_id").valueUint(0);
+  put("waypoint", 2);
+  put("waypoint", 1, u"T");
+  usrObjectLoose pattern;
+  pattern.attrOrCreate("_id").setUint(id);
+  EXPECT_EQ(engine.deleteMatching(pattern), 1);
+  EXPECT_EQ(sorted(), (Entries{{"waypoint", 0}, {"waypoint", 1}}));
+  EXPECT_EQ(sorted(u"T"), (Entries{{"waypoint", 1}}));
+}
+
+TEST_F(RtgPointProfileTest, Setters) {
+  usrObject departure = put("departure");
+  usrObject order = argument("order", attribute::fromUint(4));
+  EXPECT_FALSE(departure.apply("set_order", &order));
+  EXPECT_EQ(departure.attpByName("order").valueUint(0), kUnset);
+
+  usrObject waypoint = put("waypoint");
+  EXPECT_TRUE(waypoint.apply("set_order", &order));
+  EXPECT_EQ(waypoint.attpByName("order").valueUint(0), 4u);
+
+  // Same type, icon right: no icon action reaches the map.
+  const std::size_t before = meat.calls.size();
+  usrObject same = argument("type", profileRtgPoint::typeAttribute("waypoint"));
+  EXPECT_TRUE(waypoint.apply("set_type", &same));
+  EXPECT_EQ(meat.calls.size(), before);
+
+  usrObject destination = argument("type", profileRtgPoint::typeAttribute("destination"));
+  EXPECT_TRUE(waypoint.apply("set_type", &destination));
+  EXPECT_EQ(waypoint.attpByName("icon_file_path").valueWstring(u""), u"routing-end.png");
+
+  usrObject invalid = argument("type", profileRtgPoint::typeAttribute("invalid"));
+  EXPECT_FALSE(waypoint.apply("set_type", &invalid));
+  EXPECT_EQ(waypoint.attpByName("type").valueString(""), "invalid");
+
+  usrObject flag = argument("turn_back_disabled", attribute::fromBool(true));
+  EXPECT_TRUE(departure.apply("set_turn_back_disabled", &flag));
+  EXPECT_TRUE(departure.attpByName("turn_back_disabled").valueBool(false));
+  usrObject passed = argument("passed", attribute::fromBool(true));
+  EXPECT_TRUE(departure.apply("set_passed", &passed));
+  EXPECT_TRUE(departure.attpByName("passed").valueBool(false));
+  usrObject coordinate = argument("unsnapped_coordinate", attribute::fromCoord({1, 2}));
+  EXPECT_TRUE(departure.apply("set_unsnapped_coordinate", &coordinate));
+  EXPECT_EQ(departure.attpByName("unsnapped_coordinate").valueCoord({}), (P{1, 2}));
+}
+
+TEST_F(RtgPointProfileTest, ShowAndHighlightNeedAPosition) {
+  usrObject placed = put("departure");
+  usrObject unplaced = put("destination", kUnset, kSet, false);
+  EXPECT_TRUE(placed.apply("show", nullptr));
+  EXPECT_FALSE(placed.attpByName("hidden").valueBool(true));
+  EXPECT_FALSE(unplaced.apply("show", nullptr));
+  EXPECT_TRUE(unplaced.attpByName("hidden").valueBool(false));
+  EXPECT_FALSE(unplaced.apply("highlight", nullptr));
+  placed.attrOrCreate("status").setInt(0);
+  EXPECT_FALSE(placed.apply("highlight", nullptr));
+}
+
+}  // namespace
