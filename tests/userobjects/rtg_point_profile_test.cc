@@ -158,11 +158,13 @@ TEST_F(RtgPointProfileTest, AttachRefusesInvalidTypesAndUnderivedPositions) {
   invalid.setProf(&profile);
   EXPECT_FALSE(profile.attach(invalid));
   EXPECT_EQ(meat.blocks, 0);
-  usrObject converted = made("departure");
-  converted.setProf(&profile);
-  converted.attrOrCreate("conversion") = "mpv2dbs";
-  EXPECT_FALSE(profile.attach(converted));
-  kanagom::tube bare;
+  // A conversion that gives no position refuses the point.
+  for (const char* conversion : {"dbs2mpv", "mpv2dbs"}) {
+    usrObject converted = made("departure");
+    converted.setProf(&profile);
+    converted.attrOrCreate("conversion") = conversion;
+    EXPECT_FALSE(profile.attach(converted)) << conversion;
+  }
   profileRtgPoint unbound(nullptr);
   EXPECT_FALSE(unbound.attach(invalid));
 }
