@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "foundation/geometry/polyline.h"
+#include "mapdata/DbsIds.h"
+#include "mapdata/MpvData.h"
 #include "userobjects/attribute.h"
 #include "userobjects/object.h"
 #include "userobjects/tube.h"
@@ -188,8 +191,9 @@ bool profileRtgPoint::attach(usrObject& object) {
   if (engine() == nullptr) return false;
   const std::string conversion = textOf(object, "conversion");
   if (!conversion.empty()) {
-    TmPoint<int> derived =
-        conversion == "dbs2mpv" ? positionOfDatabaseIds(object) : positionOfMapIds(object);
+    TmPoint<int> derived = conversion == "dbs2mpv"
+                               ? positionOfDatabaseIds(attributeOrEmpty(object, "source_dbs_data").valueDbsId())
+                               : positionOfMapIds(attributeOrEmpty(object, "source_mpv_data").mpvArray());
     if (derived == kMissingPoint) return false;
     object.attrOrCreate("unsnapped_coordinate").setCoord(derived);
   }
@@ -403,6 +407,39 @@ bool profileRtgPoint::hasMeatEffector(usrObject&) { return effector("EffectorMea
 
 bool profileRtgPoint::snapPoint(usrObject&) { return true; }
 
-TmPoint<int> profileRtgPoint::positionOfMapIds(const usrObject&) { return kMissingPoint; }
+TmPoint<int> profileRtgPoint::positionOfMapIds(const std::vector<magma::MpvIds>& ids) {
+  const operationRef points = operCode(effector("EffectorFind"), "entity_points");
+  std::vector<TmPoint<int>> all;
+  bool closed = false;
+  for (const magma::MpvIds& id : ids) {
+    attribute found;
+    if (!callEffectorWithObject(points, attribute::fromMpvId(id), found) || found.type() != 21) continue;
+    const std::vector<TmPoint<int>>& entity = found.coordArray();
+    if (entity.size() >= 3 && entity.front() == entity.back()) closed = true;
+    all.insert(all.end(), entity.begin(), entity.end());
+  }
+  if (all.empty()) return kMissingPoint;
+  if (all.size() >= 3 && !closed) return all[all.size() / 2];
+  return geometry::VectorC(all).centroid();
+}
 
-TmPoint<int> profileRtgPoint::positionOfDatabaseIds(const usrObject&) { return kMissingPoint; }
+TmPoint<int> profileRtgPoint::positionOfDatabaseIds(const magma::DbsIds& id) {
+  kanagom::effector* conversion = effector("effectorDataConversion");
+  if (conversion == nullptr) return kMissingPoint;
+  attribute found;
+  if (!callEffectorWithObject(operCode(conversion, "dbs2mpv"), attribute::fromDbsArray({id}), found) ||
+      found.type() != 27 || found.mpvArray().empty()) {
+    return kMissingPoint;
+  }
+  return positionOfMapIds(found.mpvArray());
+}
+
+void profileRtgPoint::edgePart(const usrObject& object, bool first, std::vector<TmPoint<int>>& out) {
+  const attribute part = attributeOrEmpty(object, first ? "edge_coordinates_part1" : "edge_coordinates_part2");
+  out = part.type() == 21 ? part.coordArray() : std::vector<TmPoint<int>>();
+}
+
+std::uint32_t rtgEdgeForwardBit(std::uint32_t word) {
+  const std::uint32_t oneWay = word & 0x30000;
+  return oneWay == 0x10000 || oneWay == 0x20000 ? (word >> 16) & 1 : (~word >> 16) & 1;
+}

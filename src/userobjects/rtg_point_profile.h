@@ -16,9 +16,18 @@
 #include "foundation/tm_point.h"
 #include "userobjects/user_entity_icon_and_text_profile.h"
 
+namespace magma {
+struct DbsIds;
+struct MpvIds;
+}  // namespace magma
 namespace routing {
 class ARouting;
 }
+
+// Whether an edge of attribute word `word` may be driven in its point
+// order: 1 for two-way and for one-way in point order (0x10000 alone), 0
+// for one-way against it (0x20000 alone) and when both bits are set.
+std::uint32_t rtgEdgeForwardBit(std::uint32_t word);
 
 class profileRtgPoint : public UserEntityIconAndTextProfile {
  public:
@@ -78,11 +87,19 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // Snaps the point to the nearest road edge. Road-edge snapping is not
   // built yet: this answers true and leaves the point as it is.
   bool snapPoint(kanagom::usrObject& object);
-  // The position of a place given by map element ids or by database ids.
-  // Not built yet: both answer the missing point, so a point that asks for
-  // a "conversion" is refused by attach.
-  TmPoint<int> positionOfMapIds(const kanagom::usrObject& object);
-  TmPoint<int> positionOfDatabaseIds(const kanagom::usrObject& object);
+  // The position of the map elements `ids` (their points through
+  // "entity_points" of "EffectorFind", joined; ids whose points cannot be
+  // read add none): the missing point without points; the middle point
+  // (index count / 2) of 3 or more points when no element is closed; else
+  // the rounded mean of all points. Throws without "EffectorFind".
+  TmPoint<int> positionOfMapIds(const std::vector<magma::MpvIds>& ids);
+  // positionOfMapIds of the map elements of database record `id` ("dbs2mpv"
+  // of "effectorDataConversion"); the missing point without the effector,
+  // when the conversion fails or gives no element.
+  TmPoint<int> positionOfDatabaseIds(const magma::DbsIds& id);
+  // `out` := a copy of the object's "edge_coordinates_part1" (`first`) or
+  // "edge_coordinates_part2"; empty when the object has none.
+  static void edgePart(const kanagom::usrObject& object, bool first, std::vector<TmPoint<int>>& out);
 
  private:
   using actionRow = std::function<bool(kanagom::usrObject&, kanagom::usrObject*)>;

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ios>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mapdata/DbsIds.h"
+#include "mapdata/MpvData.h"
 #include "model_meat.h"
+#include "userobjects/map_effectors.h"
 #include "userobjects/attribute.h"
 #include "userobjects/attribute_set.h"
 #include "userobjects/object.h"
@@ -27,6 +32,52 @@ using Entries = std::vector<Entry>;
 
 constexpr std::uint32_t kUnset = profileRtgPoint::kUnnumbered;
 const std::u16string kSet = u"S";
+
+// "EffectorFind" answering the models of the meat's categories and the
+// points of the entities in `points` (by entity number); other entities
+// fail.
+class pointsFinder : public effectors::EffectorFind {
+ public:
+  explicit pointsFinder(const uotest::modelMeat& meat) : meat_(meat) {}
+  bool dataMeaning(std::uint32_t category, std::uint32_t& meaning) override {
+    auto found = meat_.models.find(category);
+    meaning = found == meat_.models.end() ? 0 : found->second;
+    return true;
+  }
+  bool entityExtend(const magma::MpvIds&, magma::MpvIdsEx&) override { return false; }
+  bool entityPoints(const magma::MpvIds& ids, std::vector<P>& out) override {
+    auto found = points.find(ids.entity);
+    if (found == points.end()) return false;
+    out = found->second;
+    return true;
+  }
+  bool findNearest(std::uint32_t, std::uint32_t, P, std::uint32_t, std::uint32_t,
+                   std::vector<std::uint32_t>&) override {
+    return false;
+  }
+  std::map<std::uint16_t, std::vector<P>> points;
+
+ private:
+  const uotest::modelMeat& meat_;
+};
+
+// "effectorDataConversion" whose "dbs2mpv" gives `elements` for any record.
+class fakeConversion : public kanagom::effector {
+ public:
+  fakeConversion() {
+    static const operation kTable[] = {{"dbs2mpv", "dbsids_array", "mpvids_array"}, {nullptr, nullptr, nullptr}};
+    registerOperations(kTable, false);
+  }
+  std::string name() const override { return "effectorDataConversion"; }
+  bool run(std::int32_t, kanagom::cursorSlot&, const kanagom::argList&, const kanagom::resultList& results) override {
+    results[0]->setMpvArray(elements);
+    return true;
+  }
+  bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0; }
+  std::vector<magma::MpvIds> elements;
+};
+
+magma::MpvIds element(std::uint16_t entity) { return {1, 2, 3, entity}; }
 
 class RtgPointProfileTest : public ::testing::Test {
  protected:
@@ -79,7 +130,7 @@ class RtgPointProfileTest : public ::testing::Test {
   kanagom::tube engine;
   kanagom::wholeSimple whole;
   uotest::modelMeat meat;
-  uotest::modelFinder find{meat};
+  pointsFinder find{meat};
   profileRtgPoint profile{&engine};
 };
 
@@ -158,13 +209,33 @@ TEST_F(RtgPointProfileTest, AttachRefusesInvalidTypesAndUnderivedPositions) {
   invalid.setProf(&profile);
   EXPECT_FALSE(profile.attach(invalid));
   EXPECT_EQ(meat.blocks, 0);
-  // A conversion that gives no position refuses the point.
-  for (const char* conversion : {"dbs2mpv", "mpv2dbs"}) {
-    usrObject converted = made("departure");
+  // A conversion that gives no position refuses the point; one that gives
+  // it sets the unsnapped coordinate, also of a point refused later.
+  find.points[5] = {{10, 20}};
+  fakeConversion conversion;
+  engine.registerEffector(&conversion);
+  struct Case {
+    const char* conversion;
+    const char* type;
+    std::vector<magma::MpvIds> elements;
+    bool attached;
+  };
+  for (const Case& c : std::vector<Case>{{"dbs2mpv", "departure", {}, false},
+                                         {"dbs2mpv", "departure", {element(6)}, false},
+                                         {"mpv2dbs", "departure", {element(6)}, false},
+                                         {"dbs2mpv", "departure", {element(5)}, true},
+                                         {"mpv2dbs", "invalid", {element(5)}, false}}) {
+    usrObject converted = made(c.type);
     converted.setProf(&profile);
-    converted.attrOrCreate("conversion") = conversion;
-    EXPECT_FALSE(profile.attach(converted)) << conversion;
+    conversion.elements = c.elements;
+    converted.attrOrCreate("source_mpv_data").setMpvArray(c.elements);
+    converted.attrOrCreate("conversion") = c.conversion;
+    EXPECT_EQ(profile.attach(converted), c.attached) << c.conversion << " " << c.elements.size();
+    const bool derived = c.elements.size() == 1 && c.elements[0].entity == 5;
+    const P expected = derived ? P{10, 20} : kMissingPoint;
+    EXPECT_EQ(converted.attpByName("unsnapped_coordinate").valueCoord(kMissingPoint), expected);
   }
+  engine.unregisterEffector(&conversion);
   profileRtgPoint unbound(nullptr);
   EXPECT_FALSE(unbound.attach(invalid));
 }
@@ -357,6 +428,49 @@ TEST_F(RtgPointProfileTest, ShowAndHighlightNeedAPosition) {
   EXPECT_FALSE(unplaced.apply("highlight", nullptr));
   placed.attrOrCreate("status").setInt(0);
   EXPECT_FALSE(placed.apply("highlight", nullptr));
+}
+
+TEST(RtgEdgeForwardBitTest, OneWayBits) {
+  for (const auto& [word, forward] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+           {0, 1}, {0x10000, 1}, {0x20000, 0}, {0x30000, 0}, {0x3FFFF, 0}, {0xFFFCFFFF, 1}}) {
+    EXPECT_EQ(rtgEdgeForwardBit(word), forward) << std::hex << word;
+  }
+}
+
+TEST_F(RtgPointProfileTest, PositionsOfMapElementsAndRecords) {
+  find.points[1] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};  // closed
+  find.points[2] = {{0, 0}, {10, 1}, {20, 2}, {30, 3}, {40, 4}};
+  find.points[3] = {{0, 0}, {3, 4}};
+  find.points[4] = {};
+  struct Case {
+    std::vector<magma::MpvIds> ids;
+    P expected;
+  };
+  for (const Case& c : std::vector<Case>{{{element(1)}, {40, 40}},
+                                         {{element(2)}, {20, 2}},
+                                         {{element(3)}, {2, 2}},
+                                         {{element(9), element(3)}, {2, 2}},
+                                         {{element(3), element(2)}, {10, 1}},
+                                         {{element(4)}, kMissingPoint},
+                                         {{}, kMissingPoint}}) {
+    EXPECT_EQ(profile.positionOfMapIds(c.ids), c.expected) << c.ids.size();
+  }
+  EXPECT_EQ(profile.positionOfDatabaseIds(magma::DbsIds{4, 5, 6}), kMissingPoint) << "no conversion";
+  fakeConversion conversion;
+  conversion.elements = {element(2)};
+  engine.registerEffector(&conversion);
+  EXPECT_EQ(profile.positionOfDatabaseIds(magma::DbsIds{4, 5, 6}), (P{20, 2}));
+  engine.unregisterEffector(&conversion);
+}
+
+TEST_F(RtgPointProfileTest, EdgePartsAreCopies) {
+  usrObject point = put("departure");
+  point.attrOrCreate("edge_coordinates_part2").setCoordArray({{1, 2}, {3, 4}});
+  std::vector<P> out = {{9, 9}};
+  profileRtgPoint::edgePart(point, false, out);
+  EXPECT_EQ(out, (std::vector<P>{{1, 2}, {3, 4}}));
+  profileRtgPoint::edgePart(point, true, out);
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace
