@@ -1,10 +1,12 @@
 #include "userobjects/rtg_point_profile.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "foundation/geometry/polyline.h"
 #include "mapdata/DbsIds.h"
 #include "mapdata/MpvData.h"
+#include "routing_core/ARouting.h"
 #include "userobjects/attribute.h"
 #include "userobjects/object.h"
 #include "userobjects/tube.h"
@@ -432,6 +434,18 @@ TmPoint<int> profileRtgPoint::positionOfDatabaseIds(const magma::DbsIds& id) {
     return kMissingPoint;
   }
   return positionOfMapIds(found.mpvArray());
+}
+
+bool profileRtgPoint::edgePoints(const RouteItem& item, std::vector<TmPoint<int>>& out) {
+  attribute found;
+  const magma::MpvIds edge{1, item.mapId, item.parcel, item.edge};
+  if (!callEffectorWithObject(operCode(effector("EffectorFind"), "entity_points"), attribute::fromMpvId(edge), found) ||
+      found.type() != 21) {
+    return false;
+  }
+  out = found.coordArray();
+  if (item.direction != 0) std::reverse(out.begin(), out.end());
+  return true;
 }
 
 void profileRtgPoint::edgePart(const usrObject& object, bool first, std::vector<TmPoint<int>>& out) {

@@ -23,6 +23,7 @@ struct MpvIds;
 namespace routing {
 class ARouting;
 }
+struct RouteItem;
 
 // Whether an edge of attribute word `word` may be driven in its point
 // order: 1 for two-way and for one-way in point order (0x10000 alone), 0
@@ -97,6 +98,10 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // of "effectorDataConversion"); the missing point without the effector,
   // when the conversion fails or gives no element.
   TmPoint<int> positionOfDatabaseIds(const magma::DbsIds& id);
+  // `out` := the points of `item`'s edge ("entity_points" of "EffectorFind"),
+  // reversed when its direction is not 0; false, `out` unchanged, when they
+  // cannot be read. Throws without "EffectorFind".
+  bool edgePoints(const RouteItem& item, std::vector<TmPoint<int>>& out);
   // `out` := a copy of the object's "edge_coordinates_part1" (`first`) or
   // "edge_coordinates_part2"; empty when the object has none.
   static void edgePart(const kanagom::usrObject& object, bool first, std::vector<TmPoint<int>>& out);

@@ -12,6 +12,7 @@
 #include "mapdata/DbsIds.h"
 #include "mapdata/MpvData.h"
 #include "model_meat.h"
+#include "routing_core/ARouting.h"
 #include "userobjects/map_effectors.h"
 #include "userobjects/attribute.h"
 #include "userobjects/attribute_set.h"
@@ -461,6 +462,20 @@ TEST_F(RtgPointProfileTest, PositionsOfMapElementsAndRecords) {
   engine.registerEffector(&conversion);
   EXPECT_EQ(profile.positionOfDatabaseIds(magma::DbsIds{4, 5, 6}), (P{20, 2}));
   engine.unregisterEffector(&conversion);
+}
+
+TEST_F(RtgPointProfileTest, EdgePointsFollowTheItemsDirection) {
+  find.points[7] = {{1, 1}, {2, 2}, {3, 3}};
+  std::vector<P> out = {{9, 9}};
+  RouteItem item{2, 3, 7, 1, 0, 0};
+  ASSERT_TRUE(profile.edgePoints(item, out));
+  EXPECT_EQ(out, (std::vector<P>{{3, 3}, {2, 2}, {1, 1}}));
+  item.direction = 0;
+  ASSERT_TRUE(profile.edgePoints(item, out));
+  EXPECT_EQ(out, (std::vector<P>{{1, 1}, {2, 2}, {3, 3}}));
+  item.edge = 8;  // its points cannot be read
+  EXPECT_FALSE(profile.edgePoints(item, out));
+  EXPECT_EQ(out, (std::vector<P>{{1, 1}, {2, 2}, {3, 3}}));
 }
 
 TEST_F(RtgPointProfileTest, EdgePartsAreCopies) {
