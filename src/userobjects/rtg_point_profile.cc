@@ -360,11 +360,13 @@ bool profileRtgPoint::moveForward(usrObject& object, usrObject* args) {
 }
 
 bool profileRtgPoint::setSetName(usrObject& object, usrObject* args) {
+  if (args == nullptr) return false;
   copyAttributeFrom(object, *args, "rtg_points_set_name");
   return true;
 }
 
 bool profileRtgPoint::iconForType(usrObject& object, usrObject* args) {
+  if (args == nullptr) return false;
   copyAttributeFrom(object, *args, "type");
   const std::u16string icon = iconOf(textOf(object, "type"));
   if (icon.empty()) return false;
@@ -374,23 +376,27 @@ bool profileRtgPoint::iconForType(usrObject& object, usrObject* args) {
 }
 
 bool profileRtgPoint::setTurnBackDisabled(usrObject& object, usrObject* args) {
+  if (args == nullptr) return false;
   object.attrOrCreate("turn_back_disabled").setBool(args->attpByName("turn_back_disabled").valueBool(false));
   return true;
 }
 
 bool profileRtgPoint::setUnsnappedCoordinate(usrObject& object, usrObject* args) {
+  if (args == nullptr) return false;
   if (sameAttribute(object, *args, "unsnapped_coordinate")) return true;
   copyAttributeFrom(object, *args, "unsnapped_coordinate");
   return snapPoint(object);
 }
 
 bool profileRtgPoint::setOrder(usrObject& object, usrObject* args) {
+  if (args == nullptr) return false;
   if (textOf(object, "type") != "waypoint") return false;
   if (!sameAttribute(object, *args, "order")) copyAttributeFrom(object, *args, "order");
   return true;
 }
 
 bool profileRtgPoint::setPassed(usrObject& object, usrObject* args) {
+  if (args == nullptr) return false;
   copyAttributeFrom(object, *args, "passed");
   return true;
 }

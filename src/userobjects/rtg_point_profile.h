@@ -110,7 +110,8 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   using actionRow = std::function<bool(kanagom::usrObject&, kanagom::usrObject*)>;
   using availabilityRow = std::function<bool(kanagom::usrObject&)>;
 
-  // The action rows.
+  // The action rows. The setters answer false without argument object and
+  // throw when it lacks the attribute they read.
   bool setSetName(kanagom::usrObject& object, kanagom::usrObject* args);
   bool iconForType(kanagom::usrObject& object, kanagom::usrObject* args);
   bool setTurnBackDisabled(kanagom::usrObject& object, kanagom::usrObject* args);

@@ -417,6 +417,14 @@ TEST_F(RtgPointProfileTest, Setters) {
   usrObject coordinate = argument("unsnapped_coordinate", attribute::fromCoord({1, 2}));
   EXPECT_TRUE(departure.apply("set_unsnapped_coordinate", &coordinate));
   EXPECT_EQ(departure.attpByName("unsnapped_coordinate").valueCoord({}), (P{1, 2}));
+
+  usrObject empty = argument("other", attribute::fromUint(1));
+  usrObject fresh = put("waypoint");
+  for (const char* action : {"set_rtg_points_set_name", "set_type", "set_turn_back_disabled",
+                             "set_unsnapped_coordinate", "set_order", "set_passed"}) {
+    EXPECT_FALSE(fresh.apply(action, nullptr)) << action;
+    EXPECT_ANY_THROW(fresh.apply(action, &empty)) << action;
+  }
 }
 
 TEST_F(RtgPointProfileTest, ShowAndHighlightNeedAPosition) {
