@@ -57,6 +57,7 @@ const kanagom::profile::actTableEntry kActions[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
+constexpr std::uint32_t kUnset = profileRtgPoint::kUnnumbered;
 const char16_t kHomeSet[] = u"__home";
 const char16_t kTempSet[] = u"__temp";
 constexpr std::uint32_t kHomeFill = 0xFFC0C0;
@@ -111,13 +112,57 @@ bool hasPosition(const usrObject& object) {
          object.attpByName("position").valueCoord(kMissingPoint) != kMissingPoint;
 }
 
-// The exchange sort: elements i < j are swapped when `after`(i, j).
-template <typename After>
-void exchangeSort(std::vector<usrObject>& list, After after) {
+// The exchange sort of `list` by `keys` (one per element, moved with it):
+// elements i < j are swapped when `after`(key i, key j).
+template <typename Key, typename After>
+void exchangeSort(std::vector<usrObject>& list, std::vector<Key>& keys, After after) {
   for (std::size_t i = 0; i + 1 < list.size(); ++i) {
     for (std::size_t j = i + 1; j < list.size(); ++j) {
-      if (after(list[i], list[j])) std::swap(list[i], list[j]);
+      if (after(keys[i], keys[j])) {
+        std::swap(list[i], list[j]);
+        std::swap(keys[i], keys[j]);
+      }
     }
+  }
+}
+
+// What route order reads of a point: its type's place in typeEnumText()
+// (5 for none) and its order.
+struct RouteKey {
+  int type;
+  std::uint32_t order;
+};
+
+enum : int { kDeparture = 0, kWaypoint = 1, kDestination = 2, kHome = 3 };
+
+RouteKey routeKeyOf(const usrObject& point) {
+  static const char* const kTypes[] = {"departure", "waypoint", "destination", "home", "invalid"};
+  RouteKey key{5, kUnset};
+  if (point.hasAttribute("type")) {
+    const std::string type = point.attpByName("type").valueString("");
+    for (int i = 0; i < 5; ++i) {
+      if (type == kTypes[i]) key.type = i;
+    }
+  }
+  if (point.hasAttribute("order")) key.order = point.attpByName("order").valueUint(kUnset);
+  return key;
+}
+
+// Route order of two points by their keys: -1, 0 or 1.
+int compareKeys(const RouteKey& a, const RouteKey& b) {
+  switch (a.type) {
+    case kDeparture:
+      return -1;
+    case kWaypoint:
+      if (b.type == kDeparture) return 1;
+      if (b.type == kWaypoint) return a.order < b.order ? -1 : 1;
+      return -1;
+    case kDestination:
+      return b.type == kHome ? -1 : 1;
+    case kHome:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -253,33 +298,26 @@ std::vector<usrObject> profileRtgPoint::pointsOfSet(const std::u16string& set, b
 std::vector<usrObject> profileRtgPoint::sortedByOrder(const std::u16string& set, bool onlyPositioned,
                                                       const char* type) {
   std::vector<usrObject> list = pointsOfSet(set, onlyPositioned, type);
-  exchangeSort(list, [](const usrObject& a, const usrObject& b) { return compareRouteOrder(a, b) == 1; });
+  // The keys are read once: the sort compares each pair of points.
+  std::vector<RouteKey> keys;
+  for (const usrObject& point : list) keys.push_back(routeKeyOf(point));
+  exchangeSort(list, keys, [](const RouteKey& a, const RouteKey& b) { return compareKeys(a, b) == 1; });
   return list;
 }
 
 int profileRtgPoint::compareRouteOrder(const usrObject& a, const usrObject& b) {
-  const std::string first = textOf(a, "type");
-  const std::string second = textOf(b, "type");
-  if (first == "departure") return -1;
-  if (first == "waypoint") {
-    if (second == "departure") return 1;
-    if (second == "waypoint") return uintOf(a, "order", kUnnumbered) < uintOf(b, "order", kUnnumbered) ? -1 : 1;
-    return -1;
-  }
-  if (first == "destination") return second == "home" ? -1 : 1;
-  if (first == "home") return 1;
-  return 0;
+  return compareKeys(routeKeyOf(a), routeKeyOf(b));
 }
 
 void profileRtgPoint::renumberWaypoints(const std::u16string& set) {
   if (engine() == nullptr) return;
   const attribute setName = setNameAttribute(set);
   std::vector<usrObject> waypoints = engine()->findMatching(setPattern(setName, "waypoint"));
-  exchangeSort(waypoints, [](const usrObject& a, const usrObject& b) {
-    return uintOf(a, "order", kUnnumbered) > uintOf(b, "order", kUnnumbered);
-  });
+  std::vector<std::uint32_t> orders;
+  for (const usrObject& point : waypoints) orders.push_back(uintOf(point, "order", kUnnumbered));
+  exchangeSort(waypoints, orders, [](std::uint32_t a, std::uint32_t b) { return a > b; });
   for (std::uint32_t i = 0; i < waypoints.size(); ++i) {
-    if (uintOf(waypoints[i], "order", kUnnumbered) == i) continue;
+    if (orders[i] == i) continue;
     usrObjectLoose pattern = setPattern(setName, "waypoint");
     pattern.attrOrCreate("_id").setUint(idOf(waypoints[i]));
     usrObjectLoose order = arguments("order", attribute::fromUint(i));
