@@ -1,6 +1,7 @@
 #include "userobjects/rtg_point_profile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "foundation/geometry/polyline.h"
@@ -56,6 +57,18 @@ const kanagom::profile::actTableEntry kActions[] = {
     {"set_passed", nullptr, u"Set passed flag", u"Set passed flag"},
     {nullptr, nullptr, nullptr, nullptr},
 };
+
+// The texts of the road classes 0 to 9 of the edge attribute word.
+const char16_t* const kRoadClasses[] = {u"motorway",
+                                        u"primary road",
+                                        u"major road",
+                                        u"secondary road",
+                                        u"local connecting roads",
+                                        u"local road of high importance",
+                                        u"local road",
+                                        u"local road of minor importance",
+                                        u"boat ferry",
+                                        u"train ferry"};
 
 constexpr std::uint32_t kUnset = profileRtgPoint::kUnnumbered;
 const char16_t kHomeSet[] = u"__home";
@@ -478,6 +491,59 @@ TmPoint<int> profileRtgPoint::positionOfDatabaseIds(const magma::DbsIds& id) {
     return kMissingPoint;
   }
   return positionOfMapIds(found.mpvArray());
+}
+
+bool profileRtgPoint::edgeDescription(const MapEdgeKey& key, std::u16string& name, std::u16string& number,
+                                      std::u16string& roadClass, std::u16string& town) {
+  attribute extended;
+  if (!callEffectorWithObject(operCode(effector("EffectorFind"), "entity_extend"),
+                              attribute::fromMpvId({1, key.mapId, key.parcel, key.edge}), extended) ||
+      extended.type() != 26) {
+    return false;
+  }
+  attribute texts;
+  attribute identifiers;
+  if (kanagom::effector* info = effector("EffectorMpvDbInfo")) {
+    if (!callEffectorWithObject(operCode(info, "mpv2info"), extended, texts) ||
+        !callEffectorWithObject(operCode(info, "mpv2ids"), extended, identifiers)) {
+      return false;
+    }
+  } else {
+    attribute records;
+    if (!callEffectorWithObject(operCode(effector("effectorDataConversion"), "mpv2dbs"),
+                                attribute::fromMpvexArray({extended.valueMpvIdsEx()}), records) ||
+        records.type() != 29 || records.dbsArray().empty()) {
+      return false;
+    }
+    const magma::DbsIds record = records.dbsArray().front();
+    kanagom::effector* lookup = effector("effectorObjLookup");
+    attribute recordId;
+    recordId.setDbsId(record);
+    if (!callEffectorWithObject(operCode(lookup, "dbs2info"), recordId, texts) ||
+        !callEffectorWithObject(operCode(lookup, "dbs2ids"), attribute::fromUint(record.category), identifiers)) {
+      return false;
+    }
+  }
+  if (texts.type() != 20 || identifiers.type() != 20 || texts.wstringArray().size() < 2) return false;
+  const std::vector<std::u16string>& text = texts.wstringArray();
+  const std::uint32_t roadClassNumber = routing_ == nullptr ? 16 : (routing_->edgeAttributes(key) >> 11) & 0xF;
+  roadClass = roadClassNumber < std::size(kRoadClasses) ? kRoadClasses[roadClassNumber] : text.front();
+  std::u16string area;
+  const std::vector<std::u16string>& ids = identifiers.wstringArray();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::u16string value = i < text.size() ? text[i] : std::u16string();
+    if (ids[i] == u"NAME") {
+      name = value;
+    } else if (ids[i] == u"area09_name") {
+      town = value;
+    } else if (ids[i] == u"area08_name") {
+      area = value;
+    } else if (ids[i] == u"STR_NUMBER") {
+      number = value;
+    }
+  }
+  if (town.empty()) town = area;
+  return true;
 }
 
 bool profileRtgPoint::edgePoints(const RouteItem& item, std::vector<TmPoint<int>>& out) {

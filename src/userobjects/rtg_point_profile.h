@@ -23,6 +23,7 @@ struct MpvIds;
 namespace routing {
 class ARouting;
 }
+struct MapEdgeKey;
 struct RouteItem;
 
 // Whether an edge of attribute word `word` may be driven in its point
@@ -98,6 +99,19 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // of "effectorDataConversion"); the missing point without the effector,
   // when the conversion fails or gives no element.
   TmPoint<int> positionOfDatabaseIds(const magma::DbsIds& id);
+  // Describes road edge `key` (map id, parcel, edge) from the texts and
+  // identifiers of its extended id: "NAME" gives `name`, "STR_NUMBER"
+  // `number`, "area09_name" `town` ("area08_name" when there is no
+  // "area09_name"); `roadClass` is the text of the provider's road class
+  // (0-9), else the first text. The texts come from "EffectorMpvDbInfo",
+  // or without it from the edge's database record ("mpv2dbs" of
+  // "effectorDataConversion", then "dbs2info" and "dbs2ids" of
+  // "effectorObjLookup"). Identifiers past the texts count as empty texts.
+  // False when a call fails or gives fewer than two texts; outputs whose
+  // source is not found keep what they held. Throws without "EffectorFind"
+  // and, on the database path, without either effector.
+  bool edgeDescription(const MapEdgeKey& key, std::u16string& name, std::u16string& number,
+                       std::u16string& roadClass, std::u16string& town);
   // `out` := the points of `item`'s edge ("entity_points" of "EffectorFind"),
   // reversed when its direction is not 0; false, `out` unchanged, when they
   // cannot be read. Throws without "EffectorFind".

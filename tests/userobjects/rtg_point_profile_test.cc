@@ -13,6 +13,7 @@
 #include "mapdata/MpvData.h"
 #include "model_meat.h"
 #include "routing_core/ARouting.h"
+#include "support/quiet_routing.h"
 #include "userobjects/map_effectors.h"
 #include "userobjects/attribute.h"
 #include "userobjects/attribute_set.h"
@@ -45,7 +46,13 @@ class pointsFinder : public effectors::EffectorFind {
     meaning = found == meat_.models.end() ? 0 : found->second;
     return true;
   }
-  bool entityExtend(const magma::MpvIds&, magma::MpvIdsEx&) override { return false; }
+  // Edges of entity number 40 or more have an extended id (model class 7).
+  bool entityExtend(const magma::MpvIds& ids, magma::MpvIdsEx& extended) override {
+    if (ids.entity < 40) return false;
+    static_cast<magma::MpvIds&>(extended) = ids;
+    extended.modelClass = 7;
+    return true;
+  }
   bool entityPoints(const magma::MpvIds& ids, std::vector<P>& out) override {
     auto found = points.find(ids.entity);
     if (found == points.end()) return false;
@@ -76,6 +83,62 @@ class fakeConversion : public kanagom::effector {
   }
   bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0; }
   std::vector<magma::MpvIds> elements;
+};
+
+// A map or database text source answering `texts` and `identifiers` to
+// every question, or failing.
+class fakeTexts : public kanagom::effector {
+ public:
+  explicit fakeTexts(const char* name) : name_(name) {
+    static const operation kInfo[] = {{"mpv2info", "mpvidsex", "wstring_array"},
+                                      {"mpv2ids", "mpvidsex", "wstring_array"},
+                                      {nullptr, nullptr, nullptr}};
+    static const operation kLookup[] = {{"dbs2info", "dbsids", "wstring_array"},
+                                        {"dbs2ids", "uint", "wstring_array"},
+                                        {nullptr, nullptr, nullptr}};
+    registerOperations(name_ == "EffectorMpvDbInfo" ? kInfo : kLookup, false);
+  }
+  std::string name() const override { return name_; }
+  bool run(std::int32_t code, kanagom::cursorSlot&, const kanagom::argList&,
+           const kanagom::resultList& results) override {
+    calls.push_back(operations()[static_cast<std::size_t>(code)].name);
+    results[0]->setWstringArray(code == 0 ? texts : identifiers);
+    return !failing;
+  }
+  bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0 || code == 1; }
+  std::vector<std::u16string> texts;
+  std::vector<std::u16string> identifiers;
+  std::vector<std::string> calls;
+  bool failing = false;
+
+ private:
+  std::string name_;
+};
+
+// "effectorDataConversion" whose "mpv2dbs" gives one record.
+class recordConversion : public kanagom::effector {
+ public:
+  recordConversion() {
+    static const operation kTable[] = {{"dbs2mpv", "dbsids_array", "mpvids_array"},
+                                       {"mpv2dbs", "mpvidsex_array", "dbsids_array"},
+                                       {nullptr, nullptr, nullptr}};
+    registerOperations(kTable, false);
+  }
+  std::string name() const override { return "effectorDataConversion"; }
+  bool run(std::int32_t code, kanagom::cursorSlot&, const kanagom::argList&,
+           const kanagom::resultList& results) override {
+    if (code != 1) return false;
+    results[0]->setDbsArray({magma::DbsIds{3, 4, 5}});
+    return true;
+  }
+  bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0 || code == 1; }
+};
+
+// A routing provider answering one attribute word for every edge.
+class wordRouting : public testsupport::QuietRouting {
+ public:
+  uint32_t edgeAttributes(const MapEdgeKey&) override { return word; }
+  std::uint32_t word = 0;
 };
 
 magma::MpvIds element(std::uint16_t entity) { return {1, 2, 3, entity}; }
@@ -469,6 +532,65 @@ TEST_F(RtgPointProfileTest, PositionsOfMapElementsAndRecords) {
   conversion.elements = {element(2)};
   engine.registerEffector(&conversion);
   EXPECT_EQ(profile.positionOfDatabaseIds(magma::DbsIds{4, 5, 6}), (P{20, 2}));
+  engine.unregisterEffector(&conversion);
+}
+
+TEST_F(RtgPointProfileTest, EdgeDescriptions) {
+  fakeTexts info("EffectorMpvDbInfo");
+  engine.registerEffector(&info);
+  wordRouting routing;
+  const std::vector<std::u16string> kTexts = {u"road", u"High St", u"A1", u"Camden", u"Bath"};
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> identifiers;
+    std::vector<std::u16string> texts;
+    bool withRouting;
+    std::uint32_t word;
+    // Name, number, class, town; the number starts as "?".
+    std::vector<std::u16string> expected;
+  };
+  const std::vector<std::u16string> ids = {u"type", u"NAME", u"STR_NUMBER", u"area08_name"};
+  for (const Case& c : std::vector<Case>{
+           {"class 6", ids, kTexts, true, 6u << 11, {u"High St", u"A1", u"local road", u"Camden"}},
+           {"area09 wins", {u"type", u"NAME", u"STR_NUMBER", u"area08_name", u"area09_name"}, kTexts, true,
+            0, {u"High St", u"A1", u"motorway", u"Bath"}},
+           {"class 12", ids, kTexts, true, 12u << 11, {u"High St", u"A1", u"road", u"Camden"}},
+           {"no provider", ids, kTexts, false, 0, {u"High St", u"A1", u"road", u"Camden"}},
+           {"identifiers past the texts", {u"type", u"x", u"NAME", u"area09_name", u"area08_name"},
+            {u"road", u"a", u"High St"}, false, 0, {u"High St", u"?", u"road", u""}},
+       }) {
+    SCOPED_TRACE(c.name);
+    info.identifiers = c.identifiers;
+    info.texts = c.texts;
+    profile.setRouting(c.withRouting ? &routing : nullptr);
+    routing.word = c.word;
+    std::u16string name, number = u"?", roadClass, town;
+    ASSERT_TRUE(profile.edgeDescription({2, 3, 40, 0}, name, number, roadClass, town));
+    EXPECT_EQ((std::vector<std::u16string>{name, number, roadClass, town}), c.expected);
+  }
+  profile.setRouting(nullptr);
+  std::u16string name, number, roadClass, town;
+  EXPECT_FALSE(profile.edgeDescription({2, 3, 39, 0}, name, number, roadClass, town)) << "no extended id";
+  info.texts = {u"road"};
+  EXPECT_FALSE(profile.edgeDescription({2, 3, 40, 0}, name, number, roadClass, town)) << "one text";
+  info.texts = kTexts;
+  info.failing = true;
+  EXPECT_FALSE(profile.edgeDescription({2, 3, 40, 0}, name, number, roadClass, town));
+  EXPECT_TRUE(name.empty());
+  engine.unregisterEffector(&info);
+
+  // Without the map texts the description comes from the database record.
+  fakeTexts lookup("effectorObjLookup");
+  lookup.identifiers = ids;
+  lookup.texts = kTexts;
+  recordConversion conversion;
+  engine.registerEffector(&lookup);
+  engine.registerEffector(&conversion);
+  EXPECT_TRUE(profile.edgeDescription({2, 3, 40, 0}, name, number, roadClass, town));
+  EXPECT_EQ(name, u"High St");
+  EXPECT_EQ(town, u"Camden");
+  EXPECT_EQ(lookup.calls, (std::vector<std::string>{"dbs2info", "dbs2ids"}));
+  engine.unregisterEffector(&lookup);
   engine.unregisterEffector(&conversion);
 }
 
