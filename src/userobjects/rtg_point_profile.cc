@@ -493,6 +493,42 @@ TmPoint<int> profileRtgPoint::positionOfDatabaseIds(const magma::DbsIds& id) {
   return positionOfMapIds(found.mpvArray());
 }
 
+std::vector<profileRtgPoint::nearestEdge> profileRtgPoint::findNearestEdges(TmPoint<int> point, std::uint32_t count,
+                                                                           std::uint32_t radius) {
+  if (point == kMissingPoint) return {};
+  const operationRef find = operCode(effector("EffectorFind"), "find_nearest");
+  const attribute category = attribute::fromUint(1);
+  const attribute allSheets = attribute::fromUint(65535);
+  const attribute where = attribute::fromCoord(point);
+  const attribute most = attribute::fromUint(count);
+  const attribute within = attribute::fromUint(radius);
+  attribute found;
+  if (!callOperation(find, {&category, &allSheets, &where, &most, &within}, found) || found.type() != 13) return {};
+  const std::vector<std::uint32_t>& words = found.uintArray();
+  std::vector<nearestEdge> edges;
+  for (std::size_t at = 0; at + 6 <= words.size(); at += 6) {
+    edges.push_back({1, static_cast<std::uint16_t>(words[at]), static_cast<std::uint16_t>(words[at + 1]),
+                     static_cast<std::uint16_t>(words[at + 2]), static_cast<std::uint8_t>(words[at + 3]),
+                     static_cast<std::uint8_t>(words[at + 4]), words[at + 5]});
+  }
+  return edges;
+}
+
+bool profileRtgPoint::storeNearestEdge(usrObject& object) {
+  const bool nameWasEmpty = attributeOrEmpty(object, "name").valueWstring(u"").empty();
+  const MapEdgeKey key{static_cast<std::uint16_t>(uintOf(object, "nearest_edge_map_id", 0)),
+                       static_cast<std::uint16_t>(uintOf(object, "nearest_edge_parcell_id", 0)),
+                       static_cast<std::uint16_t>(uintOf(object, "nearest_edge_edge_id", 0)), 0};
+  std::u16string name, number, roadClass, town;
+  if (!edgeDescription(key, name, number, roadClass, town)) return false;
+  object.attrOrCreate("town").setWstring(town);
+  if (nameWasEmpty) {
+    usrObject args = argument("name", attribute::fromWstringTyped(name.empty() ? number : name, 9));
+    runInherited(object, "set_name", &args);
+  }
+  return true;
+}
+
 bool profileRtgPoint::edgeDescription(const MapEdgeKey& key, std::u16string& name, std::u16string& number,
                                       std::u16string& roadClass, std::u16string& town) {
   attribute extended;

@@ -33,6 +33,18 @@ std::uint32_t rtgEdgeForwardBit(std::uint32_t word);
 
 class profileRtgPoint : public UserEntityIconAndTextProfile {
  public:
+  // A road edge found near a point, as "find_nearest" gives it.
+  struct nearestEdge {
+    std::uint16_t category = 1;
+    std::uint16_t mapId = 0;
+    std::uint16_t parcel = 0;
+    std::uint16_t edge = 0;
+    std::uint8_t lineModelId = 0;
+    std::uint8_t flags = 0;
+    // As the search measured it.
+    std::uint32_t distance = 0;
+  };
+
   // The "order" of a waypoint that has not been numbered.
   static constexpr std::uint32_t kUnnumbered = 4294967295u;
 
@@ -99,6 +111,16 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // of "effectorDataConversion"); the missing point without the effector,
   // when the conversion fails or gives no element.
   TmPoint<int> positionOfDatabaseIds(const magma::DbsIds& id);
+  // At most `count` road edges within `radius` metres of `point`, nearest
+  // first ("find_nearest" of "EffectorFind", six words per edge); empty
+  // for the missing point or when the search fails. Throws without
+  // "EffectorFind".
+  std::vector<nearestEdge> findNearestEdges(TmPoint<int> point, std::uint32_t count, std::uint32_t radius);
+  // Describes the object's "nearest_edge_..." edge into its "town" and,
+  // when its "name" is empty, names it ("set_name") by the street name, or
+  // the road number when there is none. False, storing nothing, when the
+  // edge cannot be described.
+  bool storeNearestEdge(kanagom::usrObject& object);
   // Describes road edge `key` (map id, parcel, edge) from the texts and
   // identifiers of its extended id: "NAME" gives `name`, "STR_NUMBER"
   // `number`, "area09_name" `town` ("area08_name" when there is no

@@ -59,11 +59,17 @@ class pointsFinder : public effectors::EffectorFind {
     out = found->second;
     return true;
   }
-  bool findNearest(std::uint32_t, std::uint32_t, P, std::uint32_t, std::uint32_t,
-                   std::vector<std::uint32_t>&) override {
-    return false;
+  bool findNearest(std::uint32_t category, std::uint32_t sheet, P, std::uint32_t count, std::uint32_t radius,
+                   std::vector<std::uint32_t>& found) override {
+    searches.push_back({category, sheet, count, radius});
+    found = nearest;
+    return !nearest.empty();
   }
   std::map<std::uint16_t, std::vector<P>> points;
+  // The words "find_nearest" answers (fails when empty) and the
+  // (category, sheet, count, radius) of each search.
+  std::vector<std::uint32_t> nearest;
+  std::vector<std::vector<std::uint32_t>> searches;
 
  private:
   const uotest::modelMeat& meat_;
@@ -592,6 +598,48 @@ TEST_F(RtgPointProfileTest, EdgeDescriptions) {
   EXPECT_EQ(lookup.calls, (std::vector<std::string>{"dbs2info", "dbs2ids"}));
   engine.unregisterEffector(&lookup);
   engine.unregisterEffector(&conversion);
+}
+
+TEST_F(RtgPointProfileTest, NearestEdgesComeInGroupsOfSix) {
+  find.nearest = {2, 3, 40, 5, 0x1FF, 120, 2, 3, 41, 6, 0, 300, 9, 9};
+  const auto edges = profile.findNearestEdges({10, 20}, 5, 10000);
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_EQ(find.searches, (std::vector<std::vector<std::uint32_t>>{{1, 65535, 5, 10000}}));
+  EXPECT_EQ((std::vector<std::uint32_t>{edges[0].category, edges[0].mapId, edges[0].parcel, edges[0].edge,
+                                        edges[0].lineModelId, edges[0].flags, edges[0].distance}),
+            (std::vector<std::uint32_t>{1, 2, 3, 40, 5, 0xFF, 120}));
+  EXPECT_EQ(edges[1].edge, 41);
+  EXPECT_TRUE(profile.findNearestEdges(kMissingPoint, 5, 10000).empty());
+  EXPECT_EQ(find.searches.size(), 1u) << "no search for the missing point";
+  find.nearest.clear();
+  EXPECT_TRUE(profile.findNearestEdges({10, 20}, 5, 10000).empty());
+}
+
+TEST_F(RtgPointProfileTest, StoringAnEdgeNamesAPointWithoutName) {
+  fakeTexts info("EffectorMpvDbInfo");
+  engine.registerEffector(&info);
+  info.texts = {u"road", u"High St", u"A1", u"Camden"};
+  struct Case {
+    std::u16string name;
+    std::vector<std::u16string> identifiers;
+    std::u16string expectedName;
+  };
+  for (const Case& c : std::vector<Case>{{u"", {u"type", u"NAME", u"STR_NUMBER", u"area08_name"}, u"High St"},
+                                         {u"", {u"type", u"x", u"STR_NUMBER", u"area08_name"}, u"A1"},
+                                         {u"Mine", {u"type", u"NAME", u"STR_NUMBER", u"area08_name"}, u"Mine"}}) {
+    info.identifiers = c.identifiers;
+    usrObject point = put("departure");
+    point.attrOrCreate("name").setWstring(c.name);
+    point.attrOrCreate("nearest_edge_edge_id").setUint(40);
+    ASSERT_TRUE(profile.storeNearestEdge(point));
+    EXPECT_EQ(point.attpByName("name").valueWstring(u"?"), c.expectedName);
+    EXPECT_EQ(point.attpByName("town").valueWstring(u"?"), u"Camden");
+  }
+  usrObject undescribed = put("departure");
+  undescribed.attrOrCreate("name").setWstring(u"");
+  EXPECT_FALSE(profile.storeNearestEdge(undescribed)) << "edge 0 has no extended id";
+  EXPECT_EQ(undescribed.attpByName("name").valueWstring(u"?"), u"");
+  engine.unregisterEffector(&info);
 }
 
 TEST_F(RtgPointProfileTest, EdgePointsFollowTheItemsDirection) {
