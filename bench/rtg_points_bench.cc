@@ -12,7 +12,6 @@
 #include "userobjects/object.h"
 #include "userobjects/rtg_point_profile.h"
 #include "userobjects/tube.h"
-#include "userobjects/whole_simple.h"
 
 namespace {
 
@@ -28,16 +27,8 @@ kanagom::usrObject point(profileRtgPoint& profile, const std::string& type, std:
 }
 
 void BM_SortedByOrderOf50Points(benchmark::State& state) {
-  UserEntityCoreProfile::resetCategories();
-  UserEntityIconProfile::resetStyles();
-  UserEntityTextProfile::resetStyles();
-  kanagom::tube engine;
-  kanagom::wholeSimple whole;
-  uotest::modelMeat meat;
-  uotest::modelFinder find(meat);
-  engine.registerEffector(&whole);
-  engine.registerEffector(&meat);
-  engine.registerEffector(&find);
+  uotest::modelTube<> rig;
+  kanagom::tube& engine = rig.engine;
   profileRtgPoint profile(&engine);
   engine.put(point(profile, "destination", profileRtgPoint::kUnnumbered));
   for (std::uint32_t order = 48; order-- > 0;) engine.put(point(profile, "waypoint", order));

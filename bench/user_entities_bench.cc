@@ -74,16 +74,8 @@ BENCHMARK(BM_AttachLinesOf10StylesInOneBlock)->Unit(benchmark::kMillisecond);
 void BM_AttachIconsAndTextsOf20StylesInOneBlock(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    UserEntityCoreProfile::resetCategories();
-    UserEntityIconProfile::resetStyles();
-    UserEntityTextProfile::resetStyles();
-    kanagom::tube engine;
-    kanagom::wholeSimple whole;
-    uotest::modelMeat meat;
-    uotest::modelFinder find(meat);
-    engine.registerEffector(&whole);
-    engine.registerEffector(&meat);
-    engine.registerEffector(&find);
+    uotest::modelTube<> rig;
+    kanagom::tube& engine = rig.engine;
     UserEntityIconAndTextProfile profile(&engine, nullptr);
     std::vector<kanagom::usrObject> objects(500);
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -101,7 +93,7 @@ void BM_AttachIconsAndTextsOf20StylesInOneBlock(benchmark::State& state) {
     }
     profile.blockRedraw(false);
     state.PauseTiming();
-    if (meat.callsOf("add_category").size() != 40) state.SkipWithError("20 styles did not make 20 + 20 categories");
+    if (rig.meat.callsOf("add_category").size() != 40) state.SkipWithError("20 styles did not make 20 + 20 categories");
     objects.clear();
     profile.remove();
     state.ResumeTiming();

@@ -1,6 +1,7 @@
 // The recording "EffectorMeat" that keeps the model of every category added
-// (also after its calls are cleared) and can refuse operations, and the
-// "EffectorFind" that answers "data_meaning" from it.
+// (also after its calls are cleared) and can refuse operations, the
+// "EffectorFind" that answers "data_meaning" from it, and the tube that the
+// icon, text and routing-point profiles are tried on.
 #ifndef AMBREL_TESTS_USEROBJECTS_MODEL_MEAT_H_
 #define AMBREL_TESTS_USEROBJECTS_MODEL_MEAT_H_
 
@@ -10,6 +11,11 @@
 #include <string>
 
 #include "recording_meat.h"
+#include "userobjects/tube.h"
+#include "userobjects/user_entity_core_profile.h"
+#include "userobjects/user_entity_icon_profile.h"
+#include "userobjects/user_entity_text_profile.h"
+#include "userobjects/whole_simple.h"
 
 namespace uotest {
 
@@ -49,6 +55,27 @@ class modelFinder : public kanagom::effector {
 
  private:
   const modelMeat& meat_;
+};
+
+// A tube with "whole", a model-keeping meat and a `Finder` over that meat
+// registered, made after the user-entity categories and the icon and text
+// styles of earlier tests are forgotten. Fixtures derive from it to use the
+// members by name.
+template <class Finder = modelFinder>
+struct modelTube {
+  modelTube() {
+    UserEntityCoreProfile::resetCategories();
+    UserEntityIconProfile::resetStyles();
+    UserEntityTextProfile::resetStyles();
+    engine.registerEffector(&whole);
+    engine.registerEffector(&meat);
+    engine.registerEffector(&find);
+  }
+
+  kanagom::tube engine;
+  kanagom::wholeSimple whole;
+  modelMeat meat;
+  Finder find{meat};
 };
 
 }  // namespace uotest

@@ -149,16 +149,8 @@ class wordRouting : public testsupport::QuietRouting {
 
 magma::MpvIds element(std::uint16_t entity) { return {1, 2, 3, entity}; }
 
-class RtgPointProfileTest : public ::testing::Test {
+class RtgPointProfileTest : public ::testing::Test, protected uotest::modelTube<pointsFinder> {
  protected:
-  RtgPointProfileTest() {
-    UserEntityCoreProfile::resetCategories();
-    UserEntityIconProfile::resetStyles();
-    UserEntityTextProfile::resetStyles();
-    engine.registerEffector(&whole);
-    engine.registerEffector(&meat);
-    engine.registerEffector(&find);
-  }
   ~RtgPointProfileTest() override { engine.deleteMatching(usrObjectLoose()); }
 
   // A routing point of `type` in `set`, positioned unless `positioned` is
@@ -197,10 +189,6 @@ class RtgPointProfileTest : public ::testing::Test {
   Entries sorted(const std::u16string& set = kSet) { return entries(profile.sortedByOrder(set, false, nullptr)); }
   std::size_t calls(const std::string& name) const { return meat.callsOf(name).size(); }
 
-  kanagom::tube engine;
-  kanagom::wholeSimple whole;
-  uotest::modelMeat meat;
-  pointsFinder find{meat};
   profileRtgPoint profile{&engine};
 };
 

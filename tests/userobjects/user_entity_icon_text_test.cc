@@ -39,16 +39,8 @@ class inspectable : public UserEntityIconAndTextProfile {
 const P kHere = {5000, 7000};
 const std::u16string kIcon = u"icons/home.png";
 
-class UserEntityIconTextTest : public ::testing::Test {
+class UserEntityIconTextTest : public ::testing::Test, protected uotest::modelTube<uotest::modelFinder> {
  protected:
-  UserEntityIconTextTest() {
-    UserEntityCoreProfile::resetCategories();
-    UserEntityIconProfile::resetStyles();
-    UserEntityTextProfile::resetStyles();
-    engine.registerEffector(&whole);
-    engine.registerEffector(&meat);
-    engine.registerEffector(&find);
-  }
   ~UserEntityIconTextTest() override { engine.deleteMatching(usrObjectLoose()); }
 
   // An object named "A" at kHere with kIcon and `fields`, given `schema`
@@ -104,10 +96,6 @@ class UserEntityIconTextTest : public ::testing::Test {
     return made;
   }
 
-  kanagom::tube engine;
-  kanagom::wholeSimple whole;
-  uotest::modelMeat meat;
-  uotest::modelFinder find{meat};
   inspectable profile{&engine, nullptr};
 };
 
