@@ -12,19 +12,18 @@
 namespace {
 
 using testsupport::CommandResult;
+using testsupport::pythonCommand;
 using testsupport::runCommand;
 using testsupport::shellQuote;
 
 const std::string kTool = shellQuote(AMBREL_DEV_TOOL);
-
-std::string python(const std::string& script) { return "/usr/bin/python3 " + shellQuote(script); }
 
 class LabelFrameTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_.writeAtlas(atlas_fixture::sheet("europe_ta"),
                        "<font_path>" + rendertest::fontFolders().dejavu + "</font_path>");
-    ASSERT_EQ(runCommand(python(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/gen_scene.py") + " streets " +
+    ASSERT_EQ(runCommand(pythonCommand(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/gen_scene.py") + " streets " +
                          shellQuote(scene_))
                   .exitCode,
               0);
@@ -48,7 +47,7 @@ class LabelFrameTest : public testing::Test {
     CommandResult without = render(bare, extra + " --no-labels");
     EXPECT_EQ(without.exitCode, 0) << without.output;
     EXPECT_EQ(runCommand("pngcheck -q " + shellQuote(picture)).exitCode, 0);
-    return runCommand(python(std::string(AMBREL_TEST_DATA_DIR) + "/label_frame_check.py") + " " +
+    return runCommand(pythonCommand(std::string(AMBREL_TEST_DATA_DIR) + "/label_frame_check.py") + " " +
                       shellQuote(labels) + " " + shellQuote(picture) + " " + shellQuote(bare) + " " + checkOptions)
         .output;
   }

@@ -12,12 +12,11 @@
 namespace {
 
 using testsupport::CommandResult;
+using testsupport::pythonCommand;
 using testsupport::runCommand;
 using testsupport::shellQuote;
 
 const std::string kTool = shellQuote(AMBREL_DEV_TOOL);
-
-std::string python(const std::string& script) { return "/usr/bin/python3 " + shellQuote(script); }
 
 // The value after "scale " in map-render's output; -1 when there is none.
 long printedScale(const std::string& output) {
@@ -28,7 +27,8 @@ long printedScale(const std::string& output) {
 TEST(MapFrameTest, TheSampleMapShowsTheColoursOfTheDeliveredClasses) {
   testsupport::TempDir dir;
   const std::string map = dir.file("map");
-  ASSERT_EQ(runCommand(python(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/make_map.py") + " " + shellQuote(map))
+  ASSERT_EQ(runCommand(pythonCommand(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/make_map.py") + " " +
+                       shellQuote(map))
                 .exitCode,
             0);
   const std::string atlas = shellQuote(map + "/atlas.xml");
@@ -50,7 +50,7 @@ TEST(MapFrameTest, TheSampleMapShowsTheColoursOfTheDeliveredClasses) {
                        std::to_string(scale) + " > " + shellQuote(load))
                 .exitCode,
             0);
-  const std::string verdict = runCommand(python(std::string(AMBREL_TEST_DATA_DIR) + "/map_png_check.py") + " " +
+  const std::string verdict = runCommand(pythonCommand(std::string(AMBREL_TEST_DATA_DIR) + "/map_png_check.py") + " " +
                                          shellQuote(png) + " " + style + " " + shellQuote(load))
                                   .output;
   EXPECT_EQ(verdict, "checked 307200\n");
@@ -61,7 +61,8 @@ class MapSceneFrameTest : public testing::Test {
   void SetUp() override {
     folder_.writeAtlas(atlas_fixture::sheet("europe_ta"),
                        "<font_path>" + rendertest::fontFolders().dejavu + "</font_path>");
-    runCommand(python(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/gen_scene.py") + " map " + shellQuote(scene_));
+    runCommand(pythonCommand(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/gen_scene.py") + " map " +
+               shellQuote(scene_));
   }
   // The scene over full.xml, 320 x 240 at scale 1000 around 0,0 on "[Null()]".
   CommandResult render(const std::string& out, const std::string& extra = "") {
@@ -83,7 +84,8 @@ TEST_F(MapSceneFrameTest, ShowsOnlyStyleColoursAndTheBackgroundWhereNothingIsDra
   ASSERT_EQ(frame.exitCode, 0);
   EXPECT_EQ(frame.output, "centre 0,0\nscale 1000\n");
   EXPECT_EQ(runCommand("identify -format '%wx%h' " + shellQuote(png)).output, "320x240");
-  const std::string verdict = runCommand(python(std::string(AMBREL_TEST_DATA_DIR) + "/paint_png_check.py") + " " +
+  const std::string verdict =
+      runCommand(pythonCommand(std::string(AMBREL_TEST_DATA_DIR) + "/paint_png_check.py") + " " +
                                          shellQuote(png) + " " + shellQuote(scene_) + " " + shellQuote(style_) + " flat")
                                   .output;
   EXPECT_EQ(verdict.find("bad"), std::string::npos) << verdict;

@@ -12,17 +12,16 @@
 namespace {
 
 using testsupport::CommandResult;
+using testsupport::pythonCommand;
 using testsupport::runCommand;
 using testsupport::shellQuote;
 
 const std::string kTool = shellQuote(AMBREL_DEV_TOOL);
 
-std::string python(const std::string& script) { return "/usr/bin/python3 " + shellQuote(script); }
-
 class MapToursTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(runCommand(python(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/make_map.py") + " " +
+    ASSERT_EQ(runCommand(pythonCommand(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/make_map.py") + " " +
                          shellQuote(map_))
                   .exitCode,
               0);
@@ -43,7 +42,8 @@ class MapToursTest : public testing::Test {
   // SKIP1]" (rows SKIP0..SKIP1 left out); -1 when the pictures cannot be
   // compared.
   long differing(const std::string& a, const std::string& b, const std::string& box) {
-    const std::string output = runCommand(python(std::string(AMBREL_TEST_DATA_DIR) + "/png_region_diff.py") + " " +
+    const std::string output =
+        runCommand(pythonCommand(std::string(AMBREL_TEST_DATA_DIR) + "/png_region_diff.py") + " " +
                                           shellQuote(a) + " " + shellQuote(b) + " " + box)
                                    .output;
     const std::size_t at = output.find(" differ ");

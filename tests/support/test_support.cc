@@ -100,6 +100,8 @@ std::string shellQuote(const std::string& word) {
   return quoted + "'";
 }
 
+std::string pythonCommand(const std::string& scriptPath) { return "/usr/bin/python3 " + shellQuote(scriptPath); }
+
 std::string runPython(const std::string& script, const std::string& input) {
   TempDir dir;
   writeFile(dir.file("script.py"), script);

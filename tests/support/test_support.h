@@ -69,6 +69,10 @@ std::string runPython(const std::string& script, const std::string& input = "");
 // Quotes a word for the shell.
 std::string shellQuote(const std::string& word);
 
+// The command line that runs the script file `scriptPath` with
+// /usr/bin/python3; arguments may follow.
+std::string pythonCommand(const std::string& scriptPath);
+
 }  // namespace testsupport
 
 #endif  // AMBREL_TESTS_SUPPORT_TEST_SUPPORT_H_
