@@ -7,6 +7,7 @@
 
 #include "foundation/site_log.h"
 #include "platform/text_codec.h"
+#include "routing/RouteLineProfile.h"
 #include "routing/RoutePosition.h"
 #include "userobjects/attribute.h"
 #include "userobjects/attribute_set.h"
@@ -64,6 +65,55 @@ RoutePosition Leg::endPosition() const {
 }
 
 const kanagom::usrObject& Leg::endRoutingPoint() const { return route_.routingPoints().at(index_ + 1); }
+
+Leg::~Leg() {
+  UserEntityLineProfile* profile = routeLineProfile();
+  if (profile == nullptr) return;
+  for (uint32_t id : {startConnector_, endConnector_}) {
+    if (id == 0) continue;
+    try {
+      profile->removeObjectById(id);
+    } catch (const std::exception& e) {
+      NOLT_LOG_CAUGHT("", e.what());
+    } catch (...) {
+      NOLT_LOG_CAUGHT("unhandled", "N/A");
+    }
+  }
+}
+
+uint32_t Leg::startConnector(kanagom::tube& tube) {
+  if (startConnector_ == 0 && index_ < route_.routingPoints().size()) {
+    startConnector_ = createConnectorLine(route_, route_.routingPoints()[index_], 0, tube);
+  }
+  return startConnector_;
+}
+
+uint32_t Leg::endConnector(kanagom::tube& tube) {
+  if (itemCount() <= 1) return 0;
+  if (endConnector_ == 0 && index_ + 1 < route_.routingPoints().size()) {
+    endConnector_ = createConnectorLine(route_, endRoutingPoint(), itemCount() - 1, tube);
+  }
+  return endConnector_;
+}
+
+uint32_t Leg::createConnectorLine(Route& route, const kanagom::usrObject& point, uint32_t item,
+                                  kanagom::tube& tube) {
+  UserEntityLineProfile* profile = routeLineProfile();
+  if (profile == nullptr) return 0;
+  uint32_t model =
+      point.hasAttribute("nearest_edge_line_model_id") ? point.attpByName("nearest_edge_line_model_id").valueUint(0) : 0;
+  kanagom::usrObjectLoose line = profile->syncModelParams(1, model);
+  std::vector<TmPoint<int>> coordinates;
+  if (RoutePointInfo* record = route.pointInfo(index_, item)) {
+    record->ensureGeometry();
+    record->geometry.toVector(coordinates);
+  }
+  line.attrOrCreate("coordinates").setCoordArray(coordinates);
+  line.attrOrCreate("status").setInt(1);
+  kanagom::usrObject object = kanagom::usrObject::withProfile(line, profile);
+  tube.put(object);
+  return object.attpByName("_id").valueUint(0);
+}
 
 Route::Route(ARtgCore& core, const std::vector<kanagom::usrObject>& points, int32_t routeType, int32_t vehicle,
              uint32_t capacity)
@@ -247,13 +297,20 @@ bool Route::drawHighlight(const std::u16string& groupName, const std::u16string&
   try {
     highlightId_ = layer->openGroup(groupName, highlightName, colourText, groupFlag, groupFlag, groupFlag, false);
     if (highlightId_ == 0) return false;
+    kanagom::tube* tube = core_.pointTube();
     for (const auto& leg : legs_) {
-      // A leg's first and last items are drawn by its connector lines;
-      // the entry holds the items between them.
+      // A leg's first and last items are drawn by its connector lines, each
+      // an entry of its own; one entry holds the items between them.
       const std::vector<RouteItem>& items = leg->items();
       std::vector<kanagom::shortIds> inner;
       inner.reserve(items.size());
-      for (size_t i = 1; i + 1 < items.size(); ++i) inner.push_back({items[i].mapId, items[i].parcel, items[i].edge});
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (i == 0 || i + 1 == items.size()) {
+          if (tube != nullptr) addConnectorEntry(*layer, *tube, i == 0 ? leg->startConnector(*tube) : leg->endConnector(*tube));
+        } else {
+          inner.push_back({items[i].mapId, items[i].parcel, items[i].edge});
+        }
+      }
       if (!inner.empty()) layer->addHighlightIds(u"", inner, highlightId_);
     }
     layer->commitGroup(highlightId_);
@@ -265,6 +322,14 @@ bool Route::drawHighlight(const std::u16string& groupName, const std::u16string&
   }
   removeHighlight();
   return false;
+}
+
+void Route::addConnectorEntry(kanagom::AHighlightsProfile& layer, kanagom::tube& tube, uint32_t connector) {
+  // A connector that is not in the tube (none could be made) is skipped.
+  if (connector == 0) return;
+  std::vector<kanagom::usrObject> found = tube.findMatching(patternOf("_id", kanagom::attribute::fromUint(connector)));
+  if (found.empty() || !found[0].hasAttribute("map_ids_array")) return;
+  layer.addHighlightEntry(u"", found[0].attpByName("map_ids_array").mpvArray(), highlightId_);
 }
 
 bool Route::removeHighlight() {

@@ -21,7 +21,12 @@
 #include "routing/RoutePointCache.h"
 #include "routing_core/ARouting.h"
 
+namespace geometry {
+class Vector;
+}
+
 namespace kanagom {
+class tube;
 class usrObject;
 }
 
@@ -35,6 +40,9 @@ class Leg {
  public:
   // The leg owns `items` (null: none); totals are computed on first use.
   Leg(Route& route, uint32_t index, std::unique_ptr<std::vector<RouteItem>> items);
+  // Removes the connector lines (through the route line profile); failures
+  // are logged.
+  ~Leg();
   Leg(const Leg&) = delete;
   Leg& operator=(const Leg&) = delete;
 
@@ -53,12 +61,28 @@ class Leg {
   // The route's routing point that ends the leg.
   const kanagom::usrObject& endRoutingPoint() const;
 
+  // The id of the connector line drawing item 0, made on first request
+  // from the routing point the leg starts at; 0 when it cannot be made
+  // (no route line profile, no such routing point).
+  uint32_t startConnector(kanagom::tube& tube);
+  // The same for the last item and the routing point that ends the leg; a
+  // leg of one item has none (0).
+  uint32_t endConnector(kanagom::tube& tube);
+  // Stores a new connector line in `tube`: a user object of the route line
+  // profile in the line model of the point's "nearest_edge_line_model_id",
+  // "status" 1, "coordinates" the polyline of item `item`'s record. Answers
+  // its "_id", 0 when it cannot be made.
+  uint32_t createConnectorLine(Route& route, const kanagom::usrObject& point, uint32_t item,
+                               kanagom::tube& tube);
+
  private:
   Route& route_;
   uint32_t index_;
   std::unique_ptr<std::vector<RouteItem>> items_;
   uint32_t length_ = 0;
   uint32_t duration_ = 0;
+  uint32_t startConnector_ = 0;
+  uint32_t endConnector_ = 0;
 };
 
 // One manoeuvre ahead, as distanceToManeuver sums it up: the metres and
@@ -154,6 +178,9 @@ class Route {
 
  private:
   void copyPoints(const std::vector<kanagom::usrObject>& points);
+  // Adds the connector line's map elements to the highlight group as an
+  // entry with an empty name.
+  void addConnectorEntry(kanagom::AHighlightsProfile& layer, kanagom::tube& tube, uint32_t connector);
   void deleteCopies();
 
   ARtgCore& core_;

@@ -101,6 +101,8 @@ class UserEntityCoreProfile : public kanagom::profile {
   virtual bool addEntity(kanagom::usrObject& object) = 0;
   // Adds the entities of many objects of one category.
   virtual void addEntities(std::uint32_t category, const std::vector<kanagom::usrObject>& objects) = 0;
+  // Makes `layer` (may be null) the target of "highlight" from now on.
+  void setHighlights(kanagom::AHighlightsProfile* layer) { highlights_ = layer; }
   // Deletes from the tube the objects whose "_id" is `id`; true when
   // exactly one went. False without a tube.
   virtual bool removeObjectById(std::uint32_t id);
