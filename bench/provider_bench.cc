@@ -1,6 +1,7 @@
 // The routing provider: routes corner to corner of a grid through the whole
-// provider (key conversion, seeds, two-level search, items), and its
-// per-edge length and time.
+// provider (key conversion, seeds, two-level search, items), its per-edge
+// length and time, and the routing core's route through three points
+// beside the two searches it makes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,7 +12,13 @@
 
 #include "mapdata/AtlasTree.h"
 #include "platform/text_codec.h"
+#include "routing/Route.h"
 #include "routing/RoutingProvider.h"
+#include "routing/RtgCore.h"
+#include "userobjects/attribute.h"
+#include "userobjects/object.h"
+#include "userobjects/tube.h"
+#include "userobjects/whole_simple.h"
 
 namespace {
 
@@ -104,5 +111,63 @@ void BM_ProviderEdgeLengthAndTime(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_ProviderEdgeLengthAndTime)->Arg(0)->Arg(1);
+
+// The routing core over the 300 x 300 grid, routing through a corner, the
+// middle row's middle and the far corner. The routing-point profile is left
+// out (no init): the route's point copies are plain objects, and the
+// provider is opened directly.
+struct CoreOverGrid {
+  kanagom::tube tube;
+  kanagom::wholeSimple whole;
+  std::unique_ptr<rtg::RtgCore> core;
+  std::vector<kanagom::usrObject> points;
+  std::vector<MapEdgeKey> keys;
+
+  CoreOverGrid() {
+    Grid& grid = Grid::of(300);
+    tube.registerEffector(&whole);
+    core = std::make_unique<rtg::RtgCore>(tube, *grid.atlas);
+    if (!core->provider()->open(*grid.atlas)) std::abort();
+    const uint32_t horizontal = 299;
+    for (uint32_t edge : {0u, 150 * horizontal + horizontal / 2, 300 * horizontal - 1}) {
+      keys.push_back(Grid::key(edge));
+      kanagom::usrObject point;
+      point.attrOrCreate("nearest_edge_map_id").setUint(keys.back().mapId);
+      point.attrOrCreate("nearest_edge_parcell_id").setUint(keys.back().parcel);
+      point.attrOrCreate("nearest_edge_edge_id").setUint(keys.back().edge);
+      point.attrOrCreate("ratio_part1_to_whole").setDouble(0.5);
+      points.push_back(point);
+    }
+  }
+  static CoreOverGrid& shared() {
+    static CoreOverGrid core;
+    return core;
+  }
+};
+
+// Goal: at most 10 % above BM_ProviderTwoLegs, the two searches it makes.
+void BM_RtgCoreThreePoints(benchmark::State& state) {
+  CoreOverGrid& g = CoreOverGrid::shared();
+  for (auto _ : state) {
+    uint32_t id = g.core->computeRoute(g.points, 0, 0, rtg::RtgCore::kNoHeading);
+    if (id == 0) std::abort();
+    g.core->removeRoute(id);
+  }
+}
+BENCHMARK(BM_RtgCoreThreePoints)->Unit(benchmark::kMillisecond);
+
+void BM_ProviderTwoLegs(benchmark::State& state) {
+  CoreOverGrid& g = CoreOverGrid::shared();
+  routing::ARouting& provider = *g.core->provider();
+  for (auto _ : state) {
+    for (size_t leg = 1; leg < g.keys.size(); ++leg) {
+      provider.setRouteType(0, 0);
+      auto items = provider.computeRoute(g.keys[leg - 1], 0.5, true, g.keys[leg], 0.5);
+      if (!items || items->empty()) std::abort();
+      benchmark::DoNotOptimize(items->size());
+    }
+  }
+}
+BENCHMARK(BM_ProviderTwoLegs)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Route records and positions: a cached record lookup (goal: at least 10 M
-// calls/s) and moving a position 5 km along a 2,000-item route (goal: at
-// most 20 µs).
+// calls/s), moving a position 5 km along a 2,000-item route (goal: at
+// most 20 µs) and the turn picture of a manoeuvre (goal: at most 1 ms).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "foundation/geometry/vector.h"
 #include "routing/ARtgCore.h"
 #include "routing/Route.h"
+#include "routing/RouteGeometry.h"
+#include "routing/RoutePointInfo.h"
 #include "routing/RoutePosition.h"
 #include "userobjects/object.h"
 
@@ -62,5 +65,37 @@ void BM_AdvancedBy5km(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(start.advancedBy(5000));
 }
 BENCHMARK(BM_AdvancedBy5km);
+
+// The turn picture at a manoeuvre in the middle of 200 items of 100 m, as
+// a grid route has them (two points each, turning every fifth item); goal:
+// at most 1 ms.
+void BM_RouteGeometryCompute(benchmark::State& state) {
+  BareCore core;
+  rtg::Route route(core, {}, 0, 0, 0xFFFFFFFF);
+  auto items = std::make_unique<std::vector<RouteItem>>();
+  const int step = 5000;  // ms of arc, about 100 m north or 60 m east
+  std::vector<RoutePointInfo> records;
+  TmPoint<int> at{10 * 3600000, 50 * 3600000};
+  for (uint16_t i = 0; i < 200; ++i) {
+    RouteItem item{20, 0, i, 0, 100, 10000};
+    items->push_back(item);
+    RoutePointInfo record(item);
+    TmPoint<int> next = i % 10 < 5 ? TmPoint<int>{at.x, at.y + step} : TmPoint<int>{at.x + step, at.y};
+    geometry::Vector points;
+    points.append(at);
+    points.append(next);
+    at = next;
+    record.appendGeometry(points);
+    record.setManeuver(i % 5 == 4 ? ManoeuvreRecord{2, 3, 0, 255} : ManoeuvreRecord{1, 0, 0, 0});
+    records.push_back(record);
+  }
+  route.appendLeg(std::make_unique<rtg::Leg>(route, 0, std::move(items)));
+  for (uint32_t i = 0; i < records.size(); ++i) route.storePoint(0, i, records[i], true);
+  for (auto _ : state) {
+    geometry::Vector picture = RouteGeometry::compute(route, 170, 0, 99);
+    benchmark::DoNotOptimize(picture.count());
+  }
+}
+BENCHMARK(BM_RouteGeometryCompute)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
