@@ -486,6 +486,10 @@ TEST_F(RtgCoreTest, AnInitWhoseOpenThrowsIsLogged) {
   failing.failing = false;
   broken.init(true, 0, 0, *settings, nullptr);
   EXPECT_TRUE(broken.opened());
+  // A later failing open leaves the graphs open.
+  failing.failing = true;
+  broken.init(true, 0, 0, *settings, nullptr);
+  EXPECT_TRUE(broken.opened());
 }
 
 }  // namespace
