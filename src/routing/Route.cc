@@ -100,8 +100,8 @@ uint32_t Leg::createConnectorLine(Route& route, const kanagom::usrObject& point,
                                   kanagom::tube& tube) {
   UserEntityLineProfile* profile = routeLineProfile();
   if (profile == nullptr) return 0;
-  uint32_t model =
-      point.hasAttribute("nearest_edge_line_model_id") ? point.attpByName("nearest_edge_line_model_id").valueUint(0) : 0;
+  const char* modelName = "nearest_edge_line_model_id";
+  uint32_t model = point.hasAttribute(modelName) ? point.attpByName(modelName).valueUint(0) : 0;
   kanagom::usrObjectLoose line = profile->syncModelParams(1, model);
   std::vector<TmPoint<int>> coordinates;
   if (RoutePointInfo* record = route.pointInfo(index_, item)) {
@@ -306,7 +306,8 @@ bool Route::drawHighlight(const std::u16string& groupName, const std::u16string&
       inner.reserve(items.size());
       for (size_t i = 0; i < items.size(); ++i) {
         if (i == 0 || i + 1 == items.size()) {
-          if (tube != nullptr) addConnectorEntry(*layer, *tube, i == 0 ? leg->startConnector(*tube) : leg->endConnector(*tube));
+          if (tube == nullptr) continue;
+          addConnectorEntry(*layer, *tube, i == 0 ? leg->startConnector(*tube) : leg->endConnector(*tube));
         } else {
           inner.push_back({items[i].mapId, items[i].parcel, items[i].edge});
         }

@@ -59,7 +59,9 @@ std::vector<TmPoint<int>> reversed(std::vector<TmPoint<int>> points) {
 
 // Degrees clockwise from north from `from` to `to`, truncated.
 int bearingDegrees(const TmPoint<int>& from, const TmPoint<int>& to) {
-  return static_cast<int>(std::atan2(static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y) * kDegreesPerRadian);
+  double dx = static_cast<double>(to.x) - from.x;
+  double dy = static_cast<double>(to.y) - from.y;
+  return static_cast<int>(std::atan2(dx, dy) * kDegreesPerRadian);
 }
 
 // `degrees` folded into -179..180.
