@@ -29,9 +29,15 @@ namespace {
 //   Y  y_s, y_e east and y_w west of class 5; Z the same with z_w of class 2.
 //   X  x_s, x_n; x_r12 east, x_r14 at 120 of class 5, x_rx at 110 only open
 //      towards X, x_l west of class 2 and the loop x_lp from X back to X.
+//   D  a dual carriageway crossed: d_s (one-way) from the south to D, d_m
+//      (one-way, 20 m) on to DB, d_n north; the carriageways d_x1 (only open
+//      towards D) and d_x2 (only open away from DB), of class 2, meet at DQ
+//      west of them.
 //   R1 a roundabout driven anticlockwise, exits ra (south, only open towards
 //      the ring), rb (east), rc (north), rd (west); R2 one driven clockwise,
-//      exits sg (south), sh (west), si (north).
+//      exits sg (south), sh (west), si (north); R3 one whose south road v_p
+//      splits at N into the exit v_out (reaching the ring at 190) and the
+//      entry v_in (at 170), both one-way, with exits v_e, v_n and v_w.
 const char* kJunctions = R"(
  "junctions": [
   {"name": "T", "at": [0, 0], "arms": [
@@ -80,14 +86,25 @@ const char* kJunctions = R"(
    {"name": "x_r12", "bearing": 90, "length": 200}, {"name": "x_r14", "bearing": 120, "length": 200, "class": 5},
    {"name": "x_rx", "bearing": 110, "length": 200, "oneway": "in"},
    {"name": "x_l", "bearing": 270, "length": 200, "class": 2},
-   {"name": "x_lp", "legs": [[225, 40], [315, 40]], "to": "X"}]}],
+   {"name": "x_lp", "legs": [[225, 40], [315, 40]], "to": "X"}]},
+  {"name": "DQ", "at": [35800, 10]},
+  {"name": "DB", "at": [36000, 20], "arms": [
+   {"name": "d_n", "bearing": 0, "length": 200}, {"name": "d_x2", "to": "DQ", "class": 2, "oneway": "out"}]},
+  {"name": "D", "at": [36000, 0], "arms": [
+   {"name": "d_s", "bearing": 180, "length": 200, "oneway": "in"}, {"name": "d_m", "to": "DB", "oneway": "out"},
+   {"name": "d_x1", "to": "DQ", "class": 2, "oneway": "in"}]},
+  {"name": "N", "at": [6000, 2940], "arms": [{"name": "v_p", "bearing": 180, "length": 200}]}],
  "roundabouts": [
   {"name": "R1", "at": [0, 3000], "radius": 20, "exits": [
    {"name": "ra", "bearing": 180, "length": 100, "oneway": "in"}, {"name": "rb", "bearing": 90, "length": 100},
    {"name": "rc", "bearing": 0, "length": 100}, {"name": "rd", "bearing": 270, "length": 100}]},
   {"name": "R2", "at": [3000, 3000], "clockwise": true, "exits": [
    {"name": "sg", "bearing": 180, "length": 100}, {"name": "sh", "bearing": 270, "length": 100},
-   {"name": "si", "bearing": 0, "length": 100}]}]})";
+   {"name": "si", "bearing": 0, "length": 100}]},
+  {"name": "R3", "at": [6000, 3000], "radius": 20, "exits": [
+   {"name": "v_out", "bearing": 190, "length": 1, "to": "N", "oneway": "out"}, {"name": "v_in", "bearing": 170, "length": 1, "to": "N", "oneway": "in"},
+   {"name": "v_e", "bearing": 90, "length": 100}, {"name": "v_n", "bearing": 0, "length": 100},
+   {"name": "v_w", "bearing": 270, "length": 100}]}]})";
 
 }  // namespace
 
