@@ -94,6 +94,14 @@ TEST(ManoeuvreAnalysisTest, Roundabouts) {
     std::unique_ptr<rtg::Route> route = s.route(c.legs);
     expectRecord(s.maneuver(*route, c.leg, c.item), c.want, c.what);
   }
+
+  // A route that starts on the ring counts its first item's exit: leaving
+  // at rc is the second exit, and only the rest of the ring is driven.
+  std::unique_ptr<rtg::Route> onRing = s.route({{"R1.ra", "R1.rb", "rc"}});
+  const ManoeuvreRecord m = s.maneuver(*onRing, 0, 0);
+  EXPECT_EQ(m.kind, 5u);
+  EXPECT_EQ(m.a & 0xFF, 2u);
+  EXPECT_EQ(m.b, s.metres("R1.rb"));
 }
 
 // Connectors after a junction say nothing; the turn is decided against the
