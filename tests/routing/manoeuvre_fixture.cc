@@ -37,7 +37,9 @@ namespace {
 //      the ring), rb (east), rc (north), rd (west); R2 one driven clockwise,
 //      exits sg (south), sh (west), si (north); R3 one whose south road v_p
 //      splits at N into the exit v_out (reaching the ring at 190) and the
-//      entry v_in (at 170), both one-way, with exits v_e, v_n and v_w.
+//      entry v_in (at 170), both one-way, with exits v_e, v_n and v_w; R4
+//      one whose entry xa (south, only open towards the ring) shares its
+//      ring node with the side road x_side, exits xb (east) and xc (north).
 const char* kJunctions = R"(
  "junctions": [
   {"name": "T", "at": [0, 0], "arms": [
@@ -93,7 +95,8 @@ const char* kJunctions = R"(
   {"name": "D", "at": [36000, 0], "arms": [
    {"name": "d_s", "bearing": 180, "length": 200, "oneway": "in"}, {"name": "d_m", "to": "DB", "oneway": "out"},
    {"name": "d_x1", "to": "DQ", "class": 2, "oneway": "in"}]},
-  {"name": "N", "at": [6000, 2940], "arms": [{"name": "v_p", "bearing": 180, "length": 200}]}],
+  {"name": "N", "at": [6000, 2940], "arms": [{"name": "v_p", "bearing": 180, "length": 200}]},
+  {"name": "R4/xa", "at": [9000, 2980], "arms": [{"name": "x_side", "bearing": 250, "length": 100}]}],
  "roundabouts": [
   {"name": "R1", "at": [0, 3000], "radius": 20, "exits": [
    {"name": "ra", "bearing": 180, "length": 100, "oneway": "in"}, {"name": "rb", "bearing": 90, "length": 100},
@@ -104,7 +107,10 @@ const char* kJunctions = R"(
   {"name": "R3", "at": [6000, 3000], "radius": 20, "exits": [
    {"name": "v_out", "bearing": 190, "length": 1, "to": "N", "oneway": "out"}, {"name": "v_in", "bearing": 170, "length": 1, "to": "N", "oneway": "in"},
    {"name": "v_e", "bearing": 90, "length": 100}, {"name": "v_n", "bearing": 0, "length": 100},
-   {"name": "v_w", "bearing": 270, "length": 100}]}]})";
+   {"name": "v_w", "bearing": 270, "length": 100}]},
+  {"name": "R4", "at": [9000, 3000], "radius": 20, "exits": [
+   {"name": "xa", "bearing": 180, "length": 100, "oneway": "in"}, {"name": "xb", "bearing": 90, "length": 100},
+   {"name": "xc", "bearing": 0, "length": 100}]}]})";
 
 }  // namespace
 
