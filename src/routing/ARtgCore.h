@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class AtlasComposer;
 class NavigationData;
 struct MapEdgeKey;
 
@@ -45,6 +46,9 @@ class ARtgCore {
   virtual routing::ARouting* provider() = 0;
   virtual NavigationData* navigationData() = 0;
   virtual kanagom::AHighlightsProfile* highlights() = 0;
+  // The atlas the routes are computed on (the traffic side and data vendor
+  // of a map come from its sheets); null when there is none.
+  virtual const AtlasComposer* atlas() { return nullptr; }
 
   // The routing-point profile, which the route's copies of its routing
   // points take, and the tube they are stored in.

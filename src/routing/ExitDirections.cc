@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "routing/JunctionBranches.h"
 #include "routing/JunctionGeometry.h"
 #include "routing_core/ARouting.h"
 #include "routing_core/PolylineBearing.h"
@@ -133,6 +134,23 @@ std::vector<int> assignExitDirections(routing::ARouting& provider, const geometr
   directions.reserve(entries.size());
   for (const Entry& e : entries) directions.push_back(e.direction);
   return directions;
+}
+
+bool assignExitDirections(routing::ARouting& provider, RoutePointInfo& incoming, RoutePointInfo& outgoing,
+                          std::vector<BranchRecord>& branches, bool separate) {
+  bool measurable = isMeasurable(incoming) && isMeasurable(outgoing);
+  std::vector<ExitBranch> exits;
+  exits.reserve(branches.size());
+  for (BranchRecord& b : branches) {
+    measurable = isMeasurable(b.own) && measurable;
+    exits.push_back(ExitBranch{b.from, b.own.key(), polylineOf(b.own)});
+  }
+  std::vector<int> words = assignExitDirections(provider, polylineOf(incoming), polylineOf(outgoing), exits, separate);
+  for (size_t i = 0; i < branches.size(); ++i) {
+    branches[i].own.setManeuver(ManoeuvreRecord{2, static_cast<uint32_t>(words[i]), 0, 0});
+  }
+  incoming.setManeuver(ManoeuvreRecord{2, static_cast<uint32_t>(words.back()), 0, 0});
+  return measurable;
 }
 
 }  // namespace rtg

@@ -8,6 +8,8 @@
 #include "foundation/geometry/polyline.h"
 #include "routing_core/MapEdgeKey.h"
 
+struct RoutePointInfo;
+
 namespace routing {
 class ARouting;
 }
@@ -35,6 +37,17 @@ struct ExitBranch {
 std::vector<int> assignExitDirections(routing::ARouting& provider, const geometry::VectorC& incoming,
                                       const geometry::VectorC& outgoing, const std::vector<ExitBranch>& branches,
                                       bool separate);
+
+struct BranchRecord;
+
+// The same over route point records: loads the polylines of `incoming`,
+// `outgoing` and every branch's own record, and gives `incoming` (the
+// route's word) and every branch record a turn {2, word, 0, 0}, marking
+// them as having a manoeuvre. False, with the words given all the same,
+// when one of the polylines has fewer than two points (a word measured on
+// it means nothing).
+bool assignExitDirections(routing::ARouting& provider, RoutePointInfo& incoming, RoutePointInfo& outgoing,
+                          std::vector<BranchRecord>& branches, bool separate);
 
 }  // namespace rtg
 

@@ -1,6 +1,8 @@
 #include "routing/RoutePointInfo.h"
 
+#include "routing/ManoeuvreAnalysis.h"
 #include "routing/NavigationData.h"
+#include "routing/Route.h"
 
 void RoutePointInfo::ensureAttributes() {
   if (has(kAttributes)) return;
@@ -11,7 +13,14 @@ void RoutePointInfo::ensureAttributes() {
   groups |= kAttributes;
 }
 
-bool RoutePointInfo::ensureManeuver(rtg::Route&, uint32_t, uint32_t) { return has(kManeuver); }
+bool RoutePointInfo::ensureManeuver(rtg::Route& route, uint32_t leg, uint32_t item) {
+  if (has(kManeuver)) return true;
+  routing::ARouting* provider = route.core().provider();
+  ManoeuvreRecord record;
+  if (provider == nullptr || !rtg::computeManeuver(*provider, route, leg, item, record)) return false;
+  setManeuver(record);
+  return true;
+}
 
 bool RoutePointInfo::ensureGeometry() {
   if (has(kGeometry)) return true;

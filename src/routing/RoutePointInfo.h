@@ -34,8 +34,10 @@ struct RoutePointInfo : RouteItem {
   // The edge's attribute word from the provider. Without a current core
   // or provider the group stays unfilled.
   void ensureAttributes();
-  // The manoeuvre at the end of the item; true when it is known. Until the
-  // manoeuvre analysis has stored one (setManeuver) the answer is false.
+  // The manoeuvre at the end of the item (this record's place on `route`);
+  // true when it is known. A missing one is computed by the manoeuvre
+  // analysis through the route core's provider; false without a provider
+  // or when the analysis finds none.
   bool ensureManeuver(rtg::Route& route, uint32_t leg, uint32_t item);
   // The edge's polyline in travel order; false, unfilled, when the
   // routing-point profile cannot give it. The group's geometry is empty
