@@ -168,8 +168,13 @@ TEST_F(WavePlayerTest, StopEndsAPlayingFileAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(player.isPlaying());
-  // Time for the worker to open the device and write the buffer.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The file is being played once its samples (never the silence 0x80)
+  // reach the output.
+  while (played().find_first_not_of('\x80') == std::string::npos &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(4)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_NE(played().find_first_not_of('\x80'), std::string::npos);
   auto stopped = std::chrono::steady_clock::now();
   player.stop();
   worker.join();
