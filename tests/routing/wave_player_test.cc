@@ -92,6 +92,35 @@ TEST_F(WavePlayerTest, FullVolumePlaysTheSamplesUnchanged) {
   EXPECT_EQ(found, "True\n");
 }
 
+TEST_F(WavePlayerTest, AVolumeScalesEverySample) {
+  // python scales each sample by level / 65535 (level 32767 for 50 %),
+  // truncating toward zero around the format's silence, and finds the run.
+  const char* script =
+      "import struct, sys, wave\n"
+      "wav, raw = sys.stdin.read().split('\\n')[:2]\n"
+      "with wave.open(wav, 'rb') as f:\n"
+      "    width, frames = f.getsampwidth(), f.readframes(f.getnframes())\n"
+      "def scale(v):\n"
+      "    return (abs(v) * 32767 // 65535) * (1 if v >= 0 else -1)\n"
+      "if width == 1:\n"
+      "    want = bytes(scale(b - 128) + 128 for b in frames)\n"
+      "else:\n"
+      "    n = len(frames) // 2\n"
+      "    want = struct.pack('<%dh' % n, *(scale(v) for v in struct.unpack('<%dh' % n, frames)))\n"
+      "print(open(raw, 'rb').read().find(want) >= 0)\n";
+  for (const char* format : {"--channels 2 --bits 16", "--channels 1 --bits 8"}) {
+    SCOPED_TRACE(format);
+    std::string wav = makeWav("half.wav", format + std::string(" --frames 400"));
+    {
+      sound::Player player;
+      player.setVolume(50);
+      EXPECT_TRUE(player.playFile(wide(wav)));
+      player.setVolume(100);
+    }
+    EXPECT_EQ(testsupport::runPython(script, wav + "\n" + output_ + "\n"), "True\n");
+  }
+}
+
 TEST_F(WavePlayerTest, OneFormatKeepsTheDeviceAnotherReopensIt) {
   std::string a = makeWav("a.wav", "--rate 8000 --seed 1");
   std::string b = makeWav("b.wav", "--rate 8000 --seed 2");
