@@ -63,8 +63,10 @@ struct Scenario {
 
 // A fix at `position` with the given speed (km/h, -1 none), course (0x7FFF
 // none) and time of day (seconds after midnight); the rest absent.
-GpsFixRecord fixAt(TmPoint<int> position, int16_t speed = -1, int16_t course = 0x7FFF, uint32_t seconds = 43200) {
+GpsFixRecord fixAt(TmPoint<int> position, int16_t speed = -1, int16_t course = 0x7FFF, uint32_t seconds = 43200,
+                   uint32_t date = GpsFixRecord::kNoDate) {
   GpsFixRecord fix = clearedGpsFix();
+  fix.date = date;
   fix.longitude = position.x;
   fix.latitude = position.y;
   fix.speed = speed;
@@ -75,7 +77,7 @@ GpsFixRecord fixAt(TmPoint<int> position, int16_t speed = -1, int16_t course = 0
 
 TEST(NavigationRouteTest, TheFirstWindowKeepsToTheOutgoingBranchOfAHairpin) {
   Scenario hairpin("hairpin");
-  ASSERT_EQ(hairpin.fixes.size(), 2u);
+  ASSERT_EQ(hairpin.fixes.size(), 3u);
   std::unique_ptr<NavigationRoute> navigation = hairpin.follow();
   SnappedRoutePosition out;
 
@@ -95,6 +97,39 @@ TEST(NavigationRouteTest, TheFirstWindowKeepsToTheOutgoingBranchOfAHairpin) {
   EXPECT_EQ(out.snapDistance(), hairpin.fixes[1].metres);
   EXPECT_NEAR(out.offset(), 45, 1);
   EXPECT_EQ(navigation->lastSnapped().item(), 1u);
+}
+
+TEST(NavigationRouteTest, TheTimeSinceTheLastFixSetsTheWindow) {
+  Scenario hairpin("hairpin");
+  ASSERT_EQ(hairpin.fixes.size(), 3u);
+  const uint32_t day = 2026u << 16 | 12u << 8 | 15u;
+  struct Case {
+    const char* name;
+    uint32_t firstDate, secondDate;
+    bool answer;
+  };
+  // From 23:59:58 to 00:00:01: three seconds by the dates, but by the times
+  // of day a negative span, which counts as none. Three seconds at 90 km/h
+  // make a 225 m window that reaches the fix's item; none makes a 75 m
+  // window whose far end, 23 m from the fix, is taken.
+  const Case cases[] = {
+      {"dates", day, day + 1, true},
+      {"times of day", GpsFixRecord::kNoDate, GpsFixRecord::kNoDate, false},
+      {"one date missing", day, GpsFixRecord::kNoDate, false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<NavigationRoute> navigation = hairpin.follow();
+    SnappedRoutePosition out;
+    ASSERT_TRUE(navigation->snapToRoute(fixAt(hairpin.fixes[0].position, 90, 90, 86398, c.firstDate), out));
+    EXPECT_EQ(navigation->snapToRoute(fixAt(hairpin.fixes[2].position, 90, 90, 1, c.secondDate), out), c.answer)
+        << c.name;
+    if (c.answer) {
+      EXPECT_EQ(out.snapDistance(), hairpin.fixes[2].metres) << c.name;
+    } else {
+      EXPECT_GT(out.snapDistance(), 20) << c.name;
+      EXPECT_LE(out.snapDistance(), 25) << c.name;
+    }
+  }
 }
 
 TEST(NavigationRouteTest, AFixBeyondBothWindowsIsPlacedByTheWholeRoute) {
