@@ -6,26 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "routing/ARtgCore.h"
+#include "bare_core.h"
 #include "routing/Route.h"
 #include "routing/RoutePosition.h"
 #include "userobjects/object.h"
 
 namespace {
 
-// A core with none of the services: routes here only walk and cache.
-class BareCore : public rtg::ARtgCore {
- public:
-  routing::ARouting* provider() override { return nullptr; }
-  NavigationData* navigationData() override { return nullptr; }
-  kanagom::AHighlightsProfile* highlights() override { return nullptr; }
-  kanagom::profile* pointProfile() override { return nullptr; }
-  kanagom::tube* pointTube() override { return nullptr; }
-  std::string pointTypeValues() override { return "departure,waypoint,destination,home,invalid"; }
-  bool edgePoints(const MapEdgeKey&, geometry::Vector&) override { return false; }
-  bool edgeDescription(const MapEdgeKey&, rtg::EdgeTexts&) override { return false; }
-  bool removeRoute(uint32_t) override { return false; }
-};
+using benchsupport::BareCore;
 
 constexpr uint32_t kItems = 2000;
 

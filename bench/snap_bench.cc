@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "bare_core.h"
 #include "foundation/geometry/vector.h"
 #include "gps_core/GpsFixRecord.h"
-#include "routing/ARtgCore.h"
 #include "routing/NavigationRoute.h"
 #include "routing/Route.h"
 #include "userobjects/object.h"
@@ -24,16 +24,10 @@ constexpr int kItemWidth = 1257;
 
 // A core whose edges are 25 m pieces of one road running east, each with a
 // bend in its middle: edge i starts at kStartX + i x kItemWidth.
-class RoadCore : public rtg::ARtgCore {
+class RoadCore : public benchsupport::BareCore {
  public:
   RoadCore() { rtg::setCurrentCore(this); }
   ~RoadCore() override { rtg::setCurrentCore(nullptr); }
-  routing::ARouting* provider() override { return nullptr; }
-  NavigationData* navigationData() override { return nullptr; }
-  kanagom::AHighlightsProfile* highlights() override { return nullptr; }
-  kanagom::profile* pointProfile() override { return nullptr; }
-  kanagom::tube* pointTube() override { return nullptr; }
-  std::string pointTypeValues() override { return "departure,waypoint,destination,home,invalid"; }
   bool edgePoints(const MapEdgeKey& key, geometry::Vector& points) override {
     int x = kStartX + static_cast<int>(key.parcel * 1024 + key.edge) * kItemWidth;
     std::vector<TmPoint<int>> road{{x, kStartY}, {x + kItemWidth / 2, kStartY + 60}, {x + kItemWidth, kStartY}};
@@ -41,8 +35,6 @@ class RoadCore : public rtg::ARtgCore {
     points.assign(polyline);
     return true;
   }
-  bool edgeDescription(const MapEdgeKey&, rtg::EdgeTexts&) override { return false; }
-  bool removeRoute(uint32_t) override { return false; }
 };
 
 std::unique_ptr<rtg::Route> longRoute(RoadCore& core) {
