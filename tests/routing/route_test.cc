@@ -2,11 +2,13 @@
 // tube, walking the items, totals, manoeuvre summaries and the highlight.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "foundation/logger.h"
 #include "routing/Route.h"
 #include "routing/RoutePosition.h"
+#include "routing/real_point_core.h"
 #include "routing/route_fixture.h"
 #include "support/test_support.h"
 #include "userobjects/attribute.h"
@@ -15,22 +17,28 @@
 namespace {
 
 using route_fixture::FakeCore;
+using route_fixture::RealPointCore;
 using route_fixture::items;
 using Place = std::pair<uint32_t, uint32_t>;
 
-kanagom::usrObject routingPoint(FakeCore& core, const char* type, const std::u16string& name) {
+kanagom::usrObject routingPoint(kanagom::profile* profile, const char* type, const std::u16string& name) {
   kanagom::usrObject point = kanagom::usrObject::build(
-      &core.points, {{"type", 7, {std::string(FakeCore::kTypes), std::string(type)}},
+      profile, {{"type", 7, {std::string(FakeCore::kTypes), std::string(type)}},
                      {"name", 9, {name}},
                      {"description", 9, {name + u" text"}},
                      {"unsnapped_coordinate", 10, {std::int64_t{180000000}, std::int64_t{36000000}}}});
   return point;
 }
 
-TEST(RouteTest, CopiesOfTheRoutingPoints) {
-  FakeCore core;
-  std::vector<kanagom::usrObject> points = {routingPoint(core, "home", u"A"), routingPoint(core, "waypoint", u"B"),
-                                            routingPoint(core, "home", u"C")};
+// Routes made from points "home", "waypoint", "home" of the core's point
+// profile: consecutive ids, the copies in the route's set with the copied
+// attributes and types, and their removal with the route. `more` looks at
+// the copies while the route lives.
+void checkCopies(FakeCore& core, const std::function<void(const std::vector<kanagom::usrObject>&)>& more = {}) {
+  kanagom::profile* profile = core.pointProfile();
+  std::vector<kanagom::usrObject> points = {routingPoint(profile, "home", u"A"),
+                                            routingPoint(profile, "waypoint", u"B"),
+                                            routingPoint(profile, "home", u"C")};
   std::unique_ptr<rtg::Route> first = core.makeRoute({}, points);
   std::unique_ptr<rtg::Route> route = core.makeRoute({}, points);
   const uint32_t id = route->id();
@@ -46,7 +54,7 @@ TEST(RouteTest, CopiesOfTheRoutingPoints) {
   for (size_t i = 0; i < copies.size(); ++i) {
     const kanagom::usrObject& copy = copies[i];
     EXPECT_TRUE(copy.isSameObject(route->routingPoints()[i])) << i;
-    EXPECT_EQ(copy.profileOf(), &core.points) << i;
+    EXPECT_EQ(copy.profileOf(), profile) << i;
     const kanagom::attribute& type = copy.attributeByName("type");
     EXPECT_EQ(type.valueString(""), types[i]) << i;
     EXPECT_EQ(type.allowedValues(),
@@ -56,6 +64,7 @@ TEST(RouteTest, CopiesOfTheRoutingPoints) {
       EXPECT_TRUE(copy.attributeByName(name) == points[i].attributeByName(name)) << i << " " << name;
     }
   }
+  if (more) more(copies);
   // The sources are untouched.
   EXPECT_EQ(points[0].attributeByName("type").valueString(""), "home");
 
@@ -66,6 +75,39 @@ TEST(RouteTest, CopiesOfTheRoutingPoints) {
   EXPECT_TRUE(core.objectsWith("rtg_points_set_name", setName).empty());
   EXPECT_FALSE(core.removeRoute(id));
   EXPECT_EQ(core.removals, 1);
+}
+
+TEST(RouteTest, CopiesOfTheRoutingPoints) {
+  FakeCore core;
+  checkCopies(core);
+}
+
+TEST(RouteTest, CopiesTakeTheRoutingPointProfile) {
+  RealPointCore core;
+  // A road about 15 m north of the points' unsnapped coordinate.
+  core.polylines[7] = {{179990000, 36000500}, {180010000, 36000500}};
+  core.descriptions[7] = {u"High St", u"A1", u"road", u"Vaduz"};
+  core.nearest = {7};
+  checkCopies(core, [](const std::vector<kanagom::usrObject>& copies) {
+    const char16_t* icons[] = {u"routing-start.png", u"routing-waypoint.png", u"routing-end.png"};
+    for (size_t i = 0; i < copies.size(); ++i) {
+      const kanagom::usrObject& copy = copies[i];
+      EXPECT_EQ(copy.attributeByName("icon_file_path").valueWstring(u""), icons[i]) << i;
+      EXPECT_EQ(copy.attributeByName("nearest_edge_edge_id").valueUint(0), 7u) << i;
+      EXPECT_NEAR(copy.attributeByName("position").valueCoord({0, 0}).y, 36000500, 17) << i;
+      EXPECT_EQ(copy.attributeByName("town").valueWstring(u""), u"Vaduz") << i;
+      EXPECT_TRUE(copy.attributeByName("hidden").valueBool(false)) << i;
+    }
+    EXPECT_EQ(copies[1].attributeByName("order").valueUint(99), 0u) << "the waypoint is numbered";
+  });
+  // The core's edge questions reach the map through the profile.
+  geometry::Vector out;
+  ASSERT_TRUE(core.edgePoints({20, 0, 7, 1}, out));
+  EXPECT_EQ(out[0], (TmPoint<int>{180010000, 36000500}));
+  rtg::EdgeTexts texts;
+  ASSERT_TRUE(core.edgeDescription({20, 0, 7, 0}, texts));
+  EXPECT_EQ(texts, (rtg::EdgeTexts{u"High St", u"A1", u"road", u"Vaduz"}));
+  EXPECT_FALSE(core.edgeDescription({20, 0, 8, 0}, texts));
 }
 
 TEST(RouteTest, Walking) {
