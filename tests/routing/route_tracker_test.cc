@@ -7,6 +7,7 @@
 #include "gps_core/GpsFixRecord.h"
 #include "routing/RouteTracker.h"
 #include "routing/SnappedRoutePosition.h"
+#include "routing/real_point_core.h"
 #include "routing/route_fixture.h"
 #include "routing_core/MapEdgeKey.h"
 #include "support/test_support.h"
@@ -19,6 +20,7 @@ namespace {
 
 using navigation::SnappedRoutePosition;
 using route_fixture::FakeCore;
+using route_fixture::RealPointCore;
 using route_fixture::items;
 
 const kanagom::profile::attrTableEntry kPointAttributes[] = {
@@ -186,6 +188,36 @@ TEST_F(RouteTrackerTest, ArrivedStaysUntilRestart) {
   EXPECT_EQ(stateAt(2, 0, 0, 500, 0), RouteTracker::kArrived);
   tracker.restart();
   EXPECT_EQ(stateAt(3, 0, 0, 5), RouteTracker::kOnRoute);
+}
+
+TEST(RouteTrackerWithPointProfileTest, TheRoutingPointProfileSnapsTheTestPoint) {
+  testsupport::ScopedManualClock clock{at(0)};
+  RealPointCore core;
+  // The route runs east along two edges; edge 7 runs beside it, 30 m north.
+  core.polylines[0] = {{36000000, 180000000}, {36050000, 180000000}};
+  core.polylines[1] = {{36050000, 180000000}, {36100000, 180000000}};
+  core.polylines[7] = {{36050000, 180001000}, {36100000, 180001000}};
+  rtg::Route& route = core.addRoute({items({1000, 1000})});
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> nearest;
+    RouteTracker::State state;
+  };
+  const Case cases[] = {
+      {"another edge", {7}, RouteTracker::kOffRoute},
+      {"the route item's edge", {1}, RouteTracker::kOnRoute},
+      {"no edge found", {}, RouteTracker::kOffRoute},
+  };
+  for (const Case& c : cases) {
+    core.nearest = c.nearest;
+    RouteTracker tracker;
+    SnappedRoutePosition snapped;
+    snapped.set(&route, 0, 1, 100, {36060000, 180000000}, 40, 0);
+    GpsFixRecord fix = fixWith(1, 90);
+    fix.longitude = 36060000;
+    fix.latitude = 180001200;
+    EXPECT_EQ(tracker.state(fix, snapped, &core.realPoints), c.state) << c.name;
+  }
 }
 
 }  // namespace
