@@ -158,7 +158,10 @@ SnappedRoutePosition NavigationRoute::searchNearest(const GpsFixRecord& fix, con
   if (!best.isValid()) return best;
 
   const int16_t heading = headingAt(fix, best, bestIndex);
-  if (fix.speed != GpsFixRecord::kNoSpeed) best = best.advancedBy(clamp32(std::max<int64_t>(0, metresPerSecond(fix.speed))));
+  // One second of travel on.
+  if (fix.speed != GpsFixRecord::kNoSpeed) {
+    best = best.advancedBy(clamp32(std::max<int64_t>(0, metresPerSecond(fix.speed))));
+  }
   best.setHeading(heading);
   return best;
 }

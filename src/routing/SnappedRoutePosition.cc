@@ -115,9 +115,7 @@ rtg::RoutePosition SnappedRoutePosition::routePosition(int32_t threshold) {
 }
 
 SnappedRoutePosition SnappedRoutePosition::advancedBy(uint32_t metres) const {
-  SnappedRoutePosition moved = fromRoutePosition(rtg::RoutePosition::advancedBy(metres), point_, snapDistance_,
-                                                 heading_);
-  return moved;
+  return fromRoutePosition(rtg::RoutePosition::advancedBy(metres), point_, snapDistance_, heading_);
 }
 
 void SnappedRoutePosition::unsetManoeuvre() {
