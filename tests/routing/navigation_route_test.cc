@@ -229,6 +229,32 @@ TEST(NavigationRouteTest, HeadingAndOneSecondAhead) {
   }
 }
 
+TEST(NavigationRouteTest, OfEquallyNearPlacesTheOneNearerToTheHintWins) {
+  // Out along edge 5, round a short loop, and back along edge 5: a fix beside
+  // the road is equally near to items 0 and 2.
+  FakeCore core;
+  core.polylines[5] = {{34200000, 180000000}, {34205029, 180000000}};
+  core.polylines[6] = {{34205029, 180000000}, {34205029, 180000100}, {34205029, 180000000}};
+  rtg::Route& route = core.addRoute({{RouteItem{20, 0, 5, 0, 100, 10000}, RouteItem{20, 0, 6, 0, 6, 600},
+                                      RouteItem{20, 0, 5, 1, 100, 10000}}});
+  NavigationRoute navigation(&route);
+  const GpsFixRecord fix = fixAt({34202000, 180000150});
+  struct Case {
+    const char* name;
+    rtg::RoutePosition hint;
+    uint32_t item;
+  };
+  const Case cases[] = {
+      {"no hint: the first", rtg::RoutePosition(), 0},
+      {"hint on the way back", rtg::RoutePosition(&route, 0, 2, 80), 2},
+      {"hint on the way out", rtg::RoutePosition(&route, 0, 0, 10), 0},
+  };
+  for (const Case& c : cases) {
+    SnappedRoutePosition best = navigation.searchNearest(fix, rtg::RoutePosition(&route, 0, 0, 0), 1000, 0, c.hint);
+    EXPECT_EQ(best.item(), c.item) << c.name;
+  }
+}
+
 TEST(NavigationRouteTest, DestructionRemovesTheRouteFromItsCore) {
   Scenario west("west");
   std::unique_ptr<NavigationRoute> navigation = west.follow();
