@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "bare_core.h"
 #include "foundation/geometry/vector.h"
-#include "routing/ARtgCore.h"
 #include "routing/Route.h"
 #include "routing/RouteGeometry.h"
 #include "routing/RoutePointInfo.h"
@@ -16,19 +16,7 @@
 
 namespace {
 
-// A core with none of the services: routes here only walk and cache.
-class BareCore : public rtg::ARtgCore {
- public:
-  routing::ARouting* provider() override { return nullptr; }
-  NavigationData* navigationData() override { return nullptr; }
-  kanagom::AHighlightsProfile* highlights() override { return nullptr; }
-  kanagom::profile* pointProfile() override { return nullptr; }
-  kanagom::tube* pointTube() override { return nullptr; }
-  std::string pointTypeValues() override { return "departure,waypoint,destination,home,invalid"; }
-  bool edgePoints(const MapEdgeKey&, geometry::Vector&) override { return false; }
-  bool edgeDescription(const MapEdgeKey&, rtg::EdgeTexts&) override { return false; }
-  bool removeRoute(uint32_t) override { return false; }
-};
+using benchsupport::BareCore;
 
 constexpr uint32_t kItems = 2000;
 

@@ -47,6 +47,10 @@ void gpsFixClear(GpsFixRecord& fix);
 // A cleared record.
 GpsFixRecord clearedGpsFix();
 void copyGpsFix(GpsFixRecord& target, const GpsFixRecord& source);
+// Both coordinates are present.
+inline bool gpsFixHasPosition(const GpsFixRecord& fix) {
+  return fix.longitude != GpsFixRecord::kNoCoordinate && fix.latitude != GpsFixRecord::kNoCoordinate;
+}
 
 // Takes into `target` each field that is present in `source`. The two
 // coordinates travel together: they are taken unless both are absent in the

@@ -91,6 +91,18 @@ uint32_t RoutePosition::remainingRouteSeconds() {
   return remainingRouteTime_ / 1000;
 }
 
+RoutePosition RoutePosition::assignNext(uint32_t metres) {
+  RoutePosition next = advancedBy(metres);
+  RoutePosition::operator=(next);
+  return next;
+}
+
+RoutePosition RoutePosition::assignPrevious(uint32_t metres) {
+  RoutePosition previous = retreatedBy(metres);
+  RoutePosition::operator=(previous);
+  return previous;
+}
+
 bool RoutePosition::isBeforeOrEqual(const RoutePosition& other) const { return compare(other) <= 0; }
 
 void RoutePosition::setPlace(Route* route, uint32_t leg, uint32_t item, uint32_t offset) {
@@ -107,6 +119,15 @@ void RoutePosition::unsetCache() {
   remainingRouteTime_ = kUnset;
 }
 
+void RoutePosition::restOfItem(const RouteItem& item, uint32_t offset, uint64_t& metres, uint64_t& milliseconds) {
+  metres = item.length > offset ? item.length - offset : 0;
+  milliseconds = item.time;
+  if (item.length > 0) {
+    double share = offset < item.length ? 1.0 - static_cast<double>(offset) / item.length : 0.0;
+    milliseconds = static_cast<uint64_t>(item.time * share);
+  }
+}
+
 int RoutePosition::compare(const RoutePosition& other) const {
   auto mine = std::tie(leg_, item_, offset_);
   auto theirs = std::tie(other.leg_, other.item_, other.offset_);
@@ -118,14 +139,9 @@ void RoutePosition::computeLegRemainder() {
     reset();
     return;
   }
-  const RouteItem& current = route_->item(leg_, item_);
-  // An item of length 0 can only be at offset 0, so it keeps its whole time.
-  uint64_t distance = current.length > offset_ ? current.length - offset_ : 0;
-  uint64_t time = current.time;
-  if (current.length > 0) {
-    double share = offset_ < current.length ? 1.0 - static_cast<double>(offset_) / current.length : 0.0;
-    time = static_cast<uint64_t>(current.time * share);
-  }
+  uint64_t distance;
+  uint64_t time;
+  restOfItem(route_->item(leg_, item_), offset_, distance, time);
   uint32_t leg = leg_;
   uint32_t item = item_;
   while (route_->nextPoint(leg, item) && leg == leg_) {

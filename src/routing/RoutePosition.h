@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct RouteItem;
 struct RoutePointInfo;
 
 namespace rtg {
@@ -60,6 +61,12 @@ class RoutePosition {
 
   // Not after `other`, comparing leg, item and offset.
   bool isBeforeOrEqual(const RoutePosition& other) const;
+  // Strictly beyond `other`; equal positions answer false.
+  bool isAfter(const RoutePosition& other) const { return compare(other) > 0; }
+  // Become advancedBy / retreatedBy `metres` (cache unset) and answer a
+  // copy of the new place.
+  RoutePosition assignNext(uint32_t metres);
+  RoutePosition assignPrevious(uint32_t metres);
   friend bool operator==(const RoutePosition& a, const RoutePosition& b) { return a.compare(b) == 0; }
   friend bool operator<(const RoutePosition& a, const RoutePosition& b) { return a.compare(b) < 0; }
 
@@ -71,6 +78,10 @@ class RoutePosition {
   // Changes the place only; the cache stays as it is.
   void setPlace(Route* route, uint32_t leg, uint32_t item, uint32_t offset);
   void unsetCache();
+  // The metres and milliseconds from `offset` to the end of `item`. An
+  // item of length 0 can only be at offset 0, so it keeps its whole time;
+  // an offset beyond the end leaves nothing.
+  static void restOfItem(const RouteItem& item, uint32_t offset, uint64_t& metres, uint64_t& milliseconds);
 
  private:
   friend class Route;

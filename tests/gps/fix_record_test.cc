@@ -47,6 +47,8 @@ TEST(GpsFixRecordTest, MergeTakesExactlyThePresentFields) {
        }},
       {"both absent leaves them", [](GpsFixRecord&) {}, [](GpsFixRecord&) {}},
       {"date taken", [](GpsFixRecord& s) { s.date = 0; }, [](GpsFixRecord& t) { t.date = 0; }},
+      {"date of a far later year taken", [](GpsFixRecord& s) { s.date = 0x0FA00101; },
+       [](GpsFixRecord& t) { t.date = 0x0FA00101; }},
       {"fix 0 taken", [](GpsFixRecord& s) { s.fix = 0; }, [](GpsFixRecord& t) { t.fix = 0; }},
       {"speed 0 taken", [](GpsFixRecord& s) { s.speed = 0; }, [](GpsFixRecord& t) { t.speed = 0; }},
   };

@@ -1,0 +1,207 @@
+#include "routing/NavigationRoute.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/convertor/planar_projector.h"
+#include "foundation/geometry/polyline.h"
+#include "foundation/packed_date_time.h"
+#include "platform/format.h"
+#include "routing/Route.h"
+#include "routing/RoutePointInfo.h"
+#include "routing_core/PolylineBearing.h"
+
+namespace navigation {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+// Below this speed (km/h) the road's bearing says nothing about the
+// direction of travel.
+constexpr int kHeadingSpeed = 4;
+// A course further than this (degrees) from the road's bearing wins.
+constexpr int kCourseTolerance = 45;
+
+TmPoint<int> positionOf(const GpsFixRecord& fix) { return {fix.longitude, fix.latitude}; }
+
+// Whole metres per second of a speed in km/h, truncated.
+int64_t metresPerSecond(int64_t kmh) { return kmh * 10 / 36; }
+
+int64_t secondOfDay(uint32_t time) { return (time >> 16) * 3600 + ((time >> 8) & 0xFF) * 60 + (time & 0xFF); }
+
+uint32_t clamp32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, 0xFFFFFFFF)); }
+
+// Distances from one fix measured in the "Flatten" plane at its latitude.
+class FixPlane {
+ public:
+  explicit FixPlane(TmPoint<int> fix) : fix_(fix) {
+    std::string recipe = platform::formatNarrow("[%s(%lf)]", "Flatten", fix.y / 3600000.0);
+    projector_.setRecipe(recipe.c_str());
+    projected_ = fix;
+    projector_.forward(projected_);
+  }
+
+  // The metres from the fix to the nearest place of `polyline` (which has
+  // points), that place, and its vertex (>= 0) or segment (-i) index.
+  uint32_t distanceTo(const geometry::VectorC& polyline, int32_t& index, TmPoint<int>& nearest) {
+    polyline.nearestPoint(fix_, &index, &nearest);
+    TmPoint<int> at = nearest;
+    projector_.forward(at);
+    double dx = static_cast<double>(at.x) - projected_.x;
+    double dy = static_cast<double>(at.y) - projected_.y;
+    return clamp32(static_cast<uint64_t>(std::floor(std::sqrt(dx * dx + dy * dy))));
+  }
+
+ private:
+  TmPoint<int> fix_;
+  TmPoint<int> projected_;
+  convertor::PlanarProjector projector_;
+};
+
+// The angle between two headings in whole degrees, 0..180.
+int angleBetween(int a, int b) {
+  int difference = std::abs(a - b) % 360;
+  return difference > 180 ? 360 - difference : difference;
+}
+
+}  // namespace
+
+NavigationRoute::NavigationRoute(rtg::Route* route) : route_(route), lastFix_(clearedGpsFix()) {}
+
+NavigationRoute::~NavigationRoute() {
+  if (route_ != nullptr) route_->core().removeRoute(route_->id());
+}
+
+bool NavigationRoute::snapToRoute(const GpsFixRecord& fix, SnappedRoutePosition& out) {
+  out.reset();
+  if (!gpsFixHasPosition(fix)) return false;
+  const TmPoint<int> position = positionOf(fix);
+  if ((gpsFixHasPosition(lastFix_) && position == positionOf(lastFix_)) ||
+      (lastSnapped_.hasPoint() && position == lastSnapped_.point())) {
+    out.copy(lastSnapped_);
+    return lastSnapped_.hasPoint() && static_cast<uint32_t>(lastSnapped_.snapDistance()) <= kOnRouteDistance;
+  }
+
+  const uint64_t travel = expectedTravel(fix);
+  const GpsFixRecord previous = lastFix_;
+  gpsFixMerge(lastFix_, fix);
+
+  const rtg::RoutePosition routeStart(route_, 0, 0, 0);
+  const rtg::RoutePosition start = lastSnapped_.isValid() ? static_cast<const rtg::RoutePosition&>(lastSnapped_)
+                                                          : routeStart;
+  rtg::RoutePosition hint = start;
+  hint.assignNext(clamp32(travel));
+  SnappedRoutePosition result = searchNearest(lastFix_, start, clamp32(3 * travel), 0, hint);
+  if (static_cast<uint32_t>(result.snapDistance()) > kAcceptedDistance) {
+    rtg::RoutePosition back = start;
+    back.assignPrevious(clamp32(2 * travel));
+    SnappedRoutePosition wider = searchNearest(lastFix_, back, clamp32(6 * travel), 5, rtg::RoutePosition());
+    const uint32_t first = static_cast<uint32_t>(result.snapDistance());
+    const uint32_t second = static_cast<uint32_t>(wider.snapDistance());
+    const bool moved = gpsFixHasPosition(previous) && positionOf(previous) != positionOf(lastFix_);
+    if (second < first || (second == first && moved)) {
+      if (second <= kAcceptedDistance) {
+        result = wider;
+      } else {
+        result = searchNearest(lastFix_, routeStart, 0xFFFFFFFF, 0, rtg::RoutePosition());
+      }
+    }
+  }
+  lastSnapped_.copy(result);
+  out.copy(result);
+  return static_cast<uint32_t>(result.snapDistance()) <= kOnRouteDistance;
+}
+
+SnappedRoutePosition NavigationRoute::searchNearest(const GpsFixRecord& fix, const rtg::RoutePosition& start,
+                                                    uint32_t length, uint32_t extraItems,
+                                                    const rtg::RoutePosition& hint) {
+  SnappedRoutePosition best;
+  uint32_t leg = start.leg();
+  uint32_t item = start.item();
+  if (route_ == nullptr || !gpsFixHasPosition(fix) || leg >= route_->legCount() ||
+      item >= route_->leg(leg).itemCount()) {
+    return best;
+  }
+  FixPlane plane(positionOf(fix));
+  int32_t bestIndex = 0;
+  uint64_t bestToHint = 0;
+  const uint64_t limit = uint64_t{length} + start.offset();
+  uint64_t sum = 0;
+  uint32_t extras = 0;
+  for (;;) {
+    RoutePointInfo* record = route_->pointInfo(leg, item);
+    if (record != nullptr && record->ensureGeometry() && record->geometry.count() > 0) {
+      int32_t index = 0;
+      TmPoint<int> nearest;
+      const uint32_t distance = plane.distanceTo(record->geometry, index, nearest);
+      const auto snapDistance = static_cast<int32_t>(std::min<uint32_t>(distance, 0x7FFFFFFF));
+      SnappedRoutePosition candidate(route_, leg, item, 0, nearest, snapDistance, SnappedRoutePosition::kNoHeading);
+      candidate.polylineDistance(record->geometry, index);
+      const uint64_t toHint = hint.isValid() ? std::abs(int64_t{candidate.distanceTo(hint)}) : 0;
+      const uint32_t bestDistance = static_cast<uint32_t>(best.snapDistance());
+      if (!best.isValid() || distance < bestDistance ||
+          (distance == bestDistance && hint.isValid() && toHint < bestToHint)) {
+        best = candidate;
+        bestIndex = index;
+        bestToHint = toHint;
+      }
+    }
+    sum += route_->item(leg, item).length;
+    if (sum >= limit) {
+      if (extras == extraItems) break;
+      ++extras;
+    }
+    if (!route_->nextPoint(leg, item)) break;
+  }
+  if (!best.isValid()) return best;
+
+  const int16_t heading = headingAt(fix, best, bestIndex);
+  // One second of travel on.
+  if (fix.speed != GpsFixRecord::kNoSpeed) {
+    best = best.advancedBy(clamp32(std::max<int64_t>(0, metresPerSecond(fix.speed))));
+  }
+  best.setHeading(heading);
+  return best;
+}
+
+uint64_t NavigationRoute::expectedTravel(const GpsFixRecord& fix) const {
+  int64_t speed = 0;
+  if (fix.speed != GpsFixRecord::kNoSpeed && lastFix_.speed != GpsFixRecord::kNoSpeed) {
+    speed = (int64_t{fix.speed} + lastFix_.speed) / 2;
+  } else if (fix.speed != GpsFixRecord::kNoSpeed) {
+    speed = fix.speed;
+  } else if (lastFix_.speed != GpsFixRecord::kNoSpeed) {
+    speed = lastFix_.speed;
+  }
+  int64_t elapsed = 0;
+  if (fix.time != GpsFixRecord::kNoTime && lastFix_.time != GpsFixRecord::kNoTime) {
+    const nolt::PackedDateTime now{fix.date, fix.time};
+    const nolt::PackedDateTime then{lastFix_.date, lastFix_.time};
+    elapsed = now.isValid(false) && then.isValid(false) ? now.secondsUntil(then)
+                                                        : secondOfDay(fix.time) - secondOfDay(lastFix_.time);
+  }
+  const int64_t travel = std::max<int64_t>(elapsed, 0) * metresPerSecond(speed);
+  return static_cast<uint64_t>(std::max<int64_t>(travel, kAcceptedDistance));
+}
+
+int16_t NavigationRoute::headingAt(const GpsFixRecord& fix, const SnappedRoutePosition& best, int32_t index) {
+  if (fix.speed == GpsFixRecord::kNoSpeed || fix.speed < kHeadingSpeed) {
+    return lastSnapped_.heading() != SnappedRoutePosition::kNoHeading ? lastSnapped_.heading() : fix.course;
+  }
+  RoutePointInfo* record = best.pointInfo();
+  if (record == nullptr || !record->ensureGeometry()) return fix.course;
+  const geometry::VectorC& polyline = record->geometry;
+  // The segment holding the nearest place, read from its first vertex; at
+  // the last vertex the segment before it.
+  uint32_t segment = index >= 0 ? static_cast<uint32_t>(index) : static_cast<uint32_t>(-int64_t{index} - 1);
+  if (polyline.count() > 0 && segment == polyline.count() - 1) --segment;
+  const int bearing = static_cast<int>(rtg::polylineBearing(polyline, segment, true, 0) * kDegreesPerRadian);
+  if (fix.course != GpsFixRecord::kNoCourse && angleBetween(bearing, fix.course) > kCourseTolerance) {
+    return fix.course;
+  }
+  return static_cast<int16_t>(bearing);
+}
+
+}  // namespace navigation
