@@ -1,13 +1,17 @@
 #include "userobjects/rtg_point_profile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
+#include "foundation/convertor/planar_projector.h"
 #include "foundation/geometry/polyline.h"
 #include "mapdata/DbsIds.h"
 #include "mapdata/MpvData.h"
+#include "platform/format.h"
 #include "routing_core/ARouting.h"
+#include "routing_core/PolylineBearing.h"
 #include "userobjects/attribute.h"
 #include "userobjects/object.h"
 #include "userobjects/tube.h"
@@ -177,6 +181,61 @@ int compareKeys(const RouteKey& a, const RouteKey& b) {
     default:
       return 0;
   }
+}
+
+// "prefered_direction" when the point has none.
+constexpr std::int32_t kNoDirection = 2147483647;
+// Snapping searches this far (metres) and, with a preferred direction,
+// takes only edges this near (metres) whose direction is at least
+// kBetterBy degrees closer than that of the edge taken before.
+constexpr std::uint32_t kSearchRadius = 10000;
+constexpr std::int32_t kDirectionReach = 49;
+constexpr std::int32_t kBetterBy = 46;
+
+// Splits the edge `points` at `snapped`, the place nearestPoint found at
+// `index` (a vertex when >= 0, inside the segment ending at -index when
+// < 0): part 1 runs from the first point to `snapped`, part 2 from
+// `snapped` to the last point; a part of one point has it twice.
+void splitEdge(const std::vector<TmPoint<int>>& points, std::int32_t index, TmPoint<int> snapped,
+               std::vector<TmPoint<int>>& part1, std::vector<TmPoint<int>>& part2) {
+  const auto m = static_cast<std::ptrdiff_t>(std::abs(static_cast<std::int64_t>(index)));
+  part1.assign(points.begin(), points.begin() + m);
+  part1.push_back(snapped);
+  part2.assign(1, snapped);
+  part2.insert(part2.end(), points.begin() + (index < 0 ? m : m + 1), points.end());
+  if (part1.size() == 1) part1.push_back(snapped);
+  if (part2.size() == 1) part2.push_back(snapped);
+}
+
+// Whole degrees of a bearing in radians, truncated toward zero.
+std::int32_t wholeDegrees(double radians) { return static_cast<std::int32_t>(radians * 57.29577951308232); }
+
+// The angle between two directions whose difference is `degrees`: 0..180.
+std::int32_t foldDegrees(std::int64_t degrees) {
+  std::int64_t folded = degrees % 360;
+  if (folded < 0) folded += 360;
+  return static_cast<std::int32_t>(180 - std::abs(180 - folded));
+}
+
+// How far (0..180 degrees) an edge split into `part1` and `part2` runs from
+// `preferred`: by its heading onwards from the snapped place, or, for an
+// edge that may not be driven in its point order, by the nearer of its
+// headings back and onwards.
+std::int32_t directionDifference(std::int32_t preferred, std::uint32_t forward,
+                                 const std::vector<TmPoint<int>>& part1, const std::vector<TmPoint<int>>& part2) {
+  const std::int32_t back = wholeDegrees(rtg::polylineBearing(
+      geometry::VectorC(part1), static_cast<std::uint32_t>(part1.size() - 1), false, 0));
+  const std::int32_t onwards = wholeDegrees(rtg::polylineBearing(geometry::VectorC(part2), 0, true, 0));
+  const std::int32_t a = foldDegrees(std::int64_t{preferred} - (forward == 1 ? onwards : back));
+  const std::int32_t b = foldDegrees(std::int64_t{preferred} - onwards);
+  return std::min(a, b);
+}
+
+// L1 / (L1 + L2) of the parts' integer lengths; 0 when both are 0.
+double partRatio(const std::vector<TmPoint<int>>& part1, const std::vector<TmPoint<int>>& part2) {
+  const double first = geometry::VectorC(part1).length();
+  const double whole = first + geometry::VectorC(part2).length();
+  return whole == 0 ? 0.0 : first / whole;
 }
 
 }  // namespace
@@ -464,7 +523,75 @@ bool profileRtgPoint::highlightPoint(usrObject& object, usrObject* args) {
 
 bool profileRtgPoint::hasMeatEffector(usrObject&) { return effector("EffectorMeat") != nullptr; }
 
-bool profileRtgPoint::snapPoint(usrObject&) { return true; }
+bool profileRtgPoint::snapPoint(usrObject& object) {
+  object.attrOrCreate("position").setCoord(kMissingPoint);
+  if (engine() == nullptr || effector("EffectorFind") == nullptr || effector("effectorDataConversion") == nullptr) {
+    return false;
+  }
+  const TmPoint<int> unsnapped = attributeOrEmpty(object, "unsnapped_coordinate").valueCoord({0, 0});
+  if (unsnapped == kMissingPoint) return true;
+  const std::int32_t preferred = intOf(object, "prefered_direction", kNoDirection);
+  // Without a provider no edge's direction is known: the point then snaps
+  // as one without a preferred direction, to the nearest edge.
+  const bool byDirection = preferred != kNoDirection && routing_ != nullptr;
+  const operationRef entityPoints = operCode(effector("EffectorFind"), "entity_points");
+  convertor::PlanarProjector plane;
+  plane.setRecipe(platform::formatNarrow("[%s(%lf)]", "Flatten", unsnapped.y / 3600000.0).c_str());
+  TmPoint<int> here = unsnapped;
+  plane.forward(here);
+  std::vector<TmPoint<int>> planar;
+  std::vector<TmPoint<int>> part1;
+  std::vector<TmPoint<int>> part2;
+  for (std::uint32_t count = byDirection ? 5 : 1; count <= 125; count *= 5) {
+    std::int32_t best = 65535;
+    bool taken = false;
+    for (const nearestEdge& edge : findNearestEdges(unsnapped, count, kSearchRadius)) {
+      attribute found;
+      if (!callEffectorWithObject(entityPoints, attribute::fromMpvId({1, edge.mapId, edge.parcel, edge.edge}),
+                                  found) ||
+          found.type() != 21 || found.coordArray().empty()) {
+        continue;
+      }
+      const std::vector<TmPoint<int>>& points = found.coordArray();
+      planar = points;
+      for (TmPoint<int>& point : planar) plane.forward(point);
+      std::int32_t index = 0;
+      TmPoint<int> foot;
+      const std::int32_t distance = geometry::VectorFindC(planar).nearestPoint(here, &index, &foot);
+      TmPoint<int> snapped = index < 0 ? foot : points[static_cast<std::size_t>(index)];
+      if (index < 0) plane.inverse(snapped);
+      splitEdge(points, index, snapped, part1, part2);
+      if (byDirection) {
+        const std::uint32_t forward =
+            rtgEdgeForwardBit(routing_->edgeAttributes({edge.mapId, edge.parcel, edge.edge, 0}));
+        const std::int32_t difference = directionDifference(preferred, forward, part1, part2);
+        if (best - difference < kBetterBy || distance > kDirectionReach) continue;
+        best = difference;
+      }
+      storeSnap(object, edge, snapped, part1, part2);
+      taken = true;
+      if (!byDirection) break;
+    }
+    if (taken) break;
+  }
+  return true;
+}
+
+void profileRtgPoint::storeSnap(usrObject& object, const nearestEdge& edge, TmPoint<int> snapped,
+                                const std::vector<TmPoint<int>>& part1, const std::vector<TmPoint<int>>& part2) {
+  object.attrOrCreate("nearest_edge_map_id").setUint(edge.mapId);
+  object.attrOrCreate("nearest_edge_parcell_id").setUint(edge.parcel);
+  object.attrOrCreate("nearest_edge_edge_id").setUint(edge.edge);
+  object.attrOrCreate("nearest_edge_line_model_id").setUint(edge.lineModelId);
+  object.attrOrCreate("edge_coordinates_part1").setCoordArray(part1);
+  object.attrOrCreate("edge_coordinates_part2").setCoordArray(part2);
+  object.attrOrCreate("ratio_part1_to_whole").setDouble(partRatio(part1, part2));
+  object.attrOrCreate("position").setCoord(snapped);
+  // The icon finds its position stored; the label is redrawn there.
+  usrObject moved = argument("position", attribute::fromCoord(snapped));
+  runInherited(object, "set_position", &moved);
+  storeNearestEdge(object);
+}
 
 TmPoint<int> profileRtgPoint::positionOfMapIds(const std::vector<magma::MpvIds>& ids) {
   const operationRef points = operCode(effector("EffectorFind"), "entity_points");

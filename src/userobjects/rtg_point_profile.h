@@ -98,8 +98,17 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // Exchanges the types and orders of `a` and `b`; false without tube.
   bool swapPoints(const kanagom::usrObject& a, const kanagom::usrObject& b);
 
-  // Snaps the point to the nearest road edge. Road-edge snapping is not
-  // built yet: this answers true and leaves the point as it is.
+  // Snaps the point's "unsnapped_coordinate" to a road edge: clears
+  // "position", then asks "find_nearest" for 1, 5, 25 and 125 edges until
+  // one is taken. Without a preferred direction (or without a routing
+  // provider) the first edge whose points can be read is taken; with one,
+  // only edges within 49 m, each later one only when its direction lies at
+  // least 46 degrees nearer the preferred one (passes of 5, 25, 125).
+  // Taking an edge stores its words, the edge split at the snapped place
+  // into two parts, the length ratio of part 1 and "position", redraws the
+  // label and stores the edge's town and name (storeNearestEdge). True
+  // also when no edge is taken; false only without tube, "EffectorFind"
+  // or "effectorDataConversion".
   bool snapPoint(kanagom::usrObject& object);
   // The position of the map elements `ids` (their points through
   // "entity_points" of "EffectorFind", joined; ids whose points cannot be
@@ -165,6 +174,10 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // when that place lies outside the list or holds another object.
   static std::int64_t placeOf(const kanagom::usrObject& object, const std::vector<kanagom::usrObject>& sorted,
                               std::int64_t otherPlace);
+  // Stores `edge`, split into `part1` and `part2` at `snapped`, as the
+  // object's snapped edge and moves the object to `snapped`.
+  void storeSnap(kanagom::usrObject& object, const nearestEdge& edge, TmPoint<int> snapped,
+                 const std::vector<TmPoint<int>>& part1, const std::vector<TmPoint<int>>& part2);
   // Runs the inherited action `name` on the object.
   bool runInherited(kanagom::usrObject& object, const char* name, kanagom::usrObject* args);
 

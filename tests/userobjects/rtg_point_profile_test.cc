@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ios>
+#include <sstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +17,7 @@
 #include "model_meat.h"
 #include "routing_core/ARouting.h"
 #include "support/quiet_routing.h"
+#include "support/test_support.h"
 #include "userobjects/map_effectors.h"
 #include "userobjects/attribute.h"
 #include "userobjects/attribute_set.h"
@@ -34,6 +38,8 @@ using Entries = std::vector<Entry>;
 
 constexpr std::uint32_t kUnset = profileRtgPoint::kUnnumbered;
 const std::u16string kSet = u"S";
+// Where the points of the order tests stand.
+constexpr P kHere{5000, 7000};
 
 // "EffectorFind" answering the models of the meat's categories and the
 // points of the entities in `points` (by entity number); other entities
@@ -59,17 +65,20 @@ class pointsFinder : public effectors::EffectorFind {
     out = found->second;
     return true;
   }
-  bool findNearest(std::uint32_t category, std::uint32_t sheet, P, std::uint32_t count, std::uint32_t radius,
+  bool findNearest(std::uint32_t category, std::uint32_t sheet, P at, std::uint32_t count, std::uint32_t radius,
                    std::vector<std::uint32_t>& found) override {
     searches.push_back({category, sheet, count, radius});
-    found = nearest;
+    searchedAt.push_back(at);
+    found.assign(nearest.begin(), nearest.begin() + std::min<std::size_t>(nearest.size(), count * 6));
     return !nearest.empty();
   }
   std::map<std::uint16_t, std::vector<P>> points;
-  // The words "find_nearest" answers (fails when empty) and the
-  // (category, sheet, count, radius) of each search.
+  // The words "find_nearest" answers, at most `count` groups of six (fails
+  // when empty), and the (category, sheet, count, radius) and the point of
+  // each search.
   std::vector<std::uint32_t> nearest;
   std::vector<std::vector<std::uint32_t>> searches;
+  std::vector<P> searchedAt;
 
  private:
   const uotest::modelMeat& meat_;
@@ -92,7 +101,8 @@ class fakeConversion : public kanagom::effector {
 };
 
 // A map or database text source answering `texts` and `identifiers` to
-// every question, or failing.
+// every question (on the map path: those of `byEdge` for an edge listed
+// there), or failing.
 class fakeTexts : public kanagom::effector {
  public:
   explicit fakeTexts(const char* name) : name_(name) {
@@ -105,15 +115,21 @@ class fakeTexts : public kanagom::effector {
     registerOperations(name_ == "EffectorMpvDbInfo" ? kInfo : kLookup, false);
   }
   std::string name() const override { return name_; }
-  bool run(std::int32_t code, kanagom::cursorSlot&, const kanagom::argList&,
+  bool run(std::int32_t code, kanagom::cursorSlot&, const kanagom::argList& args,
            const kanagom::resultList& results) override {
     calls.push_back(operations()[static_cast<std::size_t>(code)].name);
     results[0]->setWstringArray(code == 0 ? texts : identifiers);
+    if (args[0]->type() == 26) {
+      auto edge = byEdge.find(args[0]->valueMpvIdsEx().entity);
+      if (edge != byEdge.end()) results[0]->setWstringArray(code == 0 ? edge->second.first : edge->second.second);
+    }
     return !failing;
   }
   bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0 || code == 1; }
   std::vector<std::u16string> texts;
   std::vector<std::u16string> identifiers;
+  // Entity -> texts, identifiers.
+  std::map<std::uint16_t, std::pair<std::vector<std::u16string>, std::vector<std::u16string>>> byEdge;
   std::vector<std::string> calls;
   bool failing = false;
 
@@ -160,6 +176,8 @@ class RtgPointProfileTest : public ::testing::Test, protected uotest::modelTube<
     usrObject object = made(type, order, set, positioned);
     object.setProf(&profile);
     EXPECT_TRUE(engine.put(object));
+    // Attaching snaps, which clears the position when no edge is found.
+    object.attrOrCreate("position").setCoord(positioned ? kHere : kMissingPoint);
     return object;
   }
   static usrObject made(const std::string& type, std::uint32_t order = kUnset, const std::u16string& set = kSet,
@@ -169,7 +187,7 @@ class RtgPointProfileTest : public ::testing::Test, protected uotest::modelTube<
     object.attrOrCreate("type") = profileRtgPoint::typeAttribute(type);
     object.attrOrCreate("rtg_points_set_name").setWstring(set);
     object.attrOrCreate("order").setUint(order);
-    object.attrOrCreate("position").setCoord(positioned ? P{5000, 7000} : kMissingPoint);
+    object.attrOrCreate("position").setCoord(positioned ? kHere : kMissingPoint);
     return object;
   }
   static usrObject argument(const std::string& name, const attribute& value) {
@@ -471,9 +489,17 @@ TEST_F(RtgPointProfileTest, Setters) {
   usrObject passed = argument("passed", attribute::fromBool(true));
   EXPECT_TRUE(departure.apply("set_passed", &passed));
   EXPECT_TRUE(departure.attpByName("passed").valueBool(false));
+  // The new coordinate is kept; the answer is the snap's, which needs the
+  // conversion effector.
   usrObject coordinate = argument("unsnapped_coordinate", attribute::fromCoord({1, 2}));
-  EXPECT_TRUE(departure.apply("set_unsnapped_coordinate", &coordinate));
+  EXPECT_FALSE(departure.apply("set_unsnapped_coordinate", &coordinate));
   EXPECT_EQ(departure.attpByName("unsnapped_coordinate").valueCoord({}), (P{1, 2}));
+  fakeConversion conversion;
+  engine.registerEffector(&conversion);
+  coordinate.attrOrCreate("unsnapped_coordinate").setCoord({3, 4});
+  EXPECT_TRUE(departure.apply("set_unsnapped_coordinate", &coordinate));
+  EXPECT_EQ(departure.attpByName("unsnapped_coordinate").valueCoord({}), (P{3, 4}));
+  engine.unregisterEffector(&conversion);
 
   usrObject empty = argument("other", attribute::fromUint(1));
   usrObject fresh = put("waypoint");
@@ -652,6 +678,280 @@ TEST_F(RtgPointProfileTest, EdgePartsAreCopies) {
   EXPECT_EQ(out, (std::vector<P>{{1, 2}, {3, 4}}));
   profileRtgPoint::edgePart(point, true, out);
   EXPECT_TRUE(out.empty());
+}
+
+// Snapping near London (51.39 N): edges are laid out in metres east and
+// north of kLondon, converted with the scale of the "Flatten" plane there.
+constexpr P kLondon{-460000, 185000000};
+constexpr std::int32_t kNoDirection = 2147483647;
+
+P metresFrom(double east, double north) {
+  return {kLondon.x + static_cast<int>(std::lround(east * 51.8006)),
+          kLondon.y + static_cast<int>(std::lround(north * 32.3252))};
+}
+
+// The six words "find_nearest" gives for road edge {2, 3, entity}.
+std::vector<std::uint32_t> edgeWords(std::uint16_t entity) { return {2, 3, entity, 5, 0, 100}; }
+
+class RtgPointSnapTest : public RtgPointProfileTest {
+ protected:
+  RtgPointSnapTest() {
+    engine.registerEffector(&conversion);
+    engine.registerEffector(&info);
+    info.texts = {u"road", u"High St", u"A1", u"Camden"};
+    info.identifiers = {u"type", u"NAME", u"STR_NUMBER", u"area08_name"};
+  }
+  ~RtgPointSnapTest() override {
+    engine.deleteMatching(usrObjectLoose());
+    engine.unregisterEffector(&conversion);
+    engine.unregisterEffector(&info);
+  }
+  // "find_nearest" answers these edges, nearest first.
+  void candidates(const std::vector<std::uint16_t>& entities) {
+    find.nearest.clear();
+    for (std::uint16_t entity : entities) {
+      const std::vector<std::uint32_t> words = edgeWords(entity);
+      find.nearest.insert(find.nearest.end(), words.begin(), words.end());
+    }
+  }
+  // An unnamed departure at `at` with the preferred direction, without
+  // profile (taking the profile attaches, which snaps).
+  static usrObject pointAt(P at, std::int32_t direction = kNoDirection) {
+    usrObject object = made("departure");
+    object.attrOrCreate("name").setWstring(u"");
+    object.attrOrCreate("unsnapped_coordinate").setCoord(at);
+    object.attrOrCreate("prefered_direction").setInt(direction);
+    return object;
+  }
+  std::vector<std::uint32_t> searchCounts() const {
+    std::vector<std::uint32_t> counts;
+    for (const auto& search : find.searches) counts.push_back(search[2]);
+    return counts;
+  }
+  static std::vector<P> part(const usrObject& point, bool first) {
+    std::vector<P> out;
+    profileRtgPoint::edgePart(point, first, out);
+    return out;
+  }
+  static P position(const usrObject& point) { return point.attpByName("position").valueCoord({0, 0}); }
+
+  fakeConversion conversion;
+  fakeTexts info{"EffectorMpvDbInfo"};
+  wordRouting routing;
+};
+
+// The foot of the perpendicular from P on A0-A1 and the length ratio of two
+// parts, computed on cs2cs's equidistant cylindrical plane true to scale at
+// P's latitude on the finder's sphere.
+// "foot LAT A0x A0y A1x A1y Px Py" -> the foot in ms of arc (x y);
+// "ratio N x y ... x y" (N points of part 1, then part 2) -> L1 / (L1 + L2)
+// of the integer segment lengths in ms of arc.
+const char kSnapOracle[] = R"PY(
+import math, subprocess, sys
+def cs2cs(points, lat, inverse):
+    geo = ["+proj=longlat", "+R=6380935.276"]
+    plane = ["+proj=eqc", "+lat_ts=" + lat, "+R=6380935.276"]
+    args = ["cs2cs", "-f", "%.9f"] + (plane + ["+to"] + geo if inverse else geo + ["+to"] + plane)
+    text = "".join("%.9f %.9f\n" % p for p in points)
+    out = subprocess.run(args, input=text, capture_output=True, text=True, check=True).stdout.split("\n")
+    return [tuple(float(v) for v in l.split()[:2]) for l in out if l.strip()]
+for words in (l.split() for l in sys.stdin.read().split("\n") if l.strip()):
+    if words[0] == "foot":
+        v = [int(w) for w in words[2:]]
+        a0, a1, p = cs2cs([(v[i] / 3600000.0, v[i + 1] / 3600000.0) for i in (0, 2, 4)], words[1], False)
+        dx, dy = a1[0] - a0[0], a1[1] - a0[1]
+        t = ((p[0] - a0[0]) * dx + (p[1] - a0[1]) * dy) / (dx * dx + dy * dy)
+        foot = cs2cs([(a0[0] + t * dx, a0[1] + t * dy)], words[1], True)[0]
+        print("%.3f %.3f" % (foot[0] * 3600000.0, foot[1] * 3600000.0))
+    else:
+        n = int(words[1])
+        v = [int(w) for w in words[2:]]
+        pts = [(v[i], v[i + 1]) for i in range(0, len(v), 2)]
+        def length(part):
+            return sum(math.isqrt((b[0] - a[0]) ** 2 + (b[1] - a[1]) ** 2) for a, b in zip(part, part[1:]))
+        l1, l2 = length(pts[:n]), length(pts[n:])
+        print(repr(l1 / (l1 + l2)))
+)PY";
+
+TEST_F(RtgPointSnapTest, TheEdgeIsSplitAtTheSnappedPlace) {
+  // A0, A1, A2 about 1 km apart, A1 200 m north of the other two.
+  const P a0 = metresFrom(0, 0);
+  const P a1 = metresFrom(1000, 200);
+  const P a2 = metresFrom(2000, 0);
+  find.points[41] = {a0, a1, a2};
+  candidates({41});
+  struct Case {
+    const char* name;
+    P at;
+    std::vector<P> part1;
+    std::vector<P> part2;
+    double ratio;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"north of the middle vertex", {a1.x, a1.y + 3000}, {a0, a1}, {a1, a2}, 0.5},
+           {"before the first vertex", metresFrom(-100, -60), {a0, a0}, {a0, a1, a2}, 0.0},
+           {"past the last vertex", metresFrom(2100, -60), {a0, a1, a2}, {a2, a2}, 1.0},
+       }) {
+    SCOPED_TRACE(c.name);
+    usrObject point = pointAt(c.at);
+    ASSERT_TRUE(profile.snapPoint(point));
+    EXPECT_EQ(part(point, true), c.part1);
+    EXPECT_EQ(part(point, false), c.part2);
+    // The parts are not quite equal once rounded to ms of arc.
+    EXPECT_NEAR(point.attpByName("ratio_part1_to_whole").valueDouble(-1), c.ratio, 1e-4);
+    EXPECT_EQ(position(point), c.part2.front());
+  }
+
+  // A foot inside A0-A1, checked against cs2cs.
+  const P at = metresFrom(386, 247);
+  usrObject point = pointAt(at);
+  point.attrOrCreate("nearest_edge_map_id").setUint(77);
+  ASSERT_TRUE(profile.snapPoint(point));
+  const std::vector<P> part1 = part(point, true);
+  const std::vector<P> part2 = part(point, false);
+  ASSERT_EQ(part1.size(), 2u);
+  const P s = part1[1];
+  EXPECT_EQ(part1, (std::vector<P>{a0, s}));
+  EXPECT_EQ(part2, (std::vector<P>{s, a1, a2}));
+  EXPECT_EQ(position(point), s);
+  std::ostringstream input;
+  input << "foot " << std::to_string(at.y / 3600000.0) << " " << a0.x << " " << a0.y << " " << a1.x << " " << a1.y
+        << " " << at.x << " " << at.y << "\nratio 2";
+  for (const P& p : {a0, s, s, a1, a2}) input << " " << p.x << " " << p.y;
+  std::istringstream oracle(testsupport::runPython(kSnapOracle, input.str() + "\n"));
+  double footX = 0, footY = 0, ratio = -1;
+  ASSERT_TRUE(oracle >> footX >> footY >> ratio);
+  // Within a metre: about 51 ms of arc east-west and 32 north-south here.
+  EXPECT_NEAR(s.x, footX, 51);
+  EXPECT_NEAR(s.y, footY, 32);
+  EXPECT_DOUBLE_EQ(point.attpByName("ratio_part1_to_whole").valueDouble(-1), ratio);
+  // The candidate's words.
+  EXPECT_EQ((std::vector<std::uint32_t>{point.attpByName("nearest_edge_map_id").valueUint(0),
+                                        point.attpByName("nearest_edge_parcell_id").valueUint(0),
+                                        point.attpByName("nearest_edge_edge_id").valueUint(0),
+                                        point.attpByName("nearest_edge_line_model_id").valueUint(0)}),
+            (std::vector<std::uint32_t>{2, 3, 41, 5}));
+}
+
+TEST_F(RtgPointSnapTest, PassesWidenUntilAnEdgeIsTaken) {
+  const double s50 = std::sin(50 * M_PI / 180), c50 = std::cos(50 * M_PI / 180);
+  find.points[40] = {metresFrom(20, -300), metresFrom(20, 300)};     // 20 m east, south to north
+  find.points[41] = {metresFrom(-300, -40), metresFrom(300, -40)};   // 40 m south, west to east
+  find.points[42] = {metresFrom(300, -40), metresFrom(-300, -40)};   // 40 m south, east to west
+  find.points[43] = {metresFrom(20 - 300 * s50, -300 * c50), metresFrom(20 + 300 * s50, 300 * c50)};  // to 50 deg
+  find.points[44] = {metresFrom(-500, 300), metresFrom(500, 300)};   // 300 m north
+  find.points[45] = {};
+  struct Case {
+    const char* name;
+    std::int32_t direction;
+    bool withRouting;
+    std::uint32_t word;
+    std::vector<std::uint16_t> candidates;
+    std::vector<std::uint32_t> counts;
+    // The edge taken; 0 for none.
+    std::uint16_t taken;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"no direction: a road 300 m away", kNoDirection, true, 0, {44, 40}, {1}, 44},
+           {"direction, nothing within 49 m", 90, true, 0, {44}, {5, 25, 125}, 0},
+           {"the farther edge runs the preferred way", 90, true, 0, {40, 41}, {5}, 41},
+           {"the farther edge runs against it", 90, true, 0, {40, 42}, {5}, 40},
+           {"40 degrees off is close enough", 90, true, 0, {43, 41}, {5}, 43},
+           {"one-way against its points: backward counts", 90, true, 0x20000, {40, 42}, {5}, 42},
+           {"one-way along its points: forward only", 90, true, 0x10000, {40, 42}, {5}, 40},
+           {"no provider: the nearest", 90, false, 0, {40, 41}, {1}, 40},
+           {"unreadable and empty edges are skipped", kNoDirection, true, 0, {8, 45, 41}, {1, 5}, 41},
+       }) {
+    SCOPED_TRACE(c.name);
+    find.searches.clear();
+    find.searchedAt.clear();
+    candidates(c.candidates);
+    routing.word = c.word;
+    profile.setRouting(c.withRouting ? &routing : nullptr);
+    usrObject point = pointAt(kLondon, c.direction);
+    point.attrOrCreate("position").setCoord({1, 1});
+    EXPECT_TRUE(profile.snapPoint(point));
+    EXPECT_EQ(searchCounts(), c.counts);
+    EXPECT_EQ(find.searches.front(), (std::vector<std::uint32_t>{1, 65535, c.counts.front(), 10000}));
+    EXPECT_EQ(find.searchedAt.front(), kLondon);
+    EXPECT_EQ(point.hasAttribute("nearest_edge_edge_id") ? point.attpByName("nearest_edge_edge_id").valueUint(0) : 0,
+              c.taken);
+    if (c.taken == 0) {
+      EXPECT_EQ(point.attpByName("position").valueCoord({0, 0}), kMissingPoint);
+    } else {
+      EXPECT_EQ(position(point), part(point, true).back());
+    }
+  }
+  profile.setRouting(nullptr);
+}
+
+TEST_F(RtgPointSnapTest, SnappingNeedsBothEffectorsAndClearsThePosition) {
+  const P q = metresFrom(10, 10);
+  find.points[41] = {q, q, q};
+  candidates({41});
+  usrObject point = pointAt(kLondon);
+  point.attrOrCreate("ratio_part1_to_whole").setDouble(0.5);
+  ASSERT_TRUE(profile.snapPoint(point));
+  EXPECT_EQ(position(point), q);
+  EXPECT_EQ(point.attpByName("ratio_part1_to_whole").valueDouble(-1), 0.0) << "an edge of one place";
+
+  // A later snap that finds nothing clears only the position.
+  find.nearest.clear();
+  ASSERT_TRUE(profile.snapPoint(point));
+  EXPECT_EQ(point.attpByName("position").valueCoord({0, 0}), kMissingPoint);
+  EXPECT_EQ(point.attpByName("nearest_edge_edge_id").valueUint(0), 41u);
+  EXPECT_EQ(point.attpByName("town").valueWstring(u""), u"Camden");
+  EXPECT_EQ(point.attpByName("name").valueWstring(u""), u"High St");
+
+  candidates({41});
+  engine.unregisterEffector(&conversion);
+  point.attrOrCreate("position").setCoord(q);
+  EXPECT_FALSE(profile.snapPoint(point));
+  EXPECT_EQ(point.attpByName("position").valueCoord({0, 0}), kMissingPoint);
+  engine.registerEffector(&conversion);
+  profileRtgPoint unbound(nullptr);
+  EXPECT_FALSE(unbound.snapPoint(point));
+}
+
+TEST_F(RtgPointSnapTest, AttachSnapsBeforeTheEntitiesAreMade) {
+  find.points[41] = {metresFrom(-300, -40), metresFrom(300, -40)};
+  candidates({41});
+  usrObject point = pointAt(kLondon);
+  point.setProf(&profile);
+  ASSERT_TRUE(engine.put(point));
+  const P snapped = position(point);
+  EXPECT_NE(snapped, kMissingPoint);
+  // On the road, within the half metre the foot is rounded by.
+  EXPECT_NEAR(snapped.y, metresFrom(0, -40).y, 17);
+  const auto pictures = meat.callsOf("add_entity_pict");
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].args[2].valueCoord({0, 0}), snapped);
+  EXPECT_TRUE(point.attpByName("hidden").valueBool(false));
+  EXPECT_EQ(point.attpByName("name").valueWstring(u""), u"High St");
+}
+
+TEST_F(RtgPointSnapTest, TheFirstEdgeTakenNamesThePoint) {
+  find.points[40] = {metresFrom(20, -300), metresFrom(20, 300)};
+  find.points[41] = {metresFrom(-300, -40), metresFrom(300, -40)};
+  const std::vector<std::u16string> named = {u"type", u"NAME", u"STR_NUMBER", u"area08_name"};
+  const std::vector<std::u16string> unnamed = {u"type", u"x", u"y", u"area08_name"};
+  info.byEdge[41] = {{u"road", u"Low Rd", u"B2", u"Bath"}, named};
+  profile.setRouting(&routing);
+  struct Case {
+    std::vector<std::u16string> firstIdentifiers;
+    std::u16string name;
+  };
+  for (const Case& c : std::vector<Case>{{named, u"High St"}, {unnamed, u"Low Rd"}}) {
+    info.byEdge[40] = {{u"road", u"High St", u"A1", u"Camden"}, c.firstIdentifiers};
+    candidates({40, 41});
+    usrObject point = pointAt(kLondon, 90);
+    point.setProf(&profile);
+    ASSERT_TRUE(engine.put(point));
+    EXPECT_EQ(point.attpByName("nearest_edge_edge_id").valueUint(0), 41u) << "the later edge replaced the first";
+    EXPECT_EQ(point.attpByName("name").valueWstring(u"?"), c.name);
+    EXPECT_EQ(point.attpByName("town").valueWstring(u"?"), u"Bath");
+  }
+  profile.setRouting(nullptr);
 }
 
 }  // namespace
