@@ -107,11 +107,13 @@ TEST_F(ManagerRoutesTest, TheLayerListsPositionedPointsInRouteOrder) {
   point("waypoint", 30, 1, u"W1");
   point("departure", 0, profileRtgPoint::kUnnumbered, u"A");
   point("waypoint", 10, 0, u"W0");
-  // A waypoint whose unsnapped coordinate is unset has no position.
+  // A waypoint whose unsnapped coordinate is unset has no position: the
+  // snap at attach clears the one it came with.
   usrObject lost = screenObject(u"L");
   lost.attrOrCreate("type") = profileRtgPoint::typeAttribute("waypoint");
   lost.attrOrCreate("rtg_points_set_name").setWstring(u"S");
   lost.attrOrCreate("unsnapped_coordinate").setCoord(kMissingPoint);
+  lost.attrOrCreate("position").setCoord({25, kLatitude});
   lost.setProf(routing_.get());
   ASSERT_TRUE(m().tube().put(lost));
   EXPECT_EQ(layer(), "A:0 W0:2 W1:2 D:1");
