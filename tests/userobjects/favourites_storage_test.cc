@@ -114,7 +114,7 @@ class FavouritesStorageTest : public ::testing::Test {
     return text;
   }
   std::vector<std::string> files() const {
-    std::string out = runCommand("ls -A " + shellQuote(dir_.path())).output;
+    std::string out = runCommand("LC_ALL=C ls -A " + shellQuote(dir_.path())).output;
     std::vector<std::string> names;
     size_t at = 0;
     while (at < out.size()) {
@@ -191,6 +191,15 @@ TEST_F(FavouritesStorageTest, AGroupsTableAsTtrdumpReadsIt) {
             "0\ta_b/c\n"
             "\t0\tHome\t36000000\t180000000\n"
             "\t1\tNowhere\t2147483647\t2147483647\n");
+}
+
+TEST_F(FavouritesStorageTest, NamesLoadBackWhole) {
+  FavouriteCategories categories = {
+      {u"My places", 0, true}, {u"A:<B>|C", 1, true}, {u"\"Été\" 'x'", 2, true}, {u"東京", 3, true}};
+  FavouritePoints points = {{u"P", 0, 1, 2, 0}, {u"Q", 1, 3, 4, 1}, {u"R", 2, 5, 6, 2}, {u"S", 3, 7, 8, 3}};
+  save(categories, points);
+  EXPECT_EQ(files(), (std::vector<std::string>{"??.ttr", "_y_été_y_ _i_x_i_.ttr", "a:<b>|c.ttr", "my places.ttr"}));
+  EXPECT_EQ(loaded(), "0 東京: 0 S 7 8\n1 \"Été\" 'x': 1 R 5 6\n2 A:<B>|C: 2 Q 3 4\n3 My places: 3 P 1 2\n");
 }
 
 TEST_F(FavouritesStorageTest, LoadsTablesOfTheThreeColumnsInNameOrder) {

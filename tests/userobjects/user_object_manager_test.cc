@@ -41,7 +41,7 @@ class UserObjectManagerTest : public ::testing::Test {
   std::string file(const std::string& name) const { return rig_.favourites + name; }
   // The bare names in a folder of the favourites, sorted.
   std::string files(const std::string& folder = "") const {
-    std::string listed = runCommand("ls -A " + shellQuote(rig_.favourites + folder) + " 2>/dev/null").output;
+    std::string listed = runCommand("LC_ALL=C ls -A " + shellQuote(rig_.favourites + folder) + " 2>/dev/null").output;
     for (char& c : listed) c = c == '\n' ? ' ' : c;
     return listed.empty() ? listed : listed.substr(0, listed.size() - 1);
   }
