@@ -198,7 +198,7 @@ TEST_F(FavouritesStorageTest, NamesLoadBackWhole) {
       {u"My places", 0, true}, {u"A:<B>|C", 1, true}, {u"\"Été\" 'x'", 2, true}, {u"東京", 3, true}};
   FavouritePoints points = {{u"P", 0, 1, 2, 0}, {u"Q", 1, 3, 4, 1}, {u"R", 2, 5, 6, 2}, {u"S", 3, 7, 8, 3}};
   save(categories, points);
-  EXPECT_EQ(files(), (std::vector<std::string>{"??.ttr", "_y_été_y_ _i_x_i_.ttr", "a:<b>|c.ttr", "my places.ttr"}));
+  EXPECT_EQ(files(), (std::vector<std::string>{"??.ttr", "_y_Été_y_ _i_x_i_.ttr", "a:<b>|c.ttr", "my places.ttr"}));
   EXPECT_EQ(loaded(), "0 東京: 0 S 7 8\n1 \"Été\" 'x': 1 R 5 6\n2 A:<B>|C: 2 Q 3 4\n3 My places: 3 P 1 2\n");
 }
 

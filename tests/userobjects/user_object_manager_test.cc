@@ -248,7 +248,14 @@ TEST(UserObjectManagerLifeTest, AStoredRoutingPointIsLoggedAtTheEnd) {
   waypoint = usrObject();
   testsupport::LogFileCapture log(rig.home);
   rig.stop();
-  EXPECT_NE(log.text().find("caught: "), std::string::npos) << log.text();
+  // The detach fails at the handle's catch site, and the end goes on.
+  const std::string text = log.text();
+  size_t caught = 0;
+  for (size_t at = text.find("userobjects/object.cc("); at != std::string::npos;
+       at = text.find("userobjects/object.cc(", at + 1)) {
+    ++caught;
+  }
+  EXPECT_EQ(caught, 1u) << text;
 }
 
 }  // namespace
