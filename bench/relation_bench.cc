@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/filedriver/file_random.h"
+#include "scratch_folder.h"
 #include "query/core/atom.h"
 #include "query/core/attr_info.h"
 #include "query/core/attr_name.h"
@@ -23,22 +24,7 @@
 
 namespace {
 
-// A folder under the temporary folder, removed at the end.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ambrel-bench-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string("/tmp");
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::u16string wide() const { return std::u16string(path_.begin(), path_.end()) + u"/"; }
-
- private:
-  std::string path_;
-};
+using benchsupport::ScratchFolder;
 
 tie::attrInfo column(const std::string& name, int type) {
   tie::attrInfo a(name, type);

@@ -96,6 +96,53 @@ TEST_F(RelationFileTest, SecondExecOfAnInsertCompletesTheFileAndIsRefused) {
   EXPECT_EQ(readBack(), (std::vector<std::pair<int, int>>{{1, 10}, {2, 20}, {3, 30}}));
 }
 
+TEST_F(RelationFileTest, AnAbandonedInsertLeavesTheOldFile) {
+  const auto columns = std::vector<tie::attrInfo>{attribute("A", tie::_int32), attribute("B", tie::_int32)};
+  {
+    tie_engine::driverTtr ttr(folder(), true, false);
+    tie::base db;
+    db.registerDriver(ttr);
+    db.createRelation("ttr", "R", columns, u"");
+    insertRows(db, {item("R", "A"), item("R", "B")}, {{int32(1), int32(10)}});
+  }
+  const std::string old = testsupport::readFile(dir_.file("r.ttr"));
+  {
+    tie_engine::driverTtr ttr(folder(), false, false);
+    tie::base db;
+    db.registerDriver(ttr);
+    db.createRelation("ttr", "R", columns, u"");
+    query q(&db, scheme(tie::kQueryInsert, {item("R", "A"), item("R", "B")}, predItem()));
+    ASSERT_TRUE(q.exec());
+    q.seek({int32(2), int32(20)});
+    q.seek({int32(3), int32(30)});
+    q.abandon();
+    EXPECT_EQ(q.state(), query::_ready);
+    // Neither the abandoned query's destruction nor the driver's goodbye
+    // completes the new table.
+    q = query();
+    db.unregisterDriver(ttr);
+  }
+  EXPECT_EQ(testsupport::readFile(dir_.file("r.ttr")), old);
+  testsupport::CommandResult listing = testsupport::runCommand("ls -A " + testsupport::shellQuote(dir_.path()));
+  EXPECT_EQ(listing.output, "r.ttr\n");
+  // A finished insert writes nothing more when it goes.
+  {
+    tie_engine::driverTtr ttr(folder(), false, false);
+    tie::base db;
+    db.registerDriver(ttr);
+    db.createRelation("ttr", "R", columns, u"");
+    query q(&db, scheme(tie::kQueryInsert, {item("R", "A"), item("R", "B")}, predItem()));
+    ASSERT_TRUE(q.exec());
+    q.seek({int32(4), int32(40)});
+    q.reset(true, true);
+    const std::string finished = testsupport::readFile(dir_.file("r.ttr"));
+    q = query();
+    db.unregisterDriver(ttr);
+    EXPECT_EQ(testsupport::readFile(dir_.file("r.ttr")), finished);
+  }
+  EXPECT_EQ(readBack(), (std::vector<std::pair<int, int>>{{4, 40}}));
+}
+
 TEST_F(RelationFileTest, CrossInsertCompletesTheFileAtReset) {
   {
     tie_engine::driverTtr ttr(folder(), true, false);

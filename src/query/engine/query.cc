@@ -45,6 +45,11 @@ void query::dropExecutor() {
   old->close();
 }
 
+void query::abandon() {
+  executor_ = std::make_unique<tie_engine::execNull>();
+  updateState();
+}
+
 void query::updateState() { state_ = (base_ != nullptr && scheme_.valid()) ? _ready : _before_init; }
 
 bool query::reset(bool keepBase, bool keepScheme) {

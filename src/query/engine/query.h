@@ -64,6 +64,11 @@ class query {
   // scheme has no such parameter).
   void parameter(const std::string& name, const atom& value);
 
+  // Drops the executor without closing it, so an unfinished insert is never
+  // completed: the relation keeps whatever it held before (a new relation
+  // file is removed when its driver closes it). Base and scheme stay; the
+  // query is _ready afterwards when the scheme is valid.
+  void abandon();
   // Plans and executes; true when there is a first row. Allowed in every state
   // but _before_init.
   bool exec();

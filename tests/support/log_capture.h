@@ -1,0 +1,30 @@
+// Sends the log to a file of a test folder while alive, so a test can read
+// the lines an operation logged.
+#ifndef AMBREL_TESTS_SUPPORT_LOG_CAPTURE_H_
+#define AMBREL_TESTS_SUPPORT_LOG_CAPTURE_H_
+
+#include <string>
+
+#include "foundation/logger.h"
+#include "platform/text_codec.h"
+#include "support/test_support.h"
+
+namespace testsupport {
+
+class LogFileCapture {
+ public:
+  explicit LogFileCapture(const TempDir& dir) : path_(dir.file("log.txt")) {
+    Logger::instance().openFile(platform::utf8ToUtf16(path_));
+  }
+  ~LogFileCapture() { Logger::instance().openFile(u"/dev/stderr"); }
+  LogFileCapture(const LogFileCapture&) = delete;
+  LogFileCapture& operator=(const LogFileCapture&) = delete;
+  std::string text() const { return readFile(path_); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace testsupport
+
+#endif  // AMBREL_TESTS_SUPPORT_LOG_CAPTURE_H_
