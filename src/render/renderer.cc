@@ -137,24 +137,53 @@ void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerCo
     std::uint8_t* bytes = bytePointer(0, y);
     if (y < pixelRows) {
       std::uint32_t* pixels = target.pixels + static_cast<std::size_t>(y) * target.width;
-      for (std::int32_t x = r.minX; x < pixelEnd; ++x) {
-        if (x + kWord <= pixelEnd && zeroWord(bytes + x)) {
-          x += kWord - 1;
-          continue;
-        }
-        std::uint8_t b = bytes[x];
-        if (b == 0) continue;
-        if (opaque) {
-          pixels[x] = colours_[b].value();
-        } else {
-          nolt::Colour below = nolt::Colour::fromRaw(pixels[x]);
-          pixels[x] = below.addScaled(colours_[b], static_cast<std::uint32_t>(alphas_[b])).value();
-        }
+      if (opaque) {
+        composeRow(bytes, pixels, r.minX, pixelEnd);
+      } else {
+        blendRow(bytes, pixels, r.minX, pixelEnd);
       }
     }
     std::memset(bytes + r.minX, 0, static_cast<std::size_t>(r.maxX - r.minX));
   }
   dirty_.makeEmpty();
+}
+
+void Renderer::composeRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const {
+  for (; x + kWord <= end; x += kWord) {
+    if (zeroWord(bytes + x)) continue;
+    // A word with bytes drawn is written whole, the pixels under its zero
+    // bytes with themselves: no branch per byte.
+    for (std::int32_t i = x; i < x + kWord; ++i) {
+      const std::uint32_t drawn = 0u - (bytes[i] != 0);
+      pixels[i] = (colours_[bytes[i]].value() & drawn) | (pixels[i] & ~drawn);
+    }
+  }
+  for (; x < end; ++x) {
+    if (bytes[x] != 0) pixels[x] = colours_[bytes[x]].value();
+  }
+}
+
+void Renderer::blendRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const {
+  // Inside an area the same byte mostly lies over the same pixel colour:
+  // the last blend is reused while both stay.
+  std::uint8_t lastByte = 0;
+  std::uint32_t lastBelow = 0;
+  std::uint32_t lastResult = 0;
+  for (; x < end; ++x) {
+    if (x + kWord <= end && zeroWord(bytes + x)) {
+      x += kWord - 1;
+      continue;
+    }
+    const std::uint8_t b = bytes[x];
+    if (b == 0) continue;
+    if (b != lastByte || pixels[x] != lastBelow) {
+      lastByte = b;
+      lastBelow = pixels[x];
+      lastResult =
+          nolt::Colour::fromRaw(lastBelow).addScaled(colours_[b], static_cast<std::uint32_t>(alphas_[b])).value();
+    }
+    pixels[x] = lastResult;
+  }
 }
 
 void Renderer::buildIndexTable(std::span<const nolt::Colour> list, std::int32_t layers) {

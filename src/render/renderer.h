@@ -98,6 +98,10 @@ class Renderer {
   std::int32_t alphaAt(std::uint8_t layerByte) const { return alphas_[layerByte]; }
 
  private:
+  // Composes bytes[x..end) onto pixels[x..end), opaque or blended with the
+  // weights of the table; zero bytes leave their pixels alone.
+  void composeRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const;
+  void blendRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const;
   void buildIndexTable(std::span<const nolt::Colour> layerColours, std::int32_t layers);
   void buildMaskTable(std::span<const nolt::Colour> layerColours, std::int32_t layers);
   void buildIndexTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
