@@ -201,6 +201,7 @@ void Eclipse::attachTarget(Canvas& canvas, bool clear) {
   pixels = canvas.pixels;
   background_ = canvas.background;
   renderer_->setSize(width, height);
+  textAtom_->startFrame();
   if (!clear || isEmpty()) return;
   std::fill_n(pixels, width, background_.value());
   for (std::int32_t y = 1; y < height; ++y) std::copy_n(pixels, width, pixels + static_cast<std::size_t>(y) * width);

@@ -61,9 +61,40 @@ bool readNumbers(std::u16string_view text, std::size_t& pos, std::int32_t* out, 
   return true;
 }
 
+// Raster rows are repeated to runs of at least this many cells, so that
+// tiling walks long stretches of a row before wrapping to the pattern's
+// start.
+constexpr std::int32_t kMinRun = 128;
+
+// Applies `count` cells to the bytes with a bit of `mask` set: cell 0
+// erases, 2 stamps, others keep. Free of branches so that it is vectorised.
+void applyCells(std::uint8_t* __restrict bytes, const std::uint8_t* __restrict cells, std::int32_t count,
+                std::uint8_t mask) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::uint8_t byte = bytes[i];
+    const std::uint8_t hit = (byte & mask) != 0;
+    const std::uint8_t erase = hit & (cells[i] == 0);
+    const std::uint8_t stamp = hit & (cells[i] == 2);
+    bytes[i] = static_cast<std::uint8_t>((byte | stamp * Renderer::kStampBit) & (erase - 1));
+  }
+}
+
 }  // namespace
 
+void Embosser::buildRuns() {
+  runLength_ = width_ >= kMinRun ? width_ : width_ * ((kMinRun + width_ - 1) / width_);
+  if (std::int64_t{runLength_} * height_ > kMaxCells) runLength_ = width_;
+  runs_.resize(static_cast<std::size_t>(runLength_) * height_);
+  for (std::int32_t y = 0; y < height_; ++y) {
+    for (std::int32_t x = 0; x < runLength_; ++x) {
+      runs_[static_cast<std::size_t>(y) * runLength_ + x] = cells_[static_cast<std::size_t>(y) * width_ + x % width_];
+    }
+  }
+}
+
 void Embosser::becomeIdentity() {
+  runs_.clear();
+  runLength_ = 0;
   cells_.clear();
   width_ = height_ = spacing_ = variants_ = 0;
   kind_ = kIdentity;
@@ -72,6 +103,8 @@ void Embosser::becomeIdentity() {
 
 bool Embosser::parse(std::u16string_view text) {
   cells_.clear();
+  runs_.clear();
+  runLength_ = 0;
   width_ = height_ = 0;
   name_ = text;
   kind_ = kIdentity;
@@ -105,6 +138,7 @@ bool Embosser::parseRaster(std::u16string_view text, std::size_t& pos) {
     cells_[2 * i] = static_cast<std::uint8_t>(k / 3);
     cells_[2 * i + 1] = static_cast<std::uint8_t>(k % 3);
   }
+  buildRuns();
   return true;
 }
 
@@ -227,16 +261,14 @@ void Embosser::tile(Renderer& renderer, std::int32_t bit) const {
   const std::uint8_t mask = static_cast<std::uint8_t>(1u << bit);
   for (std::int32_t y = region.minY; y < region.maxY; ++y) {
     std::uint8_t* bytes = renderer.bytePointer(0, y);
-    const std::uint8_t* cellRow = cells_.data() + static_cast<std::size_t>(y % height_) * width_;
-    for (std::int32_t x = region.minX; x < region.maxX; ++x) {
-      std::uint8_t& byte = bytes[x];
-      if ((byte & mask) == 0) continue;
-      const std::uint8_t cell = cellRow[x % width_];
-      if (cell == 0) {
-        byte = 0;
-      } else if (cell == 2) {
-        byte |= Renderer::kStampBit;
-      }
+    const std::uint8_t* run = runs_.data() + static_cast<std::size_t>(y % height_) * runLength_;
+    // A run holds whole pattern rows, so every stretch after the first
+    // starts at the run's first cell.
+    std::int32_t column = region.minX % width_;
+    for (std::int32_t x = region.minX; x < region.maxX; column = 0) {
+      const std::int32_t count = std::min(runLength_ - column, region.maxX - x);
+      applyCells(bytes + x, run + column, count, mask);
+      x += count;
     }
   }
 }

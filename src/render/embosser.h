@@ -69,9 +69,15 @@ class Embosser {
   bool parseRaster(std::u16string_view text, std::size_t& pos);
   bool parseVector(std::u16string_view text, std::size_t& pos);
   void becomeIdentity();
+  // Lays out runs_ from a raster pattern's cells.
+  void buildRuns();
 
   std::u16string name_;
   std::vector<std::uint8_t> cells_;
+  // A raster pattern's rows, each repeated to runLength_ cells (a multiple
+  // of the width), for tiling.
+  std::vector<std::uint8_t> runs_;
+  std::int32_t runLength_ = 0;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::int32_t spacing_ = 0;

@@ -160,6 +160,7 @@ void PoolFont::addFontFolder(std::u16string_view folder) {
 }
 
 void PoolFont::discoverFonts() {
+  ++generation_;
   if (core_ == nullptr) return;
   // The records about to be freed are face identifiers; the cache must
   // not serve what it holds for them to a later record at the same place.
@@ -322,6 +323,7 @@ std::u16string PoolFont::fileFamily(std::int32_t index) const { return core_->fi
 std::u16string PoolFont::fileStyle(std::int32_t index) const { return core_->files.at(index)->style; }
 
 void PoolFont::release() {
+  ++generation_;
   if (core_ == nullptr) return;
   core_->faces.clear();
   core_->asked.clear();

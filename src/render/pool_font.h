@@ -41,6 +41,9 @@ class PoolFont {
   // file and face lists are kept.
   void setCacheSize(std::int32_t bytes);
   std::int32_t cacheSize() const { return cacheSize_; }
+  // Changes whenever the files may change (release, discovery), so that
+  // what was kept about them can be dropped.
+  std::uint32_t generation() const { return generation_; }
 
   // Appends `folder` to the folders to scan when it names an existing
   // folder that is not listed yet (each style reload hands the folders
@@ -100,6 +103,7 @@ class PoolFont {
   void createCaches();
 
   std::int32_t cacheSize_ = kDefaultCacheSize;
+  std::uint32_t generation_ = 0;
   std::unique_ptr<PoolFontCore> core_;
 };
 

@@ -42,10 +42,12 @@ void Renderer::setSize(std::int32_t width, std::int32_t height) {
   dirty_.makeEmpty();
   if (width == width_ && height == height_) return;
   layerBuffer_.reset();
+  rowCopy_.reset();
   width_ = width;
   height_ = height;
   if (width > 0 && height > 0) {
     layerBuffer_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) * height);
+    rowCopy_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) + 2);
   }
 }
 
@@ -80,45 +82,32 @@ bool Renderer::clippedDirty(geometry::Box& region) const {
 void Renderer::markSpans() {
   geometry::Box r;
   if (!layerBuffer_ || !clippedDirty(r)) return;
-  // One walk along `count` bytes of a row: entering a covered run marks
-  // its first byte, leaving it marks its last.
-  auto walk = [](std::uint8_t* p, std::int32_t count) {
-    bool inside = *p != 0;
-    for (std::int32_t i = 0; i < count; ++i, ++p) {
-      if (!inside && i + kWord <= count && zeroWord(p)) {
-        i += kWord - 1;
-        p += kWord - 1;
-        continue;
-      }
-      if (*p != 0) {
-        if (!inside) *p |= kOutlineBit;
-        inside = true;
-      } else {
-        if (inside) p[-1] |= kOutlineBit;
-        inside = false;
-      }
-    }
-  };
-  // The column walks, done a row pair at a time so that memory is read in
-  // order: entering a run downwards marks its first byte, leaving it marks
-  // its last. Marking keeps bytes non-zero, so the order of marks is free.
-  for (std::int32_t y = r.minY + 1; y < r.maxY; ++y) {
-    std::uint8_t* above = bytePointer(0, y - 1);
-    std::uint8_t* here = bytePointer(0, y);
-    for (std::int32_t x = r.minX; x < r.maxX; ++x) {
-      if (x + kWord <= r.maxX && zeroWord(here + x) && zeroWord(above + x)) {
-        x += kWord - 1;
-        continue;
-      }
-      if ((here[x] != 0) == (above[x] != 0)) continue;
-      if (here[x] != 0) {
-        here[x] |= kOutlineBit;
-      } else {
-        above[x] |= kOutlineBit;
-      }
-    }
+  // A byte is an outline byte when it is non-zero and one of its four
+  // neighbours inside the region is zero; a neighbour outside the region
+  // never is. Marking keeps bytes non-zero, so rows already marked serve as
+  // neighbours unchanged. Each row is copied between two non-zero guard
+  // bytes so that one branch-free pass over it decides every byte.
+  const std::int32_t count = r.maxX - r.minX;
+  std::uint8_t* copy = rowCopy_.get();
+  copy[0] = copy[count + 1] = 1;
+  for (std::int32_t y = r.minY; y < r.maxY; ++y) {
+    std::uint8_t* here = bytePointer(r.minX, y);
+    std::memcpy(copy + 1, here, static_cast<std::size_t>(count));
+    const std::uint8_t* above = y > r.minY ? here - width_ : copy + 1;
+    const std::uint8_t* below = y + 1 < r.maxY ? here + width_ : copy + 1;
+    markRow(here, copy, above, below, count);
   }
-  for (std::int32_t y = r.minY; y < r.maxY; ++y) walk(bytePointer(r.minX, y), r.maxX - r.minX);
+}
+
+void Renderer::markRow(std::uint8_t* __restrict out, const std::uint8_t* __restrict guarded, const std::uint8_t* above,
+                       const std::uint8_t* below, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    // Bitwise, not short-circuit operators: the loop stays free of branches
+    // and is vectorised.
+    const std::uint8_t byte = guarded[i + 1];
+    const std::uint8_t edge = (guarded[i] == 0) | (guarded[i + 2] == 0) | (above[i] == 0) | (below[i] == 0);
+    out[i] = static_cast<std::uint8_t>(byte | ((byte != 0) & edge) * kOutlineBit);
+  }
 }
 
 void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerColours, std::uint32_t opacity) {
@@ -148,24 +137,53 @@ void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerCo
     std::uint8_t* bytes = bytePointer(0, y);
     if (y < pixelRows) {
       std::uint32_t* pixels = target.pixels + static_cast<std::size_t>(y) * target.width;
-      for (std::int32_t x = r.minX; x < pixelEnd; ++x) {
-        if (x + kWord <= pixelEnd && zeroWord(bytes + x)) {
-          x += kWord - 1;
-          continue;
-        }
-        std::uint8_t b = bytes[x];
-        if (b == 0) continue;
-        if (opaque) {
-          pixels[x] = colours_[b].value();
-        } else {
-          nolt::Colour below = nolt::Colour::fromRaw(pixels[x]);
-          pixels[x] = below.addScaled(colours_[b], static_cast<std::uint32_t>(alphas_[b])).value();
-        }
+      if (opaque) {
+        composeRow(bytes, pixels, r.minX, pixelEnd);
+      } else {
+        blendRow(bytes, pixels, r.minX, pixelEnd);
       }
     }
     std::memset(bytes + r.minX, 0, static_cast<std::size_t>(r.maxX - r.minX));
   }
   dirty_.makeEmpty();
+}
+
+void Renderer::composeRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const {
+  for (; x + kWord <= end; x += kWord) {
+    if (zeroWord(bytes + x)) continue;
+    // A word with bytes drawn is written whole, the pixels under its zero
+    // bytes with themselves: no branch per byte.
+    for (std::int32_t i = x; i < x + kWord; ++i) {
+      const std::uint32_t drawn = 0u - (bytes[i] != 0);
+      pixels[i] = (colours_[bytes[i]].value() & drawn) | (pixels[i] & ~drawn);
+    }
+  }
+  for (; x < end; ++x) {
+    if (bytes[x] != 0) pixels[x] = colours_[bytes[x]].value();
+  }
+}
+
+void Renderer::blendRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const {
+  // Inside an area the same byte mostly lies over the same pixel colour:
+  // the last blend is reused while both stay.
+  std::uint8_t lastByte = 0;
+  std::uint32_t lastBelow = 0;
+  std::uint32_t lastResult = 0;
+  for (; x < end; ++x) {
+    if (x + kWord <= end && zeroWord(bytes + x)) {
+      x += kWord - 1;
+      continue;
+    }
+    const std::uint8_t b = bytes[x];
+    if (b == 0) continue;
+    if (b != lastByte || pixels[x] != lastBelow) {
+      lastByte = b;
+      lastBelow = pixels[x];
+      lastResult =
+          nolt::Colour::fromRaw(lastBelow).addScaled(colours_[b], static_cast<std::uint32_t>(alphas_[b])).value();
+    }
+    pixels[x] = lastResult;
+  }
 }
 
 void Renderer::buildIndexTable(std::span<const nolt::Colour> list, std::int32_t layers) {

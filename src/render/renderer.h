@@ -98,12 +98,25 @@ class Renderer {
   std::int32_t alphaAt(std::uint8_t layerByte) const { return alphas_[layerByte]; }
 
  private:
+  // Composes bytes[x..end) onto pixels[x..end), opaque or blended with the
+  // weights of the table; zero bytes leave their pixels alone.
+  void composeRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const;
+  void blendRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const;
   void buildIndexTable(std::span<const nolt::Colour> layerColours, std::int32_t layers);
   void buildMaskTable(std::span<const nolt::Colour> layerColours, std::int32_t layers);
   void buildIndexTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
   void buildMaskTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
 
+  // Marks the outline bytes of one row of `count` bytes into `out`: the
+  // row's copy sits in guarded[1..count] between two non-zero guard bytes;
+  // `above` and `below` are the neighbouring rows (the row's copy itself
+  // where the region has none). `out` may be the row in the buffer.
+  static void markRow(std::uint8_t* __restrict out, const std::uint8_t* __restrict guarded, const std::uint8_t* above,
+                      const std::uint8_t* below, std::int32_t count);
+
   std::unique_ptr<std::uint8_t[]> layerBuffer_;
+  // One row and two guard bytes, for markSpans.
+  std::unique_ptr<std::uint8_t[]> rowCopy_;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   geometry::Rect dirty_;

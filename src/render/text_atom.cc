@@ -8,6 +8,7 @@
 #include "foundation/int_math.h"
 #include "foundation/site_log.h"
 #include "platform/mul_div.h"
+#include "render/glyph_bitmaps.h"
 #include "render/glyph_source.h"
 #include "render/pixmap_data.h"
 #include "render/pool_font.h"
@@ -24,6 +25,10 @@ struct GlyphArray {
   struct GlyphData {
     FT_UInt glyphIndex;
     FT_Glyph glyph;
+    // The pen offset the glyph was moved by, 26.6.
+    std::int32_t pen;
+    // Whether draw turned and moved it into place yet.
+    bool placed;
   };
 
   ~GlyphArray() { clear(); }
@@ -39,18 +44,18 @@ namespace {
 
 std::int32_t shifted(std::int64_t product, int shift) { return static_cast<std::int32_t>(product >> shift); }
 
-// Blends the coverage bytes of a rendered glyph into the target: its top row
-// on target row height - top, its first column on column left.
-void blendGlyphBitmap(const FT_BitmapGlyph glyph, PixmapData& target, nolt::Colour colour) {
-  const FT_Bitmap& bitmap = glyph->bitmap;
-  const std::int32_t top = target.height - glyph->top;
+// Blends the coverage bytes into the target: the bitmap's top row on target
+// row height - top, its first column on column left.
+void blendGlyphBitmap(const GlyphBitmap& bitmap, std::int32_t left, std::int32_t top, PixmapData& target,
+                      nolt::Colour colour) {
+  top = target.height - top;
   const std::int32_t rowBegin = std::max(0, -top);
-  const std::int32_t rowEnd = std::min(static_cast<std::int32_t>(bitmap.rows), target.height - top);
-  const std::int32_t columnBegin = std::max(0, -glyph->left);
-  const std::int32_t columnEnd = std::min(static_cast<std::int32_t>(bitmap.width), target.width - glyph->left);
+  const std::int32_t rowEnd = std::min(bitmap.rows, target.height - top);
+  const std::int32_t columnBegin = std::max(0, -left);
+  const std::int32_t columnEnd = std::min(bitmap.width, target.width - left);
   for (std::int32_t row = rowBegin; row < rowEnd; ++row) {
-    const unsigned char* coverage = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-    std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(top + row) * target.width + glyph->left;
+    const std::uint8_t* coverage = bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.width;
+    std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(top + row) * target.width + left;
     for (std::int32_t column = columnBegin; column < columnEnd; ++column) {
       const std::uint32_t alpha = coverage[column];
       if (alpha != 0) line[column] = nolt::Colour::fromRaw(line[column]).blend(colour, alpha).value();
@@ -58,17 +63,26 @@ void blendGlyphBitmap(const FT_BitmapGlyph glyph, PixmapData& target, nolt::Colo
   }
 }
 
-// Renders a glyph (left as it is) to coverage bytes and blends them.
-void renderGlyph(FT_Glyph glyph, PixmapData& target, nolt::Colour colour) {
-  FT_Glyph bitmap = glyph;
-  if (FT_Glyph_To_Bitmap(&bitmap, FT_RENDER_MODE_NORMAL, nullptr, 0) != 0) return;
-  blendGlyphBitmap(reinterpret_cast<FT_BitmapGlyph>(bitmap), target, colour);
-  FT_Done_Glyph(bitmap);
+// The coverage of a rendered glyph, its offsets less the whole pixels
+// `whole` of its position.
+GlyphBitmap copyBitmap(const FT_BitmapGlyph glyph, FT_Vector whole) {
+  const FT_Bitmap& source = glyph->bitmap;
+  GlyphBitmap bitmap;
+  bitmap.left = glyph->left - static_cast<std::int32_t>(whole.x);
+  bitmap.top = glyph->top - static_cast<std::int32_t>(whole.y);
+  bitmap.width = static_cast<std::int32_t>(source.width);
+  bitmap.rows = static_cast<std::int32_t>(source.rows);
+  bitmap.coverage.resize(static_cast<std::size_t>(bitmap.width) * bitmap.rows);
+  for (std::int32_t row = 0; row < bitmap.rows; ++row) {
+    std::copy_n(source.buffer + static_cast<std::ptrdiff_t>(row) * source.pitch, bitmap.width,
+                bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.width);
+  }
+  return bitmap;
 }
 
 }  // namespace
 
-TextAtom::TextAtom() : glyphs_(std::make_unique<GlyphArray>()) {}
+TextAtom::TextAtom() : glyphs_(std::make_unique<GlyphArray>()), bitmaps_(std::make_unique<GlyphBitmaps>()) {}
 
 TextAtom::~TextAtom() = default;
 
@@ -105,7 +119,7 @@ const TextAtom::Corners& TextAtom::loadText(std::int32_t face, std::u16string_vi
     if (cached == nullptr) NOLT_THROW(nolt::exception, "TextAtom::loadText - can't get glyph.");
     FT_Glyph copy = nullptr;
     if (FT_Glyph_Copy(cached, &copy) != 0) NOLT_THROW(nolt::exception, "TextAtom::loadText - can't copy glyph.");
-    glyphs_->entries.push_back({index, copy});
+    glyphs_->entries.push_back({index, copy, 0, false});
     std::int32_t offset = pen;
     if (fixedAdvance != 0) {
       offset = fixedAdvance / 2 + pen - static_cast<std::int32_t>(cached->advance.x >> 11);
@@ -115,6 +129,7 @@ const TextAtom::Corners& TextAtom::loadText(std::int32_t face, std::u16string_vi
         offset = pen + static_cast<std::int32_t>(delta.x);
       }
     }
+    glyphs_->entries.back().pen = offset;
     FT_Vector move{offset, 0};
     FT_Glyph_Transform(copy, nullptr, &move);
     pen = fixedAdvance != 0 ? pen + fixedAdvance : offset + static_cast<std::int32_t>(cached->advance.x >> 10);
@@ -143,31 +158,79 @@ const TextAtom::Corners& TextAtom::loadText(std::int32_t face, std::u16string_vi
   return corners_;
 }
 
+void TextAtom::startFrame() { bitmaps_->startFrame(); }
+
 void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline) {
   if (target.isEmpty() || glyphs_->entries.empty()) return;
   const GlyphSource source = fontPool_ != nullptr ? fontPool_->glyphSource(face_) : GlyphSource();
+  if (fontPool_ != nullptr && fontPool_->generation() != poolGeneration_) {
+    bitmaps_->clear();
+    poolGeneration_ = fontPool_->generation();
+  }
   FT_Matrix matrix{cosine_, -sine_, sine_, cosine_};
   const std::int64_t baseline = marginY_ - source.descent;
   FT_Vector delta{shifted(cosine_ * std::int64_t{marginX_} - sine_ * baseline, 16) + corners_.bottomLeft.x * 64,
                   shifted(cosine_ * baseline + sine_ * std::int64_t{marginX_}, 16) +
                       (target.height - corners_.bottomLeft.y) * 64};
-  for (GlyphArray::GlyphData& entry : glyphs_->entries) FT_Glyph_Transform(entry.glyph, &matrix, &delta);
+  const FT_Vector whole{delta.x >> 6, delta.y >> 6};
+  GlyphKey key{.file = source.file,
+               .size = source.size,
+               .cosine = cosine_,
+               .sine = sine_,
+               .fractionX = static_cast<std::int32_t>(delta.x & 63),
+               .fractionY = static_cast<std::int32_t>(delta.y & 63)};
+  // A glyph is turned and moved into place only when its bitmap is not
+  // kept yet.
+  auto place = [&](GlyphArray::GlyphData& entry) {
+    if (!entry.placed) FT_Glyph_Transform(entry.glyph, &matrix, &delta);
+    entry.placed = true;
+  };
+  auto blend = [&](const GlyphBitmap& bitmap, nolt::Colour colour) {
+    blendGlyphBitmap(bitmap, bitmap.left + static_cast<std::int32_t>(whole.x),
+                     bitmap.top + static_cast<std::int32_t>(whole.y), target, colour);
+  };
+  // Blends the kept bitmap of the glyph (stroked at `stroke`, or 0 for the
+  // glyph itself); false when there is none, the key then naming it.
+  auto blendKept = [&](const GlyphArray::GlyphData& entry, std::int32_t stroke, nolt::Colour colour) {
+    key.index = entry.glyphIndex;
+    key.pen = entry.pen;
+    key.stroke = stroke;
+    const GlyphBitmap* kept = bitmaps_->find(key);
+    if (kept != nullptr) blend(*kept, colour);
+    return kept != nullptr;
+  };
+  // Keeps and blends a bitmap FreeType rendered for the key.
+  auto blendRendered = [&](FT_Glyph rendered, nolt::Colour colour) {
+    blend(bitmaps_->add(key, copyBitmap(reinterpret_cast<FT_BitmapGlyph>(rendered), whole)), colour);
+  };
 
   FT_Stroker stroker = nullptr;
-  if (outlineRadius_ != 0 && source.library != nullptr && FT_Stroker_New(source.library, &stroker) == 0) {
-    FT_Stroker_Set(stroker, outlineRadius_, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+  if (outlineRadius_ != 0 && source.library != nullptr) {
     for (GlyphArray::GlyphData& entry : glyphs_->entries) {
+      if (blendKept(entry, outlineRadius_, outline)) continue;
+      if (stroker == nullptr) {
+        if (FT_Stroker_New(source.library, &stroker) != 0) break;
+        FT_Stroker_Set(stroker, outlineRadius_, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+      }
+      place(entry);
       FT_Glyph stroked = nullptr;
       if (FT_Glyph_Copy(entry.glyph, &stroked) != 0) continue;
       if (FT_Glyph_Stroke(&stroked, stroker, 1) == 0 &&
           FT_Glyph_To_Bitmap(&stroked, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
-        blendGlyphBitmap(reinterpret_cast<FT_BitmapGlyph>(stroked), target, outline);
+        blendRendered(stroked, outline);
       }
       FT_Done_Glyph(stroked);
     }
-    FT_Stroker_Done(stroker);
+    if (stroker != nullptr) FT_Stroker_Done(stroker);
   }
-  for (GlyphArray::GlyphData& entry : glyphs_->entries) renderGlyph(entry.glyph, target, fill);
+  for (GlyphArray::GlyphData& entry : glyphs_->entries) {
+    if (blendKept(entry, 0, fill)) continue;
+    place(entry);
+    FT_Glyph bitmap = entry.glyph;
+    if (FT_Glyph_To_Bitmap(&bitmap, FT_RENDER_MODE_NORMAL, nullptr, 0) != 0) continue;
+    blendRendered(bitmap, fill);
+    FT_Done_Glyph(bitmap);
+  }
 }
 
 std::int32_t TextAtom::underline(TmPoint<int> out[2]) const {

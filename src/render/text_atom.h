@@ -16,6 +16,7 @@
 
 namespace ptolemaios {
 
+class GlyphBitmaps;
 class PixmapData;
 class PoolFont;
 struct GlyphArray;
@@ -66,8 +67,13 @@ class TextAtom {
   // Renders the glyphs of the last layout into `target` (the same height the
   // box was computed for): the outline under the fill when the layout asked
   // for one. It moves the glyphs in place, so it runs once per layout. A
-  // glyph that cannot be stroked or rendered is skipped.
+  // glyph that cannot be stroked or rendered is skipped. The bitmaps are
+  // kept for the next frame, where the same glyph at the same angle and
+  // fraction of a pixel is not rendered again.
   void draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline);
+  // Starts a frame: the bitmaps not drawn since the previous start are
+  // dropped.
+  void startFrame();
   // The underline's ends for the last layout in `out[0]`, `out[1]`; returns
   // its thickness, 26.6.
   std::int32_t underline(TmPoint<int> out[2]) const;
@@ -78,6 +84,9 @@ class TextAtom {
  private:
   PoolFont* fontPool_ = nullptr;
   std::unique_ptr<GlyphArray> glyphs_;
+  std::unique_ptr<GlyphBitmaps> bitmaps_;
+  // The font pool's generation the bitmaps belong to.
+  std::uint32_t poolGeneration_ = 0;
   std::int32_t face_ = -1;
   Corners corners_;
   std::int32_t marginX_ = 0;

@@ -173,6 +173,47 @@ TEST_F(TextAtomTest, OutlineIsDrawnUnderTheFillAndUnderlineLiesBelowTheBaseline)
   EXPECT_GT(ends[0].y, box.topLeft.y);
 }
 
+// Bitmaps kept from the previous frame, also moved by whole pixels, draw
+// exactly what rendering the glyphs afresh draws: turned and straight, with
+// and without the outline stroke. "Stream 12" has the glyphs of the first
+// text at other pen offsets, and no glyph twice.
+TEST_F(TextAtomTest, KeptBitmapsDrawWhatFreshRenderingDraws) {
+  const TmPoint<int> turned{3, -2};
+  struct Case {
+    const TmPoint<int>* direction;
+    std::uint32_t flags;
+    TmPoint<int> move;
+  };
+  const std::uint32_t outlined = flags(0, 2, 3) | 80u << text_flags::kOutlineRadiusShift;
+  const Case cases[] = {{nullptr, 0, {0, 0}},         {&turned, 0, {0, 0}},        {&turned, 0, {7, -3}},
+                        {nullptr, outlined, {-2, 5}}, {&turned, outlined, {0, 0}}, {&turned, outlined, {5, 4}}};
+  const nolt::Colour white = nolt::Colour::fromRgbValue(0xFFFFFF);
+  const nolt::Colour ink = nolt::Colour::fromRgbValue(0x102030);
+  const nolt::Colour halo = nolt::Colour::fromRgbValue(0xE0C000);
+  auto drawn = [&](TextAtom& atom, TmPoint<int> anchor, const Case& c, std::u16string_view text = u"Map Street 12") {
+    Pixmap target;
+    target.resize(120, 80);
+    target.fill(white);
+    atom.loadText(face(15), text, anchor, c.flags, c.direction);
+    atom.draw(target, ink, halo);
+    return std::vector<std::uint32_t>(target.pixels, target.pixels + 120 * 80);
+  };
+  for (const Case& c : cases) {
+    const TmPoint<int> anchor{10, 50};
+    const TmPoint<int> moved{anchor.x + c.move.x, anchor.y + c.move.y};
+    TextAtom fresh;
+    fresh.setPool(&pool_);
+    const std::vector<std::uint32_t> expected = drawn(fresh, moved, c);
+    atom_.startFrame();
+    drawn(atom_, anchor, c);
+    atom_.startFrame();
+    EXPECT_EQ(drawn(atom_, moved, c), expected) << c.flags << " " << c.move.x << "," << c.move.y;
+    TextAtom other;
+    other.setPool(&pool_);
+    EXPECT_EQ(drawn(atom_, moved, c, u"Stream 12"), drawn(other, moved, c, u"Stream 12")) << c.flags;
+  }
+}
+
 TEST_F(TextAtomTest, GlyphsOutsideTheTargetAreClipped) {
   Pixmap target;
   target.resize(30, 10);

@@ -1,0 +1,75 @@
+// GlyphBitmaps: the coverage bitmaps of the glyphs a text atom drew in the
+// current and the previous frame, so that labels drawn again at the same
+// places and angles are not rendered by FreeType once more.
+//
+// A glyph's bitmap depends on its outline (face file, size, glyph index and
+// its pen offset, which enters the turn's rounding), the turn, whether it is
+// the outline stroke (and its radius), and the fraction of a pixel of its
+// position only: a move by whole pixels moves the bitmap alike. Bitmaps are
+// therefore kept relative to the whole-pixel part of the position.
+#ifndef AMBREL_RENDER_GLYPH_BITMAPS_H_
+#define AMBREL_RENDER_GLYPH_BITMAPS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace ptolemaios {
+
+struct GlyphKey {
+  const void* file = nullptr;
+  std::int32_t size = 0;
+  std::uint32_t index = 0;
+  std::int32_t pen = 0;
+  std::int32_t cosine = 0;
+  std::int32_t sine = 0;
+  // The position's fraction of a pixel, 26.6 (0..63 each).
+  std::int32_t fractionX = 0;
+  std::int32_t fractionY = 0;
+  // 0 for the glyph itself, the stroke radius for its outline.
+  std::int32_t stroke = 0;
+
+  bool operator==(const GlyphKey&) const = default;
+};
+
+// Coverage bytes, `width` per row, top row first; `left` and `top` (y
+// upwards) are FreeType's bitmap offsets less the whole-pixel position.
+struct GlyphBitmap {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t width = 0;
+  std::int32_t rows = 0;
+  std::vector<std::uint8_t> coverage;
+};
+
+class GlyphBitmaps {
+ public:
+  // More bitmaps than this are not kept: adding one then drops all (a
+  // frame full of labels holds a few thousand).
+  static constexpr std::size_t kMaxBitmaps = 16384;
+
+  // Drops the bitmaps not looked up or added since the previous call.
+  void startFrame();
+  // The bitmap of `key`, or null.
+  const GlyphBitmap* find(const GlyphKey& key);
+  const GlyphBitmap& add(const GlyphKey& key, GlyphBitmap bitmap);
+  // Drops every bitmap (the font pool's faces changed).
+  void clear() { entries_.clear(); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct KeyHash {
+    std::size_t operator()(const GlyphKey& key) const;
+  };
+  struct Entry {
+    GlyphBitmap bitmap;
+    bool used = true;
+  };
+
+  std::unordered_map<GlyphKey, Entry, KeyHash> entries_;
+};
+
+}  // namespace ptolemaios
+
+#endif  // AMBREL_RENDER_GLYPH_BITMAPS_H_
