@@ -243,6 +243,8 @@ bool RtgCore::computeLeg(Route& route, const kanagom::usrObject& from, const kan
 
 routing::ARouting* RtgCore::provider() { return provider_; }
 
+const AtlasComposer* RtgCore::atlas() { return &atlas_; }
+
 kanagom::profile* RtgCore::pointProfile() { return pointProfile_.get(); }
 
 std::string RtgCore::pointTypeValues() { return profileRtgPoint::typeEnumText(); }

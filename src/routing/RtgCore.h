@@ -104,6 +104,7 @@ class RtgCore : public ARtgCore {
   routing::ARouting* provider() override;
   NavigationData* navigationData() override { return navigation_.get(); }
   kanagom::AHighlightsProfile* highlights() override { return highlights_; }
+  const AtlasComposer* atlas() override;
   kanagom::profile* pointProfile() override;
   kanagom::tube* pointTube() override { return &tube_; }
   std::string pointTypeValues() override;

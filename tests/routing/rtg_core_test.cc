@@ -19,6 +19,7 @@
 #include "routing/RouteLineProfile.h"
 #include "routing/RoutePointInfo.h"
 #include "routing/provider_fixture.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 #include "userobjects/attribute.h"
 #include "userobjects/highlights_profile.h"
@@ -52,25 +53,6 @@ class lineModelMeat : public uotest::modelMeat {
     }
     return true;
   }
-};
-
-// The log's lines while alive.
-class LogCapture {
- public:
-  explicit LogCapture(const testsupport::TempDir& dir) : path_(dir.file("log.txt")) {
-    Logger::instance().openFile(platform::utf8ToUtf16(path_));
-  }
-  ~LogCapture() { Logger::instance().openFile(u"/dev/stderr"); }
-  std::string text() const { return testsupport::readFile(path_); }
-  size_t count(const std::string& what) const {
-    std::string all = text();
-    size_t n = 0;
-    for (size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1)) ++n;
-    return n;
-  }
-
- private:
-  std::string path_;
 };
 
 // An atlas whose routing files cannot be listed while `failing` is set.
@@ -200,6 +182,8 @@ TEST_F(RtgCoreTest, ConstructionInitAndDestruction) {
   ASSERT_NE(core->pointProfile(), nullptr);
   EXPECT_EQ(core->pointProfile()->profileName(), "routing_point");
   EXPECT_NE(core->navigationData(), nullptr);
+  // The manoeuvre analysis reads traffic side and data vendor from here.
+  EXPECT_EQ(core->atlas(), static_cast<const AtlasComposer*>(atlas.get()));
   EXPECT_EQ(core->pointTypeValues(), "departure,waypoint,destination,home,invalid");
   kanagom::HighlightsProfile layer(&tube);
   core->setHighlights(&layer);
@@ -263,7 +247,7 @@ TEST_F(RtgCoreTest, LegsAreThePathsOfTheProvider) {
 
   // A long search broken by an exception: logged at the leg, no route.
   core->throwInSearch = true;
-  LogCapture log(dir);
+  testsupport::LogFileCapture log(dir);
   size_t routes = core->routeCount();
   kanagom::usrObject farCorner = pointOn(60 * 59 - 1, 0.5, place(0, 0), place(1, 0), place(2, 0));
   EXPECT_EQ(core->computeRoute({points[0], farCorner}, 0, 0, rtg::RtgCore::kNoHeading), 0u);
@@ -309,7 +293,7 @@ TEST_F(RtgCoreTest, AHeadingAgainstAOneWayStreetIsDroppedForASecondTry) {
   // e4 runs north from node 3; heading south points against it.
   kanagom::usrObject start = pointOn(4, 0.5, place(300, 0), place(300, 50), place(300, 100));
   kanagom::usrObject end = pointOn(5, 0.5, place(300, 100), place(300, 150), place(300, 200));
-  LogCapture log(dir);
+  testsupport::LogFileCapture log(dir);
   uint32_t id = core->computeRoute({start, end}, 0, 0, 180);
   ASSERT_NE(id, 0u);
   EXPECT_EQ(log.count("Routing: limits"), 2u) << log.text();
@@ -336,7 +320,7 @@ TEST_F(RtgCoreTest, AWaypointThatMustNotTurnBack) {
   // A dead end ahead: the leg is computed again with both directions.
   kanagom::usrObject deadEnd = pointOn(6, 0.5, node(2), place(200, 50), place(200, 100));
   deadEnd.attrOrCreate("turn_back_disabled").setBool(true);
-  LogCapture log(dir);
+  testsupport::LogFileCapture log(dir);
   uint32_t id = core->computeRoute({onRoad(1, 0.5), deadEnd, onRoad(1, 0.2)}, 0, 0, rtg::RtgCore::kNoHeading);
   ASSERT_NE(id, 0u);
   EXPECT_EQ(log.count("Routing: limits"), 3u) << log.text();
@@ -477,7 +461,7 @@ TEST_F(RtgCoreTest, AnInitWhoseOpenThrowsIsLogged) {
   settings = beacon::createDoc(1);
   failing.failing = true;
   {
-    LogCapture log(dir);
+    testsupport::LogFileCapture log(dir);
     broken.init(true, 0, 0, *settings, nullptr);
     EXPECT_NE(log.text().find("message:'no files'"), std::string::npos) << log.text();
   }
