@@ -1,14 +1,11 @@
 #include "routing/NavigationRoute.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <string>
 
-#include "foundation/convertor/planar_projector.h"
 #include "foundation/geometry/polyline.h"
 #include "foundation/packed_date_time.h"
-#include "platform/format.h"
+#include "routing/LocalProjection.h"
 #include "routing/Route.h"
 #include "routing/RoutePointInfo.h"
 #include "routing_core/PolylineBearing.h"
@@ -32,33 +29,6 @@ int64_t metresPerSecond(int64_t kmh) { return kmh * 10 / 36; }
 int64_t secondOfDay(uint32_t time) { return (time >> 16) * 3600 + ((time >> 8) & 0xFF) * 60 + (time & 0xFF); }
 
 uint32_t clamp32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, 0xFFFFFFFF)); }
-
-// Distances from one fix measured in the "Flatten" plane at its latitude.
-class FixPlane {
- public:
-  explicit FixPlane(TmPoint<int> fix) : fix_(fix) {
-    std::string recipe = platform::formatNarrow("[%s(%lf)]", "Flatten", fix.y / 3600000.0);
-    projector_.setRecipe(recipe.c_str());
-    projected_ = fix;
-    projector_.forward(projected_);
-  }
-
-  // The metres from the fix to the nearest place of `polyline` (which has
-  // points), that place, and its vertex (>= 0) or segment (-i) index.
-  uint32_t distanceTo(const geometry::VectorC& polyline, int32_t& index, TmPoint<int>& nearest) {
-    polyline.nearestPoint(fix_, &index, &nearest);
-    TmPoint<int> at = nearest;
-    projector_.forward(at);
-    double dx = static_cast<double>(at.x) - projected_.x;
-    double dy = static_cast<double>(at.y) - projected_.y;
-    return clamp32(static_cast<uint64_t>(std::floor(std::sqrt(dx * dx + dy * dy))));
-  }
-
- private:
-  TmPoint<int> fix_;
-  TmPoint<int> projected_;
-  convertor::PlanarProjector projector_;
-};
 
 // The angle between two headings in whole degrees, 0..180.
 int angleBetween(int a, int b) {
@@ -124,7 +94,7 @@ SnappedRoutePosition NavigationRoute::searchNearest(const GpsFixRecord& fix, con
       item >= route_->leg(leg).itemCount()) {
     return best;
   }
-  FixPlane plane(positionOf(fix));
+  const TmPoint<int> position = positionOf(fix);
   int32_t bestIndex = 0;
   uint64_t bestToHint = 0;
   const uint64_t limit = uint64_t{length} + start.offset();
@@ -135,7 +105,7 @@ SnappedRoutePosition NavigationRoute::searchNearest(const GpsFixRecord& fix, con
     if (record != nullptr && record->ensureGeometry() && record->geometry.count() > 0) {
       int32_t index = 0;
       TmPoint<int> nearest;
-      const uint32_t distance = plane.distanceTo(record->geometry, index, nearest);
+      const uint32_t distance = rtg::distanceToPolyline(record->geometry, position, index, &nearest);
       const auto snapDistance = static_cast<int32_t>(std::min<uint32_t>(distance, 0x7FFFFFFF));
       SnappedRoutePosition candidate(route_, leg, item, 0, nearest, snapDistance, SnappedRoutePosition::kNoHeading);
       candidate.polylineDistance(record->geometry, index);
