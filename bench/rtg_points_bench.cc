@@ -94,20 +94,6 @@ class edgeFinder : public effectors::EffectorFind {
   std::vector<P> edges_[125];
 };
 
-// Present for snapping to run; never called here.
-class idleConversion : public kanagom::effector {
- public:
-  idleConversion() {
-    static const operation kTable[] = {{"dbs2mpv", "dbsids_array", "mpvids_array"}, {nullptr, nullptr, nullptr}};
-    registerOperations(kTable, false);
-  }
-  std::string name() const override { return "effectorDataConversion"; }
-  bool run(std::int32_t, kanagom::cursorSlot&, const kanagom::argList&, const kanagom::resultList&) override {
-    return false;
-  }
-  bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0; }
-};
-
 class twoWayRouting : public testsupport::QuietRouting {
  public:
   uint32_t edgeAttributes(const MapEdgeKey&) override { return 0; }
@@ -115,7 +101,7 @@ class twoWayRouting : public testsupport::QuietRouting {
 
 void BM_SnapPointWithDirectionOver125Edges(benchmark::State& state) {
   uotest::modelTube<edgeFinder> rig;
-  idleConversion conversion;
+  uotest::idleConversion conversion;
   rig.engine.registerEffector(&conversion);
   twoWayRouting routing;
   profileRtgPoint profile(&rig.engine);

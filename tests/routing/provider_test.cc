@@ -16,6 +16,7 @@
 #include "routing/RoutingProvider.h"
 #include "routing/provider_fixture.h"
 #include "support/error_text.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -76,19 +77,6 @@ struct Opened {
     }
     return text.empty() ? "empty" : text;
   }
-};
-
-// Collects the log's lines while alive.
-class LogCapture {
- public:
-  explicit LogCapture(const testsupport::TempDir& dir) : path_(dir.file("log.txt")) {
-    Logger::instance().openFile(platform::utf8ToUtf16(path_));
-  }
-  ~LogCapture() { Logger::instance().openFile(u"/dev/stderr"); }
-  std::string text() const { return testsupport::readFile(path_); }
-
- private:
-  std::string path_;
 };
 
 TEST(ProviderTest, RoutesAndTheirTrimmedEnds) {
@@ -279,7 +267,7 @@ TEST(ProviderTest, SettingsAndTheirLogLines) {
       {"<ROUTING>" "<func_class><id>1</id></func_class>" "</ROUTING>", "Routing: limits(1000.0, 30.0, 7)."},
   };
   for (const Case& c : cases) {
-    LogCapture log(o.dir);
+    testsupport::LogFileCapture log(o.dir);
     p.loadSettings(nullptr, *settingsDoc(o.dir, c.rtg));
     o.route("20:0:0:0", 0.5, false, "20:0:1:0", 0.5);
     EXPECT_NE(log.text().find(c.line), std::string::npos) << c.rtg << "\n" << log.text();
@@ -315,7 +303,7 @@ TEST(ProviderTest, FunctionClassPreferences) {
 TEST(ProviderTest, ProhibitedMaskWithoutExtensionWord) {
   Opened o;
   RoutingProvider& p = o.provider;
-  LogCapture log(o.dir);
+  testsupport::LogFileCapture log(o.dir);
   const uint32_t mask = 0x00400001;
   p.setProhibited(&mask);
   p.setRouteType(0, 0);
@@ -327,7 +315,7 @@ TEST(ProviderTest, ProhibitedMaskWithoutExtensionWord) {
 TEST(ProviderTest, DelayedBindingsLine) {
   for (bool binding : {false, true}) {
     testsupport::TempDir logDir;
-    LogCapture log(logDir);
+    testsupport::LogFileCapture log(logDir);
     Opened o(standardAtlas(binding ? R"(, "binding_info": [["germany_ta", "britain_ta"]])" : ""));
     EXPECT_NE(log.text().find(binding ? "Routing: using delayed bindings." : "Routing: not using delayed bindings."),
               std::string::npos)
@@ -414,7 +402,7 @@ TEST(ProviderTest, PoolFallbacks) {
   for (int failures = 0; failures <= 4; ++failures) {
     SCOPED_TRACE(failures);
     testsupport::TempDir dir;
-    LogCapture log(dir);
+    testsupport::LogFileCapture log(dir);
     chunkTablesToFail = failures;
     setPoolAllocationHook(failChunkTables);
     RoutingProvider* made = nullptr;

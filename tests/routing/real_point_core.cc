@@ -6,6 +6,7 @@
 #include "userobjects/attribute.h"
 #include "userobjects/attribute_set.h"
 #include "userobjects/map_effectors.h"
+#include "userobjects/model_meat.h"
 #include "userobjects/user_entity_icon_profile.h"
 #include "userobjects/user_entity_text_profile.h"
 
@@ -47,20 +48,6 @@ class RealPointCore::Finder : public effectors::EffectorFind {
   RealPointCore& core_;
 };
 
-// Present for snapping to run; converts nothing.
-class RealPointCore::Conversion : public kanagom::effector {
- public:
-  Conversion() {
-    static const operation kTable[] = {{"dbs2mpv", "dbsids_array", "mpvids_array"}, {nullptr, nullptr, nullptr}};
-    registerOperations(kTable, false);
-  }
-  std::string name() const override { return "effectorDataConversion"; }
-  bool run(std::int32_t, kanagom::cursorSlot&, const kanagom::argList&, const kanagom::resultList&) override {
-    return false;
-  }
-  bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0; }
-};
-
 // The texts of `descriptions` as the map database lists them.
 class RealPointCore::Texts : public kanagom::effector {
  public:
@@ -91,7 +78,7 @@ class RealPointCore::Texts : public kanagom::effector {
 
 RealPointCore::RealPointCore()
     : finder_(std::make_unique<Finder>(*this)),
-      conversion_(std::make_unique<Conversion>()),
+      conversion_(std::make_unique<uotest::idleConversion>()),
       texts_(std::make_unique<Texts>(*this)) {
   // Categories and styles of profiles from earlier tests are forgotten.
   UserEntityCoreProfile::resetCategories();

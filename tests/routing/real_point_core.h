@@ -35,10 +35,9 @@ class RealPointCore : public FakeCore {
 
  private:
   class Finder;
-  class Conversion;
   class Texts;
   std::unique_ptr<Finder> finder_;
-  std::unique_ptr<Conversion> conversion_;
+  std::unique_ptr<kanagom::effector> conversion_;
   std::unique_ptr<Texts> texts_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/text_codec.h"
 #include "routing/DualMegaRouting.h"
 #include "routing/atlas_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -39,19 +40,6 @@ std::string oneMap(const std::vector<std::array<unsigned, 4>>& edges) {
   return text + "]}}]}";
 }
 
-// Collects the log's lines while alive.
-class LogCapture {
- public:
-  explicit LogCapture(const testsupport::TempDir& dir) : path_(dir.file("log.txt")) {
-    Logger::instance().openFile(platform::utf8ToUtf16(path_));
-  }
-  ~LogCapture() { Logger::instance().openFile(u"/dev/stderr"); }
-  std::string text() const { return testsupport::readFile(path_); }
-
- private:
-  std::string path_;
-};
-
 struct Mega {
   AtlasGraph atlas;
   std::vector<uint32_t> result;
@@ -81,7 +69,7 @@ TEST(RoutePassesTest, ShortCutReplacesTwoNodesByAShorterOne) {
   }());
   writeAtlas(dir.file("a"), map);
   Mega mega(dir.file("a"));
-  LogCapture log(dir);
+  testsupport::LogFileCapture log(dir);
   ASSERT_TRUE(mega.run(1, 0, -1, {{0, 0}}, {{6, 0}}));
   EXPECT_EQ(mega.result, (std::vector<uint32_t>{0, 8, 6}));
   int32_t costP = mega.atlas.graph->cost(1, 0, 8);
@@ -93,7 +81,7 @@ TEST(RoutePassesTest, ShortCutReplacesTwoNodesByAShorterOne) {
       << log.text();
 
   // Three nodes are left alone, and pedestrians get no pass.
-  LogCapture quiet(dir);
+  testsupport::LogFileCapture quiet(dir);
   ASSERT_TRUE(mega.run(1, 0, -1, {{2, 0}}, {{6, 0}}));
   EXPECT_EQ(mega.result, (std::vector<uint32_t>{2, 4, 6}));
   ASSERT_TRUE(mega.run(0, 2, -1, {{0, 0}}, {{6, 0}}));
@@ -131,7 +119,7 @@ TEST(RoutePassesTest, FilterReplacesLinkRoadsByTheRoadsContinuation) {
     testsupport::TempDir dir;
     writeAtlas(dir.file("a"), oneMap(c.edges));
     Mega mega(dir.file("a"));
-    LogCapture log(dir);
+    testsupport::LogFileCapture log(dir);
     ASSERT_TRUE(mega.run(0, 0, -1, {{0, 0}}, {{6, 0}}));
     EXPECT_EQ(mega.result, c.route);
     if (c.line != nullptr) {

@@ -3,6 +3,7 @@
 #ifndef AMBREL_TESTS_SUPPORT_LOG_CAPTURE_H_
 #define AMBREL_TESTS_SUPPORT_LOG_CAPTURE_H_
 
+#include <cstddef>
 #include <string>
 
 #include "foundation/logger.h"
@@ -20,6 +21,13 @@ class LogFileCapture {
   LogFileCapture(const LogFileCapture&) = delete;
   LogFileCapture& operator=(const LogFileCapture&) = delete;
   std::string text() const { return readFile(path_); }
+  // How often `what` occurs in the lines logged so far.
+  size_t count(const std::string& what) const {
+    const std::string all = text();
+    size_t n = 0;
+    for (size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1)) ++n;
+    return n;
+  }
 
  private:
   std::string path_;

@@ -57,6 +57,21 @@ class modelFinder : public kanagom::effector {
   const modelMeat& meat_;
 };
 
+// An "effectorDataConversion" that converts nothing: road-edge snapping
+// runs only while the tube has one.
+class idleConversion : public kanagom::effector {
+ public:
+  idleConversion() {
+    static const operation kTable[] = {{"dbs2mpv", "dbsids_array", "mpvids_array"}, {nullptr, nullptr, nullptr}};
+    registerOperations(kTable, false);
+  }
+  std::string name() const override { return "effectorDataConversion"; }
+  bool run(std::int32_t, kanagom::cursorSlot&, const kanagom::argList&, const kanagom::resultList&) override {
+    return false;
+  }
+  bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0; }
+};
+
 // A tube with "whole", a model-keeping meat and a `Finder` over that meat
 // registered, made after the user-entity categories and the icon and text
 // styles of earlier tests are forgotten. Fixtures derive from it to use the
