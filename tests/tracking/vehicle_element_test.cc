@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/filedriver/file_operations.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 #include "tracking/SchedulerTask.h"
 #include "tracking/Vehicle.h"
@@ -101,7 +102,7 @@ TEST(VehicleElementTest, AFailedLoadLeavesTheElementAsItIs) {
       "<color>5</color><property><value>x</value></property>"
       "<geofence><name>Yard</name><coordinates>1,2</coordinates></geofence>");
   VehiclesDoc doc(element);
-  testsupport::LogCapture log(doc.dir);
+  testsupport::LogFileCapture log(doc.dir);
   EXPECT_TRUE(doc.load());  // the group placed the vehicle; the vehicle's own load failed
   vehicles::Vehicle* vehicle = doc.vehicle(1);
   ASSERT_NE(vehicle, nullptr);
@@ -264,7 +265,7 @@ TEST(SchedulerTaskTest, ATaskWithoutEnabledStopsTheVehiclesLoad) {
                         taskElement({{"time", "3"}}) + "<geofence><name>Yard</name></geofence>"));
   ASSERT_TRUE(createDirectories(doc.folder() + u"VEH00001/"));
   testsupport::writeFile(doc.dir.file("vhlVEH00001/20240505.vhl"), "");
-  testsupport::LogCapture log(doc.dir);
+  testsupport::LogFileCapture log(doc.dir);
   doc.load();
   vehicles::Vehicle* vehicle = doc.vehicle(1);
   std::vector<scheduler::SchedulerTask> tasks = vehicle->tasks().tasks();

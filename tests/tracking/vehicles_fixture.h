@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/logger.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rwb_operator.h"
@@ -108,19 +107,6 @@ struct VehiclesDoc {
   ZqbTestHardware zqb;
   vehicles::HardwareList hardware;
   std::unique_ptr<vehicles::VehiclesManager> manager;
-};
-
-// Collects the log's lines while alive.
-class LogCapture {
- public:
-  explicit LogCapture(const TempDir& dir) : path_(dir.file("log.txt")) {
-    Logger::instance().openFile(platform::utf8ToUtf16(path_));
-  }
-  ~LogCapture() { Logger::instance().openFile(u"/dev/stderr"); }
-  std::string text() const { return readFile(path_); }
-
- private:
-  std::string path_;
 };
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/filedriver/file_operations.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 #include "tracking/Vehicle.h"
 #include "tracking/VehiclesManager.h"
@@ -150,7 +151,7 @@ TEST(VehiclesManagerRunTest, ElementsThatDidNotLoadSurviveTheEnd) {
     ManagerFiles files(c.body);
     vehicles::VehiclesManager::setMaxVehicleId(0);
     {
-      testsupport::LogCapture log(files.dir);
+      testsupport::LogFileCapture log(files.dir);
       auto manager = files.open();
       manager->initialise(files.hardware);
       EXPECT_NE(log.text().find("Exception  caught: "), std::string::npos) << c.body << log.text();

@@ -11,6 +11,7 @@
 
 #include "foundation/exception.h"
 #include "foundation/filedriver/file_operations.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 #include "tracking/Vehicle.h"
 #include "tracking/VehiclesGroup.h"
@@ -84,7 +85,7 @@ TEST(VehiclesTreeTest, GroupNamesFromPaths) {
 
 TEST(VehiclesTreeTest, AnElementWithoutNameFailsAtTheGroupsCatchSite) {
   VehiclesDoc doc("<vehicle><id>1</id></vehicle>");
-  testsupport::LogCapture log(doc.dir);
+  testsupport::LogFileCapture log(doc.dir);
   EXPECT_FALSE(doc.load());
   std::string text = log.text();
   size_t thrown = text.find("Exception thrown: ");
