@@ -8,58 +8,18 @@
 
 #include "foundation/logger.h"
 #include "foundation/text_conversion.h"
-#include "routing/ASoundsPlayer.h"
 #include "routing/Troubadour.h"
+#include "routing/voice_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-struct Job {
-  std::string name;
-  std::vector<std::u16string> files;
-  int mode;
-  bool operator==(const Job&) const = default;
-};
-
-class RecordingSounds : public sound::ASoundsPlayer {
- public:
-  void enable() override {}
-  void disable() override {}
-  uint8_t volume() override { return 0; }
-  void setVolume(uint8_t) override {}
-  void play(const std::string& name, const std::vector<std::u16string>& files, int mode) override {
-    jobs.push_back({name, files, mode});
-  }
-  void playFile(const std::string& name, const std::u16string& file, int mode) override {
-    play(name, {file}, mode);
-  }
-  std::vector<Job> jobs;
-};
+using voice_fixture::Job;
+using voice_fixture::RecordingSounds;
+using voice_fixture::Set;
+using voice_fixture::messagesDocument;
 
 std::u16string wide(const std::string& text) { return nolt::toWide(text); }
-
-// A navigation-messages document: the default language and the sets, each
-// its "languages" text and its messages (type, file templates).
-using Message = std::pair<std::string, std::vector<std::string>>;
-struct Set {
-  std::string languages;
-  std::vector<Message> messages;
-};
-
-std::string messagesDocument(const std::string& defaultLanguage, const std::vector<Set>& sets) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<navigation>\n";
-  xml += "  <default_language>" + defaultLanguage + "</default_language>\n";
-  for (const Set& set : sets) {
-    xml += "  <manoeuvres_set>\n    <languages>" + set.languages + "</languages>\n";
-    for (const Message& message : set.messages) {
-      xml += "    <manoeuvre><type>" + message.first + "</type>";
-      for (const std::string& file : message.second) xml += "<file>" + file + "</file>";
-      xml += "</manoeuvre>\n";
-    }
-    xml += "  </manoeuvres_set>\n";
-  }
-  return xml + "</navigation>\n";
-}
 
 class TroubadourTest : public ::testing::Test {
  protected:
