@@ -100,7 +100,8 @@ struct Rig {
     rtgCore = std::make_unique<rtg::RtgCore>(tube, *atlas);
     units.selectSystem(nolt::UnitConvertor::kMetric);
     core = std::make_unique<NavigationCore>(*rtgCore, coreSounds, units);
-    write(folder + u"sounds.tm6", "<voice><version>2</version><id>en</id></voice>\n");
+    write(folder + u"sounds.tm6",
+          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<voice><version>2</version><id>en</id></voice>\n");
     write(folder + u"navigation.xml", messagesDocument());
     core->loadVoiceTemplate(folder, folder + u"navigation.xml");
     troubadour.setVoiceFolder(folder);

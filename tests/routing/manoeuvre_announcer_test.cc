@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -114,9 +115,13 @@ class AnnouncerTest : public ::testing::Test {
     core_ = std::make_unique<NavigationCore>(*rtgCore_, coreSounds_, units_);
 
     folder_ = dir_.path() + "/voice/";
-    testsupport::writeFile(folder_ + "sounds.tm6", "<voice><version>2</version><id>en</id></voice>\n");
+    std::filesystem::create_directory(folder_);
+    testsupport::writeFile(folder_ + "sounds.tm6",
+                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                           "<voice><version>2</version><id>en</id></voice>\n");
     testsupport::writeFile(dir_.file("navigation.xml"), messages());
     core_->loadVoiceTemplate(platform::utf8ToUtf16(folder_), platform::utf8ToUtf16(dir_.file("navigation.xml")));
+    EXPECT_TRUE(core_->voiceLoaded());
     troubadour_.setVoiceFolder(platform::utf8ToUtf16(folder_));
     EXPECT_TRUE(troubadour_.load(u"en", platform::utf8ToUtf16(dir_.file("navigation.xml"))));
     setPoints({routingPoint("destination")});
@@ -260,7 +265,8 @@ TEST_F(AnnouncerTest, StepTables) {
 }
 
 // One manoeuvre, or a few, on one leg whose last item (the destination) is
-// too far for its own ladder to begin; driven from the start without speed.
+// mostly too far for its own ladder to begin; driven from the start without
+// speed.
 TEST_F(AnnouncerTest, Ladder) {
   struct Case {
     const char* what;
@@ -289,6 +295,9 @@ TEST_F(AnnouncerTest, Ladder) {
        {{500, {"standard_later_500m_4"}, 1}, {200, {"standard_later_200m_4"}, 1}, {100, {"standard_now_now_4"}, 3}}},
       {"the 100 m step, before a short approach", {70, 80, 5000}, {{1, turn(5)}}, 1,
        {{100, {"standard_later_100m_5"}, 2}, {80, {"standard_now_now_5"}, 3}}},
+      // Only an approach longer than 100 m drops the 100 m step.
+      {"the 100 m step, before an approach of 100 m", {50, 100, 5000}, {{1, turn(5)}}, 1,
+       {{100, {"standard_later_100m_5"}, 2}, {99, {"standard_now_now_5"}, 3}}},
       {"a turn back says nothing above 100", {3000, 5000}, {{0, turn(8)}}, 0,
        {{2000, {}, 1}, {1000, {}, 1}, {500, {}, 1}, {200, {}, 1}, {100, {"turn_back"}, 3}}},
       {"a turn back at the 100 m step", {70, 80, 5000}, {{1, turn(8)}}, 1,
@@ -331,6 +340,17 @@ TEST_F(AnnouncerTest, Ladder) {
         {200, {"standard_later_200m_3"}, 1},
         {100, {"standard_now_now_3"}, 3},
         {-1, {"standard_now_now_7"}, 3}}},
+      // The destination is never joined, and once the turn before it is
+      // passed no manoeuvre is looked for; its own messages follow.
+      {"a turn 50 m before the destination", {1000, 50}, {{0, turn(3)}}, 0,
+       {{1000, {"standard_later_1km_3"}, 1},
+        {950, {"destination_1km_1"}, 0},
+        {500, {"standard_later_500m_3"}, 1},
+        {450, {"destination_500m_1"}, 0},
+        {200, {"standard_later_200m_3"}, 1},
+        {100, {"standard_now_now_3"}, 3},
+        {50, {"destination_100m_1"}, 0},
+        {-20, {"destination_reached_1"}, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -392,9 +412,18 @@ TEST_F(AnnouncerTest, SpeedAndUnits) {
         {500, {"standard_later_500m_2"}, 1},
         {200, {"standard_later_200m_2"}, 1},
         {100, {"standard_now_now_2"}, 3}}},
-      {1, 0, {{500, {"standard_later_500m_2"}, 1}, {200, {"standard_later_200m_2"}, 1}, {100, {"standard_now_now_2"}, 3}}},
-      {1, 50, {{541, {"standard_later_500m_2"}, 1}, {241, {"standard_later_200m_2"}, 1}, {141, {"standard_now_now_2"}, 3}}},
-      {1, 59, {{549, {"standard_later_500m_2"}, 1}, {249, {"standard_later_200m_2"}, 1}, {149, {"standard_now_now_2"}, 3}}},
+      {1, 0,
+       {{500, {"standard_later_500m_2"}, 1},
+        {200, {"standard_later_200m_2"}, 1},
+        {100, {"standard_now_now_2"}, 3}}},
+      {1, 50,
+       {{541, {"standard_later_500m_2"}, 1},
+        {241, {"standard_later_200m_2"}, 1},
+        {141, {"standard_now_now_2"}, 3}}},
+      {1, 59,
+       {{549, {"standard_later_500m_2"}, 1},
+        {249, {"standard_later_200m_2"}, 1},
+        {149, {"standard_now_now_2"}, 3}}},
       {1, 60,
        {{1050, {"standard_later_1km_2"}, 1},
         {550, {"standard_later_500m_2"}, 1},
@@ -427,7 +456,10 @@ TEST_F(AnnouncerTest, SpeedAndUnits) {
         {523, {"standard_later_500yd_2"}, 1},
         {249, {"standard_later_200yd_2"}, 1},
         {166, {"standard_now_now_2"}, 3}}},
-      {2, 50, {{498, {"standard_later_500yd_2"}, 1}, {224, {"standard_later_200yd_2"}, 1}, {141, {"standard_now_now_2"}, 3}}},
+      {2, 50,
+       {{498, {"standard_later_500yd_2"}, 1},
+        {224, {"standard_later_200yd_2"}, 1},
+        {141, {"standard_now_now_2"}, 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "system " << c.system << ", " << c.speed << " km/h");
