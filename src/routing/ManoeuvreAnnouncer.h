@@ -101,9 +101,10 @@ class ManoeuvreAnnouncer {
   void sayWaypointMissed(int32_t number);
   // Recomputes the point steps for the leg `position` lies on.
   void enterLeg(rtg::RoutePosition& position);
-  // The number of the routing point that ends leg `leg` of the current
-  // route: waypoints count from 1, the destination is the last.
-  int32_t waypointNumber(uint32_t leg) const;
+  // The number of the routing point that ends leg `leg` of `route`:
+  // waypoints count from 1 and the destination is the last, also on a route
+  // recalculated through the remaining points only.
+  int32_t waypointNumber(const rtg::Route& route, uint32_t leg) const;
   // The manoeuvre at the end of the position's item; null when it cannot
   // be had.
   static const ManoeuvreRecord* recordAt(const rtg::RoutePosition& position);

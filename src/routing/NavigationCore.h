@@ -158,7 +158,6 @@ class NavigationCore {
   int32_t unitSystemSeen_ = 0;
   bool ready_ = false;
   bool voiceLoaded_ = false;
-  sound::ASoundsPlayer& player_;
   Troubadour troubadour_;
   ManoeuvreAnnouncer announcer_;
   std::unique_ptr<navigation::NavigationRoute> route_;
