@@ -133,9 +133,12 @@ TEST_F(NavigationCoreTest, AScriptedDrive) {
   const RC junction = path[w + 1];
   GpsFixRecord blind = rig.fixAt(at(junction), second++);
   blind.longitude = blind.latitude = GpsFixRecord::kNoCoordinate;
+  const TmPoint<int> placed = nav().snappedPosition().point();
   EXPECT_EQ(nav().onGpsData(blind), NavigationCore::kProcessed);
   EXPECT_EQ(nav().lastFix().longitude, at(junction).x);
   EXPECT_EQ(nav().lastFix().latitude, at(junction).y);
+  EXPECT_TRUE(nav().snappedPosition().isValid()) << "the merged fix is placed";
+  EXPECT_EQ(nav().snappedPosition().point(), placed);
 
   // Down a side street, off the route: answered 3 once, and the fix after
   // it recalculates from there through the destination only.
@@ -161,6 +164,8 @@ TEST_F(NavigationCoreTest, AScriptedDrive) {
   ASSERT_EQ(feed(away[i].position, away[i].course), NavigationCore::kProcessed);
   ASSERT_GT(rig.spoken().size(), before);
   EXPECT_EQ(rig.spoken()[before], (std::pair<std::string, int>{"recalculating", 3}));
+  EXPECT_EQ(nav().failedRecalculationPlace(), TmPoint<int>(NavigationCore::kNoPlace, NavigationCore::kNoPlace))
+      << "a recalculation that succeeded leaves no place to refuse";
   const uint32_t recalculated = nav().currentRouteHandle();
   ASSERT_NE(recalculated, 0u);
   ASSERT_NE(recalculated, first);
@@ -340,16 +345,17 @@ TEST_F(NavigationCoreTest, RecalculationIsRefusedNearAFailedAttempt) {
   ASSERT_TRUE(nav().setRoutePoints({rig.routingPoint("destination", at(kEast))}, 0, 0, 170, true));
   EXPECT_EQ(nav().failedRecalculationPlace(), far);
   const std::vector<TmPoint<int>> again = placesAround(far, {{500, 270}, {1500, 180}, {1500, 90}});
-  EXPECT_EQ(feed(again[0]), NavigationCore::kRecalculationFailed);
+  EXPECT_EQ(feed(again[0], 90), NavigationCore::kRecalculationFailed);
   EXPECT_EQ(rig.sounds.jobs.size(), 4u);
 
-  // Far from every road, heading somewhere: no place on a road; the
-  // waiting text is said once.
-  EXPECT_EQ(feed(again[1], 90), NavigationCore::kNoRoadPosition);
+  // Far from every road, heading east (the course of the fix before, kept
+  // in the merged fix; without one the nearest road would be taken): no
+  // place on a road; the waiting text is said once.
+  EXPECT_EQ(feed(again[1]), NavigationCore::kNoRoadPosition);
   EXPECT_EQ(spokenSince(4), (std::vector<std::string>{"waiting_for_gps_signal"}));
   EXPECT_EQ(rig.spoken().back().second, 0);
   const TmPoint<int> farther = placesAround(again[1], {{1500, 180}}).at(0);
-  EXPECT_EQ(feed(farther, 90), NavigationCore::kNoRoadPosition);
+  EXPECT_EQ(feed(farther), NavigationCore::kNoRoadPosition);
   EXPECT_EQ(rig.sounds.jobs.size(), 5u);
   EXPECT_EQ(nav().failedRecalculationPlace(), farther);
 
