@@ -236,6 +236,26 @@ TEST_F(NavigationCoreTest, TheDestinationIsNeverPassedForARecalculation) {
   EXPECT_FALSE(passed(nav().routingPoints()[1]));
 }
 
+TEST_F(NavigationCoreTest, ARecalculationLeavesTheWayTheVehicleHeadsUnlessItWalks) {
+  rig.loadVoice();
+  // Heading north between junctions (2, 3) and (3, 3), the destination
+  // south of them: a car sets off north, a pedestrian the short way.
+  struct Case {
+    int32_t vehicle;
+    RC firstJunction;
+  };
+  for (const Case& c : {Case{0, {3, 3}}, Case{NavigationCore::kPedestrian, {2, 3}}}) {
+    ASSERT_TRUE(nav().setRoutePoints({rig.routingPoint("destination", at({0, 3.5}))}, 0, c.vehicle, 170, true));
+    ASSERT_EQ(feed(at({2.5, 3}), 0), NavigationCore::kProcessed) << c.vehicle;
+    rtg::Route* route = rig.routeById(nav().currentRouteHandle());
+    ASSERT_NE(route, nullptr);
+    const RouteItem& first = route->item(0, 0);
+    EXPECT_EQ(rig.find.itemEnd(first.edge, first.direction), c.firstJunction) << c.vehicle;
+    nav().reset(true);
+    second += 5;
+  }
+}
+
 TEST_F(NavigationCoreTest, StartingKeepsThePointsAfterTheStart) {
   rig.loadVoice();
   const uint32_t id = rig.computeRoute({at(kWest), at({2, 3.5}), at(kEast)});
