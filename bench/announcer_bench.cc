@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "counting_sounds.h"
 #include "foundation/unit_convertor.h"
 #include "gps_core/GpsFixRecord.h"
 #include "mapdata/AtlasTree.h"
-#include "routing/ASoundsPlayer.h"
 #include "routing/ManoeuvreAnnouncer.h"
 #include "routing/ManoeuvreRecord.h"
 #include "routing/NavigationCore.h"
@@ -35,21 +35,6 @@ namespace {
 
 constexpr uint32_t kLegs = 4;
 constexpr uint32_t kItemsPerLeg = 500;
-
-class DroppingSounds : public sound::ASoundsPlayer {
- public:
-  void enable() override {}
-  void disable() override {}
-  uint8_t volume() override { return 0; }
-  void setVolume(uint8_t) override {}
-  void play(const std::string&, const std::vector<std::u16string>& files, int) override {
-    ++jobs;
-    fileCount += files.size();
-  }
-  void playFile(const std::string&, const std::u16string&, int) override { ++jobs; }
-  size_t jobs = 0;
-  size_t fileCount = 0;
-};
 
 void write(const std::u16string& path, const std::string& text) {
   std::ofstream out(std::string(path.begin(), path.end()), std::ios::binary);
@@ -85,9 +70,9 @@ struct Rig {
   std::unique_ptr<AtlasTree> atlas;
   std::unique_ptr<rtg::RtgCore> rtgCore;
   nolt::UnitConvertor units;
-  DroppingSounds coreSounds;
+  benchsupport::CountingSounds coreSounds;
   std::unique_ptr<NavigationCore> core;
-  DroppingSounds sounds;
+  benchsupport::CountingSounds sounds;
   Troubadour troubadour{sounds};
   std::unique_ptr<ManoeuvreAnnouncer> announcer;
   std::unique_ptr<rtg::Route> route;

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "../tests/userobjects/model_meat.h"
+#include "counting_sounds.h"
 #include "foundation/settings/doc.h"
 #include "foundation/unit_convertor.h"
 #include "gps_core/GpsFixRecord.h"
 #include "mapdata/AtlasTree.h"
 #include "platform/clock.h"
 #include "platform/text_codec.h"
-#include "routing/ASoundsPlayer.h"
 #include "routing/NavigationCore.h"
 #include "routing/Route.h"
 #include "routing/RtgCore.h"
@@ -78,30 +78,16 @@ class RoadFinder : public effectors::EffectorFind {
   }
 };
 
-// The route line profile reads its models through "model_param".
-class LineMeat : public uotest::modelMeat {
+// The route line profile reads its models through "model_param"; the calls
+// are not kept across iterations.
+class LineMeat : public uotest::lineModelMeat {
  public:
   bool run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
            const kanagom::resultList& results) override {
-    if (!modelMeat::run(code, cursor, args, results)) return false;
-    if (calls.back().name == "model_param" && !results.empty()) {
-      const std::string name = calls.back().args.at(2).valueString("");
-      results[0]->setWstring(name == "end_type" || name == "join_type" ? u"round" : u"3");
-    }
+    const bool done = lineModelMeat::run(code, cursor, args, results);
     calls.clear();
-    return true;
+    return done;
   }
-};
-
-class SilentSounds : public sound::ASoundsPlayer {
- public:
-  void enable() override {}
-  void disable() override {}
-  uint8_t volume() override { return 0; }
-  void setVolume(uint8_t) override {}
-  void play(const std::string&, const std::vector<std::u16string>& files, int) override { queued += files.size(); }
-  void playFile(const std::string&, const std::u16string&, int) override { ++queued; }
-  size_t queued = 0;
 };
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
@@ -196,7 +182,7 @@ class Rig {
     return fix;
   }
 
-  SilentSounds sounds;
+  benchsupport::CountingSounds sounds;
   std::unique_ptr<NavigationCore> nav;
 
  private:
@@ -234,7 +220,7 @@ void BM_OnGpsDataOnRoute(benchmark::State& state) {
     }
   }
   state.counters["not_processed"] = static_cast<double>(offRoute);
-  state.counters["files_queued"] = static_cast<double>(rig.sounds.queued);
+  state.counters["files_queued"] = static_cast<double>(rig.sounds.files);
 }
 BENCHMARK(BM_OnGpsDataOnRoute)->Unit(benchmark::kMicrosecond);
 

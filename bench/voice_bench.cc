@@ -8,20 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "routing/ASoundsPlayer.h"
+#include "counting_sounds.h"
 #include "routing/Troubadour.h"
 
 namespace {
-
-class SilentSounds : public sound::ASoundsPlayer {
- public:
-  void enable() override {}
-  void disable() override {}
-  uint8_t volume() override { return 100; }
-  void setVolume(uint8_t) override {}
-  void play(const std::string&, const std::vector<std::u16string>&, int) override {}
-  void playFile(const std::string&, const std::u16string&, int) override {}
-};
 
 // A navigation-messages document with a handful of messages, the roundabout
 // one made of three templates.
@@ -40,7 +30,7 @@ std::u16string writeMessages() {
 }
 
 void BM_FilesOfThreeTemplateMessage(benchmark::State& state) {
-  SilentSounds sounds;
+  benchsupport::CountingSounds sounds;
   Troubadour troubadour(sounds);
   troubadour.setVoiceFolder(u"/usr/share/ambrel/voices/en_female/");
   std::u16string path = writeMessages();

@@ -87,16 +87,6 @@ TmPoint<int> gridPoint(double row, double column) {
           static_cast<int>(std::lround(50 * 3600000 + row * stepLat))};
 }
 
-bool LineModelMeat::run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
-                        const kanagom::resultList& results) {
-  if (!modelMeat::run(code, cursor, args, results)) return false;
-  if (calls.back().name == "model_param" && !results.empty()) {
-    const std::string name = calls.back().args.at(2).valueString("");
-    results[0]->setWstring(name == "end_type" || name == "join_type" ? u"round" : u"3");
-  }
-  return true;
-}
-
 std::vector<std::u16string> LineModelMeat::fillColours() const {
   std::vector<std::u16string> out;
   for (const call& c : calls) {

@@ -47,12 +47,10 @@ constexpr uint16_t kMap = 20;  // "germany_ta"
 // junction (0, 0), 100 m a step), placed as gridgen.py places junctions.
 TmPoint<int> gridPoint(double row, double column);
 
-// "EffectorMeat" whose "model_param" answers what the route line profile
-// accepts, so that connector lines and highlights can be drawn.
-class LineModelMeat : public uotest::modelMeat {
+// The line-model meat that also tells which colours the highlights were
+// drawn in.
+class LineModelMeat : public uotest::lineModelMeat {
  public:
-  bool run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
-           const kanagom::resultList& results) override;
   // The "fill_color" texts the highlights gave their categories, in order.
   std::vector<std::u16string> fillColours() const;
 };

@@ -40,21 +40,6 @@ constexpr uint16_t kMap = 20;  // "germany_ta"
 constexpr uint32_t kTwoWay = 0x20000 | 1 << 11;
 constexpr uint32_t kOneWay = 1 << 11;  // driven as stored only
 
-// "EffectorMeat" that also reads line models: every "model_param" answers
-// a text the line profile accepts.
-class lineModelMeat : public uotest::modelMeat {
- public:
-  bool run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
-           const kanagom::resultList& results) override {
-    if (!modelMeat::run(code, cursor, args, results)) return false;
-    if (calls.back().name == "model_param" && !results.empty()) {
-      const std::string name = calls.back().args.at(2).valueString("");
-      results[0]->setWstring(name == "end_type" || name == "join_type" ? u"round" : u"3");
-    }
-    return true;
-  }
-};
-
 // An atlas whose routing files cannot be listed while `failing` is set.
 class FailingAtlas : public AtlasTree {
  public:
@@ -168,7 +153,7 @@ class RtgCoreTest : public ::testing::Test {
   testsupport::TempDir dir;
   kanagom::tube tube;
   kanagom::wholeSimple whole;
-  lineModelMeat meat;
+  uotest::lineModelMeat meat;
   uotest::modelFinder find{meat};
   std::unique_ptr<AtlasTree> atlas;
   std::unique_ptr<beacon::Doc> settings;

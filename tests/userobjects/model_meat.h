@@ -57,6 +57,22 @@ class modelFinder : public kanagom::effector {
   const modelMeat& meat_;
 };
 
+// A model-keeping meat that also reads line models: every "model_param"
+// answers a text the route line profile accepts ("round" ends and joins,
+// "3" for anything else), so connector lines and highlights can be drawn.
+class lineModelMeat : public modelMeat {
+ public:
+  bool run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
+           const kanagom::resultList& results) override {
+    if (!modelMeat::run(code, cursor, args, results)) return false;
+    if (calls.back().name == "model_param" && !results.empty()) {
+      const std::string name = calls.back().args.at(2).valueString("");
+      results[0]->setWstring(name == "end_type" || name == "join_type" ? u"round" : u"3");
+    }
+    return true;
+  }
+};
+
 // An "effectorDataConversion" that converts nothing: road-edge snapping
 // runs only while the tube has one.
 class idleConversion : public kanagom::effector {
