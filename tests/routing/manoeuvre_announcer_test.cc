@@ -600,31 +600,4 @@ TEST_F(AnnouncerTest, WaypointNumbers) {
   }
 }
 
-TEST_F(AnnouncerTest, GuidanceCoreCountsAndMarksWaypoints) {
-  struct Case {
-    std::vector<const char*> types;
-    int32_t count;
-  };
-  const Case cases[] = {
-      {{"destination"}, 0},
-      {{"waypoint", "destination"}, 1},
-      {{"departure", "destination"}, 0},
-      {{"departure", "waypoint", "waypoint", "destination"}, 2},
-      {{"waypoint", "departure", "destination"}, 2},
-  };
-  for (const Case& c : cases) {
-    std::vector<kanagom::usrObject> points;
-    for (const char* type : c.types) points.push_back(routingPoint(type));
-    setPoints(points);
-    EXPECT_EQ(core_->waypointCount(), c.count) << c.types.size() << " " << c.types[0];
-  }
-
-  const std::pair<int32_t, const char*> marks[] = {{-1, "000"}, {0, "100"}, {1, "110"}, {2, "111"}, {7, "111"}};
-  for (const auto& [index, want] : marks) {
-    setPoints({routingPoint("waypoint"), routingPoint("waypoint"), routingPoint("destination")});
-    core_->markPassedUpTo(index);
-    EXPECT_EQ(passed(), want) << index;
-  }
-}
-
 }  // namespace

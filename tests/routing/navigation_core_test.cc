@@ -273,7 +273,7 @@ TEST_F(NavigationCoreTest, StartingKeepsThePointsAfterTheStart) {
   ASSERT_TRUE(nav().startWithRoute(rig.computeRoute({at(kWest), at(kEast)}), -1));
   EXPECT_EQ(nav().threshold(), 85);
 
-  // A first departure counts as no waypoint.
+  // A first departure counts as no waypoint; one further on does.
   struct Case {
     std::vector<std::string> types;
     int32_t waypoints;
@@ -281,7 +281,8 @@ TEST_F(NavigationCoreTest, StartingKeepsThePointsAfterTheStart) {
   for (const Case& c : std::vector<Case>{{{"departure", "waypoint", "destination"}, 1},
                                          {{"waypoint", "waypoint", "destination"}, 2},
                                          {{"destination"}, 0},
-                                         {{"departure", "destination"}, 0}}) {
+                                         {{"departure", "destination"}, 0},
+                                         {{"waypoint", "departure", "destination"}, 2}}) {
     std::vector<kanagom::usrObject> points;
     for (size_t k = 0; k < c.types.size(); ++k) points.push_back(rig.routingPoint(c.types[k], at({1, 1.5 + k})));
     ASSERT_TRUE(nav().setRoutePoints(points, 0, 0, -1, true));
