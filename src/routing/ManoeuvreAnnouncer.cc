@@ -97,7 +97,7 @@ void ManoeuvreAnnouncer::rebuildDistances() {
 }
 
 void ManoeuvreAnnouncer::update(const navigation::SnappedRoutePosition& position, const GpsFixRecord& fix) {
-  rtg::RoutePosition pos(position.route(), position.leg(), position.item(), position.offset());
+  rtg::RoutePosition pos = position;
   if (pos.route() == nullptr) return;
   const bool refound = findNextManoeuvre(pos);
   const bool followingFound = !following_.isValid() && next_.isValid() && !next_.isLastOfRoute() &&

@@ -217,8 +217,7 @@ void NavigationCore::takeThreshold(int32_t threshold) {
 
 bool NavigationCore::recalculate(const GpsFixRecord& fix, Result& result) {
   if (!gpsFixHasPosition(fix)) {
-    if (!waitingSaid_) say("waiting_for_gps_signal", kModeQueued);
-    waitingSaid_ = true;
+    sayWaitingOnce();
     result = kNoRoadPosition;
     return false;
   }
@@ -235,8 +234,7 @@ bool NavigationCore::recalculate(const GpsFixRecord& fix, Result& result) {
   }
   kanagom::usrObject departure;
   if (!makeDeparturePoint(fix, departure)) {
-    if (!waitingSaid_) say("waiting_for_gps_signal", kModeQueued);
-    waitingSaid_ = true;
+    sayWaitingOnce();
     result = kNoRoadPosition;
     return false;
   }
@@ -325,6 +323,11 @@ void NavigationCore::handleSignalLost(RouteTracker::State state) {
 }
 
 void NavigationCore::say(const char* name, int mode) { troubadour_.say(name, mode, {}); }
+
+void NavigationCore::sayWaitingOnce() {
+  if (!waitingSaid_) say("waiting_for_gps_signal", kModeQueued);
+  waitingSaid_ = true;
+}
 
 void NavigationCore::clearMessageTimes() {
   signalLostTime_ = kNoTime;

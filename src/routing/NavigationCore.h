@@ -151,6 +151,9 @@ class NavigationCore {
   void handleSignalLost(RouteTracker::State state);
   // Says a route-state message `name` without parameters.
   void say(const char* name, int mode);
+  // Says "waiting_for_gps_signal" unless it was said since the last start
+  // of tracking or successful recalculation.
+  void sayWaitingOnce();
   void clearMessageTimes();
 
   rtg::RtgCore& core_;

@@ -18,6 +18,13 @@ void writeAtlas(const std::string& folder, const std::string& description) {
   ASSERT_EQ(r.exitCode, 0) << "mkgraph.py --atlas failed on " << description;
 }
 
+void writeGridAtlas(const std::string& folder, const std::string& arguments) {
+  testsupport::CommandResult grid = testsupport::runCommand(
+      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py") + " " + arguments);
+  ASSERT_EQ(grid.exitCode, 0) << "gridgen.py " << arguments;
+  writeAtlas(folder, grid.output);
+}
+
 int32_t IdList::maxMapId() const { return nolt::mapSetMaxId(); }
 const char* IdList::mapName(int32_t id) const { return nolt::mapSetName(static_cast<uint16_t>(id)); }
 int32_t IdList::mapId(const char* name) const {

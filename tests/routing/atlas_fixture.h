@@ -16,6 +16,9 @@ namespace atlas_fixture {
 
 // Writes the atlas description into `folder` (created) and runs the writer.
 void writeAtlas(const std::string& folder, const std::string& description);
+// Writes the grid that tools/fixtures/gridgen.py prints for `arguments`
+// (an atlas description: --maps or --overlay) as an atlas into `folder`.
+void writeGridAtlas(const std::string& folder, const std::string& arguments);
 
 // A map list over the given data-set ids (position = map index).
 class IdList : public AnAtlasIDs {

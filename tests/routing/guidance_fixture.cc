@@ -12,6 +12,7 @@
 #include "mapdata/AtlasTree.h"
 #include "routing/Route.h"
 #include "routing/RtgCore.h"
+#include "routing/atlas_fixture.h"
 #include "routing/provider_fixture.h"
 #include "userobjects/rtg_point_profile.h"
 
@@ -193,17 +194,9 @@ GuidanceRig::GuidanceRig(int rows, int columns)
   tube.registerEffector(&find);
   tube.registerEffector(&conversion);
 
-  const std::string json = dir.file("grid.json");
   const std::string folder = dir.file("grid");
-  const std::string fixtures = AMBREL_SOURCE_DIR "/tools/fixtures/";
-  EXPECT_EQ(testsupport::runCommand("/usr/bin/python3 " + fixtures + "gridgen.py --rows " + std::to_string(rows) +
-                                    " --cols " + std::to_string(columns) +
-                                    " --two-way --maps 1 --names germany_ta --routing-table > " +
-                                    testsupport::shellQuote(json) + " && /usr/bin/python3 " + fixtures +
-                                    "mkgraph.py --atlas " + testsupport::shellQuote(json) + " " +
-                                    testsupport::shellQuote(folder))
-                .exitCode,
-            0);
+  atlas_fixture::writeGridAtlas(folder, "--rows " + std::to_string(rows) + " --cols " + std::to_string(columns) +
+                                            " --two-way --maps 1 --names germany_ta --routing-table");
   // The start-up selection runs before the routing core opens the provider.
   atlas = provider_fixture::loadAtlas(folder);
   core = std::make_unique<rtg::RtgCore>(tube, *atlas);

@@ -113,15 +113,9 @@ TEST(RouteOracleTest, SearchFindsTheReferencesCheapestPath) {
 TEST(RouteOracleTest, BigGridCornerToCorner) {
   testsupport::TempDir dir;
   const int rows = 300;
-  std::string json = dir.file("grid.json");
   std::string folder = dir.file("grid");
-  std::string fixtures = AMBREL_SOURCE_DIR "/tools/fixtures/";
-  ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 " + fixtures + "gridgen.py --rows 300 --cols 300 --maps 1 "
-                                    "--no-access --no-closed --min-class 1 --seed 7 > " + testsupport::shellQuote(json) +
-                                    " && /usr/bin/python3 " + fixtures + "mkgraph.py --atlas " +
-                                    testsupport::shellQuote(json) + " " + testsupport::shellQuote(folder))
-                .exitCode,
-            0);
+  std::string json = folder + ".json";  // the description gridgen.py printed
+  atlas_fixture::writeGridAtlas(folder, "--rows 300 --cols 300 --maps 1 --no-access --no-closed --min-class 1 --seed 7");
   const uint32_t last = 2 * uint32_t(rows * (rows - 1) - 1);  // the last row's last horizontal edge
   RouteCase c;
   c.starts = {{0, 0}, {1, 0}};

@@ -18,6 +18,7 @@
 #include "routing/Route.h"
 #include "routing/RouteLineProfile.h"
 #include "routing/RoutePointInfo.h"
+#include "routing/atlas_fixture.h"
 #include "routing/provider_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
@@ -187,15 +188,8 @@ TEST_F(RtgCoreTest, ConstructionInitAndDestruction) {
 
 TEST_F(RtgCoreTest, LegsAreThePathsOfTheProvider) {
   // A 60 x 60 grid of two-way roads; points on three of its edges.
-  std::string json = dir.file("grid.json");
   std::string folder = dir.file("grid");
-  std::string fixtures = AMBREL_SOURCE_DIR "/tools/fixtures/";
-  ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 " + fixtures + "gridgen.py --rows 60 --cols 60 --two-way "
-                                    "--maps 1 --names germany_ta --routing-table > " + testsupport::shellQuote(json) +
-                                    " && /usr/bin/python3 " + fixtures + "mkgraph.py --atlas " +
-                                    testsupport::shellQuote(json) + " " + testsupport::shellQuote(folder))
-                .exitCode,
-            0);
+  atlas_fixture::writeGridAtlas(folder, "--rows 60 --cols 60 --two-way --maps 1 --names germany_ta --routing-table");
   atlas = provider_fixture::loadAtlas(folder);
   core = std::make_unique<CountingCore>(tube, *atlas);
   settings = beacon::createDoc(1);

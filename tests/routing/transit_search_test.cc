@@ -27,13 +27,10 @@ struct OverlayGrid {
 
   OverlayGrid(const testsupport::TempDir& dir, int rows, int cols, int k)
       : rows(rows), cols(cols), json(dir.file("grid.json")) {
+    // The atlas description stays beside the folder as grid.json.
     std::string folder = dir.file("grid");
-    testsupport::CommandResult r = testsupport::runCommand(
-        "/usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py --rows " + std::to_string(rows) +
-        " --cols " + std::to_string(cols) + " --overlay " + std::to_string(k) + " --no-access --no-closed --seed 5 > " +
-        testsupport::shellQuote(json) + " && /usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/mkgraph.py --atlas " +
-        testsupport::shellQuote(json) + " " + testsupport::shellQuote(folder));
-    EXPECT_EQ(r.exitCode, 0);
+    atlas_fixture::writeGridAtlas(folder, "--rows " + std::to_string(rows) + " --cols " + std::to_string(cols) +
+                                              " --overlay " + std::to_string(k) + " --no-access --no-closed --seed 5");
     basic = std::make_unique<MultiGraphData>(pool.get(), false);
     transit = std::make_unique<MultiGraphData>(pool.get(), false);
     basic->setGraphPath(0, atlas_fixture::wide(folder + "/m0/graph.bin"));
