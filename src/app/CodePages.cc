@@ -1,6 +1,7 @@
 #include "app/CodePages.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/logger.h"
 
@@ -72,6 +73,49 @@ constexpr char16_t kUpperHalves[4][96] = {
     },
 };
 
+// Every character of pages 1 to 4 lies below this.
+constexpr char16_t kLookupLimit = 0x2120;
+
+// The tables turned around: each page's code of a character, and how a
+// text maps it: the first of pages 1..4 that holds it (0 for none, and for
+// the characters below 0x100, which are their own codes in page 0) with its
+// code there.
+struct ReverseTables {
+  uint8_t code[kCodePageCount - 1][kLookupLimit] = {};
+  uint8_t firstPage[kLookupLimit] = {};
+  uint8_t firstCode[kLookupLimit] = {};
+};
+
+constexpr bool belowLookupLimit() {
+  for (const auto& half : kUpperHalves) {
+    for (char16_t character : half) {
+      if (character >= kLookupLimit) return false;
+    }
+  }
+  return true;
+}
+static_assert(belowLookupLimit());
+
+ReverseTables buildReverseTables() {
+  ReverseTables tables;
+  for (int character = 0; character < 0x100; ++character) tables.firstCode[character] = static_cast<uint8_t>(character);
+  for (int page = kCodePageCount - 1; page >= 1; --page) {
+    for (int code = 0xA1; code <= 0xFF; ++code) {
+      const char16_t character = kUpperHalves[page - 1][code - 0xA0];
+      if (character < 0x100) continue;
+      tables.code[page - 1][character] = static_cast<uint8_t>(code);
+      tables.firstPage[character] = static_cast<uint8_t>(page);
+      tables.firstCode[character] = static_cast<uint8_t>(code);
+    }
+  }
+  return tables;
+}
+
+const ReverseTables& reverseTables() {
+  static const ReverseTables tables = buildReverseTables();
+  return tables;
+}
+
 // The first code page that holds every character of the text, or -1.
 int pageHoldingAll(std::u16string_view text) {
   for (int page = 0; page < kCodePageCount; ++page) {
@@ -87,38 +131,37 @@ int pageHoldingAll(std::u16string_view text) {
 int codeInPage(int codePage, char16_t character) {
   if (character >= 0x20 && character <= 0x7E) return character;
   if (codePage == 0) return character >= 0xA1 && character <= 0xFF ? character : 0;
-  if (codePage < 1 || codePage >= kCodePageCount || character == 0) return 0;
-  for (int code = 0xA1; code <= 0xFF; ++code) {
-    if (kUpperHalves[codePage - 1][code - 0xA0] == character) return code;
+  if (codePage < 1 || codePage >= kCodePageCount || character < 0xA1) return 0;
+  if (character < 0x100) {
+    for (int code = 0xA1; code <= 0xFF; ++code) {
+      if (kUpperHalves[codePage - 1][code - 0xA0] == character) return code;
+    }
+    return 0;
   }
-  return 0;
+  return character < kLookupLimit ? reverseTables().code[codePage - 1][character] : 0;
 }
 
 int mapText(std::u16string_view text, std::u16string& out, size_t capacity) {
   out.assign(capacity, u'\0');
+  char16_t* codes = out.data();
+  const ReverseTables& tables = reverseTables();
   const size_t count = std::min(text.size(), capacity);
   int textPage = 0;
   for (size_t i = 0; i < count; ++i) {
-    int code = text[i];
-    int page = 0;
-    if (code >= 0x100) {
-      code = 0;
-      for (int candidate = 1; candidate < kCodePageCount && code == 0; ++candidate) {
-        code = codeInPage(candidate, text[i]);
-        if (code != 0) page = candidate;
-      }
-    }
-    if (page != 0 && textPage == 0) {
+    const char16_t character = text[i];
+    const bool listed = character < kLookupLimit;
+    const int page = listed ? tables.firstPage[character] : 0;
+    codes[i] = listed ? tables.firstCode[character] : 0;
+    if (page == 0 || page == textPage) continue;
+    if (textPage == 0) {
       textPage = page;
-    } else if (page != 0 && page != textPage) {
-      if (int whole = pageHoldingAll(text); whole >= 0) {
-        for (size_t j = 0; j < count; ++j) out[j] = static_cast<char16_t>(codeInPage(whole, text[j]));
-        return whole;
-      }
+    } else if (int whole = pageHoldingAll(text); whole >= 0) {
+      for (size_t j = 0; j < count; ++j) codes[j] = static_cast<char16_t>(codeInPage(whole, text[j]));
+      return whole;
+    } else {
       logError(Logger::instance(), false, u"Font Storage: Character coding collision detected: %ls",
                std::u16string(text).c_str());
     }
-    out[i] = static_cast<char16_t>(code);
   }
   return textPage;
 }

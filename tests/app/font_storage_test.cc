@@ -11,6 +11,7 @@
 #include "app/layer_fixture.h"
 #include "platform/gui/bitmap_font.h"
 #include "platform/gui/surface_display.h"
+#include "support/surface_oracle.h"
 #include "support/test_support.h"
 
 namespace {
@@ -48,29 +49,6 @@ int glyphWidth(const Strip& strip, char16_t code) {
   const std::u16string glyphs = platform::glyphString(1);
   const size_t i = glyphs.find(code);
   return strip.edges[i + 1] - strip.edges[i];
-}
-
-std::vector<std::vector<uint16_t>> rowsOf(const platform::Surface& surface) {
-  std::vector<std::vector<uint16_t>> rows(surface.height());
-  for (int y = 0; y < surface.height(); ++y) rows[y].assign(surface.row(y), surface.row(y) + surface.width());
-  return rows;
-}
-
-// surface_oracle.py's 64 x 40 surface of 0x0290 with the glyphs of `text`
-// (Latin-1 codes) from `strip` at (x, y).
-std::vector<std::vector<uint16_t>> oracleText(const std::string& strip, int x, int y, const std::string& text) {
-  testsupport::CommandResult result = runCommand(
-      "/usr/bin/python3 " + shellQuote(std::string(AMBREL_SOURCE_DIR) + "/tests/platform/gui/surface_oracle.py") +
-      " font " + shellQuote(strip) + " " + std::to_string(x) + " " + std::to_string(y) + " " + shellQuote(text));
-  EXPECT_EQ(result.exitCode, 0);
-  std::vector<std::vector<uint16_t>> rows;
-  std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    rows.emplace_back();
-    for (std::string word; words >> word;) rows.back().push_back(static_cast<uint16_t>(std::stoul(word, nullptr, 16)));
-  }
-  return rows;
 }
 
 class FontStorageTest : public ::testing::TestWithParam<const char*> {
@@ -148,7 +126,7 @@ TEST_P(FontStorageTest, SpriteTextIsMappedToItsCodePage) {
     const std::string text = testsupport::runPython("import sys; sys.stdout.buffer.write(sys.stdin.buffer.read()"
                                                     ".decode('latin-1').encode('utf-8'))",
                                                     c.latin1);
-    EXPECT_EQ(rowsOf(sprite.surface()), oracleText(folder_ + "/png/143.png", 3, 4, text));
+    EXPECT_EQ(testsupport::rowsOf(sprite.surface()), testsupport::oracleFont(folder_ + "/png/143.png", 3, 4, text));
   }
 }
 
