@@ -1,5 +1,6 @@
 #include "app/Aurora.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>

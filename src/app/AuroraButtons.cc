@@ -3,6 +3,8 @@
 // copied once, so it never flickers.
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 
 #include "app/Aurora.h"
 #include "app/FontFactory.h"

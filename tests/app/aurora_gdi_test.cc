@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/layer_fixture.h"
+#include "platform/gui/skin_library.h"
 #include "platform/gui/surface.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -26,6 +28,32 @@ TEST_F(AuroraGdiTest, NarrowRectangleKeepsTheImageAtItsLeftWithMagenta) {
   for (int x = 5; x < 5 + size.cx; ++x) magenta += dc.getPixel(x, 8) == 0xFF00FF;
   EXPECT_GT(magenta, 0);
   EXPECT_EQ(dc.getPixel(4, 8), 0u);
+}
+
+// Doubled, a ratio at which every nearest-pixel rule picks the same pixels.
+TEST_F(AuroraGdiTest, StretchedSkinSamplesLikeImageMagick) {
+  testsupport::TempDir dir;
+  const std::string sampled = dir.file("s.png");
+  ASSERT_EQ(testsupport::runCommand("convert " + testsupport::shellQuote(std::string(AMBREL_PROGRAM_DIR) +
+                                                                         "/gfxVGA/png/150.png") +
+                                    " -sample 96x96! " + testsupport::shellQuote(sampled))
+                .exitCode,
+            0);
+  const std::optional<platform::SkinImage> expected = platform::decodeSkinImage(testsupport::readFile(sampled));
+  ASSERT_TRUE(expected.has_value());
+  platform::Bitmap bitmap(110, 110);
+  platform::Dc dc;
+  dc.selectBitmap(&bitmap);
+  const platform::Rect area{0, 0, 110, 110};
+  EXPECT_EQ(Aurora::drawSkinStretched(dc, &area, 96, 96, 150, *skin_, korvane::kAlignCentre).cx, 96);
+  for (int y = 0; y < 96; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      const uint8_t* p = &expected->rgba[(y * 96 + x) * 4];
+      const uint32_t rgb = platform::unpack565(platform::pack565(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]));
+      ASSERT_EQ(dc.getPixel(7 + x, 7 + y), platform::gdiRgb(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(dc.getPixel(6, 7), 0u);
 }
 
 TEST_F(AuroraGdiTest, MissingSkinFails) {
