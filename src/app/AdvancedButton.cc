@@ -18,7 +18,13 @@ AdvancedButton::AdvancedButton(ResourceContainer& context, int x, int y, int wid
     : context_(context),
       sprite_(context.aurora->createSprite(width, height, kButtonZ)),
       caption_(context.translator->translateText(caption)) {
-  setSkin(skinId);
+  try {
+    setSkin(skinId);
+  } catch (...) {
+    // No destructor runs for a button that failed: its sprite goes here.
+    context_.aurora->removeSprite(sprite_);
+    throw;
+  }
   sprite().setPosition(x, y, kAnchorScreen);
   sprite().setListener(&spriteEvent_);
 }

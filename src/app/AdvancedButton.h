@@ -24,7 +24,8 @@ class AdvancedButton {
   enum State { kNormal = 0, kPressed = 1, kDisabled = 2 };
 
   // A width x height sprite of the context's layer at (x, y) on the screen
-  // with skin `skinId` (see setSkin); the caption is translated by text.
+  // with skin `skinId` (see setSkin); the caption is translated by text. A
+  // missing skin throws as ASprite::drawSkin does, leaving no sprite behind.
   AdvancedButton(ResourceContainer& context, int x, int y, int width, int height, int skinId,
                  const std::u16string& caption);
   // Removes the sprite from the layer.

@@ -83,6 +83,11 @@ TEST_F(AdvancedButtonTest, SkinsAreRecordedAndAMissingOneLeavesThePicture) {
   EXPECT_EQ(picture.lastSkin(), 479);
 }
 
+TEST_F(AdvancedButtonTest, AButtonWithAMissingSkinLeavesNoSprite) {
+  EXPECT_THROW(AdvancedButton(context_->context, 0, 0, 10, 10, 79999, u""), std::exception);
+  EXPECT_EQ(layer_->sprites().size(), 1u);
+}
+
 TEST_F(AdvancedButtonTest, DestructorRemovesTheSprite) {
   button_.reset();
   EXPECT_TRUE(layer_->sprites().empty());
