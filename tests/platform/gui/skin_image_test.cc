@@ -8,6 +8,7 @@
 #include "platform/gui/bitmap_font.h"
 #include "platform/gui/skin_library.h"
 #include "platform/gui/surface.h"
+#include "support/surface_oracle.h"
 #include "support/test_support.h"
 
 namespace {
@@ -78,27 +79,8 @@ TEST(SkinImageTest, ImagesThatDoNotDecodeOrAreTooLargeAreMissing) {
   EXPECT_EQ(skin->image(11)->width, 4096);
 }
 
-std::vector<std::vector<uint16_t>> rowsOf(const Surface& surface) {
-  std::vector<std::vector<uint16_t>> rows(surface.height());
-  for (int y = 0; y < surface.height(); ++y) rows[y].assign(surface.row(y), surface.row(y) + surface.width());
-  return rows;
-}
-
-std::vector<std::vector<uint16_t>> oracleFont(const std::string& strip, int x, int y, const std::string& text) {
-  testsupport::CommandResult result =
-      runCommand("/usr/bin/python3 " + shellQuote(std::string(AMBREL_TEST_DATA_DIR) + "/surface_oracle.py") +
-                 " font " + shellQuote(strip) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
-                 shellQuote(text));
-  EXPECT_EQ(result.exitCode, 0);
-  std::vector<std::vector<uint16_t>> rows;
-  std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    rows.emplace_back();
-    for (std::string word; words >> word;) rows.back().push_back(static_cast<uint16_t>(std::stoul(word, nullptr, 16)));
-  }
-  return rows;
-}
+using testsupport::oracleFont;
+using testsupport::rowsOf;
 
 TEST(SkinImageTest, SkinFontStripDrawsItsGlyphColumns) {
   const std::string folder = std::string(AMBREL_PROGRAM_DIR) + "/gfxVGA";

@@ -8,32 +8,16 @@
 #include "platform/dc.h"
 #include "platform/gui/fonts.h"
 #include "platform/gui/surface.h"
+#include "support/surface_oracle.h"
 #include "support/test_support.h"
 
 namespace {
 
 using namespace platform;
 
-std::vector<std::vector<uint16_t>> oracle(const std::string& arguments) {
-  testsupport::CommandResult result = testsupport::runCommand(
-      "/usr/bin/python3 " + testsupport::shellQuote(std::string(AMBREL_TEST_DATA_DIR) + "/surface_oracle.py") + " " +
-      arguments);
-  EXPECT_EQ(result.exitCode, 0) << arguments;
-  std::vector<std::vector<uint16_t>> rows;
-  std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    rows.emplace_back();
-    for (std::string word; words >> word;) rows.back().push_back(static_cast<uint16_t>(std::stoul(word, nullptr, 16)));
-  }
-  return rows;
-}
+using testsupport::rowsOf;
 
-std::vector<std::vector<uint16_t>> rowsOf(const Surface& surface) {
-  std::vector<std::vector<uint16_t>> rows(surface.height());
-  for (int y = 0; y < surface.height(); ++y) rows[y].assign(surface.row(y), surface.row(y) + surface.width());
-  return rows;
-}
+std::vector<std::vector<uint16_t>> oracle(const std::string& arguments) { return testsupport::surfaceOracle(arguments); }
 
 // The oracle's test pattern (surface_oracle.py, pattern_rgb).
 Surface pattern(int width, int height, int seed = 0) {

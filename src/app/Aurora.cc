@@ -1,0 +1,157 @@
+#include "app/Aurora.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+
+#include "app/CanvasGapi.h"
+#include "app/FontStorage.h"
+#include "app/ScreenMetrics.h"
+#include "foundation/exception.h"
+#include "foundation/site_log.h"
+#include "platform/gui/display.h"
+#include "platform/gui/surface_display.h"
+#include "platform/mul_div.h"
+
+namespace korvane {
+namespace {
+
+constexpr uint32_t kKeyedBlend = platform::kBltKeySource | platform::kBltOpacity;
+constexpr int kSecondCopyOpacity = 128;
+constexpr platform::Point kOffScreen{-1000, -1000};
+
+// The layer the dump section describes.
+Aurora* dumpedLayer = nullptr;
+
+// The box of the sprite's corners turned by `angle` (1/100 degree) about
+// its hot spot, grown from the empty box at (0, 0).
+platform::Rect rotatedBox(int width, int height, platform::Point hotSpot, int angle) {
+  const double radians = angle / 5729.578;
+  const int c = static_cast<int>(std::floor(std::cos(radians) * 65536 + 0.5));
+  const int s = static_cast<int>(std::floor(std::sin(radians) * 65536 + 0.5));
+  const platform::Point corners[] = {{-hotSpot.x, -hotSpot.y},
+                                     {-hotSpot.x, height - hotSpot.y},
+                                     {width - hotSpot.x, -hotSpot.y},
+                                     {width - hotSpot.x, height - hotSpot.y}};
+  platform::Rect box;
+  for (const platform::Point& corner : corners) {
+    const int x = platform::mulDiv(corner.x, c, 65536) - platform::mulDiv(corner.y, s, 65536);
+    const int y = platform::mulDiv(corner.y, c, 65536) + platform::mulDiv(corner.x, s, 65536);
+    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+  }
+  return box;
+}
+
+}  // namespace
+
+Aurora::Aurora(platform::SkinLibrary& skinLibrary)
+    : display_(std::make_unique<platform::Display>(workAreaWidth(true), workAreaHeight(true))),
+      capture_(sprites_.end()) {
+  if (display_->systemFontBorder() == nullptr) NOLT_THROW(nolt::exception, "aurora gfx subsystem init failed");
+  fonts_ = std::make_unique<FontStorage>(skinLibrary, display_->systemFontBorder());
+  dumpedLayer = this;
+  platform::registerDumpSection("aurora", [] { return dumpedLayer != nullptr ? dumpedLayer->dumpJson() : "null"; });
+}
+
+Aurora::~Aurora() {
+  if (dumpedLayer == this) dumpedLayer = nullptr;
+}
+
+void Aurora::resize() { display_->resize(workAreaWidth(true), workAreaHeight(true)); }
+
+platform::Surface& Aurora::backBuffer() { return display_->backBuffer(); }
+
+std::unique_ptr<canvas::CanvasGapi> Aurora::createMapSurface() {
+  try {
+    return std::make_unique<canvas::CanvasGapi>();
+  } catch (const std::exception&) {
+    NOLT_THROW(nolt::exception, "aurora failed to create map surface");
+  }
+}
+
+Aurora::SpritePosition Aurora::createSprite(int width, int height, int z) {
+  try {
+    return sprites_.insert(std::make_unique<Sprite>(width, height, z, fonts_.get()));
+  } catch (const std::exception&) {
+    NOLT_THROW(nolt::exception, "aurora failed to create new sprite");
+  }
+}
+
+void Aurora::removeSprite(SpritePosition position) {
+  if (capture_ == position) capture_ = sprites_.end();
+  sprites_.erase(position);
+}
+
+void Aurora::setCoordConvertor(std::unique_ptr<ACoordConvertor> convertor) { convertor_ = std::move(convertor); }
+
+void Aurora::redraw() {
+  display_->backBuffer().fillRect(0);
+  for (const std::unique_ptr<Sprite>& sprite : sprites_) drawSprite(*sprite);
+}
+
+platform::Point Aurora::anchorOf(const Sprite& sprite) const {
+  if (sprite.anchorKind() != kAnchorMap) return sprite.position();
+  TmPoint<int> point{sprite.position().x, sprite.position().y};
+  // Without a convertor a map position has no place on the screen.
+  if (convertor_ == nullptr) return kOffScreen;
+  convertor_->convert(point);
+  if (point.x == INT_MAX && point.y == INT_MAX) return kOffScreen;
+  return {point.x, point.y};
+}
+
+void Aurora::drawSprite(const Sprite& sprite) {
+  if (!sprite.isShown()) return;
+  platform::Surface& target = display_->backBuffer();
+  const platform::Surface& picture = sprite.surface();
+  const platform::Point anchor = anchorOf(sprite);
+  const platform::Point hotSpot = sprite.hotSpot();
+  const int angle = sprite.angle();
+  const platform::BltEffects effects{sprite.opacity(), angle};
+  if (angle == 0 || angle >= 36000) {
+    target.bltFast(anchor.x - hotSpot.x, anchor.y - hotSpot.y, picture, kKeyedBlend, effects);
+    if (sprite.hasSecondCopy()) {
+      target.bltFast(sprite.secondCopy().x, sprite.secondCopy().y, picture, kKeyedBlend,
+                     platform::BltEffects{kSecondCopyOpacity, 0});
+    }
+    return;
+  }
+  platform::Rect box = rotatedBox(picture.width(), picture.height(), hotSpot, angle);
+  box = {box.left + anchor.x, box.top + anchor.y, box.right + anchor.x, box.bottom + anchor.y};
+  target.blt(box, picture, platform::Rect{0, 0, picture.width(), picture.height()},
+             kKeyedBlend | platform::kBltRotation, effects);
+}
+
+void Aurora::present(platform::Dc& hdc) {
+  platform::Surface& back = display_->backBuffer();
+  platform::Dc* source = back.getDc();
+  hdc.bitBlt(0, 0, back.width(), back.height(), *source, 0, 0);
+  back.releaseDc();
+}
+
+void Aurora::dispatchPointer(int x, int y, int kind) {
+  // The handler may remove sprites or end the capture: the target's
+  // position is settled before the call and not used after it.
+  if (capture_ != sprites_.end()) {
+    Sprite& captured = **capture_;
+    if (kind == kPointerUp) {
+      capture_ = sprites_.end();
+      if (!captured.bounds().contains(x, y)) kind = kPointerCancel;
+    }
+    captured.onPointer(x, y, kind);
+    return;
+  }
+  for (auto it = sprites_.rbegin(); it != sprites_.rend(); ++it) {
+    Sprite& sprite = **it;
+    if (sprite.eventMode() == 0 || !sprite.isShown() || !sprite.bounds().contains(x, y)) continue;
+    if (kind == kPointerDown) capture_ = std::prev(it.base());
+    sprite.onPointer(x, y, kind);
+    return;
+  }
+}
+
+void Aurora::showWaitCursor() { platform::setCursor(platform::Cursor::kWait); }
+
+void Aurora::showArrowCursor() { platform::setCursor(platform::Cursor::kArrow); }
+
+}  // namespace korvane

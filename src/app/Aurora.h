@@ -1,0 +1,167 @@
+// The drawing layer: the one object between the program and its 16-bit
+// surfaces. It owns the off-screen display whose back buffer is the
+// composed picture of the main window, keeps the z-ordered sprites composed
+// into it, routes pointer events to them, makes the map canvas, and offers
+// the GDI drawing of the owner-drawn dialogs, lists and menus: skin images,
+// gradients, skin buttons, icon buttons and fitted text (app/TextFitting.h).
+//
+// Sprite colours are 0x00RRGGBB; GDI colours here are 0x00BBGGRR. Failures
+// are nolt::exceptions thrown after the throw-site log line. GUI thread
+// only.
+#ifndef AMBREL_APP_AURORA_H_
+#define AMBREL_APP_AURORA_H_
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/Sprite.h"
+#include "foundation/tm_point.h"
+#include "platform/dc.h"
+
+namespace canvas {
+class CanvasGapi;
+}
+namespace platform {
+class Display;
+class SkinLibrary;
+}  // namespace platform
+
+namespace korvane {
+
+class FontStorage;
+
+// Alignments of the skin operations: the image at the rectangle's top-left,
+// or centred vertically, horizontally or both, along each axis only where
+// the rectangle is at least as large as the image.
+constexpr int kAlignNone = 0;
+constexpr int kAlignVertical = 1;
+constexpr int kAlignHorizontal = 2;
+constexpr int kAlignCentre = 3;
+
+class Aurora {
+ public:
+  // Turns map coordinates into screen coordinates in place; (INT_MAX,
+  // INT_MAX) out means the point has no screen position.
+  class ACoordConvertor {
+   public:
+    virtual void convert(TmPoint<int>& point) = 0;
+    virtual ~ACoordConvertor() = default;
+  };
+
+  struct ByZOrder {
+    bool operator()(const std::unique_ptr<Sprite>& a, const std::unique_ptr<Sprite>& b) const {
+      return Sprite::lessByZOrder(*a, *b);
+    }
+  };
+  // Equal z keeps insertion order: a new sprite goes after those of its z.
+  using SpriteList = std::multiset<std::unique_ptr<Sprite>, ByZOrder>;
+  using SpritePosition = SpriteList::iterator;
+
+  // A back buffer of the work area's client size, and the font storage over
+  // `skinLibrary` (not owned). The layer answers the test driver's dump
+  // section "aurora" while it lives. Throws "aurora gfx subsystem init
+  // failed" when the display's system font cannot be made.
+  explicit Aurora(platform::SkinLibrary& skinLibrary);
+  ~Aurora();
+  Aurora(const Aurora&) = delete;
+  Aurora& operator=(const Aurora&) = delete;
+
+  // A new black back buffer of the work area's current client size.
+  void resize();
+  // A new map canvas; the caller owns it. Throws "aurora failed to create
+  // map surface".
+  std::unique_ptr<canvas::CanvasGapi> createMapSurface();
+  // A width x height sprite sharing the font storage, after the sprites of
+  // z and below. Throws "aurora failed to create new sprite".
+  SpritePosition createSprite(int width, int height, int z);
+  // Deletes the sprite, ending the capture when it held it.
+  void removeSprite(SpritePosition position);
+
+  // Clears the back buffer to black and draws the shown sprites in list
+  // order. A map-anchored sprite is drawn at its converted position, or
+  // off the screen at (-1000, -1000) when it has none. An unrotated sprite
+  // is drawn keyed at its opacity, its second copy (if set) keyed at 128;
+  // a rotated one fills the box of its turned corners around the anchor,
+  // without a second copy.
+  void redraw();
+  // Copies the back buffer to (0, 0) of `hdc`.
+  void present(platform::Dc& hdc);
+  // Pointer kinds of app/ASprite.h. The capturing sprite gets every event
+  // wherever it is, except that an up outside it arrives as a cancel; an up
+  // ends the capture, a cancel does not. Without capture the topmost shown
+  // sprite taking events whose bounds (stored position) hold the point gets
+  // it, and a down makes it the capturing sprite. A sprite's handler may
+  // remove sprites, its own included.
+  void dispatchPointer(int x, int y, int kind);
+
+  // Installs the map view's convertor (null removes it).
+  void setCoordConvertor(std::unique_ptr<ACoordConvertor> convertor);
+
+  void showWaitCursor();
+  void showArrowCursor();
+
+  const SpriteList& sprites() const { return sprites_; }
+  // The capturing sprite, or sprites().end().
+  SpriteList::const_iterator capture() const { return capture_; }
+  FontStorage& fontStorage() { return *fonts_; }
+  platform::Surface& backBuffer();
+
+  // The dump section: {"sprites": [...in list order...], "capture": index
+  // or -1}; each sprite {"z", "position", "hotSpot", "size", "anchor"
+  // ("map" or "screen"), "opacity", "visible", "angle", "eventMode",
+  // "skin" (the last skin drawn, 0 for none), "secondCopy" ([x, y] or
+  // null)}.
+  std::string dumpJson() const;
+
+  // GDI drawing. `rect` null stands for an empty rectangle at (0, 0); the
+  // rectangle the image was placed in goes to `placed` when given. Missing
+  // images throw "cannot load skin from resource: %d".
+  //
+  // Copies the skin image plainly (magenta stays magenta); answers its size.
+  static platform::Size loadSkin(platform::Dc& hdc, const platform::Rect* rect, int skinId,
+                                 platform::SkinLibrary& library, int alignment, platform::Rect* placed);
+  // Stretches the image into a width x height box placed the same way;
+  // answers the box's size.
+  static platform::Size drawSkinStretched(platform::Dc& hdc, const platform::Rect* rect, int width, int height,
+                                          int skinId, platform::SkinLibrary& library, int alignment);
+  // Blends the image by its alpha channel times `opacity` (0..255) over
+  // the DC's pixels under the placed rectangle; answers the image's size.
+  static platform::Size blendSkin(platform::Dc& hdc, const platform::Rect* rect, int skinId,
+                                  platform::SkinLibrary& library, int alignment, platform::Rect* placed,
+                                  int opacity);
+  static platform::Size loadSkinSize(int skinId, platform::SkinLibrary& library);
+
+  // Fills each row y of `rect` once with the channels top * (D - y) / D +
+  // bottom * y / D rounded (low 8 bits kept), D = height - 1 and y the
+  // DC's row (0 at its first row, not the rectangle's top); rows past the
+  // bottom colour run on beyond it. A one-row rectangle gets the top colour.
+  static void gradientFill(platform::Dc& hdc, const platform::Rect& rect, uint32_t topColour, uint32_t bottomColour);
+  // The skinned push button of client rectangle `rect` (from (0, 0)): edge
+  // lines, the focus rectangles, the gradient and the skin (skinId -1:
+  // none) blended centred in the inner area. Disabled wins over pressed;
+  // reversed swaps each gradient's ends.
+  static void drawButton(platform::Dc& hdc, const platform::Rect& rect, int skinId, bool pressed, bool disabled,
+                         platform::SkinLibrary& library, bool focused, bool night, bool reversed);
+  // A menu entry: the icon centred across one pixel below the top (pressed:
+  // two right and three down), blended at 255 when active and not pressed,
+  // else 182; an optional frame around it; the caption (already
+  // translated) fitted below it in the kind-0 GDI font.
+  static void drawIconButton(platform::Dc& hdc, const platform::Rect& rect, int skinId, bool pressed,
+                             platform::SkinLibrary& library, bool framed, std::u16string_view caption, bool night,
+                             bool active);
+
+ private:
+  void drawSprite(const Sprite& sprite);
+  platform::Point anchorOf(const Sprite& sprite) const;
+
+  std::unique_ptr<platform::Display> display_;
+  std::unique_ptr<FontStorage> fonts_;
+  std::unique_ptr<ACoordConvertor> convertor_;
+  SpriteList sprites_;
+  SpritePosition capture_;
+};
+
+}  // namespace korvane
+
+#endif  // AMBREL_APP_AURORA_H_
