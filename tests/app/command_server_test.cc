@@ -24,7 +24,7 @@ TEST(CommandServerTest, RequestTextsReachTheCommandTargetUnchanged) {
   testsupport::CommandResult client = testsupport::runCommand(
       "/usr/bin/python3 -c \"import socket; s = socket.create_connection(('127.0.0.1', " +
       std::to_string(server.server().localPort()) +
-      ")); s.sendall(b'GET /destination=51.5;-0.12 HTTP/1.1\\r\\nHost: a\\r\\n\\r\\n'); print('sent')\"");
+      ")); s.sendall(b'GET /destination=51.5;-0.12 HTTP/1.1\\r\\nHost: localhost\\r\\n\\r\\n'); print('sent')\"");
   ASSERT_EQ(client.output, "sent\n");
   clock.clock().advance(5000);
   platform::Message message;
