@@ -498,7 +498,7 @@ TEST_F(GpsTmcReplayTest, ATmcFileFeedsTheBoardFromTheStart) {
   runFor(1000);
   std::vector<TmcMessageRecord> listed = h.messageBoard()->currentMessages();
   ASSERT_EQ(listed.size(), 1u);
-  EXPECT_EQ(listed[0].text, u" sets of roadworks. Heavy traffic has to be expected");
+  EXPECT_EQ(listed[0].text, u"roadworks. Heavy traffic has to be expected");
 }
 
 TEST_F(GpsTmcReplayTest, ReplayedFixesAreNotSaved) {
