@@ -49,4 +49,13 @@ TEST(CommandServerTest, CurlGetsAnEmptyReplyAndTheToolSeesTheDestination) {
   EXPECT_EQ(rest, "request 'destination=48.2;16.37 '\ndestination 58932000 173520000\n");
 }
 
+TEST(CommandServerTest, TheToolRefusesNumbersItCannotRead) {
+  for (const char* arguments : {"--port abc", "--seconds 99999999999", "--port 65536", "--port"}) {
+    testsupport::CommandResult run =
+        testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " cmdserver " + arguments + " 2>&1");
+    EXPECT_EQ(run.exitCode, 2) << arguments;
+    EXPECT_EQ(run.output, "usage: cmdserver [--address A] [--port P] [--requests N] [--seconds S]\n") << arguments;
+  }
+}
+
 }  // namespace
