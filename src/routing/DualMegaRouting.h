@@ -43,6 +43,8 @@ class DualMegaRouting : public AbstractRoutingLocal {
               std::vector<uint32_t>& result);
   bool transitApproach(DualRouting& local, VehicleAdjacency& forward, VehicleAdjacency& backward,
                        DualSearchStores& stores, int64_t radius, std::vector<uint32_t>& result);
+  // Replaces two nodes by one that joins the same neighbours and is shorter
+  // (and, but for the shortest route, no dearer).
   void shortCutPass(std::vector<uint32_t>& route);
   void filterPass(std::vector<uint32_t>& route);
   // The basic cost of the chain nodes after `node` in the chain of `transit`.
