@@ -273,7 +273,9 @@ bool runCase(MultiGraphData& graph, const std::string& line) {
 int runRoute(const Arguments& args) {
   if (!args.empty() && args[0] == "compute") return runRouteCompute(args);
   if (args.size() != 3 || args[0] != "search") {
-    std::fprintf(stderr, "usage: route search FOLDER CASES\n       route compute --atlas FILE --type T --vehicle V FROM TO [--both]\n");
+    std::fprintf(stderr,
+                 "usage: route search FOLDER CASES\n"
+                 "       route compute --atlas FILE --type T --vehicle V (FROM TO | --pairs FILE) [--both]\n");
     return 2;
   }
   std::ifstream cases(args[2]);
@@ -303,7 +305,8 @@ int runRoute(const Arguments& args) {
 }
 
 const Registration kRoute("route",
-                          "route search FOLDER CASES | compute --atlas FILE --type T --vehicle V FROM TO [--both]   "
+                          "route search FOLDER CASES | compute --atlas FILE --type T --vehicle V (FROM TO | --pairs "
+                          "FILE) [--both]   "
                           "run route searches (DualRouting, or the whole search with 'mega'), or the provider's route",
                           runRoute);
 
