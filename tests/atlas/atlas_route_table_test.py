@@ -13,10 +13,13 @@
     way from node 542 back into the way at node 8600, plus 0.6 of the
     edge), with and without --both; from 0.3 on to 0.7 it is that edge
     alone, 163 m; Postgass (70 m, its first node a dead end) from 0.7 in
-    direction 1 to 0.3 is one item of 28 m.
+    direction 1 to 0.3 is one item of 28 m;
+  - a copy of the sample whose graph.bin is cut to 15,000 bytes: one WRN
+    line naming the file, then "route: no route" (exit 1).
 Both route types run as one table each (route compute --pairs)."""
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -136,10 +139,34 @@ def same_edge_failures(roads, oracle):
     return failures
 
 
+def refused_graph_failures():
+    work = tempfile.mkdtemp()
+    try:
+        copy = os.path.join(work, "sample")
+        shutil.copytree(sample.SAMPLE, copy)
+        atlas = os.path.join(copy, "atlas.xml")
+        with open(atlas) as f:
+            text = f.read().replace(sample.SAMPLE.rstrip("/") + "/", copy + "/")
+        with open(atlas, "w") as f:
+            f.write(text)
+        graph = os.path.join(copy, "liechtenstein", "graph.bin")
+        os.truncate(graph, 15000)
+        done = subprocess.run([sample.TOOL, "route", "compute", "--atlas", atlas, "--type", "0", "--vehicle", "0",
+                               FABRIKSTRASSE + ":0@0.3", "78:1100:12:0@0.7"], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE)
+        warnings = [line for line in done.stderr.decode().splitlines() if line.startswith("WRN")]
+        if done.returncode != 1 or done.stdout.decode() != "route: no route\n" or len(warnings) != 1 or \
+                graph not in warnings[0]:
+            return ["cut graph.bin: exit %d, %r, %r" % (done.returncode, done.stdout.decode(), warnings)]
+        return []
+    finally:
+        shutil.rmtree(work)
+
+
 def main():
     roads = road_net.Roads()
     oracle = osm_graph.CarGraph(sample.OSM)
-    failures = same_edge_failures(roads, oracle) + pair_failures(roads, oracle)
+    failures = same_edge_failures(roads, oracle) + pair_failures(roads, oracle) + refused_graph_failures()
     for line in failures:
         print(line)
     print("%d failures" % len(failures))
