@@ -30,6 +30,19 @@ bool RoutePointInfo::ensureGeometry() {
   return true;
 }
 
+const geometry::Vector& RoutePointInfo::measuredGeometry() {
+  ensureGeometry();
+  for (uint32_t i = 1; i < geometry.count(); ++i) {
+    if (!(geometry[i] == geometry[0])) return geometry;
+  }
+  if (!wholeEdge_) {
+    wholeEdge_.emplace();
+    rtg::ARtgCore* core = rtg::currentCore();
+    if (core == nullptr || !core->edgePoints(key(), *wholeEdge_)) wholeEdge_->clear();
+  }
+  return wholeEdge_->count() >= 2 ? *wholeEdge_ : geometry;
+}
+
 bool RoutePointInfo::ensureNames() {
   if (has(kNames)) return true;
   rtg::ARtgCore* core = rtg::currentCore();
