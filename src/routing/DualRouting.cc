@@ -61,6 +61,11 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
 }
 
 bool DualRouting::heldAsSeed(const Side& side, uint32_t node) {
+  // Only a seed's node can be; the seed lists are short, the store's lookup
+  // reads neighbour lists.
+  if (std::none_of(side.seeds.begin(), side.seeds.end(), [node](const SearchSeed& s) { return s.node == node; })) {
+    return false;
+  }
   StoredNode stored;
   return side.store->lookup(node, stored) && stored.predecessor == QueueEntry::kNoPredecessor;
 }
