@@ -118,6 +118,7 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
     DualRouting local(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
                       &stores.backwardQueue, radius / 2, expansionLimit_);
     local.setCallback(progress_, context_);
+    local.setSeedMeetings(seedMeetings_);
     local.run(starts, ends, result);
     return !result.empty();
   }
@@ -129,6 +130,7 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
   DualRouting local(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
                     &stores.backwardQueue, radius / 2, expansionLimit_);
   local.setCallback(progress_, context_);
+  local.setSeedMeetings(seedMeetings_);
   local.run(starts, ends, result);
   if (!result.empty()) return true;
   if (routeType_ == basicType || transit_ == nullptr || tables_ == nullptr) return false;

@@ -70,10 +70,12 @@ bool DualRouting::heldAsSeed(const Side& side, uint32_t node) {
   return side.store->lookup(node, stored) && stored.predecessor == QueueEntry::kNoPredecessor;
 }
 
-bool DualRouting::meetsAt(const Side& other, const QueueEntry& entry) {
+bool DualRouting::meetsAt(const Side& other, const QueueEntry& entry) const {
   if (!other.store->contains(entry.node)) return false;
-  return entry.predecessor != QueueEntry::kNoPredecessor || !heldAsSeed(other, entry.node);
+  return seedMeetings_ || entry.predecessor != QueueEntry::kNoPredecessor || !heldAsSeed(other, entry.node);
 }
+
+void DualRouting::setSeedMeetings(bool allowed) { seedMeetings_ = allowed; }
 
 bool DualRouting::searchCore(int32_t costLimit, std::vector<uint32_t>& result, int sides, uint32_t stepLimit) {
   forward_.meetings.clear();
@@ -173,7 +175,8 @@ bool DualRouting::meet(std::vector<uint32_t>& result) {
   int64_t bestTotal = 0;
   for (const auto& [node, cost] : forward_.costs) {
     auto it = backward_.costs.find(node);
-    if (it == backward_.costs.end() || (heldAsSeed(forward_, node) && heldAsSeed(backward_, node))) continue;
+    if (it == backward_.costs.end()) continue;
+    if (!seedMeetings_ && heldAsSeed(forward_, node) && heldAsSeed(backward_, node)) continue;
     int64_t total = cost + it->second;
     if (!found || total < bestTotal) {
       found = true;

@@ -7,9 +7,9 @@
 // A side whose queue runs dry stops while the other goes on, so that a
 // side that can reach few nodes is still met.
 //
-// A node that both sides hold as a seed (start and end on one edge) is no
-// meeting point: the path leaves the edge and comes round to it. The caller
-// decides beforehand whether the edge alone is the path.
+// A node seeded on both sides is a path of its own, unless the caller has
+// ruled such meetings out (setSeedMeetings): a path that must leave a start
+// edge and come round to it.
 //
 // Costs: a forward entry's cost includes its own node; a backward entry's
 // includes the node it was reached from (see AbstractGraph).
@@ -48,6 +48,9 @@ class DualRouting : public AbstractRoutingLocal {
               int32_t costLimit, uint32_t stepLimit);
 
   void setCallback(ProgressFunction function, void* context) override;
+  // With false, a node that both sides hold as a seed is no meeting point.
+  // True at construction.
+  void setSeedMeetings(bool allowed);
   // Resets the stores and queues, seeds them and runs one phase.
   bool run(const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends,
            std::vector<uint32_t>& result) override;
@@ -72,8 +75,8 @@ class DualRouting : public AbstractRoutingLocal {
   Step step(Side& side, const Side& other, int32_t& lastCost);
   static bool heldAsSeed(const Side& side, uint32_t node);
   // Whether the entry just settled meets the other side: it has settled
-  // the node, and not both sides as a seed.
-  static bool meetsAt(const Side& other, const QueueEntry& entry);
+  // the node (and, without seed meetings, not both sides as a seed).
+  bool meetsAt(const Side& other, const QueueEntry& entry) const;
   bool meet(std::vector<uint32_t>& result);
   void noteCost(Side& side, const QueueEntry& entry);
   int64_t settledCost(Side& side, uint32_t node);
@@ -84,6 +87,7 @@ class DualRouting : public AbstractRoutingLocal {
   Side backward_;
   int32_t costLimit_;
   uint32_t stepLimit_;
+  bool seedMeetings_ = true;
   ProgressFunction progress_ = nullptr;
   void* context_ = nullptr;
 };

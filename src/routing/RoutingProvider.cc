@@ -246,8 +246,9 @@ std::unique_ptr<std::vector<RouteItem>> RoutingProvider::computeRoute(const MapE
         break;
       }
     }
+    // Otherwise the path leaves the edge and comes round to it.
+    search.setSeedMeetings(false);
   }
-  // Otherwise the search, which on one edge leaves it and comes round.
   if (nodes.empty()) search.run(starts, ends, nodes);
 
   auto items = std::make_unique<std::vector<RouteItem>>();

@@ -13,7 +13,9 @@
     way from node 542 back into the way at node 8600, plus 0.6 of the
     edge), with and without --both; from 0.3 on to 0.7 it is that edge
     alone, 163 m; Postgass (70 m, its first node a dead end) from 0.7 in
-    direction 1 to 0.3 is one item of 28 m;
+    direction 1 to 0.3 is one item of 28 m; `route search` over the
+    sample's graph.bin with Postgass's seeds ("0 0 0 12.5 8.1 | 2743:487 |
+    2742:209 2743:487", its first node a dead end) finds the one node 2743;
   - a copy of the sample whose graph.bin is cut to 15,000 bytes: one WRN
     line naming the file, then "route: no route" (exit 1).
 Both route types run as one table each (route compute --pairs)."""
@@ -136,6 +138,18 @@ def same_edge_failures(roads, oracle):
     dead_end = table(0, ["%s:1@0.7 %s:0@0.3" % (POSTGASS, POSTGASS)], False)[0]
     if [(k, m) for k, m, _ in dead_end] != [(POSTGASS + ":1", 28)]:
         failures.append("Postgass towards its dead end: %s" % dead_end)
+    work = tempfile.mkdtemp()
+    try:
+        os.mkdir(os.path.join(work, "m0"))
+        os.symlink(road_net.GRAPH, os.path.join(work, "m0", "graph.bin"))
+        cases = os.path.join(work, "cases")
+        with open(cases, "w") as f:
+            f.write("0 0 0 12.5 8.1 | 2743:487 | 2742:209 2743:487\n")
+        found = sample.tool("route", "search", work, cases)
+        if not found.startswith("path 2743 |"):
+            failures.append("route search on Postgass: %s" % found.strip())
+    finally:
+        shutil.rmtree(work)
     return failures
 
 

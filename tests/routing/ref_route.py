@@ -15,8 +15,7 @@ scipy, for graphs too big for networkx, one line per route type of TYPES
 (joined by commas); STARTS and ENDS are NODE:COST lists joined by commas. The graph has an arc n -> m for every forward neighbour m of
 n that adjacency.py lists (mode 0, access flag clear), weighted by the cost
 of m; a source reaches each start seed at its cost and each end seed reaches
-a sink at its cost. A node that is both a start and an end seed is not a
-path on its own: the path leaves it and comes round to it, or there is none.
+a sink at its cost.
 """
 import json
 import os
@@ -78,24 +77,17 @@ def solve(atlas, case):
     graph = nx.DiGraph()
     for n, m, w in arcs(atlas, route_type, vehicle, mask, ratio):
         graph.add_edge(n, m, weight=w)
-    start_seeds = [tuple(map(int, text.split(":"))) for text in starts.split()]
-    end_seeds = [tuple(map(int, text.split(":"))) for text in ends.split()]
-    shared = {n for n, _ in start_seeds} & {n for n, _ in end_seeds}
-    for node, c in start_seeds:
-        # A node seeded at both ends is no path of its own: its start copy
-        # leads on but never to the sink.
-        if node in shared:
-            for m in list(graph.successors(node)):
-                graph.add_edge(("start", node), m, weight=graph[node][m]["weight"])
-            node = ("start", node)
+    for text in starts.split():
+        node, c = map(int, text.split(":"))
         graph.add_edge(SOURCE, node, weight=c)
-    for node, c in end_seeds:
+    for text in ends.split():
+        node, c = map(int, text.split(":"))
         graph.add_edge(node, SINK, weight=c)
     try:
         best = nx.dijkstra_path_length(graph, SOURCE, SINK)
     except nx.NetworkXNoPath:
         return "no path"
-    path = [n[1] if isinstance(n, tuple) else n for n in nx.dijkstra_path(graph, SOURCE, SINK)[1:-1]]
+    path = nx.dijkstra_path(graph, SOURCE, SINK)[1:-1]
     dist_from = nx.single_source_dijkstra_path_length(graph, SOURCE)
     dist_to = nx.single_source_dijkstra_path_length(graph.reverse(copy=False), SINK)
     unique = count_tight_paths(graph, dist_from, dist_to, best) == 1

@@ -104,11 +104,18 @@ TEST(SearchDetailsTest, ProgressIsAskedEveryThousandAndTwoCycles) {
 TEST(SearchDetailsTest, SharedSeedsAndDrySides) {
   testsupport::TempDir dir;
   Search s(chain(dir, 20));
-  // A node seeded on both sides is no meeting: the path must come round to
-  // it, and on a one-way chain it cannot.
+  // A node seeded on both sides is a path of its own: the cheaper total.
+  EXPECT_TRUE(s.run({{10, 30}, {11, 70}}, {{10, 50}, {11, 20}}));
+  EXPECT_EQ(s.result, std::vector<uint32_t>{10});
+  EXPECT_TRUE(s.run({{14, 5}}, {{14, 3}}));
+  EXPECT_EQ(s.result, std::vector<uint32_t>{14});
+  // Without seed meetings the path must come round to such a node, and on
+  // a one-way chain it cannot.
+  s.routing.setSeedMeetings(false);
   EXPECT_FALSE(s.run({{10, 30}, {11, 70}}, {{10, 50}, {11, 20}}));
   EXPECT_FALSE(s.run({{14, 5}}, {{14, 3}}));
   EXPECT_TRUE(s.result.empty());
+  s.routing.setSeedMeetings(true);
   // No connection against the one-way chain.
   EXPECT_FALSE(s.run({{14, 0}}, {{4, 0}}));
   EXPECT_TRUE(s.result.empty());
