@@ -45,8 +45,9 @@ struct RoutePointInfo : RouteItem {
   // while its bit is clear, so the polyline becomes the whole geometry.
   bool ensureGeometry();
   // The polyline a junction is measured on: the geometry, or, when all its
-  // points coincide (a 0 m item at the end of its edge), the whole edge in
-  // travel order, which the geometry itself does not become.
+  // points coincide or the item is 1 m long or less (a departure at or next
+  // to the end of its edge), the whole edge in travel order, which the
+  // geometry itself does not become.
   const geometry::Vector& measuredGeometry();
   // The texts of the edge; false, unfilled, when none can be had.
   bool ensureNames();
