@@ -9,15 +9,25 @@ manifest's OSM ids):
     first item's whole edge into the first 25 m of the second above 45
     degrees right gives words 1-3, left 5-7, and no word lies on the side
     opposite a turn above 20 degrees; 10 such departures or more;
-  - roundabouts: from halfway along way 3796's edge 908-42794 (the link road
-    into Kreisel Rheindamm, way 2963) to halfway along way 2965's first edge
-    is exit 1; from 47.1327310,9.5129031 (on the ring, between nodes 33498
-    and 33499) to halfway along way 3803 is exit 2; both exit angles lie in
-    0..359 (the rings turn anticlockwise)."""
+  - roundabouts: 146 routes (python random, fixed seed) between points
+    halfway along road edges, 126 from a random edge to an edge sharing a
+    node with a ring edge (swapped for half) and 20 starting on a ring edge;
+    the rings are the ways tagged junction=roundabout. For each roundabout
+    item the ring items give the ring nodes passed (their end nodes; from a
+    start on the ring, from the first item's end), and the exit number is
+    the number of those nodes where another way leaves that a car may drive
+    away from the ring by its oneway and access tags; every exit angle lies
+    in 0..359 (the rings turn anticlockwise). Named: from halfway along way
+    3796's edge 908-42794 (the link road into Kreisel Rheindamm, way 2963)
+    to halfway along way 2965's first edge is exit 1; from
+    47.1327310,9.5129031 (on the ring, between nodes 33498 and 33499) to
+    halfway along way 3803 is exit 2."""
 import math
+import os
 import random
 import subprocess
 import sys
+import tempfile
 
 import osm_census
 import osm_graph
@@ -25,6 +35,8 @@ import sample
 
 DEPARTURES = 60
 ALONG = 25.0
+TO_RINGS = 126
+FROM_RINGS = 20
 
 
 def polylines():
@@ -77,18 +89,33 @@ def bearing(a, b):
     return math.degrees(math.atan2(dx, b[1] - a[1]))
 
 
-def plan_items(places):
-    """[(key, metres, kind, a)] of the route's items; None without route."""
-    run = subprocess.run([sample.TOOL, "route", "plan", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--items"] +
-                         list(places), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if run.returncode != 0:
-        return None
+def items_of(text):
+    """[(edge key, direction, metres, kind, a)] of a route's "item" lines."""
     items = []
-    for line in run.stdout.decode().splitlines():
+    for line in text.splitlines():
         if line.startswith("item "):
             w = line.split()
             items.append((w[3].rsplit(":", 1)[0], int(w[3].rsplit(":", 1)[1]), int(w[4]), int(w[6]), int(w[7])))
     return items
+
+
+def plan_items(places):
+    """The items of the route through `places`; None without route."""
+    run = subprocess.run([sample.TOOL, "route", "plan", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--items"] +
+                         list(places), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return items_of(run.stdout.decode()) if run.returncode == 0 else None
+
+
+def plan_table(pairs):
+    """The items of each route of the "FROM TO" pairs, in one run."""
+    with tempfile.NamedTemporaryFile("w", suffix=".pairs", delete=False) as f:
+        f.write("".join("%s %s\n" % pair for pair in pairs))
+    try:
+        run = subprocess.run([sample.TOOL, "route", "plan", "--atlas", sample.ATLAS, "--style", sample.STYLE,
+                              "--items", "--pairs", f.name], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    finally:
+        os.unlink(f.name)
+    return [items_of(route) for route in run.stdout.decode().split("end\n")[:len(pairs)]]
 
 
 def travelled(lines, ids, edge, direction):
@@ -128,6 +155,61 @@ def first_turn_failures(lines, ids):
     return failures
 
 
+def exits_passed(oracle, ids, rings, items, k):
+    """Python's count for the roundabout item `k` of a route."""
+    ring_items = []
+    on_ring = [oracle.edges[ids[edge]]["way"] in rings for edge, *_ in items]
+    # The ring follows the item, or connectors after it, or the route starts on it.
+    start = on_ring.index(True, k) if True in on_ring[k:] else len(items)
+    for edge, direction, _, _, _ in items[start:]:
+        if oracle.edges[ids[edge]]["way"] not in rings:
+            break
+        ring_items.append((ids[edge], direction))
+    count = 0
+    for ident, direction in ring_items:
+        node = oracle.end((ident, direction))
+        if any(oracle.edges[i]["way"] not in rings and oracle.edges[i]["fields"]["direction"] in (2, d)
+               for i, d in oracle.leaving[node]):
+            count += 1
+    return count
+
+
+def random_roundabout_failures(lines, ids):
+    failures = []
+    oracle = osm_graph.CarGraph(sample.OSM)
+    rings = {str(w) for w, tags in oracle.tags.items() if tags.get("junction") == "roundabout"}
+    known = {ident for ident in ids.values() if ident in oracle.edges}
+    ring_edges = sorted(i for i in known if oracle.edges[i]["way"] in rings)
+    ring_nodes = {n for i in ring_edges for n in oracle.edges[i]["ends"]}
+    roads = sorted(i for i in known if oracle.edges[i]["fields"]["direction"] != 3)
+    near = sorted(i for i in roads if i not in ring_edges and set(oracle.edges[i]["ends"]) & ring_nodes)
+    rng = random.Random(2963)
+    middle = lambda ident: degrees(halfway(lines[ident]))  # noqa: E731
+    pairs = []
+    for n in range(TO_RINGS):
+        pair = (middle(rng.choice(roads)), middle(rng.choice(near)))
+        pairs.append(pair[::-1] if n % 2 else pair)
+    pairs += [(middle(rng.choice(ring_edges)), middle(rng.choice(roads))) for _ in range(FROM_RINGS)]
+    counted = 0
+    for pair, items in zip(pairs, plan_table(pairs)):
+        if any(edge not in ids for edge, *_ in items):
+            continue
+        for k, (_, _, _, kind, word) in enumerate(items):
+            if kind != 5:
+                continue
+            counted += 1
+            count = exits_passed(oracle, ids, rings, items, k)
+            angle = word >> 16
+            if word & 0xFF != count or angle > 359:
+                failures.append("%s -> %s: exit %d at %d, python counts %d" % (pair[0], pair[1], word & 0xFF,
+                                                                              angle - 65536 if angle > 359 else angle,
+                                                                              count))
+    print("%d roundabouts counted" % counted)
+    if counted < len(pairs) // 2:
+        failures.append("only %d roundabouts in %d routes" % (counted, len(pairs)))
+    return failures
+
+
 def roundabout_failures(lines, ids):
     failures = []
     by_way = {}
@@ -150,7 +232,8 @@ def roundabout_failures(lines, ids):
 def main():
     lines = polylines()
     ids = edge_ids()
-    failures = roundabout_failures(lines, ids) + first_turn_failures(lines, ids)
+    failures = roundabout_failures(lines, ids) + random_roundabout_failures(lines, ids) + \
+        first_turn_failures(lines, ids)
     for line in failures:
         print(line)
     print("%d failures" % len(failures))
