@@ -54,6 +54,18 @@ bool Logger::openFile(const std::u16string& path) {
   return stream_ != nullptr;
 }
 
+void Logger::useStandardError() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stream_ != nullptr && stream_ != stderr) std::fclose(stream_);
+  stream_ = stderr;
+  descriptor_.store(fileno(stderr), std::memory_order_release);
+}
+
+bool Logger::writesToStandardError() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stream_ == stderr;
+}
+
 void Logger::close() {
   std::lock_guard<std::mutex> lock(mutex_);
   descriptor_.store(-1, std::memory_order_release);

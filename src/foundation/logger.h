@@ -31,6 +31,12 @@ class Logger {
   // writing, truncating it. True when open; after a failure the logger holds
   // no stream and every later line is dropped.
   bool openFile(const std::u16string& path);
+  // Closes the current file and writes every later line to standard error:
+  // what a program does when its log file cannot be opened, so that its
+  // failures are still seen.
+  void useStandardError();
+  // True while lines go to standard error.
+  bool writesToStandardError();
 
   // Formats `format` (wide, Windows conventions) and writes one line with
   // `tag`. False when there is no stream. Never throws.

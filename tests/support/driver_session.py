@@ -66,12 +66,12 @@ class DriverSession:
 class SocketDriver:
     """The session's program driven line by line through AMBREL_TEST_SOCKET."""
 
-    def __init__(self, session, args=(), **env):
+    def __init__(self, session, args=(), preexec_fn=None, **env):
         self.path = session.path("runtime/driver.sock")
         self.process = subprocess.Popen([session.program, *args],
                                         env=session.env(AMBREL_TEST_SOCKET=self.path, **env),
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                        cwd=session.folder)
+                                        cwd=session.folder, preexec_fn=preexec_fn)
         if not wait_for(lambda: os.path.exists(self.path) or self.process.poll() is not None):
             raise RuntimeError("the program did not open its driver socket")
         if self.process.poll() is not None:

@@ -107,6 +107,12 @@ bool startDisplay() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A hang-up closes the program as a termination does, unless the
+    // program was started to ignore it (nohup).
+    struct sigaction hangUp {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN) {
+      sigaction(SIGHUP, &action, nullptr);
+    }
   }
   guiDefaultFont();
   g_backend = backend.release();  // lives as long as the process

@@ -40,9 +40,10 @@
 namespace platform {
 
 // Starts the back end for the calling thread (which becomes the GUI
-// thread), the driver and the clock, and makes SIGTERM and SIGINT post
-// kWmClose to the main window. Call once before creating windows. False,
-// with the reason on standard error, when the back end cannot start.
+// thread), the driver and the clock, and makes SIGTERM, SIGINT and SIGHUP
+// (unless started ignored) post kWmClose to the main window. Call once
+// before creating windows. False, with the reason on standard error, when
+// the back end cannot start or SDL reaches only a driver that shows nothing.
 bool startDisplay();
 
 // Lets a user choose a file of `folder` whose name ends in `filter` (empty:
