@@ -148,7 +148,7 @@ std::string handleText(WindowHandle w) { return std::to_string(static_cast<uint6
 void dumpWindow(std::ostringstream& out, WindowHandle w, WindowHandle focus) {
   Rect r = windowRect(w);
   std::string text = utf16ToUtf8(windowText(w));
-  if (isPasswordEdit(w)) text.assign(windowText(w).size(), '*');
+  if (isPasswordEdit(w)) text.assign(characterCount(windowText(w)), '*');
   out << "{\"handle\":" << handleText(w) << ",\"class\":" << jsonString(utf16ToUtf8(windowClassName(w)))
       << ",\"id\":" << dialogControlId(w) << ",\"text\":" << jsonString(text) << ",\"rect\":["
       << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << "],\"visible\":"
