@@ -30,6 +30,7 @@ struct ThreadQueue {
 thread_local ThreadQueue t_threadQueue;
 
 std::atomic<void (*)()> g_minimizeHandler{nullptr};
+std::atomic<void (*)()> g_restoreHandler{nullptr};
 
 const std::shared_ptr<MessageQueue>& currentQueue() {
   if (!t_threadQueue.queue) t_threadQueue.queue = std::make_shared<MessageQueue>();
@@ -486,11 +487,18 @@ bool showWindow(WindowHandle handle, int command) {
   if (command == kSwMinimize && handle == mainWindow()) {
     if (void (*handler)() = g_minimizeHandler.load()) handler();
   }
+  // Whatever the window's own flags say: the display's window may have been
+  // minimised by its user, behind the program's back.
+  if (command == kSwRestore && handle == mainWindow()) {
+    if (void (*handler)() = g_restoreHandler.load()) handler();
+  }
   if (topLevel && nowVisible && !wasVisible && command != kSwMinimize) setActiveWindow(handle);
   return wasVisible;
 }
 
 void setMinimizeHandler(void (*handler)()) { g_minimizeHandler.store(handler); }
+
+void setRestoreHandler(void (*handler)()) { g_restoreHandler.store(handler); }
 
 bool enableWindow(WindowHandle handle, bool enable) {
   bool wasDisabled;

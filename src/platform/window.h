@@ -307,10 +307,13 @@ class DeferredPositions {
 };
 
 // Shows, hides, minimises or restores; answers whether it was visible
-// before. kSwMinimize of the main window minimises the display's window.
+// before. kSwMinimize of the main window minimises the display's window,
+// kSwRestore of it restores, maps, raises and activates the display's window.
 bool showWindow(WindowHandle window, int command);
 // What kSwMinimize of the main window calls (the display back end's).
 void setMinimizeHandler(void (*handler)());
+// What kSwRestore of the main window calls (the display back end's).
+void setRestoreHandler(void (*handler)());
 // Enables or disables (kWmEnable); answers whether it was disabled before.
 // Disabling the focus window or a parent of it takes the focus away.
 bool enableWindow(WindowHandle window, bool enable);

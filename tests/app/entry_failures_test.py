@@ -9,6 +9,7 @@ import signal
 import time
 import unittest
 
+from driver_session import dead_display
 from entry_session import PROMPT_SECONDS, Session, read_lines, texts
 
 HARD_CRASH = re.compile(r"^ERR (\d{4}/\d\d/\d\d \d\d:\d\d:\d\d) __except-ion handling \(hard crash\)$")
@@ -66,6 +67,23 @@ class FailuresTest(unittest.TestCase):
     def test_a_clean_run_writes_nothing_to_standard_error(self):
         done = self.session.run(["--log=" + self.log])
         self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+
+class DeadDisplayTest(unittest.TestCase):
+    def setUp(self):
+        self.session = Session()
+
+    def tearDown(self):
+        self.session.close()
+
+    def test_a_display_that_shows_nothing_ends_the_start(self):
+        display = dead_display()
+        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "gui", "xvfb_leaks.supp")
+        done = self.session.run(["--log=" + os.path.join(self.session.logs, "t.log")], AMBREL_VIDEO="",
+                                WAYLAND_DISPLAY="", DISPLAY=display, LSAN_OPTIONS="suppressions=" + supp)
+        self.assertEqual(done.returncode, 255, done.stderr)
+        self.assertIn("AMBREL_VIDEO=headless", done.stderr)
+        self.assertEqual(done.stderr.count("exception: cannot start the display'"), 1, done.stderr)
 
 
 class UnopenableLogTest(unittest.TestCase):

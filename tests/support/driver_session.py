@@ -26,6 +26,14 @@ def wait_for(predicate, seconds=10):
     return predicate()
 
 
+def dead_display():
+    """A display name no X server serves: neither its socket nor its lock."""
+    for n in range(90, 400):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return ":%d" % n
+    raise RuntimeError("no free display number")
+
+
 class DriverSession:
     def __init__(self, program):
         self.program = program

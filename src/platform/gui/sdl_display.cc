@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -22,7 +24,25 @@ SDL_Window* g_window = nullptr;
 uint32_t virtualKeyOf(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint32_t>(key - SDLK_a + 'A');
   if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint32_t>(key);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return kVkF1 + static_cast<uint32_t>(key - SDLK_F1);
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return kVkNumpad0 + 1 + static_cast<uint32_t>(key - SDLK_KP_1);
   switch (key) {
+    case SDLK_KP_0: return kVkNumpad0;
+    case SDLK_KP_MULTIPLY: return kVkMultiply;
+    case SDLK_KP_PLUS: return kVkAdd;
+    case SDLK_KP_MINUS: return kVkSubtract;
+    case SDLK_KP_PERIOD: return kVkDecimal;
+    case SDLK_KP_DIVIDE: return kVkDivide;
+    case SDLK_PAGEUP: return kVkPrior;
+    case SDLK_PAGEDOWN: return kVkNext;
+    case SDLK_INSERT: return kVkInsert;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return kVkShift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return kVkControl;
+    case SDLK_LALT: case SDLK_RALT: return kVkMenu;
+    case SDLK_EQUALS: return kVkOemPlus;
+    case SDLK_COMMA: return kVkOemComma;
+    case SDLK_MINUS: return kVkOemMinus;
+    case SDLK_PERIOD: return kVkOemPeriod;
     case SDLK_RETURN: case SDLK_KP_ENTER: return kVkReturn;
     case SDLK_BACKSPACE: return kVkBack;
     case SDLK_TAB: return kVkTab;
@@ -54,15 +74,48 @@ void setProgramIcon(SDL_Window* window) {
   SDL_FreeSurface(surface);
 }
 
+// Drivers SDL falls back to that show nothing to anyone.
+bool showsNothing(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+// Tells the user why no window opens, and how to run without one.
+void reportNoDisplay(const std::string& reason) {
+  const char* display = std::getenv("DISPLAY");
+  std::fprintf(stderr,
+               "Cannot open a window on the display DISPLAY=\"%s\": %s. "
+               "Start the program with AMBREL_VIDEO=headless to run without one.\n",
+               display != nullptr ? display : "", reason.c_str());
+  std::fflush(stderr);
+}
+
 void minimizeDisplay() {
   if (g_window != nullptr) SDL_MinimizeWindow(g_window);
+}
+
+// Brings the window back from the task bar or icon. Each call acts only
+// while SDL's own flags say so (minimised or maximised; hidden), and window
+// managers do not always report a minimise or a restore, so all are asked
+// every time.
+void restoreDisplay() {
+  if (g_window == nullptr) return;
+  SDL_RestoreWindow(g_window);
+  SDL_ShowWindow(g_window);
+  SDL_RaiseWindow(g_window);
 }
 
 class SdlBackend : public DisplayBackend {
  public:
   bool open() override {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+      reportNoDisplay(std::string("SDL: ") + SDL_GetError());
+      return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (showsNothing(driver)) {
+      reportNoDisplay(std::string("SDL reaches only its video driver \"") + (driver ? driver : "none") +
+                      "\", which shows nothing");
+      SDL_Quit();
       return false;
     }
     g_wakeEvent = SDL_RegisterEvents(1);
@@ -77,6 +130,7 @@ class SdlBackend : public DisplayBackend {
     setProgramIcon(g_window);
     SDL_StartTextInput();
     setMinimizeHandler(minimizeDisplay);
+    setRestoreHandler(restoreDisplay);
     return true;
   }
   bool headless() const override { return false; }
