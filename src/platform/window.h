@@ -369,10 +369,14 @@ int systemMetric(int index);
 // AMBREL_DPI, default 96.
 int screenDpi();
 
+// The display shows the cursor set (through the cursor handler) and rings
+// its bell on a beep (through the beep handler); both are counted for tests.
 void setCursor(Cursor cursor);
 Cursor currentCursor();
 void messageBeep(unsigned type);
 int beepCount();
+void setCursorHandler(void (*handler)(Cursor cursor));
+void setBeepHandler(void (*handler)());
 
 }  // namespace platform
 

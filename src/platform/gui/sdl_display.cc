@@ -2,15 +2,19 @@
 // frame 1:1 through its window surface.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "platform/dc.h"
 #include "platform/gui/display_backend.h"
+#include "platform/gui/sdl_x11.h"
 #include "platform/gui/skin_library.h"
+#include "platform/gui/test_driver.h"
 #include "platform/user_folders.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
@@ -18,7 +22,6 @@
 namespace platform {
 namespace {
 
-Uint32 g_wakeEvent = 0;
 SDL_Window* g_window = nullptr;
 
 uint32_t virtualKeyOf(SDL_Keycode key) {
@@ -104,6 +107,15 @@ void restoreDisplay() {
   SDL_RaiseWindow(g_window);
 }
 
+void showCursor(Cursor cursor) {
+  static SDL_Cursor* const arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  static SDL_Cursor* const wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  SDL_Cursor* shown = cursor == Cursor::kWait ? wait : arrow;
+  if (shown != nullptr) SDL_SetCursor(shown);
+}
+
+void ringBell() { ringX11Bell(g_window); }
+
 class SdlBackend : public DisplayBackend {
  public:
   bool open() override {
@@ -118,7 +130,6 @@ class SdlBackend : public DisplayBackend {
       SDL_Quit();
       return false;
     }
-    g_wakeEvent = SDL_RegisterEvents(1);
     // The click that focuses the window is input like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     g_window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -131,31 +142,41 @@ class SdlBackend : public DisplayBackend {
     SDL_StartTextInput();
     setMinimizeHandler(minimizeDisplay);
     setRestoreHandler(restoreDisplay);
+    setCursorHandler(showCursor);
+    setBeepHandler(ringBell);
+    displayFd_ = x11ConnectionDescriptor(g_window);
     return true;
   }
   bool headless() const override { return false; }
 
-  void wake() override {
-    PollBackend::wake();
-    SDL_Event e{};
-    e.type = g_wakeEvent;
-    SDL_PushEvent(&e);
-  }
-
+  // Sleeps until input, a descriptor of ours, a wake-up or the time-out
+  // (the next timer's or the driver's). SDL's queue is emptied first, and
+  // only then the X connection is watched: Xlib may hold events it has
+  // already read, which no descriptor would announce.
   void wait(uint32_t timeoutMilliseconds) override {
-    uint32_t start = SDL_GetTicks();
+    if (driver() != nullptr) timeoutMilliseconds = std::min(timeoutMilliseconds, driver()->timeoutHint());
+    const uint32_t start = SDL_GetTicks();
     for (;;) {
+      // Presenting may itself have Xlib read events, so SDL is asked after.
       present();
       SDL_Event e;
-      // Short slices so the descriptors are served too.
-      if (SDL_WaitEventTimeout(&e, 10) != 0) {
-        bool woke = handle(e);
-        while (SDL_PollEvent(&e) != 0) woke = handle(e) || woke;
-        if (woke) return;
+      bool woke = false;
+      while (SDL_PollEvent(&e) != 0) woke = handle(e) || woke;
+      if (woke) return;
+      if (exposed_) {
+        exposed_ = false;
+        continue;
       }
-      if (pollDescriptors(0)) return;
-      if (timeoutMilliseconds != kWaitForever && SDL_GetTicks() - start >= timeoutMilliseconds) return;
-      if (!queueIdle()) return;
+      int slice = -1;
+      if (timeoutMilliseconds != kWaitForever) {
+        uint32_t spent = SDL_GetTicks() - start;
+        if (spent >= timeoutMilliseconds) return;
+        slice = static_cast<int>(std::min<uint32_t>(timeoutMilliseconds - spent, 1u << 30));
+      }
+      // Without the connection's descriptor (not X11), SDL is asked again
+      // every few milliseconds.
+      if (displayFd_ < 0 && (slice < 0 || slice > kSliceWithoutDescriptor)) slice = kSliceWithoutDescriptor;
+      if (pollDescriptors(slice)) return;
     }
   }
 
@@ -246,7 +267,10 @@ class SdlBackend : public DisplayBackend {
           if (target != kNoWindow) sendMessage(target, kWmActivate, kWaActive, 0);
           return true;
         }
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) shown_ = 0;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          shown_ = 0;
+          exposed_ = true;
+        }
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           postMessage(mainWindow(), kWmClose, 0, 0);
           return true;
@@ -256,12 +280,27 @@ class SdlBackend : public DisplayBackend {
         postMessage(mainWindow(), kWmClose, 0, 0);
         return true;
       default:
-        return e.type == g_wakeEvent;
+        return false;
     }
   }
 
+  std::vector<int> descriptors() override {
+    std::vector<int> fds = DisplayBackend::descriptors();
+    if (displayFd_ >= 0) fds.push_back(displayFd_);
+    return fds;
+  }
+
+  void readable(int fd) override {
+    // The X connection's events are read by SDL on the next round.
+    if (fd != displayFd_) DisplayBackend::readable(fd);
+  }
+
+  static constexpr int kSliceWithoutDescriptor = 10;
+
   std::string title_ = "\x01";
   uint64_t shown_ = 0;
+  int displayFd_ = -1;
+  bool exposed_ = false;  // the frame must be shown again before sleeping
 };
 
 }  // namespace
