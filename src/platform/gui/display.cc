@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/gui/display_backend.h"
 #include "platform/gui/file_chooser.h"
 #include "platform/gui/fonts.h"
+#include "platform/gui/message_dialog.h"
 #include "platform/gui/test_driver.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -23,6 +25,7 @@ int g_signalPipe[2] = {-1, -1};
 namespace {
 
 DisplayBackend* g_backend = nullptr;
+std::thread::id g_guiThread;
 
 void onSignal(int) {
   char c = 1;
@@ -37,14 +40,6 @@ void drain(int fd) {
 }
 
 bool makePipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0; }
-
-int defaultAnswer(unsigned style) {
-  switch (style & 0xF) {
-    case kMbYesNo: return kIdNo;
-    case kMbOkCancel: return kIdCancel;
-    default: return kIdOk;
-  }
-}
 
 bool wantSdl() {
   const char* video = std::getenv("AMBREL_VIDEO");
@@ -89,7 +84,7 @@ int DisplayBackend::messageBox(const std::u16string& caption, const std::u16stri
   std::string line = "[" + utf16ToUtf8(caption) + "] " + utf16ToUtf8(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  return defaultAnswer(style);
+  return defaultBoxAnswer(style);
 }
 
 bool startDisplay() {
@@ -116,13 +111,18 @@ bool startDisplay() {
   }
   guiDefaultFont();
   g_backend = backend.release();  // lives as long as the process
+  g_guiThread = std::this_thread::get_id();
   setMessageBackend(g_backend);
   setMessageBoxHandler([](std::u16string_view caption, std::u16string_view text, unsigned style) {
-    int answer;
-    std::optional<int> given;
-    if (TestDriver* driver = g_backend->driver()) given = driver->takeBoxAnswer();
-    answer = given ? *given
-                   : g_backend->messageBox(std::u16string(caption), std::u16string(text), style);
+    TestDriver* driver = g_backend->driver();
+    std::optional<int> given = driver != nullptr ? driver->takeBoxAnswer() : std::nullopt;
+    // The box is a dialog of the GUI thread's; elsewhere, and headless
+    // unless the driver asked for it, it is a line on standard error.
+    bool ownDialog = std::this_thread::get_id() == g_guiThread &&
+                     (!g_backend->headless() || (driver != nullptr && driver->takeShowNext("box")));
+    int answer = given      ? *given
+                 : ownDialog ? showMessageDialog(caption, text, style)
+                             : g_backend->messageBox(std::u16string(caption), std::u16string(text), style);
     if (TestDriver* driver = g_backend->driver()) {
       driver->noteBox(utf16ToUtf8(caption), utf16ToUtf8(text), answer);
     }

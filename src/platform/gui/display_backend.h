@@ -26,8 +26,9 @@ class DisplayBackend : public PollBackend {
   // Back-end specifics: SDL shows frames and reads its events.
   virtual bool open() { return true; }
   virtual bool headless() const { return true; }
-  virtual int messageBox(const std::u16string& caption, const std::u16string& text,
-                         unsigned style);
+  // A box as a line "[caption] text" on standard error, answered with the
+  // style's default: headless, and off the GUI thread.
+  int messageBox(const std::u16string& caption, const std::u16string& text, unsigned style);
 
  protected:
   std::vector<int> descriptors() override;

@@ -180,29 +180,6 @@ class SdlBackend : public DisplayBackend {
     }
   }
 
-  int messageBox(const std::u16string& caption, const std::u16string& text,
-                 unsigned style) override {
-    std::string title = utf16ToUtf8(caption), message = utf16ToUtf8(text);
-    SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, "Yes"},
-                                        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 7, "No"}};
-    SDL_MessageBoxButtonData okCancel[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-                                           {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
-    SDL_MessageBoxData data{};
-    data.window = g_window;
-    data.title = title.c_str();
-    data.message = message.c_str();
-    switch (style & 0xF) {
-      case 0x4: data.numbuttons = 2; data.buttons = yesNo; break;
-      case 0x1: data.numbuttons = 2; data.buttons = okCancel; break;
-      default: data.numbuttons = 1; data.buttons = okCancel; break;
-    }
-    int answer = 0;
-    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) {
-      return DisplayBackend::messageBox(caption, text, style);
-    }
-    return answer;
-  }
-
  private:
   void present() {
     WindowHandle main = mainWindow();
