@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -53,15 +54,17 @@ bool wantSdl() {
 
 bool DisplayBackend::idle() { return driver_ != nullptr && driver_->step(); }
 
-void DisplayBackend::wait(uint32_t timeoutMilliseconds) {
+uint32_t DisplayBackend::limitWait(uint32_t timeoutMilliseconds) const {
   if (driver_ != nullptr) timeoutMilliseconds = std::min(timeoutMilliseconds, driver_->timeoutHint());
-  PollBackend::wait(timeoutMilliseconds);
+  return std::min(timeoutMilliseconds, millisecondsToRaiseDeadline());
 }
+
+void DisplayBackend::wait(uint32_t timeoutMilliseconds) { PollBackend::wait(limitWait(timeoutMilliseconds)); }
 
 std::vector<int> DisplayBackend::descriptors() {
   std::vector<int> fds;
   if (g_signalPipe[0] >= 0) fds.push_back(g_signalPipe[0]);
-  if (raiseListener() >= 0) fds.push_back(raiseListener());
+  for (int fd : raiseDescriptors()) fds.push_back(fd);
   if (driver_ != nullptr) {
     for (int fd : driver_->descriptors()) fds.push_back(fd);
   }
@@ -72,8 +75,11 @@ void DisplayBackend::readable(int fd) {
   if (fd == g_signalPipe[0]) {
     drain(fd);
     postMessage(mainWindow(), kWmClose, 0, 0);
-  } else if (fd == raiseListener()) {
-    serveRaiseRequests();
+    return;
+  }
+  std::vector<int> raise = raiseDescriptors();
+  if (std::find(raise.begin(), raise.end(), fd) != raise.end()) {
+    serveRaiseDescriptor(fd);
   } else if (driver_ != nullptr) {
     driver_->readable(fd);
   }

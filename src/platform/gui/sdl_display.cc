@@ -14,7 +14,6 @@
 #include "platform/gui/display_backend.h"
 #include "platform/gui/sdl_x11.h"
 #include "platform/gui/skin_library.h"
-#include "platform/gui/test_driver.h"
 #include "platform/user_folders.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
@@ -154,7 +153,7 @@ class SdlBackend : public DisplayBackend {
   // only then the X connection is watched: Xlib may hold events it has
   // already read, which no descriptor would announce.
   void wait(uint32_t timeoutMilliseconds) override {
-    if (driver() != nullptr) timeoutMilliseconds = std::min(timeoutMilliseconds, driver()->timeoutHint());
+    timeoutMilliseconds = limitWait(timeoutMilliseconds);
     const uint32_t start = SDL_GetTicks();
     for (;;) {
       // Presenting may itself have Xlib read events, so SDL is asked after.

@@ -2,6 +2,7 @@
 message boxes and the file chooser answered by the driver; the driver's
 socket."""
 import os
+import socket
 import stat
 import subprocess
 import time
@@ -37,6 +38,29 @@ class InstancesTest(unittest.TestCase):
         finally:
             log, status = driver.finish()
         self.assertEqual((log[-1], status), ("DESTROY main", 0))
+
+    def test_silent_raise_clients_never_hold_the_window_up(self):
+        driver = SocketDriver(self.session)
+        silent = []
+        try:
+            self.assertEqual(driver.send("idle"), "ok")
+            for _ in range(5):
+                client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                client.connect(os.path.join(self.session.path("runtime"), "plat_demo.sock"))
+                silent.append(client)
+            started = time.monotonic()
+            self.assertEqual(driver.send("idle"), "ok")
+            self.assertLess(time.monotonic() - started, 0.5)
+            second = subprocess.run([DEMO], env=self.session.env(), capture_output=True, text=True, timeout=10)
+            self.assertEqual(second.stdout.strip(), "raised=1")
+            # Dropped after their second of silence: the connection ends.
+            silent[0].settimeout(5)
+            self.assertIn(silent[0].recv(16), (b"err\n", b""))
+        finally:
+            for client in silent:
+                client.close()
+            log, status = driver.finish()
+        self.assertEqual(status, 0)
 
     def test_nobody_to_raise_answers_at_once(self):
         # A lock held without a serving loop: the raise fails and says so.
