@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/log_line.h"
 
 class Logger {
  public:
@@ -49,7 +50,7 @@ class Logger {
   // from a signal handler, for the last line a crash writes itself.
   int descriptor() const noexcept { return descriptor_.load(std::memory_order_acquire); }
 
-  static constexpr size_t kTextLimit = 1024;
+  static constexpr size_t kTextLimit = platform::kLogTextLimit;
 
  private:
   std::mutex mutex_;
@@ -58,11 +59,7 @@ class Logger {
   static_assert(std::atomic<int>::is_always_lock_free);
 };
 
-// Appends the finished UTF-8 line for `tag`, `time` and the formatted `text`
-// to `out`: the text cut at kTextLimit characters plus "...", then a line
-// feed unless it ends in one.
-void formatLogLine(const char* tag, const platform::CalendarTime& time,
-                   std::u16string_view text, std::string& out);
+using platform::formatLogLine;
 
 // An "ERR" line. With `show` set the text is then shown in a Yes/No box
 // titled "Error": Yes ends the process (exit code 0); any other answer

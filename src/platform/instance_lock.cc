@@ -100,6 +100,8 @@ std::string InstanceLock::pathFor(std::string_view name) {
 }
 
 InstanceLock::InstanceLock(std::string_view name) {
+  // Without a safe runtime folder the program runs without the lock.
+  if (runtimeFolder().empty()) return;
   // The folder may be shared with other users (/tmp): never follow a link
   // planted there, and keep the file private. Close-on-exec keeps programs
   // we start from inheriting the lock.
@@ -150,6 +152,7 @@ InstanceLock::~InstanceLock() {
 
 bool requestRaise(std::string_view lockName, std::u16string_view className,
                   std::u16string_view title) {
+  if (runtimeFolder().empty()) return false;
   sockaddr_un address;
   if (!fillAddress(socketPathFor(lockName), address)) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

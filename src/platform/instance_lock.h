@@ -1,12 +1,12 @@
 // The single-instance lock: an exclusive advisory lock (flock) on the file
-// "<name>.lock" in $XDG_RUNTIME_DIR, else in the temporary folder
-// (platform/file_io.h). The lock lasts as long as the object, and ends with the
-// process at the latest, however it ends.
+// "<name>.lock" in the runtime folder (platform/file_io.h; without a safe
+// one there is no lock). The lock lasts as long as the object, and ends
+// with the process at the latest, however it ends.
 //
 // The holder also listens on the Unix socket "<name>.sock" beside the lock
 // file (mode 0600, peers of the same user only) so that a second instance
 // can have its main window raised (requestRaise); the display's message loop
-// serves it (serveRaiseRequests).
+// serves it (raiseDescriptors).
 #ifndef AMBREL_PLATFORM_INSTANCE_LOCK_H_
 #define AMBREL_PLATFORM_INSTANCE_LOCK_H_
 
