@@ -2,10 +2,42 @@
 matching file in pages that fit the screen, two filters, the keys and
 buttons reaching every row. Oracle: python's own listing of the folder."""
 import os
+import shutil
+import subprocess
+import sys
 import tempfile
 import unittest
 
-from plat_demo_session import Session, SocketDriver, centre
+from plat_demo_session import DEMO, Session, SocketDriver, centre
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Runs inside xvfb-run: the demo chooses from its own program folder.
+INSIDE = r'''
+import os, subprocess, sys, time
+demo, folder = sys.argv[1], sys.argv[2]
+log = open(os.path.join(folder, "log.txt"), "w")
+p = subprocess.Popen([demo], stdout=log, stderr=subprocess.DEVNULL)
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=10).stdout
+def wait_for(prefix, limit=5):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        with open(os.path.join(folder, "log.txt")) as f:
+            if any(line.startswith(prefix) for line in f.read().splitlines()):
+                return True
+        time.sleep(0.05)
+    return False
+run("xdotool", "search", "--sync", "--name", "^plat_demo$")
+run("xdotool", "mousemove", "799", "479", "type", "o")
+print("TYPED", wait_for("CHAR 111"))
+time.sleep(0.5)
+run("import", "-window", "root", os.path.join(folder, "screen.png"))
+run("xdotool", "key", "End", "Return")
+print("OPENED", wait_for("OPEN "))
+p.terminate()
+print("STATUS", p.wait(timeout=10))
+'''
 
 FIRST_ROW = 100
 
@@ -133,6 +165,39 @@ class ChooserTest(unittest.TestCase):
                 l, t, r, b = child["rect"]
                 self.assertTrue(left <= l < r <= right and top <= t < b <= bottom, child)
         self.assertGreaterEqual(len(rows(chooser)), 3)
+
+
+    def test_the_sdl_window_shows_the_chooser_as_headless(self):
+        with tempfile.TemporaryDirectory() as folder:
+            program = os.path.join(folder, "program")
+            os.makedirs(program)
+            demo = shutil.copy(DEMO, program)
+            shutil.copy(os.path.join(os.path.dirname(DEMO), "dialogs.xml"), program)
+            for day in range(1, 16):
+                open(os.path.join(program, "gps-2407%02d-1200.nmea" % day), "w").close()
+            for name in ("runtime", "config"):
+                os.makedirs(os.path.join(folder, name), mode=0o700)
+            log, status, err = self.session.run(["show-next chooser", "char o",
+                                                 "snap " + os.path.join(folder, "snap.png"), "key 27"],
+                                                args=["--open-folder", program])
+            self.assertEqual(status, 0, err)
+            env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(folder, "runtime"),
+                       XDG_CONFIG_HOME=os.path.join(folder, "config"), AMBREL_CLOCK="real",
+                       LSAN_OPTIONS="suppressions=" + os.path.join(HERE, "xvfb_leaks.supp"))
+            for key in ("AMBREL_VIDEO", "AMBREL_TEST_SCRIPT", "AMBREL_TEST_SOCKET"):
+                env.pop(key, None)
+            done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
+                                   demo, folder], env=env, capture_output=True, text=True, timeout=90)
+            report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
+            self.assertEqual(report.get("TYPED"), "True", done.stderr)
+            compared = subprocess.run(["compare", "-metric", "AE", os.path.join(folder, "screen.png"),
+                                       os.path.join(folder, "snap.png"), "null:"], capture_output=True, text=True)
+            self.assertEqual(compared.stderr.strip(), "0")
+            self.assertEqual(report.get("OPENED"), "True")
+            with open(os.path.join(folder, "log.txt")) as f:
+                opened = [line for line in f.read().splitlines() if line.startswith("OPEN ")]
+            self.assertEqual(opened, ["OPEN " + os.path.join(program, "gps-240715-1200.nmea")])
+            self.assertEqual(report.get("STATUS"), "0")
 
 
 if __name__ == "__main__":
