@@ -12,8 +12,10 @@ all: build
 setup:
 	@bash scripts/setup
 
+# The test tree builds what `make test` runs: the benchmarks live in the
+# Release tree of `make bench`.
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Asan >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Asan -DAMBREL_BENCHMARKS=OFF >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -52,8 +52,38 @@ function(ambrel_test name)
     AMBREL_TEST_PICTURE_DIR="${AMBREL_PICTURE_DIR}"
     AMBREL_DEV_TOOL="$<TARGET_FILE:ambrel-dev>")
   add_dependencies(${name}_tests ambrel-dev)
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+  # The test code itself is built without optimisation (still under the
+  # sanitizers): it is compiled far more than it runs, while the libraries
+  # under test keep the build type's -O1.
+  if(CMAKE_BUILD_TYPE STREQUAL "Asan")
+    target_compile_options(${name}_tests PRIVATE -O0)
+  endif()
+  _ambrel_add_suites(${name}_tests "${name}.")
+endfunction()
+
+# _ambrel_add_suites(<target> <prefix>)
+# Registers one CTest entry per GoogleTest suite of <target>, named
+# <prefix><suite>; the suites are listed after each link (GTestSuites.cmake).
+function(_ambrel_add_suites target prefix)
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}"
+      -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+      -D "TEST_PREFIX=${prefix}"
+      -D "TEST_ENVIRONMENT=ASAN_OPTIONS=detect_leaks=1"
+      -D "TEST_TIMEOUT=900"
+      -D "CTEST_FILE=${ctest_file}"
+      -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
+    BYPRODUCTS "${ctest_file}"
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS \"${ctest_file}\")\n"
+    "  include(\"${ctest_file}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # ambrel_python_tests(<glob> [TIMEOUT <seconds>] [ENV <name=value>...])

@@ -26,6 +26,9 @@ struct GpsFixRecord {
   uint32_t time;      // hour << 16 | minute << 8 | second (UTC)
   uint8_t satellites;
   uint8_t fix;  // 1 valid fix, 0 no fix
+
+  // Field by field: the padding bytes hold nothing and may differ.
+  bool operator==(const GpsFixRecord&) const = default;
 };
 
 static_assert(sizeof(GpsFixRecord) == 28, "the fix record travels whole in window messages");

@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -44,7 +43,7 @@ TmPoint<int> positionOf(const kanagom::usrObject& point) {
 }
 std::string typeOf(const kanagom::usrObject& point) { return point.attributeByName("type").valueString(""); }
 
-bool sameFix(const GpsFixRecord& a, const GpsFixRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameFix(const GpsFixRecord& a, const GpsFixRecord& b) { return a == b; }
 
 // A 6 x 8 grid (500 m north, 700 m east) and its guidance core; fixes come
 // one a second, 10 m apart at 36 km/h.

@@ -138,8 +138,7 @@ TEST_F(HistoryTest, WithNothingTheEmptyPoint) {
   vehicles::Vehicle* vehicle = truck(doc, true);
   GpsTrackPoint last = vehicle->lastPosition(true);
   GpsTrackPoint empty;
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&last.fix), 28),
-            std::string(reinterpret_cast<const char*>(&empty.fix), 28));
+  EXPECT_TRUE(last.fix == empty.fix);
   EXPECT_EQ(last.status, 0xAA);
   EXPECT_EQ(last.fix.date, 0xFFFFFFFFu);
 }
