@@ -13,6 +13,7 @@
 #include "app/EntryPoint.h"
 #include "app/MessageScreen.h"
 #include "app/ScreenMetrics.h"
+#include "app/SearchDatabase.h"
 #include "app/TranslatorRC.h"
 #include "app_core/TranslateCbk.h"
 #include "foundation/exception.h"
@@ -208,17 +209,11 @@ void ResourceContainer::loadServices() {
   searchConfig = new tie_deps::DbsConfig();
   {
     TranslateProxy proxy(*translator);
-    searchConfig->init(atlas->appSetting(u"dbs_config"), proxy, tie_deps::DbsConfig::standardWizardPurposes(),
-                       &atlas->importCategories());
+    initSearchConfig(*searchConfig, *atlas, proxy);
   }
-  databaseDriver = new tie_engine::driverTtr(*atlas, *atlas, true, true);
-  const std::u16string codebooks = atlas->appSetting(u"dbs_codebooks");
-  // An empty value would make the current folder the codebook folder.
-  if (!codebooks.empty()) databaseDriver->setCodebookFolder(filedriver::FilePath(codebooks).directory());
+  databaseDriver = createDatabaseDriver(*atlas).release();
   database = new tie::base();
-  // The code tables come before the relation files.
-  searchRelations = new tie_deps::SearchRelations(*searchConfig, *database);
-  database->registerDriver(*databaseDriver);
+  searchRelations = openSearchTables(*searchConfig, *database, *databaseDriver).release();
 
   unitConvertor = new nolt::UnitConvertor();
   unitConvertor->selectSystem(setting(*settingsDocument, u"/APP/unitsystem", u"") == u"metric"

@@ -1,5 +1,5 @@
 // map-view --atlas A --style S --settings F [--size WxH]
-//          [--zoom MODE[:PERCENT]]... [--centre x,y] [--save] --out F.png
+//          [--zoom MODE[:PERCENT]]... [--centre x,y] [--save] [--search] --out F.png
 //
 // Makes the atlas's start-up selection, builds the map view over a memory
 // canvas with the settings document F, sets the viewport (default 640 x 480,
@@ -7,27 +7,36 @@
 // --centre centres on a map-plane point, --zoom zooms with a mode of the
 // map view (100 takes the percent). Prints "centre X,Y", "scale S",
 // "level L" and "percent P", saves the view state into F with --save and
-// writes the frame.
+// writes the frame. --search draws as the program does: it opens the atlas's
+// search configuration and database, so that labels come from them, and
+// judges the screen large or not by the size, which picks the image set.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ScreenMetrics.h"
+#include "app/SearchDatabase.h"
+#include "app_core/TranslateCbk.h"
 #include "command.h"
 #include "foundation/exception.h"
 #include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
+#include "mapdata/DbsConfig.h"
+#include "mapdata/SearchRelations.h"
 #include "mapview/map_view.h"
 #include "platform/text_codec.h"
+#include "query/core/base.h"
 #include "render/canvas.h"
 #include "render/view_core.h"
+#include "storage/driver_ttr.h"
 
 namespace ambrel_dev {
 namespace {
 
 const char kUsage[] =
     "map-view --atlas A --style S --settings F [--size WxH] [--zoom MODE[:PERCENT]]... [--centre x,y] [--save] "
-    "--out F.png";
+    "[--search] --out F.png";
 
 struct Step {
   bool zoom = false;
@@ -44,6 +53,7 @@ struct ViewOptions {
   std::int32_t height = 480;
   std::vector<Step> steps;
   bool save = false;
+  bool search = false;
 };
 
 // "A<sep>B" as two whole numbers; with `optionalSecond` "A" alone too.
@@ -59,6 +69,10 @@ bool parseViewOptions(const Arguments& arguments, ViewOptions& o) {
     const std::string& a = arguments[i];
     if (a == "--save") {
       o.save = true;
+      continue;
+    }
+    if (a == "--search") {
+      o.search = true;
       continue;
     }
     if (i + 1 >= arguments.size()) return false;
@@ -95,8 +109,23 @@ int showView(const ViewOptions& o) {
     std::fprintf(stderr, "map-view: cannot read %s or %s\n", o.style.c_str(), o.settings.c_str());
     return 1;
   }
+  // The search side, when asked for: the driver outlives the base, which
+  // outlives the relations.
+  UntranslatedText translator;
+  tie_deps::DbsConfig config;
+  std::unique_ptr<tie_engine::driverTtr> files;
+  tie::base base;
+  std::unique_ptr<tie_deps::SearchRelations> codes;
+  if (o.search) {
+    korvane::setWorkAreaSize(o.width, o.height);
+    mapview::setLargeScreenTest(korvane::isLargeScreen);
+    korvane::initSearchConfig(config, atlas, translator);
+    files = korvane::createDatabaseDriver(atlas);
+    codes = korvane::openSearchTables(config, base, *files);
+  }
   ptolemaios::MemoryCanvas canvas;
-  std::unique_ptr<mapview::MapView> view = mapview::createMapView(atlas, *style, *settings, nullptr, nullptr, canvas);
+  std::unique_ptr<mapview::MapView> view = mapview::createMapView(
+      atlas, *style, *settings, o.search ? &config : nullptr, o.search ? &base : nullptr, canvas);
   view->setViewportSize(o.width, o.height);
   const TmPoint<int> missing{INT32_MAX, INT32_MAX};
   for (const Step& step : o.steps) {
@@ -111,7 +140,13 @@ int showView(const ViewOptions& o) {
   std::printf("centre %d,%d\nscale %d\nlevel %d\npercent %d\n", state.centreX, state.centreY, state.scale,
               view->currentLevel(), view->zoomPercent());
   if (o.save) view->saveViewState();
-  if (!canvas.writePng(o.out)) {
+  const bool written = canvas.writePng(o.out);
+  view.reset();
+  if (codes) {
+    codes.reset();
+    base.unregisterDriver(*files);
+  }
+  if (!written) {
     std::fprintf(stderr, "map-view: cannot write %s\n", o.out.c_str());
     return 1;
   }

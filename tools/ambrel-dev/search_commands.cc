@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SearchDatabase.h"
 #include "app_core/TranslateCbk.h"
 #include "command.h"
 #include "foundation/registry_settings.h"
@@ -107,12 +108,9 @@ struct SearchResources {
   explicit SearchResources(const std::string& atlasFile) : atlas(platform::utf8ToUtf16(atlasFile)) {
     atlas.setSelectionById(u"allmaps", 1);
     atlas.selectAll(AtlasSheet::kOn);
-    config.init(atlas.appSetting(u"dbs_config"), translator, tie_deps::DbsConfig::standardWizardPurposes(),
-                &atlas.importCategories());
-    files = std::make_unique<tie_engine::driverTtr>(atlas, atlas, true, true);
-    // The code tables come before the relation files.
-    codes = std::make_unique<tie_deps::SearchRelations>(config, base);
-    base.registerDriver(*files);
+    korvane::initSearchConfig(config, atlas, translator);
+    files = korvane::createDatabaseDriver(atlas);
+    codes = korvane::openSearchTables(config, base, *files);
   }
   ~SearchResources() {
     codes.reset();
