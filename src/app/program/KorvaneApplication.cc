@@ -16,7 +16,7 @@
 #include "foundation/logger.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
-#include "foundation/settings/rw_operator.h"
+#include "foundation/settings/rwb_operator.h"
 #include "foundation/site_log.h"
 #include "mapview/map_view.h"
 #include "platform/dc.h"
@@ -189,7 +189,7 @@ void KorvaneApplication::warnDrivers() {
   const std::u16string text =
       translator.translateId(kDriverWarningText) + u"\n\n" + translator.translateId(kWarnAgainText);
   if (showMessageScreen(*context_, kWarningCaptionText, text, kMessageYesNo) != kAnswerYes) return;
-  beacon::RWOperator(settings, u"/").setString(u"/APP/warn_drivers", u"no");
+  beacon::RWBOperator(settings, u"/").setString(u"/APP/warn_drivers", u"no");
   settings.save();
 }
 
@@ -217,6 +217,8 @@ KorvaneApplication::~KorvaneApplication() {
   keyBindings_.clear();
   if (hasSplash_) aurora_->removeSprite(splash_);
   aurora_.reset();
+  if (platform::isWindow(mainWindow_)) platform::destroyWindow(mainWindow_);
+  platform::unregisterClass(kMainWindowClass);
 }
 
 int KorvaneApplication::run() {

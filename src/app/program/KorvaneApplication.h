@@ -56,7 +56,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // the resource context's failures.
   explicit KorvaneApplication(const std::vector<std::string>& words);
   // Tears down in the order: coordinate proxy, map screen, command server,
-  // resource context, key map, drawing layer.
+  // resource context, key map, drawing layer; then the main window, if it
+  // still exists, and its class go.
   ~KorvaneApplication() override;
   KorvaneApplication(const KorvaneApplication&) = delete;
   KorvaneApplication& operator=(const KorvaneApplication&) = delete;
@@ -143,6 +144,10 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // "skinFolder", "version", "voiceFolder", "keyBindings": [[vk, action]]}.
   std::string dumpJson();
 
+ protected:
+  // The main menu is open: the map is not re-rendered until it closes.
+  bool menuOpen_ = false;
+
  private:
   struct ContextRelease {
     void operator()(ResourceContainer* context) const;
@@ -161,7 +166,6 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
 
   platform::WindowHandle mainWindow_ = platform::kNoWindow;
   platform::WindowHandle activeDialog_ = platform::kNoWindow;
-  bool menuOpen_ = false;
   bool startFailed_ = false;
   std::unique_ptr<platform::SkinLibrary> skinLibrary_;
   std::unique_ptr<Aurora> aurora_;
