@@ -8,9 +8,7 @@ import subprocess
 import time
 import unittest
 
-from ambrel_session import AMBREL, PROGRAM_DIR, SAMPLE, AmbrelSession, SocketDriver, default_settings
-
-RESOURCES = ["gfxVGA", "gfxQVGA", "icon", "localisation.strings", "localisation.qmm"]
+from ambrel_session import AMBREL, SAMPLE, AmbrelSession, SocketDriver, default_settings
 
 
 class FailuresTest(unittest.TestCase):
@@ -21,17 +19,7 @@ class FailuresTest(unittest.TestCase):
         self.session.close()
 
     def program_folder(self, atlas=os.path.join(SAMPLE, "atlas.xml"), leave_out=()):
-        folder = self.session.path("program")
-        os.makedirs(folder)
-        os.link(AMBREL, os.path.join(folder, "ambrel"))
-        for name in RESOURCES:
-            if name not in leave_out:
-                os.symlink(os.path.join(PROGRAM_DIR, name), os.path.join(folder, name))
-        with open(os.path.join(folder, "registry.ini"), "w") as f:
-            f.write("[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nmaps=allmaps\nmajor_ver=7\nminor_ver=1\n")
-            if atlas:
-                f.write("Atlas=%s\n" % atlas)
-        self.session.program = os.path.join(folder, "ambrel")
+        self.session.use_program_folder(atlas=atlas, leave_out=leave_out)
 
     def start(self, timeout=30):
         started = time.monotonic()

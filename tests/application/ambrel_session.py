@@ -18,6 +18,8 @@ PROGRAM_DIR = os.path.dirname(AMBREL)
 DEFAULT_SETTINGS = os.path.join(SAMPLE, "settings_def.xml")
 LINE_HEAD = re.compile(r"^(ERR|WRN|DMP) \d{4}/\d\d/\d\d \d\d:\d\d:\d\d ")
 SIZE = (800, 480)
+# What a program folder holds besides the program.
+RESOURCES = ["gfxVGA", "gfxQVGA", "icon", "localisation.strings", "localisation.qmm"]
 
 
 def default_settings(app_extra="<warn_drivers>no</warn_drivers>"):
@@ -33,6 +35,23 @@ class AmbrelSession(DriverSession):
 
     def env(self, **extra):
         return super().env(SDL_AUDIODRIVER="dummy", **extra)
+
+    def use_program_folder(self, atlas=os.path.join(SAMPLE, "atlas.xml"), leave_out=()):
+        """Runs the program from a folder of the session's own: a hard link
+        of it, links to its resources (less `leave_out`) and a registry
+        naming `atlas` (none: no "Atlas" value). Answers the folder."""
+        folder = self.path("program")
+        os.makedirs(folder)
+        os.link(AMBREL, os.path.join(folder, "ambrel"))
+        for name in RESOURCES:
+            if name not in leave_out:
+                os.symlink(os.path.join(PROGRAM_DIR, name), os.path.join(folder, name))
+        with open(os.path.join(folder, "registry.ini"), "w") as f:
+            f.write("[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nmaps=allmaps\nmajor_ver=7\nminor_ver=1\n")
+            if atlas:
+                f.write("Atlas=%s\n" % atlas)
+        self.program = os.path.join(folder, "ambrel")
+        return folder
 
     def write_settings(self, text=None):
         os.makedirs(self.user, exist_ok=True)
