@@ -136,6 +136,12 @@ class MapScreenTest(unittest.TestCase):
         self.assertIsNone(session.map_sprite(dump)["secondCopy"])
         self.assertFalse(dump["mapScreen"]["dragged"])
         self.assertEqual(dump["mapScreen"]["centre"], centre)
+        # Past the window's left edge the captured drag goes on (x < 0).
+        for line in ("down 100 240", "move -20 240"):
+            self.assertEqual(driver.send(line), "ok")
+        self.assertEqual(session.map_sprite(session.dump_now(driver))["secondCopy"], [-120, 0])
+        self.assertEqual(driver.send("up -20 240"), "ok")
+        self.assertEqual(session.dump_now(driver)["mapScreen"]["centre"], centre)
         # A press at (0, 0) is no press.
         for line in ("down 0 0", "move 50 20", "up 50 20"):
             self.assertEqual(driver.send(line), "ok")
