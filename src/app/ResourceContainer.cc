@@ -83,7 +83,8 @@ bool isLanguageId(const std::u16string& language) {
          language[1] <= u'z';
 }
 
-std::u16string setting(const beacon::Doc& document, std::u16string_view path, std::u16string_view defaultValue) {
+std::u16string documentValue(const beacon::Doc& document, std::u16string_view path,
+                             std::u16string_view defaultValue) {
   return beacon::ROperator(document, u"/").getStringOr(path, defaultValue, std::nothrow);
 }
 
@@ -136,7 +137,7 @@ ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& applic
 }
 
 void ResourceContainer::loadLanguage() {
-  std::u16string language = setting(*settingsDocument, u"/APP/language", u"locale_default");
+  std::u16string language = setting(u"/APP/language", u"locale_default");
   if (language == u"locale_default") language = systemLanguage();
   if (!isLanguageId(language)) {
     // Anything else would name a file of its own choosing.
@@ -185,7 +186,7 @@ void ResourceContainer::selectVoice() {
   if (voices.empty()) return;
   voiceFolder = filedriver::FilePath(voices.front()).directory();
   if (voices.size() == 1) return;
-  const std::u16string wanted = setting(*settingsDocument, u"/APP/sounds", u"locale_default");
+  const std::u16string wanted = setting(u"/APP/sounds", u"locale_default");
   for (const std::u16string& file : voices) {
     std::unique_ptr<beacon::Doc> voice = beacon::createDoc(1);
     try {
@@ -193,7 +194,7 @@ void ResourceContainer::selectVoice() {
     } catch (const nolt::exception&) {
       continue;
     }
-    if (setting(*voice, u"/id", u"") == wanted || setting(*voice, u"/lang", u"XX") == wanted) {
+    if (documentValue(*voice, u"/id", u"") == wanted || documentValue(*voice, u"/lang", u"XX") == wanted) {
       voiceFolder = filedriver::FilePath(file).directory();
       return;
     }
@@ -216,7 +217,7 @@ void ResourceContainer::loadServices() {
   searchRelations = openSearchTables(*searchConfig, *database, *databaseDriver).release();
 
   unitConvertor = new nolt::UnitConvertor();
-  unitConvertor->selectSystem(setting(*settingsDocument, u"/APP/unitsystem", u"") == u"metric"
+  unitConvertor->selectSystem(setting(u"/APP/unitsystem", u"") == u"metric"
                                   ? nolt::UnitConvertor::kMetric
                                   : nolt::UnitConvertor::kImperial);
 
@@ -266,8 +267,12 @@ void ResourceContainer::saveAll() {
   if (settingsDocument != nullptr) settingsDocument->save();
 }
 
+std::u16string ResourceContainer::setting(std::u16string_view path, std::u16string_view defaultValue) const {
+  return documentValue(*settingsDocument, path, defaultValue);
+}
+
 bool ResourceContainer::canSendToBackground() const {
-  return setting(*settingsDocument, u"/APP/can_send_to_background", u"yes") == u"yes";
+  return setting(u"/APP/can_send_to_background", u"yes") == u"yes";
 }
 
 template <typename T>

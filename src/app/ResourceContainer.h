@@ -107,6 +107,8 @@ class ResourceContainer {
   std::u16string versionText() const;
   // The map view's state, the favourites, then the settings document.
   void saveAll();
+  // A value of the settings document; `defaultValue` when it is empty.
+  std::u16string setting(std::u16string_view path, std::u16string_view defaultValue) const;
   // "/APP/can_send_to_background" (default "yes") is "yes".
   bool canSendToBackground() const;
   // Deletes the owned services in the reverse order of their dependence;

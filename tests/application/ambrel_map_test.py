@@ -57,6 +57,17 @@ def send_command(port, command):
         wait_for(lambda: struct.unpack("i", fcntl.ioctl(s.fileno(), SIOCOUTQ, b"\0\0\0\0"))[0] == 0, 5)
 
 
+def assert_saved(test, session):
+    """The settings as the program saves them at exit: UTF-8 with its byte
+    order mark, well-formed, with the view."""
+    path = session.settings_path()
+    with open(path, "rb") as f:
+        test.assertEqual(f.read(3), b"\xef\xbb\xbf")
+    subprocess.run(["xmllint", "--noout", path], check=True)
+    for key in ("x", "y", "zoom"):
+        test.assertNotEqual(session.setting("/*/APP/" + key), "", key)
+
+
 class KeyBindingsTest(unittest.TestCase):
     """Bindings with a key bound twice, an unknown action and a key that is
     no number; zooming in by a key is saved at exit."""
@@ -84,6 +95,7 @@ class KeyBindingsTest(unittest.TestCase):
             self.assertEqual(status, 0)
             self.assertEqual([w for w in session.warnings() if w.startswith("Attempt")],
                              ["Attempt to bind virtual key more then once (38 ZoomOut)."])
+            assert_saved(self, session)
             self.assertEqual(session.setting("/*/APP/zoom"), "2286")
         finally:
             session.close()
@@ -195,13 +207,9 @@ class MapScreenTest(unittest.TestCase):
         self.driver.process.send_signal(signal.SIGTERM)
         self.assertEqual(self.driver.process.wait(timeout=20), 0)
         self.driver.sock.close()
-        path = self.session.settings_path()
-        with open(path, "rb") as f:
-            self.assertEqual(f.read(3), b"\xef\xbb\xbf")
-        subprocess.run(["xmllint", "--noout", path], check=True)
+        assert_saved(self, self.session)
         self.assertEqual(self.session.setting("/*/APP/x"), str(centre[0]))
         self.assertEqual(self.session.setting("/*/APP/y"), str(centre[1]))
-        self.assertNotEqual(self.session.setting("/*/APP/zoom"), "")
 
 
 if __name__ == "__main__":

@@ -149,7 +149,8 @@ TEST(DriverWarningTest, YesTurnsTheWarningOffAtOnce) {
 TEST(NightModeTest, NightStyleRecoloursTheBackground) {
   testsupport::TempDir copy;
   std::string style = testsupport::readFile(kSample + "/style.xml");
-  style.replace(style.find("<grinder>") + 9, 0, "<grinder_main><background><color>102030</color></background></grinder_main>");
+  style.replace(style.find("<grinder>") + 9, 0,
+                "<grinder_main><background><color>102030</color></background></grinder_main>");
   testsupport::writeFile(copy.file("night.xml"), style);
   std::string atlas = testsupport::readFile(kSample + "/atlas.xml");
   const size_t start = atlas.find("<mpv_map_nm_vga>") + 16;

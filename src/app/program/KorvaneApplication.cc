@@ -76,10 +76,6 @@ intptr_t mainWindowProcedure(platform::WindowHandle window, uint32_t message, ui
 int lowSigned(intptr_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
 int highSigned(intptr_t value) { return static_cast<int16_t>(static_cast<uint16_t>((value >> 16) & 0xFFFF)); }
 
-std::u16string setting(const beacon::Doc& document, std::u16string_view path, std::u16string_view defaultValue) {
-  return beacon::ROperator(document, u"/").getStringOr(path, defaultValue, std::nothrow);
-}
-
 }  // namespace
 
 void KorvaneApplication::ContextRelease::operator()(ResourceContainer* context) const {
@@ -179,16 +175,16 @@ void KorvaneApplication::startServices(const std::string& address, int port) {
   commandServer_ = std::make_unique<TcpIpServer>(address, port, *this);
   platform::setCursor(platform::Cursor::kArrow);
   warnDrivers();
-  if (setting(*context_->settingsDocument, u"/APP/thread_kbd", u"no") == u"yes") startHardwareKeyThread(mainWindow_);
+  if (context_->setting(u"/APP/thread_kbd", u"no") == u"yes") startHardwareKeyThread(mainWindow_);
 }
 
 void KorvaneApplication::warnDrivers() {
-  beacon::Doc& settings = *context_->settingsDocument;
-  if (setting(settings, u"/APP/warn_drivers", u"yes") != u"yes") return;
+  if (context_->setting(u"/APP/warn_drivers", u"yes") != u"yes") return;
   TranslatorRC& translator = *context_->translator;
   const std::u16string text =
       translator.translateId(kDriverWarningText) + u"\n\n" + translator.translateId(kWarnAgainText);
   if (showMessageScreen(*context_, kWarningCaptionText, text, kMessageYesNo) != kAnswerYes) return;
+  beacon::Doc& settings = *context_->settingsDocument;
   beacon::RWBOperator(settings, u"/").setString(u"/APP/warn_drivers", u"no");
   settings.save();
 }

@@ -18,13 +18,8 @@ synchronization::ApplicationMutex g_applicationMutex("Ambrel");
 
 int main(int argc, char** argv) {
   (void)g_screenSizeRead;
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
   return korvane::winMainGuarded(
-      commandLine,
+      korvane::commandLineOf(argc, argv),
       [](const std::vector<std::string>& words) { return std::make_unique<korvane::KorvaneApplication>(words); },
       g_applicationMutex);
 }
