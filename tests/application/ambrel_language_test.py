@@ -57,7 +57,9 @@ class VoiceTest(unittest.TestCase):
     """Two voices below the atlas's "sounds": a/ ("v1", German) and b/
     ("v2", English)."""
 
-    def start(self, sounds_setting, voices=True):
+    def start(self, sounds_setting, voices=True, sounds_key=None):
+        """The voice folder chosen, relative to the voices' folder; the
+        atlas's "sounds" names that folder unless `sounds_key` is given."""
         session = AmbrelSession()
         try:
             sounds = session.path("sounds")
@@ -67,7 +69,8 @@ class VoiceTest(unittest.TestCase):
                     with open(os.path.join(sounds, sub, "sounds.tm6"), "w") as f:
                         f.write(VOICE % (voice_id, lang))
             with open(os.path.join(SAMPLE, "atlas.xml"), encoding="utf-8") as f:
-                atlas = re.sub(r"<sounds>[^<]*</sounds>", "<sounds>%s/</sounds>" % sounds, f.read())
+                key = sounds + "/" if sounds_key is None else sounds_key
+                atlas = re.sub(r"<sounds>[^<]*</sounds>", "<sounds>%s</sounds>" % key, f.read())
             atlas_path = session.path("atlas.xml")
             with open(atlas_path, "w", encoding="utf-8") as f:
                 f.write(atlas)
@@ -86,6 +89,9 @@ class VoiceTest(unittest.TestCase):
             with self.subTest(setting):
                 self.assertEqual(self.start(setting), folder)
         self.assertEqual(self.start("v2", voices=False), "")
+        # The program runs in the session's folder, which holds the voices:
+        # an empty "sounds" must not search it.
+        self.assertEqual(self.start("v2", sounds_key=""), "")
 
 
 if __name__ == "__main__":
