@@ -101,6 +101,32 @@ class KeyBindingsTest(unittest.TestCase):
             session.close()
 
 
+class HardwareKeysTest(unittest.TestCase):
+    """"/APP/thread_kbd" "yes": the fourth hardware event is the up arrow,
+    bound to MoveUp."""
+
+    def test_hardware_up_key_moves_the_map(self):
+        session = AmbrelSession()
+        try:
+            session.write_settings(default_settings("<warn_drivers>no</warn_drivers><thread_kbd>yes</thread_kbd>"))
+            driver = SocketDriver(session, AMBREL_CLOCK="real")
+            try:
+                start = session.dump_now(driver)["mapScreen"]["centre"]
+                fd = os.open(session.path("runtime/KBD_FUNC_APP4"), os.O_WRONLY | os.O_NONBLOCK)
+                try:
+                    os.write(fd, b"x")
+                finally:
+                    os.close(fd)
+                self.assertTrue(wait_for(lambda: session.dump_now(driver)["mapScreen"]["centre"] != start, 5))
+                moved = session.dump_now(driver)["mapScreen"]["centre"]
+                self.assertEqual(moved[0], start[0])
+            finally:
+                _, status = driver.finish()
+            self.assertEqual(status, 0)
+        finally:
+            session.close()
+
+
 class MapScreenTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
