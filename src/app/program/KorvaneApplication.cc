@@ -1,10 +1,8 @@
 #include "app/program/KorvaneApplication.h"
 
 #include <algorithm>
-#include <climits>
 #include <new>
 
-#include "app/CanvasGapi.h"
 #include "app/DestinationCommand.h"
 #include "app/HardwareKeys.h"
 #include "app/MessageScreen.h"
