@@ -1,6 +1,7 @@
 """The on-map buttons of the running program: their places against a
-python3 layout of the button table, the animated mode column and the zoom
-slider of map mode 1. The column and slider checks share one start."""
+python3 layout of the button table, the animated mode column, the zoom
+slider of map mode 1 and the zoom buttons. The column, slider and zoom
+checks share one start."""
 import os
 import subprocess
 import unittest
@@ -75,6 +76,11 @@ class LayoutTest(unittest.TestCase):
         self.assertEqual(dense["menu"]["rect"], [300, 12, 500, 112])
         self.assertEqual([dense[n]["rect"][:2] for n in ("zoomOnRoute", "tmc", "grab", "navigation")],
                          [[688, 226], [688, 126], [600, 200], [600, -100]])
+
+
+def mul_div(a, b, c):
+    """a x b / c rounded half up, as the view scales its zoom steps."""
+    return (a * b + c // 2) // c
 
 
 def knob_y(percent, dpi=96, h=480):
@@ -170,6 +176,14 @@ class ColumnAndSliderTest(unittest.TestCase):
         self.assertFalse(view["previewShown"])
         marker = view["slider"]["marker"]
         self.assertEqual((marker["anchor"], marker["position"], marker["visible"]), ("screen", [400, 240], True))
+
+    def test_3_zoom_buttons_step(self):
+        widest = self.send("idle")["mapScreen"]["scale"]
+        dump = self.send("tap 50 50")
+        self.assertEqual(dump["mapScreen"]["scale"], mul_div(widest, 4, 7))
+        self.assertTrue(dump["application"]["buttons"]["zoomOut"]["shown"])
+        # Left of the slider's track, which covers the zoom-out button's right part.
+        self.assertEqual(self.send("tap 720 30")["mapScreen"]["scale"], mul_div(mul_div(widest, 4, 7), 7, 4))
 
     def widest_scale(self):
         settings = self.session.path("oracle_settings.xml")

@@ -170,6 +170,28 @@ TEST_F(OnMapButtonsTest, ButtonsHideAfterAWhileAndATapShowsThemAgain) {
   application->button(kZoomOnRouteButton)->hide();
 }
 
+TEST_F(OnMapButtonsTest, ColumnClosingWhileHiddenHeadsWithTheSavedMode) {
+  tap(680, 360);
+  advance(300);
+  tap(680, 200);
+  advance(100);
+  application->showButtons(false, false);
+  ASSERT_EQ(application->mapScreen()->mode(), MapScreen::kButtonsHidden);
+  advance(200);
+  EXPECT_EQ(application->modeColumn()[0], application->button(kPoiButton));
+  for (AdvancedButton* entry : application->modeColumn()) EXPECT_FALSE(entry->isShown());
+  application->showButtons(true, false);
+  EXPECT_EQ(application->mapScreen()->mode(), MapScreen::kPointInformation);
+  EXPECT_TRUE(shown(kPoiButton));
+  EXPECT_FALSE(shown(kGrabButton));
+  // Back to grab for the next checks.
+  tap(680, 360);
+  advance(300);
+  tap(680, 200);
+  advance(300);
+  ASSERT_EQ(application->modeColumn()[0], application->button(kGrabButton));
+}
+
 TEST_F(OnMapButtonsTest, TrafficMessagesShowTheTmcButton) {
   TmcMessageRecord record;
   record.urgency = 2;
