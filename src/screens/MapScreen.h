@@ -45,8 +45,12 @@ class MapScreen {
   MapScreen(const MapScreen&) = delete;
   MapScreen& operator=(const MapScreen&) = delete;
 
-  // Pointer down, move and up on the map sprite. A press at (0, 0) counts
-  // as none: the drag and release after it do nothing.
+  // Pointer down, move and up on the map sprite. The release acts by the
+  // mode: 0 pans (a press at (0, 0) counts as none: the drag and release
+  // after it do nothing); 1 marks the pressed point for the slider's zoom
+  // in, or abandons a pending preview; 2 opens the information bubble for
+  // the pressed screen point; 3 the navigation menu for its map point; 4
+  // shows the buttons for a while (its press does nothing).
   void press(int x, int y);
   void drag(int x, int y);
   void release(int x, int y);
@@ -86,8 +90,8 @@ class MapScreen {
 
   // {"mode", "press": [x, y], "dragged", "centre": [x, y], "scale",
   // "level", "percent", "sliderPress": [x, y], "sliderShown",
-  // "previewShown", "slider": null or {"track", "knob", "marker"} as sprite
-  // indexes of the layer's list}.
+  // "previewShown", "slider": null, or in mode 1 {"track", "knob",
+  // "marker"} as the layer's dump shows each sprite}.
   std::string dumpJson() const;
 
  private:
