@@ -45,24 +45,8 @@ def corners(buttons):
     return {name: button["rect"][:2] for name, button in buttons.items()}
 
 
-class LayoutTest(unittest.TestCase):
-    def test_wide_screen(self):
-        buttons = start_dump(self)["buttons"]
-        expected = layout(800, 480, 96)
-        del expected["minimize"]
-        self.assertEqual({name: b["rect"] for name, b in buttons.items()}, expected)
-        self.assertEqual(sorted(name for name, b in buttons.items() if b["shown"]),
-                         ["grab", "menu", "zoomIn", "zoomOut"])
-        self.assertEqual({name: b["skin"] for name, b in buttons.items()},
-                         {"menu": 102, "zoomIn": 103, "zoomOut": 104, "zoomOnRoute": 411, "tmc": 478, "grab": 105,
-                          "zoomMode": 108, "poi": 107, "navigation": 106, "centreGps": 485})
-
-    def test_minimise_button(self):
-        minimise = start_dump(self, settings=default_settings(MINIMISE))["buttons"]["minimize"]
-        self.assertEqual(minimise["rect"], [165, 10, 245, 90])
-        self.assertTrue(minimise["shown"])
-
-    def test_other_screens(self):
+class OtherScreensTest(unittest.TestCase):
+    def test_framed_small_and_dense(self):
         framed = start_dump(self, args=["--window_border=yes"], settings=default_settings(MINIMISE))["buttons"]
         self.assertEqual(corners(framed), {name: rect[:2] for name, rect in layout(794, 457, 96).items()})
         self.assertEqual([framed[n]["rect"][:2] for n in ("menu", "zoomOut", "minimize", "grab", "navigation")],
@@ -88,15 +72,16 @@ def knob_y(percent, dpi=96, h=480):
     return length // 2 + h // 2 - (length * percent * 2 + 100) // 200
 
 
-class ColumnAndSliderTest(unittest.TestCase):
-    """One start: the column chooses POI, then zoom mode, then the slider
-    zooms in around a marked point, out to the widest view, and a drag
-    released off the track is abandoned."""
+class WideScreenTest(unittest.TestCase):
+    """One start at 800 x 480 with the minimise button: the layout, then the
+    column chooses POI, then zoom mode, then the slider zooms in around a
+    marked point, out to the widest view, and a drag released off the track
+    is abandoned; last the zoom buttons step."""
 
     @classmethod
     def setUpClass(cls):
         cls.session = AmbrelSession()
-        cls.session.write_settings()
+        cls.session.write_settings(default_settings(MINIMISE))
         cls.driver = SocketDriver(cls.session)
 
     @classmethod
@@ -112,6 +97,16 @@ class ColumnAndSliderTest(unittest.TestCase):
     def shown(self, dump):
         return sorted(name for name, b in dump["application"]["buttons"].items() if b["shown"])
 
+    def test_0_layout(self):
+        buttons = self.send("idle")["application"]["buttons"]
+        self.assertEqual({name: b["rect"] for name, b in buttons.items()}, layout(800, 480, 96))
+        self.assertEqual(buttons["minimize"]["rect"], [165, 10, 245, 90])
+        self.assertEqual(sorted(name for name, b in buttons.items() if b["shown"]),
+                         ["grab", "menu", "minimize", "zoomIn", "zoomOut"])
+        self.assertEqual({name: b["skin"] for name, b in buttons.items()},
+                         {"menu": 102, "zoomIn": 103, "zoomOut": 104, "zoomOnRoute": 411, "minimize": 417, "tmc": 478,
+                          "grab": 105, "zoomMode": 108, "poi": 107, "navigation": 106, "centreGps": 485})
+
     def test_1_column_chooses_poi(self):
         dump = self.send("tap 680 360")
         self.assertEqual(dump["mapScreen"]["mode"], 0)
@@ -126,7 +121,7 @@ class ColumnAndSliderTest(unittest.TestCase):
         self.assertEqual(app["column"], ["poi", "zoomMode", "grab", "navigation"])
         self.assertEqual(app["buttons"]["poi"]["rect"][:2], [640, 320])
         self.assertEqual(app["buttons"]["grab"]["rect"][:2], [640, 160])
-        self.assertEqual(self.shown(dump), ["menu", "poi", "zoomIn", "zoomOut"])
+        self.assertEqual(self.shown(dump), ["menu", "minimize", "poi", "zoomIn", "zoomOut"])
 
     def test_2_slider(self):
         dump = self.send("tap 680 360", "wait 300", "tap 680 280", "wait 300")

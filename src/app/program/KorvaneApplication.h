@@ -70,8 +70,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // the resource context's failures.
   explicit KorvaneApplication(const std::vector<std::string>& words);
   // Tears down in the order: coordinate proxy, map screen, command server,
-  // on-map buttons, resource context, key map, drawing layer; then the main window, if it
-  // still exists, and its class go.
+  // on-map buttons, resource context, key map, drawing layer; then the
+  // main window, if it still exists, and its class go.
   ~KorvaneApplication() override;
   KorvaneApplication(const KorvaneApplication&) = delete;
   KorvaneApplication& operator=(const KorvaneApplication&) = delete;
