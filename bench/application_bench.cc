@@ -9,6 +9,15 @@
 // of BM_FrameCoreDraw (the frame core drawing the same view at the same
 // level into a memory canvas); BM_StartOnTheMap (context, resources and the
 // first render) within 1 s.
+//
+// BM_SliderDrag (one drag step of the zoom slider at 800 x 480: the scale at
+// the percentage, the canvas copied, the preview stretched, the knob placed,
+// composed and presented) should stay within 5 ms, so that a drag follows
+// the finger at 60 moves a second; its stretch, BM_PreviewStretch, within
+// 1.5x of BM_SdlBlitScaled (SDL stretching the same RGB565 surfaces, nearest
+// pixel). BM_ModeColumnTick (a column button shown, composed and presented)
+// within 2 ms, so that the 100 ms steps never stutter.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -33,10 +42,12 @@
 #include "mapdata/SearchRelations.h"
 #include "mapview/map_view.h"
 #include "platform/gui/display.h"
+#include "platform/gui/surface.h"
 #include "platform/text_codec.h"
 #include "query/core/base.h"
 #include "render/canvas.h"
 #include "render/view_core.h"
+#include "screens/MapScreen.h"
 #include "storage/driver_ttr.h"
 
 namespace {
@@ -146,5 +157,66 @@ void BM_FrameCoreDraw(benchmark::State& state) {
   base.unregisterDriver(*files);
 }
 BENCHMARK(BM_FrameCoreDraw)->Unit(benchmark::kMillisecond);
+
+void BM_SliderDrag(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  korvane::MapScreen& screen = *application.mapScreen();
+  screen.setMode(korvane::MapScreen::kZoomSlider);
+  screen.sliderPress(760, 300);
+  // Below the view's percentage: each preview stretches a part of the map.
+  int y = 300;
+  for (auto _ : state) {
+    screen.sliderDrag(760, y);
+    y = y == 400 ? 300 : y + 5;
+  }
+}
+BENCHMARK(BM_SliderDrag)->Unit(benchmark::kMillisecond);
+
+// The centre half of an 800 x 480 picture stretched over all of it.
+constexpr int kPreviewWidth = 800;
+constexpr int kPreviewHeight = 480;
+
+void BM_PreviewStretch(benchmark::State& state) {
+  platform::Surface source(kPreviewWidth, kPreviewHeight);
+  for (int y = 0; y < kPreviewHeight; ++y) {
+    for (int x = 0; x < kPreviewWidth; ++x) source.row(y)[x] = static_cast<uint16_t>(x * 37 + y * 11);
+  }
+  platform::Surface picture(kPreviewWidth, kPreviewHeight);
+  const platform::Rect whole{0, 0, kPreviewWidth, kPreviewHeight};
+  const platform::Rect centre{kPreviewWidth / 4, kPreviewHeight / 4, kPreviewWidth * 3 / 4, kPreviewHeight * 3 / 4};
+  for (auto _ : state) {
+    picture.blt(whole, source, centre, platform::kBltStretch);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PreviewStretch)->Unit(benchmark::kMicrosecond);
+
+void BM_SdlBlitScaled(benchmark::State& state) {
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kPreviewWidth, kPreviewHeight, 16, SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kPreviewWidth, kPreviewHeight, 16, SDL_PIXELFORMAT_RGB565);
+  for (int y = 0; y < kPreviewHeight; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(source->pixels) + y * source->pitch);
+    for (int x = 0; x < kPreviewWidth; ++x) row[x] = static_cast<uint16_t>(x * 37 + y * 11);
+  }
+  // This SDL stretches surfaces by the nearest pixel only.
+  SDL_Rect centre{kPreviewWidth / 4, kPreviewHeight / 4, kPreviewWidth / 2, kPreviewHeight / 2};
+  for (auto _ : state) {
+    SDL_BlitScaled(source, &centre, picture, nullptr);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(picture);
+  SDL_FreeSurface(source);
+}
+BENCHMARK(BM_SdlBlitScaled)->Unit(benchmark::kMicrosecond);
+
+void BM_ModeColumnTick(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  for (auto _ : state) {
+    application.handleMessage(application.mainWindow(), platform::kWmTimer, korvane::kColumnOpenTimer, 0);
+  }
+}
+BENCHMARK(BM_ModeColumnTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace

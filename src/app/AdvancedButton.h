@@ -48,6 +48,9 @@ class AdvancedButton {
   State state() const { return state_; }
   void applyState();
   const std::u16string& caption() const { return caption_; }
+  int opacity() const { return sprite().opacity(); }
+  // The skin last drawn, 0 for the plain look.
+  int skin() const { return sprite().lastSkin(); }
 
  private:
   // Down presses, up releases (the released event runs first), cancel

@@ -113,6 +113,8 @@ class Aurora {
   // "skin" (the last skin drawn, 0 for none), "secondCopy" ([x, y] or
   // null)}.
   std::string dumpJson() const;
+  // One sprite's object of the dump section.
+  static std::string spriteJson(const Sprite& sprite);
 
   // GDI drawing. `rect` null stands for an empty rectangle at (0, 0); the
   // rectangle the image was placed in goes to `placed` when given. Missing

@@ -9,7 +9,9 @@ namespace {
 
 std::string pair(int a, int b) { return "[" + std::to_string(a) + ", " + std::to_string(b) + "]"; }
 
-std::string spriteJson(const Sprite& sprite) {
+}  // namespace
+
+std::string Aurora::spriteJson(const Sprite& sprite) {
   const platform::Surface& picture = sprite.surface();
   std::string out = "{\"z\": " + std::to_string(sprite.z());
   out += ", \"position\": " + pair(sprite.position().x, sprite.position().y);
@@ -24,8 +26,6 @@ std::string spriteJson(const Sprite& sprite) {
   out += ", \"secondCopy\": " + (sprite.hasSecondCopy() ? pair(sprite.secondCopy().x, sprite.secondCopy().y) : "null");
   return out + "}";
 }
-
-}  // namespace
 
 std::string Aurora::dumpJson() const {
   std::string out = "{\"sprites\": [";

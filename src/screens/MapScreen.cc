@@ -36,6 +36,7 @@ MapScreen::MapScreen(ResourceContainer& context)
 
 MapScreen::~MapScreen() {
   if (dumpedScreen == this) dumpedScreen = nullptr;
+  if (mode_ == kZoomSlider) removeSlider();
   if (hasSprite_) context_.aurora->removeSprite(mapSprite_);
 }
 
@@ -53,6 +54,7 @@ void MapScreen::render(bool quiet) {
   context_.aurora->redraw();
   if (!quiet) context_.aurora->showArrowCursor();
   updateZoomButtons();
+  if (mode_ == kZoomSlider) placeKnob(view_.zoomPercent());
 }
 
 void MapScreen::updateZoomButtons() {
@@ -68,6 +70,10 @@ void MapScreen::resize() {
   mapSprite_ = context_.aurora->createSprite(width, height, 0);
   hasSprite_ = true;
   (*mapSprite_)->setCommandTarget(context_.mainWindow, kMapSpriteControl);
+  if (mode_ == kZoomSlider) {
+    removeSlider();
+    createSlider();
+  }
   refreshMap();
 }
 
@@ -80,6 +86,7 @@ void MapScreen::zoom(int step) {
   (*mapSprite_)->zoom(width, height, previewColour());
   updateZoomButtons();
   context_.application->update();
+  if (mode_ == kZoomSlider) placeKnob(view_.zoomPercent());
   refreshMap();
 }
 
@@ -109,10 +116,18 @@ void MapScreen::resetRotation() {
 }
 
 void MapScreen::setMode(int mode) {
+  if (mode_ == kZoomSlider) removeSlider();
   mode_ = mode;
   pressX_ = 0;
   pressY_ = 0;
   dragged_ = false;
+  sliderPressX_ = 0;
+  sliderPressY_ = 0;
+  previewShown_ = false;
+  if (mode_ != kZoomSlider) return;
+  createSlider();
+  pressX_ = workAreaWidth(true) / 2;
+  pressY_ = workAreaHeight(true) / 2;
 }
 
 void MapScreen::press(int x, int y) {
@@ -120,6 +135,10 @@ void MapScreen::press(int x, int y) {
   pressX_ = x;
   pressY_ = y;
   dragged_ = false;
+  if (mode_ != kZoomSlider) return;
+  sliderPressX_ = x;
+  sliderPressY_ = y;
+  previewShown_ = false;
 }
 
 void MapScreen::drag(int x, int y) {
@@ -131,7 +150,26 @@ void MapScreen::drag(int x, int y) {
 }
 
 void MapScreen::release(int x, int y) {
-  if (mode_ != kPan || !hasPress()) return;
+  switch (mode_) {
+    case kPan:
+      break;
+    case kZoomSlider:
+      releaseOnMap();
+      return;
+    case kPointInformation:
+      context_.application->showBubble({pressX_, pressY_});
+      return;
+    case kNavigationMenu: {
+      TmPoint<int> point{pressX_, pressY_};
+      view_.viewCore().projectionQuery(point, crust::ViewCore::kScreenToMap);
+      context_.application->showNavigationMenu(point);
+      return;
+    }
+    default:
+      context_.application->showButtonsForAWhile();
+      return;
+  }
+  if (!hasPress()) return;
   // The map follows the finger: the point under the press comes to the
   // release point.
   TmPoint<int> centre{workAreaWidth(true) / 2 + pressX_ - x, workAreaHeight(true) / 2 + pressY_ - y};
@@ -144,10 +182,23 @@ void MapScreen::release(int x, int y) {
 }
 
 void MapScreen::endZoomDrag() {
-  if (mode_ != kPan || !dragged_) return;
-  (*mapSprite_)->clearSecondCopy();
-  dragged_ = false;
+  if (dragged_) {
+    (*mapSprite_)->clearSecondCopy();
+    dragged_ = false;
+    refreshMap();
+    return;
+  }
+  if (!previewShown_ || !hasSliderPress()) return;
+  // The preview is abandoned: the marker returns to the centre and the
+  // knob to the view's zoom.
+  sliderPressX_ = 0;
+  sliderPressY_ = 0;
+  Sprite& marker = **centreMarker_;
+  marker.setPosition(workAreaWidth(true) / 2, workAreaHeight(true) / 2, kAnchorScreen);
+  marker.show();
+  placeKnob(view_.zoomPercent());
   refreshMap();
+  previewShown_ = false;
 }
 
 std::string MapScreen::dumpJson() const {
@@ -156,7 +207,10 @@ std::string MapScreen::dumpJson() const {
          std::to_string(pressY_) + "], \"dragged\": " + (dragged_ ? "true" : "false") + ", \"centre\": [" +
          std::to_string(state.centreX) + ", " + std::to_string(state.centreY) +
          "], \"scale\": " + std::to_string(state.scale) + ", \"level\": " + std::to_string(view_.currentLevel()) +
-         ", \"percent\": " + std::to_string(view_.zoomPercent()) + "}";
+         ", \"percent\": " + std::to_string(view_.zoomPercent()) + ", \"sliderPress\": [" +
+         std::to_string(sliderPressX_) + ", " + std::to_string(sliderPressY_) +
+         "], \"sliderShown\": " + (sliderShown_ ? "true" : "false") +
+         ", \"previewShown\": " + (previewShown_ ? "true" : "false") + ", \"slider\": " + sliderJson() + "}";
 }
 
 }  // namespace korvane

@@ -10,7 +10,7 @@ import struct
 import subprocess
 import unittest
 
-from PIL import Image, ImageChops
+from PIL import Image, ImageChops, ImageDraw
 
 from ambrel_session import AMBREL_DEV, SAMPLE, SIZE, AmbrelSession, SocketDriver, default_settings, wait_for
 
@@ -26,6 +26,18 @@ def pack_565(path, out):
     g = g.point(lambda v: (v >> 2 << 2) | (v >> 6))
     b = b.point(lambda v: (v >> 3 << 3) | (v >> 5))
     Image.merge("RGB", (r, g, b)).save(out)
+
+
+def hide_buttons(path, buttons):
+    """Blackens the places of the shown on-map buttons, which lie over the
+    map, in the picture."""
+    image = Image.open(path).convert("RGB")
+    draw = ImageDraw.Draw(image)
+    for button in buttons:
+        if button["shown"]:
+            left, top, right, bottom = button["rect"]
+            draw.rectangle((left, top, right - 1, bottom - 1), fill=(0, 0, 0))
+    image.save(path)
 
 
 def differing_pixels(a, b):
@@ -161,6 +173,9 @@ class MapScreenTest(unittest.TestCase):
                         "--search", "--out", oracle], check=True, capture_output=True)
         packed = self.session.path("oracle565.png")
         pack_565(oracle, packed)
+        buttons = self.session.dump_now(self.driver)["application"]["buttons"].values()
+        hide_buttons(picture, buttons)
+        hide_buttons(packed, buttons)
         self.assertEqual(differing_pixels(packed, picture), 0)
 
     def test_2_pan(self):

@@ -1,9 +1,6 @@
 // The application object in this process, over the sample atlas: a headless
 // display, per-user folders and a registry of its own, and a manual clock.
 // Each suite builds one application for its checks.
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,25 +8,19 @@
 #include <gtest/gtest.h>
 
 #include "app/ResourceContainer.h"
-#include "app/ScreenMetrics.h"
 #include "app/program/KorvaneApplication.h"
-#include "foundation/registry_settings.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
-#include "platform/gui/display.h"
 #include "platform/message_box.h"
+#include "application/program_rig.h"
 #include "support/test_support.h"
 
 namespace korvane {
 namespace {
 
-const std::string kSample = AMBREL_SAMPLE_DIR;
-
-std::string sampleSettings(bool warnDrivers) {
-  std::string text = testsupport::readFile(kSample + "/settings_def.xml");
-  if (!warnDrivers) text.replace(text.find("</APP>"), 0, "<warn_drivers>no</warn_drivers>");
-  return text;
-}
+using apptest::kSample;
+using apptest::ProgramProcess;
+using apptest::sampleSettings;
 
 // An application whose navigation is recorded, and whose main menu can be
 // held open.
@@ -47,35 +38,6 @@ class RecordingProgram : public KorvaneApplication {
   void holdMenuOpen(bool open) { menuOpen_ = open; }
 
   std::vector<RoutingPoint> routingPoints;
-};
-
-// The process around the application: the environment it reads, the
-// display started and the clock installed before it is built.
-class ProgramProcess {
- public:
-  explicit ProgramProcess(const std::string& atlas) {
-    mkdir(folder.file("runtime").c_str(), 0700);
-    testsupport::writeFile(folder.file("registry.ini"), "[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nAtlas=" + atlas +
-                                                            "\nmaps=allmaps\nmajor_ver=7\nminor_ver=1\n");
-    setenv("AMBREL_REGISTRY_FILE", folder.file("registry.ini").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", folder.file("runtime").c_str(), 1);
-    setenv("AMBREL_VIDEO", "headless", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    initScreenSize();
-    RegistrySettings::instance().identifier = kProgramIdentifier;
-    platform::startDisplay();
-  }
-  ~ProgramProcess() { platform::setMessageBoxHandler({}); }
-
-  std::string userFile(const std::string& name) const { return folder.file("config/Ambrel/7.1/" + name); }
-  void writeUserSettings(const std::string& text) const {
-    testsupport::runCommand("mkdir -p " + testsupport::shellQuote(folder.file("config/Ambrel/7.1")));
-    testsupport::writeFile(userFile("settings.xml"), text);
-  }
-
-  testsupport::TempDir folder;
-  testsupport::ScopedManualClock clock;
 };
 
 // The map sprite's pixels.

@@ -6,6 +6,21 @@
 #include "platform/text_codec.h"
 
 namespace korvane {
+namespace {
+
+// By OnMapButton.
+constexpr const char* kButtonNames[kOnMapButtonCount] = {
+    "menu", "zoomIn", "zoomOut", "zoomOnRoute", "minimize", "tmc", "grab", "zoomMode", "poi", "navigation", "centreGps"};
+
+std::string buttonJson(const AdvancedButton& button) {
+  const platform::Rect rect = button.bounds();
+  return "{\"rect\": [" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
+         std::to_string(rect.right) + ", " + std::to_string(rect.bottom) +
+         "], \"shown\": " + (button.isShown() ? "true" : "false") +
+         ", \"opacity\": " + std::to_string(button.opacity()) + ", \"skin\": " + std::to_string(button.skin()) + "}";
+}
+
+}  // namespace
 
 std::string KorvaneApplication::dumpJson() {
   using platform::jsonString;
@@ -15,6 +30,20 @@ std::string KorvaneApplication::dumpJson() {
   for (const auto& [key, action] : keyBindings_) {
     bindings += (bindings.empty() ? "[" : ", [") + std::to_string(key) + ", " + std::to_string(action) + "]";
   }
+  std::string buttons;
+  for (int which = 0; which < kOnMapButtonCount; ++which) {
+    if (!buttons_[which]) continue;
+    if (!buttons.empty()) buttons += ", ";
+    buttons += jsonString(kButtonNames[which]) + ": " + buttonJson(*buttons_[which]);
+  }
+  std::string column;
+  for (const AdvancedButton* entry : modeColumn_) {
+    for (int which = kGrabButton; which < kGrabButton + kModeColumnLength; ++which) {
+      if (buttons_[which].get() != entry) continue;
+      if (!column.empty()) column += ", ";
+      column += jsonString(kButtonNames[which]);
+    }
+  }
   return std::string("{\"menuOpen\": ") + (menuOpen_ ? "true" : "false") +
          ", \"nightMode\": " + (context.nightMode ? "true" : "false") +
          ", \"navigationMode\": " + std::to_string(navigationMode()) +
@@ -23,7 +52,9 @@ std::string KorvaneApplication::dumpJson() {
          ", \"skinFolder\": " + jsonString(skinLibrary_->folder()) +
          ", \"version\": " + jsonString(utf16ToUtf8(context.versionText())) +
          ", \"voiceFolder\": " + jsonString(utf16ToUtf8(context.voiceFolder)) + ", \"keyBindings\": [" + bindings +
-         "]}";
+         "], \"buttons\": {" + buttons + "}, \"column\": [" + column + "], \"columnOpen\": " +
+         (modeColumnOpen_ ? "true" : "false") + ", \"buttonsHidden\": " + (buttonsHidden_ ? "true" : "false") +
+         ", \"savedMapMode\": " + std::to_string(savedMapMode_) + "}";
 }
 
 }  // namespace korvane

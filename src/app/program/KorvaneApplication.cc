@@ -42,7 +42,6 @@ constexpr uint32_t kDriverWarningText = 238;
 constexpr uint32_t kWarnAgainText = 300;
 // The stock dark grey brush.
 constexpr uint32_t kDarkGreyBrush = 0x404040;
-constexpr int kNavigating = 2;
 constexpr char16_t kKeyBindingsPath[] = u"/app/virtualKeyBinding";
 constexpr const char16_t* kActionNames[] = {u"ZoomIn", u"ZoomOut", u"Minimize", u"AddFavourite",
                                              u"MoveLeft", u"MoveRight", u"MoveUp", u"MoveDown"};
@@ -101,6 +100,8 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   dumpedApplication = this;
   platform::registerDumpSection("application",
                                 [] { return dumpedApplication != nullptr ? dumpedApplication->dumpJson() : "null"; });
+  hasMinimizeButton_ = context_->setting(u"/APP/has_map_minimize", u"no") == u"yes";
+  createButtons();
   showVersionOnSplash();
 
   try {
@@ -207,6 +208,7 @@ KorvaneApplication::~KorvaneApplication() {
   if (aurora_) aurora_->setCoordConvertor(nullptr);
   mapScreen_.reset();
   commandServer_.reset();
+  for (std::unique_ptr<AdvancedButton>& button : buttons_) button.reset();
   context_.reset();
   keyBindings_.clear();
   if (hasSplash_) aurora_->removeSprite(splash_);
@@ -244,6 +246,7 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
         aurora_->resize();
         mapScreen_->resize();
       }
+      relayoutButtons();
       break;
     }
     case platform::kWmActivate:
@@ -273,6 +276,9 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
       return 0;
     }
     case platform::kWmTimer:
+      if (wParam == kColumnOpenTimer) openColumnTick();
+      if (wParam == kColumnCloseTimer) closeColumnTick();
+      if (wParam == kHideButtonsTimer) hideButtonsTick();
       return 0;
     case platform::kWmMouseMove:
       if (wParam == platform::kMkLButton) aurora_->dispatchPointer(lowSigned(lParam), highSigned(lParam), kPointerMove);
@@ -299,17 +305,17 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
 }
 
 void KorvaneApplication::pointerCommand(int control, int kind, int x, int y) {
-  // The zoom slider's commands come with the slider.
-  if (control != kMapSpriteControl || !mapScreen_) return;
+  if (!mapScreen_) return;
+  const bool onMap = control == kMapSpriteControl;
   switch (kind) {
     case kPointerDown:
-      mapScreen_->press(x, y);
+      onMap ? mapScreen_->press(x, y) : mapScreen_->sliderPress(x, y);
       break;
     case kPointerUp:
-      mapScreen_->release(x, y);
+      onMap ? mapScreen_->release(x, y) : mapScreen_->sliderRelease(x, y);
       break;
     case kPointerMove:
-      mapScreen_->drag(x, y);
+      onMap ? mapScreen_->drag(x, y) : mapScreen_->sliderDrag(x, y);
       break;
     default:
       break;
@@ -321,9 +327,11 @@ void KorvaneApplication::runKeyAction(int action) {
   switch (action) {
     case kZoomIn:
       mapScreen_->zoom(mapview::MapView::kZoomIn);
+      pauseAutoZoom();
       break;
     case kZoomOut:
       mapScreen_->zoom(mapview::MapView::kZoomOut);
+      pauseAutoZoom();
       break;
     case kMinimize:
       minimizeOrHide();

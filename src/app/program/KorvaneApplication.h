@@ -11,6 +11,7 @@
 #ifndef AMBREL_APP_PROGRAM_KORVANE_APPLICATION_H_
 #define AMBREL_APP_PROGRAM_KORVANE_APPLICATION_H_
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,9 +19,13 @@
 #include <vector>
 
 #include "app/AKorvaneApplication.h"
+#include "app/AdvancedButton.h"
 #include "app/Aurora.h"
 #include "app/EntryPoint.h"
 #include "app/TcpIpServer.h"
+#include "app/program/ButtonLayout.h"
+#include "foundation/convertor/screen_projector.h"
+#include "gps/ATmcMessageBoard.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -35,6 +40,15 @@ class ResourceContainer;
 // The main window's private messages.
 constexpr uint32_t kMinimizeMessage = platform::kWmUser + 2;
 constexpr uint32_t kQuitMessage = platform::kWmUser + 5;
+
+// The main window's timers of the on-map buttons: the mode column opening
+// and closing in 100 ms steps, and hiding the buttons after a while.
+constexpr uint32_t kColumnOpenTimer = 28;
+constexpr uint32_t kColumnCloseTimer = 29;
+constexpr uint32_t kHideButtonsTimer = 30;
+
+// The navigation mode (navigationMode) while a route is followed.
+constexpr int kNavigating = 2;
 
 // Key actions of "/app/virtualKeyBinding".
 enum KeyAction {
@@ -56,8 +70,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // the resource context's failures.
   explicit KorvaneApplication(const std::vector<std::string>& words);
   // Tears down in the order: coordinate proxy, map screen, command server,
-  // resource context, key map, drawing layer; then the main window, if it
-  // still exists, and its class go.
+  // on-map buttons, resource context, key map, drawing layer; then the
+  // main window, if it still exists, and its class go.
   ~KorvaneApplication() override;
   KorvaneApplication(const KorvaneApplication&) = delete;
   KorvaneApplication& operator=(const KorvaneApplication&) = delete;
@@ -91,7 +105,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showRouteTools(platform::WindowHandle) override {}
   void showNavigationMenu(TmPoint<int>) override { refreshMap(); }
   void showBubble(TmPoint<int>) override {}
-  void showTmcMessages(platform::WindowHandle) override {}
+  // The TMC button loses its alert look.
+  void showTmcMessages(platform::WindowHandle window) override;
   void showTmcSettings(platform::WindowHandle) override {}
   // Without a navigation controller only the map is refreshed.
   void setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override;
@@ -131,17 +146,36 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void resetMapRotation() override;
   void addFavourite(platform::WindowHandle, const std::u16string&, TmPoint<int>,
                     const std::vector<magma::MpvIds>&) override {}
-  void showZoomButtons(bool, bool) override {}
-  void showButtons(bool, bool) override {}
-  void showButtonsForAWhile() override {}
+  // Nothing while all buttons are hidden.
+  void showZoomButtons(bool zoomInShown, bool zoomOutShown) override;
+  // Showing stops the hiding timer, restores the map mode saved when they
+  // were hidden and shows the column's head (the whole column when open);
+  // hiding saves the map mode (unless it is the hidden mode) and sets the
+  // hidden mode, in which a tap on the map shows them for a while.
+  void showButtons(bool show, bool withRouteButton) override;
+  // Shows zoom, menu, route and minimise, and hides them again 5000 ms
+  // later unless a navigation view is saved; the map mode stays.
+  void showButtonsForAWhile() override;
 
   ResourceContainer& context() { return *context_; }
   platform::WindowHandle mainWindow() const { return mainWindow_; }
   bool menuOpen() const { return menuOpen_; }
   const std::map<uint32_t, int>& keyBindings() const { return keyBindings_; }
+  // Null until the resources are loaded.
+  MapScreen* mapScreen() { return mapScreen_.get(); }
+  // Null for the minimise button unless "/APP/has_map_minimize" is "yes".
+  AdvancedButton* button(OnMapButton which) { return buttons_[which].get(); }
+  // The mode column, entry 0 its head.
+  const std::array<AdvancedButton*, kModeColumnLength>& modeColumn() const { return modeColumn_; }
+  bool buttonsHidden() const { return buttonsHidden_; }
+  int savedMapMode() const { return savedMapMode_; }
+  // The listener the message board is given.
+  rdstmc::ATmcMessageBoard::AMessageEvent& tmcMessageEvent() { return tmcMessageEvent_; }
 
   // {"menuOpen", "nightMode", "navigationMode", "gpsState", "language",
-  // "skinFolder", "version", "voiceFolder", "keyBindings": [[vk, action]]}.
+  // "skinFolder", "version", "voiceFolder", "keyBindings": [[vk, action]],
+  // "buttons": {name: {"rect", "shown", "opacity", "skin"}}, "column":
+  // [names], "columnOpen", "buttonsHidden", "savedMapMode"}.
   std::string dumpJson();
 
  protected:
@@ -151,6 +185,40 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
  private:
   struct ContextRelease {
     void operator()(ResourceContainer* context) const;
+  };
+
+  // A button's release: the application's action for that button.
+  class ButtonEvent : public AdvancedButton::ButtonReleasedEvent {
+   public:
+    ButtonEvent(KorvaneApplication& application, OnMapButton button) : application_(application), button_(button) {}
+    void onReleased() override { application_.buttonReleased(button_); }
+
+   private:
+    KorvaneApplication& application_;
+    OnMapButton button_;
+  };
+
+  // A new traffic message shows the TMC button; an alert (urgency 3)
+  // gives it its alert look. Each change refreshes the map.
+  class TmcMessageEvent : public rdstmc::ATmcMessageBoard::AMessageEvent {
+   public:
+    explicit TmcMessageEvent(KorvaneApplication& application) : application_(application) {}
+    void onNewMessage(const TmcMessageRecord& record) override;
+    void onMessageRemoved(int) override {}
+
+   private:
+    KorvaneApplication& application_;
+  };
+
+  // The navigation view kept while the route overview or a free view
+  // shows, to return to: the view and whether automatic zoom, GPS
+  // centring, map rotation and the 3D view were on.
+  struct SavedNavigationView {
+    ViewState view = ViewState::unset;
+    bool autoZoom = false;
+    bool gpsCentring = false;
+    bool rotation = false;
+    bool tiltedView = false;
   };
 
   void createMainWindow(bool framed);
@@ -164,6 +232,21 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showMainMenu();
   void minimizeOrHide();
 
+  // The on-map buttons (app/program/OnMapButtons.cc).
+  void createButtons();
+  void relayoutButtons();
+  void buttonReleased(OnMapButton button);
+  // Column closed: opens it in 100 ms steps, the mode unchanged. Open: the
+  // map takes `mode` at once and the column closes, its head becoming the
+  // mode's button.
+  void toggleModeColumn(int mode);
+  void openColumnTick();
+  void closeColumnTick();
+  void hideButtonsTick();
+  // Both act only while navigating with the navigation controller.
+  void toggleRouteOverview(bool zoomToRoute);
+  void pauseAutoZoom();
+
   platform::WindowHandle mainWindow_ = platform::kNoWindow;
   platform::WindowHandle activeDialog_ = platform::kNoWindow;
   bool startFailed_ = false;
@@ -175,6 +258,17 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   std::unique_ptr<MapScreen> mapScreen_;
   std::unique_ptr<TcpIpServer> commandServer_;
   std::map<uint32_t, int> keyBindings_;
+  bool hasMinimizeButton_ = false;
+  std::array<std::unique_ptr<AdvancedButton>, kOnMapButtonCount> buttons_;
+  std::array<std::unique_ptr<ButtonEvent>, kOnMapButtonCount> buttonEvents_;
+  std::array<AdvancedButton*, kModeColumnLength> modeColumn_{};
+  bool modeColumnOpen_ = false;
+  // The column entry the running animation acts on next.
+  int animationIndex_ = 0;
+  int savedMapMode_ = 0;
+  bool buttonsHidden_ = false;
+  TmcMessageEvent tmcMessageEvent_{*this};
+  std::unique_ptr<SavedNavigationView> savedNavigationView_;
 };
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/dc.h"
 #include "platform/gui/skin_library.h"
@@ -30,6 +31,8 @@ class PixelWriter {
         opacity_(static_cast<uint32_t>(std::clamp(effects.opacity, 0, 255))) {}
   // Nothing shows at opacity 0.
   bool invisible() const { return blended_ && opacity_ == 0; }
+  // Every source pixel is written as it is.
+  bool plain() const { return !keyed_ && !blended_; }
   void put(uint16_t& destination, uint16_t source) const {
     if (keyed_ && source == kColourKey565) return;
     destination = blended_ ? blend565(source, destination, opacity_) : source;
@@ -152,13 +155,28 @@ void Surface::blt(const Rect& destination, const Surface& source, const Rect& so
   Rect to = clipTo(destination.left, destination.top, destination.right, destination.bottom, width_, height_);
   if ((flags & kBltStretch) != 0) {
     const int64_t dw = destination.width(), dh = destination.height();
+    // The source column of each destination column, worked out once.
+    std::vector<int> columns(static_cast<size_t>(to.width()));
+    for (int x = to.left; x < to.right; ++x) {
+      columns[x - to.left] =
+          from.left + static_cast<int>((2 * (x - int64_t{destination.left}) + 1) * from.width() / (2 * dw));
+    }
+    int previousRow = -1;
     for (int y = to.top; y < to.bottom; ++y) {
       const int sy = from.top + static_cast<int>((2 * (y - int64_t{destination.top}) + 1) * from.height() / (2 * dh));
-      const uint16_t* in = source.row(sy);
-      uint16_t* out = row(y);
-      for (int x = to.left; x < to.right; ++x) {
-        writer.put(out[x], in[from.left + (2 * (x - int64_t{destination.left}) + 1) * from.width() / (2 * dw)]);
+      uint16_t* out = row(y) + to.left;
+      if (writer.plain() && sy == previousRow && &source != this) {
+        // An enlarged row repeats the one just written.
+        std::copy(out - width_, out - width_ + columns.size(), out);
+        continue;
       }
+      const uint16_t* in = source.row(sy);
+      if (writer.plain()) {
+        for (size_t i = 0; i < columns.size(); ++i) out[i] = in[columns[i]];
+      } else {
+        for (size_t i = 0; i < columns.size(); ++i) writer.put(out[i], in[columns[i]]);
+      }
+      previousRow = sy;
     }
     return;
   }
