@@ -3,12 +3,12 @@
 // routing provider and through libroutino in process (its database from
 // planetsplitter --prune-none over the same extract, so every OSM node stays
 // a node; the motorcar profile with neutral preferences in a copy of
-// profiles.xml, so that shortest is distance alone).
+// profiles.xml, so that shortest is distance alone). Routino's waypoints
+// are found before the clock starts: both sides time the search alone.
 #include "routino_sample_table.h"
 
 #include <routino.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,10 +19,11 @@
 #include "mapdata/AtlasTree.h"
 #include "platform/text_codec.h"
 #include "routing/RoutingProvider.h"
+#include "side_by_side.h"
 
 namespace {
 
-constexpr int kPasses = 20;  // timed passes over the table after a warm-up
+constexpr int kIterations = 7;  // timed passes over the table, each side in turn
 const std::string kRoutinoData = "/usr/share/routino/";
 constexpr double kSpheres = 6378137.0 / 6380935.276;  // Routino's earth over ours
 
@@ -68,13 +69,12 @@ body = re.sub(r'(<property type="[a-z]+" +percent=")\d+', r'\g<1>50', body)
 open(sys.argv[2], "w").write(text[:start] + body + text[stop:])
 )PY";
 
-using Clock = std::chrono::steady_clock;
-
 struct Pair {
   std::string name;
   MapEdgeKey from, to;
   double fromFraction = 0, toFraction = 0;
   double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+  Routino_Waypoint* waypoints[2] = {nullptr, nullptr};  // found once, freed by the table
 };
 
 // Runs the script (written to `path`) with the arguments; its output.
@@ -122,35 +122,19 @@ long ourMetres(routing::RoutingProvider& provider, const Pair& p) {
   return metres;
 }
 
-// Routino's length in metres; -1 without a route.
+// Routino's length in metres between the pair's waypoints; -1 without a
+// route.
 double routinoMetres(Routino_Database* database, Routino_Profile* profile, Routino_Translation* translation,
-                     const Pair& p, int option) {
-  Routino_Waypoint* waypoints[2] = {Routino_FindWaypoint(database, profile, p.lat1, p.lon1),
-                                    Routino_FindWaypoint(database, profile, p.lat2, p.lon2)};
-  double metres = -1;
-  if (waypoints[0] && waypoints[1]) {
-    Routino_Output* route = Routino_CalculateRoute(database, profile, translation, waypoints, 2,
-                                                   option | ROUTINO_ROUTE_LIST_TEXT_ALL, nullptr);
-    if (route) {
-      const Routino_Output* last = route;
-      while (last->next) last = last->next;
-      metres = 1000.0 * last->dist;
-      Routino_DeleteRoute(route);
-    }
-  }
-  std::free(waypoints[0]);
-  std::free(waypoints[1]);
+                     Pair& p, int option) {
+  if (!p.waypoints[0] || !p.waypoints[1]) return -1;
+  Routino_Output* route = Routino_CalculateRoute(database, profile, translation, p.waypoints, 2,
+                                                 option | ROUTINO_ROUTE_LIST_TEXT_ALL, nullptr);
+  if (!route) return -1;
+  const Routino_Output* last = route;
+  while (last->next) last = last->next;
+  double metres = 1000.0 * last->dist;
+  Routino_DeleteRoute(route);
   return metres;
-}
-
-template <typename Query>
-double routesPerSecond(size_t count, Query query) {
-  for (size_t i = 0; i < count; ++i) query(i);  // warm
-  Clock::time_point start = Clock::now();
-  for (int pass = 0; pass < kPasses; ++pass) {
-    for (size_t i = 0; i < count; ++i) query(i);
-  }
-  return kPasses * count / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -186,10 +170,15 @@ bool runSampleTable(const std::string& folder) {
   Routino_Profile* profile = Routino_GetProfile("motorcar");
   Routino_Translation* translation = Routino_GetTranslation("en");
   bool ok = profile && translation && Routino_ValidateProfile(database, profile) == ROUTINO_ERROR_NONE;
+  for (Pair& p : pairs) {
+    if (!ok) break;
+    p.waypoints[0] = Routino_FindWaypoint(database, profile, p.lat1, p.lon1);
+    p.waypoints[1] = Routino_FindWaypoint(database, profile, p.lat2, p.lon2);
+  }
 
-  std::printf("\nLiechtenstein, %zu pairs (routes per second over %d passes, warm)\n", pairs.size(), kPasses);
+  std::printf("\nLiechtenstein, %zu pairs\n", pairs.size());
   std::printf("%-22s %10s %10s %10s\n", "pair", "ambrel m", "routino m", "quickest");
-  for (const Pair& p : pairs) {
+  for (Pair& p : pairs) {
     if (!ok) break;
     provider.setRouteType(0, 0);
     long ours = ourMetres(provider, p);
@@ -202,17 +191,38 @@ bool runSampleTable(const std::string& folder) {
     if (ours < 0 || quickest < 0 || theirs < 0.97 * ours * kSpheres || theirs > ours + 10) ok = false;
   }
   if (ok) {
+    // Each iteration: one pass over the table by each side.
     for (int type = 0; type < 2; ++type) {
-      provider.setRouteType(type, 0);
-      double ambrel = routesPerSecond(pairs.size(), [&](size_t i) { ourMetres(provider, pairs[i]); });
-      int option = type == 0 ? ROUTINO_ROUTE_SHORTEST : ROUTINO_ROUTE_QUICKEST;
-      double routino = routesPerSecond(
-          pairs.size(), [&](size_t i) { routinoMetres(database, profile, translation, pairs[i], option); });
-      std::printf("%-9s ambrel %8.0f routes/s, routino in process %8.0f routes/s (ambrel / routino %.2fx)\n",
-                  type == 0 ? "shortest" : "quickest", ambrel, routino, ambrel / routino);
+      const int option = type == 0 ? ROUTINO_ROUTE_SHORTEST : ROUTINO_ROUTE_QUICKEST;
+      benchmark::RegisterBenchmark(type == 0 ? "Liechtenstein/shortest" : "Liechtenstein/quickest",
+                                   [&, type, option](benchmark::State& state) {
+                                     side_by_side::compare(
+                                         state,
+                                         [&] {
+                                           provider.setRouteType(type, 0);
+                                           return side_by_side::secondsOf([&] {
+                                             for (const Pair& p : pairs) ourMetres(provider, p);
+                                           });
+                                         },
+                                         [&] {
+                                           return side_by_side::secondsOf([&] {
+                                             for (Pair& p : pairs) {
+                                               routinoMetres(database, profile, translation, p, option);
+                                             }
+                                           });
+                                         });
+                                   })
+          ->Iterations(kIterations)
+          ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::ClearRegisteredBenchmarks();
   } else {
     std::printf("FAILED: a route is missing or a Routino length is outside the bound\n");
+  }
+  for (Pair& p : pairs) {
+    std::free(p.waypoints[0]);
+    std::free(p.waypoints[1]);
   }
   Routino_UnloadDatabase(database);
   Routino_FreeXMLProfiles();

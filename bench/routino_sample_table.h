@@ -6,9 +6,10 @@
 #include <string>
 
 // Runs the table in the scratch folder `folder` (Routino's database and its
-// neutral profile go there) and prints both engines' rates and lengths.
-// Call it with Routino's profiles and translations not loaded; it loads and
-// frees its own. Answers false when a route is missing or a Routino length
+// neutral profile go there): prints both engines' lengths, then runs the
+// table's side-by-side benchmarks (Google Benchmark, initialised by the
+// caller; they are registered and cleared here). Call it with Routino's
+// profiles and translations not loaded; it loads and frees its own. Answers false when a route is missing or a Routino length
 // leaves the bound that its whole-metre segments allow.
 bool runSampleTable(const std::string& folder);
 
