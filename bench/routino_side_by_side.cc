@@ -7,14 +7,13 @@
 // waypoints, found before the clock starts, so that both sides time the
 // search alone. Each iteration times one route of each side in turn
 // (side_by_side.h: CPU time, least and median, ratio Routino / ours).
-// Fails when a route is missing or the shortest lengths differ by more than
-// 1 % (Routino keeps segment lengths in whole metres, truncated, on a
-// 6378.137 km sphere: about 0.3 % under ours).
+// Fails when a route is missing or Routino's shortest length is not within
+// 2 % under ours (Routino keeps segment lengths in whole metres, truncated,
+// on a 6378.137 km sphere: up to 1 % under ours on 100 m cells).
 #include <routino.h>
 
 #include <sys/wait.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -189,8 +188,8 @@ int main(int argc, char** argv) {
       double theirs = grid->routino(ROUTINO_ROUTE_SHORTEST);
       std::printf("%d x %d grid, shortest: ambrel %.3f km, routino %.3f km; quickest: ambrel %.3f km, routino %.3f km\n",
                   rows, rows, ours, theirs, grid->ours(1), grid->routino(ROUTINO_ROUTE_QUICKEST));
-      if (ours <= 0 || theirs <= 0 || std::fabs(ours - theirs) > 0.01 * ours) {
-        std::printf("FAILED: the shortest lengths differ by more than 1 %%\n");
+      if (ours <= 0 || theirs < 0.98 * ours || theirs > ours + 0.001) {
+        std::printf("FAILED: Routino's shortest length is not within 2 %% under ours\n");
         ok = false;
         break;
       }
