@@ -1,7 +1,8 @@
 // The routing provider side by side with Routino: grids of two-way roads
 // (about 100 m cells; 100, 200, 400 and 1000 rows square, or the row counts
-// given as arguments), corner to corner, shortest and quickest, then the
-// route table of the sample atlas (routino_sample_table.h). Ours runs
+// given as arguments), corner to corner, shortest and quickest, and the
+// route table of the sample atlas (routino_sample_table.h); Routino's
+// motorcar profile has neutral preferences throughout. Ours runs
 // through the whole provider over an atlas from the two ends' edges;
 // Routino in process through libroutino (database loaded once) from its two
 // waypoints, found before the clock starts, so that both sides time the
@@ -14,6 +15,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,20 +167,24 @@ void registerGrid(Grid& grid) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::max(std::atoi(argv[i]), 2));
   if (sizes.empty()) sizes = {100, 200, 400, 1000};
 
-  if (Routino_CheckAPIVersion() != ROUTINO_ERROR_NONE ||
-      Routino_ParseXMLProfiles((kRoutinoData + "profiles.xml").c_str()) != 0 ||
+  char pattern[] = "/tmp/ambrel-routino-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  const std::string profiles = writeNeutralProfiles(folder);
+  if (Routino_CheckAPIVersion() != ROUTINO_ERROR_NONE || profiles.empty() ||
+      Routino_ParseXMLProfiles(profiles.c_str()) != 0 ||
       Routino_ParseXMLTranslations((kRoutinoData + "translations.xml").c_str()) != 0) {
     std::fprintf(stderr, "routino side by side: Routino could not load its files\n");
+    std::filesystem::remove_all(folder);
     return 1;
   }
   bool ok = true;
   {
     std::vector<std::unique_ptr<Grid>> grids;
     for (int rows : sizes) {
-      auto grid = std::make_unique<Grid>(std::max(rows, 2));
+      auto grid = std::make_unique<Grid>(rows);
       if (!grid->open()) {
         std::fprintf(stderr, "routino side by side: could not build or open the %d-row grid\n", rows);
         ok = false;
@@ -196,17 +202,14 @@ int main(int argc, char** argv) {
       registerGrid(*grid);
       grids.push_back(std::move(grid));
     }
+    SampleTable table;
+    if (ok) ok = table.open(folder);
+    // One run for all: this library's second run would reuse a freed reporter.
     if (ok) benchmark::RunSpecifiedBenchmarks();
-    benchmark::ClearRegisteredBenchmarks();
   }
   Routino_FreeXMLProfiles();
   Routino_FreeXMLTranslations();
-  if (!ok) return 1;
-
-  char pattern[] = "/tmp/ambrel-routino-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  bool tableOk = runSampleTable(folder);
   std::filesystem::remove_all(folder);
   benchmark::Shutdown();
-  return tableOk ? 0 : 1;
+  return ok ? 0 : 1;
 }
