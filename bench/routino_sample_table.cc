@@ -53,16 +53,18 @@ for a, b in pairs:
     print(a + "-" + b, ka, fa, kb, fb, coords[node_of[a]], coords[node_of[b]])
 )PY";
 
-// The motorcar profile of profiles.xml with every highway preference at 100
-// and every property at 50.
+// profiles.xml with a copy of the motorcar profile, named kNeutralName,
+// that has every highway preference at 100 and every property at 50.
+constexpr char kNeutralName[] = "neutral-motorcar";
 constexpr char kNeutralProfile[] = R"PY(
 import re, sys
 text = open(sys.argv[1]).read()
 start = text.index('<profile name="motorcar"')
-stop = text.index('</profile>', start)
+stop = text.index('</profile>', start) + len('</profile>')
 body = re.sub(r'(<preference highway="[a-z]+" +percent=")\d+', r'\g<1>100', text[start:stop])
 body = re.sub(r'(<property type="[a-z]+" +percent=")\d+', r'\g<1>50', body)
-open(sys.argv[2], "w").write(text[:start] + body + text[stop:])
+body = body.replace('name="motorcar"', 'name="neutral-motorcar"', 1)
+open(sys.argv[2], "w").write(text[:stop] + "\n  " + body + text[stop:])
 )PY";
 
 }  // namespace
@@ -141,7 +143,7 @@ double routinoMetres(Routino_Database* database, Routino_Profile* profile, Routi
 
 }  // namespace
 
-std::string writeNeutralProfiles(const std::string& folder) {
+std::string writeProfiles(const std::string& folder) {
   std::string ignored;
   const std::string profiles = folder + "/neutral-profiles.xml";
   if (!python(folder + "/neutral.py", kNeutralProfile, kRoutinoData + "profiles.xml " + profiles, ignored)) return "";
@@ -174,7 +176,7 @@ bool SampleTable::open(const std::string& folder) {
   atlas_->selectAll(AtlasSheet::kOn);
   provider_ = std::make_unique<routing::RoutingProvider>();
   database_ = Routino_LoadDatabase(folder.c_str(), "li");
-  profile_ = Routino_GetProfile("motorcar");
+  profile_ = Routino_GetProfile(kNeutralName);
   translation_ = Routino_GetTranslation("en");
   if (pairs_.size() != 10 || !provider_->open(*atlas_) || !database_ || !profile_ || !translation_ ||
       Routino_ValidateProfile(database_, profile_) != ROUTINO_ERROR_NONE) {

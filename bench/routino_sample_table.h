@@ -13,10 +13,11 @@
 #include "mapdata/AtlasTree.h"
 #include "routing/RoutingProvider.h"
 
-// Writes profiles.xml with the motorcar profile's preferences made neutral
-// into `folder` (every highway at 100 %, every property at 50 %, so that
-// shortest is distance alone); its path, empty when it could not.
-std::string writeNeutralProfiles(const std::string& folder);
+// Writes Routino's profiles.xml into `folder` with a copy of the motorcar
+// profile whose preferences are neutral (every highway at 100 %, every
+// property at 50 %, so that shortest is distance alone), which the table
+// uses; its path, empty when it could not.
+std::string writeProfiles(const std::string& folder);
 
 class SampleTable {
  public:
@@ -30,7 +31,7 @@ class SampleTable {
   // Builds Routino's database in the scratch folder `folder`, opens both
   // sides, prints both engines' lengths and registers the table's
   // side-by-side benchmarks (Google Benchmark), which use the object. Needs
-  // Routino's profiles (writeNeutralProfiles) and translations loaded. False
+  // Routino's profiles (writeProfiles) and translations loaded. False
   // when a side does not open, a route is missing or a Routino length leaves
   // the bound that its whole-metre segments allow.
   bool open(const std::string& folder);

@@ -2,7 +2,7 @@
 // (about 100 m cells; 100, 200, 400 and 1000 rows square, or the row counts
 // given as arguments), corner to corner, shortest and quickest, and the
 // route table of the sample atlas (routino_sample_table.h); Routino's
-// motorcar profile has neutral preferences throughout. Ours runs
+// profile is motorcar on the grids. Ours runs
 // through the whole provider over an atlas from the two ends' edges;
 // Routino in process through libroutino (database loaded once) from its two
 // waypoints, found before the clock starts, so that both sides time the
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
 
   char pattern[] = "/tmp/ambrel-routino-XXXXXX";
   const std::string folder = mkdtemp(pattern);
-  const std::string profiles = writeNeutralProfiles(folder);
+  const std::string profiles = writeProfiles(folder);
   if (Routino_CheckAPIVersion() != ROUTINO_ERROR_NONE || profiles.empty() ||
       Routino_ParseXMLProfiles(profiles.c_str()) != 0 ||
       Routino_ParseXMLTranslations((kRoutinoData + "translations.xml").c_str()) != 0) {
