@@ -82,24 +82,18 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   return true;
 }
 
-EdgeRecord GraphData2::readEdge(uint32_t node) {
-  uint32_t edge = node >> 1;
-  if (edge < edgeCount_) {
-    RecordBlock* block = blocks_[edge >> kBlockShift].get();
-    uint32_t slot = edge & (kBlockEdges - 1);
-    uint64_t bit = uint64_t{1} << (slot & 63);
-    if (block != nullptr && (block->decoded[slot >> 6] & bit) != 0) return block->records[slot];
-    EdgeRecord record = decodeEdge(edge);
-    if (block == nullptr) {
-      blocks_[edge >> kBlockShift] = std::make_unique<RecordBlock>();
-      block = blocks_[edge >> kBlockShift].get();
-      ++blockCount_;
-    }
-    block->records[slot] = record;
-    block->decoded[slot >> 6] |= bit;
-    return record;
+EdgeRecord GraphData2::keepEdge(uint32_t edge) {
+  EdgeRecord record = decodeEdge(edge);
+  if (edge >= edgeCount_) return record;
+  std::unique_ptr<RecordBlock>& block = blocks_[edge >> kBlockShift];
+  if (!block) {
+    block = std::make_unique<RecordBlock>();
+    ++blockCount_;
   }
-  return decodeEdge(edge);
+  uint32_t slot = edge & (kBlockEdges - 1);
+  block->records[slot] = record;
+  block->decoded[slot >> 6] |= uint64_t{1} << (slot & 63);
+  return record;
 }
 
 void GraphData2::releaseRecords() {

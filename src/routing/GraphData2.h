@@ -63,8 +63,17 @@ class GraphData2 : public AbstractGraphQuery {
   // file". The pool is not owned.
   bool open(const std::u16string& path, AMemPool* pool);
   uint32_t edgeCount() const { return edgeCount_; }
-  // The record of the node's edge; throws the read-failure texts.
-  EdgeRecord readEdge(uint32_t node);
+  // The record of the node's edge; throws the read-failure texts. Inline:
+  // the searches' every step reads records, nearly always kept ones.
+  EdgeRecord readEdge(uint32_t node) {
+    uint32_t edge = node >> 1;
+    if (edge < edgeCount_) {
+      const RecordBlock* block = blocks_[edge >> kBlockShift].get();
+      uint32_t slot = edge & (kBlockEdges - 1);
+      if (block != nullptr && (block->decoded[slot >> 6] >> (slot & 63) & 1) != 0) return block->records[slot];
+    }
+    return keepEdge(edge);
+  }
   // Frees the decoded records; later reads go through the pool again.
   void releaseRecords();
 
@@ -104,6 +113,8 @@ class GraphData2 : public AbstractGraphQuery {
 
   // The record read from the file through the pool.
   EdgeRecord decodeEdge(uint32_t edge);
+  // The decoded record, kept when the edge is in the area.
+  EdgeRecord keepEdge(uint32_t edge);
 
   void setSpeedEntry(uint32_t index, uint32_t speed);
   static void turnsOf(const std::vector<TurnPair>& list, uint32_t node, NodeList& out);
