@@ -2,27 +2,24 @@
 // junction nearest each place, shortest and quickest, through the whole
 // routing provider and through libroutino in process (its database from
 // planetsplitter --prune-none over the same extract, so every OSM node stays
-// a node; the motorcar profile with neutral preferences in a copy of
-// profiles.xml, so that shortest is distance alone).
+// a node). Routino's waypoints are found before the clock starts: both sides
+// time the search alone.
 #include "routino_sample_table.h"
 
 #include <routino.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "mapdata/AtlasTree.h"
 #include "platform/text_codec.h"
-#include "routing/RoutingProvider.h"
+#include "side_by_side.h"
 
 namespace {
 
-constexpr int kPasses = 20;  // timed passes over the table after a warm-up
+constexpr int kIterations = 7;  // timed passes over the table, each side in turn
 const std::string kRoutinoData = "/usr/share/routino/";
 constexpr double kSpheres = 6378137.0 / 6380935.276;  // Routino's earth over ours
 
@@ -56,26 +53,33 @@ for a, b in pairs:
     print(a + "-" + b, ka, fa, kb, fb, coords[node_of[a]], coords[node_of[b]])
 )PY";
 
-// The motorcar profile of profiles.xml with every highway preference at 100
-// and every property at 50.
+// profiles.xml with a copy of the motorcar profile, named kNeutralName,
+// that has every highway preference at 100 and every property at 50.
+constexpr char kNeutralName[] = "neutral-motorcar";
 constexpr char kNeutralProfile[] = R"PY(
 import re, sys
 text = open(sys.argv[1]).read()
 start = text.index('<profile name="motorcar"')
-stop = text.index('</profile>', start)
+stop = text.index('</profile>', start) + len('</profile>')
 body = re.sub(r'(<preference highway="[a-z]+" +percent=")\d+', r'\g<1>100', text[start:stop])
 body = re.sub(r'(<property type="[a-z]+" +percent=")\d+', r'\g<1>50', body)
-open(sys.argv[2], "w").write(text[:start] + body + text[stop:])
+body = body.replace('name="motorcar"', 'name="neutral-motorcar"', 1)
+open(sys.argv[2], "w").write(text[:stop] + "\n  " + body + text[stop:])
 )PY";
 
-using Clock = std::chrono::steady_clock;
+}  // namespace
 
-struct Pair {
+struct SampleTable::Pair {
   std::string name;
   MapEdgeKey from, to;
   double fromFraction = 0, toFraction = 0;
   double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+  Routino_Waypoint* waypoints[2] = {nullptr, nullptr};  // found once, freed by the table
 };
+
+namespace {
+
+using Pair = SampleTable::Pair;
 
 // Runs the script (written to `path`) with the arguments; its output.
 bool python(const std::string& path, const char* script, const std::string& args, std::string& output) {
@@ -122,40 +126,41 @@ long ourMetres(routing::RoutingProvider& provider, const Pair& p) {
   return metres;
 }
 
-// Routino's length in metres; -1 without a route.
+// Routino's length in metres between the pair's waypoints; -1 without a
+// route.
 double routinoMetres(Routino_Database* database, Routino_Profile* profile, Routino_Translation* translation,
-                     const Pair& p, int option) {
-  Routino_Waypoint* waypoints[2] = {Routino_FindWaypoint(database, profile, p.lat1, p.lon1),
-                                    Routino_FindWaypoint(database, profile, p.lat2, p.lon2)};
-  double metres = -1;
-  if (waypoints[0] && waypoints[1]) {
-    Routino_Output* route = Routino_CalculateRoute(database, profile, translation, waypoints, 2,
-                                                   option | ROUTINO_ROUTE_LIST_TEXT_ALL, nullptr);
-    if (route) {
-      const Routino_Output* last = route;
-      while (last->next) last = last->next;
-      metres = 1000.0 * last->dist;
-      Routino_DeleteRoute(route);
-    }
-  }
-  std::free(waypoints[0]);
-  std::free(waypoints[1]);
+                     Pair& p, int option) {
+  if (!p.waypoints[0] || !p.waypoints[1]) return -1;
+  Routino_Output* route = Routino_CalculateRoute(database, profile, translation, p.waypoints, 2,
+                                                 option | ROUTINO_ROUTE_LIST_TEXT_ALL, nullptr);
+  if (!route) return -1;
+  const Routino_Output* last = route;
+  while (last->next) last = last->next;
+  double metres = 1000.0 * last->dist;
+  Routino_DeleteRoute(route);
   return metres;
-}
-
-template <typename Query>
-double routesPerSecond(size_t count, Query query) {
-  for (size_t i = 0; i < count; ++i) query(i);  // warm
-  Clock::time_point start = Clock::now();
-  for (int pass = 0; pass < kPasses; ++pass) {
-    for (size_t i = 0; i < count; ++i) query(i);
-  }
-  return kPasses * count / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
 
-bool runSampleTable(const std::string& folder) {
+std::string writeProfiles(const std::string& folder) {
+  std::string ignored;
+  const std::string profiles = folder + "/neutral-profiles.xml";
+  if (!python(folder + "/neutral.py", kNeutralProfile, kRoutinoData + "profiles.xml " + profiles, ignored)) return "";
+  return profiles;
+}
+
+SampleTable::SampleTable() = default;
+
+SampleTable::~SampleTable() {
+  for (Pair& p : pairs_) {
+    std::free(p.waypoints[0]);
+    std::free(p.waypoints[1]);
+  }
+  if (database_) Routino_UnloadDatabase(database_);
+}
+
+bool SampleTable::open(const std::string& folder) {
   const std::string sample = AMBREL_SAMPLE_DIR;
   const std::string osm = AMBREL_SAMPLE_OSM;
   std::string text;
@@ -165,57 +170,65 @@ bool runSampleTable(const std::string& folder) {
     std::fprintf(stderr, "sample table: could not read the sample atlas or build Routino's database\n");
     return false;
   }
-  std::string ignored;
-  const std::string profiles = folder + "/neutral-profiles.xml";
-  if (!python(folder + "/neutral.py", kNeutralProfile, kRoutinoData + "profiles.xml " + profiles, ignored)) {
-    return false;
-  }
-  std::vector<Pair> pairs = readPairs(text);
-
-  AtlasTree atlas(platform::utf8ToUtf16(sample + "/atlas.xml"));
-  atlas.setSelectionById(u"allmaps", 1);
-  atlas.selectAll(AtlasSheet::kOn);
-  routing::RoutingProvider provider;
-  Routino_Database* database = Routino_LoadDatabase(folder.c_str(), "li");
-  if (pairs.size() != 10 || !provider.open(atlas) || !database ||
-      Routino_ParseXMLProfiles(profiles.c_str()) != 0 ||
-      Routino_ParseXMLTranslations((kRoutinoData + "translations.xml").c_str()) != 0) {
+  pairs_ = readPairs(text);
+  atlas_ = std::make_unique<AtlasTree>(platform::utf8ToUtf16(sample + "/atlas.xml"));
+  atlas_->setSelectionById(u"allmaps", 1);
+  atlas_->selectAll(AtlasSheet::kOn);
+  provider_ = std::make_unique<routing::RoutingProvider>();
+  database_ = Routino_LoadDatabase(folder.c_str(), "li");
+  profile_ = Routino_GetProfile(kNeutralName);
+  translation_ = Routino_GetTranslation("en");
+  if (pairs_.size() != 10 || !provider_->open(*atlas_) || !database_ || !profile_ || !translation_ ||
+      Routino_ValidateProfile(database_, profile_) != ROUTINO_ERROR_NONE) {
     std::fprintf(stderr, "sample table: the atlas or Routino's database and files did not load\n");
     return false;
   }
-  Routino_Profile* profile = Routino_GetProfile("motorcar");
-  Routino_Translation* translation = Routino_GetTranslation("en");
-  bool ok = profile && translation && Routino_ValidateProfile(database, profile) == ROUTINO_ERROR_NONE;
+  for (Pair& p : pairs_) {
+    p.waypoints[0] = Routino_FindWaypoint(database_, profile_, p.lat1, p.lon1);
+    p.waypoints[1] = Routino_FindWaypoint(database_, profile_, p.lat2, p.lon2);
+  }
 
-  std::printf("\nLiechtenstein, %zu pairs (routes per second over %d passes, warm)\n", pairs.size(), kPasses);
+  std::printf("\nLiechtenstein, %zu pairs\n", pairs_.size());
   std::printf("%-22s %10s %10s %10s\n", "pair", "ambrel m", "routino m", "quickest");
-  for (const Pair& p : pairs) {
-    if (!ok) break;
-    provider.setRouteType(0, 0);
-    long ours = ourMetres(provider, p);
-    double theirs = routinoMetres(database, profile, translation, p, ROUTINO_ROUTE_SHORTEST);
-    provider.setRouteType(1, 0);
-    long quickest = ourMetres(provider, p);
+  bool ok = true;
+  for (Pair& p : pairs_) {
+    provider_->setRouteType(0, 0);
+    long ours = ourMetres(*provider_, p);
+    double theirs = routinoMetres(database_, profile_, translation_, p, ROUTINO_ROUTE_SHORTEST);
+    provider_->setRouteType(1, 0);
+    long quickest = ourMetres(*provider_, p);
     std::printf("%-22s %10ld %10.0f %10ld\n", p.name.c_str(), ours, theirs, quickest);
     // Routino keeps segments in whole metres, truncated, on a smaller sphere:
     // 1-2 % under ours on this table (the tests hold the exact bound).
     if (ours < 0 || quickest < 0 || theirs < 0.97 * ours * kSpheres || theirs > ours + 10) ok = false;
   }
-  if (ok) {
-    for (int type = 0; type < 2; ++type) {
-      provider.setRouteType(type, 0);
-      double ambrel = routesPerSecond(pairs.size(), [&](size_t i) { ourMetres(provider, pairs[i]); });
-      int option = type == 0 ? ROUTINO_ROUTE_SHORTEST : ROUTINO_ROUTE_QUICKEST;
-      double routino = routesPerSecond(
-          pairs.size(), [&](size_t i) { routinoMetres(database, profile, translation, pairs[i], option); });
-      std::printf("%-9s ambrel %8.0f routes/s, routino in process %8.0f routes/s (ambrel / routino %.2fx)\n",
-                  type == 0 ? "shortest" : "quickest", ambrel, routino, ambrel / routino);
-    }
-  } else {
+  if (!ok) {
     std::printf("FAILED: a route is missing or a Routino length is outside the bound\n");
+    return false;
   }
-  Routino_UnloadDatabase(database);
-  Routino_FreeXMLProfiles();
-  Routino_FreeXMLTranslations();
-  return ok;
+  // Each iteration: one pass over the table by each side.
+  for (int type = 0; type < 2; ++type) {
+    const int option = type == 0 ? ROUTINO_ROUTE_SHORTEST : ROUTINO_ROUTE_QUICKEST;
+    benchmark::RegisterBenchmark(type == 0 ? "Liechtenstein/shortest" : "Liechtenstein/quickest",
+                                 [this, type, option](benchmark::State& state) {
+                                   side_by_side::compare(state, [&] { return ourPass(type); },
+                                                         [&] { return routinoPass(option); });
+                                 })
+        ->Iterations(kIterations)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}
+
+double SampleTable::ourPass(int32_t routeType) {
+  provider_->setRouteType(routeType, 0);
+  return side_by_side::secondsOf([&] {
+    for (const Pair& p : pairs_) ourMetres(*provider_, p);
+  });
+}
+
+double SampleTable::routinoPass(int option) {
+  return side_by_side::secondsOf([&] {
+    for (Pair& p : pairs_) routinoMetres(database_, profile_, translation_, p, option);
+  });
 }

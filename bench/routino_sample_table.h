@@ -3,13 +3,50 @@
 #ifndef AMBREL_BENCH_ROUTINO_SAMPLE_TABLE_H_
 #define AMBREL_BENCH_ROUTINO_SAMPLE_TABLE_H_
 
-#include <string>
+#include <routino.h>
 
-// Runs the table in the scratch folder `folder` (Routino's database and its
-// neutral profile go there) and prints both engines' rates and lengths.
-// Call it with Routino's profiles and translations not loaded; it loads and
-// frees its own. Answers false when a route is missing or a Routino length
-// leaves the bound that its whole-metre segments allow.
-bool runSampleTable(const std::string& folder);
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mapdata/AtlasTree.h"
+#include "routing/RoutingProvider.h"
+
+// Writes Routino's profiles.xml into `folder` with a copy of the motorcar
+// profile whose preferences are neutral (every highway at 100 %, every
+// property at 50 %, so that shortest is distance alone), which the table
+// uses; its path, empty when it could not.
+std::string writeProfiles(const std::string& folder);
+
+class SampleTable {
+ public:
+  struct Pair;
+
+  SampleTable();
+  ~SampleTable();
+  SampleTable(const SampleTable&) = delete;
+  SampleTable& operator=(const SampleTable&) = delete;
+
+  // Builds Routino's database in the scratch folder `folder`, opens both
+  // sides, prints both engines' lengths and registers the table's
+  // side-by-side benchmarks (Google Benchmark), which use the object. Needs
+  // Routino's profiles (writeProfiles) and translations loaded. False
+  // when a side does not open, a route is missing or a Routino length leaves
+  // the bound that its whole-metre segments allow.
+  bool open(const std::string& folder);
+
+ private:
+  // Processor seconds of one pass over the table.
+  double ourPass(int32_t routeType);
+  double routinoPass(int option);
+
+  std::vector<Pair> pairs_;
+  std::unique_ptr<AtlasTree> atlas_;
+  std::unique_ptr<routing::RoutingProvider> provider_;
+  Routino_Database* database_ = nullptr;
+  Routino_Profile* profile_ = nullptr;
+  Routino_Translation* translation_ = nullptr;
+};
 
 #endif  // AMBREL_BENCH_ROUTINO_SAMPLE_TABLE_H_

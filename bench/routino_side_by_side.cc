@@ -1,44 +1,41 @@
-// The routing provider side by side with Routino on one problem: the same
-// 400 x 400 grid of two-way roads (about 100 m cells), corner to corner,
-// shortest and quickest. Ours runs through the whole provider over an atlas;
-// Routino in process through libroutino (database loaded once), and for
-// reference as one routino-router run per query (process start and database
-// load included). Then the route table of the sample atlas
-// (routino_sample_table.h). Prints both engines' times and lengths; fails when the
-// shortest lengths differ by more than 1 % (Routino keeps segment lengths in
-// whole metres, truncated, on a 6378.137 km sphere: about 0.3 % under ours).
+// The routing provider side by side with Routino: grids of two-way roads
+// (about 100 m cells; 100, 200, 400 and 1000 rows square, or the row counts
+// given as arguments), corner to corner, shortest and quickest, and the
+// route table of the sample atlas (routino_sample_table.h); Routino's
+// profile is motorcar on the grids. Ours runs
+// through the whole provider over an atlas from the two ends' edges;
+// Routino in process through libroutino (database loaded once) from its two
+// waypoints, found before the clock starts, so that both sides time the
+// search alone. Each iteration times one route of each side in turn
+// (side_by_side.h: CPU time, least and median, ratio Routino / ours).
+// Fails when a route is missing or Routino's shortest length is not within
+// 2 % under ours (Routino keeps segment lengths in whole metres, truncated,
+// on a 6378.137 km sphere: up to 1 % under ours on 100 m cells).
 #include <routino.h>
 
 #include <sys/wait.h>
 
-#include <chrono>
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "mapdata/AtlasTree.h"
 #include "platform/text_codec.h"
 #include "routing/RoutingProvider.h"
 #include "routino_sample_table.h"
+#include "side_by_side.h"
 
 namespace {
 
-constexpr int kRows = 400;
-constexpr int kRuns = 3;  // timed runs after a warm-up; the best counts
+constexpr int kIterations = 7;
 constexpr uint32_t kParcelEdges = 60000;  // gridgen.py's parcel size
 const std::string kRoutinoData = "/usr/share/routino/";
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 bool run(const std::string& command) {
   int status = std::system(command.c_str());
@@ -63,147 +60,156 @@ bool corners(const std::string& osm, std::pair<double, double>& first, std::pair
   return found > 1;
 }
 
-struct Result {
-  double seconds = 1e9;
-  double kilometres = -1;
-};
+// One grid: our atlas and provider, Routino's database and the corners'
+// waypoints, all in a scratch folder of its own.
+class Grid {
+ public:
+  explicit Grid(int rows) : rows_(rows) {
+    char pattern[] = "/tmp/ambrel-routino-XXXXXX";
+    folder_ = mkdtemp(pattern);
+  }
+  ~Grid() {
+    std::free(waypoints_[0]);
+    std::free(waypoints_[1]);
+    if (database_) Routino_UnloadDatabase(database_);
+    std::filesystem::remove_all(folder_);
+  }
+  Grid(const Grid&) = delete;
+  Grid& operator=(const Grid&) = delete;
 
-// Ours: corner to corner through the provider; metres of the items added up.
-Result ours(routing::RoutingProvider& provider, int32_t routeType) {
-  const uint32_t lastEdge = uint32_t(kRows * (kRows - 1) - 1);  // the last row's last horizontal edge
-  const MapEdgeKey from{20, 0, 0, 0};
-  const MapEdgeKey to{20, uint16_t(lastEdge / kParcelEdges), uint16_t(lastEdge % kParcelEdges), 0};
-  provider.setRouteType(routeType, 0);
-  Result result;
-  for (int i = 0; i <= kRuns; ++i) {
-    Clock::time_point start = Clock::now();
-    auto items = provider.computeRoute(from, 0.0, true, to, 1.0);
-    double seconds = secondsSince(start);
-    if (!items || items->empty()) return result;
-    if (i > 0) result.seconds = std::min(result.seconds, seconds);
+  // Writes the grid's files and opens both sides; needs Routino's profiles.
+  bool open() {
+    const std::string fixtures = AMBREL_SOURCE_DIR "/tools/fixtures/";
+    const std::string grid = " --rows " + std::to_string(rows_) + " --cols " + std::to_string(rows_) + " --two-way";
+    const std::string osm = folder_ + "/grid.osm";
+    if (!run("/usr/bin/python3 " + fixtures + "gridgen.py" + grid +
+             " --no-access --min-class 1 --maps 1 --names germany_ta --routing-table > " + folder_ + "/grid.json") ||
+        !run("/usr/bin/python3 " + fixtures + "mkgraph.py --atlas " + folder_ + "/grid.json " + folder_ + "/atlas") ||
+        !run("/usr/bin/python3 " + fixtures + "gridgen.py" + grid + " --osm > " + osm) ||
+        !run("planetsplitter --dir=" + folder_ + " --prefix=grid --tagging=" + kRoutinoData + "tagging.xml " + osm +
+             " > " + folder_ + "/planetsplitter.log 2>&1")) {
+      return false;
+    }
+    std::pair<double, double> a, b;
+    if (!corners(osm, a, b)) return false;
+    atlas_ = std::make_unique<AtlasTree>(platform::utf8ToUtf16(folder_ + "/atlas/atlas.xml"));
+    atlas_->setSelectionById(u"allmaps", 1);
+    atlas_->selectAll(AtlasSheet::kOn);
+    if (!provider_.open(*atlas_)) return false;
+    database_ = Routino_LoadDatabase(folder_.c_str(), "grid");
+    profile_ = Routino_GetProfile("motorcar");
+    translation_ = Routino_GetTranslation("en");
+    if (!database_ || !profile_ || !translation_ ||
+        Routino_ValidateProfile(database_, profile_) != ROUTINO_ERROR_NONE) {
+      return false;
+    }
+    waypoints_[0] = Routino_FindWaypoint(database_, profile_, a.first, a.second);
+    waypoints_[1] = Routino_FindWaypoint(database_, profile_, b.first, b.second);
+    return waypoints_[0] && waypoints_[1];
+  }
+
+  // Kilometres of our route of the type (0 shortest, 1 quickest); -1
+  // without one.
+  double ours(int32_t routeType) {
+    const uint32_t lastEdge = uint32_t(rows_ * (rows_ - 1) - 1);  // the last row's last horizontal edge
+    const MapEdgeKey from{20, 0, 0, 0};
+    const MapEdgeKey to{20, uint16_t(lastEdge / kParcelEdges), uint16_t(lastEdge % kParcelEdges), 0};
+    provider_.setRouteType(routeType, 0);
+    auto items = provider_.computeRoute(from, 0.0, true, to, 1.0);
+    if (!items || items->empty()) return -1;
     uint64_t metres = 0;
     for (const RouteItem& item : *items) metres += item.length;
-    result.kilometres = metres / 1000.0;
+    return metres / 1000.0;
   }
-  return result;
-}
 
-// Routino in process: two waypoints and the route per query.
-Result inProcess(Routino_Database* database, Routino_Profile* profile, Routino_Translation* translation,
-                 const std::pair<double, double>& a, const std::pair<double, double>& b, int option) {
-  Result result;
-  for (int i = 0; i <= kRuns; ++i) {
-    Clock::time_point start = Clock::now();
-    Routino_Waypoint* waypoints[2] = {Routino_FindWaypoint(database, profile, a.first, a.second),
-                                      Routino_FindWaypoint(database, profile, b.first, b.second)};
-    if (!waypoints[0] || !waypoints[1]) return result;
+  // Kilometres of Routino's route (ROUTINO_ROUTE_SHORTEST or _QUICKEST);
+  // -1 without one.
+  double routino(int option) {
     // A list option keeps the route files out of the working folder.
-    Routino_Output* route = Routino_CalculateRoute(database, profile, translation, waypoints, 2,
+    Routino_Output* route = Routino_CalculateRoute(database_, profile_, translation_, waypoints_, 2,
                                                    option | ROUTINO_ROUTE_LIST_TEXT_ALL, nullptr);
-    double seconds = secondsSince(start);
-    std::free(waypoints[0]);
-    std::free(waypoints[1]);
-    if (!route) return result;
+    if (!route) return -1;
     const Routino_Output* last = route;
     while (last->next) last = last->next;
-    result.kilometres = last->dist;
+    double kilometres = last->dist;
     Routino_DeleteRoute(route);
-    if (i > 0) result.seconds = std::min(result.seconds, seconds);
+    return kilometres;
   }
-  return result;
-}
 
-// One routino-router run: the "Total" distance of its last text line.
-Result router(const std::string& folder, const std::pair<double, double>& a, const std::pair<double, double>& b,
-              const char* kind) {
-  char points[200];
-  std::snprintf(points, sizeof points, " --lat1=%.7f --lon1=%.7f --lat2=%.7f --lon2=%.7f", a.first, a.second,
-                b.first, b.second);
-  std::string output = folder + "/router.txt";
-  std::string command = "routino-router --dir=" + folder + " --prefix=grid --profiles=" + kRoutinoData +
-                        "profiles.xml --translations=" + kRoutinoData + "translations.xml --profile=motorcar --" +
-                        kind + points + " --output-text-all --output-stdout --quiet > " + output;
-  Result result;
-  Clock::time_point start = Clock::now();
-  if (!run(command)) return result;
-  result.seconds = secondsSince(start);
-  std::ifstream in(output);
-  std::string line, lastLine;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] != '#') lastLine = line;
-  }
-  // Latitude, longitude, node, type, segment km, segment min, total km, ...
-  std::istringstream fields(lastLine);
-  std::string field;
-  for (int i = 0; i < 7 && fields >> field; ++i) {
-    if (i == 6) result.kilometres = std::atof(field.c_str());
-  }
-  return result;
-}
+  int rows() const { return rows_; }
 
-void report(const char* engine, const char* kind, const Result& r) {
-  std::printf("%-22s %-9s %10.3f s %10.3f km\n", engine, kind, r.seconds, r.kilometres);
+ private:
+  int rows_;
+  std::string folder_;
+  std::unique_ptr<AtlasTree> atlas_;
+  routing::RoutingProvider provider_;
+  Routino_Database* database_ = nullptr;
+  Routino_Profile* profile_ = nullptr;
+  Routino_Translation* translation_ = nullptr;
+  Routino_Waypoint* waypoints_[2] = {nullptr, nullptr};
+};
+
+void registerGrid(Grid& grid) {
+  for (int type = 0; type < 2; ++type) {
+    const int option = type == 0 ? ROUTINO_ROUTE_SHORTEST : ROUTINO_ROUTE_QUICKEST;
+    const std::string name =
+        "Grid/" + std::to_string(grid.rows()) + "x" + std::to_string(grid.rows()) + (type == 0 ? "/shortest" : "/quickest");
+    benchmark::RegisterBenchmark(name.c_str(), [&grid, type, option](benchmark::State& state) {
+      side_by_side::compare(
+          state, [&] { return side_by_side::secondsOf([&] { grid.ours(type); }); },
+          [&] { return side_by_side::secondsOf([&] { grid.routino(option); }); });
+    })->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+  }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::max(std::atoi(argv[i]), 2));
+  if (sizes.empty()) sizes = {100, 200, 400, 1000};
+
   char pattern[] = "/tmp/ambrel-routino-XXXXXX";
   const std::string folder = mkdtemp(pattern);
-  struct Cleanup {
-    std::string path;
-    ~Cleanup() { std::filesystem::remove_all(path); }
-  } cleanup{folder};
-  const std::string fixtures = AMBREL_SOURCE_DIR "/tools/fixtures/";
-  const std::string grid = " --rows " + std::to_string(kRows) + " --cols " + std::to_string(kRows) + " --two-way";
-  const std::string osm = folder + "/grid.osm";
-  if (!run("/usr/bin/python3 " + fixtures + "gridgen.py" + grid +
-           " --no-access --min-class 1 --maps 1 --names germany_ta --routing-table > " + folder + "/grid.json") ||
-      !run("/usr/bin/python3 " + fixtures + "mkgraph.py --atlas " + folder + "/grid.json " + folder + "/atlas") ||
-      !run("/usr/bin/python3 " + fixtures + "gridgen.py" + grid + " --osm > " + osm) ||
-      !run("planetsplitter --dir=" + folder + " --prefix=grid --tagging=" + kRoutinoData + "tagging.xml " + osm +
-           " > " + folder + "/planetsplitter.log 2>&1")) {
-    std::fprintf(stderr, "routino side by side: could not build the grid and the database\n");
-    return 1;
-  }
-  std::pair<double, double> a, b;
-  if (!corners(osm, a, b)) return 1;
-
-  AtlasTree atlas(platform::utf8ToUtf16(folder + "/atlas/atlas.xml"));
-  atlas.setSelectionById(u"allmaps", 1);
-  atlas.selectAll(AtlasSheet::kOn);
-  routing::RoutingProvider provider;
-  if (!provider.open(atlas)) return 1;
-
-  if (Routino_CheckAPIVersion() != ROUTINO_ERROR_NONE) return 1;
-  Routino_Database* database = Routino_LoadDatabase(folder.c_str(), "grid");
-  if (!database || Routino_ParseXMLProfiles((kRoutinoData + "profiles.xml").c_str()) != 0 ||
+  const std::string profiles = writeProfiles(folder);
+  if (Routino_CheckAPIVersion() != ROUTINO_ERROR_NONE || profiles.empty() ||
+      Routino_ParseXMLProfiles(profiles.c_str()) != 0 ||
       Routino_ParseXMLTranslations((kRoutinoData + "translations.xml").c_str()) != 0) {
-    std::fprintf(stderr, "routino side by side: Routino could not load its database or files\n");
+    std::fprintf(stderr, "routino side by side: Routino could not load its files\n");
+    std::filesystem::remove_all(folder);
     return 1;
   }
-  Routino_Profile* profile = Routino_GetProfile("motorcar");
-  Routino_Translation* translation = Routino_GetTranslation("en");
-  if (!profile || !translation || Routino_ValidateProfile(database, profile) != ROUTINO_ERROR_NONE) return 1;
-
-  std::printf("%d x %d grid, corner to corner (best of %d warm runs; routino-router: one run)\n", kRows, kRows, kRuns);
-  Result shortest = ours(provider, 0);
-  Result routinoShortest = inProcess(database, profile, translation, a, b, ROUTINO_ROUTE_SHORTEST);
-  report("ambrel", "shortest", shortest);
-  report("routino in process", "shortest", routinoShortest);
-  report("routino-router", "shortest", router(folder, a, b, "shortest"));
-  report("ambrel", "quickest", ours(provider, 1));
-  report("routino in process", "quickest", inProcess(database, profile, translation, a, b, ROUTINO_ROUTE_QUICKEST));
-  report("routino-router", "quickest", router(folder, a, b, "quickest"));
-  std::printf("ambrel / routino in process, shortest: %.2fx\n", shortest.seconds / routinoShortest.seconds);
-
-  Routino_UnloadDatabase(database);
+  bool ok = true;
+  {
+    std::vector<std::unique_ptr<Grid>> grids;
+    for (int rows : sizes) {
+      auto grid = std::make_unique<Grid>(rows);
+      if (!grid->open()) {
+        std::fprintf(stderr, "routino side by side: could not build or open the %d-row grid\n", rows);
+        ok = false;
+        break;
+      }
+      double ours = grid->ours(0);
+      double theirs = grid->routino(ROUTINO_ROUTE_SHORTEST);
+      std::printf("%d x %d grid, shortest: ambrel %.3f km, routino %.3f km; quickest: ambrel %.3f km, routino %.3f km\n",
+                  rows, rows, ours, theirs, grid->ours(1), grid->routino(ROUTINO_ROUTE_QUICKEST));
+      if (ours <= 0 || theirs < 0.98 * ours || theirs > ours + 0.001) {
+        std::printf("FAILED: Routino's shortest length is not within 2 %% under ours\n");
+        ok = false;
+        break;
+      }
+      registerGrid(*grid);
+      grids.push_back(std::move(grid));
+    }
+    SampleTable table;
+    if (ok) ok = table.open(folder);
+    // One run for all: this library's second run would reuse a freed reporter.
+    if (ok) benchmark::RunSpecifiedBenchmarks();
+  }
   Routino_FreeXMLProfiles();
   Routino_FreeXMLTranslations();
-  double difference = std::fabs(shortest.kilometres - routinoShortest.kilometres);
-  if (shortest.kilometres <= 0 || routinoShortest.kilometres <= 0 || difference > 0.01 * shortest.kilometres) {
-    std::printf("FAILED: the shortest lengths differ by more than 1 %%\n");
-    return 1;
-  }
-  return runSampleTable(folder) ? 0 : 1;
+  std::filesystem::remove_all(folder);
+  benchmark::Shutdown();
+  return ok ? 0 : 1;
 }

@@ -21,19 +21,23 @@ bool FastPriorityQueue::pop(QueueEntry& out) {
   heap_.pop_back();
   const size_t n = heap_.size();
   if (n == 0) return true;
+  // The hole left at the root sinks along the lesser children (the left one
+  // on equal costs) to a leaf, then the moved entry climbs back above the
+  // path's entries that cost more. The path's costs never fall, so it ends
+  // where sifting it down from the root, past every child that is not
+  // dearer, would: one comparison a level instead of two.
   size_t i = 0;
-  for (;;) {
-    size_t left = 2 * i + 1;
-    if (left >= n) break;
+  for (size_t left = 1; left < n; left = 2 * i + 1) {
     size_t child = left;
-    if (left + 1 < n) {
-      if (moved.cost < heap_[left].cost && moved.cost < heap_[left + 1].cost) break;
-      if (heap_[left + 1].cost < heap_[left].cost) child = left + 1;
-    } else if (moved.cost < heap_[left].cost) {
-      break;
-    }
+    if (left + 1 < n && heap_[left + 1].cost < heap_[left].cost) child = left + 1;
     heap_[i] = heap_[child];
     i = child;
+  }
+  while (i > 0) {
+    size_t parent = (i - 1) / 2;
+    if (heap_[parent].cost <= moved.cost) break;
+    heap_[i] = heap_[parent];
+    i = parent;
   }
   heap_[i] = moved;
   return true;

@@ -36,7 +36,7 @@ GraphData2::GraphData2() {
 GraphData2::~GraphData2() = default;
 
 bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
-  lastNode_ = -1;
+  releaseRecords();
   if (!fileExists(path, false)) return false;
   filedriver::FileStreamReader in;
   in.open(path, filedriver::kModeRead);
@@ -76,14 +76,32 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   edgeCount_ = edges;
   extraCount_ = extras;
   extension_ = static_cast<int32_t>(extension);
+  blocks_.resize((uint64_t{edges} + kBlockEdges - 1) >> kBlockShift);
   fileNumber_ = pool->registerFile(path, static_cast<int32_t>(base), nullptr);
   pool_ = pool;
   return true;
 }
 
-EdgeRecord GraphData2::readEdge(uint32_t node) {
-  if (node == lastNode_) return last_;
-  uint32_t edge = node >> 1;
+EdgeRecord GraphData2::keepEdge(uint32_t edge) {
+  EdgeRecord record = decodeEdge(edge);
+  if (edge >= edgeCount_) return record;
+  std::unique_ptr<RecordBlock>& block = blocks_[edge >> kBlockShift];
+  if (!block) {
+    block = std::make_unique<RecordBlock>();
+    ++blockCount_;
+  }
+  uint32_t slot = edge & (kBlockEdges - 1);
+  block->records[slot] = record;
+  block->decoded[slot >> 6] |= uint64_t{1} << (slot & 63);
+  return record;
+}
+
+void GraphData2::releaseRecords() {
+  for (std::unique_ptr<RecordBlock>& block : blocks_) block.reset();
+  blockCount_ = 0;
+}
+
+EdgeRecord GraphData2::decodeEdge(uint32_t edge) {
   bool inArea = pool_ != nullptr && edge < edgeCount_;
   EdgeRecord record;
   if (packed_) {
@@ -112,8 +130,6 @@ EdgeRecord GraphData2::readEdge(uint32_t node) {
       record.next[0] = u32At(extra + 4);
       record.next[1] = u32At(extra + 8);
     }
-    last_ = record;
-    lastNode_ = node;
     return record;
   }
   unsigned char bytes[kPlainRecord];
@@ -205,7 +221,6 @@ void GraphData2::setConsumption(double urban, double extraUrban) {
 }
 
 void GraphData2::overrideAttributes(uint32_t node, uint32_t word) {
-  lastNode_ = -1;
   // The stored word is read from the record, which overrides never touch.
   if (word == kFileAttributes) word = readEdge(node).attributes;
   overrides_[node >> 1] = word;
@@ -243,5 +258,6 @@ void GraphData2::resetSpeeds() {
 }
 
 int32_t GraphData2::memoryUsage() const {
-  return static_cast<int32_t>(sizeof(*this) + 4 * 256 + 4 * 256 + kTurnPairBytes * (allowed_.size() + forbidden_.size()));
+  return static_cast<int32_t>(sizeof(*this) + 4 * 256 + 4 * 256 + kTurnPairBytes * (allowed_.size() + forbidden_.size()) +
+                              sizeof(blocks_[0]) * blocks_.size() + sizeof(RecordBlock) * uint64_t{blockCount_});
 }

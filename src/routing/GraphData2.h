@@ -2,7 +2,10 @@
 //
 // Opening reads the header, the speed table and both turn lists into memory
 // and registers the edge area with the page pool; edge records are read
-// through the pool on demand. The object also holds the settings that shape
+// through the pool on demand, each once: a search asks for the same record
+// many times (successor rings, filters, costs, the stores' predecessor
+// lists), so a decoded record is kept in a block of its neighbours' until
+// releaseRecords. The object also holds the settings that shape
 // costs: class speeds, class preferences, the consumption ratio and
 // attribute overrides.
 //
@@ -30,6 +33,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,8 +63,19 @@ class GraphData2 : public AbstractGraphQuery {
   // file". The pool is not owned.
   bool open(const std::u16string& path, AMemPool* pool);
   uint32_t edgeCount() const { return edgeCount_; }
-  // The record of the node's edge; throws the read-failure texts.
-  EdgeRecord readEdge(uint32_t node);
+  // The record of the node's edge; throws the read-failure texts. Inline:
+  // the searches' every step reads records, nearly always kept ones.
+  EdgeRecord readEdge(uint32_t node) {
+    uint32_t edge = node >> 1;
+    if (edge < edgeCount_) {
+      const RecordBlock* block = blocks_[edge >> kBlockShift].get();
+      uint32_t slot = edge & (kBlockEdges - 1);
+      if (block != nullptr && (block->decoded[slot >> 6] >> (slot & 63) & 1) != 0) return block->records[slot];
+    }
+    return keepEdge(edge);
+  }
+  // Frees the decoded records; later reads go through the pool again.
+  void releaseRecords();
 
   int32_t cost(uint32_t routeType, uint32_t vehicle, uint32_t node) override;
   uint32_t length(uint32_t node) override;
@@ -77,8 +92,8 @@ class GraphData2 : public AbstractGraphQuery {
   void resetSpeeds() override;
   void setClassSpeeds(uint32_t functionClass, uint32_t nonUrbanSpeed, uint32_t urbanSpeed,
                       bool applyRestrictions) override;
-  // The object, the time factors and speeds (4 bytes an entry each) and the
-  // turn pairs; overrides are left out.
+  // The object, the time factors and speeds (4 bytes an entry each), the
+  // turn pairs and the blocks of decoded records; overrides are left out.
   int32_t memoryUsage() const override;
   int32_t version() const override { return extension_; }
 
@@ -87,6 +102,19 @@ class GraphData2 : public AbstractGraphQuery {
     uint32_t from;
     uint32_t to;
   };
+  // The records of 1024 consecutive edges, with a bit per edge that says
+  // whether its record has been decoded.
+  static constexpr uint32_t kBlockShift = 10;
+  static constexpr uint32_t kBlockEdges = 1u << kBlockShift;
+  struct RecordBlock {
+    EdgeRecord records[kBlockEdges];
+    uint64_t decoded[kBlockEdges / 64] = {};
+  };
+
+  // The record read from the file through the pool.
+  EdgeRecord decodeEdge(uint32_t edge);
+  // The decoded record, kept when the edge is in the area.
+  EdgeRecord keepEdge(uint32_t edge);
 
   void setSpeedEntry(uint32_t index, uint32_t speed);
   static void turnsOf(const std::vector<TurnPair>& list, uint32_t node, NodeList& out);
@@ -103,8 +131,8 @@ class GraphData2 : public AbstractGraphQuery {
   double consumptionRatio_ = 1.0;
   std::map<uint32_t, uint32_t> overrides_;  // by edge index
   int32_t extension_ = -1;
-  EdgeRecord last_;
-  int64_t lastNode_ = -1;
+  std::vector<std::unique_ptr<RecordBlock>> blocks_;  // by edge >> kBlockShift
+  uint32_t blockCount_ = 0;  // blocks allocated
 };
 
 #endif  // AMBREL_ROUTING_GRAPHDATA2_H_

@@ -98,6 +98,12 @@ GraphData2* MultiGraphData::graphFor(uint32_t mapIndex) {
   return map.graph.get();
 }
 
+void MultiGraphData::releaseRecords() {
+  for (Map& map : maps_) {
+    if (map.graph) map.graph->releaseRecords();
+  }
+}
+
 int32_t MultiGraphData::cost(uint32_t routeType, uint32_t vehicle, uint32_t node) {
   GraphData2* graph = graphFor(mapIndexOf(node));
   return graph ? graph->cost(routeType, vehicle, localOf(node)) : 0;

@@ -82,6 +82,8 @@ class MultiGraphData : public AbstractGraphQuery {
 
   // The map's graph, opened now when needed; null when it has none.
   GraphData2* graphFor(uint32_t mapIndex);
+  // Frees every open graph's decoded records (GraphData2::releaseRecords).
+  void releaseRecords();
 
  private:
   struct ClassSpeeds {

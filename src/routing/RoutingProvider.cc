@@ -394,6 +394,8 @@ int32_t RoutingProvider::memoryUsage() {
 
 void RoutingProvider::releaseCache() {
   if (pool_) pool_->clear();
+  if (basic_) basic_->releaseRecords();
+  if (transit_) transit_->releaseRecords();
 }
 
 RoutingProvider* createRoutingProvider() {

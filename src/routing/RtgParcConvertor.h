@@ -7,6 +7,7 @@
 #ifndef AMBREL_ROUTING_RTGPARCCONVERTOR_H_
 #define AMBREL_ROUTING_RTGPARCCONVERTOR_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ class RtgParcConvertor : public AbstractRtgConvertor {
 
  private:
   uint16_t mapId_ = 0;
-  std::vector<uint16_t> counts_;
+  // The edge index of each parcel's first edge, then the edge count: a
+  // route's every node is turned back into a key by a binary search here.
+  std::vector<uint32_t> starts_;
 };
 
 #endif  // AMBREL_ROUTING_RTGPARCCONVERTOR_H_
