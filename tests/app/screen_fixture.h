@@ -101,9 +101,9 @@ class ScreenTest : public ::testing::Test {
     std::replace(name.begin(), name.end(), '/', '_');
     return ::testing::TempDir() + "screens_" + name + ".xml";
   }
-  // Replaces the settings document with `xml`.
+  // Replaces the settings document with `xml` (its root element and below).
   void writeSettings(const std::string& xml) {
-    std::ofstream(settingsPath()) << xml;
+    std::ofstream(settingsPath()) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" << xml;
     settings_ = std::make_unique<beacon::Doc>();
     const std::string path = settingsPath();
     settings_->open(std::u16string(path.begin(), path.end()));
