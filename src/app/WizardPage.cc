@@ -27,7 +27,13 @@ Wizard::WizardPage::WizardPage(ResourceContainer& context)
       dayBrush_(platform::createSolidBrush(kDayBackground)),
       nightBrush_(platform::createSolidBrush(kNightBackground)) {}
 
-Wizard::WizardPage::~WizardPage() = default;
+// A page deleted while its screen runs takes its window along, which must
+// not call back into the page any more.
+Wizard::WizardPage::~WizardPage() {
+  if (!platform::isWindow(window_)) return;
+  platform::setWindowUserData(window_, 0);
+  platform::destroyWindow(window_);
+}
 
 platform::WindowHandle Wizard::WizardPage::createFromTemplate(platform::WindowHandle parent) {
   return platform::createDialog(context_.skinLibrary->templates(), templateId_, parent, pageDialogProc,

@@ -234,4 +234,18 @@ TEST_F(KeyboardTest, PaintShowsTheKeyEdgesAndTheHighlightOnlyWithFocus) {
   EXPECT_EQ(composeScreen().at(106, 200), 0x83CFF7u);
 }
 
+TEST_F(KeyboardTest, DumpShowsTheKeysOnScreenAndTheClassGoesWithTheLastKeyboard) {
+  open(false);
+  EXPECT_NE(OnScreenKeyboard::dumpJson().find(
+                R"({"id":1076,"layout":0,"shift":true,"highlighted":0,"keys":[{"text":"A","type":0,)"
+                R"("rect":[103,190,157,270],"row":0,"column":0,"empty":false})"),
+            std::string::npos)
+      << OnScreenKeyboard::dumpJson();
+  EXPECT_FALSE(platform::registerClass(u"KorvaneKeyboard", parentProcedure));
+  keyboard_.reset();
+  EXPECT_EQ(OnScreenKeyboard::dumpJson(), "[]");
+  EXPECT_TRUE(platform::registerClass(u"KorvaneKeyboard", parentProcedure));
+  EXPECT_TRUE(platform::unregisterClass(u"KorvaneKeyboard"));
+}
+
 }  // namespace

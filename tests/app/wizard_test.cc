@@ -46,6 +46,18 @@ class HostWizard : public korvane::Wizard {
   void onOk(WindowHandle host) override { platform::endDialog(host, 7); }
 };
 
+// Next replaces the one page by a new one.
+class RebuildingWizard : public HostWizard {
+ public:
+  explicit RebuildingWizard(korvane::ResourceContainer& context) : HostWizard(context, korvane::kThreeButtonHost) {}
+  void onNext(WindowHandle) override {
+    deletePages();
+    addPage(std::make_unique<korvane::StaticPage>(context(), 94, 0));
+    page(0).setTitle(u"Rebuilt");
+    showPage(0, true);
+  }
+};
+
 WindowHandle control(korvane::Wizard& screen, int id) { return platform::getDlgItem(screen.hostWindow(), id); }
 
 bool holdsEnter(WindowHandle window) {
@@ -176,6 +188,25 @@ TEST_F(WizardTest, EnterInANestedScreenPressesTheInnerFocusedButton) {
     platform::endDialog(outer.hostWindow(), 0);
   });
   outer.doModal(owner_);
+}
+
+TEST_F(WizardTest, PagesDeletedWhileTheScreenRunsTakeTheirWindowsAlong) {
+  RebuildingWizard screen(context_);
+  WindowHandle first = platform::kNoWindow;
+  then([&] {
+    first = screen.page(0).window();
+    tapControl(control(screen, kNextButton));
+  });
+  then([&] {
+    EXPECT_FALSE(platform::isWindow(first));
+    EXPECT_TRUE(platform::isWindowVisible(screen.page(0).window()));
+    platform::invalidateRect(screen.hostWindow(), nullptr, true);
+  });
+  then([&] {
+    EXPECT_EQ(screen.page(0).drawnTitle(), u"Rebuilt");
+    platform::endDialog(screen.hostWindow(), 0);
+  });
+  screen.doModal(owner_);
 }
 
 struct ModeCase {
