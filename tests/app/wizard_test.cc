@@ -209,6 +209,37 @@ TEST_F(WizardTest, PagesDeletedWhileTheScreenRunsTakeTheirWindowsAlong) {
   screen.doModal(owner_);
 }
 
+TEST_F(WizardTest, EnterHotKeyLeavesWithTheApplicationAndComesBack) {
+  HostWizard screen(context_, korvane::kThreeButtonHost);
+  then([&] {
+    const WindowHandle host = screen.hostWindow();
+    platform::sendMessage(host, platform::kWmActivate, platform::kWaInactive, 0);
+    EXPECT_FALSE(anyEnterHotKey());
+    platform::sendMessage(host, platform::kWmActivate, platform::kWaActive, 0);
+    EXPECT_TRUE(holdsEnter(host));
+    platform::endDialog(host, 0);
+  });
+  screen.doModal(owner_);
+}
+
+TEST_F(WizardTest, ShowModalGivesTheFocusBackToTheWindowThatHadIt) {
+  platform::registerControlClasses();
+  platform::CreateParameters p;
+  p.className = u"edit";
+  p.style = platform::kWsChild | platform::kWsVisible;
+  p.rect = Rect{10, 10, 200, 40};
+  p.parent = owner_;
+  const WindowHandle edit = platform::createWindow(p);
+  platform::setFocus(edit);
+  korvane::MessageDialog dialog(context_, korvane::Dialog::kNextOnly, 0);
+  then([&] {
+    EXPECT_EQ(platform::getFocus(), control(dialog, kNextButton));
+    pressKey(platform::kVkReturn);
+  });
+  dialog.showModal(owner_);
+  EXPECT_EQ(platform::getFocus(), edit);
+}
+
 struct ModeCase {
   int mode;
   bool closeEnabled;
