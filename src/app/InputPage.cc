@@ -1,9 +1,8 @@
 #include "app/InputPage.h"
 
-#include <cmath>
-
 #include "app/FontFactory.h"
 #include "app/ResourceContainer.h"
+#include "app/Rounding.h"
 #include "app/ScreenMetrics.h"
 #include "platform/gui/dialogs.h"
 
@@ -11,8 +10,6 @@ namespace korvane {
 namespace {
 
 constexpr uint32_t kEntryColour = 0xDFE5C7;
-
-int nint(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
 }  // namespace
 

@@ -1,11 +1,9 @@
 #include "app/KeyboardLayout.h"
 
-#include <cmath>
+#include "app/Rounding.h"
 
 namespace korvane {
 namespace {
-
-int nint(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
 std::u16string specialLabel(int type) {
   switch (type) {

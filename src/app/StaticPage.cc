@@ -1,12 +1,12 @@
 #include "app/StaticPage.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "app/Aurora.h"
 #include "app/FontFactory.h"
 #include "app/ResourceContainer.h"
+#include "app/Rounding.h"
 #include "app/ScreenMetrics.h"
 
 namespace korvane {
@@ -20,7 +20,6 @@ constexpr size_t kMeasuredLabel = 64;
 
 constexpr int kMessageText = 1078;
 
-int nint(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 int u(int n) { return scaledY(n); }
 
 }  // namespace

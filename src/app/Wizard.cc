@@ -3,12 +3,12 @@
 #include "app/Wizard.h"
 
 #include <algorithm>
-#include <cmath>
 #include <sstream>
 
 #include "app/Aurora.h"
 #include "app/JsonRect.h"
 #include "app/ResourceContainer.h"
+#include "app/Rounding.h"
 #include "app/ScreenMetrics.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/display.h"
@@ -36,15 +36,12 @@ constexpr int kNoIcon = -1;
 std::vector<Wizard*> g_running;
 platform::WindowHandle g_hotKeyWindow = platform::kNoWindow;
 
-int nint(double x) { return static_cast<int>(std::floor(x + 0.5)); }
-
 void registerScreensDump() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   platform::registerDumpSection("screens", [] { return Wizard::dumpJson(); });
 }
-
 
 }  // namespace
 
