@@ -1,7 +1,10 @@
-// The GPS decoders: NMEA sentences per second, with pynmea2 timed beside
-// them over the same sentences, and one decoder-set pass over a full buffer.
+// The GPS decoders: NMEA sentences per second (lines ended by CR LF or LF
+// alone), with pynmea2 and gpsd's gpsdecode timed beside them over the same
+// sentences, one decoder-set pass over a full buffer, and one reader pass
+// draining what a fast receiver left ready.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "gps/ComSourceThread.h"
 #include "gps/GSatDecoder.h"
 #include "gps/NmeaDecoder.h"
 #include "gps/ProtocolsDecoder.h"
@@ -31,8 +35,14 @@ std::string mixedSentences() {
   return text;
 }
 
+// The 15 sentences with LF alone ending their lines.
+std::string lfOnly(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 void BM_NmeaDecode(benchmark::State& state) {
-  std::string buffer = mixedSentences();
+  std::string buffer = state.range(0) != 0 ? lfOnly(mixedSentences()) : mixedSentences();
   protocol::NmeaDecoder decoder(true);
   for (auto _ : state) {
     protocol::RangeList ranges;
@@ -43,7 +53,16 @@ void BM_NmeaDecode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 15);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(buffer.size()));
 }
-BENCHMARK(BM_NmeaDecode);
+BENCHMARK(BM_NmeaDecode)->ArgName("lf_only")->Arg(0)->Arg(1);
+
+// The seconds that a peer's timing script prints.
+double printedSeconds(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  double seconds = 0;
+  if (pipe == nullptr || std::fscanf(pipe, "%lf", &seconds) != 1) std::abort();
+  pclose(pipe);
+  return seconds;
+}
 
 // pynmea2 over the same sentences: python times its own loop and the
 // benchmark reports that time, so the rates stand side by side.
@@ -63,15 +82,39 @@ void BM_Pynmea2Parse(benchmark::State& state) {
   std::ofstream("/tmp/ambrel_gps_bench.py") << script;
   const int rounds = 200;
   for (auto _ : state) {
-    FILE* pipe = popen(("/usr/bin/python3 /tmp/ambrel_gps_bench.py " + std::to_string(rounds)).c_str(), "r");
-    double seconds = 0;
-    if (pipe == nullptr || std::fscanf(pipe, "%lf", &seconds) != 1) std::abort();
-    pclose(pipe);
-    state.SetIterationTime(seconds / rounds);
+    state.SetIterationTime(printedSeconds("/usr/bin/python3 /tmp/ambrel_gps_bench.py " + std::to_string(rounds)) /
+                           rounds);
   }
   state.SetItemsProcessed(state.iterations() * 15);
 }
 BENCHMARK(BM_Pynmea2Parse)->UseManualTime()->Iterations(3);
+
+// gpsd's decoder (gpsdecode, of gpsd-clients) over 300,000 of the same
+// sentences piped in, its JSON thrown away: its CPU time per 15 sentences,
+// so the rates stand side by side.
+void BM_GpsdDecode(benchmark::State& state) {
+  if (std::system("command -v gpsdecode > /dev/null") != 0) {
+    state.SkipWithError("gpsdecode is missing: scripts/setup --bench installs gpsd-clients");
+    return;
+  }
+  const int rounds = 20000;
+  {
+    std::ofstream out("/tmp/ambrel_gps_bench_300k.nmea", std::ios::binary);
+    for (int i = 0; i < rounds; ++i) out << mixedSentences();
+  }
+  const char* script =
+      "import resource, subprocess\n"
+      "with open('/tmp/ambrel_gps_bench_300k.nmea', 'rb') as f:\n"
+      "    subprocess.run(['gpsdecode'], stdin=f, stdout=subprocess.DEVNULL, check=True)\n"
+      "r = resource.getrusage(resource.RUSAGE_CHILDREN)\n"
+      "print(r.ru_utime + r.ru_stime)\n";
+  std::ofstream("/tmp/ambrel_gps_bench_gpsd.py") << script;
+  for (auto _ : state) {
+    state.SetIterationTime(printedSeconds("/usr/bin/python3 /tmp/ambrel_gps_bench_gpsd.py") / rounds);
+  }
+  state.SetItemsProcessed(state.iterations() * 15);
+}
+BENCHMARK(BM_GpsdDecode)->UseManualTime()->Iterations(3);
 
 using benchsupport::ReplayDevice;
 
@@ -90,5 +133,43 @@ void BM_DecoderSetPass(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(set.decode());
 }
 BENCHMARK(BM_DecoderSetPass);
+
+// A device holding what a receiver sent since the last pass: each read
+// takes from it until it is empty.
+class ReadyBytes : public device::ADevice {
+ public:
+  int deviceType() override { return 0; }
+  bool isOpen() override { return true; }
+  void close() override {}
+  uint32_t read(void* bytes, uint32_t length, uint32_t) override {
+    uint32_t count = std::min<uint32_t>(length, static_cast<uint32_t>(ready.size() - taken));
+    std::memcpy(bytes, ready.data() + taken, count);
+    taken += count;
+    return count;
+  }
+  uint32_t write(const void*, uint32_t length, uint32_t) override { return length; }
+
+  std::string ready;
+  size_t taken = 0;
+};
+
+// One reader pass over 8 KB of sentences ready at once, through the NMEA
+// and GSat decoders, fill after fill until nothing more is ready.
+void BM_ReaderPassDrains8K(benchmark::State& state) {
+  ReadyBytes device;
+  while (device.ready.size() < 8 * 1024) device.ready += mixedSentences();
+  device.taken = device.ready.size();
+  protocol::NmeaDecoder nmea(true);
+  protocol::GSatDecoder gsat;
+  protocol::ProtocolsDecoder set(&device);
+  set.addDecoder(&nmea);
+  set.addDecoder(&gsat);
+  for (auto _ : state) {
+    device.taken = 0;
+    gpstmc::readerPass(set, nullptr, &gsat, nullptr);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(device.ready.size()));
+}
+BENCHMARK(BM_ReaderPassDrains8K);
 
 }  // namespace

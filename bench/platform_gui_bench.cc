@@ -1,19 +1,26 @@
 // The window layer's hot paths against what they replace: messages waited
 // for in poll as the headless display does, a timer taken among many, the
 // composition of the windows' stores (against SDL_BlitSurface) and cached
-// text (against cairo_show_text).
+// text (against cairo_show_text); and the file chooser over a folder of
+// 10,000 recordings until its first page is drawn.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <cstdio>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "scratch_folder.h"
+
 #include "platform/clock.h"
 #include "platform/dc.h"
+#include "platform/gui/file_chooser.h"
 #include "platform/gui/fonts.h"
+#include "platform/input.h"
 #include "platform/poll_backend.h"
+#include "platform/text_codec.h"
 #include "platform/window.h"
 
 namespace {
@@ -138,5 +145,42 @@ void BM_CairoShowText30(benchmark::State& state) {
   cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_CairoShowText30);
+
+// Closes the chooser once every paint is done: timers come after paints.
+intptr_t closingProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message != kWmTimer) return defaultWindowProcedure(window, message, wParam, lParam);
+  killTimer(window, 1);
+  postMessage(getActiveWindow(), kWmKeyDown, kVkEscape, 0);
+  return 0;
+}
+
+void BM_ChooserFirstPageOf10000(benchmark::State& state) {
+  benchsupport::ScratchFolder scratch;
+  std::string folder = utf16ToUtf8(scratch.wide());
+  for (int n = 0; n < 10000; ++n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "gps-%06d-1200.nmea", n);
+    if (FILE* file = std::fopen((folder + name).c_str(), "w")) std::fclose(file);
+  }
+  ManualClock clock;
+  setClockSource(&clock);
+  PollBackend backend;
+  setMessageBackend(&backend);
+  registerClass(WindowClass{u"chooser_bench", closingProcedure, 0, 0x845100, Cursor::kArrow});
+  CreateParameters p;
+  p.className = u"chooser_bench";
+  p.style = kWsPopup | kWsVisible;
+  p.rect = Rect{0, 0, systemMetric(kCxScreen), systemMetric(kCyScreen)};
+  WindowHandle owner = createWindow(p);
+  for (auto _ : state) {
+    setTimer(owner, 1, 10);
+    clock.advance(10);
+    benchmark::DoNotOptimize(chooseFile(owner, folder, ".nmea"));
+  }
+  destroyWindow(owner);
+  setMessageBackend(nullptr);
+  setClockSource(nullptr);
+}
+BENCHMARK(BM_ChooserFirstPageOf10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

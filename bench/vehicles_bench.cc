@@ -2,8 +2,9 @@
 // 1,000 vehicles spread over 20 groups, writing points to the track log,
 // the last position over a full day of logged points and a newest day file
 // of a full day of records, and the manager's document: loading 1,500
-// vehicles (4 properties, 3 tasks, 2 geofences each) and saving 1,000 of
-// them after 500 were removed.
+// vehicles (4 properties, 3 tasks, 2 geofences each), saving 1,000 of
+// them after 500 were removed, and loading one vehicle 15,000 and 30,000
+// groups deep.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -227,5 +228,34 @@ void BM_SaveFleetDocument(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveFleetDocument)->Unit(benchmark::kMillisecond);
+
+// One vehicle whose full name has state.range(0) "/": as many nested groups
+// less one. Loading must stay linear in the name's length.
+void BM_InitialiseOneDeepVehicle(benchmark::State& state) {
+  BenchFolder folder;
+  std::string name = "/";
+  for (int64_t level = 1; level < state.range(0); ++level) name += "a/";
+  name += "Deep";
+  std::string path = folder.path + "/default.xml";
+  FILE* file = std::fopen(path.c_str(), "w");
+  std::fputs(("<?xml version=\"1.0\"?>\n<vehicles><max_vehicle_id>1</max_vehicle_id><vehicle><id>1</id><name>" +
+              name + "</name></vehicle></vehicles>\n").c_str(),
+             file);
+  std::fclose(file);
+  BenchHardware hardware;
+  vehicles::HardwareList list{&hardware};
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto manager = std::make_unique<vehicles::VehiclesManager>(
+        nolt::toWide(path), nolt::toWide(folder.path + "/user/veh.xml"), nolt::toWide(folder.path + "/vhl"));
+    state.ResumeTiming();
+    if (!manager->initialise(list)) std::abort();
+    state.PauseTiming();
+    manager.reset();
+    std::filesystem::remove_all(folder.path + "/user");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InitialiseOneDeepVehicle)->Arg(15000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

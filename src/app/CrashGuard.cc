@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/logger.h"
+#include "platform/signal_stack.h"
 
 namespace korvane {
 namespace {
@@ -39,9 +40,18 @@ void civilFromDays(int64_t days, int64_t& year, int& month, int& day) {
   year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 
+void writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written <= 0) return;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
 void onFault(int signalNumber) {
   int fd = g_logger != nullptr ? g_logger->descriptor() : -1;
-  if (fd >= 0) {
+  {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     int64_t seconds = static_cast<int64_t>(now.tv_sec) + g_utcOffsetSeconds;
@@ -66,8 +76,10 @@ void onFault(int signalNumber) {
     out = putNumber(out, secondOfDay % 60, 2);
     *out++ = ' ';
     for (const char* c = kMessage; *c != '\0'; ++c) *out++ = *c;
-    ssize_t ignored = write(fd, line, static_cast<size_t>(out - line));
-    (void)ignored;
+    size_t size = static_cast<size_t>(out - line);
+    if (fd >= 0) writeAll(fd, line, size);
+    // Standard error hears it too, unless that is where the log goes.
+    if (fd != STDERR_FILENO) writeAll(STDERR_FILENO, line, size);
   }
   // Ends the process as the fault would have without the guard.
   struct sigaction fallback {};
@@ -85,10 +97,12 @@ void installCrashGuard() {
   localtime_r(&now, &local);
   g_utcOffsetSeconds = local.tm_gmtoff;
   g_logger = &Logger::instance();
+  // The GUI thread's own; each synchronization::Thread makes its own.
+  static platform::SignalStack guiThreadStack;
   struct sigaction action {};
   action.sa_handler = onFault;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_NODEFER;
+  action.sa_flags = SA_NODEFER | SA_ONSTACK;
   for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
 }
 

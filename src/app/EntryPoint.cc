@@ -1,5 +1,8 @@
 #include "app/EntryPoint.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "app/CrashGuard.h"
@@ -32,6 +35,18 @@ void showTaskBar() {
   if (taskBar == platform::kNoWindow) return;
   platform::showWindow(taskBar, platform::kSwShow);
   platform::updateWindow(taskBar);
+}
+
+// Opens the log at `path`; when it cannot be opened, says so on standard
+// error and logs there instead, so that a failing start is still heard.
+void openLog(const std::u16string& path) {
+  Logger& logger = Logger::instance();
+  if (logger.openFile(path)) return;
+  int error = errno;
+  std::fprintf(stderr, "Cannot open the log '%s': %s; logging to standard error.\n",
+               platform::utf16ToUtf8(path).c_str(), std::strerror(error));
+  std::fflush(stderr);
+  logger.useStandardError();
 }
 
 }  // namespace
@@ -83,7 +98,7 @@ int winMainBody(std::string_view commandLine, const ApplicationFactory& factory,
   settingsFilePair(programFolder + kLogFileName, logPath);
   if (command.reset) resetConfiguration(programFolder);
   if (command.logPath) logPath = *command.logPath;
-  Logger::instance().openFile(logPath);
+  openLog(logPath);
 
   std::unique_ptr<AEntryApplication> application;
   int exitCode = 0;
@@ -95,12 +110,12 @@ int winMainBody(std::string_view commandLine, const ApplicationFactory& factory,
     }
     application.reset();
   } catch (const std::exception& exception) {
-    NOLT_LOG_CAUGHT("std::exception& exception", exception.what());
+    NOLT_LOG_CAUGHT_STDERR("std::exception& exception", exception.what());
     showTaskBar();
     application.reset();
     return -1;
   } catch (...) {
-    NOLT_LOG_CAUGHT("...", "main catch");
+    NOLT_LOG_CAUGHT_STDERR("...", "main catch");
     showTaskBar();
     application.reset();
     return -1;

@@ -76,8 +76,10 @@ void moveIntoBackup(const filedriver::FilePath& folder, const filedriver::FilePa
 
 // The entry point. Answers 0 at once when `mutex` says another instance
 // runs (having asked it to come to the front), 0 after a normal run, and -1
-// when building or running the application threw; the failure is logged
-// and a task bar window ("HHTaskbar"), if there is one, shown again.
+// when building or running the application threw; the failure is logged,
+// written to standard error too, and a task bar window ("HHTaskbar"), if
+// there is one, shown again. A log file that cannot be opened is reported on
+// standard error, where the log then goes.
 int winMainBody(std::string_view commandLine, const ApplicationFactory& factory,
                 synchronization::AnApplicationMutex& mutex);
 // winMainBody under the crash guard (app/CrashGuard.h).

@@ -83,6 +83,8 @@ void startHardwareKeyThread(platform::WindowHandle mainWindow) {
   g_mainWindow = mainWindow;
   std::array<int, kEvents> fds{};
   std::string folder = platform::runtimeFolder();
+  // No safe folder for the events: no hardware keys.
+  if (folder.empty()) return;
   for (int i = 0; i < kEvents; ++i) fds[i] = openEvent(folder + "KBD_FUNC_APP" + std::to_string(i + 1));
   std::thread(hardwareKeyLoop, fds).detach();
 }

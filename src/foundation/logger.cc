@@ -22,11 +22,6 @@ bool formatBounded(const char16_t* format, va_list args, std::u16string& text) {
   return false;
 }
 
-void appendTwoDigits(std::string& out, int value) {
-  out.push_back(static_cast<char>('0' + (value / 10) % 10));
-  out.push_back(static_cast<char>('0' + value % 10));
-}
-
 void closeAtExit() { Logger::instance().close(); }
 
 }  // namespace
@@ -54,37 +49,23 @@ bool Logger::openFile(const std::u16string& path) {
   return stream_ != nullptr;
 }
 
+void Logger::useStandardError() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stream_ != nullptr && stream_ != stderr) std::fclose(stream_);
+  stream_ = stderr;
+  descriptor_.store(fileno(stderr), std::memory_order_release);
+}
+
+bool Logger::writesToStandardError() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stream_ == stderr;
+}
+
 void Logger::close() {
   std::lock_guard<std::mutex> lock(mutex_);
   descriptor_.store(-1, std::memory_order_release);
   if (stream_ != nullptr && stream_ != stderr) std::fclose(stream_);
   stream_ = nullptr;
-}
-
-void formatLogLine(const char* tag, const platform::CalendarTime& time,
-                   std::u16string_view text, std::string& out) {
-  out.append(tag);
-  out.push_back(' ');
-  int year = time.year;
-  out.push_back(static_cast<char>('0' + (year / 1000) % 10));
-  out.push_back(static_cast<char>('0' + (year / 100) % 10));
-  appendTwoDigits(out, year % 100);
-  out.push_back('/');
-  appendTwoDigits(out, time.month);
-  out.push_back('/');
-  appendTwoDigits(out, time.day);
-  out.push_back(' ');
-  appendTwoDigits(out, time.hour);
-  out.push_back(':');
-  appendTwoDigits(out, time.minute);
-  out.push_back(':');
-  appendTwoDigits(out, time.second);
-  out.push_back(' ');
-  bool cut = text.size() >= Logger::kTextLimit;
-  if (cut) text = text.substr(0, Logger::kTextLimit);
-  platform::appendUtf16AsUtf8(text, out);
-  if (cut) out.append("...");
-  if (cut || text.empty() || text.back() != u'\n') out.push_back('\n');
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/log_line.h"
 
 class Logger {
  public:
@@ -31,6 +32,12 @@ class Logger {
   // writing, truncating it. True when open; after a failure the logger holds
   // no stream and every later line is dropped.
   bool openFile(const std::u16string& path);
+  // Closes the current file and writes every later line to standard error:
+  // what a program does when its log file cannot be opened, so that its
+  // failures are still seen.
+  void useStandardError();
+  // True while lines go to standard error.
+  bool writesToStandardError();
 
   // Formats `format` (wide, Windows conventions) and writes one line with
   // `tag`. False when there is no stream. Never throws.
@@ -43,7 +50,7 @@ class Logger {
   // from a signal handler, for the last line a crash writes itself.
   int descriptor() const noexcept { return descriptor_.load(std::memory_order_acquire); }
 
-  static constexpr size_t kTextLimit = 1024;
+  static constexpr size_t kTextLimit = platform::kLogTextLimit;
 
  private:
   std::mutex mutex_;
@@ -52,11 +59,7 @@ class Logger {
   static_assert(std::atomic<int>::is_always_lock_free);
 };
 
-// Appends the finished UTF-8 line for `tag`, `time` and the formatted `text`
-// to `out`: the text cut at kTextLimit characters plus "...", then a line
-// feed unless it ends in one.
-void formatLogLine(const char* tag, const platform::CalendarTime& time,
-                   std::u16string_view text, std::string& out);
+using platform::formatLogLine;
 
 // An "ERR" line. With `show` set the text is then shown in a Yes/No box
 // titled "Error": Yes ends the process (exit code 0); any other answer

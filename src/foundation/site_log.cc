@@ -17,7 +17,8 @@ constexpr char16_t kCatchTemplate[] = u"Exception %hs caught: %hs(%d) message:'%
 void emit(std::u16string_view text, SiteOutput output) noexcept {
   if (output == SiteOutput::kDebugger) {
     platform::debugOutput(text);
-  } else {
+  } else if (!Logger::instance().writesToStandardError()) {
+    // Written once: the log line below goes there too otherwise.
     try {
       std::string utf8 = platform::utf16ToUtf8(text);
       if (utf8.empty() || utf8.back() != '\n') utf8.push_back('\n');

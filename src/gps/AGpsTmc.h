@@ -68,7 +68,9 @@ class AGpsTmc {
   // Removes one registration. With `wait`, a call from another thread
   // returns only once no dispatch is running.
   virtual void removeGpsListener(AGpsDataEvent* listener, bool wait) = 0;
-  // Each answers the previous listener.
+  // Each answers the previous listener. The timeout listener hears of
+  // 20 s without a fix, and of a replayed file that gave none; the
+  // replayed listener of the end of a replay that gave fixes.
   virtual AGpsEvent* setTimeoutListener(AGpsEvent* listener) = 0;
   virtual AGpsEvent* setReplayedListener(AGpsEvent* listener) = 0;
   virtual AGpsEvent* setCantConnectListener(AGpsEvent* listener) = 0;

@@ -1,5 +1,6 @@
 #include "gps/ComSourceThread.h"
 
+#include <optional>
 #include <string>
 
 #include "foundation/logger.h"
@@ -72,30 +73,40 @@ bool ComSourceThread::init() {
   return gpsReady && tmcReady;
 }
 
-void ComSourceThread::run() {
-  while (state() != kStopRequested) {
-    pass();
-    synchronization::sleep(kPassInterval);
+void readerPass(protocol::ProtocolsDecoder& decoders, GpsPoster* poster, protocol::GSatDecoder* tmcDecoder,
+                ATuner* tuner) {
+  GpsFixRecord merged = clearedGpsFix();
+  bool anyFix = false;
+  bool anyRecord = false;
+  std::optional<protocol::DecodeResults> results = decoders.decode();
+  for (int fills = 1; results; ++fills) {
+    auto fix = static_cast<const GpsFixRecord*>((*results)["NMEA"]);
+    if (fix != nullptr) {
+      gpsFixMerge(merged, *fix);
+      anyFix = true;
+    }
+    if (tuner != nullptr && tmcDecoder != nullptr) {
+      auto records = static_cast<const protocol::TunerRecordList*>((*results)[tmcDecoder->protocolName()]);
+      if (records != nullptr) {
+        for (const TunerRecord& record : *records) tuner->onDecoded(&record);
+        anyRecord = anyRecord || !records->empty();
+      }
+    }
+    if (fills == kMaxFillsPerPass) break;
+    results = decoders.decodeReady();
+  }
+  if (poster != nullptr) poster->feed(anyFix ? &merged : nullptr);
+  if (tuner != nullptr && !anyRecord) {
+    TunerRecord nothing;
+    nothing.kind = TunerRecord::kNothing;
+    tuner->onDecoded(&nothing);
   }
 }
 
-void ComSourceThread::pass() {
-  protocol::DecodeResults results = decoderSet_->decode();
-  if (poster_) {
-    auto found = results.find("NMEA");
-    const void* fix = found != results.end() ? found->second : nullptr;
-    poster_->feed(static_cast<const GpsFixRecord*>(fix));
-  }
-  if (tuner_) {
-    const void* list = tmcDecoder_ ? results[tmcDecoder_->protocolName()] : nullptr;
-    const auto* records = static_cast<const protocol::TunerRecordList*>(list);
-    if (records != nullptr && !records->empty()) {
-      for (const TunerRecord& record : *records) tuner_->onDecoded(&record);
-    } else {
-      TunerRecord nothing;
-      nothing.kind = TunerRecord::kNothing;
-      tuner_->onDecoded(&nothing);
-    }
+void ComSourceThread::run() {
+  while (state() != kStopRequested) {
+    readerPass(*decoderSet_, poster_.get(), tmcDecoder_.get(), tuner_.get());
+    synchronization::sleep(kPassInterval);
   }
 }
 

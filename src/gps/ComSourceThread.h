@@ -1,6 +1,7 @@
-// The reader thread of a serial source: opens the port, decodes it every
-// 250 ms, hands fixes to the GPS poster and records to the tuner. It owns
-// everything it reads with; only it touches them between init and cleanup.
+// The reader thread of a serial source: opens the port, decodes what it
+// brought every 250 ms, hands fixes to the GPS poster and records to the
+// tuner. It owns everything it reads with; only it touches them between
+// init and cleanup.
 #ifndef AMBREL_GPS_COM_SOURCE_THREAD_H_
 #define AMBREL_GPS_COM_SOURCE_THREAD_H_
 
@@ -17,6 +18,7 @@ class COMDevice;
 }
 namespace protocol {
 class Protocols;
+class ProtocolsDecoder;
 class NmeaDecoder;
 class GSatDecoder;
 }  // namespace protocol
@@ -24,6 +26,19 @@ class GSatDecoder;
 namespace gpstmc {
 
 class ATuner;
+
+// The most fills of one reader pass: 64 KB, over ten times what a 10 Hz
+// receiver sends in a pass.
+constexpr int kMaxFillsPerPass = 64;
+
+// One reader pass: decodes what the device brings (waiting at most its
+// first-byte timeout), then what is ready without waiting, until nothing
+// more is or kMaxFillsPerPass fills were made, so a fast receiver never
+// falls behind. The pass's fixes go merged to `poster` as one; every
+// record of `tmcDecoder` goes to `tuner`, which gets one record of kind 2
+// when the pass brought none. Null parts are not used.
+void readerPass(protocol::ProtocolsDecoder& decoders, GpsPoster* poster, protocol::GSatDecoder* tmcDecoder,
+                ATuner* tuner);
 
 class ComSourceThread : public synchronization::Thread {
  public:
@@ -44,9 +59,6 @@ class ComSourceThread : public synchronization::Thread {
   void cleanup() override;
 
  private:
-  // One decoding pass with its hand-over to the poster and the tuner.
-  void pass();
-
   std::unique_ptr<device::COMDevice> device_;
   std::unique_ptr<protocol::Protocols> decoderSet_;
   std::unique_ptr<protocol::NmeaDecoder> nmeaDecoder_;

@@ -10,7 +10,10 @@ void GpsPoster::feed(const GpsFixRecord* fix) {
   if (fix != nullptr) {
     post(*fix);
     lastDataTick_ = now;
-  } else if (lastDataTick_ == 0) {
+    return;
+  }
+  postPendingWhenDue(now);
+  if (lastDataTick_ == 0) {
     lastDataTick_ = now;
   } else if (now - lastDataTick_ >= kSilenceInterval) {
     platform::postMessage(window_, gpstmc::kWmGpsTimeout, 0, 0);
@@ -22,14 +25,18 @@ void GpsPoster::post(const GpsFixRecord& fix) {
   uint32_t now = platform::tickCount();
   if (lastPostTick_ == 0) {
     gpstmc::postGpsFix(window_, fix);
-    gpsFixClear(pending_);
     lastPostTick_ = now;
     return;
   }
   gpsFixMerge(pending_, fix);
-  if (now - lastPostTick_ >= kPostInterval) {
-    gpstmc::postGpsFix(window_, pending_);
-    lastPostTick_ = now;
-    gpsFixClear(pending_);
-  }
+  hasPending_ = true;
+  postPendingWhenDue(now);
+}
+
+void GpsPoster::postPendingWhenDue(uint32_t now) {
+  if (!hasPending_ || now - lastPostTick_ < kPostInterval) return;
+  gpstmc::postGpsFix(window_, pending_);
+  lastPostTick_ = now;
+  gpsFixClear(pending_);
+  hasPending_ = false;
 }

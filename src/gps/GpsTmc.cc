@@ -1,5 +1,7 @@
 #include "gps/GpsTmc.h"
 
+#include <optional>
+
 #include "foundation/exception.h"
 #include "foundation/logger.h"
 #include "foundation/utility/timer.h"
@@ -35,6 +37,7 @@ class GpsTmc::ReplayDataTool : public utility::ATickEvent {
 
   // False when the file cannot be opened (logged by the device).
   bool start(const std::u16string& path) {
+    path_ = path;
     if (!file_.open(device::FileSettings{path})) return false;
     decoders_.setDevice(&file_);
     decoders_.addDecoder(&nmea_);
@@ -47,12 +50,22 @@ class GpsTmc::ReplayDataTool : public utility::ATickEvent {
   void tick() override {
     if (hub_.state_ == kReplay) hub_.replayStep();
   }
-  // One pass of the decoders: the fix of one sentence, or null at the end.
+  // The fix of the next sentence, or null at the end of the file. Other
+  // sentences and lines, however many, are read past.
   const GpsFixRecord* next() {
-    protocol::DecodeResults results = decoders_.decode();
-    auto found = results.find(nmea_.protocolName());
-    return found == results.end() ? nullptr : static_cast<const GpsFixRecord*>(found->second);
+    std::optional<protocol::DecodeResults> results = decoders_.decode();
+    for (; results; results = decoders_.decodeReady()) {
+      auto fix = static_cast<const GpsFixRecord*>((*results)[nmea_.protocolName()]);
+      if (fix != nullptr) {
+        decodedAny_ = true;
+        return fix;
+      }
+    }
+    return nullptr;
   }
+  // True once a sentence gave a fix.
+  bool decodedAny() const { return decodedAny_; }
+  const std::u16string& path() const { return path_; }
   void prepareStep() {
     nmea_.setAllSentences(false);
     timer_.stop();
@@ -65,6 +78,8 @@ class GpsTmc::ReplayDataTool : public utility::ATickEvent {
   device::FileDevice file_;
   protocol::ProtocolsDecoder decoders_;
   protocol::NmeaDecoder nmea_;
+  std::u16string path_;
+  bool decodedAny_ = false;
 };
 
 void GpsTmc::DataSourceGpsEvent::onGpsData(const GpsFixRecord* fix) {
@@ -209,6 +224,20 @@ void GpsTmc::stopReplay() {
   gpsFixClear(currentFix_);
 }
 
+void GpsTmc::endReplay() {
+  const bool decodedNone = !replay_->decodedAny();
+  const std::u16string path = replay_->path();
+  stopReplay();
+  if (!decodedNone) {
+    if (replayedListener_ != nullptr) replayedListener_->onEvent();
+    return;
+  }
+  // Not a journey that ended but a file without positions: the driver hears
+  // that no data came, as from a silent receiver.
+  logError(Logger::instance(), false, u"NMEA replay: no GGA, RMC or VTG sentence in '%ls'", path.c_str());
+  if (timeoutListener_ != nullptr) timeoutListener_->onEvent();
+}
+
 void GpsTmc::replayStep() {
   ReplayDataTool* tool = replay_.get();
   try {
@@ -216,8 +245,7 @@ void GpsTmc::replayStep() {
     const uint32_t previous = currentFix_.time;
     const GpsFixRecord* first = tool->next();
     if (first == nullptr) {
-      stopReplay();
-      if (replayedListener_ != nullptr) replayedListener_->onEvent();
+      endReplay();
       return;
     }
     GpsFixRecord step = *first;

@@ -115,6 +115,10 @@ class GpsTmc : public AGpsTmc {
   void flushAutosave();
   void startReplay(const std::u16string& path);
   void stopReplay();
+  // At the end of the file: stops the replay and tells the replayed
+  // listener, or, when no sentence gave a fix, logs it and tells the
+  // timeout listener.
+  void endReplay();
   // The replay's first sentence, its N further ones merged, dispatched
   // after the recorded gap to the previous fix (divided by N, at most 6 s).
   void replayStep();

@@ -56,8 +56,14 @@ std::optional<double> boundedDouble(std::string_view field) {
 
 int32_t leadingInt(std::string_view field) { return nolt::parseIntNarrow(field); }
 
+// A 16-bit field's value, or its absent marker when `value` does not fit.
+int16_t within16Bits(int64_t value, int16_t absent) {
+  return value >= INT16_MIN && value <= INT16_MAX ? static_cast<int16_t>(value) : absent;
+}
+
 // hhmmss.ss, the seconds rounded to whole seconds with the carry going into
-// the minute and hour (the hour may become 24).
+// the minute and hour (the hour may become 24). A time past 23:59:60.x is
+// refused.
 bool readTime(std::string_view field, uint32_t& time) {
   if (field.size() < 4) return false;
   int64_t hours = leadingInt(field.substr(0, 2));
@@ -68,6 +74,7 @@ bool readTime(std::string_view field, uint32_t& time) {
     if (!parsed) return false;
     seconds = *parsed;
   }
+  if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds >= 61) return false;
   int64_t total = hours * 3600 + minutes * 60 + static_cast<int64_t>(seconds + 0.5);
   uint32_t hour = static_cast<uint32_t>(total / 3600) & 0xFF;
   uint32_t minute = static_cast<uint32_t>(total % 3600 / 60) & 0xFF;
@@ -111,19 +118,24 @@ bool readCoordinateField(FieldReader& reader, int64_t limit, char negative, int3
   return true;
 }
 
+// Knots to whole km/h; a negative speed or one beyond the field is absent.
 bool readSpeed(std::string_view field, int16_t& speed) {
   std::optional<double> knots = boundedDouble(field);
   if (!knots) return false;
   double kmh = *knots * kKnotsToKmh;
-  if (std::fabs(kmh) >= 2147483648.0) return false;
-  speed = static_cast<int16_t>(static_cast<int32_t>(kmh));
+  speed = kmh < 0 ? GpsFixRecord::kNoSpeed : within16Bits(static_cast<int64_t>(kmh), GpsFixRecord::kNoSpeed);
   return true;
 }
 
+// ddmmyy: six digits with a day 1-31 and a month 1-12, else refused.
 bool readDate(std::string_view field, uint32_t& date) {
-  if (field.size() < 6) return false;
-  uint32_t day = static_cast<uint32_t>(leadingInt(field.substr(0, 2))) & 0xFF;
-  uint32_t month = static_cast<uint32_t>(leadingInt(field.substr(2, 2))) & 0xFF;
+  if (field.size() != 6) return false;
+  for (char c : field) {
+    if (c < '0' || c > '9') return false;
+  }
+  uint32_t day = static_cast<uint32_t>(leadingInt(field.substr(0, 2)));
+  uint32_t month = static_cast<uint32_t>(leadingInt(field.substr(2, 2)));
+  if (day < 1 || day > 31 || month < 1 || month > 12) return false;
   int32_t twoDigits = leadingInt(field.substr(4, 2));
   uint32_t year = static_cast<uint32_t>(twoDigits >= 50 ? 1900 + twoDigits : 2000 + twoDigits) & 0xFFFF;
   date = year << 16 | month << 8 | day;
@@ -169,7 +181,7 @@ bool parseGga(FieldReader& r, GpsFixRecord& fix) {
            return true;
          }) &&
          skipField(r) && optionalField(r, [&](std::string_view f) {
-           fix.altitude = static_cast<int16_t>(leadingInt(f));
+           fix.altitude = within16Bits(leadingInt(f), GpsFixRecord::kNoAltitude);
            return true;
          });
 }
@@ -184,7 +196,7 @@ bool parseRmc(FieldReader& r, GpsFixRecord& fix) {
          readCoordinateField(r, 180, 'W', fix.longitude) &&
          optionalField(r, [&](std::string_view f) { return readSpeed(f, fix.speed); }) &&
          optionalField(r, [&](std::string_view f) {
-           fix.course = static_cast<int16_t>(leadingInt(f));
+           fix.course = within16Bits(leadingInt(f), GpsFixRecord::kNoCourse);
            return true;
          }) &&
          optionalField(r, [&](std::string_view f) { return readDate(f, fix.date); });
@@ -192,7 +204,7 @@ bool parseRmc(FieldReader& r, GpsFixRecord& fix) {
 
 bool parseVtg(FieldReader& r, GpsFixRecord& fix) {
   return optionalField(r, [&](std::string_view f) {
-           fix.course = static_cast<int16_t>(leadingInt(f));
+           fix.course = within16Bits(leadingInt(f), GpsFixRecord::kNoCourse);
            return true;
          }) &&
          skipField(r) && skipField(r) && skipField(r) &&
@@ -256,13 +268,14 @@ const void* NmeaDecoder::decode(const unsigned char* buffer, uint32_t length, Ra
       doneOffset = length;
       break;
     }
+    // LF ends a sentence, with or without a CR before it; a lone CR ends
+    // nothing.
     uint32_t lf = dollar + 1;
-    while (lf + 1 < length && !(buffer[lf] == '\r' && buffer[lf + 1] == '\n')) ++lf;
-    if (lf + 1 >= length) {
+    while (lf < length && buffer[lf] != '\n') ++lf;
+    if (lf >= length) {
       doneOffset = dollar;
       break;
     }
-    ++lf;  // the LF of the CR LF
     uint32_t start = lf;
     while (buffer[start] != '$') --start;
 

@@ -1,6 +1,9 @@
 // The NMEA 0183 decoder: GGA, RMC and VTG sentences of the talkers GP, GN,
-// GL, GA, GB and GQ become one merged fix per call. Sentences are read in
-// upper case; a "*hh" checksum, when present, must match.
+// GL, GA, GB and GQ become one merged fix per call. A sentence runs from
+// its '$' to a LF (receivers end lines with CR LF or LF alone). Sentences
+// are read in upper case; a "*hh" checksum, when present, must match. A
+// time or date that no clock shows refuses the sentence; an altitude,
+// speed or course beyond its 16-bit field, or a negative speed, is absent.
 #ifndef AMBREL_GPS_NMEA_DECODER_H_
 #define AMBREL_GPS_NMEA_DECODER_H_
 

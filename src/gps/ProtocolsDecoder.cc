@@ -60,7 +60,11 @@ void ProtocolsDecoder::addDecoder(ADecoder* decoder) {
   decoders_.emplace(decoder->protocolName(), decoder);
 }
 
-DecodeResults ProtocolsDecoder::decode() {
+DecodeResults ProtocolsDecoder::decode() { return *pass(Fill::kWaiting); }
+
+std::optional<DecodeResults> ProtocolsDecoder::decodeReady() { return pass(Fill::kReadyNow); }
+
+std::optional<DecodeResults> ProtocolsDecoder::pass(Fill fill) {
   DecodeResults results;
   device::ADevice* device;
   {
@@ -71,10 +75,14 @@ DecodeResults ProtocolsDecoder::decode() {
     MutexHold hold(decoderLock_);
     for (const auto& entry : decoders_) results.emplace(entry.first, nullptr);
   }
-  if (device == nullptr) return results;
+  if (device == nullptr) return fill == Fill::kWaiting ? std::optional(results) : std::nullopt;
 
   device::DeviceBufferLocker bufferHold(*device);
-  device->fillBuffer(0);
+  if (fill == Fill::kWaiting) {
+    device->fillBuffer(0);
+  } else if (device->fillBufferNow() <= 0) {
+    return std::nullopt;
+  }
   const uint32_t length = device->bufferedBytes();
   if (length == 0) return results;
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "foundation/synchronization/mutex.h"
@@ -43,11 +44,19 @@ class ProtocolsDecoder {
   // decoder that throws ends the pass: the failure is logged, nothing is
   // removed and the results of the decoders before it are answered.
   DecodeResults decode();
+  // A pass like decode over the bytes ready now, never waiting; nothing
+  // (and no decoder run) when no byte was ready.
+  std::optional<DecodeResults> decodeReady();
 
   // The device's writeAll (timeout 0); false without a device.
   bool write(const void* bytes, uint32_t length, uint32_t limit);
 
  private:
+  enum class Fill { kWaiting, kReadyNow };
+  // One pass after a fill of `fill`'s kind; nothing when a ready-now fill
+  // found no byte on a device.
+  std::optional<DecodeResults> pass(Fill fill);
+
   device::ADevice* device_;
   synchronization::Mutex deviceLock_;
   std::map<std::string, ADecoder*> decoders_;

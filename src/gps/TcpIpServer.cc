@@ -1,6 +1,8 @@
 #include "gps/TcpIpServer.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "foundation/exception.h"
 #include "foundation/logger.h"
@@ -14,21 +16,55 @@ namespace {
 constexpr std::string_view kBlankLine = "\r\n\r\n";
 constexpr size_t kLogQuote = 64;
 
-bool startsWithNoCase(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsNoCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < lower.size(); ++i) {
+    if (lowerAscii(text[i]) != lower[i]) return false;
   }
   return true;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view lower) {
+  return text.size() >= lower.size() && equalsNoCase(text.substr(0, lower.size()), lower);
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Browsers send these on every request a page makes, and no other program
+// is expected to: Origin and Referer name the page (a no-referrer or
+// file:// page sends neither), the Sec-Fetch-* and Sec-CH-UA* headers are
+// the browser's own, and every browser's User-Agent begins "Mozilla/".
+bool isWebPageHeader(std::string_view name, std::string_view value) {
+  return equalsNoCase(name, "origin") || equalsNoCase(name, "referer") || startsWithNoCase(name, "sec-fetch-") ||
+         equalsNoCase(name, "sec-ch-ua") || startsWithNoCase(name, "sec-ch-ua-") ||
+         (equalsNoCase(name, "user-agent") && startsWithNoCase(value, "mozilla/"));
+}
+
+// A page that rebinds its own host name to this machine still sends that
+// name; a program on this machine names it by "localhost", a loopback
+// address or the address listened on, with or without the port.
+bool namesThisMachine(std::string_view host, uint32_t listenAddress, uint16_t listenPort) {
+  size_t colon = host.rfind(':');
+  if (colon != std::string_view::npos) {
+    if (host.substr(colon + 1) != std::to_string(listenPort)) return false;
+    host = host.substr(0, colon);
+  }
+  if (equalsNoCase(host, "localhost")) return true;
+  std::optional<uint32_t> address = platform::parseDottedIPv4(host);
+  return address && (isLoopbackAddress(*address) || *address == listenAddress);
 }
 
 RequestReading dropped(std::string reason) { return {RequestReading::kDropped, std::move(reason)}; }
 
 }  // namespace
 
-RequestReading readRequestText(std::string_view received) {
+RequestReading readRequestText(std::string_view received, uint32_t listenAddress, uint16_t listenPort) {
   size_t blank = received.find(kBlankLine);
   if (blank == std::string_view::npos || blank + kBlankLine.size() > kLongestRequest) {
     if (received.size() >= kLongestRequest) return dropped("longer than 4095 bytes");
@@ -37,16 +73,29 @@ RequestReading readRequestText(std::string_view received) {
   std::string_view request = received.substr(0, blank + 2);  // every line with its CR LF
   if (request.find('\0') != std::string_view::npos) return dropped("zero byte in the request");
 
-  std::string_view requestLine;
-  bool found = false;
+  // Every header is judged before the request line is looked for, so that
+  // a page's form POST is named for what it is.
   for (size_t pos = 0; pos < request.size();) {
     size_t end = request.find("\r\n", pos);
     std::string_view line = request.substr(pos, end - pos);
-    // Browsers name the page that sent a request; programs do not.
-    if (startsWithNoCase(line, "origin:") || startsWithNoCase(line, "referer:")) {
-      return dropped("request from a web page");
+    pos = end + 2;
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view name = line.substr(0, colon);
+    if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) continue;  // not a header
+    std::string_view value = trimmed(line.substr(colon + 1));
+    if (isWebPageHeader(name, value)) return dropped("request from a web page");
+    if (equalsNoCase(name, "host") && !namesThisMachine(value, listenAddress, listenPort)) {
+      return dropped("Host is not this machine");
     }
-    if (!found && line.find("GET") != std::string_view::npos) {
+  }
+
+  std::string_view requestLine;
+  bool found = false;
+  for (size_t pos = 0; pos < request.size() && !found;) {
+    size_t end = request.find("\r\n", pos);
+    std::string_view line = request.substr(pos, end - pos);
+    if (line.find("GET") != std::string_view::npos) {
       requestLine = line;
       found = true;
     }
@@ -93,6 +142,7 @@ bool TcpIpServer::start(const std::string& address, int port) {
     logWarning(Logger::instance(), false, u"TcpIpServer::start - cannot listen on %hs:%d", address.c_str(), port);
     return false;
   }
+  listenAddress_ = *parsed;
   if (!isLoopbackAddress(*parsed)) {
     logWarning(Logger::instance(), false,
                u"TcpIpServer::start - listening on %hs:%d, reachable from other machines", address.c_str(), port);
@@ -156,7 +206,7 @@ void TcpIpServer::readRequest() {
     received_.append(chunk, static_cast<size_t>(count));
   }
 
-  RequestReading reading = readRequestText(received_);
+  RequestReading reading = readRequestText(received_, listenAddress_, device_.localPort());
   switch (reading.kind) {
     case RequestReading::kText:
       closeConnection();

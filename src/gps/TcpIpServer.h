@@ -8,8 +8,14 @@
 // again every 100 ms while a request is incomplete. A request is complete at
 // its first blank line; one that is not complete 1000 ms after its first
 // byte (or, when it sends nothing, after its accept), that reaches 4095
-// bytes, whose client closes first, or that a web page sent (an "Origin:"
-// or "Referer:" header) is dropped with one warning naming the reason.
+// bytes, whose client closes first, that a web page sent or that names
+// another host is dropped with one warning naming the reason.
+//
+// Only programs on this machine may send commands, and a page open in a
+// browser here is not one of them: however the page makes the browser send
+// the request (an image, a script fetch, a form, a navigation, with no
+// referrer or from a file, or through a host name rebound to this machine),
+// the browser's own headers or the page's host name give it away.
 #ifndef AMBREL_GPS_TCP_IP_SERVER_H_
 #define AMBREL_GPS_TCP_IP_SERVER_H_
 
@@ -56,10 +62,16 @@ constexpr size_t kLongestRequest = 4095;
 // The longest request line, without its CR LF.
 constexpr size_t kLongestRequestLine = 255;
 
-// Reads a request: up to its first "\r\n\r\n", the first line holding
-// "GET" is the request line, and the text follows its first "/", cut before
-// the first "HTTP" after it.
-RequestReading readRequestText(std::string_view received);
+// Reads a request received by a server listening on `listenAddress` and
+// `listenPort`: up to its first "\r\n\r\n", the first line holding "GET"
+// is the request line, and the text follows its first "/", cut before the
+// first "HTTP" after it. Dropped first, whatever the request line: a request
+// with an Origin, Referer, Sec-Fetch-* or Sec-CH-UA* header or a User-Agent
+// beginning "Mozilla/" (header names and that prefix in any case), and one
+// whose Host is not "localhost", a 127.0.0.0/8 address or the listening
+// address, each with or without ":" and the listening port. A request
+// without Host (HTTP/1.0, netcat) is served.
+RequestReading readRequestText(std::string_view received, uint32_t listenAddress, uint16_t listenPort);
 
 // True for addresses of 127.0.0.0/8, which only this machine reaches.
 bool isLoopbackAddress(uint32_t address);
@@ -109,6 +121,7 @@ class TcpIpServer : public ATcpIpServer {
   std::unique_ptr<utility::Timer> timer_;
   Tick tick_{*this};
   ARequestEvent* listener_ = nullptr;
+  uint32_t listenAddress_ = 0;
 
   bool held_ = false;
   std::string received_;

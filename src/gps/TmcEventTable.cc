@@ -10,7 +10,7 @@ constexpr TmcEventRow kEvents[] = {
 #include "third_party/alert-c/alert_c_event_table.inc"
 };
 
-constexpr TmcEventRow kFallback{0xFFFF, 0, u"", kTmcNoQuantifier, 2, 4, 0, 0};
+constexpr TmcEventRow kFallback{0xFFFF, 0, u"", u"", kTmcNoQuantifier, 2, 4, 0, 0};
 
 }  // namespace
 

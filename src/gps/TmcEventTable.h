@@ -18,6 +18,9 @@ struct TmcEventRow {
   // English text; "%ls" marks the quantifier's place, optional parts stand
   // in parentheses. Empty for none.
   const char16_t* text;
+  // The English text that reads whole when no quantifier is given (for an
+  // event without quantifier the same as `text`).
+  const char16_t* textWithoutQuantifier;
   // 0 to 12, kTmcNoQuantifier for none.
   int quantifierType;
   // 0 information, 1 forecast, 2 silent.
@@ -34,7 +37,7 @@ struct TmcEventRow {
 std::span<const TmcEventRow> tmcEventTable();
 
 // The row of `code`; for a code the table lacks the fallback row: code
-// 0xFFFF, class 0, no text, no quantifier, silent, duration type 4,
+// 0xFFFF, class 0, no texts, no quantifier, silent, duration type 4,
 // directionality 0, urgency 0.
 const TmcEventRow& tmcEventLookup(uint16_t code);
 

@@ -119,17 +119,19 @@ void TmcParser::collectExpired(const nolt::PackedDateTime& now) {
   }
 }
 
-void TmcParser::setPrimary(const RdsGroup& group) {
-  message_.locationTableId = tableId_;
-  message_.direction = (group.c >> 14) & 1;
-  message_.extent = (group.c >> 11) & 7;
-  message_.event = group.c & 0x7FF;
-  message_.location = group.d;
+void TmcParser::setPrimary(const RdsGroup& group, TmcDecodedMessage& message) const {
+  message.locationTableId = tableId_;
+  message.direction = (group.c >> 14) & 1;
+  message.extent = (group.c >> 11) & 7;
+  message.event = group.c & 0x7FF;
+  message.location = group.d;
 }
 
+// A single group stands alone: it leaves a multi-group message being
+// assembled as it is.
 void TmcParser::decodeSingle(const RdsGroup& group) {
   warn(u"MULTI SINGLE");
-  setPrimary(group);
+  setPrimary(group, message_);
   message_.optionalFields.clear();
   message_.duration = group.b & 7;
   message_.diversion = group.c >> 15;
@@ -140,9 +142,9 @@ void TmcParser::decodeFirst(const RdsGroup& group) {
   warn(u"MULTI FIRST");
   chunks_.clear();
   continuityIndex_ = group.b & 7;
-  setPrimary(group);
-  message_.duration = kTmcMultiGroupDuration;
-  message_.diversion = kTmcMultiGroupDiversion;
+  setPrimary(group, assembling_);
+  assembling_.duration = kTmcMultiGroupDuration;
+  assembling_.diversion = kTmcMultiGroupDiversion;
 }
 
 void TmcParser::decodeSubsequent(const RdsGroup& group) {
@@ -150,42 +152,49 @@ void TmcParser::decodeSubsequent(const RdsGroup& group) {
   uint16_t ci = group.b & 7;
   if (ci == 0 || ci != continuityIndex_) return;
   uint16_t gsi = (group.c >> 12) & 3;
-  bool inSequence = (group.c & 0x4000) != 0 || lastSequenceIndicator_ == gsi + 1;
-  if (inSequence && chunks_.size() < kMaxChunks) {
-    lastSequenceIndicator_ = gsi;
-    uint32_t chunk = (static_cast<uint32_t>(group.c & 0x0FFF) << 16) | group.d;
-    if (diagnostics_) {
-      warn(u"B=%08X C=%08X D=%08X  %u : %07X : %hs", group.b, group.c, group.d, ci, chunk, tmcChunkBits(chunk).c_str());
-    }
-    chunks_.push_back(chunk);
-  } else {
+  bool secondGroup = (group.c & 0x4000) != 0;
+  // After the first group only its second group is in sequence; after
+  // that, each group has one group fewer still to come than the one before.
+  bool inSequence = chunks_.empty() ? secondGroup : !secondGroup && gsi + 1 == lastSequenceIndicator_;
+  if (!inSequence || chunks_.size() == kMaxChunks) {
+    // A group was lost or came late: the message is dropped whole rather
+    // than completed without its fields.
     continuityIndex_ = 0;
     chunks_.clear();
+    return;
   }
+  lastSequenceIndicator_ = gsi;
+  uint32_t chunk = (static_cast<uint32_t>(group.c & 0x0FFF) << 16) | group.d;
+  if (diagnostics_) {
+    warn(u"B=%08X C=%08X D=%08X  %u : %07X : %hs", group.b, group.c, group.d, ci, chunk, tmcChunkBits(chunk).c_str());
+  }
+  chunks_.push_back(chunk);
   if (gsi != 0) return;
-  message_.optionalFields.clear();
-  splitChunks();
+  message_ = assembling_;
+  message_.optionalFields = splitChunks(chunks_);
   message_.complete = 1;
   continuityIndex_ = 0;
+  chunks_.clear();
 }
 
-void TmcParser::splitChunks() {
-  BitReader bits(chunks_);
-  auto& fields = message_.optionalFields;
+std::vector<std::pair<int, int>> TmcParser::splitChunks(const std::vector<uint32_t>& chunks) {
+  std::vector<std::pair<int, int>> fields;
+  BitReader bits(chunks);
   while (bits.left() >= 4) {
     int label = static_cast<int>(bits.read(4));
     int length = kLabelLengths[label];
-    if (length < 0) return;
+    if (length < 0) break;
     fields.emplace_back(label, 0);
     if (length == 0) continue;
-    if (bits.left() < static_cast<size_t>(length)) return;  // value cut off: it stays 0
+    if (bits.left() < static_cast<size_t>(length)) break;  // value cut off: it stays 0
     int value = static_cast<int>(bits.read(length));
     if (value == 0 && label == 0) {
       fields.pop_back();  // the rest is zero fill
-      return;
+      break;
     }
     fields.back().second = value;
   }
+  return fields;
 }
 
 }  // namespace rdstmc

@@ -2,7 +2,9 @@
 // ALERT-C messages (ISO 14819-1). It learns the station's location table
 // from the system groups (3A), drops tuning groups, acts on a message group
 // (8A) only at its second identical reception within 60 s, and assembles
-// single-group and multi-group messages. It never looks at what the event
+// single-group and multi-group messages. A multi-group message completes
+// only with every group in sequence; a lost or late group drops it whole.
+// It never looks at what the event
 // and location codes mean. No thread, no timer: the owner hands it every
 // group and takes each finished message before the next group.
 #ifndef AMBREL_GPS_TMC_PARSER_H_
@@ -12,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/packed_date_time.h"
@@ -62,11 +65,16 @@ class TmcParser {
   void decodeSingle(const RdsGroup& group);
   void decodeFirst(const RdsGroup& group);
   void decodeSubsequent(const RdsGroup& group);
-  void setPrimary(const RdsGroup& group);
-  void splitChunks();
+  void setPrimary(const RdsGroup& group, TmcDecodedMessage& message) const;
+  // The (label, value) fields of the free-format bits, chunk after chunk.
+  static std::vector<std::pair<int, int>> splitChunks(const std::vector<uint32_t>& chunks);
   void warn(const char16_t* format, ...);
 
+  // The finished message waiting to be taken.
   TmcDecodedMessage message_;
+  // The multi-group message being assembled, apart from single groups.
+  TmcDecodedMessage assembling_;
+  // 0 while no multi-group message is being assembled.
   uint16_t continuityIndex_ = 0;
   uint16_t lastSequenceIndicator_ = 0;
   std::vector<uint32_t> chunks_;

@@ -123,7 +123,6 @@ TmcMessageRecord TmcProcessor::process(const TmcDecodedMessage& message) {
   locationDb_->selectTable(message.locationTableId);
   const TmcEventRow& row = tmcEventLookup(message.event);
   TmcMessageRecord record;
-  record.text = translate(row.text);
   record.urgency = row.urgency;
   record.nature = row.nature;
   record.durationText = translate(tmcDurationText(row.nature, row.durationType, message.duration));
@@ -163,9 +162,8 @@ TmcMessageRecord TmcProcessor::process(const TmcDecodedMessage& message) {
         break;
       case 9: {
         const TmcEventRow& added = tmcEventLookup(static_cast<uint16_t>(value));
-        std::u16string text = translate(added.text);
+        std::u16string text = translate(added.textWithoutQuantifier);
         if (!text.empty()) extra += u"; " + text;
-        extra = fillTemplate(extra, {});
         if (restrictsRoute(added.updateClass)) record.routingRelevance = 1;
         break;
       }
@@ -185,7 +183,12 @@ TmcMessageRecord TmcProcessor::process(const TmcDecodedMessage& message) {
   record.locationText.clear();
   record.location = findLocation(message.location, message.direction, static_cast<uint16_t>(extent), message.extent);
   record.locationText = locationText(record.location);
-  if (row.quantifierType != kTmcNoQuantifier) record.text = fillTemplate(record.text, translate(quantifier));
+  // The text with the quantifier's place reads whole only with a quantifier.
+  if (row.quantifierType != kTmcNoQuantifier && !quantifier.empty()) {
+    record.text = fillTemplate(translate(row.text), translate(quantifier));
+  } else {
+    record.text = translate(row.textWithoutQuantifier);
+  }
   record.text += extra;
   record.expiry = tmcExpirySeconds(nolt::PackedDateTime::nowLocal(), row.durationType != 0, message.duration);
   return record;
@@ -218,23 +221,9 @@ std::u16string TmcProcessor::locationText(const TmcLocation& location) {
 }
 
 std::u16string TmcProcessor::fillTemplate(const std::u16string& pattern, const std::u16string& quantifier) {
-  if (!quantifier.empty()) {
-    std::u16string text = pattern;
-    size_t at = text.find(u"%ls");
-    if (at != std::u16string::npos) text.replace(at, 3, quantifier);
-    return text;
-  }
-  std::u16string text;
-  int depth = 0;
-  for (char16_t c : pattern) {
-    if (c == u'(') {
-      ++depth;
-    } else if (c == u')') {
-      if (depth > 0) --depth;
-    } else if (depth == 0) {
-      text += c;
-    }
-  }
+  std::u16string text = pattern;
+  size_t at = text.find(u"%ls");
+  if (at != std::u16string::npos) text.replace(at, 3, quantifier);
   return text;
 }
 

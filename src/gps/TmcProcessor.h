@@ -78,8 +78,7 @@ class TmcProcessor {
   // found location, else a placeholder of the location kind.
   std::u16string locationText(const TmcLocation& location);
   // `pattern` with its first "%ls" replaced by `quantifier`, every other
-  // character as it is; with no quantifier, `pattern` without its
-  // parenthesised parts.
+  // character as it is.
   static std::u16string fillTemplate(const std::u16string& pattern, const std::u16string& quantifier);
 
  private:

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/log_line.h"
+#include "platform/text_codec.h"
+
 namespace platform {
 namespace {
 
@@ -88,9 +91,29 @@ std::string temporaryFolder() {
 
 std::string runtimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string path = runtime != nullptr && *runtime != '\0' ? runtime : temporaryFolder();
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  return path;
+  if (runtime != nullptr && *runtime != '\0') {
+    std::string path = runtime;
+    if (path.back() != '/') path.push_back('/');
+    return path;
+  }
+  // The temporary folder is shared: our own folder there must be ours
+  // alone, or anyone could take the lock or type hardware keys for us.
+  std::string folder = temporaryFolder();
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+  folder += "ambrel-" + std::to_string(::getuid());
+  ::mkdir(folder.c_str(), 0700);
+  struct stat status {};
+  // lstat on the name without its final "/", which would follow a link.
+  if (::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+      (status.st_mode & 077) == 0) {
+    return folder + "/";
+  }
+  static std::atomic<bool> warned{false};
+  if (!warned.exchange(true)) {
+    warnOnStandardError(utf8ToUtf16("The runtime folder " + folder +
+                                    " is a link, another user's or open to others; it is not used"));
+  }
+  return "";
 }
 
 int openAnonymousTemporaryFile() {

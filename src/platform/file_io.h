@@ -37,9 +37,11 @@ int openAnonymousTemporaryFile();
 // The temporary folder: $TMPDIR when set and not empty, else P_tmpdir.
 std::string temporaryFolder();
 
-// The folder for this user's runtime files (locks, sockets, FIFOs):
-// $XDG_RUNTIME_DIR when set and not empty, else the temporary folder; always
-// ending in "/".
+// The folder for this user's runtime files (locks, sockets, FIFOs), ending
+// in "/": $XDG_RUNTIME_DIR when set and not empty, else
+// "<temporary folder>/ambrel-<uid>/" (made with mode 0700). Empty, after one
+// "WRN" line on standard error, when that folder is a link, another user's,
+// or open to group or others: nothing is then kept there.
 std::string runtimeFolder();
 
 // Closes a descriptor; -1 is ignored. False when close reports an error.

@@ -25,6 +25,23 @@ constexpr uint32_t kVkUp = 0x26;
 constexpr uint32_t kVkRight = 0x27;
 constexpr uint32_t kVkDown = 0x28;
 constexpr uint32_t kVkDelete = 0x2E;
+constexpr uint32_t kVkShift = 0x10;
+constexpr uint32_t kVkControl = 0x11;
+constexpr uint32_t kVkMenu = 0x12;   // Alt
+constexpr uint32_t kVkPrior = 0x21;  // Page Up
+constexpr uint32_t kVkNext = 0x22;   // Page Down
+constexpr uint32_t kVkInsert = 0x2D;
+constexpr uint32_t kVkNumpad0 = 0x60;  // to kVkNumpad0 + 9
+constexpr uint32_t kVkMultiply = 0x6A;
+constexpr uint32_t kVkAdd = 0x6B;
+constexpr uint32_t kVkSubtract = 0x6D;
+constexpr uint32_t kVkDecimal = 0x6E;
+constexpr uint32_t kVkDivide = 0x6F;
+constexpr uint32_t kVkF1 = 0x70;        // to kVkF1 + 11 (F12)
+constexpr uint32_t kVkOemPlus = 0xBB;   // the "=+" key
+constexpr uint32_t kVkOemComma = 0xBC;  // the "," key
+constexpr uint32_t kVkOemMinus = 0xBD;  // the "-" key
+constexpr uint32_t kVkOemPeriod = 0xBE; // the "." key
 
 enum class MouseAction { kMove, kLeftDown, kLeftUp, kRightDown, kRightUp };
 

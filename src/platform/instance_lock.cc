@@ -8,7 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +23,21 @@ namespace platform {
 namespace {
 
 constexpr size_t kMaxLine = 4096;
+// Real time, whatever clock the program runs on: a client is a process.
+using Steady = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kClientSilence{1000};
 
 std::atomic<int> g_listener{-1};
 std::atomic<int> g_raises{0};
+
+// A client of the raise socket whose request line is not whole yet. Used on
+// the GUI thread only.
+struct RaiseClient {
+  int fd;
+  std::string line;
+  Steady::time_point deadline;
+};
+std::vector<RaiseClient> g_clients;
 
 std::string socketPathFor(std::string_view name) {
   std::string path = InstanceLock::pathFor(name);
@@ -62,9 +76,7 @@ bool samePeerUser(int fd) {
 }
 
 // "raise CLASS\tTITLE" (UTF-8): restores and activates that top-level.
-bool serveOne(int client) {
-  std::string line;
-  if (!samePeerUser(client) || !readLine(client, line, 1000)) return false;
+bool serveLine(const std::string& line) {
   if (line.rfind("raise ", 0) != 0) return false;
   size_t tab = line.find('\t', 6);
   if (tab == std::string::npos) return false;
@@ -88,6 +100,8 @@ std::string InstanceLock::pathFor(std::string_view name) {
 }
 
 InstanceLock::InstanceLock(std::string_view name) {
+  // Without a safe runtime folder the program runs without the lock.
+  if (runtimeFolder().empty()) return;
   // The folder may be shared with other users (/tmp): never follow a link
   // planted there, and keep the file private. Close-on-exec keeps programs
   // we start from inheriting the lock.
@@ -126,6 +140,8 @@ InstanceLock::InstanceLock(std::string_view name) {
 
 InstanceLock::~InstanceLock() {
   if (listener_ >= 0) {
+    for (const RaiseClient& client : g_clients) ::close(client.fd);
+    g_clients.clear();
     int expected = listener_;
     g_listener.compare_exchange_strong(expected, -1);
     ::close(listener_);
@@ -136,6 +152,7 @@ InstanceLock::~InstanceLock() {
 
 bool requestRaise(std::string_view lockName, std::u16string_view className,
                   std::u16string_view title) {
+  if (runtimeFolder().empty()) return false;
   sockaddr_un address;
   if (!fillAddress(socketPathFor(lockName), address)) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -153,18 +170,85 @@ bool requestRaise(std::string_view lockName, std::u16string_view className,
   return raised;
 }
 
-int raiseListener() { return g_listener.load(); }
+namespace {
 
-void serveRaiseRequests() {
+void answerAndClose(int fd, bool served) {
+  const char* answer = served ? "ok\n" : "err\n";
+  ::send(fd, answer, std::strlen(answer), MSG_NOSIGNAL);
+  ::close(fd);
+}
+
+void acceptClients(int listener) {
+  for (;;) {
+    int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0) return;
+    if (!samePeerUser(client)) {
+      ::close(client);
+      continue;
+    }
+    g_clients.push_back(RaiseClient{client, {}, Steady::now() + kClientSilence});
+  }
+}
+
+// Reads what the client sent so far; true when it is done with (served,
+// refused, or gone).
+bool readClient(RaiseClient& client) {
+  char buffer[512];
+  for (;;) {
+    ssize_t n = ::read(client.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EAGAIN) return false;
+    if (n <= 0) {
+      ::close(client.fd);
+      return true;
+    }
+    std::string_view got(buffer, static_cast<size_t>(n));
+    size_t end = got.find('\n');
+    client.line.append(got.substr(0, end));
+    if (end != std::string_view::npos) {
+      answerAndClose(client.fd, serveLine(client.line));
+      return true;
+    }
+    if (client.line.size() > kMaxLine) {
+      answerAndClose(client.fd, false);
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<int> raiseDescriptors() {
+  std::vector<int> fds;
+  int listener = g_listener.load();
+  if (listener < 0) return fds;
+  fds.push_back(listener);
+  for (const RaiseClient& client : g_clients) fds.push_back(client.fd);
+  return fds;
+}
+
+void serveRaiseDescriptor(int fd) {
   int listener = g_listener.load();
   if (listener < 0) return;
-  for (;;) {
-    int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) return;
-    const char* answer = serveOne(client) ? "ok\n" : "err\n";
-    ::send(client, answer, std::strlen(answer), MSG_NOSIGNAL);
-    ::close(client);
+  if (fd == listener) {
+    acceptClients(listener);
+    return;
   }
+  std::erase_if(g_clients, [fd](RaiseClient& client) { return client.fd == fd && readClient(client); });
+}
+
+uint32_t millisecondsToRaiseDeadline() {
+  Steady::time_point now = Steady::now();
+  std::erase_if(g_clients, [now](const RaiseClient& client) {
+    if (client.deadline > now) return false;
+    answerAndClose(client.fd, false);
+    return true;
+  });
+  uint32_t soonest = 0xFFFFFFFF;
+  for (const RaiseClient& client : g_clients) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(client.deadline - now).count();
+    soonest = std::min(soonest, static_cast<uint32_t>(left));
+  }
+  return soonest;
 }
 
 int raiseCount() { return g_raises.load(); }

@@ -1,17 +1,19 @@
 // The single-instance lock: an exclusive advisory lock (flock) on the file
-// "<name>.lock" in $XDG_RUNTIME_DIR, else in the temporary folder
-// (platform/file_io.h). The lock lasts as long as the object, and ends with the
-// process at the latest, however it ends.
+// "<name>.lock" in the runtime folder (platform/file_io.h; without a safe
+// one there is no lock). The lock lasts as long as the object, and ends
+// with the process at the latest, however it ends.
 //
 // The holder also listens on the Unix socket "<name>.sock" beside the lock
 // file (mode 0600, peers of the same user only) so that a second instance
 // can have its main window raised (requestRaise); the display's message loop
-// serves it (serveRaiseRequests).
+// serves it (raiseDescriptors).
 #ifndef AMBREL_PLATFORM_INSTANCE_LOCK_H_
 #define AMBREL_PLATFORM_INSTANCE_LOCK_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -43,10 +45,16 @@ class InstanceLock {
 bool requestRaise(std::string_view lockName, std::u16string_view className,
                   std::u16string_view title);
 
-// The listening socket of this process's held lock (-1: none), for the
-// message loop to watch, and the call that serves whatever waits on it.
-int raiseListener();
-void serveRaiseRequests();
+// What the message loop watches for raise requests: the listening socket of
+// this process's held lock and the clients it accepted (none without a
+// lock). Serving never blocks: a readable descriptor is read as far as it
+// goes, a client's request is served once its line is whole, and a client
+// silent for a second is dropped.
+std::vector<int> raiseDescriptors();
+void serveRaiseDescriptor(int fd);
+// How long the loop may sleep before a silent client is due to be dropped
+// (0xFFFFFFFF: no client); drops those whose second is over.
+uint32_t millisecondsToRaiseDeadline();
 // How many raise requests were served.
 int raiseCount();
 

@@ -160,6 +160,11 @@ int SerialPort::read(void* bytes, uint32_t length) {
     wait = static_cast<int>(std::min<uint64_t>(total, 1u << 30));
   }
   if (wait != 0 && !waitFor(fd_, POLLIN, wait)) return 0;
+  return readNow(bytes, length);
+}
+
+int SerialPort::readNow(void* bytes, uint32_t length) {
+  if (fd_ < 0) return -1;
   for (;;) {
     ssize_t count = ::read(fd_, bytes, length);
     if (count >= 0) return static_cast<int>(count);

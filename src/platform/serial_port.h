@@ -64,6 +64,9 @@ class SerialPort {
   // multiplier 0xFFFFFFFF: the constant). Answers the count, 0 on a failure
   // or when nothing came, -1 when closed.
   int read(void* bytes, uint32_t length);
+  // Reads what is waiting without waiting, whatever the timeouts say: the
+  // count, 0 when nothing is waiting or on a failure, -1 when closed.
+  int readNow(void* bytes, uint32_t length);
   // Writes within the write deadline (constant + multiplier per byte);
   // answers the count written, -1 when closed or failing at once.
   int write(const void* bytes, uint32_t length);

@@ -1,5 +1,6 @@
 #include "platform/text_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -182,6 +183,31 @@ std::u16string widenAscii(std::string_view text) {
     out[i] = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(text[i])));
   }
   return out;
+}
+
+namespace {
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+size_t previousCharacterStart(std::u16string_view text, size_t at) {
+  if (at == 0 || at > text.size()) return std::min(at, text.size());
+  if (at >= 2 && isLowSurrogate(text[at - 1]) && isHighSurrogate(text[at - 2])) return at - 2;
+  return at - 1;
+}
+
+size_t nextCharacterEnd(std::u16string_view text, size_t at) {
+  if (at >= text.size()) return text.size();
+  if (at + 1 < text.size() && isHighSurrogate(text[at]) && isLowSurrogate(text[at + 1])) return at + 2;
+  return at + 1;
+}
+
+size_t characterCount(std::u16string_view text) {
+  size_t count = 0;
+  for (size_t at = 0; at < text.size(); at = nextCharacterEnd(text, at)) ++count;
+  return count;
 }
 
 }  // namespace platform

@@ -29,6 +29,14 @@ std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 void appendUtf16AsUtf8(std::u16string_view text, std::string& out);
 
+// Character steps in UTF-16 text, a surrogate pair counting as one
+// character: where the character before the unit index `at` starts, where
+// the one at `at` ends (`at` itself at either end of the text), and how many
+// characters the text has.
+size_t previousCharacterStart(std::u16string_view text, size_t at);
+size_t nextCharacterEnd(std::u16string_view text, size_t at);
+size_t characterCount(std::u16string_view text);
+
 // Widens text byte by byte, each byte taken as a signed 8-bit number: 7-bit
 // text keeps its values, bytes 0x80-0xFF become 0xFF80-0xFFFF (the database
 // engine's text forms of narrow values show stored bytes this way).

@@ -30,6 +30,9 @@ struct ThreadQueue {
 thread_local ThreadQueue t_threadQueue;
 
 std::atomic<void (*)()> g_minimizeHandler{nullptr};
+std::atomic<void (*)()> g_restoreHandler{nullptr};
+std::atomic<void (*)(Cursor)> g_cursorHandler{nullptr};
+std::atomic<void (*)()> g_beepHandler{nullptr};
 
 const std::shared_ptr<MessageQueue>& currentQueue() {
   if (!t_threadQueue.queue) t_threadQueue.queue = std::make_shared<MessageQueue>();
@@ -486,11 +489,18 @@ bool showWindow(WindowHandle handle, int command) {
   if (command == kSwMinimize && handle == mainWindow()) {
     if (void (*handler)() = g_minimizeHandler.load()) handler();
   }
+  // Whatever the window's own flags say: the display's window may have been
+  // minimised by its user, behind the program's back.
+  if (command == kSwRestore && handle == mainWindow()) {
+    if (void (*handler)() = g_restoreHandler.load()) handler();
+  }
   if (topLevel && nowVisible && !wasVisible && command != kSwMinimize) setActiveWindow(handle);
   return wasVisible;
 }
 
 void setMinimizeHandler(void (*handler)()) { g_minimizeHandler.store(handler); }
+
+void setRestoreHandler(void (*handler)()) { g_restoreHandler.store(handler); }
 
 bool enableWindow(WindowHandle handle, bool enable) {
   bool wasDisabled;
@@ -671,10 +681,17 @@ int screenDpi() {
 }
 
 void setCursor(Cursor cursor) {
-  Registry& r = registry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  r.cursor = cursor;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    r.cursor = cursor;
+  }
+  if (void (*handler)(Cursor) = g_cursorHandler.load()) handler(cursor);
 }
+
+void setCursorHandler(void (*handler)(Cursor cursor)) { g_cursorHandler.store(handler); }
+
+void setBeepHandler(void (*handler)()) { g_beepHandler.store(handler); }
 
 Cursor currentCursor() {
   Registry& r = registry();
@@ -683,9 +700,12 @@ Cursor currentCursor() {
 }
 
 void messageBeep(unsigned) {
-  Registry& r = registry();
-  std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  r.beeps++;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::recursive_mutex> lock(r.mutex);
+    r.beeps++;
+  }
+  if (void (*handler)() = g_beepHandler.load()) handler();
 }
 
 int beepCount() {

@@ -308,10 +308,13 @@ class DeferredPositions {
 };
 
 // Shows, hides, minimises or restores; answers whether it was visible
-// before. kSwMinimize of the main window minimises the display's window.
+// before. kSwMinimize of the main window minimises the display's window,
+// kSwRestore of it restores, maps, raises and activates the display's window.
 bool showWindow(WindowHandle window, int command);
 // What kSwMinimize of the main window calls (the display back end's).
 void setMinimizeHandler(void (*handler)());
+// What kSwRestore of the main window calls (the display back end's).
+void setRestoreHandler(void (*handler)());
 // Enables or disables (kWmEnable); answers whether it was disabled before.
 // Disabling the focus window or a parent of it takes the focus away.
 bool enableWindow(WindowHandle window, bool enable);
@@ -367,10 +370,14 @@ int systemMetric(int index);
 // AMBREL_DPI, default 96.
 int screenDpi();
 
+// The display shows the cursor set (through the cursor handler) and rings
+// its bell on a beep (through the beep handler); both are counted for tests.
 void setCursor(Cursor cursor);
 Cursor currentCursor();
 void messageBeep(unsigned type);
 int beepCount();
+void setCursorHandler(void (*handler)(Cursor cursor));
+void setBeepHandler(void (*handler)());
 
 }  // namespace platform
 

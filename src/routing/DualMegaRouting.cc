@@ -118,6 +118,7 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
     DualRouting local(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
                       &stores.backwardQueue, radius / 2, expansionLimit_);
     local.setCallback(progress_, context_);
+    local.setSeedMeetings(seedMeetings_);
     local.run(starts, ends, result);
     return !result.empty();
   }
@@ -129,6 +130,7 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
   DualRouting local(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
                     &stores.backwardQueue, radius / 2, expansionLimit_);
   local.setCallback(progress_, context_);
+  local.setSeedMeetings(seedMeetings_);
   local.run(starts, ends, result);
   if (!result.empty()) return true;
   if (routeType_ == basicType || transit_ == nullptr || tables_ == nullptr) return false;
@@ -260,11 +262,15 @@ void DualMegaRouting::shortCutPass(std::vector<uint32_t>& route) {
     for (uint32_t k = 0; k < successors.count && !replaced; ++k) {
       const uint32_t p = successors.nodes[k];
       if (!contains(predecessors, p)) continue;
-      const uint32_t lengthP = basic_->length(p);
-      const uint32_t lengthX = basic_->length(x1) + basic_->length(x2);
-      logDump(Logger::instance(), u"short-cut 0x%x score(%u/%u), len(%u/%u)", p, forward.stepCost(x0, p),
-              forward.stepCost(x0, x1) + forward.stepCost(x1, x2), lengthP, lengthX);
-      if (lengthP < lengthX) {
+      const uint64_t lengthP = basic_->length(p);
+      const uint64_t lengthX = uint64_t{basic_->length(x1)} + basic_->length(x2);
+      const int64_t costP = forward.stepCost(x0, p);
+      const int64_t costX = int64_t{forward.stepCost(x0, x1)} + forward.stepCost(x1, x2);
+      logDump(Logger::instance(), u"short-cut 0x%x score(%u/%u), len(%u/%u)", p, static_cast<uint32_t>(costP),
+              static_cast<uint32_t>(costX), static_cast<uint32_t>(lengthP), static_cast<uint32_t>(lengthX));
+      // Shorter is enough for the shortest route; any other route type
+      // must not grow dearer by it.
+      if (lengthP < lengthX && (basicRouteType() == 0 || costP <= costX)) {
         route[i + 1] = p;
         route.erase(route.begin() + long(i) + 2);
         replaced = true;

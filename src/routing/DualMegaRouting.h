@@ -31,6 +31,8 @@ class DualMegaRouting : public AbstractRoutingLocal {
 
   void setCallback(ProgressFunction function, void* context) override;
   void setProhibitedMask(uint32_t mask) { prohibited_ = mask; }
+  // Handed to the basic searches (DualRouting::setSeedMeetings).
+  void setSeedMeetings(bool allowed) { seedMeetings_ = allowed; }
   // Replaces all three only when metres > 0, speed > 0 and expansion != 0.
   void setSearchLimits(double metres, double speed, uint32_t expansion);
   bool run(const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends,
@@ -43,6 +45,8 @@ class DualMegaRouting : public AbstractRoutingLocal {
               std::vector<uint32_t>& result);
   bool transitApproach(DualRouting& local, VehicleAdjacency& forward, VehicleAdjacency& backward,
                        DualSearchStores& stores, int64_t radius, std::vector<uint32_t>& result);
+  // Replaces two nodes by one that joins the same neighbours and is shorter
+  // (and, but for the shortest route, no dearer).
   void shortCutPass(std::vector<uint32_t>& route);
   void filterPass(std::vector<uint32_t>& route);
   // The basic cost of the chain nodes after `node` in the chain of `transit`.
@@ -57,6 +61,7 @@ class DualMegaRouting : public AbstractRoutingLocal {
   void* context_ = nullptr;
   int32_t forcedRadius_;
   uint32_t prohibited_ = 0;
+  bool seedMeetings_ = true;
   bool shortCut_ = true;
   bool filter_ = true;
   double limitMetres_ = 50000.0;

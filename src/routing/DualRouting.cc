@@ -31,10 +31,6 @@ void DualRouting::setCallback(ProgressFunction function, void* context) {
 bool DualRouting::run(const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends,
                       std::vector<uint32_t>& result) {
   result.clear();
-  if (starts.size() == 2 && ends.size() == 2 && starts[0].node == ends[0].node && starts[1].node == ends[1].node) {
-    result.push_back(starts[1].cost >= ends[0].cost ? starts[1].node : starts[0].node);
-    return true;
-  }
   forward_.seeds = starts;
   backward_.seeds = ends;
   for (Side* side : {&forward_, &backward_}) {
@@ -51,7 +47,7 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
   lastCost = entry.cost;
   if (side.store->contains(entry.node)) return Step::kGoOn;
   side.store->store({entry.node, entry.predecessor});
-  if (other.store->contains(entry.node)) {
+  if (meetsAt(other, entry)) {
     side.meetings.push_back(entry);
     return Step::kMet;
   }
@@ -64,6 +60,23 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
   return Step::kGoOn;
 }
 
+bool DualRouting::heldAsSeed(const Side& side, uint32_t node) {
+  // Only a seed's node can be; the seed lists are short, the store's lookup
+  // reads neighbour lists.
+  if (std::none_of(side.seeds.begin(), side.seeds.end(), [node](const SearchSeed& s) { return s.node == node; })) {
+    return false;
+  }
+  StoredNode stored;
+  return side.store->lookup(node, stored) && stored.predecessor == QueueEntry::kNoPredecessor;
+}
+
+bool DualRouting::meetsAt(const Side& other, const QueueEntry& entry) const {
+  if (!other.store->contains(entry.node)) return false;
+  return seedMeetings_ || entry.predecessor != QueueEntry::kNoPredecessor || !heldAsSeed(other, entry.node);
+}
+
+void DualRouting::setSeedMeetings(bool allowed) { seedMeetings_ = allowed; }
+
 bool DualRouting::searchCore(int32_t costLimit, std::vector<uint32_t>& result, int sides, uint32_t stepLimit) {
   forward_.meetings.clear();
   backward_.meetings.clear();
@@ -71,23 +84,25 @@ bool DualRouting::searchCore(int32_t costLimit, std::vector<uint32_t>& result, i
   uint32_t steps = 0;
   int32_t lastForward = 0;
   int32_t lastBackward = 0;
-  for (;;) {
+  bool forwardLive = sides == 0 || sides == 1;
+  bool backwardLive = sides == 0 || sides == 2;
+  while (forwardLive || backwardLive) {
     uint32_t read = cycles++;
     if (read > 1000) {
       cycles = 0;
       if (progress_ != nullptr && progress_(context_)) break;
     }
-    if (sides == 0 || sides == 1) {
+    if (forwardLive) {
       Step s = step(forward_, backward_, lastForward);
-      if (s == Step::kEmpty) break;
-      ++steps;
       if (s == Step::kMet) break;
+      if (s == Step::kEmpty) forwardLive = false;
+      else ++steps;
     }
-    if (sides == 0 || sides == 2) {
+    if (backwardLive) {
       Step s = step(backward_, forward_, lastBackward);
-      if (s == Step::kEmpty) break;
-      ++steps;
       if (s == Step::kMet) break;
+      if (s == Step::kEmpty) backwardLive = false;
+      else ++steps;
     }
     if (costLimit >= 1) {
       if (steps > stepLimit) break;
@@ -147,7 +162,7 @@ bool DualRouting::meet(std::vector<uint32_t>& result) {
       if (side->store->contains(entry.node)) continue;
       side->store->store({entry.node, entry.predecessor});
       noteCost(*side, entry);
-      if (other->store->contains(entry.node)) side->meetings.push_back(entry);
+      if (meetsAt(*other, entry)) side->meetings.push_back(entry);
     }
   }
   for (auto [side, other] : {std::pair{&forward_, &backward_}, std::pair{&backward_, &forward_}}) {
@@ -161,6 +176,7 @@ bool DualRouting::meet(std::vector<uint32_t>& result) {
   for (const auto& [node, cost] : forward_.costs) {
     auto it = backward_.costs.find(node);
     if (it == backward_.costs.end()) continue;
+    if (!seedMeetings_ && heldAsSeed(forward_, node) && heldAsSeed(backward_, node)) continue;
     int64_t total = cost + it->second;
     if (!found || total < bestTotal) {
       found = true;

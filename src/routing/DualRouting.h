@@ -4,6 +4,12 @@
 // the other side has settled, both queues are drained (every queued node
 // settled at its queued cost) and the node with the least forward plus
 // backward cost among those settled by both becomes the meeting point.
+// A side whose queue runs dry stops while the other goes on, so that a
+// side that can reach few nodes is still met.
+//
+// A node seeded on both sides is a path of its own, unless the caller has
+// ruled such meetings out (setSeedMeetings): a path that must leave a start
+// edge and come round to it.
 //
 // Costs: a forward entry's cost includes its own node; a backward entry's
 // includes the node it was reached from (see AbstractGraph).
@@ -42,15 +48,17 @@ class DualRouting : public AbstractRoutingLocal {
               int32_t costLimit, uint32_t stepLimit);
 
   void setCallback(ProgressFunction function, void* context) override;
-  // Resets the stores and queues, seeds them and runs one phase. Start and
-  // end on one edge with both directions seeded (two seeds each, on the same
-  // two nodes) answer a single node at once.
+  // With false, a node that both sides hold as a seed is no meeting point.
+  // True at construction.
+  void setSeedMeetings(bool allowed);
+  // Resets the stores and queues, seeds them and runs one phase.
   bool run(const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends,
            std::vector<uint32_t>& result) override;
   // One phase on the current queues and stores (never reset): sides 0 both,
   // 1 forward only, 2 backward only. With a limit of 1 or more the phase
   // also ends past `stepLimit` steps or when the taking part sides' last
-  // costs exceed the limit.
+  // costs exceed the limit. Otherwise it ends at a meeting, a stop by the
+  // progress function or when every side taking part has run dry.
   bool searchCore(int32_t costLimit, std::vector<uint32_t>& result, int sides, uint32_t stepLimit);
 
  private:
@@ -65,6 +73,10 @@ class DualRouting : public AbstractRoutingLocal {
   enum class Step { kGoOn, kEmpty, kMet };
 
   Step step(Side& side, const Side& other, int32_t& lastCost);
+  static bool heldAsSeed(const Side& side, uint32_t node);
+  // Whether the entry just settled meets the other side: it has settled
+  // the node (and, without seed meetings, not both sides as a seed).
+  bool meetsAt(const Side& other, const QueueEntry& entry) const;
   bool meet(std::vector<uint32_t>& result);
   void noteCost(Side& side, const QueueEntry& entry);
   int64_t settledCost(Side& side, uint32_t node);
@@ -75,6 +87,7 @@ class DualRouting : public AbstractRoutingLocal {
   Side backward_;
   int32_t costLimit_;
   uint32_t stepLimit_;
+  bool seedMeetings_ = true;
   ProgressFunction progress_ = nullptr;
   void* context_ = nullptr;
 };

@@ -49,10 +49,7 @@ uint32_t attributesOf(routing::ARouting& provider, RoutePointInfo& record) {
   return record.attributes;
 }
 
-const geometry::Vector& polylineOf(RoutePointInfo& record) {
-  record.ensureGeometry();
-  return record.geometry;
-}
+const geometry::Vector& polylineOf(RoutePointInfo& record) { return record.measuredGeometry(); }
 
 bool isMeasurable(RoutePointInfo& record) { return polylineOf(record).count() >= 2; }
 

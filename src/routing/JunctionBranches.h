@@ -45,15 +45,11 @@ using BranchList = std::vector<BranchRecord>;
 // The relevance limit: a branch scoring below it is relevant.
 constexpr int32_t kRelevantBelow = 14;
 
-// Same map, parcel and edge (the direction not compared).
-inline bool sameEdge(const MapEdgeKey& a, const MapEdgeKey& b) {
-  return a.mapId == b.mapId && a.parcel == b.parcel && a.edge == b.edge;
-}
-
 // The record's attribute word, asked of `provider` once (flag 1); 0 when
 // the provider cannot give it.
 uint32_t attributesOf(routing::ARouting& provider, RoutePointInfo& record);
-// The record's polyline (flag 4); empty when it cannot be loaded.
+// The polyline the record is measured on (RoutePointInfo::measuredGeometry);
+// empty when it cannot be loaded.
 const geometry::Vector& polylineOf(RoutePointInfo& record);
 // Whether the polyline can be measured: loaded, with at least two points.
 bool isMeasurable(RoutePointInfo& record);

@@ -257,7 +257,11 @@ void Analysis::roundabout(ItemPlace e, ItemPlace w) {
   RoutePointInfo& pr = record(p);
   const geometry::Vector entry = roundaboutEntryPolyline(provider_, route_, p);
   const bool startsOnRing = road::isRoundabout(word(er));
-  uint32_t count = startsOnRing || hasExitAt(pr) ? 1 : 0;
+  // The exits passed on the ring, up to and including the one taken: each
+  // junction where a ring item ends and a road leaves. Where the route
+  // enters from outside is none; a start on the ring counts the end of its
+  // first item.
+  uint32_t count = startsOnRing && hasExitAt(pr) ? 1 : 0;
   bool anticlockwise = true;
   if (startsOnRing) {
     anticlockwise = angle(pr, wr) > 180;

@@ -5,6 +5,7 @@
 #include "foundation/filedriver/file_driver.h"
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_stream_reader.h"
+#include "foundation/logger.h"
 #include "foundation/map_data_sets.h"
 #include "routing/AnAtlasIDs.h"
 #include "routing/GraphBinding.h"
@@ -81,6 +82,11 @@ GraphData2* MultiGraphData::graphFor(uint32_t mapIndex) {
   if (version_ == -1) version_ = graph->version();
   if (!opened) {
     map.failed = true;
+    // A map without a graph file is normal; one whose file is refused has
+    // lost its routing, and says so once.
+    if (fileExists(map.graphPath, false)) {
+      logWarning(Logger::instance(), false, u"Routing: the graph file %s is refused.", map.graphPath.c_str());
+    }
     return nullptr;
   }
   for (const auto& [cls, speeds] : classSpeeds_) {

@@ -55,7 +55,7 @@ bool Player::playFile(const std::u16string& path) {
       if (!openFor(header.format)) return false;
     }
     platform::WaveBuffer buffer;
-    buffer.data = bytes.data() + kWaveHeaderSize;
+    buffer.data = bytes.data() + header.dataOffset;
     buffer.length = playableDataSize(header, bytes.size());
     return playBuffer(buffer);
   } catch (const std::exception& e) {

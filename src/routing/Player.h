@@ -29,8 +29,9 @@ class Player : public APlayer {
   void setVolume(uint8_t percent) override;
   // Plays the file's data as one buffer and returns when it is done or
   // stopped: true when it was written to a device. A missing file or folder,
-  // a file under 44 bytes, a format no device takes, and a file that cannot
-  // be read (logged at the catch site) answer false.
+  // a file that is no PCM RIFF/WAVE file (readWaveHeader), a format no
+  // device takes, and a file that cannot be read (logged at the catch site)
+  // answer false.
   bool playFile(const std::u16string& path) override;
   bool isPlaying() override;
   void stop() override;

@@ -4,6 +4,14 @@
 #include "routing/NavigationData.h"
 #include "routing/Route.h"
 
+namespace {
+
+// Bearings are taken in whole metres of a local plane: an item of a metre
+// or less gives none worth having.
+constexpr uint32_t kTooShortToMeasure = 1;
+
+}  // namespace
+
 void RoutePointInfo::ensureAttributes() {
   if (has(kAttributes)) return;
   rtg::ARtgCore* core = rtg::currentCore();
@@ -28,6 +36,21 @@ bool RoutePointInfo::ensureGeometry() {
   if (core == nullptr || !core->edgePoints(key(), geometry)) return false;
   groups |= kGeometry;
   return true;
+}
+
+const geometry::Vector& RoutePointInfo::measuredGeometry() {
+  ensureGeometry();
+  if (length > kTooShortToMeasure) {
+    for (uint32_t i = 1; i < geometry.count(); ++i) {
+      if (!(geometry[i] == geometry[0])) return geometry;
+    }
+  }
+  if (!wholeEdge_) {
+    wholeEdge_.emplace();
+    rtg::ARtgCore* core = rtg::currentCore();
+    if (core == nullptr || !core->edgePoints(key(), *wholeEdge_)) wholeEdge_->clear();
+  }
+  return wholeEdge_->count() >= 2 ? *wholeEdge_ : geometry;
 }
 
 bool RoutePointInfo::ensureNames() {

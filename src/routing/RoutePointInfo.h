@@ -7,6 +7,7 @@
 #define AMBREL_ROUTING_ROUTEPOINTINFO_H_
 
 #include <cstdint>
+#include <optional>
 
 #include "foundation/geometry/vector.h"
 #include "routing/ARtgCore.h"
@@ -43,6 +44,11 @@ struct RoutePointInfo : RouteItem {
   // routing-point profile cannot give it. The group's geometry is empty
   // while its bit is clear, so the polyline becomes the whole geometry.
   bool ensureGeometry();
+  // The polyline a junction is measured on: the geometry, or, when all its
+  // points coincide or the item is 1 m long or less (a departure at or next
+  // to the end of its edge), the whole edge in travel order, which the
+  // geometry itself does not become.
+  const geometry::Vector& measuredGeometry();
   // The texts of the edge; false, unfilled, when none can be had.
   bool ensureNames();
   // The navigation class and flag, after the attribute word. Without a
@@ -60,6 +66,10 @@ struct RoutePointInfo : RouteItem {
   uint8_t navClass = 0;
   uint8_t navFlag = 0;
   uint8_t groups = 0;
+
+ private:
+  // The whole edge for measuredGeometry, once asked for.
+  std::optional<geometry::Vector> wholeEdge_;
 };
 
 #endif  // AMBREL_ROUTING_ROUTEPOINTINFO_H_

@@ -239,7 +239,17 @@ std::unique_ptr<std::vector<RouteItem>> RoutingProvider::computeRoute(const MapE
   search.setSearchLimits(limitMetres_, limitSpeed_, expansionLimit_);
   logDump(Logger::instance(), u"Routing: limits(%.1lf, %.1lf, %u).", limitMetres_, limitSpeed_, expansionLimit_);
   std::vector<uint32_t> nodes;
-  search.run(starts, ends, nodes);
+  if (sameEdge(from, to)) {
+    for (const SearchSeed& start : starts) {
+      if (drivesOnTo(vehicle, start.node, fromFraction, toFraction)) {
+        nodes.push_back(start.node);
+        break;
+      }
+    }
+    // Otherwise the path leaves the edge and comes round to it.
+    search.setSeedMeetings(false);
+  }
+  if (nodes.empty()) search.run(starts, ends, nodes);
 
   auto items = std::make_unique<std::vector<RouteItem>>();
   items->reserve(nodes.size());
@@ -259,6 +269,13 @@ std::unique_ptr<std::vector<RouteItem>> RoutingProvider::computeRoute(const MapE
     trim(items->back(), endShare(items->back().direction, toFraction));
   }
   return items;
+}
+
+bool RoutingProvider::drivesOnTo(int32_t vehicle, uint32_t node, double fromFraction, double toFraction) {
+  if (fromFraction == toFraction) return true;
+  bool ahead = (node & 1) == 0 ? toFraction >= fromFraction : toFraction <= fromFraction;
+  // A pedestrian walks a one-way street either way, as the search lets him.
+  return ahead && (vehicle == 2 || basic_->passable(static_cast<uint32_t>(vehicle), node));
 }
 
 uint32_t RoutingProvider::lengthOfNode(uint32_t node) {

@@ -72,6 +72,10 @@ class RoutingProvider : public ARouting {
   // provider is not open.
   int32_t edgeNode(const MapEdgeKey& key) const;
   int32_t directedNode(const MapEdgeKey& key) const;
+  // Whether a path on one edge is that edge alone: the vehicle may drive
+  // `node`'s direction and the destination lies ahead of the start (or on
+  // it: nothing to drive).
+  bool drivesOnTo(int32_t vehicle, uint32_t node, double fromFraction, double toFraction);
   uint32_t lengthOfNode(uint32_t node);
   uint32_t timeOfNode(int32_t vehicle, uint32_t node);
   void closeEdge(const MapEdgeKey& key);

@@ -112,7 +112,7 @@ bool Troubadour::appendPhrase(const std::string& name, uint32_t id, const Messag
 bool Troubadour::play(uint32_t id, int mode) {
   auto message = messages_.find(id);
   if (message == messages_.end()) return false;
-  player_.play(kJobName, message->second, mode);
+  if (!message->second.empty()) player_.play(kJobName, message->second, mode);
   messages_.erase(message);
   return true;
 }

@@ -73,7 +73,9 @@ class Troubadour {
   // when no message is stored under `id`.
   bool appendPhrase(const std::string& name, uint32_t id, const MessageParameters& parameters);
   // Hands the stored message `id` to the sound service as a "navigation"
-  // job queued by `mode` and forgets it; false when none is stored.
+  // job queued by `mode` and forgets it; false when none is stored. A
+  // message without files queues nothing: an empty job in mode 3 would cut
+  // short what is being said.
   bool play(uint32_t id, int mode);
 
   // The files of the message `name`: from its voice-language templates, or

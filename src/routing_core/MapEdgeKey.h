@@ -13,6 +13,11 @@ struct MapEdgeKey {
   bool operator==(const MapEdgeKey&) const = default;
 };
 
+// Same map, parcel and edge (the direction not compared).
+inline bool sameEdge(const MapEdgeKey& a, const MapEdgeKey& b) {
+  return a.mapId == b.mapId && a.parcel == b.parcel && a.edge == b.edge;
+}
+
 // Orders keys by map id, parcel, edge and direction.
 struct MapEdgeKeyLess {
   bool operator()(const MapEdgeKey& a, const MapEdgeKey& b) const {

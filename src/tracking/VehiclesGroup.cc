@@ -5,6 +5,7 @@
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rwb_operator.h"
 #include "foundation/synchronization/thread.h"
+#include "tracking/SubtreeWalk.h"
 #include "tracking/Vehicle.h"
 #include "tracking/VehiclesCatch.h"
 #include "tracking/VehiclesManager.h"
@@ -25,52 +26,76 @@ VehiclesGroup::VehiclesGroup(VehiclesGroup* parent, std::u16string name, beacon:
                              std::u16string folder)
     : AVehiclesBase(parent, std::move(name), document, std::move(folder)) {}
 
+// Bottom-up without recursion: a child group's own children go first, then
+// the group itself, whose destructor then finds its list empty.
 VehiclesGroup::~VehiclesGroup() {
-  MutexHold hold(childrenLock_);
-  for (AVehiclesBase* child : children_) {
+  struct Level {
+    VehiclesGroup* group;
+    size_t next;
+  };
+  PathLocks locks;
+  std::vector<Level> path;
+  locks.take(childrenLock_);
+  path.push_back(Level{this, 0});
+  while (!path.empty()) {
+    Level& level = path.back();
+    VehiclesGroup* group = level.group;
+    if (level.next == group->children_.size()) {
+      group->children_.clear();
+      locks.releaseLast();
+      path.pop_back();
+      if (group != this) delete group;
+      continue;
+    }
+    AVehiclesBase* child = group->children_[level.next++];
     while (child->useCount() != 0) synchronization::sleep(kUsePollMilliseconds);
-    delete child;
+    if (child->nodeKind() == kGroupNode) {
+      auto* childGroup = static_cast<VehiclesGroup*>(child);
+      locks.take(childGroup->childrenLock_);
+      path.push_back(Level{childGroup, 0});
+    } else {
+      delete child;
+    }
   }
-  children_.clear();
 }
 
 void VehiclesGroup::addPropertyDefinition(const PropertyDefinition& definition) {
-  MutexHold hold(childrenLock_);
-  for (AVehiclesBase* child : children_) child->addPropertyDefinition(definition);
+  SubtreeWalk walk(*this);
+  while (AVehiclesBase* node = walk.next()) {
+    if (node->nodeKind() == kVehicleNode) node->addPropertyDefinition(definition);
+  }
 }
 
 void VehiclesGroup::removePropertyDefinition(std::u16string_view id) {
-  MutexHold hold(childrenLock_);
-  for (AVehiclesBase* child : children_) child->removePropertyDefinition(id);
+  SubtreeWalk walk(*this);
+  while (AVehiclesBase* node = walk.next()) {
+    if (node->nodeKind() == kVehicleNode) node->removePropertyDefinition(id);
+  }
 }
 
 Vehicle* VehiclesGroup::findVehicle(VehiclePredicate predicate, intptr_t argument) {
-  MutexHold hold(childrenLock_);
-  for (AVehiclesBase* child : children_) {
-    if (child->nodeKind() == kVehicleNode) {
-      auto* vehicle = static_cast<Vehicle*>(child);
-      if (predicate(*vehicle, argument)) {
-        vehicle->addUse();
-        return vehicle;
-      }
-    } else if (Vehicle* found = static_cast<VehiclesGroup*>(child)->findVehicle(predicate, argument)) {
-      return found;
+  SubtreeWalk walk(*this);
+  while (AVehiclesBase* node = walk.next()) {
+    if (node->nodeKind() != kVehicleNode) continue;
+    auto* vehicle = static_cast<Vehicle*>(node);
+    if (predicate(*vehicle, argument)) {
+      vehicle->addUse();
+      return vehicle;
     }
   }
   return nullptr;
 }
 
 bool VehiclesGroup::removeChild(AVehiclesBase* node) {
-  MutexHold hold(childrenLock_);
-  for (auto it = children_.begin(); it != children_.end(); ++it) {
-    AVehiclesBase* child = *it;
-    if (child == node) {
-      if (child->useCount() != 0) return false;
-      children_.erase(it);
-      delete child;
-      return true;
-    }
-    if (child->nodeKind() == kGroupNode && static_cast<VehiclesGroup*>(child)->removeChild(node)) return true;
+  SubtreeWalk walk(*this);
+  while (AVehiclesBase* child = walk.next()) {
+    if (child != node) continue;
+    if (child->useCount() != 0) return false;
+    walk.skip();
+    std::vector<AVehiclesBase*>& siblings = walk.parent().children_;
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(walk.position()));
+    delete child;
+    return true;
   }
   return false;
 }
@@ -96,23 +121,26 @@ VehiclesGroup* VehiclesGroup::childGroup(std::u16string_view name) {
 
 bool VehiclesGroup::load(VehiclesManager& manager, std::u16string_view prefix, const beacon::ROperator& element,
                          const HardwareList& hardware, PropertyDefinitions& definitions) {
-  MutexHold hold(childrenLock_);
+  PathLocks locks;
+  locks.take(childrenLock_);
   try {
     std::u16string fullName = element.getStringRequired(u"name");
     // Dropped by length: a name shorter than the prefix is out of range.
-    std::u16string rest = fullName.substr(prefix.size());
-    if (rest.empty()) return true;
-    size_t slash = rest.find(u'/');
-    if (slash == std::u16string::npos) {
-      std::unique_ptr<Vehicle> vehicle = manager.createVehicle(this, rest, document(), folder(), definitions, 0);
-      Vehicle* added = vehicle.get();
-      children_.push_back(vehicle.release());
-      added->load(manager, rest, element, hardware, definitions);
-      return true;
+    std::u16string_view rest = std::u16string_view(fullName).substr(prefix.size());
+    VehiclesGroup* group = this;
+    // Down the path one group name at a time, holding each group's lock.
+    for (size_t slash = rest.find(u'/'); slash != std::u16string_view::npos; slash = rest.find(u'/')) {
+      group = group->childGroup(rest.substr(0, slash));
+      locks.take(group->childrenLock_);
+      rest.remove_prefix(slash + 1);
     }
-    std::u16string groupName = rest.substr(0, slash);
-    std::u16string groupPrefix = std::u16string(prefix) + groupName + u"/";
-    childGroup(groupName)->load(manager, groupPrefix, element, hardware, definitions);
+    if (rest.empty()) return true;
+    std::u16string name(rest);
+    std::unique_ptr<Vehicle> vehicle =
+        manager.createVehicle(group, name, group->document(), group->folder(), definitions, 0);
+    Vehicle* added = vehicle.get();
+    group->children_.push_back(vehicle.release());
+    added->load(manager, name, element, hardware, definitions);
     return true;
   }
   VEHICLES_CATCH_LOGGED(return false)
@@ -125,16 +153,28 @@ void VehiclesGroup::writeEmptyGroup(std::u16string_view prefix) {
   cursor.setString(u".", std::u16string(prefix) + name() + u"/");
 }
 
-bool VehiclesGroup::save(std::u16string_view prefix) {
+bool VehiclesGroup::saveIfEmpty(std::u16string_view prefix) {
   MutexHold hold(childrenLock_);
   try {
+    if (children_.empty()) writeEmptyGroup(prefix);
+    return true;
+  }
+  VEHICLES_CATCH_LOGGED(return false)
+}
+
+bool VehiclesGroup::save(std::u16string_view prefix) {
+  try {
+    SubtreeWalk walk(*this, std::u16string(prefix) + name() + u"/");
     if (children_.empty()) {
       writeEmptyGroup(prefix);
       return true;
     }
-    std::u16string childPrefix = std::u16string(prefix) + name() + u"/";
     bool all = true;
-    for (AVehiclesBase* child : children_) all = child->save(childPrefix) && all;
+    while (AVehiclesBase* node = walk.next()) {
+      bool saved = node->nodeKind() == kVehicleNode ? node->save(walk.prefix())
+                                                     : static_cast<VehiclesGroup*>(node)->saveIfEmpty(walk.prefix());
+      all = saved && all;
+    }
     return all;
   }
   VEHICLES_CATCH_LOGGED(return false)

@@ -1,6 +1,7 @@
 // A group of the vehicles tree: vehicles and further groups in the order
 // they were added. Every walk over the children holds the children lock; a
-// walk down the tree holds the locks of all groups on its path.
+// walk down the tree holds the locks of all groups on its path. No walk
+// recurses (see SubtreeWalk.h): a tree may be as deep as its names are long.
 //
 // In the vehicles document each vehicle element carries the vehicle's full
 // path as its name ("/North/Truck"), and a group without children is written
@@ -60,10 +61,15 @@ class VehiclesGroup : public AVehiclesBase {
   synchronization::Mutex& childrenLock() { return childrenLock_; }
 
  private:
+  friend class SubtreeWalk;
+
   // The first child group named `name` (exact), created when missing. The
   // caller holds the children lock.
   VehiclesGroup* childGroup(std::u16string_view name);
   void writeEmptyGroup(std::u16string_view prefix);
+  // Writes the group's "empty_group" element when it has no children. False
+  // only when that write failed (logged).
+  bool saveIfEmpty(std::u16string_view prefix);
 
   std::vector<AVehiclesBase*> children_;  // owned
   synchronization::Mutex childrenLock_;

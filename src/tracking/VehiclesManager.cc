@@ -4,7 +4,9 @@
 
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/settings/doc.h"
+#include "foundation/logger.h"
 #include "foundation/settings/rwb_operator.h"
+#include "tracking/SubtreeWalk.h"
 #include "tracking/Vehicle.h"
 
 namespace vehicles {
@@ -32,10 +34,26 @@ VehiclesManager::~VehiclesManager() {
 }
 
 uint32_t VehiclesManager::nextVehicleId(std::u16string_view folder) {
-  uint32_t candidate = gMaxVehicleId + 1;
-  while (fileExists(Vehicle::historyFolder(folder, static_cast<int32_t>(candidate)), true)) ++candidate;
-  gMaxVehicleId = candidate;
-  return candidate;
+  std::set<uint32_t> taken = vehicleIds();
+  uint32_t candidate = gMaxVehicleId;
+  for (uint32_t tried = 0; tried < kLargestVehicleId; ++tried) {
+    candidate = candidate >= kLargestVehicleId ? 1 : candidate + 1;
+    if (taken.count(candidate) != 0) continue;
+    if (fileExists(Vehicle::historyFolder(folder, static_cast<int32_t>(candidate)), true)) continue;
+    gMaxVehicleId = candidate;
+    return candidate;
+  }
+  logWarning(Logger::instance(), false, u"No vehicle id is free");
+  return 0;
+}
+
+std::set<uint32_t> VehiclesManager::vehicleIds() {
+  std::set<uint32_t> ids;
+  SubtreeWalk walk(*this);
+  while (AVehiclesBase* node = walk.next()) {
+    if (node->nodeKind() == kVehicleNode) ids.insert(static_cast<uint32_t>(static_cast<Vehicle*>(node)->id()));
+  }
+  return ids;
 }
 
 uint32_t VehiclesManager::maxVehicleId() { return gMaxVehicleId; }

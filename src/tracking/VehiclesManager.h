@@ -75,7 +75,7 @@ class VehiclesManager : public VehiclesGroup {
   AVehiclesBase* findNode(std::u16string_view name, int kind, AVehiclesBase* node);
   // The vehicle `vehicleName` in the group `groupName` (empty: the manager)
   // or below it; created there with a new id when missing (`created` set).
-  // Null when there is no such group. No use is counted.
+  // Null when there is no such group or no free id. No use is counted.
   Vehicle* vehicleByName(std::u16string_view vehicleName, std::u16string_view groupName, bool& created);
 
   // A new vehicle with one property per definition of `definitions`.
@@ -83,10 +83,16 @@ class VehiclesManager : public VehiclesGroup {
                                                  beacon::Doc* document, std::u16string folder,
                                                  const PropertyDefinitions& definitions, int32_t id);
 
-  // The next id after the process-wide counter whose history folder under
-  // `folder` does not exist; it becomes the counter. Callers hold the
-  // definitions lock.
+  // The largest vehicle id: ids are stored and compared as signed 32-bit.
+  static constexpr uint32_t kLargestVehicleId = 2147483647;
+
+  // The next id after the process-wide counter, from 1 again past
+  // kLargestVehicleId, that no vehicle of the tree has and whose history
+  // folder under `folder` does not exist; it becomes the counter. 0 (and a
+  // warning) when no id is free. Callers hold the definitions lock.
   uint32_t nextVehicleId(std::u16string_view folder);
+  // The ids of every vehicle of the tree.
+  std::set<uint32_t> vehicleIds();
   // The process-wide counter of vehicle ids, used under the definitions
   // lock.
   static uint32_t maxVehicleId();

@@ -6,6 +6,7 @@
 #include <new>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_path.h"
@@ -26,17 +27,6 @@ using synchronization::MutexHold;
 namespace {
 
 constexpr char16_t kDocumentTypeFile[] = u"veh.dtd";
-
-// The ids of every vehicle below `group`.
-void collectVehicleIds(VehiclesGroup& group, std::set<uint32_t>& ids) {
-  for (AVehiclesBase* child : group.children()) {
-    if (child->nodeKind() == kVehicleNode) {
-      ids.insert(static_cast<uint32_t>(static_cast<Vehicle*>(child)->id()));
-    } else {
-      collectVehicleIds(*static_cast<VehiclesGroup*>(child), ids);
-    }
-  }
-}
 
 // Removes, in one pass, every element `path` selects that `unwanted`
 // answers true for, given the element's place among them (counted before
@@ -138,8 +128,7 @@ std::unique_ptr<Vehicle> VehiclesManager::createVehicle(VehiclesGroup* parent, s
 bool VehiclesManager::save() {
   MutexHold hold(childrenLock());
   try {
-    std::set<uint32_t> treeIds;
-    collectVehicleIds(*this, treeIds);
+    std::set<uint32_t> treeIds = vehicleIds();
     // Only an element this run read a whole vehicle from goes, once no
     // vehicle has its id: one that did not load stays as it was. The
     // elements loaded are the first ones, in order; new ones come later.
@@ -226,13 +215,22 @@ void VehiclesManager::copyDocumentType() {
   copyFile(target, source, false);
 }
 
+// Depth first without recursion. Each group is asked through a copy of its
+// children, so no lock is held between two nodes.
 AVehiclesBase* VehiclesManager::findNode(std::u16string_view name, int kind, AVehiclesBase* node) {
-  if (node->nodeKind() == kVehicleNode) return kind == kVehicleNode && node->name() == name ? node : nullptr;
-  if (kind == kGroupNode && node->name() == name) return node;
-  for (AVehiclesBase* child : static_cast<VehiclesGroup*>(node)->children()) {
-    if (AVehiclesBase* found = findNode(name, kind, child)) return found;
+  struct Level {
+    std::vector<AVehiclesBase*> children;
+    size_t next;
+  };
+  std::vector<Level> path;
+  for (;;) {
+    bool isGroup = node->nodeKind() == kGroupNode;
+    if (kind == node->nodeKind() && node->name() == name) return node;
+    if (isGroup) path.push_back(Level{static_cast<VehiclesGroup*>(node)->children(), 0});
+    while (!path.empty() && path.back().next == path.back().children.size()) path.pop_back();
+    if (path.empty()) return nullptr;
+    node = path.back().children[path.back().next++];
   }
-  return nullptr;
 }
 
 Vehicle* VehiclesManager::vehicleByName(std::u16string_view vehicleName, std::u16string_view groupName,
@@ -243,9 +241,11 @@ Vehicle* VehiclesManager::vehicleByName(std::u16string_view vehicleName, std::u1
   if (AVehiclesBase* found = findNode(vehicleName, kVehicleNode, group)) return static_cast<Vehicle*>(found);
   MutexHold definitions(definitionsLock_);
   MutexHold children(childrenLock());
+  uint32_t id = nextVehicleId(folder());
+  if (id == 0) return nullptr;
   auto* parent = static_cast<VehiclesGroup*>(group);
-  std::unique_ptr<Vehicle> vehicle = createVehicle(parent, std::u16string(vehicleName), document(), folder(),
-                                                   definitions_, static_cast<int32_t>(nextVehicleId(folder())));
+  std::unique_ptr<Vehicle> vehicle =
+      createVehicle(parent, std::u16string(vehicleName), document(), folder(), definitions_, static_cast<int32_t>(id));
   Vehicle* added = vehicle.get();
   parent->appendChild(std::move(vehicle));
   created = true;

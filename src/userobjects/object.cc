@@ -165,9 +165,25 @@ void usrObject::dropSet() noexcept {
   if (set_->extraHandles > 0) {
     --set_->extraHandles;
   } else {
+    // A detach that threw left the owner set.
+    if (set_->owner != nullptr) set_->owner->members_.erase(set_);
     delete set_;
   }
   set_ = nullptr;
+}
+
+void usrObject::setOwner(sharedSet& set, profile* schema) {
+  if (set.owner != nullptr) set.owner->members_.erase(&set);
+  set.owner = schema;
+  if (schema != nullptr) schema->members_.insert(&set);
+}
+
+void usrObject::leaveGoneProfile(profile& schema) {
+  for (sharedSet* set : schema.members_) {
+    set->owner = nullptr;
+    set->attrOrCreate("_profile").assignString("");
+  }
+  schema.members_.clear();
 }
 
 void usrObject::changeProfile(profile* schema) {
@@ -177,10 +193,10 @@ void usrObject::changeProfile(profile* schema) {
     set.usrObjectLoose::setProf(schema);
   } catch (...) {
     // The old profile has let the object go.
-    set.owner = nullptr;
+    setOwner(set, nullptr);
     throw;
   }
-  set.owner = schema;
+  setOwner(set, schema);
   if (schema == nullptr) {
     set.attrOrCreate("_profile").assignString("");
   } else {

@@ -103,7 +103,13 @@ class usrObject : public attrSet {
   bool hasAttribute(const std::string& name) const override;
 
  private:
+  friend class profile;
   struct sharedSet;
+
+  // Lets every object of a profile that goes let go of it.
+  static void leaveGoneProfile(profile& schema);
+  // Sets the set's owner, keeping the profiles' member lists.
+  static void setOwner(sharedSet& set, profile* schema);
 
   // A new object holding copies of `set`'s attributes with its own "_id"
   // (replacing or following the set's), then given `schema`.

@@ -28,7 +28,7 @@ profile::profile() : engine_(nullptr) {}
 
 profile::profile(tube* engine) : engine_(engine) {}
 
-profile::~profile() = default;
+profile::~profile() { usrObject::leaveGoneProfile(*this); }
 
 bool profile::attach(usrObject&) { return true; }
 

@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include <unordered_set>
+
 #include "userobjects/effector.h"
+#include "userobjects/object.h"
 
 namespace kanagom {
 
@@ -69,6 +72,8 @@ class profile {
 
   profile();
   explicit profile(tube* engine);
+  // Objects that still hold the profile let go of it, without its detach:
+  // releasing one later runs nothing of the profile.
   virtual ~profile();
   profile(const profile&) = delete;
   profile& operator=(const profile&) = delete;
@@ -129,9 +134,13 @@ class profile {
   void setEngine(tube* engine) { engine_ = engine; }
 
  private:
+  friend class usrObject;
+
   tube* engine_;
   std::vector<attrDescriptor> attrDescriptors_;
   std::vector<actDescriptor> actDescriptors_;
+  // The shared sets of the objects that hold this profile.
+  std::unordered_set<usrObject::sharedSet*> members_;
 };
 
 // The operation run with the one argument `argument` and the one result

@@ -24,7 +24,7 @@ TEST(CommandServerTest, RequestTextsReachTheCommandTargetUnchanged) {
   testsupport::CommandResult client = testsupport::runCommand(
       "/usr/bin/python3 -c \"import socket; s = socket.create_connection(('127.0.0.1', " +
       std::to_string(server.server().localPort()) +
-      ")); s.sendall(b'GET /destination=51.5;-0.12 HTTP/1.1\\r\\nHost: a\\r\\n\\r\\n'); print('sent')\"");
+      ")); s.sendall(b'GET /destination=51.5;-0.12 HTTP/1.1\\r\\nHost: localhost\\r\\n\\r\\n'); print('sent')\"");
   ASSERT_EQ(client.output, "sent\n");
   clock.clock().advance(5000);
   platform::Message message;
@@ -47,6 +47,15 @@ TEST(CommandServerTest, CurlGetsAnEmptyReplyAndTheToolSeesTheDestination) {
   while (std::fgets(line, sizeof line, server) != nullptr) rest += line;
   EXPECT_EQ(pclose(server), 0);
   EXPECT_EQ(rest, "request 'destination=48.2;16.37 '\ndestination 58932000 173520000\n");
+}
+
+TEST(CommandServerTest, TheToolRefusesNumbersItCannotRead) {
+  for (const char* arguments : {"--port abc", "--seconds 99999999999", "--port 65536", "--port"}) {
+    testsupport::CommandResult run =
+        testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " cmdserver " + arguments + " 2>&1");
+    EXPECT_EQ(run.exitCode, 2) << arguments;
+    EXPECT_EQ(run.output, "usage: cmdserver [--address A] [--port P] [--requests N] [--seconds S]\n") << arguments;
+  }
 }
 
 }  // namespace

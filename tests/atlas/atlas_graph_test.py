@@ -116,7 +116,7 @@ def check_turns(roads, oracle, nodes, failures):
                for name, turns in (("kept", True), ("without", False))}
     cost, path = results["kept"]
     path = [roads.node(d) for d in path] + [end]
-    if [n for n, _ in items] != path or len(items) != 8 or sum(m for _, m in items) != 189:
+    if [n for n, _, _ in items] != path or len(items) != 8 or sum(m for _, m, _ in items) != 189:
         failures.append("restricted route: %s, oracle %s" % (items, path))
     if abs(cost - 1883) > len(items) or abs(results["without"][0] - 822) > 2 or len(results["without"][1]) != 2:
         failures.append("oracle costs %d and %d, expected 1883 and 822" % (cost, results["without"][0]))

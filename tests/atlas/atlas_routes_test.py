@@ -2,13 +2,12 @@
 """Routes on the sample's road network between the junctions nearest the
 places (python, great-circle), both directions on at the start:
   - ref_route.py over graph.json: types 0 and 1 give the same items node for
-    node, after the search's short-cut pass (a fastest run of two edges
-    that one shorter edge bypasses gives way to it; pairs without a unique
-    optimum are dropped); type 4 for
+    node (pairs without a unique optimum are dropped); type 4 for
     Ruggell-Malbun gives type 1's items;
   - osm_graph.py: networkx's shortest path straight from the extract gives
     each type-0 total within 1 m per item, and python's figures of the
-    table hold;
+    table hold; networkx's fastest path (metres / speed) gives each type-1
+    time within 0.5 %;
   - Routino (planetsplitter --prune-none, routino-router with neutral
     preferences, shortest): its length lies within the bound that its
     whole-metre segments on a smaller sphere allow."""
@@ -88,6 +87,7 @@ def main():
     reference = road_net.Reference(roads)
     oracle = osm_graph.CarGraph(sample.OSM)
     shortest = oracle.digraph(0)
+    fastest = oracle.digraph(1)
     coords = coordinates(PLACES.values())
     failures = []
     work = tempfile.mkdtemp()
@@ -105,18 +105,23 @@ def main():
                         failures.append("%s: type 4 gives other items than type 1" % name)
                     continue
                 _, path, unique = reference.solve(route_type, start, start_fraction, True, end, end_fraction)
-                path = reference.short_cut(route_type, path)
-                if unique and [n for n, _ in items[route_type]] != path:
+                if unique and [n for n, _, _ in items[route_type]] != path:
                     failures.append("%s type %d: nodes %s, ref_route.py %s" %
-                                    (name, route_type, [n for n, _ in items[route_type]], path))
-            total = sum(m for _, m in items[0])
+                                    (name, route_type, [n for n, _, _ in items[route_type]], path))
+            seconds = sum(ms for _, _, ms in items[1]) / 1000
+            _, path = oracle.shortest(str(PLACES[a]), str(PLACES[b]), 1, fastest)
+            edges = [oracle.edges[ident] for ident, _ in path]
+            oracle_seconds = sum(e["length"] / 10 * 3.6 / osm_graph.speed(e["fields"]) for e in edges)
+            if seconds > oracle_seconds * 1.005:
+                failures.append("%s: %.0f s, networkx's fastest %.0f s" % (name, seconds, oracle_seconds))
+            total = sum(m for _, m, _ in items[0])
             cost, path = oracle.shortest(str(PLACES[a]), str(PLACES[b]), 0, shortest)
             oracle_total = sum(int(oracle.edges[ident]["length"] / 10 + 0.5) for ident, _ in path)
             if abs(total - oracle_total) > len(items[0]) or abs(cost - python_cost) > len(path):
                 failures.append("%s: %d m, oracle %d m at %d dm" % (name, total, oracle_total, cost))
             if abs(total - python_total) > 1:
                 failures.append("%s: %d m, python's %d m" % (name, total, python_total))
-            segments = sum(oracle.edges[roads.ids[n >> 1]]["points"] - 1 for n, m in items[0] if m)
+            segments = sum(oracle.edges[roads.ids[n >> 1]]["points"] - 1 for n, m, _ in items[0] if m)
             measured = routino.metres(coords[PLACES[a]], coords[PLACES[b]])
             print("%s: ours %d m (%d segments), Routino %d m" % (name, total, segments, measured))
             if not total * SPHERES - segments - 10 <= measured <= total + 10:

@@ -37,13 +37,14 @@ class Roads:
 
 
 def route(roads, route_type, start, start_fraction, end, end_fraction, both):
-    """The routing tool's items [(node, metres)] from node `start` to `end`."""
+    """The routing tool's items [(node, metres, milliseconds)] from node
+    `start` to `end`."""
     args = ["route", "compute", "--atlas", sample.ATLAS, "--type", str(route_type), "--vehicle", "0",
             roads.key(start, start_fraction), roads.key(end, end_fraction)] + (["--both"] if both else [])
     items = []
     for line in sample.tool(*args).splitlines():
-        _, plot, entity, direction, metres, _ = map(int, line.split())
-        items.append((2 * roads.by_key[(plot, entity)] + direction, metres))
+        _, plot, entity, direction, metres, ms = map(int, line.split())
+        items.append((2 * roads.by_key[(plot, entity)] + direction, metres, ms))
     return items
 
 
@@ -77,21 +78,3 @@ class Reference:
         best = dist_from[ref_route.SINK]
         path = nx.dijkstra_path(g, ref_route.SOURCE, ref_route.SINK)[1:-1]
         return best, path, ref_route.count_tight_paths(g, dist_from, dist_to, best) == 1
-
-    def short_cut(self, route_type, path):
-        """The path after the search's short-cut pass: in a window x0 x1 x2
-        x3, a node p that follows x0 and leads to x3 replaces x1 and x2 when
-        its edge is shorter than theirs together."""
-        g = self.graphs[route_type]
-        length = lambda n: ref_route.cost(self.atlas, 0, n, 1.0)  # noqa: E731
-        path, i = list(path), 0
-        while i + 3 < len(path):
-            x0, x1, x2, x3 = path[i:i + 4]
-            for p in g.successors(x0):
-                if g.has_edge(p, x3) and length(p) < length(x1) + length(x2):
-                    path[i + 1:i + 3] = [p]
-                    i = 0
-                    break
-            else:
-                i += 1
-        return path

@@ -45,12 +45,13 @@ bool another(ApplicationMutex& mutex) {
   return mutex.anotherInstance(true, u"KorvaneMainWndCls", u"Ambrel");
 }
 
-TEST(ApplicationMutexTest, TheLockFileIsInTheRuntimeFolderElseTheTemporaryFolder) {
+TEST(ApplicationMutexTest, TheLockFileIsInTheRuntimeFolderElseAPrivateFolderOfTheTemporaryFolder) {
   ScopedRuntimeDir runtime;
   EXPECT_EQ(platform::InstanceLock::pathFor("Ambrel"), runtime.dir().file("Ambrel.lock"));
   unsetenv("XDG_RUNTIME_DIR");
   std::string folder = platform::temporaryFolder();
   if (folder.back() != '/') folder.push_back('/');
+  folder += "ambrel-" + std::to_string(getuid()) + "/";
   EXPECT_EQ(platform::InstanceLock::pathFor("Ambrel"), folder + "Ambrel.lock");
 }
 

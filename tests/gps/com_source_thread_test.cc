@@ -12,7 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "gps/ComSourceThread.h"
+#include "gps/GSatDecoder.h"
 #include "gps/GenericComSource.h"
+#include "gps/GpsPoster.h"
+#include "gps/NmeaDecoder.h"
+#include "gps/ProtocolsDecoder.h"
+#include "gps/SourceMessages.h"
+#include "gps/Tuner.h"
+#include "gps/memory_device.h"
 #include "gps/scoped_registry.h"
 #include "gps/source_support.h"
 
@@ -152,6 +160,68 @@ TEST_F(ComSourceThreadTest, APortThatCannotBeOpenedReportsOnceUntilStop) {
   source.stop();
   source.start();
   ASSERT_TRUE(pumpUntil([&] { return sink.cantConnect == 2; }));
+}
+
+// Notes the kind of every record.
+class KindsTuner : public gpstmc::ATuner {
+ public:
+  KindsTuner() : ATuner(platform::kNoWindow, u"") {}
+  void onDecoded(const TunerRecord* record) override { kinds.push_back(record->kind); }
+  std::vector<uint32_t> kinds;
+};
+
+// One pass over 9 KB that a fast receiver left ready: epochs of GGA and
+// RMC ended by LF alone, the latitude rising 0.001 minutes an epoch, a
+// group every tenth epoch.
+TEST(ReaderPassTest, APassDrainsWhatIsReadyAndMergesItsFixes) {
+  std::string bytes;
+  std::string lastGga;
+  int groups = 0;
+  for (int epoch = 0; bytes.size() < 9 * 1024; ++epoch) {
+    char gga[128];
+    std::snprintf(gga, sizeof gga, "$GPGGA,123519,48%07.4f,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\n",
+                  7 + 0.001 * epoch);
+    lastGga = gga;
+    bytes += lastGga + "$GPRMC,123519,A,,,,,022.4,084.4,230394,003.1,W\n";
+    if (epoch % 10 == 0) {
+      bytes += blkLine(RdsGroup{0x8405, static_cast<uint16_t>(0x1100 + groups), 0x3039, 0x9602});
+      ++groups;
+    }
+  }
+  gpstest::MemoryDevice device;
+  device.incoming = bytes;
+  protocol::NmeaDecoder nmea(true);
+  protocol::GSatDecoder gsat;
+  protocol::ProtocolsDecoder decoders(&device);
+  decoders.addDecoder(&nmea);
+  decoders.addDecoder(&gsat);
+  platform::registerClass(u"reader_pass_cls", platform::defaultWindowProcedure);
+  platform::WindowHandle window = platform::createWindow(u"reader_pass_cls", u"", nullptr);
+  GpsPoster poster(window);
+  KindsTuner tuner;
+
+  gpstmc::readerPass(decoders, &poster, &gsat, &tuner);
+  EXPECT_TRUE(device.incoming.empty());
+  EXPECT_EQ(device.bufferedBytes(), 0u);
+  EXPECT_EQ(tuner.kinds, std::vector<uint32_t>(static_cast<size_t>(groups), TunerRecord::kGroup));
+  platform::Message message;
+  ASSERT_TRUE(platform::peekMessage(message, window, gpstmc::kWmGpsFix, gpstmc::kWmGpsFix));
+  GpsFixRecord posted = gpstmc::takeGpsFix(message.lParam);
+  protocol::NmeaDecoder alone(true);
+  protocol::RangeList ranges;
+  uint32_t done = 0;
+  auto last = static_cast<const GpsFixRecord*>(
+      alone.decode(reinterpret_cast<const unsigned char*>(lastGga.data()), static_cast<uint32_t>(lastGga.size()),
+                   ranges, done));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(posted.latitude, last->latitude) << "the pass's fixes merged: the last position";
+  EXPECT_EQ(posted.speed, 41);
+
+  // A pass that brings nothing gives the tuner one record saying so.
+  tuner.kinds.clear();
+  gpstmc::readerPass(decoders, &poster, &gsat, &tuner);
+  EXPECT_EQ(tuner.kinds, std::vector<uint32_t>{TunerRecord::kNothing});
+  platform::destroyWindow(window);
 }
 
 }  // namespace

@@ -421,6 +421,68 @@ TEST_F(GpsTmcReplayTest, AMissingFileIsLogged) {
   EXPECT_TRUE(log.has("ERR can't connect to a file '" + dir_.file("none.nmea") + "'"));
 }
 
+// Receivers' other sentences and lines, about `bytes` long, each with its
+// checksum.
+std::string otherSentences(size_t bytes) {
+  std::string bodies;
+  for (size_t n = 0; bodies.size() < bytes; ++n) {
+    bodies += n % 3 == 0   ? " GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00"
+              : n % 3 == 1 ? " GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"
+                           : " PMTK001,314,3";
+  }
+  testsupport::CommandResult r = testsupport::runCommand(
+      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/mknmea.py") + " sentence" +
+      bodies);
+  EXPECT_EQ(r.exitCode, 0);
+  return r.output;
+}
+
+std::string lfOnly(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+TEST_F(GpsTmcReplayTest, LogsWithLfEndsAndOtherSentencesReplayWhole) {
+  const std::string epochs = ggaLog({0, 1, 2, 3, 4, 5});
+  const std::string cases[] = {lfOnly(epochs), otherSentences(3000) + epochs, lfOnly(otherSentences(3000) + epochs)};
+  for (const std::string& log : cases) {
+    testsupport::writeFile(dir_.file("log.nmea"), log);
+    auto h = hub("");
+    TickListener listener;
+    Counter replayed;
+    Counter timeout;
+    h->addGpsListener(&listener);
+    h->setReplayedListener(&replayed);
+    h->setTimeoutListener(&timeout);
+    h->setMode(2, platform::utf8ToUtf16(dir_.file("log.nmea")));
+    runFor(8000);
+    EXPECT_EQ(listener.ticks.size(), 6u) << log.substr(0, 40);
+    EXPECT_EQ(replayed.count, 1);
+    EXPECT_EQ(timeout.count, 0);
+  }
+}
+
+TEST_F(GpsTmcReplayTest, ALogWithoutPositionsIsNoJourney) {
+  for (const std::string& log : {std::string(), otherSentences(2000)}) {
+    gpstest::LogCapture capture;
+    testsupport::writeFile(dir_.file("empty.nmea"), log);
+    auto h = hub("");
+    TickListener listener;
+    Counter replayed;
+    Counter timeout;
+    h->addGpsListener(&listener);
+    h->setReplayedListener(&replayed);
+    h->setTimeoutListener(&timeout);
+    h->setMode(2, platform::utf8ToUtf16(dir_.file("empty.nmea")));
+    runFor(1000);
+    EXPECT_TRUE(listener.ticks.empty());
+    EXPECT_EQ(replayed.count, 0);
+    EXPECT_EQ(timeout.count, 1);
+    EXPECT_EQ(h->state(), 0);
+    EXPECT_TRUE(capture.has("ERR NMEA replay: no GGA, RMC or VTG sentence in '" + dir_.file("empty.nmea") + "'"));
+  }
+}
+
 // Records the tuner commands; the station is "RADIO 1".
 class TunerLibrary : public platform::GpsTmcLibrary {
  public:
@@ -498,7 +560,7 @@ TEST_F(GpsTmcReplayTest, ATmcFileFeedsTheBoardFromTheStart) {
   runFor(1000);
   std::vector<TmcMessageRecord> listed = h.messageBoard()->currentMessages();
   ASSERT_EQ(listed.size(), 1u);
-  EXPECT_EQ(listed[0].text, u" sets of roadworks. Heavy traffic has to be expected");
+  EXPECT_EQ(listed[0].text, u"roadworks. Heavy traffic has to be expected");
 }
 
 TEST_F(GpsTmcReplayTest, ReplayedFixesAreNotSaved) {

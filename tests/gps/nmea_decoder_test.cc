@@ -85,6 +85,14 @@ TEST(NmeaDecoderTest, PublishedSentencesAndTheirVariants) {
   GpsFixRecord hour24 = ggaFix();
   hour24.time = 0x180000;
   std::string ggaNoSum = kGga.substr(0, kGga.size() - 5) + "\r\n";
+  auto rmcWithout = [](bool speed, bool course) {
+    GpsFixRecord fix = rmcFix(0x07CA0317);
+    if (speed) fix.speed = GpsFixRecord::kNoSpeed;
+    if (course) fix.course = GpsFixRecord::kNoCourse;
+    return fix;
+  };
+  GpsFixRecord altitudeAbsent = ggaFix();
+  altitudeAbsent.altitude = GpsFixRecord::kNoAltitude;
   std::string badAltitude = kGga;
   badAltitude.replace(badAltitude.find("0.9"), 3, "\xE9");
   badAltitude.replace(badAltitude.size() - 4, 2, "89");
@@ -122,6 +130,17 @@ TEST(NmeaDecoderTest, PublishedSentencesAndTheirVariants) {
       {"$GPGGA,12351e99,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n", std::nullopt},
       {"$GPVTG,054.7,T,034.4,M,NAN,N,010.2,K\r\n", std::nullopt},
       {"$GPVTG,054.7,T,034.4,M,1e300,N,010.2,K\r\n", std::nullopt},
+      // Values beyond their 16-bit fields, or a negative speed, are absent.
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,20000,99999,230394,003.1,W\r\n", rmcWithout(true, true)},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,-10,084.4,230394,003.1,W\r\n", rmcWithout(true, false)},
+      {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,99999999999,M,46.9,M,,\r\n", altitudeAbsent},
+      // Times and dates no clock shows refuse the sentence.
+      {"$GPGGA,999999,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n", std::nullopt},
+      {"$GPGGA,236000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n", std::nullopt},
+      {"$GPGGA,235961,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n", std::nullopt},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,ab0394,003.1,W\r\n", std::nullopt},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,000394,003.1,W\r\n", std::nullopt},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,231394,003.1,W\r\n", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(describe(decodeOne(c.sentence)), describe(c.want)) << c.sentence;
@@ -155,6 +174,29 @@ TEST(NmeaDecoderTest, OneBufferMergesAllSentencesOrOneAtATime) {
     rest.erase(0, one.done);
   }
   EXPECT_FALSE(decode(decoder, rest).fix);
+}
+
+// Receivers end lines with CR LF or LF alone; a lone CR ends nothing, so
+// the sentence before it is read past.
+TEST(NmeaDecoderTest, LfEndsASentenceWithOrWithoutCr) {
+  std::string crlf = kGga + kRmc + kVtg;
+  std::string lf = crlf;
+  std::erase(lf, '\r');
+  std::string mixed = kGga.substr(0, kGga.size() - 2) + "\n" + kRmc + kVtg.substr(0, kVtg.size() - 2) + "\n";
+  for (const std::string& bytes : {crlf, lf, mixed}) {
+    NmeaDecoder decoder(true);
+    decoder.setAllSentences(false);
+    std::string rest = bytes;
+    for (const GpsFixRecord& fix : {ggaFix(), rmcFix(0x07CA0317), vtgFix()}) {
+      Decoded one = decode(decoder, rest);
+      EXPECT_EQ(describe(one.fix), describe(fix)) << bytes;
+      rest.erase(0, one.done);
+    }
+    EXPECT_TRUE(rest.empty());
+  }
+  std::string loneCr = kGga.substr(0, kGga.size() - 1) + kRmc.substr(0, kRmc.size() - 2) + "\n";
+  NmeaDecoder decoder(true);
+  EXPECT_EQ(describe(decode(decoder, loneCr).fix), describe(rmcFix(0x07CA0317)));
 }
 
 TEST(NmeaDecoderTest, UnfinishedSentenceStaysForTheNextPass) {

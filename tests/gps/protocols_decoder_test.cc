@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -125,6 +126,49 @@ TEST(ProtocolsDecoderTest, RemovesUsedRangesAndWhatLiesBeforeTheDoneOffset) {
     EXPECT_EQ(device.buffered(), c.left) << c.name;
     EXPECT_EQ(results.size(), decoders.size()) << c.name;
   }
+}
+
+// The 15 sentences of the decoder benchmark ended by CR LF, by LF alone and
+// by both in turn give the same records, one sentence a pass, over a device.
+TEST(ProtocolsDecoderTest, LineEndsOfEitherKindGiveTheSameRecords) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 " +
+                                    testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/mknmea.py") +
+                                    " random " + testsupport::shellQuote(dir.file("15.nmea")) + " 15 1")
+                .exitCode,
+            0);
+  const std::string crlf = testsupport::readFile(dir.file("15.nmea"));
+  std::string lf;
+  std::string mixed;
+  for (size_t pos = 0, line = 0; pos < crlf.size(); ++line) {
+    size_t end = crlf.find("\r\n", pos);
+    std::string text = crlf.substr(pos, end - pos);
+    lf += text + "\n";
+    mixed += text + (line % 2 == 0 ? "\n" : "\r\n");
+    pos = end + 2;
+  }
+  auto records = [](const std::string& bytes) {
+    gpstest::MemoryDevice device;
+    device.incoming = bytes;
+    protocol::NmeaDecoder nmea(true);
+    nmea.setAllSentences(false);
+    protocol::ProtocolsDecoder set(&device);
+    set.addDecoder(&nmea);
+    std::vector<std::string> out;
+    for (int pass = 0; pass < 20; ++pass) {
+      auto fix = static_cast<const GpsFixRecord*>(set.decode()["NMEA"]);
+      if (fix == nullptr) continue;
+      char text[128];
+      std::snprintf(text, sizeof text, "%d %d %d %d %d %u %u %u %u", fix->longitude, fix->latitude, fix->altitude,
+                    fix->speed, fix->course, fix->date, fix->time, fix->satellites, fix->fix);
+      out.push_back(text);
+    }
+    return out;
+  };
+  std::vector<std::string> want = records(crlf);
+  EXPECT_EQ(want.size(), 15u);
+  EXPECT_EQ(records(lf), want);
+  EXPECT_EQ(records(mixed), want);
 }
 
 TEST(ProtocolsDecoderTest, NameOrderThrowingDecoderAndDuplicates) {

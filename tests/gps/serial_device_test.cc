@@ -112,6 +112,22 @@ TEST_F(SerialDeviceTest, ReadTimeoutsWaitForTheFirstByte) {
   EXPECT_LT(millisecondsSince(start), 50);
 }
 
+// A reader pass's later fills take what is there and never wait, whatever
+// the read timeout.
+TEST_F(SerialDeviceTest, FillingWithWhatIsReadyNeverWaits) {
+  device::COMDevice port;
+  ASSERT_TRUE(port.open(settings(100)));
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(port.fillBufferNow(), 0);
+  EXPECT_LT(millisecondsSince(start), 50);
+  ASSERT_EQ(write(ptys_[0].master, "$GP", 3), 3);
+  for (int i = 0; i < 100 && port.bufferedBytes() < 3; ++i) {
+    port.fillBufferNow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(port.bufferData()), port.bufferedBytes()), "$GP");
+}
+
 TEST_F(SerialDeviceTest, LineSettingsAndKeepingThem) {
   device::COMDevice port;
   EXPECT_EQ(port.baudRate(), 0);

@@ -27,8 +27,10 @@ using tcp_ip::readRequestText;
 using tcp_ip::RequestReading;
 using Clock = std::chrono::steady_clock;
 
-std::string reading(std::string_view bytes) {
-  RequestReading r = readRequestText(bytes);
+constexpr uint32_t kLoopback = 0x7F000001;
+
+std::string reading(std::string_view bytes, uint32_t listenAddress = kLoopback, uint16_t listenPort = 4242) {
+  RequestReading r = readRequestText(bytes, listenAddress, listenPort);
   switch (r.kind) {
     case RequestReading::kIncomplete:
       return "incomplete";
@@ -54,9 +56,9 @@ TEST(RequestTextTest, RequestLinesTextsAndReasons) {
   };
   const Case cases[] = {
       {"GET /destination=48.2;16.37 HTTP/1.0\r\n\r\n", "text 'destination=48.2;16.37 '"},
-      {"GET /destination=51.5;-0.12 HTTP/1.1\r\nHost: a\r\n\r\n", "text 'destination=51.5;-0.12 '"},
+      {"GET /destination=51.5;-0.12 HTTP/1.1\r\nHost: localhost\r\n\r\n", "text 'destination=51.5;-0.12 '"},
       {"GET /a=b\r\n\r\n", "text 'a=b'"},
-      {"Host: a\r\nGET /x HTTP/1.0\r\n\r\n", "text 'x '"},
+      {"Host: localhost\r\nGET /x HTTP/1.0\r\n\r\n", "text 'x '"},
       {"FORGET /x HTTP/1.0\r\n\r\n", "text 'x '"},
       {"GET destination=1;2 HTTP/1.0\r\n\r\n", "text '1.0'"},
       {"GET /x HTTP/1.0\r\n\r\nGET /y HTTP/1.0\r\n\r\n", "text 'x '"},
@@ -74,6 +76,57 @@ TEST(RequestTextTest, RequestLinesTextsAndReasons) {
       {"GET /destination=1;2 HTTP/1.1\r\nreferer: http://evil.example/\r\n\r\n", "dropped: request from a web page"},
   };
   for (const Case& c : cases) EXPECT_EQ(reading(c.bytes), c.want) << c.bytes.substr(0, 60);
+}
+
+// What a web page can make a browser send, and what programs send.
+TEST(RequestTextTest, WebPagesAndOtherHostsAreDroppedProgramsServed) {
+  const std::string kLine = "GET /destination=1;2 HTTP/1.1\r\n";
+  const std::string kServed = "text 'destination=1;2 '";
+  const std::string kWebPage = "dropped: request from a web page";
+  const std::string kOtherHost = "dropped: Host is not this machine";
+  const std::string kChromiumImage =
+      "Host: 127.0.0.1:4242\r\nConnection: keep-alive\r\n"
+      "sec-ch-ua: \"Chromium\";v=\"156\", \"Not)A;Brand\";v=\"24\"\r\nsec-ch-ua-mobile: ?0\r\n"
+      "User-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+      "HeadlessChrome/156.0.0.0 Safari/537.36\r\nsec-ch-ua-platform: \"Linux\"\r\n"
+      "Accept: image/avif,image/webp,image/apng,image/*,*/*;q=0.8\r\nSec-Fetch-Site: cross-site\r\n"
+      "Sec-Fetch-Mode: no-cors\r\nSec-Fetch-Dest: image\r\nAccept-Encoding: gzip, deflate, br, zstd\r\n";
+  struct Case {
+    std::string headers;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"", kServed},
+      {"Host: 127.0.0.1\r\n", kServed},
+      {"Host: 127.0.0.1:4242\r\n", kServed},
+      {"Host: LocalHost:4242\r\n", kServed},
+      {"Host: 127.8.9.10\r\n", kServed},
+      {"User-Agent: curl/7.88.1\r\nAccept: */*\r\n", kServed},
+      {"User-Agent: Wget/1.21.3\r\n", kServed},
+      {"X-Referer: a\r\n", kServed},
+      {"Origin: null\r\n", kWebPage},
+      {"Referer: http://a/\r\n", kWebPage},
+      {"sec-fetch-site: cross-site\r\n", kWebPage},
+      {"Sec-Fetch-Dest: image\r\n", kWebPage},
+      {"Sec-CH-UA: x\r\n", kWebPage},
+      {"sec-ch-ua-mobile: ?0\r\n", kWebPage},
+      {"User-Agent: Mozilla/5.0 (X11; rv:115.0) Gecko/20100101 Firefox/115.0\r\n", kWebPage},
+      {"user-agent: mozilla/4.0\r\n", kWebPage},
+      {kChromiumImage, kWebPage},
+      {"Host: evil.example\r\n", kOtherHost},
+      {"Host: evil.example:4242\r\n", kOtherHost},
+      {"Host: 127.0.0.1.evil.example\r\n", kOtherHost},
+      {"Host: 127.0.0.1:4243\r\n", kOtherHost},
+      {"Host: 10.0.0.1\r\n", kOtherHost},
+      {"Host:\r\n", kOtherHost},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reading(kLine + c.headers + "\r\n"), c.want) << c.headers;
+  // Headers are judged before the request line is looked for.
+  EXPECT_EQ(reading("POST /destination=1;2 HTTP/1.1\r\nOrigin: null\r\n\r\n"), kWebPage);
+
+  const uint32_t kLanAddress = *platform::parseDottedIPv4("192.168.1.20");
+  EXPECT_EQ(reading(kLine + "Host: 192.168.1.20:4242\r\n\r\n", kLanAddress), kServed);
+  EXPECT_EQ(reading(kLine + "Host: 192.168.1.21:4242\r\n\r\n", kLanAddress), kOtherHost);
 }
 
 TEST(RequestTextTest, LoopbackAddresses) {
@@ -242,6 +295,9 @@ TEST_F(TcpIpServerTest, GarbageIsDroppedWithOneWarningAndTheNextClientServed) {
       {std::string("GET /x\0y HTTP/1.0\r\n\r\n", 21), false, "zero byte in the request"},
       {"POST /destination=1;2 HTTP/1.0\r\n\r\n", false, "no GET line"},
       {"GET /x HTTP/1.0\r\n", true, "client closed before the end of the request"},
+      {"GET /destination=1;2 HTTP/1.1\r\nUser-Agent: Mozilla/5.0\r\n\r\n", false, "request from a web page"},
+      {"GET /destination=1;2 HTTP/1.1\r\nHost: rebind.test:" + std::to_string(port_) + "\r\n\r\n", false,
+       "Host is not this machine"},
   };
   size_t served = 0;
   for (const Case& c : cases) {

@@ -34,6 +34,32 @@ TEST(TmcEventTableTest, PrintedTableMatchesTheEventList) {
   EXPECT_EQ(compared.output, "checked 1552\n");
 }
 
+// Every event with and without a quantifier and as an additional event.
+TEST(TmcEventTableTest, MessageTextsReadAsTheEventListWordsThem) {
+  testsupport::CommandResult compared =
+      runCommand("/usr/bin/python3 " + shellQuote(AMBREL_TEST_DATA_DIR "/tmc_events_oracle.py") + " --texts " +
+                 shellQuote(kEventList) + " " + shellQuote(AMBREL_DEV_TOOL));
+  EXPECT_EQ(compared.output, "checked 3937\n");
+}
+
+TEST(TmcEventTableTest, NamedMessageTexts) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("in.txt"), "108\n108 4:16\n41\n1 9:204\n1106 5:0\n");
+  testsupport::CommandResult printed =
+      runCommand(std::string(AMBREL_DEV_TOOL) + " tmc text < " + shellQuote(dir.file("in.txt")));
+  EXPECT_EQ(printed.exitCode, 0);
+  EXPECT_EQ(printed.output,
+            "queuing traffic\n"
+            "queuing traffic with average speeds (max. 80 km/h)\n"
+            "overtaking lane closed\n"
+            "traffic problem; accident involving heavy lorr(y/ies)\n"
+            "hail\n");
+  testsupport::writeFile(dir.file("bad.txt"), "108 4\n");
+  EXPECT_EQ(runCommand(std::string(AMBREL_DEV_TOOL) + " tmc text < " + shellQuote(dir.file("bad.txt")) + " 2>&1")
+                .exitCode,
+            2);
+}
+
 TEST(TmcEventTableTest, GeneratorReproducesTheCommittedTable) {
   testsupport::TempDir dir;
   std::string out = dir.file("table.inc");
@@ -94,6 +120,7 @@ TEST(TmcEventTableTest, CodesOutsideTheTableGiveTheFallbackRow) {
     EXPECT_EQ(row.code, 0xFFFF);
     EXPECT_EQ(row.updateClass, 0);
     EXPECT_EQ(std::u16string(row.text), u"");
+    EXPECT_EQ(std::u16string(row.textWithoutQuantifier), u"");
     EXPECT_EQ(row.quantifierType, 13);
     EXPECT_EQ(row.nature, 2);
     EXPECT_EQ(row.durationType, 4);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,87 @@ TEST_F(TmcMessageBoardTest, AnAttachedSourceDeliversGroups) {
   source.tmcListener()->onGroup(&g);
   source.tmcListener()->onGroup(&g);
   EXPECT_EQ(ids(board_.currentMessages()), std::vector<int>{1});
+}
+
+// Multi-group messages whose groups come late, twice or not at all, with
+// single groups between them; no location table.
+class TmcMultiGroupBoardTest : public ::testing::Test {
+ protected:
+  static std::unique_ptr<rdstmc::TmcMessageBoard> freshBoard(rdstmc::ATmcMessageBoard::TranslatorCbk& translator,
+                                                             const testsupport::TempDir& emptyFolder) {
+    auto board = std::make_unique<rdstmc::TmcMessageBoard>(std::make_unique<rdstmc::TmcProcessor>(
+        std::make_unique<rdstmc::TmcLocationDb>(platform::utf8ToUtf16(emptyFolder.path() + "/")), nullptr, nullptr,
+        translator));
+    board->onGroup(group(0xD123, 0x3010, 0x0040, 0xCD46));
+    return board;
+  }
+  // "text@location (duration text)" of every current record, sorted.
+  static std::vector<std::string> records(rdstmc::TmcMessageBoard& board) {
+    std::vector<std::string> out;
+    for (const TmcMessageRecord& r : board.currentMessages()) {
+      out.push_back(platform::utf16ToUtf8(r.text) + "@" + std::to_string(r.location.locationCode) + " (" +
+                    platform::utf16ToUtf8(r.durationText) + ")");
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  testsupport::ScopedManualClock clock_{tmctest::evening()};
+  testsupport::TempDir emptyFolder_;
+  tmctest::Translator translator_;
+  // 1601 at 100 over three groups, with the fields (5, 11), (3, 16) and
+  // (9, 101); 401 at 200 in a single group.
+  const RdsGroup first_ = group(0xD123, 0x8004, 0x8641, 0x0064);
+  const RdsGroup second_ = group(0xD123, 0x8004, 0x550B, 0x3848);
+  const RdsGroup third_ = group(0xD123, 0x8004, 0x0650, 0x0000);
+  const RdsGroup single_ = group(0xD123, 0x8009, 0x0191, 0x00C8);
+  const std::string closed_ = "closed@200 (for the next few hours)";
+  const std::string delays_ = "delays (max. 1 hour); Speed limit advice: 80km/h; stationary traffic@100 ()";
+};
+
+TEST_F(TmcMultiGroupBoardTest, OnlyGroupsInSequenceCompleteAMessage) {
+  std::string order = "FFSSTT";
+  int orders = 0;
+  do {
+    ++orders;
+    for (size_t x1 = 0; x1 < 8; ++x1) {
+      for (size_t x2 = x1 + 1; x2 < 8; ++x2) {
+        std::string received = order;
+        received.insert(x1, 1, 'X');
+        received.insert(x2, 1, 'X');
+        auto board = freshBoard(translator_, emptyFolder_);
+        for (char c : received) {
+          board->onGroup(c == 'F' ? first_ : c == 'S' ? second_ : c == 'T' ? third_ : single_);
+        }
+        bool inOrder = received.rfind('F') < received.rfind('S') && received.rfind('S') < received.rfind('T');
+        std::vector<std::string> want = inOrder ? std::vector<std::string>{closed_, delays_}
+                                                : std::vector<std::string>{closed_};
+        ASSERT_EQ(records(*board), want) << received;
+      }
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(orders, 90);
+}
+
+TEST_F(TmcMultiGroupBoardTest, ABrokenRepeatLeavesTheWholeMessage) {
+  auto board = freshBoard(translator_, emptyFolder_);
+  for (const RdsGroup& g : {first_, second_, third_, first_, second_, third_}) board->onGroup(g);
+  ASSERT_EQ(board->currentMessages().size(), 1u);
+  const int id = board->currentMessages()[0].id;
+  clock_.clock().setLocalTime(tmctest::evening(61));
+  for (const RdsGroup& g : {first_, first_, third_, third_}) board->onGroup(g);
+  EXPECT_EQ(records(*board), std::vector<std::string>{delays_});
+  EXPECT_EQ(board->currentMessages()[0].id, id);
+}
+
+TEST_F(TmcMultiGroupBoardTest, AMessageWhoseSecondGroupIsLostGivesNoRecord) {
+  auto board = freshBoard(translator_, emptyFolder_);
+  const RdsGroup otherFirst = group(0xD123, 0x8005, 0x8641, 0x012C);
+  const RdsGroup otherLast = group(0xD123, 0x8005, 0x0650, 0x0000);
+  for (const RdsGroup& g : {first_, first_, second_, second_, otherFirst, otherFirst, otherLast, otherLast}) {
+    board->onGroup(g);
+  }
+  EXPECT_TRUE(board->currentMessages().empty());
 }
 
 }  // namespace

@@ -214,23 +214,43 @@ TEST_F(TmcAssemblyTest, AGroupOfAnotherContinuityIndexChangesNothing) {
   EXPECT_EQ(message->optionalFields, (Fields{{4, 3}, {9, 101}, {8, 244}, {3, 16}}));
 }
 
-TEST_F(TmcAssemblyTest, ALastGroupOutOfSequenceCompletesWithoutFields) {
-  std::optional<TmcDecodedMessage> message = feedAll({first_, last_});
+TEST_F(TmcAssemblyTest, ALostOrLateGroupDropsTheMessageWhole) {
+  EXPECT_FALSE(feedAll({first_, last_})) << "second group lost";
+  EXPECT_FALSE(feedTwice(parser_, second_)) << "the broken message stays broken";
+
+  // A message left after its second group: the next message's first group
+  // expects its own second group, whatever sequence indicator came last.
+  EXPECT_FALSE(feedAll({group(0xD123, 0x8003, 0x8E41, 0x4321), group(0xD123, 0x8003, 0x541C, 0x1111),
+                        group(0xD123, 0x8003, 0x8E41, 0x5555), group(0xD123, 0x8003, 0x0E43, 0x8780)}));
+}
+
+TEST_F(TmcAssemblyTest, ASingleGroupLeavesTheAssemblyAlone) {
+  parser_.onGroup(first_);
+  parser_.onGroup(second_);
+  parser_.onGroup(last_);
+  EXPECT_EQ(feed(parser_, first_), std::nullopt);
+  std::optional<TmcDecodedMessage> single = feedTwice(parser_, group(0xD123, 0x8009, 0x0191, 0x00C8));
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->event, 401);
+  EXPECT_EQ(feed(parser_, second_), std::nullopt);
+  std::optional<TmcDecodedMessage> message = feed(parser_, last_);
   ASSERT_TRUE(message);
   EXPECT_EQ(message->event, 1601);
-  EXPECT_TRUE(message->optionalFields.empty());
+  EXPECT_EQ(message->location, 4660);
+  EXPECT_EQ(message->optionalFields, (Fields{{4, 3}, {9, 101}, {8, 244}, {3, 16}}));
 }
 
 TEST_F(TmcAssemblyTest, AtMostFourChunksMakeAMessage) {
-  // Second-group bit and gsi 1, each with other free-format bits.
-  auto secondGroup = [](uint16_t d) { return group(0xD123, 0x8003, 0x5000, d); };
+  // The second group counts three more to come: four chunks in all.
   std::optional<TmcDecodedMessage> four =
-      feedAll({first_, secondGroup(1), secondGroup(2), secondGroup(3), group(0xD123, 0x8003, 0x0000, 4)});
-  EXPECT_TRUE(four) << "three repeated second groups and the last";
+      feedAll({first_, group(0xD123, 0x8003, 0x7000, 1), group(0xD123, 0x8003, 0x2000, 2),
+               group(0xD123, 0x8003, 0x1000, 3), group(0xD123, 0x8003, 0x0000, 4)});
+  EXPECT_TRUE(four);
+  // A repeated second group is out of sequence, so no fifth chunk is taken.
+  auto secondGroup = [](uint16_t d) { return group(0xD123, 0x8003, 0x5000, d); };
   const RdsGroup otherFirst = group(0xD123, 0x8003, 0x8E41, 0x4321);
   EXPECT_FALSE(feedAll({otherFirst, secondGroup(5), secondGroup(6), secondGroup(7), secondGroup(8), secondGroup(9),
-                        group(0xD123, 0x8003, 0x0000, 10)}))
-      << "a fifth chunk breaks the message";
+                        group(0xD123, 0x8003, 0x0000, 10)}));
 }
 
 }  // namespace

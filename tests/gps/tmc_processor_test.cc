@@ -122,13 +122,13 @@ TEST_F(TmcProcessorTest, BroadcastMessagesBecomeRecords) {
     const char* expiry;
   };
   const Case cases[] = {
-      {multiGroup(82, {{8, 244}}), u" sets of roadworks. Heavy traffic has to be expected", 1, u"mid-July", 1, 1, 32,
+      {multiGroup(82, {{8, 244}}), u"roadworks. Heavy traffic has to be expected", 1, u"mid-July", 1, 1, 32, 2,
+       "2024-03-10 22:30:15"},
+      {multiGroup(701, {{3, 16}, {8, 252}}), u"roadworks; Speed limit advice: 80km/h", 0, u"mid-November", 1, 1, 11,
        2, "2024-03-10 22:30:15"},
-      {multiGroup(701, {{3, 16}, {8, 252}}), u" sets of roadworks; Speed limit advice: 80km/h", 0, u"mid-November", 1,
-       1, 11, 2, "2024-03-10 22:30:15"},
       // Control code 2 swaps the list's directionality 2.
-      {multiGroup(513, {{1, 2}, {14, 0}, {9, 803}}), u"single alternate line traffic;  sets of construction work", 0,
-       u"", 1, 1, 5, 1, "2024-03-10 22:30:15"},
+      {multiGroup(513, {{1, 2}, {14, 0}, {9, 803}}), u"single alternate line traffic; construction work", 0, u"", 1,
+       1, 5, 1, "2024-03-10 22:30:15"},
       {multiGroup(1601, {{4, 3}, {14, 0}, {9, 101}}), u"delays (max. 15 min); stationary traffic", 0, u"", 0, 1, 20, 2,
        "2024-03-10 21:45:15"},
   };
@@ -177,15 +177,22 @@ TEST_F(TmcProcessorTest, OptionalFieldsAddToTheText) {
   };
   const Case cases[] = {
       {multiGroup(12, {{4, 3}}), u"(3) accident(s), traffic being directed around accident area"},
-      {multiGroup(12, {}), u" accident, traffic being directed around accident area"},
+      {multiGroup(12, {}), u"accident, traffic being directed around accident area"},
+      {multiGroup(108, {}), u"queuing traffic"},
+      {multiGroup(108, {{4, 16}}), u"queuing traffic with average speeds (max. 80 km/h)"},
+      {multiGroup(41, {}), u"overtaking lane closed"},
+      // A quantifier value that gives no text leaves the text without one.
+      {multiGroup(1106, {{5, 0}}), u"hail"},
       {multiGroup(12, {{4, 9}, {5, 3}}), u"(3) accident(s), traffic being directed around accident area"},
       {multiGroup(2, {{4, 16}}), u"queuing traffic (with average speeds max. 80 km/h). Danger of stationary traffic"},
       {multiGroup(1, {{9, 401}}), u"traffic problem; closed"},
       {multiGroup(1, {{7, 5}}), u"traffic problem; Start time: 01:15"},
       {multiGroup(1, {{3, 0}}), u"traffic problem"},
-      // Every parenthesised part of the extra text so far goes.
+      // An additional event adds its text without quantifier, optional
+      // word parts and all.
       {multiGroup(1, {{9, 12}, {9, 401}}),
-       u"traffic problem;  accident, traffic being directed around accident area; closed"},
+       u"traffic problem; accident, traffic being directed around accident area; closed"},
+      {multiGroup(1, {{9, 204}}), u"traffic problem; accident involving heavy lorr(y/ies)"},
       // An additional event the table lacks adds nothing.
       {multiGroup(1, {{9, 3}}), u"traffic problem"},
   };
@@ -242,14 +249,14 @@ TEST_F(TmcProcessorTest, TranslatedTextsAreFilledLiterally) {
             u"[delays ([max. 15 min])]; [stationary traffic]");
   EXPECT_EQ(processor->process(multiGroup(1601, {})).locationText, u"<no location table data installed>");
   EXPECT_EQ(processor->process(multiGroup(12, {{4, 3}})).text, u"%n%s%% (3) x");
+  // Without a quantifier the text without one is what is translated.
+  EXPECT_EQ(processor->process(multiGroup(108, {})).text, u"[queuing traffic]");
 }
 
 TEST_F(TmcProcessorTest, FillTemplate) {
   using rdstmc::TmcProcessor;
   EXPECT_EQ(TmcProcessor::fillTemplate(u"(%ls) accident(s)", u"3"), u"(3) accident(s)");
   EXPECT_EQ(TmcProcessor::fillTemplate(u"10% full (%ls)", u"%ls"), u"10% full (%ls)");
-  EXPECT_EQ(TmcProcessor::fillTemplate(u"(%ls) accident(s), x", u""), u" accident, x");
-  EXPECT_EQ(TmcProcessor::fillTemplate(u"a ((b) c) d", u""), u"a  d");
 }
 
 class TmcProcessorTablesTest : public TmcProcessorTest {

@@ -89,9 +89,9 @@ TEST(ManoeuvreAnalysisTest, Roundabouts) {
       {"all the way round, clockwise", Country::kGermany, {{"-sg", "R2.sg", "R2.sh", "R2.si", "sg"}}, 0, 0,
        {5, roundaboutWord(3, -360), r2Round, 255}},
       {"route ending on the ring", Country::kGermany, {{"-rb", "R1.rb", "R1.rc"}}, 0, 0, kFollow},
-      // The side road at the entry node counts as the first exit.
+      // The side road at the entry node is not passed on the ring.
       {"another road at the entry", Country::kGermany, {{"-xa", "R4.xa", "xb"}}, 0, 0,
-       {5, roundaboutWord(2, 90), s.metres("R4.xa"), 255}},
+       {5, roundaboutWord(1, 90), s.metres("R4.xa"), 255}},
   };
   for (const Case& c : cases) {
     std::unique_ptr<rtg::Route> route = s.route(c.legs);

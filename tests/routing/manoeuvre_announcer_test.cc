@@ -299,7 +299,7 @@ TEST_F(AnnouncerTest, Ladder) {
       {"the 100 m step, before an approach of 100 m", {50, 100, 5000}, {{1, turn(5)}}, 1,
        {{100, {"standard_later_100m_5"}, 2}, {99, {"standard_now_now_5"}, 3}}},
       {"a turn back says nothing above 100", {3000, 5000}, {{0, turn(8)}}, 0,
-       {{2000, {}, 1}, {1000, {}, 1}, {500, {}, 1}, {200, {}, 1}, {100, {"turn_back"}, 3}}},
+       {{100, {"turn_back"}, 3}}},
       {"a turn back at the 100 m step", {70, 80, 5000}, {{1, turn(8)}}, 1,
        {{100, {"turn_back"}, 2}, {80, {"turn_back"}, 3}}},
       // The exit is the low byte of word a; the turn after the roundabout
@@ -504,16 +504,11 @@ TEST_F(AnnouncerTest, WaypointsAndDestination) {
                                  {30, {"waypoint_reached_2"}, 0}}));
   EXPECT_EQ(passed(), "110");
 
-  // The destination's manoeuvre steps play empty messages first.
+  // The destination's manoeuvre steps say nothing of their own.
   EXPECT_EQ(drive(at(2, 0), 3000, endOf(2, 0)),
-            (std::vector<Spoken>{{2000, {}, 1},
-                                 {2000, {"destination_2km_3"}, 0},
-                                 {1000, {}, 1},
+            (std::vector<Spoken>{{2000, {"destination_2km_3"}, 0},
                                  {1000, {"destination_1km_3"}, 0},
-                                 {500, {}, 1},
                                  {500, {"destination_500m_3"}, 0},
-                                 {200, {}, 1},
-                                 {100, {}, 3},
                                  {100, {"destination_100m_3"}, 0},
                                  {30, {"destination_reached_3"}, 0}}));
   EXPECT_EQ(passed(), "111");
@@ -542,7 +537,7 @@ TEST_F(AnnouncerTest, MissedWaypoints) {
   EXPECT_EQ(passed(), "110");
   // The destination's own steps are set for the leg entered.
   EXPECT_EQ(drive(at(2, 0, 1), 1000, endOf(2, 0)),
-            (std::vector<Spoken>{{2000, {}, 1}, {2000, {"destination_2km_3"}, 0}}));
+            (std::vector<Spoken>{{2000, {"destination_2km_3"}, 0}}));
 
   // Leaving a reached waypoint's leg reports nothing missed.
   makeRoute({{3000}, {2500}, {3000}});

@@ -582,8 +582,8 @@ TEST_F(NavigationCoreTest, VoiceDocumentsThatCannotBeLoaded) {
     EXPECT_TRUE(nav().isReady());
     EXPECT_FALSE(nav().voiceLoaded());
     EXPECT_EQ(run(), spoken);
-    EXPECT_FALSE(rig.sounds.jobs.empty());
-    for (const voice_fixture::Job& job : rig.sounds.jobs) EXPECT_TRUE(job.files.empty()) << job.name;
+    // Messages without a voice have no files and queue nothing.
+    EXPECT_TRUE(rig.sounds.jobs.empty());
   }
 }
 

@@ -115,6 +115,48 @@ TEST(ProviderTest, RoutesAndTheirTrimmedEnds) {
   }
 }
 
+// A grid of two rows of three junctions, 100 m apart, row 0 (0 1 2) south
+// of row 1 (3 4 5): e0 0-1 one-way east, e1 1-2, e2 3-4, e3 4-5, e4 0-3 and
+// e5 1-4 both ways; 2 and 5 are dead ends. Keys are 20:0:EDGE:DIRECTION,
+// direction 0 running east or north.
+TEST(ProviderTest, StartAndDestinationOnOneEdge) {
+  const std::string edges = edgeJson(0, 1, 1000, 1 << 11) + ", " + edgeJson(1, 2, 1000, kTwoWay) + ", " +
+                            edgeJson(3, 4, 1000, kTwoWay) + ", " + edgeJson(4, 5, 1000, kTwoWay) + ", " +
+                            edgeJson(0, 3, 1000, kTwoWay) + ", " + edgeJson(1, 4, 1000, kTwoWay);
+  Opened o(R"({"maps": [{"folder": "m0", "name": "germany_ta", "parcels": [6],
+    "graph": {"version": 5, "edges": [)" + edges + R"(]}}], "borders": [], "document": {}})");
+  o.provider.setRouteType(0, 0);
+  struct Case {
+    const char* from;
+    double fromFraction;
+    bool both;
+    double toFraction;
+    const char* items;
+  };
+  const char* lap = "20:0:0:0@30/2160 20:0:5:0@100/7200 20:0:2:1@100/7200 20:0:4:1@100/7200 20:0:0:0@30/2160";
+  const Case cases[] = {
+      {"20:0:0:0", 0.3, false, 0.7, "20:0:0:0@40/2880"},
+      // Behind the start on a one-way edge: round the block, either way.
+      {"20:0:0:0", 0.7, false, 0.3, lap},
+      {"20:0:0:0", 0.7, true, 0.3, lap},
+      // Against the one-way edge there is no way at all.
+      {"20:0:0:1", 0.7, false, 0.3, "empty"},
+      {"20:0:0:1", 0.5, false, 0.5, "20:0:0:1@0/0"},
+      // Towards a dead end.
+      {"20:0:1:0", 0.3, false, 0.7, "20:0:1:0@40/2880"},
+      {"20:0:1:0", 0.7, false, 0.3, "empty"},
+      {"20:0:1:0", 0.7, true, 0.3, "20:0:1:1@40/2880"},
+      {"20:0:5:0", 0.7, false, 0.3,
+       "20:0:5:0@30/2160 20:0:2:1@100/7200 20:0:4:1@100/7200 20:0:0:0@100/7200 20:0:5:0@30/2160"},
+  };
+  for (const Case& c : cases) {
+    MapEdgeKey to = parseKey(c.from);
+    to.direction = 0;
+    EXPECT_EQ(o.route(c.from, c.fromFraction, c.both, keyText(to), c.toFraction), c.items)
+        << c.from << " " << c.fromFraction << (c.both ? " both" : "") << " -> " << c.toFraction;
+  }
+}
+
 TEST(ProviderTest, RouteTypesAndVehicles) {
   Opened o;
   struct Case {
@@ -444,8 +486,10 @@ TEST(ProviderToolTest, RouteCompute) {
     return testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " route compute --atlas " +
                                    testsupport::shellQuote(o.dir.file("atlas/atlas.xml")) + " " + words + " 2>/dev/null");
   };
+  const std::string pairs = o.dir.file("pairs.txt");
+  testsupport::writeFile(pairs, "20:0:0:1@0.25 20:0:1:0@0.5\n\n20:0:0:0@0.5 20:2:3:0@0.5\n");
   struct Case {
-    const char* words;
+    std::string words;
     int exitCode;
     const char* output;
   };
@@ -453,7 +497,10 @@ TEST(ProviderToolTest, RouteCompute) {
       {"--type 0 --vehicle 0 20:0:0:1@0.25 20:0:1:0@0.5", 0,
        "20 0 0 1 25 1800\n20 1 0 0 100 7200\n20 1 1 0 100 7200\n20 0 1 0 50 3600\n"},
       {"--type 1 --vehicle 2 20:0:0:0@0.5 20:0:1:0@0.5", 0, "20 0 0 0 50 36000\n20 0 1 0 50 36000\n"},
-      {"--type 0 --vehicle 0 20:0:0:0@0.5 20:2:3:0@0.5", 0, ""},  // out of reach
+      {"--type 0 --vehicle 0 20:0:0:0@0.5 20:2:3:0@0.5", 1, "route: no route\n"},  // out of reach
+      {"--type 0 --vehicle 0 --pairs " + testsupport::shellQuote(pairs) + " --both", 1,
+       "20 0 0 0 75 5400\n20 0 1 0 50 3600\nend\nroute: no route\nend\n"},
+      {"--type 0 --vehicle 0 --pairs " + testsupport::shellQuote(o.dir.file("missing")), 2, ""},
       {"--type 0 --vehicle 0 55:0:0:0@0.5 20:0:1:0@0.5", 1, ""},  // no such map
       {"--type 0 --vehicle 0 20:0:0@0.5 20:0:1:0@0.5", 2, ""},
       {"--type 0 --vehicle 0 20:0:0:0@x 20:0:1:0@0.5", 2, ""},

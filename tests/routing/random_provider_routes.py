@@ -21,7 +21,9 @@ built as the provider builds them: a start key's node at cost x fraction
 (direction 1) or x (1 - fraction) (direction 0), with both directions also
 the other node; the end edge's direction-0 node at cost x fraction and its
 direction-1 node at cost x (1 - fraction). Every function class is at
-least 1.
+least 1. Start and destination on one edge are written only for type 0 and
+only when a start direction may be driven on to the destination: EXPECTED
+is then that edge alone.
 
 check reads ANSWERS, lines "LINE | KEY ..." (LINE the request's line number
 in FOLDER/cases, from 0; the keys of the provider's items), and prints one
@@ -176,21 +178,36 @@ def random_fraction(rng):
     return rng.choice([0.0, 1.0, 0.5, round(rng.random(), 3), round(rng.random(), 3), round(rng.random(), 3)])
 
 
+def drives_on_to(atlas, vehicle, node, from_fraction, to_fraction):
+    """Whether a start at `node` reaches the destination on its own edge:
+    nothing to drive, or the vehicle may drive the node's direction and
+    the destination lies ahead."""
+    if from_fraction == to_fraction:
+        return True
+    ahead = to_fraction >= from_fraction if node & 1 == 0 else to_fraction <= from_fraction
+    return ahead and adjacency.passable(atlas, vehicle, node)
+
+
 def random_request(rng, atlas, keys):
     route_type = rng.choice([0, 0, 0, 1, 2, 4])
     vehicle, mask, both = rng.randrange(2), rng.choice(MASKS), rng.randrange(2)
     rules = adjacency.Rules(atlas, 0, vehicle, 0, 0, mask)
     somehow = [n for n in atlas.nodes() if rules.usable(n) or rules.usable(n ^ 1)]
     targets = [n for n in somehow if not rules.access_only(n)]
-    while True:
-        from_node, to_node = rng.choice(somehow), rng.choice(targets)
-        if not ((from_node | 1) == (to_node | 1) and both and from_node & 1 == 0):
-            break
+    from_node, to_node = rng.choice(somehow), rng.choice(targets)
     from_fraction, to_fraction = random_fraction(rng), random_fraction(rng)
     head = "%d %d %d %d %s %r %s %r" % (route_type, vehicle, mask, both, text_of(keys.key(from_node)), from_fraction,
                                         text_of(keys.key(to_node)), to_fraction)
     basic = 1 if route_type == 4 else route_type
     starts, ends = seeds(atlas, basic, from_node, from_fraction, both, to_node, to_fraction)
+    if (from_node | 1) == (to_node | 1):
+        # One edge: the edge alone when the vehicle may drive a start's
+        # direction on to the destination (the provider test's table holds
+        # the routes that come round to the edge).
+        direct = [n for n, _ in starts if drives_on_to(atlas, vehicle, n, from_fraction, to_fraction)]
+        if route_type != 0 or not direct:
+            return None
+        return head + " | " + items(atlas, keys, direct[:1], vehicle, from_fraction, to_fraction)
     answer = ref_route.solve(atlas, "%d %d %d 1 1 | %s | %s" % (basic, vehicle, mask, seed_text(starts),
                                                                  seed_text(ends)))
     if answer == "no path":

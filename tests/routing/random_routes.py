@@ -95,11 +95,8 @@ def usable_somehow(atlas, vehicle, mask, node):
 def random_case(rng, atlas):
     route_type, vehicle, mask = rng.randrange(3), rng.randrange(2), rng.choice(MASKS)
     nodes = [n for n in atlas.nodes() if usable_somehow(atlas, vehicle, mask, n)]
-    while True:
-        starts = rng.sample(nodes, rng.randint(1, 2))
-        ends = rng.sample(nodes, rng.randint(1, 2))
-        if not (len(starts) == 2 and len(ends) == 2 and starts[0] == ends[0] and starts[1] == ends[1]):
-            break
+    starts = rng.sample(nodes, rng.randint(1, 2))
+    ends = rng.sample(nodes, rng.randint(1, 2))
     seeds = lambda picked: " ".join("%d:%d" % (n, rng.randint(0, 5000)) for n in picked)
     return "%d %d %d 12.5 8.1 | %s | %s" % (route_type, vehicle, mask, seeds(starts), seeds(ends))
 

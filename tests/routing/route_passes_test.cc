@@ -56,10 +56,10 @@ constexpr unsigned kRoad = 0x21A00;
 // The same at index 0x1F, given 130 km/h below.
 constexpr unsigned kFastRoad = 0x21F00;
 
-TEST(RoutePassesTest, ShortCutReplacesTwoNodesByAShorterOne) {
+TEST(RoutePassesTest, ShortCutNeverMakesAFastestRouteSlower) {
   testsupport::TempDir dir;
   // x0: 0->1, x1: 1->2, x2: 2->3, x3: 3->4 and p: 1->3, 10 dm shorter than
-  // x1 + x2 but slower, so the fastest search takes x1, x2.
+  // x1 + x2 but slower, so the fastest search takes x1, x2 and keeps them.
   std::string map = oneMap({{0, 1, 100, kRoad}, {1, 2, 500, kFastRoad}, {2, 3, 500, kFastRoad},
                             {3, 4, 100, kRoad}, {1, 3, 990, kRoad}});
   map.insert(map.find("]}}]}") + 1, R"(, "speeds": [)" + [] {
@@ -71,7 +71,7 @@ TEST(RoutePassesTest, ShortCutReplacesTwoNodesByAShorterOne) {
   Mega mega(dir.file("a"));
   testsupport::LogFileCapture log(dir);
   ASSERT_TRUE(mega.run(1, 0, -1, {{0, 0}}, {{6, 0}}));
-  EXPECT_EQ(mega.result, (std::vector<uint32_t>{0, 8, 6}));
+  EXPECT_EQ(mega.result, (std::vector<uint32_t>{0, 2, 4, 6}));
   int32_t costP = mega.atlas.graph->cost(1, 0, 8);
   int32_t costX = mega.atlas.graph->cost(1, 0, 2) + mega.atlas.graph->cost(1, 0, 4);
   EXPECT_NE(log.text().find("DMP "), std::string::npos);

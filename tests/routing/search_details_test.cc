@@ -1,5 +1,5 @@
-// The bidirectional search on hand-made graphs: progress calls, the
-// same-edge and equal-total cases, cost limits and continued phases, and
+// The bidirectional search on hand-made graphs: progress calls, shared
+// seeds, dry sides, equal totals, cost limits and continued phases, and
 // the queue and predecessor store it is built from.
 #include <gtest/gtest.h>
 
@@ -101,18 +101,29 @@ TEST(SearchDetailsTest, ProgressIsAskedEveryThousandAndTwoCycles) {
   }
 }
 
-TEST(SearchDetailsTest, SameEdgeAndSharedSeeds) {
+TEST(SearchDetailsTest, SharedSeedsAndDrySides) {
   testsupport::TempDir dir;
   Search s(chain(dir, 20));
+  // A node seeded on both sides is a path of its own: the cheaper total.
   EXPECT_TRUE(s.run({{10, 30}, {11, 70}}, {{10, 50}, {11, 20}}));
-  EXPECT_EQ(s.result, std::vector<uint32_t>{11});
-  EXPECT_TRUE(s.run({{10, 30}, {11, 40}}, {{10, 50}, {11, 20}}));
   EXPECT_EQ(s.result, std::vector<uint32_t>{10});
   EXPECT_TRUE(s.run({{14, 5}}, {{14, 3}}));
   EXPECT_EQ(s.result, std::vector<uint32_t>{14});
+  // Without seed meetings the path must come round to such a node, and on
+  // a one-way chain it cannot.
+  s.routing.setSeedMeetings(false);
+  EXPECT_FALSE(s.run({{10, 30}, {11, 70}}, {{10, 50}, {11, 20}}));
+  EXPECT_FALSE(s.run({{14, 5}}, {{14, 3}}));
+  EXPECT_TRUE(s.result.empty());
+  s.routing.setSeedMeetings(true);
   // No connection against the one-way chain.
   EXPECT_FALSE(s.run({{14, 0}}, {{4, 0}}));
   EXPECT_TRUE(s.result.empty());
+  // The forward side settles its five nodes and runs dry while the backward
+  // side is still busy with the cheap end seed's chain; it goes on alone
+  // and meets at last.
+  EXPECT_TRUE(s.run({{30, 0}}, {{28, 0}, {38, 100000}}));
+  EXPECT_EQ(s.result, (std::vector<uint32_t>{30, 32, 34, 36, 38}));
 }
 
 TEST(SearchDetailsTest, EqualTotalsMeetAtTheSmallerNode) {

@@ -148,9 +148,9 @@ TEST_F(TroubadourTest, MessagesPlayOnceAsNavigationJobs) {
   ASSERT_TRUE(load("en", "en", {{"en", {{"turn_back", {"turn"}}, {"standard_later", {"in_,%DISTANCE_AND_UNIT"}}}}}));
   EXPECT_TRUE(troubadour_.say("turn_back", sound::kQueueReplace, {}));
   EXPECT_TRUE(troubadour_.say("no_templates", sound::kQueueReplace, {}));
-  ASSERT_EQ(sounds_.jobs.size(), 2u);
+  // A message without files queues nothing.
+  ASSERT_EQ(sounds_.jobs.size(), 1u);
   EXPECT_EQ(sounds_.jobs[0], (Job{"navigation", {u"V/turn.wav"}, 3}));
-  EXPECT_EQ(sounds_.jobs[1], (Job{"navigation", {}, 3}));
 
   // Phrases joined into one message play as one job, once.
   EXPECT_FALSE(troubadour_.play(99, 0));
@@ -162,8 +162,8 @@ TEST_F(TroubadourTest, MessagesPlayOnceAsNavigationJobs) {
   EXPECT_TRUE(troubadour_.play(id, sound::kQueuePriority));
   EXPECT_FALSE(troubadour_.play(id, sound::kQueuePriority));
   EXPECT_FALSE(troubadour_.compose(id, "turn_back", {}));
-  ASSERT_EQ(sounds_.jobs.size(), 3u);
-  EXPECT_EQ(sounds_.jobs[2], (Job{"navigation", {u"V/in_300m.wav", u"V/turn.wav"}, 1}));
+  ASSERT_EQ(sounds_.jobs.size(), 2u);
+  EXPECT_EQ(sounds_.jobs[1], (Job{"navigation", {u"V/in_300m.wav", u"V/turn.wav"}, 1}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -167,6 +168,60 @@ TEST_F(WavePlayerTest, UnplayableFilesAnswerFalseQuietly) {
   EXPECT_EQ(testsupport::readFile(log), "");
   // A data size beyond the file plays the bytes that are there.
   EXPECT_NE(played().find(samplesOf(overlong)), std::string::npos);
+}
+
+// Every RIFF layout of PCM plays its samples and nothing else; the others
+// are refused before the device opens. The samples expected are python's
+// wave module's, or sox's raw output for WAVE_FORMAT_EXTENSIBLE, which the
+// module cannot read.
+TEST_F(WavePlayerTest, ChunkLayouts) {
+  struct Case {
+    const char* layout;
+    bool plays;
+  };
+  const Case cases[] = {{"canonical", true}, {"list", true},     {"fmt18", true},   {"junk", true},
+                        {"extensible", true}, {"no-data", false}, {"no-fmt", false}, {"rifx", false},
+                        {"no-wave", false},   {"overrun", false}, {"float", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    std::string wav = makeWav(std::string(c.layout) + ".wav",
+                              std::string("--channels 2 --bits 16 --frames 400 --layout ") + c.layout);
+    std::remove(output_.c_str());
+    {
+      sound::Player player;
+      player.setVolume(100);
+      EXPECT_EQ(player.playFile(wide(wav)), c.plays);
+    }
+    std::string out = access(output_.c_str(), F_OK) == 0 ? played() : "";
+    if (!c.plays) {
+      EXPECT_EQ(out.find_first_not_of('\0'), std::string::npos);
+      continue;
+    }
+    std::string expected;
+    if (std::string(c.layout) == "extensible") {
+      std::string raw = dir_.file("sox.raw");
+      ASSERT_EQ(testsupport::runCommand("sox " + testsupport::shellQuote(wav) + " -t raw " +
+                                        testsupport::shellQuote(raw)).exitCode, 0);
+      expected = testsupport::readFile(raw);
+    } else {
+      expected = testsupport::runPython(
+          "import sys, wave\n"
+          "with wave.open(sys.stdin.read().strip(), 'rb') as f:\n"
+          "    sys.stdout.write(f.readframes(f.getnframes()).hex())\n",
+          wav);
+      std::string bytes;
+      for (size_t i = 0; i + 1 < expected.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(expected.substr(i, 2), nullptr, 16));
+      }
+      expected = bytes;
+    }
+    ASSERT_EQ(expected.size(), 1600u);
+    size_t first = out.find(expected);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(out.find(expected, first + 1), std::string::npos);
+    EXPECT_EQ(out.find("Lavf"), std::string::npos);
+    EXPECT_EQ(out.find("INFO"), std::string::npos);
+  }
 }
 
 TEST_F(WavePlayerTest, VolumeTruncatesBothWays) {

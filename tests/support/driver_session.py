@@ -26,6 +26,14 @@ def wait_for(predicate, seconds=10):
     return predicate()
 
 
+def dead_display():
+    """A display name no X server serves: neither its socket nor its lock."""
+    for n in range(90, 400):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return ":%d" % n
+    raise RuntimeError("no free display number")
+
+
 class DriverSession:
     def __init__(self, program):
         self.program = program
@@ -66,12 +74,12 @@ class DriverSession:
 class SocketDriver:
     """The session's program driven line by line through AMBREL_TEST_SOCKET."""
 
-    def __init__(self, session, args=(), **env):
+    def __init__(self, session, args=(), preexec_fn=None, **env):
         self.path = session.path("runtime/driver.sock")
         self.process = subprocess.Popen([session.program, *args],
                                         env=session.env(AMBREL_TEST_SOCKET=self.path, **env),
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                        cwd=session.folder)
+                                        cwd=session.folder, preexec_fn=preexec_fn)
         if not wait_for(lambda: os.path.exists(self.path) or self.process.poll() is not None):
             raise RuntimeError("the program did not open its driver socket")
         if self.process.poll() is not None:

@@ -44,8 +44,7 @@ class TimedComDevice : public device::COMDevice {
  public:
   uint32_t read(void* bytes, uint32_t length, uint32_t timeout) override {
     uint32_t count = COMDevice::read(bytes, length, timeout);
-    const char* data = static_cast<const char*>(bytes);
-    if (!greetingSeen && std::string(data, count).find('\r') != std::string::npos) greetingSeen = Clock::now();
+    noteGreeting(bytes, count);
     return count;
   }
   uint32_t write(const void* bytes, uint32_t length, uint32_t timeout) override {
@@ -58,6 +57,20 @@ class TimedComDevice : public device::COMDevice {
   std::optional<Clock::time_point> greetingSeen;
   std::optional<Clock::time_point> firstWrite;
   std::string written;
+
+ protected:
+  // The exchange drains the line without waiting, through this.
+  long readNow(void* bytes, uint32_t length) override {
+    long count = COMDevice::readNow(bytes, length);
+    if (count > 0) noteGreeting(bytes, static_cast<uint32_t>(count));
+    return count;
+  }
+
+ private:
+  void noteGreeting(const void* bytes, uint32_t count) {
+    const char* data = static_cast<const char*>(bytes);
+    if (!greetingSeen && std::string(data, count).find('\r') != std::string::npos) greetingSeen = Clock::now();
+  }
 };
 
 class ZqbHardwareLineTest : public ::testing::Test {

@@ -91,6 +91,24 @@ TEST(ObjectTest, HandlesShareOneSetAndTheLastDetaches) {
   EXPECT_EQ(d.profileOf(), nullptr);
 }
 
+// Objects may outlive their profile: it lets them go when it goes, and
+// releasing them later runs nothing of it.
+TEST(ObjectTest, ObjectsOutliveTheirProfile) {
+  std::optional<usrObject> kept;
+  {
+    countingProfile p("p", kSchema);
+    kept.emplace();
+    kept->setProf(&p);
+    usrObject left;
+    left.setProf(&p);
+    left.setProf(nullptr);
+    EXPECT_EQ(p.detaches, 1);
+  }
+  EXPECT_EQ(kept->profileOf(), nullptr);
+  EXPECT_EQ(kept->attpByName("_profile").valueString("x"), "");
+  kept.reset();
+}
+
 TEST(ObjectTest, HooksSeeTheMergedAndTheOldObject) {
   countingProfile p("p", kSchema);
   countingProfile other("q");

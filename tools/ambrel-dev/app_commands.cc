@@ -1,5 +1,6 @@
 // "cmdserver" and "command": the command server and the destination
 // command from the command line.
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -7,6 +8,7 @@
 #include "app/DestinationCommand.h"
 #include "app/TcpIpServer.h"
 #include "command.h"
+#include "numbers.h"
 #include "foundation/synchronization/thread.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -37,19 +39,24 @@ int runCmdServer(const Arguments& args) {
   int port = korvane::kDefaultCommandPort;
   int requests = -1;
   int seconds = 60;
-  for (size_t i = 0; i + 1 < args.size(); i += 2) {
+  bool good = args.size() % 2 == 0;
+  for (size_t i = 0; good && i + 1 < args.size(); i += 2) {
+    int64_t value = 0;
     if (args[i] == "--address") {
       address = args[i + 1];
-    } else if (args[i] == "--port") {
-      port = std::stoi(args[i + 1]);
-    } else if (args[i] == "--requests") {
-      requests = std::stoi(args[i + 1]);
-    } else if (args[i] == "--seconds") {
-      seconds = std::stoi(args[i + 1]);
+    } else if (args[i] == "--port" && parseNumber(args[i + 1], 0, 65535, value)) {
+      port = static_cast<int>(value);
+    } else if (args[i] == "--requests" && parseNumber(args[i + 1], 1, INT32_MAX, value)) {
+      requests = static_cast<int>(value);
+    } else if (args[i] == "--seconds" && parseNumber(args[i + 1], 0, 86400, value)) {
+      seconds = static_cast<int>(value);
     } else {
-      std::fprintf(stderr, "usage: cmdserver [--address A] [--port P] [--requests N] [--seconds S]\n");
-      return 2;
+      good = false;
     }
+  }
+  if (!good) {
+    std::fprintf(stderr, "usage: cmdserver [--address A] [--port P] [--requests N] [--seconds S]\n");
+    return 2;
   }
   PrintingTarget target;
   korvane::TcpIpServer server(address, port, target);

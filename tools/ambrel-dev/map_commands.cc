@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command.h"
+#include "numbers.h"
 #include "map_session.h"
 #include "foundation/convertor/planar_projector.h"
 #include "foundation/exception.h"
@@ -28,17 +29,6 @@ constexpr char kUsage[] =
     "usage: map load --atlas FILE --style FILE --rect X1,Y1,X2,Y2 --zoom Z [--cat C]\n"
     "       map load --atlas FILE --style FILE --ids FILE\n"
     "       map find --atlas FILE --style FILE --cat C --pt X,Y --n N --max D\n";
-
-// Parses a whole decimal integer within [low, high].
-bool parseNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
-  value = v;
-  return true;
-}
 
 // Comma-separated int32 values, exactly `count` of them.
 bool parseList(const std::string& text, size_t count, std::vector<int32_t>& values) {

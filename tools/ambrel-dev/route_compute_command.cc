@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "mapdata/AtlasTree.h"
@@ -16,9 +19,10 @@ namespace ambrel_dev {
 namespace {
 
 constexpr char kComputeUsage[] =
-    "usage: route compute --atlas FILE --type T --vehicle V FROM TO [--both]\n"
+    "usage: route compute --atlas FILE --type T --vehicle V (FROM TO | --pairs FILE) [--both]\n"
     "  FROM, TO: MAP:PARCEL:EDGE:DIRECTION@FRACTION (the start leaves in its key's direction,\n"
-    "  or with --both in either direction)\n";
+    "  or with --both in either direction); --pairs: a \"FROM TO\" line per route, each\n"
+    "  route's items followed by \"end\"\n";
 
 bool parseNumber(const std::string& text, long low, long high, long& value) {
   if (text.empty()) return false;
@@ -47,23 +51,55 @@ bool parsePoint(const std::string& text, MapEdgeKey& key, double& fraction) {
   return true;
 }
 
+// Prints the route's items, or "route: no route"; false without items.
+bool printRoute(routing::RoutingProvider& provider, const MapEdgeKey& from, double fromFraction, bool both,
+                const MapEdgeKey& to, double toFraction) {
+  auto items = provider.computeRoute(from, fromFraction, both, to, toFraction);
+  if (!items) {
+    std::fprintf(stderr, "route: an end has no graph node\n");
+    return false;
+  }
+  if (items->empty()) {
+    std::printf("route: no route\n");
+    return false;
+  }
+  for (const RouteItem& item : *items) {
+    std::printf("%u %u %u %u %u %u\n", item.mapId, item.parcel, item.edge, item.direction, item.length, item.time);
+  }
+  return true;
+}
+
 }  // namespace
 
 int runRouteCompute(const Arguments& args) {
+  Arguments words = args;
+  const bool both = words.size() > 7 && words.back() == "--both";
+  if (both) words.pop_back();
+  const bool pairs = words.size() == 9 && words[7] == "--pairs";
   long type = 0;
   long vehicle = 0;
   MapEdgeKey from, to;
   double fromFraction = 0;
   double toFraction = 0;
-  bool both = args.size() == 10 && args[9] == "--both";
-  if ((args.size() != 9 && !both) || args[1] != "--atlas" || args[3] != "--type" || args[5] != "--vehicle" ||
-      !parseNumber(args[4], 0, 0x7FFFFFFF, type) || !parseNumber(args[6], 0, 0x7FFFFFFF, vehicle) ||
-      !parsePoint(args[7], from, fromFraction) || !parsePoint(args[8], to, toFraction)) {
+  if (words.size() != 9 || words[1] != "--atlas" || words[3] != "--type" || words[5] != "--vehicle" ||
+      !parseNumber(words[4], 0, 0x7FFFFFFF, type) || !parseNumber(words[6], 0, 0x7FFFFFFF, vehicle) ||
+      (!pairs && (!parsePoint(words[7], from, fromFraction) || !parsePoint(words[8], to, toFraction)))) {
     std::fputs(kComputeUsage, stderr);
     return 2;
   }
+  std::vector<std::string> lines;
+  if (pairs) {
+    std::ifstream in(words[8]);
+    if (!in) {
+      std::fprintf(stderr, "route: cannot read %s\n", words[8].c_str());
+      return 2;
+    }
+    for (std::string line; std::getline(in, line);) {
+      if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
+    }
+  }
   try {
-    AtlasTree atlas(platform::utf8ToUtf16(args[2]));
+    AtlasTree atlas(platform::utf8ToUtf16(words[2]));
     // The start-up selection: every sheet of the atlas active.
     atlas.setSelectionById(u"allmaps", 1);
     atlas.selectAll(AtlasSheet::kOn);
@@ -73,14 +109,19 @@ int runRouteCompute(const Arguments& args) {
       return 1;
     }
     provider.setRouteType(int32_t(type), int32_t(vehicle));
-    auto items = provider.computeRoute(from, fromFraction, both, to, toFraction);
-    if (!items) {
-      std::fprintf(stderr, "route: an end has no graph node\n");
-      return 1;
+    if (!pairs) return printRoute(provider, from, fromFraction, both, to, toFraction) ? 0 : 1;
+    bool all = true;
+    for (const std::string& line : lines) {
+      std::istringstream pair(line);
+      std::string a, b;
+      if (!(pair >> a >> b) || !parsePoint(a, from, fromFraction) || !parsePoint(b, to, toFraction)) {
+        std::fprintf(stderr, "route: bad pair: %s\n", line.c_str());
+        return 2;
+      }
+      all = printRoute(provider, from, fromFraction, both, to, toFraction) && all;
+      std::printf("end\n");
     }
-    for (const RouteItem& item : *items) {
-      std::printf("%u %u %u %u %u %u\n", item.mapId, item.parcel, item.edge, item.direction, item.length, item.time);
-    }
+    return all ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
@@ -88,7 +129,6 @@ int runRouteCompute(const Arguments& args) {
     std::fprintf(stderr, "%s\n", text);
     return 1;
   }
-  return 0;
 }
 
 }  // namespace ambrel_dev

@@ -32,6 +32,7 @@
 namespace ambrel_dev {
 
 int runRouteCompute(const Arguments& args);
+int runRoutePlan(const Arguments& args);
 
 namespace {
 
@@ -272,8 +273,12 @@ bool runCase(MultiGraphData& graph, const std::string& line) {
 
 int runRoute(const Arguments& args) {
   if (!args.empty() && args[0] == "compute") return runRouteCompute(args);
+  if (!args.empty() && args[0] == "plan") return runRoutePlan(args);
   if (args.size() != 3 || args[0] != "search") {
-    std::fprintf(stderr, "usage: route search FOLDER CASES\n       route compute --atlas FILE --type T --vehicle V FROM TO [--both]\n");
+    std::fprintf(stderr,
+                 "usage: route search FOLDER CASES\n"
+                 "       route compute --atlas FILE --type T --vehicle V (FROM TO | --pairs FILE) [--both]\n"
+                 "       route plan --atlas FILE --style FILE [--type T] [--items] (PLACE PLACE... | --pairs FILE)\n");
     return 2;
   }
   std::ifstream cases(args[2]);
@@ -303,8 +308,11 @@ int runRoute(const Arguments& args) {
 }
 
 const Registration kRoute("route",
-                          "route search FOLDER CASES | compute --atlas FILE --type T --vehicle V FROM TO [--both]   "
-                          "run route searches (DualRouting, or the whole search with 'mega'), or the provider's route",
+                          "route search FOLDER CASES | compute --atlas FILE --type T --vehicle V (FROM TO | --pairs "
+                          "FILE) [--both] | plan --atlas FILE --style FILE [--type T] [--items] (PLACE PLACE... | "
+                          "--pairs FILE)   "
+                          "run route searches (DualRouting, or the whole search with 'mega'), the provider's route, "
+                          "or a route between places with its manoeuvres",
                           runRoute);
 
 const Registration kGraph("graph",

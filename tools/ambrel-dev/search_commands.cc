@@ -10,6 +10,7 @@
 
 #include "app_core/TranslateCbk.h"
 #include "command.h"
+#include "search_resources.h"
 #include "foundation/registry_settings.h"
 #include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
@@ -100,33 +101,6 @@ void printRow(const SearchRow& row) {
   std::printf("%s\t%s\t%u\t%u\t%s\t%s\n", row.key.c_str(), platform::utf16ToUtf8(row.text).c_str(), row.selectable,
               row.poiType, ids.c_str(), spansText(row).c_str());
 }
-
-// The atlas with the start-up selection, the search configuration and the
-// base with the code tables and the relation files.
-struct SearchResources {
-  explicit SearchResources(const std::string& atlasFile) : atlas(platform::utf8ToUtf16(atlasFile)) {
-    atlas.setSelectionById(u"allmaps", 1);
-    atlas.selectAll(AtlasSheet::kOn);
-    config.init(atlas.appSetting(u"dbs_config"), translator, tie_deps::DbsConfig::standardWizardPurposes(),
-                &atlas.importCategories());
-    files = std::make_unique<tie_engine::driverTtr>(atlas, atlas, true, true);
-    // The code tables come before the relation files.
-    codes = std::make_unique<tie_deps::SearchRelations>(config, base);
-    base.registerDriver(*files);
-  }
-  ~SearchResources() {
-    codes.reset();
-    base.unregisterDriver(*files);
-  }
-
-  AtlasTree atlas;
-  UntranslatedText translator;
-  tie_deps::DbsConfig config;
-  // Outlives the base.
-  std::unique_ptr<tie_engine::driverTtr> files;
-  tie::base base;
-  std::unique_ptr<tie_deps::SearchRelations> codes;
-};
 
 int runList(const ListOptions& options) {
   SearchResources resources(options.atlas);

@@ -5,8 +5,11 @@ Usage: make_event_table.py <alert-c-events.csv> <alert_c_event_table.inc>
 
 The list is ";"-separated UTF-8 with the header
 Code;Description;Description with Q;N;Q;T;D;U;C;R. Each event becomes one
-C++ initialiser row {code, update class, text, quantifier type, nature,
-duration type, directionality, urgency}, sorted by code. A malformed line
+C++ initialiser row {code, update class, text, text without quantifier,
+quantifier type, nature, duration type, directionality, urgency}, sorted by
+code. The text is the one with the quantifier's place where the event takes
+one; the text without quantifier is the list's "Description", which reads
+whole when no quantifier is given. A malformed line
 stops the run with its line number and writes nothing.
 """
 
@@ -22,7 +25,8 @@ QUANTIFIER_PLACE = "(%ls)"
 
 # Rows whose texts the program words in its own way: the quantifier inside
 # the optional part and the standard's full reference. Their numbers are
-# the list's own.
+# the list's own; those taking a quantifier keep the list's "Description"
+# as their text without quantifier.
 OWN_ROWS = {
     1: (1, "traffic problem", 13, 0, 0, 1, 2),
     2: (1, "queuing traffic (with average speeds %ls). Danger of stationary traffic", 4, 0, 0, 1, 2),
@@ -70,8 +74,10 @@ def map_row(fields):
         text = description
         quantifier = NO_QUANTIFIER
     if code in OWN_ROWS:
-        return (code,) + OWN_ROWS[code]
-    return (code, update_class, text, quantifier, nature, duration_type, directionality, urgency)
+        own = OWN_ROWS[code]
+        plain = description if own[2] != NO_QUANTIFIER else own[1]
+        return (code, own[0], own[1], plain) + own[2:]
+    return (code, update_class, text, description, quantifier, nature, duration_type, directionality, urgency)
 
 
 def read_rows(path):
@@ -108,12 +114,13 @@ def write_table(rows, path):
         "// from the OpenStreetMap wiki's TMC event code list under the Creative Commons",
         "// Attribution-ShareAlike 2.0 licence (CC BY-SA 2.0); see",
         "// third_party/alert-c/LICENSE.",
-        "// {code, update class, text, quantifier type, nature, duration type,",
-        "//  directionality, urgency}, sorted by code.",
+        "// {code, update class, text, text without quantifier, quantifier type,",
+        "//  nature, duration type, directionality, urgency}, sorted by code.",
     ]
-    for code, update_class, text, quantifier, nature, duration_type, directionality, urgency in rows:
-        out.append("{%d, %d, u%s, %d, %d, %d, %d, %d}," % (
-            code, update_class, c_string(text), quantifier, nature, duration_type, directionality, urgency))
+    for code, update_class, text, plain, quantifier, nature, duration_type, directionality, urgency in rows:
+        out.append("{%d, %d, u%s, u%s, %d, %d, %d, %d, %d}," % (
+            code, update_class, c_string(text), c_string(plain), quantifier, nature, duration_type, directionality,
+            urgency))
     with open(path, "w", encoding="utf-8", newline="\n") as target:
         target.write("\n".join(out) + "\n")
 

@@ -11,6 +11,7 @@
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "platform/clock.h"
+#include "platform/signal_stack.h"
 
 namespace synchronization {
 namespace {
@@ -89,6 +90,8 @@ Thread::~Thread() {
 
 void* Thread::threadStartRoutine(void* argument) {
   Thread* thread = static_cast<Thread*>(argument);
+  // Room for the crash guard's handler when the thread overflows its stack.
+  platform::SignalStack signalStack;
   thread->threadId_.store(gettid());
   thread->threadId_.notify_all();
   // An exception leaving a thread would end the process: log it and let the

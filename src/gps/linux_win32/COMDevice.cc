@@ -73,6 +73,11 @@ uint32_t COMDevice::read(void* bytes, uint32_t length, uint32_t) {
   return count > 0 ? static_cast<uint32_t>(count) : 0;
 }
 
+long COMDevice::readNow(void* bytes, uint32_t length) {
+  MutexHold hold(stateLock_);
+  return port_.readNow(bytes, length);
+}
+
 uint32_t COMDevice::write(const void* bytes, uint32_t length, uint32_t) {
   MutexHold hold(stateLock_);
   int count = port_.write(bytes, length);

@@ -64,6 +64,10 @@ class COMDevice : public ACOMDevice {
   // The port's Win32 timeouts as set by open.
   platform::SerialTimeouts timeouts();
 
+ protected:
+  // What the port holds now: a pass's later fills never wait for bytes.
+  long readNow(void* bytes, uint32_t length) override;
+
  private:
   bool currentLine(platform::SerialLine& line);
 

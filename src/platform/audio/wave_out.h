@@ -20,7 +20,7 @@
 
 namespace platform {
 
-// The format of a wave stream, as the canonical WAV header gives it.
+// The format of a wave stream, as the "fmt " chunk of a WAV file gives it.
 struct WaveFormat {
   uint16_t formatTag = 0;  // 1: PCM, the only tag devices accept
   uint16_t channels = 0;

@@ -8,6 +8,7 @@
 #include "platform/gui/fonts.h"
 #include "platform/gui/dialog_class.h"
 #include "platform/input.h"
+#include "platform/text_codec.h"
 
 namespace platform {
 namespace {
@@ -212,14 +213,19 @@ intptr_t editProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
   intptr_t answer = commonMessage(window, message, wParam, lParam, handled);
   if (handled) return answer;
   ControlState& s = state(window);
-  int length = static_cast<int>(windowText(window).size());
+  // Selections count UTF-16 units; the keys step over whole characters, a
+  // surrogate pair being one.
+  std::u16string content = windowText(window);
+  int length = static_cast<int>(content.size());
+  auto before = [&](int at) { return static_cast<int>(previousCharacterStart(content, static_cast<size_t>(at))); };
+  auto after = [&](int at) { return static_cast<int>(nextCharacterEnd(content, static_cast<size_t>(at))); };
   switch (message) {
     case kWmLButtonDown:
       setFocus(window);
       return 0;
     case kWmChar:
       if (wParam == u'\b') {
-        if (s.selStart == s.selEnd && s.selEnd > 0) s.selStart = s.selEnd - 1;
+        if (s.selStart == s.selEnd && s.selEnd > 0) s.selStart = before(s.selEnd);
         if (s.selStart != s.selEnd) replaceSelection(window, u"");
       } else if (wParam >= 0x20) {
         char16_t unit = static_cast<char16_t>(wParam);
@@ -228,12 +234,12 @@ intptr_t editProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
       return 0;
     case kWmKeyDown:
       switch (wParam) {
-        case kVkLeft: moveCaret(window, std::min(s.selStart, s.selEnd) - (s.selStart == s.selEnd ? 1 : 0)); break;
-        case kVkRight: moveCaret(window, std::max(s.selStart, s.selEnd) + (s.selStart == s.selEnd ? 1 : 0)); break;
+        case kVkLeft: moveCaret(window, s.selStart == s.selEnd ? before(s.selEnd) : std::min(s.selStart, s.selEnd)); break;
+        case kVkRight: moveCaret(window, s.selStart == s.selEnd ? after(s.selEnd) : std::max(s.selStart, s.selEnd)); break;
         case kVkHome: moveCaret(window, 0); break;
         case kVkEnd: moveCaret(window, length); break;
         case kVkDelete:
-          if (s.selStart == s.selEnd && s.selEnd < length) s.selEnd = s.selStart + 1;
+          if (s.selStart == s.selEnd && s.selEnd < length) s.selEnd = after(s.selStart);
           if (s.selStart != s.selEnd) replaceSelection(window, u"");
           break;
         default: break;
@@ -279,12 +285,16 @@ intptr_t editProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
       dc->fillRect(rect, brush != nullptr ? brush : &white);
       dc->selectFont(s.font);
       std::u16string text = windowText(window);
-      if ((windowStyle(window) & kEsPassword) != 0) text.assign(text.size(), u'*');
+      size_t caret = std::min(static_cast<size_t>(s.selEnd), text.size());
+      if ((windowStyle(window) & kEsPassword) != 0) {
+        caret = characterCount(std::u16string_view(text).substr(0, caret));
+        text.assign(characterCount(text), u'*');
+      }
       Size extent = dc->getTextExtent(text);
       int top = (rect.height() - extent.cy) / 2;
       dc->textOut(2, top, text);
       if (getFocus() == window) {
-        int caretX = 2 + dc->getTextExtent(std::u16string_view(text).substr(0, s.selEnd)).cx;
+        int caretX = 2 + dc->getTextExtent(std::u16string_view(text).substr(0, caret)).cx;
         auto pen = createPen(dc->textColor());
         const Pen* old = dc->selectPen(pen.get());
         dc->moveTo(caretX, top);

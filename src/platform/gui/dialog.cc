@@ -17,6 +17,11 @@ struct DialogState {
   bool ended = false;
   intptr_t result = 0;
   intptr_t messageResult = 0;
+  WindowHandle firstTabStop = kNoWindow;
+  // The control that had the focus when the dialog last lost activation,
+  // given it back when the dialog is active again.
+  WindowHandle lostFocus = kNoWindow;
+  bool awaitsFocus = false;
 };
 
 // Dialogs live on the GUI thread.
@@ -26,6 +31,31 @@ int g_modalDepth = 0;
 DialogState* dialogState(WindowHandle dialog) {
   auto found = g_dialogs.find(static_cast<uint64_t>(dialog));
   return found == g_dialogs.end() ? nullptr : &found->second;
+}
+
+// Notes which of the dialog's controls has the focus, before the dialog
+// loses activation or its owner role takes the focus away.
+void rememberFocus(WindowHandle dialog) {
+  DialogState* s = dialogState(dialog);
+  if (s == nullptr) return;
+  WindowHandle focus = getFocus();
+  if (focus != kNoWindow && isChild(dialog, focus)) s->lostFocus = focus;
+  s->awaitsFocus = true;
+}
+
+bool canTakeFocus(WindowHandle dialog, WindowHandle control) {
+  return control != kNoWindow && isWindow(control) && isChild(dialog, control) && isWindowVisible(control) &&
+         isWindowEnabled(control);
+}
+
+// Gives the focus back to the control that had it, if it still can take
+// it, else to the first tab stop.
+void restoreFocus(WindowHandle dialog) {
+  DialogState* s = dialogState(dialog);
+  if (s == nullptr || !s->awaitsFocus) return;
+  s->awaitsFocus = false;
+  WindowHandle control = canTakeFocus(dialog, s->lostFocus) ? s->lostFocus : s->firstTabStop;
+  if (canTakeFocus(dialog, control)) setFocus(control);
 }
 
 bool answersDirectly(uint32_t message) {
@@ -39,7 +69,9 @@ intptr_t dialogWindowProcedure(WindowHandle window, uint32_t message, uintptr_t 
     return defaultWindowProcedure(window, message, wParam, lParam);
   }
   s->messageResult = 0;
+  if (message == kWmActivate && wParam == kWaInactive) rememberFocus(window);
   intptr_t answer = s->procedure(window, message, wParam, lParam);
+  if (message == kWmActivate && wParam != kWaInactive) restoreFocus(window);
   if (message == kWmDestroy) {
     g_dialogs.erase(static_cast<uint64_t>(window));
     // A modal loop waiting for input learns that its dialog is gone.
@@ -94,6 +126,7 @@ WindowHandle build(const DialogTemplates& templates, int id, WindowHandle owner,
     }
     if (firstTabStop == kNoWindow && (c.style & kWsTabStop) != 0) firstTabStop = control;
   }
+  g_dialogs[static_cast<uint64_t>(window)].firstTabStop = firstTabStop;
   if (sendMessage(window, kWmInitDialog, static_cast<uintptr_t>(firstTabStop), parameter) != 0 &&
       firstTabStop != kNoWindow) {
     setFocus(firstTabStop);
@@ -115,6 +148,8 @@ intptr_t dialogBox(const DialogTemplates& templates, int id, WindowHandle owner,
   if (window == kNoWindow) return -1;
   owner = getOwner(window);
   bool ownerWasEnabled = owner != kNoWindow && isWindowEnabled(owner);
+  // Disabling the owner takes the focus from its controls.
+  rememberFocus(owner);
   if (ownerWasEnabled) enableWindow(owner, false);
   DialogState* s = dialogState(window);
   if (s != nullptr && !s->ended) showWindow(window, kSwShow);

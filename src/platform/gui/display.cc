@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/gui/display_backend.h"
 #include "platform/gui/file_chooser.h"
 #include "platform/gui/fonts.h"
+#include "platform/gui/message_dialog.h"
 #include "platform/gui/test_driver.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -23,6 +26,7 @@ int g_signalPipe[2] = {-1, -1};
 namespace {
 
 DisplayBackend* g_backend = nullptr;
+std::thread::id g_guiThread;
 
 void onSignal(int) {
   char c = 1;
@@ -38,14 +42,6 @@ void drain(int fd) {
 
 bool makePipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0; }
 
-int defaultAnswer(unsigned style) {
-  switch (style & 0xF) {
-    case kMbYesNo: return kIdNo;
-    case kMbOkCancel: return kIdCancel;
-    default: return kIdOk;
-  }
-}
-
 bool wantSdl() {
   const char* video = std::getenv("AMBREL_VIDEO");
   if (video != nullptr && *video != '\0') return std::strcmp(video, "sdl") == 0;
@@ -58,15 +54,17 @@ bool wantSdl() {
 
 bool DisplayBackend::idle() { return driver_ != nullptr && driver_->step(); }
 
-void DisplayBackend::wait(uint32_t timeoutMilliseconds) {
+uint32_t DisplayBackend::limitWait(uint32_t timeoutMilliseconds) const {
   if (driver_ != nullptr) timeoutMilliseconds = std::min(timeoutMilliseconds, driver_->timeoutHint());
-  PollBackend::wait(timeoutMilliseconds);
+  return std::min(timeoutMilliseconds, millisecondsToRaiseDeadline());
 }
+
+void DisplayBackend::wait(uint32_t timeoutMilliseconds) { PollBackend::wait(limitWait(timeoutMilliseconds)); }
 
 std::vector<int> DisplayBackend::descriptors() {
   std::vector<int> fds;
   if (g_signalPipe[0] >= 0) fds.push_back(g_signalPipe[0]);
-  if (raiseListener() >= 0) fds.push_back(raiseListener());
+  for (int fd : raiseDescriptors()) fds.push_back(fd);
   if (driver_ != nullptr) {
     for (int fd : driver_->descriptors()) fds.push_back(fd);
   }
@@ -77,8 +75,11 @@ void DisplayBackend::readable(int fd) {
   if (fd == g_signalPipe[0]) {
     drain(fd);
     postMessage(mainWindow(), kWmClose, 0, 0);
-  } else if (fd == raiseListener()) {
-    serveRaiseRequests();
+    return;
+  }
+  std::vector<int> raise = raiseDescriptors();
+  if (std::find(raise.begin(), raise.end(), fd) != raise.end()) {
+    serveRaiseDescriptor(fd);
   } else if (driver_ != nullptr) {
     driver_->readable(fd);
   }
@@ -89,7 +90,7 @@ int DisplayBackend::messageBox(const std::u16string& caption, const std::u16stri
   std::string line = "[" + utf16ToUtf8(caption) + "] " + utf16ToUtf8(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  return defaultAnswer(style);
+  return defaultBoxAnswer(style);
 }
 
 bool startDisplay() {
@@ -107,16 +108,27 @@ bool startDisplay() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A hang-up closes the program as a termination does, unless the
+    // program was started to ignore it (nohup).
+    struct sigaction hangUp {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN) {
+      sigaction(SIGHUP, &action, nullptr);
+    }
   }
   guiDefaultFont();
   g_backend = backend.release();  // lives as long as the process
+  g_guiThread = std::this_thread::get_id();
   setMessageBackend(g_backend);
   setMessageBoxHandler([](std::u16string_view caption, std::u16string_view text, unsigned style) {
-    int answer;
-    std::optional<int> given;
-    if (TestDriver* driver = g_backend->driver()) given = driver->takeBoxAnswer();
-    answer = given ? *given
-                   : g_backend->messageBox(std::u16string(caption), std::u16string(text), style);
+    TestDriver* driver = g_backend->driver();
+    std::optional<int> given = driver != nullptr ? driver->takeBoxAnswer() : std::nullopt;
+    // The box is a dialog of the GUI thread's; elsewhere, and headless
+    // unless the driver asked for it, it is a line on standard error.
+    bool ownDialog = std::this_thread::get_id() == g_guiThread &&
+                     (!g_backend->headless() || (driver != nullptr && driver->takeShowNext("box")));
+    int answer = given      ? *given
+                 : ownDialog ? showMessageDialog(caption, text, style)
+                             : g_backend->messageBox(std::u16string(caption), std::u16string(text), style);
     if (TestDriver* driver = g_backend->driver()) {
       driver->noteBox(utf16ToUtf8(caption), utf16ToUtf8(text), answer);
     }
@@ -129,6 +141,7 @@ std::optional<std::string> getOpenFileName(WindowHandle owner, const std::string
                                            const std::string& filter) {
   if (g_backend != nullptr && g_backend->driver() != nullptr) {
     if (auto given = g_backend->driver()->takeOpenAnswer()) return *given;
+    if (g_backend->driver()->takeShowNext("chooser")) return chooseFile(owner, folder, filter);
   }
   if (g_backend == nullptr || g_backend->headless()) return std::nullopt;
   return chooseFile(owner, folder, filter);

@@ -11,7 +11,9 @@
 // modal loops too; each command runs once the loop is idle. Commands:
 // down|move|up|tap|dbl X Y, key VK|NAME, keydown VK, keyup VK, char TEXT,
 // wait MS, idle, snap FILE.png, dump FILE.json, answer-open PATH|cancel,
-// answer-box yes|no|ok|cancel, quit (kWmClose to the main window). Lines
+// answer-box yes|no|ok|cancel, show-next chooser|box (the next file chooser
+// or message box is the platform's own dialog, headless too, answered by
+// taps and keys), quit (kWmClose to the main window). Lines
 // are at most 4096 bytes; the socket is private (0600) and serves only
 // peers of the same user.
 //
@@ -40,14 +42,16 @@
 namespace platform {
 
 // Starts the back end for the calling thread (which becomes the GUI
-// thread), the driver and the clock, and makes SIGTERM and SIGINT post
-// kWmClose to the main window. Call once before creating windows. False,
-// with the reason on standard error, when the back end cannot start.
+// thread), the driver and the clock, and makes SIGTERM, SIGINT and SIGHUP
+// (unless started ignored) post kWmClose to the main window. Call once
+// before creating windows. False, with the reason on standard error, when
+// the back end cannot start or SDL reaches only a driver that shows nothing.
 bool startDisplay();
 
 // Lets a user choose a file of `folder` whose name ends in `filter` (empty:
-// any): the path chosen, or nullopt when cancelled. Headless the answer is
-// the driver's answer-open, else cancelled.
+// any) in the platform's own chooser (file_chooser.h): the path chosen, or
+// nullopt when cancelled. Headless the answer is the driver's answer-open,
+// the chooser after show-next chooser, else cancelled.
 std::optional<std::string> getOpenFileName(WindowHandle owner, const std::string& folder,
                                            const std::string& filter);
 

@@ -1,6 +1,7 @@
 // The message backend the display back ends share (internal to the GUI
 // layer): it waits on a wake-up pipe, the signal pipe, the raise socket and
-// the driver's sockets, and runs the driver when the loop is idle.
+// its clients, and the driver's sockets, and runs the driver when the loop
+// is idle.
 #ifndef AMBREL_PLATFORM_GUI_DISPLAY_BACKEND_H_
 #define AMBREL_PLATFORM_GUI_DISPLAY_BACKEND_H_
 
@@ -26,10 +27,14 @@ class DisplayBackend : public PollBackend {
   // Back-end specifics: SDL shows frames and reads its events.
   virtual bool open() { return true; }
   virtual bool headless() const { return true; }
-  virtual int messageBox(const std::u16string& caption, const std::u16string& text,
-                         unsigned style);
+  // A box as a line "[caption] text" on standard error, answered with the
+  // style's default: headless, and off the GUI thread.
+  int messageBox(const std::u16string& caption, const std::u16string& text, unsigned style);
 
  protected:
+  // The wait's time-out cut to when the driver wants to run and when a
+  // silent raise client is due to be dropped.
+  uint32_t limitWait(uint32_t timeoutMilliseconds) const;
   std::vector<int> descriptors() override;
   void readable(int fd) override;
 

@@ -81,6 +81,9 @@ std::unique_ptr<LanguageLibrary> LanguageLibrary::open(const std::string& path, 
     return nullptr;
   }
   std::string_view rest(*bytes);
+  // Editors may start UTF-8 files with a byte-order mark; it is no text.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) rest.remove_prefix(kByteOrderMark.size());
   auto nextLine = [&rest]() {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);

@@ -2,12 +2,17 @@
 // frame 1:1 through its window surface.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "platform/dc.h"
 #include "platform/gui/display_backend.h"
+#include "platform/gui/sdl_x11.h"
 #include "platform/gui/skin_library.h"
 #include "platform/user_folders.h"
 #include "platform/input.h"
@@ -16,13 +21,30 @@
 namespace platform {
 namespace {
 
-Uint32 g_wakeEvent = 0;
 SDL_Window* g_window = nullptr;
 
 uint32_t virtualKeyOf(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint32_t>(key - SDLK_a + 'A');
   if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint32_t>(key);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return kVkF1 + static_cast<uint32_t>(key - SDLK_F1);
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return kVkNumpad0 + 1 + static_cast<uint32_t>(key - SDLK_KP_1);
   switch (key) {
+    case SDLK_KP_0: return kVkNumpad0;
+    case SDLK_KP_MULTIPLY: return kVkMultiply;
+    case SDLK_KP_PLUS: return kVkAdd;
+    case SDLK_KP_MINUS: return kVkSubtract;
+    case SDLK_KP_PERIOD: return kVkDecimal;
+    case SDLK_KP_DIVIDE: return kVkDivide;
+    case SDLK_PAGEUP: return kVkPrior;
+    case SDLK_PAGEDOWN: return kVkNext;
+    case SDLK_INSERT: return kVkInsert;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return kVkShift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return kVkControl;
+    case SDLK_LALT: case SDLK_RALT: return kVkMenu;
+    case SDLK_EQUALS: return kVkOemPlus;
+    case SDLK_COMMA: return kVkOemComma;
+    case SDLK_MINUS: return kVkOemMinus;
+    case SDLK_PERIOD: return kVkOemPeriod;
     case SDLK_RETURN: case SDLK_KP_ENTER: return kVkReturn;
     case SDLK_BACKSPACE: return kVkBack;
     case SDLK_TAB: return kVkTab;
@@ -54,18 +76,59 @@ void setProgramIcon(SDL_Window* window) {
   SDL_FreeSurface(surface);
 }
 
+// Drivers SDL falls back to that show nothing to anyone.
+bool showsNothing(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+// Tells the user why no window opens, and how to run without one.
+void reportNoDisplay(const std::string& reason) {
+  const char* display = std::getenv("DISPLAY");
+  std::fprintf(stderr,
+               "Cannot open a window on the display DISPLAY=\"%s\": %s. "
+               "Start the program with AMBREL_VIDEO=headless to run without one.\n",
+               display != nullptr ? display : "", reason.c_str());
+  std::fflush(stderr);
+}
+
 void minimizeDisplay() {
   if (g_window != nullptr) SDL_MinimizeWindow(g_window);
 }
+
+// Brings the window back from the task bar or icon. Each call acts only
+// while SDL's own flags say so (minimised or maximised; hidden), and window
+// managers do not always report a minimise or a restore, so all are asked
+// every time.
+void restoreDisplay() {
+  if (g_window == nullptr) return;
+  SDL_RestoreWindow(g_window);
+  SDL_ShowWindow(g_window);
+  SDL_RaiseWindow(g_window);
+}
+
+void showCursor(Cursor cursor) {
+  static SDL_Cursor* const arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  static SDL_Cursor* const wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  SDL_Cursor* shown = cursor == Cursor::kWait ? wait : arrow;
+  if (shown != nullptr) SDL_SetCursor(shown);
+}
+
+void ringBell() { ringX11Bell(g_window); }
 
 class SdlBackend : public DisplayBackend {
  public:
   bool open() override {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+      reportNoDisplay(std::string("SDL: ") + SDL_GetError());
       return false;
     }
-    g_wakeEvent = SDL_RegisterEvents(1);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (showsNothing(driver)) {
+      reportNoDisplay(std::string("SDL reaches only its video driver \"") + (driver ? driver : "none") +
+                      "\", which shows nothing");
+      SDL_Quit();
+      return false;
+    }
     // The click that focuses the window is input like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     g_window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -77,55 +140,43 @@ class SdlBackend : public DisplayBackend {
     setProgramIcon(g_window);
     SDL_StartTextInput();
     setMinimizeHandler(minimizeDisplay);
+    setRestoreHandler(restoreDisplay);
+    setCursorHandler(showCursor);
+    setBeepHandler(ringBell);
+    displayFd_ = x11ConnectionDescriptor(g_window);
     return true;
   }
   bool headless() const override { return false; }
 
-  void wake() override {
-    PollBackend::wake();
-    SDL_Event e{};
-    e.type = g_wakeEvent;
-    SDL_PushEvent(&e);
-  }
-
+  // Sleeps until input, a descriptor of ours, a wake-up or the time-out
+  // (the next timer's or the driver's). SDL's queue is emptied first, and
+  // only then the X connection is watched: Xlib may hold events it has
+  // already read, which no descriptor would announce.
   void wait(uint32_t timeoutMilliseconds) override {
-    uint32_t start = SDL_GetTicks();
+    timeoutMilliseconds = limitWait(timeoutMilliseconds);
+    const uint32_t start = SDL_GetTicks();
     for (;;) {
+      // Presenting may itself have Xlib read events, so SDL is asked after.
       present();
       SDL_Event e;
-      // Short slices so the descriptors are served too.
-      if (SDL_WaitEventTimeout(&e, 10) != 0) {
-        bool woke = handle(e);
-        while (SDL_PollEvent(&e) != 0) woke = handle(e) || woke;
-        if (woke) return;
+      bool woke = false;
+      while (SDL_PollEvent(&e) != 0) woke = handle(e) || woke;
+      if (woke) return;
+      if (exposed_) {
+        exposed_ = false;
+        continue;
       }
-      if (pollDescriptors(0)) return;
-      if (timeoutMilliseconds != kWaitForever && SDL_GetTicks() - start >= timeoutMilliseconds) return;
-      if (!queueIdle()) return;
+      int slice = -1;
+      if (timeoutMilliseconds != kWaitForever) {
+        uint32_t spent = SDL_GetTicks() - start;
+        if (spent >= timeoutMilliseconds) return;
+        slice = static_cast<int>(std::min<uint32_t>(timeoutMilliseconds - spent, 1u << 30));
+      }
+      // Without the connection's descriptor (not X11), SDL is asked again
+      // every few milliseconds.
+      if (displayFd_ < 0 && (slice < 0 || slice > kSliceWithoutDescriptor)) slice = kSliceWithoutDescriptor;
+      if (pollDescriptors(slice)) return;
     }
-  }
-
-  int messageBox(const std::u16string& caption, const std::u16string& text,
-                 unsigned style) override {
-    std::string title = utf16ToUtf8(caption), message = utf16ToUtf8(text);
-    SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, "Yes"},
-                                        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 7, "No"}};
-    SDL_MessageBoxButtonData okCancel[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-                                           {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
-    SDL_MessageBoxData data{};
-    data.window = g_window;
-    data.title = title.c_str();
-    data.message = message.c_str();
-    switch (style & 0xF) {
-      case 0x4: data.numbuttons = 2; data.buttons = yesNo; break;
-      case 0x1: data.numbuttons = 2; data.buttons = okCancel; break;
-      default: data.numbuttons = 1; data.buttons = okCancel; break;
-    }
-    int answer = 0;
-    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) {
-      return DisplayBackend::messageBox(caption, text, style);
-    }
-    return answer;
   }
 
  private:
@@ -192,7 +243,10 @@ class SdlBackend : public DisplayBackend {
           if (target != kNoWindow) sendMessage(target, kWmActivate, kWaActive, 0);
           return true;
         }
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) shown_ = 0;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          shown_ = 0;
+          exposed_ = true;
+        }
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           postMessage(mainWindow(), kWmClose, 0, 0);
           return true;
@@ -202,12 +256,27 @@ class SdlBackend : public DisplayBackend {
         postMessage(mainWindow(), kWmClose, 0, 0);
         return true;
       default:
-        return e.type == g_wakeEvent;
+        return false;
     }
   }
 
+  std::vector<int> descriptors() override {
+    std::vector<int> fds = DisplayBackend::descriptors();
+    if (displayFd_ >= 0) fds.push_back(displayFd_);
+    return fds;
+  }
+
+  void readable(int fd) override {
+    // The X connection's events are read by SDL on the next round.
+    if (fd != displayFd_) DisplayBackend::readable(fd);
+  }
+
+  static constexpr int kSliceWithoutDescriptor = 10;
+
   std::string title_ = "\x01";
   uint64_t shown_ = 0;
+  int displayFd_ = -1;
+  bool exposed_ = false;  // the frame must be shown again before sleeping
 };
 
 }  // namespace

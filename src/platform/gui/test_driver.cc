@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/dc.h"
@@ -148,7 +149,7 @@ std::string handleText(WindowHandle w) { return std::to_string(static_cast<uint6
 void dumpWindow(std::ostringstream& out, WindowHandle w, WindowHandle focus) {
   Rect r = windowRect(w);
   std::string text = utf16ToUtf8(windowText(w));
-  if (isPasswordEdit(w)) text.assign(windowText(w).size(), '*');
+  if (isPasswordEdit(w)) text.assign(characterCount(windowText(w)), '*');
   out << "{\"handle\":" << handleText(w) << ",\"class\":" << jsonString(utf16ToUtf8(windowClassName(w)))
       << ",\"id\":" << dialogControlId(w) << ",\"text\":" << jsonString(text) << ",\"rect\":["
       << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << "],\"visible\":"
@@ -402,6 +403,16 @@ std::string TestDriver::run(const std::string& line) {
     }
     return "";
   }
+  if (command == "show-next") {
+    if (w.size() == 2 && w[1] == "chooser") {
+      showNextChooser_ = true;
+    } else if (w.size() == 2 && w[1] == "box") {
+      showNextBox_ = true;
+    } else {
+      return "expected show-next chooser|box";
+    }
+    return "";
+  }
   if (command == "answer-box") {
     static const std::map<std::string_view, int> kAnswers = {
         {"ok", 1}, {"cancel", 2}, {"yes", 6}, {"no", 7}};
@@ -478,6 +489,11 @@ std::optional<std::optional<std::string>> TestDriver::takeOpenAnswer() {
   std::optional<std::string> a = std::move(openAnswers_.front());
   openAnswers_.pop_front();
   return a;
+}
+
+bool TestDriver::takeShowNext(std::string_view kind) {
+  bool& flag = kind == "box" ? showNextBox_ : showNextChooser_;
+  return std::exchange(flag, false);
 }
 
 void TestDriver::noteBox(const std::string& caption, const std::string& text, int answer) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -31,6 +32,9 @@ class TestDriver {
   // Answers queued by answer-box and answer-open.
   std::optional<int> takeBoxAnswer();
   std::optional<std::optional<std::string>> takeOpenAnswer();
+  // True once after show-next `kind` ("chooser" or "box"): the next one is
+  // the platform's own dialog, even headless.
+  bool takeShowNext(std::string_view kind);
   void noteBox(const std::string& caption, const std::string& text, int answer);
 
  private:
@@ -52,6 +56,8 @@ class TestDriver {
   uint32_t waitUntil_ = 0;
   std::deque<int> boxAnswers_;
   std::deque<std::optional<std::string>> openAnswers_;
+  bool showNextChooser_ = false;
+  bool showNextBox_ = false;
   std::vector<std::string> boxes_;  // JSON objects
 };
 

@@ -3,8 +3,8 @@
 //
 // AMBREL_TEST_FAIL=graphics makes building the application throw the
 // foundation exception "cannot load the graphics library", =other throw an
-// int, =crash fault in the message loop. AMBREL_TEST_THREAD_KBD=1 starts the
-// hardware-key thread.
+// int, =crash fault in the message loop, =overflow overflow the stack there.
+// AMBREL_TEST_THREAD_KBD=1 starts the hardware-key thread.
 #include <signal.h>
 
 #include <cstdlib>
@@ -32,6 +32,18 @@ synchronization::ApplicationMutex g_applicationMutex("Ambrel");
 std::string_view environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
+}
+
+// Never set: it only keeps the compiler from proving the recursion endless.
+volatile bool g_stopRecursion = false;
+
+// Recurses until the stack runs out. The frame is used after the call, so
+// the call cannot become a jump and the recursion a loop.
+int recurseForever(int depth) {
+  if (g_stopRecursion) return depth;
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  return recurseForever(depth + 1) + frame[0];
 }
 
 intptr_t mainProcedure(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -67,6 +79,7 @@ class StandInApplication : public korvane::AEntryApplication {
 
   int run() override {
     if (environment("AMBREL_TEST_FAIL") == "crash") raise(SIGSEGV);
+    if (environment("AMBREL_TEST_FAIL") == "overflow") return recurseForever(0);
     platform::Message message;
     while (platform::getMessage(message)) {
       platform::translateMessage(message);

@@ -72,6 +72,20 @@ class InputTest(unittest.TestCase):
         self.assertEqual(find(dump["windows"], 1007)["handle"], dump["focus"])
         self.assertEqual([k["id"] for k in dump["hotKeys"]], [333])
 
+    def test_a_dialog_gets_its_focus_back_when_a_nested_one_ends(self):
+        _, _, _ = self.session.run(["char d", "dump open.json"])
+        opened = self.session.dump("open.json")["windows"]
+        nested = "tap %d %d" % centre(find(opened, 1008))
+        log, status, _ = self.session.run(["char d", nested, "dump nested.json"])
+        close = "tap %d %d" % centre(find(self.session.dump("nested.json")["windows"], 2001))
+        log, status, err = self.session.run(["char d", nested, close, "dump back.json", "key 13", close])
+        self.assertEqual(status, 0, err)
+        back = self.session.dump("back.json")
+        self.assertEqual(back["focus"], find(back["windows"], 1008)["handle"])
+        after = log[log.index("DIALOG 2 2001") + 1:]
+        self.assertEqual(after[:2], ["HOTKEY 333", "COMMAND 1008 0"])
+        self.assertEqual(log.count("DIALOG 2 2001"), 2)
+
     def test_driver_errors_are_reported_and_skipped(self):
         log, status, err = self.session.run(["tap 1", "key NOSUCHKEY", "frobnicate", "tap 5 6"])
         self.assertEqual(status, 0)

@@ -2,6 +2,8 @@
 message boxes and the file chooser answered by the driver; the driver's
 socket."""
 import os
+import shutil
+import socket
 import stat
 import subprocess
 import time
@@ -37,6 +39,50 @@ class InstancesTest(unittest.TestCase):
         finally:
             log, status = driver.finish()
         self.assertEqual((log[-1], status), ("DESTROY main", 0))
+
+    def test_silent_raise_clients_never_hold_the_window_up(self):
+        driver = SocketDriver(self.session)
+        silent = []
+        try:
+            self.assertEqual(driver.send("idle"), "ok")
+            for _ in range(5):
+                client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                client.connect(os.path.join(self.session.path("runtime"), "plat_demo.sock"))
+                silent.append(client)
+            started = time.monotonic()
+            self.assertEqual(driver.send("idle"), "ok")
+            self.assertLess(time.monotonic() - started, 0.5)
+            second = subprocess.run([DEMO], env=self.session.env(), capture_output=True, text=True, timeout=10)
+            self.assertEqual(second.stdout.strip(), "raised=1")
+            # Dropped after their second of silence: the connection ends.
+            silent[0].settimeout(5)
+            self.assertIn(silent[0].recv(16), (b"err\n", b""))
+        finally:
+            for client in silent:
+                client.close()
+            log, status = driver.finish()
+        self.assertEqual(status, 0)
+
+    def test_without_a_runtime_folder_a_private_one_in_tmp(self):
+        tmp = self.session.path("tmp")
+        os.makedirs(tmp)
+        private = os.path.join(tmp, "ambrel-%d" % os.getuid())
+        driver = SocketDriver(self.session, XDG_RUNTIME_DIR="", TMPDIR=tmp)
+        try:
+            self.assertEqual(driver.send("idle"), "ok")
+            self.assertTrue(os.path.exists(os.path.join(private, "plat_demo.lock")))
+            self.assertEqual(stat.S_IMODE(os.lstat(private).st_mode), 0o700)
+        finally:
+            _, status = driver.finish()
+        self.assertEqual(status, 0)
+        # A link planted in its place is not followed.
+        shutil.rmtree(private)
+        os.makedirs(os.path.join(tmp, "x"))
+        os.symlink(os.path.join(tmp, "x"), private)
+        log, status, err = self.session.run([], XDG_RUNTIME_DIR="", TMPDIR=tmp)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(len([line for line in err.splitlines() if line.startswith("WRN ")]), 1, err)
+        self.assertEqual(os.listdir(os.path.join(tmp, "x")), [])
 
     def test_nobody_to_raise_answers_at_once(self):
         # A lock held without a serving loop: the raise fails and says so.

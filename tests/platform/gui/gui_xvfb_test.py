@@ -1,5 +1,6 @@
 """plat_demo in a real window under Xvfb, driven by xdotool: the same input
-as the driver's, the frame shown 1:1, SIGTERM closing it cleanly."""
+as the driver's (the keys of the key bindings too), the frame shown 1:1,
+SIGTERM closing it cleanly."""
 import os
 import shutil
 import subprocess
@@ -38,6 +39,8 @@ run("xdotool", "mousemove", "100", "50", "click", "1")
 print("CLICK", wait_for("LBUTTONUP 100 50"))
 run("xdotool", "key", "Return")
 print("RETURN", wait_for("CHAR 13"))
+run("xdotool", "key", "F1", "F12", "Prior", "Next", "KP_Add", "KP_Subtract", "minus", "equal")
+print("KEYS", wait_for("KEYDOWN 187"))
 run("xdotool", "type", "d")
 print("DIALOG", wait_for("CHAR 100"))
 time.sleep(0.5)
@@ -78,6 +81,9 @@ class XvfbTest(unittest.TestCase):
             self.assertIn("LBUTTONDOWN 100 50", log)
             self.assertEqual(report.get("RETURN"), "True")
             self.assertIn("KEYDOWN 13", log)
+            self.assertEqual(report.get("KEYS"), "True")
+            self.assertEqual([line for line in log if line.startswith("KEYDOWN ")][1:9],
+                             ["KEYDOWN %d" % vk for vk in (112, 123, 33, 34, 107, 109, 189, 187)])
             self.assertEqual(report.get("DIALOG"), "True")
             centre = subprocess.run(["convert", os.path.join(folder, "screen.png"), "-alpha", "off",
                                      "-format", "%[pixel:p{270,140}]", "info:"],

@@ -142,6 +142,17 @@ TEST(LanguageLibraryTest, ReadsTextsWithEscapesAndAnswersLikeLoadString) {
   EXPECT_FALSE(library->resource("QMM", 194));
 }
 
+TEST(LanguageLibraryTest, AByteOrderMarkIsNoText) {
+  TempDir dir;
+  writeFile(dir.file("bom.strings"), "\xEF\xBB\xBF#version 1.2.3\n118\tAmbrel\n");
+  std::string error;
+  std::unique_ptr<LanguageLibrary> library = LanguageLibrary::open(dir.file("bom"), error);
+  ASSERT_NE(library, nullptr) << error;
+  EXPECT_EQ(library->version(), "1.2.3");
+  ASSERT_NE(library->text(118), nullptr);
+  EXPECT_EQ(*library->text(118), u"Ambrel");
+}
+
 TEST(LanguageLibraryTest, SkipsMalformedLinesAndRefusesFilesWithoutVersion) {
   TempDir dir;
   writeFile(dir.file("bad.strings"), "#version 1.0.0\n"

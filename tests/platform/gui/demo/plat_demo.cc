@@ -2,7 +2,7 @@
 // input to standard output, opens template dialogs modally and nested, and
 // runs timers.
 //
-//   plat_demo [--timers] [--no-dblclk] [--skin DIR]
+//   plat_demo [--timers] [--no-dblclk] [--skin DIR] [--open-folder DIR]
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +29,7 @@ constexpr uint32_t kOwnerDrawFill = 0x0000FF;
 constexpr int kHotKeyId = 333;
 
 DialogTemplates g_templates;
+std::string g_openFolder;  // where "o" chooses a recording
 uint32_t g_startTick = 0;
 
 void logLine(const std::string& line) {
@@ -126,7 +127,7 @@ intptr_t mainProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, 
         int answer = messageBox(u"plat_demo", u"Keep going?", kMbYesNo);
         logLine("BOX " + std::to_string(answer));
       } else if (wParam == 'o') {
-        std::optional<std::string> path = getOpenFileName(window, programFolder(), ".txt");
+        std::optional<std::string> path = getOpenFileName(window, g_openFolder, ".nmea");
         logLine("OPEN " + path.value_or("cancelled"));
       }
       return 0;
@@ -163,6 +164,7 @@ std::string logExtent(std::string_view arguments) {
 int main(int argc, char** argv) {
   bool timers = false, doubleClicks = true;
   std::string skin = programFolder();
+  g_openFolder = programFolder();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--timers") == 0) {
       timers = true;
@@ -170,8 +172,10 @@ int main(int argc, char** argv) {
       doubleClicks = false;
     } else if (std::strcmp(argv[i], "--skin") == 0 && i + 1 < argc) {
       skin = std::string(argv[++i]) + "/";
+    } else if (std::strcmp(argv[i], "--open-folder") == 0 && i + 1 < argc) {
+      g_openFolder = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: plat_demo [--timers] [--no-dblclk] [--skin DIR]\n");
+      std::fprintf(stderr, "usage: plat_demo [--timers] [--no-dblclk] [--skin DIR] [--open-folder DIR]\n");
       return 2;
     }
   }

@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""`route plan` on the sample: places of the city list or "LAT,LON" points
+snapped to the road, the route's length and time, and its manoeuvres.
+  - Vaduz to Malbun: two "point" lines, "route M m S s" with M the items'
+    metres and S their seconds rounded (--items), "at D m: TEXT" lines in
+    order of D, in the words of the manoeuvres, the last one
+    "at M m: destination"; type 1 takes no more seconds than type 0;
+  - Vaduz, Schaan, Malbun: a "waypoint 1" line;
+  - Atlantis is no place; 47.1,8.9 (38 km west of the extract) is not near
+    a road; way 1001 (78:1329:53, a service road joined to the rest by
+    tracks and footways only, at the middle of its end nodes from the
+    extract) has no route, from `route compute` too: each exit 1;
+  - bad arguments: exit 2."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+import atlas_routes_test
+import sample
+
+TEXT = re.compile(r"^(turn (sharp right|right|slight right|straight on|slight left|left|sharp left|back)|"
+                  r"keep (left|right)|ramp (left|right)|roundabout exit \d+|waypoint \d+|destination)$")
+WAY_1001 = "78:1329:53"
+
+
+def plan(*args):
+    done = subprocess.run([sample.TOOL, "route", "plan", "--atlas", sample.ATLAS, "--style", sample.STYLE] +
+                          list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return done.returncode, done.stdout.decode()
+
+
+def check_route(name, out, failures, waypoints=0):
+    """The route's lines hold together; its seconds, or None."""
+    lines = out.splitlines()
+    points = [line for line in lines if line.startswith("point ")]
+    if len(points) != 2 + waypoints or not all(
+            re.match(r"^point %d -?\d+\.\d+,-?\d+\.\d+ \d+:\d+:\d+@[01]\.\d+$" % i, p) for i, p in enumerate(points)):
+        failures.append("%s: point lines %s" % (name, points))
+    summary = [line for line in lines if line.startswith("route ")]
+    match = re.match(r"^route (\d+) m (\d+) s$", summary[0]) if len(summary) == 1 else None
+    if match is None:
+        failures.append("%s: route line %s" % (name, summary))
+        return None
+    metres, seconds = int(match.group(1)), int(match.group(2))
+    items = [line.split() for line in lines if line.startswith("item ")]
+    if sum(int(i[4]) for i in items) != metres or int(sum(int(i[5]) for i in items) / 1000 + 0.5) != seconds:
+        failures.append("%s: %d m %d s, items %d m %d ms" % (name, metres, seconds, sum(int(i[4]) for i in items),
+                                                             sum(int(i[5]) for i in items)))
+    said = [re.match(r"^at (\d+) m: (.*)$", line) for line in lines if line.startswith("at ")]
+    if not said or any(m is None or not TEXT.match(m.group(2)) for m in said):
+        failures.append("%s: manoeuvre lines %s" % (name, [line for line in lines if line.startswith("at ")]))
+        return seconds
+    distances = [int(m.group(1)) for m in said]
+    if distances != sorted(distances) or said[-1].group(2) != "destination" or distances[-1] != metres:
+        failures.append("%s: manoeuvres %s" % (name, [m.group(0) for m in said]))
+    if sum(m.group(2).startswith("waypoint") for m in said) != waypoints or (
+            waypoints and "waypoint 1" not in [m.group(2) for m in said]):
+        failures.append("%s: waypoints %s" % (name, [m.group(0) for m in said]))
+    return seconds
+
+
+def main():
+    failures = []
+    seconds = {}
+    for route_type in (0, 1):
+        code, out = plan("--items", "--type", str(route_type), "Vaduz", "Malbun")
+        if code != 0:
+            failures.append("Vaduz-Malbun type %d: exit %d" % (route_type, code))
+            continue
+        seconds[route_type] = check_route("Vaduz-Malbun type %d" % route_type, out, failures)
+    if len(seconds) == 2 and None not in seconds.values() and seconds[1] > seconds[0]:
+        failures.append("type 1 takes %d s, type 0 %d s" % (seconds[1], seconds[0]))
+    code, out = plan("--items", "Vaduz", "Schaan", "Malbun")
+    if code != 0:
+        failures.append("Vaduz-Schaan-Malbun: exit %d" % code)
+    else:
+        check_route("Vaduz-Schaan-Malbun", out, failures, waypoints=1)
+
+    way = [e for e in sample.manifest()["entities"] if e["category"] == 1 and
+           "78:%d:%d" % (e["plot"], e["entity"]) == WAY_1001][0]["osm"]
+    coords = atlas_routes_test.coordinates([way["first_node"], way["last_node"]])
+    first, last = coords[way["first_node"]], coords[way["last_node"]]
+    middle = "%.7f,%.7f" % ((float(first[0]) + float(last[0])) / 2, (float(first[1]) + float(last[1])) / 2)
+    with tempfile.NamedTemporaryFile("w", suffix=".pairs", delete=False) as f:
+        f.write("Atlantis Vaduz\nVaduz 47.1,8.9\nVaduz %s\n" % middle)
+    try:
+        code, out = plan("--pairs", f.name)
+    finally:
+        os.unlink(f.name)
+    routes = out.split("end\n")
+    expected = ["route: no place 'Atlantis'\n", "route: 47.1,8.9 is not near a road\n"]
+    if code != 1 or len(routes) != 4 or routes[:2] != expected or not routes[2].endswith("route: no route\n") or \
+            (" %s@" % WAY_1001) not in routes[2].splitlines()[1]:
+        failures.append("places without a route: exit %d, %r" % (code, out))
+    done = subprocess.run([sample.TOOL, "route", "compute", "--atlas", sample.ATLAS, "--type", "0", "--vehicle", "0",
+                           "78:1317:60:0@0", WAY_1001 + ":0@0.5"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if done.returncode != 1 or done.stdout.decode() != "route: no route\n":
+        failures.append("route compute to way 1001: exit %d, %r" % (done.returncode, done.stdout.decode()))
+    for bad in (["Vaduz"], ["--type", "9", "Vaduz", "Malbun"], ["--bogus", "Vaduz", "Malbun"]):
+        code, _ = plan(*bad)
+        if code != 2:
+            failures.append("%s: exit %d, not 2" % (" ".join(bad), code))
+
+    for line in failures:
+        print(line)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

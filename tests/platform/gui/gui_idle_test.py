@@ -1,0 +1,76 @@
+"""The SDL back end sleeps while idle: under Xvfb without a window manager
+an idle plat_demo is not woken, by the kernel's own counters, yet its
+timers run, and a raise request and SIGTERM are served at once."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEMO = os.environ.get("PLAT_DEMO", "")
+
+# Runs inside xvfb-run: every step is bounded in time. A second instance
+# with its own runtime folder runs the timers meanwhile, and is gone before
+# the idle one is measured.
+INSIDE = r'''
+import json, os, subprocess, sys, time
+demo, folder = sys.argv[1], sys.argv[2]
+def env(runtime):
+    return dict(os.environ, XDG_RUNTIME_DIR=os.path.join(folder, runtime))
+def counters(pid):
+    with open("/proc/%d/status" % pid) as f:
+        switches = [int(l.split()[1]) for l in f if l.startswith("voluntary_ctxt_switches:")][0]
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return switches, int(fields[11]) + int(fields[12])  # fields 14 and 15: utime, stime
+report = {}
+idle = subprocess.Popen([demo], env=env("idle"), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+with open(os.path.join(folder, "timers.txt"), "w") as log:
+    timers = subprocess.Popen([demo, "--timers"], env=env("timers"), stdout=log, stderr=subprocess.DEVNULL)
+    time.sleep(2)
+    timers.terminate()
+    timers.wait(timeout=10)
+with open(os.path.join(folder, "timers.txt")) as f:
+    report["timers"] = sum(1 for line in f if line.startswith("TIMER 1 "))
+time.sleep(1)
+before = counters(idle.pid)
+time.sleep(5)
+after = counters(idle.pid)
+report["switches"], report["ticks"] = after[0] - before[0], after[1] - before[1]
+started = time.monotonic()
+second = subprocess.run([demo], env=env("idle"), capture_output=True, text=True, timeout=10)
+report["raise"] = [second.stdout.strip(), time.monotonic() - started]
+started = time.monotonic()
+idle.terminate()
+report["term"] = [idle.wait(timeout=10), time.monotonic() - started]
+print(json.dumps(report))
+'''
+
+
+class IdleTest(unittest.TestCase):
+    def test_an_idle_window_sleeps_until_something_comes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name in ("idle", "timers"):
+                os.makedirs(os.path.join(folder, name), mode=0o700)
+            env = dict(os.environ, AMBREL_CLOCK="real",
+                       LSAN_OPTIONS="suppressions=" + os.path.join(HERE, "xvfb_leaks.supp"))
+            for key in ("AMBREL_VIDEO", "AMBREL_TEST_SCRIPT", "AMBREL_TEST_SOCKET"):
+                env.pop(key, None)
+            done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
+                                   DEMO, folder], env=env, capture_output=True, text=True, timeout=90)
+            lines = done.stdout.splitlines()
+            self.assertTrue(lines, done.stderr)
+            report = json.loads(lines[-1])
+        self.assertGreaterEqual(report["timers"], 15)
+        self.assertLess(report["switches"], 10, report)
+        self.assertLessEqual(report["ticks"], 5, report)
+        self.assertEqual(report["raise"][0], "raised=1")
+        self.assertLess(report["raise"][1], 1)
+        self.assertEqual(report["term"][0], 0)
+        self.assertLess(report["term"][1], 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
