@@ -34,15 +34,13 @@ bench:
 fuzz: setup
 	@FUZZ_DIR=$(FUZZ_DIR) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz
 
-# Until the screens exist: Vaduz from the sample atlas, drawn into a PNG.
-SAMPLE_DIR = $(BUILD_DIR)/sample/liechtenstein
-run: build
-	@mkdir -p $(BUILD_DIR)/pictures
-	@$(BUILD_DIR)/tools/ambrel-dev/ambrel-dev map-render --atlas $(SAMPLE_DIR)/atlas.xml \
-		--style $(SAMPLE_DIR)/style.xml --size 800x480 --centre 34282066,169701430 --zoom 4000 \
-		--out $(BUILD_DIR)/pictures/vaduz.png >/dev/null
-	@echo "$(abspath $(BUILD_DIR))/pictures/vaduz.png"
+# Builds the program in the Release tree and starts it on the sample atlas
+# (scripts/run: a window with a display, else one headless map picture).
+run: setup
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBREL_TESTS=OFF >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target ambrel program_resources sample_atlas
 	@echo "Map data © OpenStreetMap contributors, ODbL 1.0"
+	@bash scripts/run $(BENCH_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)

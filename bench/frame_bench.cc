@@ -4,52 +4,12 @@
 // <= 8 ms; the whole country at 66,000: level 3 <= 30 ms.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-
-#include "foundation/settings/doc.h"
-#include "mapdata/AtlasTree.h"
-#include "mapdata/CategorySet.h"
-#include "mapdata/DataProvider.h"
-#include "platform/text_codec.h"
-#include "render/canvas.h"
-#include "render/renderer_setup.h"
-#include "render/view_core.h"
+#include "sample_map.h"
 
 namespace {
 
-// The sample atlas after the start-up selection, with a frame core of
-// 800 x 480 on the map view's default projection.
-struct SampleMap {
-  SampleMap()
-      : atlas(platform::utf8ToUtf16(std::string(AMBREL_SAMPLE_DIR) + "/atlas.xml")),
-        style(beacon::createDoc(1)),
-        provider(categories),
-        core(provider, canvas, setup) {
-    atlas.setSelectionById(u"allmaps", 1);
-    atlas.selectAll(AtlasSheet::kOn);
-    style->open(platform::utf8ToUtf16(std::string(AMBREL_SAMPLE_DIR) + "/style.xml"));
-    categories.load(atlas, *style, true);
-    provider.refresh(atlas, true);
-    setup.load(atlas, atlas, *style, true, 0);
-    core.setProjection("[Miller(0)]", atlas.bounds());
-    core.setViewportSize(800, 480);
-    core.rebuildHolders(false);
-  }
-
-  AtlasTree atlas;
-  std::unique_ptr<beacon::Doc> style;
-  magma::CategorySet categories;
-  magma::DataProvider provider;
-  ptolemaios::RendererSetup setup;
-  ptolemaios::MemoryCanvas canvas;
-  crust::ViewCore core;
-};
-
-SampleMap& sampleMap() {
-  static SampleMap map;
-  return map;
-}
+using benchsupport::SampleMap;
+using benchsupport::sampleMap;
 
 void drawFrames(benchmark::State& state, TmPoint<int> centre, std::int32_t scale,
                 std::int32_t level) {
@@ -63,7 +23,7 @@ void drawFrames(benchmark::State& state, TmPoint<int> centre, std::int32_t scale
   }
 }
 
-const TmPoint<int> kVaduz{34282066, 169701430};
+using benchsupport::kVaduz;
 // The middle of the country (about 9.5535 E, 47.159 N).
 const TmPoint<int> kCountry{34392600, 169772400};
 

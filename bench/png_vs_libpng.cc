@@ -1,5 +1,6 @@
 // Decoding a 256 x 256 RGBA PNG (zlib level 6, the five filters in turn row
-// by row): our decoder against libpng's simplified API, both to 8-bit RGBA.
+// by row): our decoder against libpng's simplified API, both to 8-bit RGBA,
+// each alone and side by side.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "png/png_decoder.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -80,14 +82,27 @@ const std::string& pngFile() {
   return file;
 }
 
-void ours(benchmark::State& state) {
+// One decode of pngFile() into `rgba`; false when it fails.
+bool oursDecode(std::vector<std::uint8_t>& rgba) {
   const std::string& file = pngFile();
-  std::vector<std::uint8_t> rgba;
   png::PngInfo info;
+  return png::pngDecode(rgba, reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), info) == 0;
+}
+
+// Into `rgba`, which holds kSide * kSide pixels.
+bool libpngDecode(std::vector<std::uint8_t>& rgba) {
+  const std::string& file = pngFile();
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+void ours(benchmark::State& state) {
+  std::vector<std::uint8_t> rgba;
   for (auto _ : state) {
-    if (png::pngDecode(rgba, reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), info) != 0) {
-      state.SkipWithError("decode failed");
-    }
+    if (!oursDecode(rgba)) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(rgba.data());
   }
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
@@ -95,18 +110,30 @@ void ours(benchmark::State& state) {
 BENCHMARK(ours)->Unit(benchmark::kMillisecond);
 
 void libpng(benchmark::State& state) {
-  const std::string& file = pngFile();
   std::vector<std::uint8_t> rgba(kSide * kSide * 4);
   for (auto _ : state) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) state.SkipWithError("libpng refused");
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) state.SkipWithError("libpng failed");
+    if (!libpngDecode(rgba)) state.SkipWithError("libpng failed");
     benchmark::DoNotOptimize(rgba.data());
   }
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 BENCHMARK(libpng)->Unit(benchmark::kMillisecond);
+
+// Passes of 20 decodes each, so that a pass is long against the clock's grain.
+void BM_RatioLibpng(benchmark::State& state) {
+  constexpr int kDecodesPerPass = 20;
+  std::vector<std::uint8_t> oursRgba, libpngRgba(kSide * kSide * 4);
+  auto pass = [](auto decode, std::vector<std::uint8_t>& rgba) {
+    return side_by_side::secondsOf([&] {
+      for (int i = 0; i < kDecodesPerPass; ++i) {
+        if (!decode(rgba)) std::abort();
+        benchmark::DoNotOptimize(rgba.data());
+      }
+    });
+  };
+  side_by_side::compare(
+      state, [&] { return pass(oursDecode, oursRgba); }, [&] { return pass(libpngDecode, libpngRgba); });
+}
+BENCHMARK(BM_RatioLibpng)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -36,6 +36,32 @@ std::vector<std::u16string> makeWords(std::size_t count) {
   return words;
 }
 
+// Writes a codebook file of the symbols with those code lengths (canonical
+// codes, longest first); answers its path.
+std::string writeBook(const std::vector<std::u16string>& symbols, const std::vector<unsigned>& length) {
+  unsigned longest = *std::max_element(length.begin(), length.end());
+  std::string bytes;
+  auto put = [&](std::uint64_t v, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  put(0x424200CB, 4);
+  put(longest, 1);
+  put(symbols.size(), 4);
+  for (unsigned n = 0; n < 32; ++n) put(std::count(length.begin(), length.end(), n) * (n > 0), 2);
+  for (unsigned n = longest; n >= 1; --n) {
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+      if (length[i] != n) continue;
+      for (char16_t c : symbols[i]) put(c, 2);
+      put(0, 2);
+    }
+  }
+  char path[] = "/tmp/ambrel-bench-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+  close(fd);
+  return path;
+}
+
 // Writes a codebook of the letters, their 200 most frequent bigrams and the
 // end symbol, with Huffman code lengths from the words' greedy parse.
 std::string writeCodebook(const std::vector<std::u16string>& words) {
@@ -80,28 +106,7 @@ std::string writeCodebook(const std::vector<std::u16string>& words) {
     a.second.insert(a.second.end(), b.second.begin(), b.second.end());
     heap.push({a.first + b.first, a.second});
   }
-  unsigned longest = *std::max_element(length.begin(), length.end());
-
-  std::string bytes;
-  auto put = [&](std::uint64_t v, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  put(0x424200CB, 4);
-  put(longest, 1);
-  put(symbols.size(), 4);
-  for (unsigned n = 0; n < 32; ++n) put(std::count(length.begin(), length.end(), n) * (n > 0), 2);
-  for (unsigned n = longest; n >= 1; --n) {
-    for (std::size_t i = 0; i < symbols.size(); ++i) {
-      if (length[i] != n) continue;
-      for (char16_t c : symbols[i]) put(c, 2);
-      put(0, 2);
-    }
-  }
-  char path[] = "/tmp/ambrel-bench-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-  close(fd);
-  return path;
+  return writeBook(symbols, length);
 }
 
 struct Fixture {
@@ -146,6 +151,39 @@ void BM_CanHuffDecode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CanHuffDecode);
+
+// A codebook of about 90 kB whose codes run to 31 bits (the longest a
+// codebook counts): one code of each length 1 to 20 and 2048 codes of 31
+// bits, symbols of 20 units. Loading it
+// and decoding a string of its longest codes is what every read of a relation
+// coded with such a book begins with.
+void BM_CanHuffLoadDeepCodebook(benchmark::State& state) {
+  std::vector<std::u16string> symbols;
+  std::vector<unsigned> length;
+  auto add = [&](unsigned n) {
+    std::u16string symbol = u"symbol-";
+    for (std::size_t v = symbols.size(); symbol.size() < 20; v /= 7) symbol.push_back(static_cast<char16_t>(u'a' + v % 7));
+    symbols.push_back(symbols.empty() ? std::u16string() : symbol);
+    length.push_back(n);
+  };
+  for (unsigned n = 1; n <= 20; ++n) add(n);
+  for (int i = 0; i < 2048; ++i) add(31);
+  const std::string path = writeBook(symbols, length);
+  tie_engine::CompressCanHuff codec;
+  codec.init(platform::utf8ToUtf16(path), false);
+  CodeBuffer stream;
+  std::uint32_t end = 0;
+  codec.encode(stream, symbols[2000] + symbols[30] + symbols[5], end);
+  tie_engine::finishCodeBuffer(stream, end);
+  tie_engine::prepareCodeBuffer(stream);
+  for (auto _ : state) {
+    codec.init(platform::utf8ToUtf16(path), true);
+    std::uint32_t position = 0;
+    benchmark::DoNotOptimize(codec.decode(stream, position));
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_CanHuffLoadDeepCodebook)->Unit(benchmark::kMillisecond);
 
 class OneBook : public tie_engine::CodebookSource {
  public:

@@ -5,6 +5,10 @@
 // columns. The names (two invented words and a kind of street) seldom repeat.
 // Each pass runs a batch of look-ups, SQLite's in one read
 // transaction; both sides' pages are warm (the file cache).
+// The look-up by id also runs on a relation that this process has just
+// written and reads through the same driver and base, as the program reads
+// the user data it keeps: no persistent opening, the files as the writer
+// left them ("id_lookup_written"; SQLite's side as above).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -108,6 +112,11 @@ struct Data {
     tie_engine::driverTtr driver(wideFolder(), true, false);
     tie::base db;
     db.registerDriver(driver);
+    writeRelation(db);
+  }
+
+  // The relation t with its indexes, written into the driver that `db` holds.
+  void writeRelation(tie::base& db) const {
     tie_engine::relation* t =
         db.createRelation("ttr", "t",
                           {column("id", tie::_int32), column("lat", tie::_int32), column("lon", tie::_int32),
@@ -158,12 +167,21 @@ enum class Kind { kId, kName, kPrefix };
 
 // Our side: the relation opened by a new driver over the folder and kept
 // open with its indexes, as the program keeps the relations it searches, and
-// one kept query per kind of look-up.
+// one kept query per kind of look-up. Made `justWritten`, the driver writes
+// the relation into a folder of its own first and reads it as it stands.
 class Ours {
  public:
-  Ours() : driver_(data().wideFolder(), true, false) {
+  explicit Ours(bool justWritten = false)
+      : folder_(data().folder + "/written"),
+        driver_(justWritten ? platform::utf8ToUtf16(folder_ + "/") : data().wideFolder(), true, false),
+        justWritten_(justWritten) {
     db_.registerDriver(driver_);
-    driver_.openRelationsWithPrefix("", true);
+    if (justWritten_) {
+      std::filesystem::create_directories(folder_);
+      data().writeRelation(db_);
+    } else {
+      driver_.openRelationsWithPrefix("", true);
+    }
     tie::cmpNode byId(kEqualInt, tie::argNode("t", "id"), tie::argNode("p"));
     tie::cmpNode byName(kEqualWstring, tie::argNode("t", "name"), tie::argNode("p"));
     tie::BeginLikeWstringNode byPrefix(tie::argNode("t", "name"), tie::argNode("p"));
@@ -173,7 +191,13 @@ class Ours {
   }
   ~Ours() {
     for (auto& q : queries_) q->reset(false, false);
-    driver_.openRelationsWithPrefix("", false);
+    if (justWritten_) {
+      driver_.closeAll();
+      std::error_code ignored;
+      std::filesystem::remove_all(folder_, ignored);
+    } else {
+      driver_.openRelationsWithPrefix("", false);
+    }
   }
 
   // One pass of the batch; the rows found.
@@ -210,7 +234,9 @@ class Ours {
                           tie::predItem(predicate), tie::kJoinCross));
   }
 
+  std::string folder_;
   tie_engine::driverTtr driver_;
+  bool justWritten_;
   tie::base db_;
   std::unique_ptr<tie::query> queries_[3];
 };
@@ -280,8 +306,8 @@ double residentMb(const std::string& kind) {
   return 0;
 }
 
-void BM_Ratio(benchmark::State& state, Kind kind) {
-  Ours ours;
+void BM_Ratio(benchmark::State& state, Kind kind, bool justWritten) {
+  Ours ours(justWritten);
   Sqlite sqlite;
   std::size_t oursFound = 0, peerFound = 0;
   side_by_side::compare(
@@ -302,8 +328,9 @@ void BM_Ratio(benchmark::State& state, Kind kind) {
   state.counters["rss_anon_mb"] = residentMb("RssAnon");
   state.counters["rss_file_mb"] = residentMb("RssFile");
 }
-BENCHMARK_CAPTURE(BM_Ratio, id_lookup, Kind::kId)->Iterations(7)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ratio, name_equal, Kind::kName)->Iterations(7)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ratio, prefix_scan, Kind::kPrefix)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio, id_lookup, Kind::kId, false)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio, name_equal, Kind::kName, false)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio, prefix_scan, Kind::kPrefix, false)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio, id_lookup_written, Kind::kId, true)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

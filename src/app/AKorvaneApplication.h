@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TcpIpServer.h"
 #include "foundation/tm_point.h"
 #include "platform/window.h"
 
@@ -27,9 +28,10 @@ class ATmcMessageBoard;
 
 namespace korvane {
 
-class AKorvaneApplication {
+// The command server's one target (operation 52).
+class AKorvaneApplication : public ACommandTarget {
  public:
-  virtual ~AKorvaneApplication() = default;
+  ~AKorvaneApplication() override = default;
 
   // 1-2: the screen open over the map, and ending it (result 0).
   virtual void setActiveDialog(platform::WindowHandle window) = 0;
@@ -96,7 +98,7 @@ class AKorvaneApplication {
   virtual void setStationListener() = 0;
   virtual void getRdsStation(std::u16string& station, bool flag) = 0;
   // 52: a command name=value (only "destination=lat;lon" acts).
-  virtual void applyCommand(const std::string& text) = 0;
+  void applyCommand(const std::string& text) override = 0;
   // 53-57: the map and the favourites.
   virtual void mapCentre(TmPoint<int>& centre) = 0;
   virtual bool isNightMode() = 0;

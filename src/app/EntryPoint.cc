@@ -68,6 +68,15 @@ CommandWords readCommandWords(std::string_view commandLine) {
   return result;
 }
 
+std::string commandLineOf(int argc, char** argv) {
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  return commandLine;
+}
+
 FilePath appDirectoryPath() { return FilePath(platform::utf8ToUtf16(platform::programFolder())); }
 
 void resetConfiguration(const FilePath& programFolder) {

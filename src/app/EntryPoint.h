@@ -56,6 +56,10 @@ struct CommandWords {
   std::optional<std::u16string> logPath;  // the last "log=" word's path
 };
 
+// The program's arguments joined by blanks: the command line as the entry
+// point takes it.
+std::string commandLineOf(int argc, char** argv);
+
 // Splits the command line and reads the entry point's words. A log path
 // loses its trailing blanks (they belong to the separation, not the name).
 CommandWords readCommandWords(std::string_view commandLine);

@@ -5,11 +5,20 @@
 // night-mode flag, with plain access. Services marked owned belong to the
 // context, which deletes them when it is released; the others are only
 // lent to it.
+//
+// The program builds it in two stages: the loading constructor (atlas,
+// settings, language, translator, version checks) and loadResources (voice,
+// sound player, map style, search configuration, database, unit convertor,
+// map canvas and view, user objects, search callbacks). A default-made
+// context holds nothing, for screens tested over services of their own.
+// Failures are nolt::exceptions thrown after the throw-site log line.
 #ifndef AMBREL_APP_RESOURCE_CONTAINER_H_
 #define AMBREL_APP_RESOURCE_CONTAINER_H_
 
+#include <memory>
 #include <string>
 
+#include "platform/gui/language_library.h"
 #include "platform/window.h"
 #include "search/SearchWizard.h"
 
@@ -32,6 +41,7 @@ class SkinLibrary;
 }  // namespace platform
 namespace search {
 class DetailsMerger;
+class FinderPolylines;
 }
 namespace sound {
 class SoundsPlayer;
@@ -57,8 +67,54 @@ class Aurora;
 class EnrichHouseNumbersCbk;
 class TranslatorRC;
 
+// The house-number callback of the search back end: an entity's record as
+// the user-object manager knows it.
+class EnrichHouseNumbersCbk final : public SearchWizard::HouseNumbersCbk {
+ public:
+  explicit EnrichHouseNumbersCbk(usr::AUserObjectManager& userObjects) : userObjects_(userObjects) {}
+  magma::MpvIdsEx entityRecord(const magma::MpvIds& ids) override;
+
+ private:
+  usr::AUserObjectManager& userObjects_;
+};
+
 class ResourceContainer {
  public:
+  ResourceContainer() = default;
+  // Loads the atlas (registry values "Atlas" and "maps"), the user's
+  // settings (copied from the atlas's "sfs_settings_def" when missing), the
+  // language library of "/APP/language" and the translator, and checks
+  // "/settings_version". Throws "IDC not located", "cannot load the
+  // localisation library" or "settings not compatible" (after the message
+  // screen), or the documents' own failures; nothing stays loaded then.
+  ResourceContainer(Aurora& aurora, AKorvaneApplication& application, platform::WindowHandle mainWindow,
+                    std::u16string programModule, platform::SkinLibrary& skinLibrary);
+  // Deletes nothing: release() does, before the context goes.
+  ~ResourceContainer() = default;
+  ResourceContainer(const ResourceContainer&) = delete;
+  ResourceContainer& operator=(const ResourceContainer&) = delete;
+
+  // The second stage. A nolt::exception is logged and thrown again; any
+  // other failure is logged and becomes "cannot init map resources".
+  void loadResources();
+  // Opens the file of "mpv_map", "mpv_map_nm" (night), with "_vga" on a
+  // large screen, into the style document.
+  void loadMapStyle();
+  void setNightMode(bool on);
+  // The search back end, made on the first call.
+  SearchWizard& searchWizard();
+  // "v.<program> (gfx.<skin>/loc.<language>)", each "a.b.c" or empty.
+  std::u16string versionText() const;
+  // The map view's state, the favourites, then the settings document.
+  void saveAll();
+  // A value of the settings document; `defaultValue` when it is empty.
+  std::u16string setting(std::u16string_view path, std::u16string_view defaultValue) const;
+  // "/APP/can_send_to_background" (default "yes") is "yes".
+  bool canSendToBackground() const;
+  // Deletes the owned services in the reverse order of their dependence;
+  // the language and skin libraries stay.
+  void release();
+
   beacon::Doc* styleDocument = nullptr;     // owned; the map style (day or night, normal or VGA)
   beacon::Doc* settingsDocument = nullptr;  // owned; the user's settings
   AtlasTree* atlas = nullptr;               // owned
@@ -73,17 +129,28 @@ class ResourceContainer {
   canvas::CanvasGapi* mapCanvas = nullptr;            // owned
   mapview::MapView* mapView = nullptr;                // owned
   usr::AUserObjectManager* userObjects = nullptr;     // owned
+  search::FinderPolylines* entityPolylines = nullptr;  // owned; the details merger's entity reader
   EnrichHouseNumbersCbk* houseNumbersCbk = nullptr;   // owned
-  SearchWizard* searchWizard = nullptr;       // owned; made on first use
   SearchWizard::JunctioniserCbk* junctionCbk = nullptr;  // owned
   platform::WindowHandle mainWindow = platform::kNoWindow;
-  platform::LanguageLibrary* languageLibrary = nullptr;  // never unloaded
+  // The language of the loaded specific library; empty for the general one.
+  std::u16string language;
+  platform::LanguageLibrary* languageLibrary = nullptr;  // owned; kept until the context goes
   platform::SkinLibrary* skinLibrary = nullptr;
   std::u16string programModule;  // the program's own file; empty: the running program
   Aurora* aurora = nullptr;
   AKorvaneApplication* application = nullptr;
   bool nightMode = false;
   std::u16string voiceFolder;  // folder of the selected voice
+
+ private:
+  void loadLanguage();
+  void checkSettingsVersion();
+  void selectVoice();
+  void loadServices();
+
+  std::unique_ptr<platform::LanguageLibrary> ownedLanguage_;
+  std::unique_ptr<SearchWizard> searchWizard_;
 };
 
 }  // namespace korvane

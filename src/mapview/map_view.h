@@ -98,6 +98,8 @@ class MapView : public AMapView {
   MapView& operator=(const MapView&) = delete;
 
   magma::DataProvider& dataProvider() override { return *provider_; }
+  // The view's category set, which the user objects draw into as well.
+  magma::CategorySet& categorySet() { return *categories_; }
   crust::ViewCore& viewCore() override { return *core_; }
   ptolemaios::RendererSetup& rendererSetup() override { return *setup_; }
   ptolemaios::TourList& tourList() override { return *tours_; }

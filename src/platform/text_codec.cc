@@ -77,13 +77,19 @@ std::u16string utf8ToUtf16(std::string_view text) {
   char16_t* o = out.data();
   size_t i = 0;
   while (i < n) {
-    // Runs of ASCII sixteen (or eight) bytes at a time.
+    // Runs of ASCII sixteen (or eight) bytes at a time. All sixteen are
+    // widened even when some are not ASCII (`o` trails `i`, so they fit);
+    // the units from the first non-ASCII byte on are written again below.
 #if defined(__SSE2__)
-    for (__m128i bytes; i + 16 <= n; i += 16, o += 16) {
+    for (__m128i bytes; i + 16 <= n;) {
       bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-      if (_mm_movemask_epi8(bytes) != 0) break;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+      const int nonAscii = _mm_movemask_epi8(bytes);
+      const int ascii = nonAscii == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(nonAscii));
+      i += static_cast<size_t>(ascii);
+      o += ascii;
+      if (ascii < 16) break;
     }
 #endif
     uint64_t eight;

@@ -154,40 +154,55 @@ int readChunks(const std::uint8_t* in, std::size_t count, PngInfo& info, std::ve
   }
 }
 
+// The neighbour nearest to a + b - c, a before b before c on ties; written
+// as two choices of the nearer, which compile to conditional moves.
 std::uint8_t paeth(int a, int b, int c) {
-  int p = a + b - c;
-  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-  return static_cast<std::uint8_t>(pb <= pc ? b : c);
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  const int nearer = pa <= pb ? a : b;
+  const int nearerDistance = pa <= pb ? pa : pb;
+  return static_cast<std::uint8_t>(nearerDistance <= pc ? nearer : c);
 }
 
 // Undoes one scan line's filter into `out` (`length` bytes) against the
-// previous unfiltered line (`previous` null for the first: zeros).
+// previous unfiltered line (`previous` null for the first: zeros). The first
+// `distance` bytes have no left neighbour; the loops after them have no test
+// per byte.
 int unfilterLine(std::uint8_t* out, const std::uint8_t* in, const std::uint8_t* previous, unsigned type,
                  std::size_t distance, std::size_t length) {
+  const std::size_t first = distance < length ? distance : length;
   switch (type) {
     case 0:
       std::memcpy(out, in, length);
       return 0;
     case 1:
-      for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<std::uint8_t>(in[i] + (i >= distance ? out[i - distance] : 0));
+      std::memcpy(out, in, first);
+      for (std::size_t i = first; i < length; ++i) out[i] = static_cast<std::uint8_t>(in[i] + out[i - distance]);
       return 0;
     case 2:
-      for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<std::uint8_t>(in[i] + (previous ? previous[i] : 0));
+      if (previous == nullptr) {
+        std::memcpy(out, in, length);
+        return 0;
+      }
+      for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<std::uint8_t>(in[i] + previous[i]);
       return 0;
     case 3:
-      for (std::size_t i = 0; i < length; ++i) {
-        unsigned a = i >= distance ? out[i - distance] : 0;
-        unsigned b = previous ? previous[i] : 0;
-        out[i] = static_cast<std::uint8_t>(in[i] + (a + b) / 2);
+      if (previous == nullptr) {
+        std::memcpy(out, in, first);
+        for (std::size_t i = first; i < length; ++i) out[i] = static_cast<std::uint8_t>(in[i] + out[i - distance] / 2);
+        return 0;
+      }
+      for (std::size_t i = 0; i < first; ++i) out[i] = static_cast<std::uint8_t>(in[i] + previous[i] / 2);
+      for (std::size_t i = first; i < length; ++i) {
+        out[i] = static_cast<std::uint8_t>(in[i] + (unsigned{out[i - distance]} + previous[i]) / 2);
       }
       return 0;
     case 4:
-      for (std::size_t i = 0; i < length; ++i) {
-        int a = i >= distance ? out[i - distance] : 0;
-        int b = previous ? previous[i] : 0;
-        int c = previous && i >= distance ? previous[i - distance] : 0;
-        out[i] = static_cast<std::uint8_t>(in[i] + paeth(a, b, c));
+      // Without a previous line the predictor is the left neighbour, as in
+      // filter 1; on the first bytes it is the byte above.
+      if (previous == nullptr) return unfilterLine(out, in, nullptr, 1, distance, length);
+      for (std::size_t i = 0; i < first; ++i) out[i] = static_cast<std::uint8_t>(in[i] + previous[i]);
+      for (std::size_t i = first; i < length; ++i) {
+        out[i] = static_cast<std::uint8_t>(in[i] + paeth(out[i - distance], previous[i], previous[i - distance]));
       }
       return 0;
     default:

@@ -8,55 +8,76 @@
 namespace png {
 namespace {
 
-// Reads the stream's bits least significant bit of each byte first.
+// Reads the stream's bits least significant bit of each byte first, through
+// a 64-bit buffer refilled up to eight bytes at a time.
 class BitReader {
  public:
-  BitReader(const std::uint8_t* in, std::size_t size) : in_(in), size_(size), bits_(size * 8) {}
+  BitReader(const std::uint8_t* in, std::size_t size) : in_(in), size_(size) {}
 
-  std::size_t remaining() const { return bits_ - position_; }
-  std::size_t bytePosition() const { return position_ >> 3; }
+  std::size_t remaining() const { return size_ * 8 - consumed(); }
+  std::size_t bytePosition() const { return consumed() >> 3; }
 
   // One bit; the caller has checked remaining() > 0.
   unsigned bit() {
-    unsigned b = (in_[position_ >> 3] >> (position_ & 7)) & 1u;
-    ++position_;
+    unsigned b = peek(1);
+    skip(1);
     return b;
   }
 
-  // The next `count` (at most 25) bits without consuming them, the first bit
+  // The next `count` (at most 56) bits without consuming them, the first bit
   // read in bit 0; bits past the end read as 0.
-  std::uint32_t peek(unsigned count) const {
-    std::size_t byte = position_ >> 3;
-    std::uint32_t word = 0;
-    if (byte + 4 <= size_) {
-      word = std::uint32_t{in_[byte]} | std::uint32_t{in_[byte + 1]} << 8 | std::uint32_t{in_[byte + 2]} << 16 |
-             std::uint32_t{in_[byte + 3]} << 24;
-    } else {
-      for (std::size_t i = 0; byte + i < size_; ++i) word |= std::uint32_t{in_[byte + i]} << (8 * i);
-    }
-    return (word >> (position_ & 7)) & ((1u << count) - 1);
+  std::uint32_t peek(unsigned count) {
+    if (count_ < count) refill();
+    return static_cast<std::uint32_t>(buffer_ & ((std::uint64_t{1} << count) - 1));
   }
 
-  void skip(std::size_t count) { position_ += count; }
+  // Consumes `count` bits that a peek of at least as many has looked at.
+  void skip(unsigned count) {
+    buffer_ >>= count;
+    count_ -= count;
+  }
 
   // Reads `count` (at most 25) bits into `value`; false when fewer remain.
   bool read(unsigned count, unsigned& value) {
     if (remaining() < count) return false;
     value = peek(count);
-    position_ += count;
+    skip(count);
     return true;
   }
 
-  void alignToByte() { position_ = (position_ + 7) & ~std::size_t{7}; }
+  void alignToByte() { restartAt((consumed() + 7) >> 3); }
   const std::uint8_t* at(std::size_t byte) const { return in_ + byte; }
   std::size_t size() const { return size_; }
-  void skipBytes(std::size_t count) { position_ += count * 8; }
+  void skipBytes(std::size_t count) { restartAt(bytePosition() + count); }
 
  private:
+  std::size_t consumed() const { return next_ * 8 - count_; }
+
+  // Fills the buffer to at least 56 bits, or with all that is left. Bits
+  // above count_ are zero or the stream's next ones, never other bits.
+  void refill() {
+    if (next_ + 8 <= size_) {
+      std::uint64_t word = 0;
+      for (int i = 7; i >= 0; --i) word = word << 8 | in_[next_ + static_cast<std::size_t>(i)];
+      buffer_ |= word << count_;
+      next_ += (63 - count_) >> 3;
+      count_ |= 56;
+      return;
+    }
+    for (; count_ <= 56 && next_ < size_; count_ += 8) buffer_ |= std::uint64_t{in_[next_++]} << count_;
+  }
+
+  void restartAt(std::size_t byte) {
+    next_ = byte;
+    buffer_ = 0;
+    count_ = 0;
+  }
+
   const std::uint8_t* in_;
   std::size_t size_;
-  std::size_t bits_;
-  std::size_t position_ = 0;
+  std::size_t next_ = 0;  // the first byte not yet in the buffer
+  std::uint64_t buffer_ = 0;
+  unsigned count_ = 0;  // bits in the buffer
 };
 
 // A canonical Huffman code as a binary tree of nodes (two entries per node:
@@ -169,42 +190,61 @@ class Output {
  public:
   static constexpr std::size_t kWindow = 32768;
 
-  explicit Output(std::size_t keep) : keep_(keep) { bytes_.reserve(std::min<std::size_t>(keep, std::size_t{1} << 20)); }
+  explicit Output(std::size_t keep) : keep_(keep) { bytes_.resize(std::min<std::size_t>(keep, std::size_t{1} << 20)); }
 
-  std::size_t produced() const { return bytes_.size() + dropped_; }
+  std::size_t produced() const { return size_ + dropped_; }
 
-  void put(std::uint8_t b) { bytes_.push_back(b); }
-  void append(const std::uint8_t* b, std::size_t count) { bytes_.insert(bytes_.end(), b, b + count); }
+  void put(std::uint8_t b) { space(1)[0] = b; ++size_; }
+  void append(const std::uint8_t* b, std::size_t count) {
+    std::copy(b, b + count, space(count));
+    size_ += count;
+  }
 
-  // Copies `length` bytes from `distance` back, byte by byte so that an
-  // overlapping copy repeats the pattern; the caller has checked distance.
+  // Copies `length` bytes from `distance` back, so that an overlapping copy
+  // repeats the pattern; the caller has checked distance. Eight bytes a step
+  // where a step cannot read what it writes.
   void copyBack(std::size_t distance, std::size_t length) {
-    std::size_t to = bytes_.size();
-    bytes_.resize(to + length);
-    std::uint8_t* data = bytes_.data();
-    for (std::size_t i = 0; i < length; ++i) data[to + i] = data[to - distance + i];
+    std::uint8_t* to = space(length + kStep);
+    const std::uint8_t* from = to - distance;
+    if (distance >= kStep) {
+      for (std::size_t i = 0; i < length; i += kStep) std::copy(from + i, from + i + kStep, to + i);
+    } else {
+      for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+    }
+    size_ += length;
   }
 
   // Drops what lies past the kept bytes and the window, once that is much.
   void trim() {
-    if (bytes_.size() <= keep_ + 2 * kWindow) return;
-    std::size_t cut = bytes_.size() - kWindow;
+    if (size_ <= keep_ + 2 * kWindow) return;
+    std::size_t cut = size_ - kWindow;
     adler_ = adler32(adler_, bytes_.data() + summed_, cut - summed_);
-    bytes_.erase(bytes_.begin() + static_cast<std::ptrdiff_t>(keep_), bytes_.begin() + static_cast<std::ptrdiff_t>(cut));
+    std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(cut), bytes_.begin() + static_cast<std::ptrdiff_t>(size_),
+              bytes_.begin() + static_cast<std::ptrdiff_t>(keep_));
+    size_ -= cut - keep_;
     dropped_ += cut - keep_;
     summed_ = keep_;
   }
 
   // The Adler-32 of everything produced; leaves only the kept bytes.
   std::uint32_t finish(std::vector<std::uint8_t>& out) {
-    adler_ = adler32(adler_, bytes_.data() + summed_, bytes_.size() - summed_);
-    if (bytes_.size() > keep_) bytes_.resize(keep_);
+    adler_ = adler32(adler_, bytes_.data() + summed_, size_ - summed_);
+    bytes_.resize(std::min(size_, keep_));
     out = std::move(bytes_);
     return adler_;
   }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  static constexpr std::size_t kStep = 8;
+
+  // Room for `count` more bytes after the produced ones.
+  std::uint8_t* space(std::size_t count) {
+    if (bytes_.size() - size_ < count) bytes_.resize(std::max(2 * bytes_.size(), size_ + count));
+    return bytes_.data() + size_;
+  }
+
+  std::vector<std::uint8_t> bytes_;  // the first size_ are produced
+  std::size_t size_ = 0;
   std::size_t keep_;
   std::size_t dropped_ = 0;
   std::size_t summed_ = 0;
@@ -331,9 +371,18 @@ class Inflater {
     return codes(literals, distances);
   }
 
+  // Decodes with a copy of the bit reader, which the compiler can keep in
+  // registers: the bytes written out could otherwise be the reader's.
   int codes(const HuffmanTree& literals, const HuffmanTree& distances) {
+    BitReader bits = bits_;
+    const int result = codes(literals, distances, bits);
+    bits_ = bits;
+    return result;
+  }
+
+  int codes(const HuffmanTree& literals, const HuffmanTree& distances, BitReader& bits) {
     for (;;) {
-      int symbol = literals.decode(bits_);
+      int symbol = literals.decode(bits);
       if (symbol < 0) return -symbol;
       if (symbol < 256) {
         out_.put(static_cast<std::uint8_t>(symbol));
@@ -343,12 +392,12 @@ class Inflater {
       if (symbol > 285) continue;  // 286 and 287 take part in the code only.
       unsigned index = static_cast<unsigned>(symbol) - 257;
       unsigned extra = 0;
-      if (!bits_.read(kLengthExtra[index], extra)) return 51;
+      if (!bits.read(kLengthExtra[index], extra)) return 51;
       std::size_t length = kLengthBase[index] + extra;
-      int d = distances.decode(bits_);
+      int d = distances.decode(bits);
       if (d < 0) return -d;
       if (d > 29) return 18;
-      if (!bits_.read(kDistanceExtra[d], extra)) return 51;
+      if (!bits.read(kDistanceExtra[d], extra)) return 51;
       std::size_t distance = kDistanceBase[d] + extra;
       if (distance > out_.produced()) return 80;
       out_.copyBack(distance, length);

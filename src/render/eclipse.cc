@@ -10,6 +10,7 @@
 #include "render/drawer_farm.h"
 #include "render/embosser.h"
 #include "render/font_pool.h"
+#include "render/geometry_record.h"
 #include "render/renderer.h"
 #include "render/text_atom.h"
 #include "render/thick_segment.h"
@@ -239,6 +240,7 @@ void Eclipse::drawArea(const TmPoint<int>* points, std::int32_t count) {
   boundsOf(points, count, low, high);
   renderer_->addDirtyBox(low, high);
   vectAtom_->addPolygon(points, count);
+  if (record_ != nullptr) recordShape(true, points, count, 0);
 }
 
 void Eclipse::drawLine(const TmPoint<int>* points, std::int32_t count) {
@@ -247,6 +249,7 @@ void Eclipse::drawLine(const TmPoint<int>* points, std::int32_t count) {
   boundsOf(points, count, low, high);
   renderer_->addDirtyBox(low, high);
   std::int32_t w = drawer_->styleValue(105, 1);
+  if (record_ != nullptr) recordShape(false, points, count, w);
   bool tiltedStroke = tilted() && drawer_->styleValue(102, 50) != 0;
   if (w > (tiltedStroke ? 2 : 3)) {
     Stroker stroker(*vectAtom_, width, height, tiltedStroke ? depth_ : 0, tiltedStroke ? scale_ : 0);
@@ -261,6 +264,15 @@ void Eclipse::drawLine(const TmPoint<int>* points, std::int32_t count) {
     vectAtom_->strokePolyline(points, count, w);
   }
   stampLine(points, count);
+}
+
+void Eclipse::recordShape(bool area, const TmPoint<int>* points, std::int32_t count, std::int32_t width) {
+  RecordedShape& shape = record_->shapes.emplace_back();
+  shape.area = area;
+  shape.colour = drawer_->colour(200, nolt::Colour());
+  shape.opacity = farm_ != nullptr ? std::clamp(farm_->settings().opacity, 0, 255) : 255;
+  shape.width = width;
+  shape.points.assign(points, points + count);
 }
 
 void Eclipse::stampLine(const TmPoint<int>* points, std::int32_t count) {

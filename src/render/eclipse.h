@@ -28,6 +28,7 @@ class Canvas;
 class Drawer;
 class DrawerFarm;
 class FontPool;
+struct GeometryRecord;
 class Renderer;
 class TextAtom;
 class VectAtom;
@@ -64,6 +65,10 @@ class Eclipse : public PixmapData {
   // Composes the category and ends it: idle mode, no drawer, no farm.
   void flush();
 
+  // From now on (null: no longer) every area and line drawn with a drawer is
+  // also appended to `record`, which must outlive its use here.
+  void setRecord(GeometryRecord* record) { record_ = record; }
+
   // The length itself in the flat view; in the tilted view the horizontal
   // width of that length at the bottom row, (H + D) * length * 3 / (5 Z).
   std::int32_t scaleForPerspective(std::int32_t length) const;
@@ -86,6 +91,7 @@ class Eclipse : public PixmapData {
 
  private:
   bool tilted() const { return depth_ != 0; }
+  void recordShape(bool area, const TmPoint<int>* points, std::int32_t count, std::int32_t width);
   // Stamps the drawer's line pattern along the points.
   void stampLine(const TmPoint<int>* points, std::int32_t count);
   // Outlines, tiling patterns, then the farm's colours and opacity.
@@ -97,6 +103,7 @@ class Eclipse : public PixmapData {
   std::unique_ptr<TextAtom> textAtom_;
   DrawerFarm* farm_ = nullptr;
   Drawer* drawer_ = nullptr;
+  GeometryRecord* record_ = nullptr;
   bool marked_ = false;
   std::int32_t depth_ = 0;
   std::int32_t scale_ = 0;

@@ -1,5 +1,7 @@
 #include "render/icon_reader.h"
 
+#include <algorithm>
+
 #include "render/image_list.h"
 #include "render/pixmap.h"
 
@@ -8,6 +10,9 @@ namespace {
 constexpr std::size_t kDirectoryBytes = 6;
 constexpr std::size_t kEntryBytes = 16;
 constexpr std::size_t kBitmapHeaderBytes = 40;
+// Icon files hold a handful of sizes; a directory claiming more is not read
+// past this many entries.
+constexpr std::size_t kMaxEntries = 256;
 
 // Bytes of a row of `width` pixels of `bits` each, padded to 4 bytes.
 std::size_t rowBytes(std::int32_t width, unsigned bits) {
@@ -24,29 +29,29 @@ std::uint32_t IconReader::u32At(std::size_t offset) const {
 
 bool IconReader::isIconFile() const { return count_ >= kDirectoryBytes && u16At(2) == 1; }
 
-std::size_t IconReader::entryAt(std::size_t index) const {
-  std::size_t entry = kDirectoryBytes + index * kEntryBytes;
-  return entry + kEntryBytes <= count_ ? entry : 0;
+std::uint32_t IconReader::entryCount() const {
+  if (!isIconFile()) return 0;
+  const std::size_t held = (count_ - kDirectoryBytes) / kEntryBytes;
+  return static_cast<std::uint32_t>(std::min<std::size_t>({u16At(4), held, kMaxEntries}));
 }
 
 void IconReader::readFirst(ptolemaios::Pixmap& pixmap) {
-  std::size_t entry = isIconFile() ? entryAt(0) : 0;
-  if (entry == 0) {
+  // Entry 0 whatever the count says, when the file holds it.
+  if (!isIconFile() || count_ < kDirectoryBytes + kEntryBytes) {
     pixmap.release();
     return;
   }
-  pixmap.resize(bytes_[entry], bytes_[entry + 1]);
-  if (!decode(entry, pixmap)) pixmap.release();
+  pixmap.resize(bytes_[kDirectoryBytes], bytes_[kDirectoryBytes + 1]);
+  if (!decode(kDirectoryBytes, pixmap)) pixmap.release();
 }
 
 void IconReader::readAll(ptolemaios::ImageList& list) {
-  if (!isIconFile()) return;
-  const std::uint32_t entries = u16At(4);
+  const std::uint32_t entries = entryCount();
+  ptolemaios::Pixmap image;
   for (std::uint32_t i = 0; i < entries; ++i) {
-    std::size_t entry = entryAt(i);
-    if (entry == 0) return;
-    std::int32_t index = list.add(bytes_[entry], bytes_[entry + 1]);
-    if (!decode(entry, *list.image(index))) list.setSize(index, 0, 0);
+    const std::size_t entry = kDirectoryBytes + std::size_t{i} * kEntryBytes;
+    image.resize(bytes_[entry], bytes_[entry + 1]);
+    if (decode(entry, image)) list.addCopy(image);
   }
 }
 

@@ -33,14 +33,15 @@ class IconReader {
   // The image of entry 0 (whatever the count says); the pixmap is released
   // when the file is no icon file or the image cannot be decoded.
   void readFirst(ptolemaios::Pixmap& pixmap);
-  // Appends one image per directory entry held in the file, in order; an
-  // image that cannot be decoded is appended as 0 x 0.
+  // Appends the image of each entry readAll reads, in order; an image that
+  // cannot be decoded is left out.
   void readAll(ptolemaios::ImageList& list);
+  // The entries readAll reads: the directory's count, bounded by the entries
+  // the file holds and by 256; 0 for a file that is no icon file.
+  std::uint32_t entryCount() const;
 
  private:
   bool isIconFile() const;
-  // The entry's offset in the file, or 0 when it lies past the end.
-  std::size_t entryAt(std::size_t index) const;
   // Decodes the image of the entry at `entry` into `target`, which has the
   // entry's size; false when it cannot.
   bool decode(std::size_t entry, ptolemaios::PixmapData& target) const;

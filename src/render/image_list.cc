@@ -8,6 +8,9 @@ namespace ptolemaios {
 namespace {
 
 constexpr std::int64_t kBlock = 64;
+// The most cells the pool holds: every block end stays a 32-bit index and
+// every block size a 32-bit capacity.
+constexpr std::int64_t kMaxPoolCells = std::int64_t{1} << 30;
 
 }  // namespace
 
@@ -39,14 +42,25 @@ void ImageList::setSize(std::int32_t index, std::int32_t width, std::int32_t hei
   if (target->capacity < needed) {
     const std::int64_t block = (needed + kBlock - 1) / kBlock * kBlock;
     const std::uint32_t start = pool_.count();
+    if (block > kMaxPoolCells - start) {
+      // No block that large can be reserved: the image keeps no pixels.
+      target->pixels = nullptr;
+      target->capacity = 0;
+      target->width = 0;
+      target->height = 0;
+      return;
+    }
     const std::uint32_t end = start + static_cast<std::uint32_t>(block);
     if (end > pool_.capacity()) {
-      // The pool moves: note where each image lies, then point it there.
+      // The pool moves: note where each image lies, then point it there. It
+      // at least doubles, so that a list filled image by image copies its
+      // pixels a bounded number of times.
       std::vector<std::ptrdiff_t> offsets(images_.size(), -1);
       for (std::size_t i = 0; i < images_.size(); ++i) {
         if (images_[i]->pixels != nullptr) offsets[i] = images_[i]->pixels - pool_.data();
       }
-      pool_.reserve(end, start);
+      const std::int64_t doubled = std::min<std::int64_t>(std::int64_t{pool_.capacity()} * 2, kMaxPoolCells);
+      pool_.reserve(static_cast<std::uint32_t>(std::max<std::int64_t>(end, doubled)), start);
       for (std::size_t i = 0; i < images_.size(); ++i) {
         if (offsets[i] >= 0) images_[i]->pixels = pool_.data() + offsets[i];
       }

@@ -1,8 +1,10 @@
 // ImageList: the images of the image cache, their pixels all in one pool.
 // Each image owns a block of the pool, a whole multiple of 64 cells; it keeps
 // its block while it fits, otherwise it gets a new block at the pool's end
-// and the old one lies idle until the list is cleared. When the pool's
-// storage moves, every image's pixels move with it.
+// and the old one lies idle until the list is cleared. The pool at least
+// doubles when it grows, and holds at most 2^30 cells: an image whose block
+// would pass that keeps no pixels (0 x 0). When the pool's storage moves,
+// every image's pixels move with it.
 #ifndef AMBREL_RENDER_IMAGE_LIST_H_
 #define AMBREL_RENDER_IMAGE_LIST_H_
 

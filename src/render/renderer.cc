@@ -149,8 +149,16 @@ void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerCo
 }
 
 void Renderer::composeRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const {
+  constexpr std::uint64_t kEveryByte = 0x0101010101010101;
   for (; x + kWord <= end; x += kWord) {
-    if (zeroWord(bytes + x)) continue;
+    std::uint64_t word;
+    std::memcpy(&word, bytes + x, sizeof word);
+    if (word == 0) continue;
+    // Inside an area every byte of a word is the same: one colour for all.
+    if (word == (word & 0xFF) * kEveryByte) {
+      std::fill_n(pixels + x, kWord, colours_[word & 0xFF].value());
+      continue;
+    }
     // A word with bytes drawn is written whole, the pixels under its zero
     // bytes with themselves: no branch per byte.
     for (std::int32_t i = x; i < x + kWord; ++i) {

@@ -96,42 +96,46 @@ class CompressCanHuff : public ACompress {
     using is_transparent = void;
     std::size_t operator()(std::u16string_view symbol) const;
   };
-  struct Slot {
-    std::u16string symbol;
-    std::uint8_t length = 0;  // 0: never filled
-  };
-  struct FirstLevelEntry {
-    static constexpr std::uint8_t kUnset = 255;
-    std::uint8_t shift = kUnset;
-    std::vector<Slot> slots;
+  // The codes of one length longer than the first level's index bits: the
+  // `length`-bit values first .. first + count - 1, in order, whose packed
+  // slots lie in longSlots_ from `base` on.
+  struct LongCodes {
+    std::uint8_t length;
+    std::uint32_t first;
+    std::uint32_t count;
+    std::size_t base;
   };
 
   void clear();
   // Builds the tables from the bytes of a codebook file.
   void load(const CodeBuffer& bytes, bool decodeOnly, const std::u16string& path);
-  // Packs the two-level table into `packed_` and `symbols_`.
-  void packDecoding();
   // Joins first-level slots of two short one-unit codes into one slot.
   void packPairs();
   void addEncoding(const std::u16string& symbol, Code code);
   void addDecoding(const std::u16string& symbol, Code code);
+  // The packed slot of the symbol, its units kept in symbols_ when it has
+  // more than fit in the slot.
+  std::uint64_t slotOf(const std::u16string& symbol, unsigned codeLength);
+  // The packed slot of the long code that begins the window, or 0 when none
+  // does.
+  std::uint64_t longSlotAt(std::uint32_t window) const;
   void writeCode(CodeBuffer& buffer, Code code, std::uint32_t& position) const;
 
   std::uint8_t codeLength_ = 0;
   std::uint8_t firstShift_ = 0;
-  std::uint32_t firstMask_ = 0;
-  std::uint32_t secondMask_ = 0;
   std::uint32_t windowMask_ = 0;
   Code endCode_{0, 0};
   bool canEncode_ = false;
   // Indexed by symbol length in characters; entry 0 stays empty.
   std::vector<std::unordered_map<std::u16string, Code, SymbolHash, std::equal_to<>>> encoding_;
-  // Built while loading, then packed and let go.
-  std::vector<FirstLevelEntry> decoding_;
-  // The same table packed for decoding, one 64-bit entry per first-level
-  // entry and per slot: see packDecoding.
+  // The first level of the decoding table, one 64-bit entry per value of
+  // the window's top bits (see the entry layout in compress_can_huff.cc).
   std::vector<std::uint64_t> packed_;
-  // Every slot's symbol, end to end.
+  // The codes past the first level, by length, shortest last, and their
+  // slots in code order.
+  std::vector<LongCodes> longCodes_;
+  std::vector<std::uint64_t> longSlots_;
+  // The units of every symbol too long to sit in its slot, end to end.
   std::u16string symbols_;
 };
 

@@ -16,19 +16,19 @@ namespace {
 
 namespace fmt = codebook_format;
 
-// A packed decoding entry is either a slot (kSlotFlag set: code length in bits
-// 0-7, symbol length in bits 8-23, and in bits 32-63 the symbol's units when
-// it has at most two, else its offset in symbols_; a code length of 0 is a
-// slot no code fills) or, at the first level only, a
-// table (flag clear: shift in bits 0-7, slot count in bits 8-30, index in
-// packed_ of the first slot in bits 32-63; an unset entry has no slots). A
-// first-level entry whose codes all fit its index bits reaches one slot only,
-// so it is packed as that slot: short codes take one look-up. Where such a
-// code of a one-unit symbol is followed, within the same index bits, by
-// another, the slot holds both: two units, the sum of the code lengths, and
-// the first code's length in bits 24-30 (0 in any other slot).
+// A packed decoding entry is a slot (kSlotFlag set: code length in bits 0-7,
+// symbol length in bits 8-23, and in bits 32-63 the symbol's units when it
+// has at most two, else its offset in symbols_), kLongEntry (the window
+// begins with a code longer than the first level's index bits: the codes of
+// each longer length are searched by their canonical range) or 0 (no code
+// begins so). Where a short code of a one-unit symbol is followed, within
+// the same index bits, by another, the first-level slot holds both: two
+// units, the sum of the code lengths, and the first code's length in bits
+// 24-30 (0 in any other slot). Decoding a long code costs one comparison per
+// longer length present, and the tables grow with the symbols, not with 2 to
+// the power of the longest code.
 constexpr std::uint64_t kSlotFlag = std::uint64_t{1} << 31;
-constexpr std::uint32_t kFieldMask = 0x7FFFFF;
+constexpr std::uint64_t kLongEntry = 1;
 constexpr std::uint32_t kUnitsMask = 0xFFFF;
 constexpr unsigned kPairShift = 24;
 constexpr std::size_t kInlineUnits = 2;
@@ -99,12 +99,13 @@ std::size_t CompressCanHuff::SymbolHash::operator()(std::u16string_view symbol) 
 void CompressCanHuff::clear() {
   codeLength_ = 0;
   firstShift_ = 0;
-  firstMask_ = secondMask_ = windowMask_ = 0;
+  windowMask_ = 0;
   endCode_ = Code{0, 0};
   canEncode_ = false;
   encoding_.clear();
-  decoding_.clear();
   packed_.clear();
+  longCodes_.clear();
+  longSlots_.clear();
   symbols_.clear();
 }
 
@@ -138,10 +139,9 @@ void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly, const std::
   // The first level indexes up to kFirstLevelBits of a window (16 kB of
   // entries), so that the frequent codes, and pairs of them, take one look-up.
   firstShift_ = static_cast<std::uint8_t>(length > kFirstLevelBits ? length - kFirstLevelBits : 0);
-  firstMask_ = lowBits(length - firstShift_) << firstShift_;
-  secondMask_ = lowBits(firstShift_);
   windowMask_ = lowBits(length);
-  decoding_.reserve(std::size_t{1} << (length - firstShift_));
+  // Every index that a window can give has its entry.
+  packed_.assign(std::size_t{1} << (length - firstShift_), 0);
   canEncode_ = !decodeOnly;
 
   std::size_t at = fmt::kHeaderSize;
@@ -181,41 +181,10 @@ void CompressCanHuff::load(const CodeBuffer& bytes, bool decodeOnly, const std::
     NOLT_THROW(tie::tieError,
                "CompressCanHuff::init _total_symbols checksum does not match with number of read symbols");
   }
-  packDecoding();
-}
-
-void CompressCanHuff::packDecoding() {
-  packed_.clear();
-  symbols_.clear();
-  if (decoding_.empty()) return;  // no code: decoding reads nothing
-  // Every index that a window can give has its entry (0: no slots).
-  packed_.assign(std::size_t{1} << (codeLength_ - firstShift_), 0);
-  auto slotEntry = [this](const Slot& slot) -> std::uint64_t {
-    if (slot.length == 0) return kSlotFlag;
-    const std::size_t units = slot.symbol.size();
-    if (units > kUnitsMask) NOLT_THROW(tie::tieError, "CompressCanHuff::init symbol too long");
-    std::uint64_t entry = kSlotFlag | (std::uint64_t{units} << 8) | slot.length;
-    if (units <= kInlineUnits) {
-      for (std::size_t k = 0; k < units; ++k) entry |= std::uint64_t{slot.symbol[k]} << (32 + 16 * k);
-    } else {
-      entry |= std::uint64_t{symbols_.size()} << 32;
-      symbols_ += slot.symbol;
-    }
-    return entry;
-  };
-  for (std::size_t i = 0; i < decoding_.size(); ++i) {
-    const FirstLevelEntry& entry = decoding_[i];
-    if (entry.shift == FirstLevelEntry::kUnset || entry.slots.empty()) continue;
-    if (entry.shift >= firstShift_) {
-      // The second-level index is always 0.
-      packed_[i] = slotEntry(entry.slots[0]);
-      continue;
-    }
-    packed_[i] = (std::uint64_t{packed_.size()} << 32) | (std::uint64_t{entry.slots.size()} << 8) | entry.shift;
-    for (const Slot& slot : entry.slots) packed_.push_back(slotEntry(slot));
+  if (std::all_of(packed_.begin(), packed_.end(), [](std::uint64_t entry) { return entry == 0; })) {
+    packed_.clear();  // no code: decoding reads nothing
+    return;
   }
-  decoding_.clear();
-  decoding_.shrink_to_fit();
   packPairs();
 }
 
@@ -250,32 +219,47 @@ void CompressCanHuff::addEncoding(const std::u16string& symbol, Code code) {
   encoding_[symbol.size()].insert_or_assign(symbol, code);
 }
 
-void CompressCanHuff::addDecoding(const std::u16string& symbol, Code code) {
-  const unsigned length = codeLength_;
-  const unsigned shift = firstShift_;
-  const unsigned n = code.length;
-  // Entries and slots past these bounds are never reached by a window; only a
-  // codebook whose codes overlap would try to fill them.
-  const std::size_t firstEntries = std::size_t{1} << (length - shift);
-
-  std::size_t first = (code.value & firstMask_) >> shift;
-  std::size_t firstRun = n < length - shift ? std::size_t{1} << (length - shift - n) : 1;
-  std::size_t firstEnd = std::min(first + firstRun, firstEntries);
-  if (decoding_.size() < firstEnd) decoding_.resize(firstEnd);
-  for (std::size_t i = first; i < firstEnd; ++i) {
-    FirstLevelEntry& entry = decoding_[i];
-    if (entry.shift == FirstLevelEntry::kUnset) entry.shift = static_cast<std::uint8_t>(length - n);
-    const unsigned entryShift = entry.shift;
-    std::size_t reachable = entryShift < shift ? std::size_t{1} << (shift - entryShift) : 1;
-    std::size_t slot = (code.value & secondMask_) >> entryShift;
-    std::size_t run = entryShift < length - n ? std::size_t{1} << std::min(length - n - entryShift, 31u) : 1;
-    std::size_t slotEnd = std::min(slot + run, reachable);
-    if (entry.slots.size() < slotEnd) entry.slots.resize(slotEnd);
-    for (std::size_t j = slot; j < slotEnd; ++j) {
-      entry.slots[j].symbol = symbol;
-      entry.slots[j].length = code.length;
-    }
+std::uint64_t CompressCanHuff::slotOf(const std::u16string& symbol, unsigned codeLength) {
+  const std::size_t units = symbol.size();
+  std::uint64_t entry = kSlotFlag | (std::uint64_t{units} << 8) | codeLength;
+  if (units <= kInlineUnits) {
+    for (std::size_t k = 0; k < units; ++k) entry |= std::uint64_t{symbol[k]} << (32 + 16 * k);
+  } else {
+    entry |= std::uint64_t{symbols_.size()} << 32;
+    symbols_ += symbol;
   }
+  return entry;
+}
+
+void CompressCanHuff::addDecoding(const std::u16string& symbol, Code code) {
+  const unsigned n = code.length;
+  const unsigned indexBits = codeLength_ - firstShift_;
+  const std::size_t first = code.value >> firstShift_;
+  const std::uint64_t slot = slotOf(symbol, n);
+  if (n <= indexBits) {
+    // A short code fills the run of first-level entries it begins.
+    const std::size_t end = std::min(first + (std::size_t{1} << (indexBits - n)), packed_.size());
+    std::fill(packed_.begin() + static_cast<std::ptrdiff_t>(first), packed_.begin() + static_cast<std::ptrdiff_t>(end),
+              slot);
+    return;
+  }
+  // Codes come longest first and numbered up within a length, so each length
+  // is one run of consecutive values.
+  const std::uint32_t value = code.value >> (codeLength_ - n);
+  if (longCodes_.empty() || longCodes_.back().length != n) {
+    longCodes_.push_back({static_cast<std::uint8_t>(n), value, 0, longSlots_.size()});
+  }
+  ++longCodes_.back().count;
+  longSlots_.push_back(slot);
+  if (packed_[first] == 0) packed_[first] = kLongEntry;
+}
+
+std::uint64_t CompressCanHuff::longSlotAt(std::uint32_t window) const {
+  for (const LongCodes& codes : longCodes_) {
+    const std::uint32_t value = window >> (codeLength_ - codes.length);
+    if (value - codes.first < codes.count) return longSlots_[codes.base + (value - codes.first)];
+  }
+  return 0;
 }
 
 std::uint32_t CompressCanHuff::compute(const CodeBuffer& buffer, std::uint32_t position) const {
@@ -296,7 +280,6 @@ void CompressCanHuff::decodeInto(const CodeBuffer& buffer, std::uint32_t& at, st
   const unsigned codeLength = codeLength_;
   const unsigned windowShift = 64 - codeLength;
   const unsigned firstShift = 64 - (codeLength - firstShift_);
-  const std::uint32_t secondMask = secondMask_;
   const std::uint64_t* const packed = packed_.data();
   // Units gather here and go to `text` a run at a time; the spare room takes
   // the units of one window (at most two per bit) and the two units that a
@@ -327,14 +310,10 @@ void CompressCanHuff::decodeInto(const CodeBuffer& buffer, std::uint32_t& at, st
     unsigned valid = 64;
     do {
       std::uint64_t entry = packed[ahead >> firstShift];
-      if ((entry & kSlotFlag) == 0) {
-        const std::uint32_t window = static_cast<std::uint32_t>(ahead >> windowShift);
-        const std::size_t second = (window & secondMask) >> (entry & 0xFF);
-        if (second >= ((entry >> 8) & kFieldMask)) {
-          more = false;
-          break;
-        }
-        entry = packed[(entry >> 32) + second];
+      if (entry == kLongEntry) entry = longSlotAt(static_cast<std::uint32_t>(ahead >> windowShift));
+      if (entry == 0) {
+        more = false;
+        break;
       }
       const unsigned length = entry & 0xFF;
       const std::size_t units = (entry >> 8) & kUnitsMask;
@@ -348,7 +327,6 @@ void CompressCanHuff::decodeInto(const CodeBuffer& buffer, std::uint32_t& at, st
         more = false;
         break;
       }
-      // A slot that no code fills has length 0 and no units: nothing is read.
       position += length;
       ahead <<= length;
       valid -= length;

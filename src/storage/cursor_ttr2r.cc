@@ -68,6 +68,13 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
   blockRows_ = 0;
   lastRead_ = kNoRow;
   recordLoaded_ = false;
+  if (!conjunctionBuilt_ || !refreshConjunction(predicates)) buildConjunction(predicates);
+  current_ = choosePositions(*conjunction_);
+  prefetchCandidates();
+  settle();
+}
+
+void cursorTtr2r::buildConjunction(const PredicateList& predicates) {
   conjunction_ = std::make_unique<tie::andNode>();
   const auto& stored = info_.predicates();
   if (stored.empty() && predicates.empty()) {
@@ -79,9 +86,68 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
   // A driver that no base registered (the location tables') binds nothing.
   if (tie::base* base = table_.fileDriver().base()) conjunction_->bind(*base);
   bindColumns();
-  current_ = choosePositions(*conjunction_);
-  prefetchCandidates();
-  settle();
+  conjunctionBuilt_ = true;
+}
+
+namespace {
+
+// Makes `kept`, a node of a bound copy of an earlier `source` tree, what
+// binding a fresh copy of `source` would make it, as far as that depends on
+// values only: a parameter of `source` with a value was folded into a
+// constant, which takes that value; an attribute reference forgets the row
+// value it was last given; a constant takes the source's value. False when
+// the trees differ otherwise (node classes, operators, references, child
+// counts, or a subtree that binding folded whole).
+bool takeValues(const tie::node& source, tie::node& kept) {
+  constexpr int kConstant = 58;
+  constexpr int kArgument = 59;
+  const int code = source.typeCode();
+  if (code == kArgument) {
+    const auto& argument = static_cast<const tie::argNode&>(source);
+    if (argument.hasValue()) {
+      if (kept.typeCode() != kConstant) return false;
+      kept.copy(tie::constNode(argument.value()));
+      return true;
+    }
+    if (kept.typeCode() != kArgument) return false;
+    auto& reference = static_cast<tie::argNode&>(kept);
+    if (!(reference.reference() == argument.reference())) return false;
+    reference.setValue(tie::atom());
+    return true;
+  }
+  if (kept.typeCode() != code) return false;
+  if (code == kConstant) {
+    kept.copy(source);
+    return true;
+  }
+  if (source.isLeaf()) return false;
+  const std::vector<tie::node*> sourceChildren = source.children();
+  const std::vector<tie::node*> keptChildren = kept.children();
+  if (sourceChildren.size() != keptChildren.size()) return false;
+  for (std::size_t i = 0; i < sourceChildren.size(); ++i) {
+    if (!takeValues(*sourceChildren[i], *keptChildren[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool cursorTtr2r::refreshConjunction(const PredicateList& predicates) {
+  tie::base* base = table_.fileDriver().base();
+  const auto& stored = info_.predicates();
+  const std::vector<tie::node*> kept = conjunction_->children();
+  if (stored.empty() && predicates.empty()) {
+    return kept.size() == 1 && dynamic_cast<const tie::trueNode*>(kept.front()) != nullptr;
+  }
+  if (base == nullptr || kept.size() != stored.size() + predicates.size()) return false;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const tie::node& source = i < stored.size() ? *stored[i] : *predicates[i - stored.size()];
+    if (!takeValues(source, *kept[i])) return false;
+  }
+  // Bound again as a fresh copy would be: what binding derives from the
+  // values (collation keys of constants) follows them.
+  conjunction_->bind(*base);
+  return true;
 }
 
 void cursorTtr2r::prefetchCandidates() {

@@ -48,7 +48,11 @@ class cursorTtr2r : public cursor {
   void appendRecord() override;
   // Builds the conjunction of the descriptor's and these predicates (a true
   // node when both are empty), binds the referenced columns, asks the indexes
-  // for position lists and stands on the first satisfying row.
+  // for position lists and stands on the first satisfying row. The bound
+  // conjunction and its column bindings are kept: a later call whose
+  // predicates differ from the kept ones only in the values of their
+  // parameters and constants takes those values over instead of copying and
+  // binding the predicates again.
   void firstRecord(const PredicateList& predicates) override;
   // The current row lies below the record count (so kNoRow never does).
   bool isValid() override;
@@ -93,6 +97,12 @@ class cursorTtr2r : public cursor {
   void readRecord();
   // Decodes the current record's coded values into the relation's manager.
   void parseCodedValues();
+  // Copies and binds the conjunction and its columns afresh.
+  void buildConjunction(const PredicateList& predicates);
+  // Brings the kept conjunction up to the descriptor's and these predicates
+  // when they have its shape (see firstRecord) and binds it again; false
+  // when they have not (the conjunction must then be built afresh).
+  bool refreshConjunction(const PredicateList& predicates);
   RowNumber step(RowNumber row);
   // Advances the list with the smallest row until all lists stand on one row;
   // kNoRow once any list is exhausted.
@@ -104,6 +114,9 @@ class cursorTtr2r : public cursor {
   std::vector<std::uint8_t> record_;
   RowNumber current_ = kNoRow;
   std::unique_ptr<tie::andNode> conjunction_;
+  // Whether conjunction_ was built by a firstRecord (the constructor's is
+  // empty).
+  bool conjunctionBuilt_ = false;
   std::vector<std::unique_ptr<positionTtr>> positions_;
   bool singleList_ = false;
   filedriver::FileRandom ownFile_;

@@ -98,6 +98,22 @@ std::uint32_t widthOf(const tie::attrInfo& attribute, std::uint32_t stored) {
 
 bool isKnownStoredType(std::uint32_t stored) { return stored >= kStoredInt && stored <= kStoredUint24; }
 
+// Whether the column's flags are ones its type can carry, as the codec
+// factory reads them: the coded flag only on the string types whose values
+// can be coded (4 and 14), the variable flag only on string types, and no
+// flag outside the known four. Any other flag would leave a number's codec
+// reading the record at an offset the layout check took for a reference
+// into the variable area.
+bool flagsFitType(const ColumnHeader& column) {
+  constexpr std::uint32_t kKnownFlags = kColumnVariable | kColumnDeclared | kColumnImplicit | kColumnCoded;
+  if ((column.flags & ~kKnownFlags) != 0) return false;
+  const std::uint32_t type = column.storedType;
+  const bool codable = type == kStoredString || type == kStoredWstring;
+  if ((column.flags & kColumnCoded) != 0 && !codable) return false;
+  if ((column.flags & kColumnVariable) != 0 && !codable && type != kStoredWstringOld) return false;
+  return true;
+}
+
 // Bytes the column's codec reads from the record at the column's offset: the
 // coded and implicit kinds read none there, a variable string its offset and
 // length, a fixed string its width, a number its size whatever the width says.
@@ -235,6 +251,9 @@ void relationTtr2::checkLayout(std::uint32_t fileSize) const {
   };
   const RelationHeader& h = header_;
   if (h.recordSize > fileSize) refuse("record size larger than the file");
+  // Records of no bytes would let a count that no file could hold drive
+  // every scan; one such row is all a file of that size can claim.
+  if (h.recordSize == 0 && h.recordCount > 1) refuse("records of 0 bytes");
   if (std::uint64_t{h.dataOffset} + std::uint64_t{h.recordCount} * h.recordSize > fileSize) {
     refuse("records reach past the end");
   }
@@ -244,6 +263,7 @@ void relationTtr2::checkLayout(std::uint32_t fileSize) const {
   }
   bool coded = false;
   for (const ColumnHeader& column : columns_) {
+    if (!flagsFitType(column)) refuse("column flags do not fit its type");
     coded = coded || (column.flags & kColumnCoded) != 0;
     std::uint64_t reach = std::max<std::uint64_t>(bytesReadAt(column), column.width);
     if ((column.flags & (kColumnImplicit | kColumnCoded)) == 0 && column.offset + reach > h.recordSize) {

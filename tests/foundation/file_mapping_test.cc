@@ -1,6 +1,7 @@
 // Files opened for reading only are read through a mapping: the reads must
 // answer what positional reads answer, follow a file that grows or shrinks
-// under them, and leave to replaced file calls every read.
+// under them, and leave to replaced file calls every read. A mapping kept
+// after closing must show the file as it is at the next opening.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +95,48 @@ TEST_F(FileMappingTest, ZerosOfTheFileItselfAreReadWhole) {
   std::filesystem::resize_file(path_, 4500);
   EXPECT_EQ(readAt(reader, 4490, 20), content.substr(4490, 10));
   EXPECT_EQ(readAt(reader, 4980, 20), "");
+}
+
+TEST_F(FileMappingTest, AReopenedFileShowsWhatWasWrittenWhileItWasClosed) {
+  const std::string before = bytesOf(10000, 3);
+  const std::string after = bytesOf(10000, 4);
+  const std::string replacement = dir_.file("replacement");
+  struct Case {
+    const char* change;
+    std::string want;
+  } cases[] = {
+      {"none", before},
+      {"rewritten in place", after},
+      {"replaced by a rename", after},
+      {"grown", before + after},
+      {"cut short", before.substr(0, 5000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    testsupport::writeFile(path_, before);
+    {
+      FileRandom reader;
+      reader.open(wide(path_), filedriver::kModeRead);
+      ASSERT_EQ(readAt(reader, 0, 20000), before);
+    }
+    const std::string change = c.change;
+    if (change == "rewritten in place" || change == "grown" || change == "cut short") {
+      FileRandom writer;
+      writer.open(wide(path_), filedriver::kModeRead | filedriver::kModeWrite);
+      if (change == "rewritten in place") writer.write(after.data(), 10000);
+      if (change == "grown") {
+        writer.seek(0, filedriver::kFromEnd);
+        writer.write(after.data(), 10000);
+      }
+      if (change == "cut short") std::filesystem::resize_file(path_, 5000);
+    } else if (change == "replaced by a rename") {
+      testsupport::writeFile(replacement, after);
+      std::filesystem::rename(replacement, path_);
+    }
+    FileRandom reader;
+    reader.open(wide(path_), filedriver::kModeRead);
+    EXPECT_EQ(readAt(reader, 0, 30000), c.want);
+  }
 }
 
 TEST_F(FileMappingTest, ReplacedCallsSeeEveryRead) {

@@ -73,6 +73,8 @@ void expectCleanRead(const std::function<void()>& check) {
     check();
   } catch (const std::exception&) {
     // refused: what a malformed file must give
+  } catch (const char*) {
+    // refused by a reader whose errors are plain texts (the road graph)
   }
 }
 

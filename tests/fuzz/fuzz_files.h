@@ -26,8 +26,9 @@ std::string writeParts(const std::vector<std::string>& parts, const std::vector<
 // The path of `name` in the folder, as the readers take it.
 std::u16string pathOf(const std::string& name);
 
-// Runs the check; an error the reader reports is the expected outcome of a
-// malformed input and is swallowed. Anything else (a crash, a sanitizer
+// Runs the check; an error the reader reports (a std::exception, or the
+// plain text the road graph throws) is the expected outcome of a malformed
+// input and is swallowed. Anything else (a crash, a sanitizer
 // report) ends the process.
 void expectCleanRead(const std::function<void()>& check);
 

@@ -77,6 +77,25 @@ TEST(Utf8Test, RandomTextsMatchPythonAndRoundTrip) {
   }
 }
 
+TEST(Utf8Test, AsciiRunsOfAnyLengthBesideOtherCharacters) {
+  // ASCII runs shorter and longer than the sixteen bytes read at a time,
+  // ending inside a block of sixteen and at its edge.
+  struct Case {
+    std::string input;
+    std::u16string expected;
+  } cases[] = {
+      {"abc\xC3\xA9", u"abc\u00E9"},
+      {"0123456789abcde\xC3\xA9z", u"0123456789abcde\u00E9z"},
+      {"0123456789abcdef\xE2\x82\xAC", u"0123456789abcdef\u20AC"},
+      {"Montr\xC3\xA9" "al &amp; Qu\xC3\xA9" "bec \xE2\x80\x94 \xC3\x85lesund &lt;7&gt; Troms\xC3\xB8",
+       u"Montr\u00E9al &amp; Qu\u00E9bec \u2014 \u00C5lesund &lt;7&gt; Troms\u00F8"},
+      {"a long run of plain text before one \xF0\x9F\x98\x80 and after it",
+       u"a long run of plain text before one \U0001F600 and after it"},
+      {"0123456789abcdefghij\x80", u"0123456789abcdefghij\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::utf8ToUtf16(c.input), c.expected) << c.input;
+}
+
 TEST(Utf8Test, MalformedInputBecomesReplacementCharacters) {
   struct Case {
     std::string input;

@@ -3,6 +3,7 @@
 // then, and whatever a relation keeps for one execution only must still go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "platform/text_codec.h"
 #include "query/core/base.h"
+#include "query/core/node_collation.h"
 #include "query/core/node_compare.h"
 #include "query/core/node_operand.h"
 #include "query/engine/query.h"
@@ -150,6 +152,75 @@ TEST_P(KeptFileReadTest, OnlyCursorsOverTheKeptFileRestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScanAndIndex, KeptFileReadTest, ::testing::Bool());
+
+// A kept cursor's predicate takes each execution's text, whose collation key
+// its binding derives.
+TEST(KeptTextReadTest, EachExecutionMatchesItsOwnText) {
+  constexpr int kEqualWstring = 37;
+  testsupport::TempDir dir;
+  const std::u16string folder = platform::utf8ToUtf16(dir.path() + "/");
+  {
+    tie_engine::driverTtr writer(folder, true, false);
+    tie::base db;
+    db.registerDriver(writer);
+    tie::attrInfo name("N", tie::_wstring);
+    name.notNull = true;
+    tie_engine::relation* r = db.createRelation("ttr", "T", {attribute("A"), name}, u"");
+    query insert(&db, scheme(tie::kQueryInsert, {projItem(attrName("T", "A")), projItem(attrName("T", "N"))},
+                             predItem()));
+    ASSERT_TRUE(insert.exec());
+    int a = 0;
+    for (const char16_t* text : {u"Alder", u"alder", u"Aldwick", u"Birch", u"Beech"}) {
+      insert.seek({int32(a++), tie::atom(std::u16string(text))});
+    }
+    insert.reset(true, true);
+    r->createIndex("t_n", {"N"}, "");
+  }
+  tie_engine::driverTtr reader(folder, true, false);
+  tie::base db;
+  db.registerDriver(reader);
+  reader.openRelationsWithPrefix("", true);
+  auto rowsOf = [&](query& q, const char16_t* text) {
+    q.parameter("p", tie::atom(std::u16string(text)));
+    std::vector<int> found;
+    if (q.exec()) {
+      while (q.fetch()) found.push_back(q.row()[0].lo);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<projItem> columns = {projItem(attrName("T", "A"))};
+  auto byEqual = [&] {
+    return scheme({relItem("t", "T")}, columns,
+                  predItem(tie::cmpNode(kEqualWstring, tie::argNode("T", "N"), tie::argNode("p"))), tie::kJoinCross);
+  };
+  auto byPrefix = [&] {
+    return scheme({relItem("t", "T")}, columns,
+                  predItem(tie::BeginLikeWstringNode(tie::argNode("T", "N"), tie::argNode("p"))), tie::kJoinCross);
+  };
+  query equal(&db, byEqual());
+  query prefix(&db, byPrefix());
+  // Each kept query's rows against those of a query made for the one text.
+  struct Case {
+    bool prefix;
+    const char16_t* text;
+    std::size_t atLeast;  // rows
+  };
+  const Case cases[] = {
+      {false, u"Birch", 1}, {false, u"Alder", 1}, {false, u"Oak", 0}, {false, u"Beech", 1}, {true, u"Ald", 2},
+      {true, u"B", 2},      {true, u"Bi", 1},     {true, u"x", 0},    {true, u"Aldw", 1},
+  };
+  for (const Case& c : cases) {
+    query fresh(&db, c.prefix ? byPrefix() : byEqual());
+    const std::vector<int> want = rowsOf(fresh, c.text);
+    fresh.reset(false, false);
+    EXPECT_EQ(rowsOf(c.prefix ? prefix : equal, c.text), want) << platform::utf16ToUtf8(c.text);
+    EXPECT_GE(want.size(), c.atLeast) << platform::utf16ToUtf8(c.text);
+  }
+  equal.reset(false, false);
+  prefix.reset(false, false);
+  reader.openRelationsWithPrefix("", false);
+}
 
 TEST(KeptMemoryReadTest, RowsAddedBetweenExecutionsAreSeen) {
   tie_engine::driverMem1 mem1;

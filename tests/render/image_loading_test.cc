@@ -176,7 +176,7 @@ TEST_F(ImageLoadingTest, IconsMatchPil) {
   EXPECT_EQ(images, static_cast<int>(files.size()) + 2);
 }
 
-TEST_F(ImageLoadingTest, BrokenIconsGiveEmptyImagesOrKeyPixels) {
+TEST_F(ImageLoadingTest, BrokenIconsGiveNoImageOrKeyPixels) {
   int cases = 0;
   for (const auto& [name, expect] : readManifest(dir_->path() + "/ico/manifest.txt")) {
     if (expect == "pil" || expect.rfind("set", 0) == 0) continue;
@@ -184,16 +184,15 @@ TEST_F(ImageLoadingTest, BrokenIconsGiveEmptyImagesOrKeyPixels) {
     ++cases;
     ImageList list;
     PixmapLoader::loadImages(list, wide(ico(name)), PixmapLoader::kIcon);
-    ASSERT_EQ(list.count(), 1);
     Pixmap first;
     first.resize(2, 2);
     PixmapLoader::loadPixmap(first, wide(ico(name)), PixmapLoader::kDetect);
     if (expect == "empty") {
-      EXPECT_TRUE(list.at(0).isEmpty());
-      EXPECT_EQ(list.at(0).width * list.at(0).height, 0);
+      EXPECT_EQ(list.count(), 0);  // an entry that does not decode adds no image
       EXPECT_EQ(first.pixels, nullptr);  // released
       continue;
     }
+    ASSERT_EQ(list.count(), 1);
     int keys = 0;
     for (std::uint32_t w : wordsOf(list.at(0))) keys += w == kKey;
     EXPECT_EQ("keyed " + std::to_string(keys), expect);

@@ -114,6 +114,17 @@ TEST_F(MapSceneFrameTest, HitsListIconsThenLinesThenAreasOrOneKind) {
   }
 }
 
+// The scene's lines and areas as the frame received them.
+TEST_F(MapSceneFrameTest, DumpsTheProjectedGeometry) {
+  const std::string dump = dir_.file("geometry.json");
+  ASSERT_EQ(render(dir_.file("geometry.png"), "--dump-geometry " + shellQuote(dump)).exitCode, 0);
+  const std::string json = testsupport::readFile(dump);
+  EXPECT_EQ(json.rfind("{\"width\": 320, \"height\": 240, \"shapes\": [", 0), 0u) << json.substr(0, 80);
+  for (const char* kind : {"\"kind\": \"area\"", "\"kind\": \"line\""}) {
+    EXPECT_NE(json.find(kind), std::string::npos) << kind;
+  }
+}
+
 TEST_F(MapSceneFrameTest, BadOptionsAreRefused) {
   const std::string out = dir_.file("bad.png");
   for (const char* extra : {"--size 0x5", "--kind 1", "--centre 3"}) {

@@ -167,6 +167,14 @@ TEST(ImageListTest, ImagesKeepTheirPixelsWhenThePoolMoves) {
   EXPECT_EQ(&list.at(-1), &Pixmap::builtIn());
   list.setSize(40, 1, 1);
   EXPECT_EQ(list.count(), 40);
+  // A block the pool could not hold without its end passing 2^30 cells
+  // (65536 x 65536 would wrap 32 bits): the image keeps no pixels, the others
+  // keep theirs.
+  list.setSize(6, 65536, 65536);
+  EXPECT_TRUE(list.at(6).isEmpty());
+  EXPECT_EQ(list.at(6).width * list.at(6).height, 0);
+  EXPECT_EQ(wordsOf(list.at(7)), wordsOf(sources[7]));
+
   list.clearAll();
   EXPECT_EQ(list.count(), 0);
   EXPECT_EQ(list.add(0, 3), 0);

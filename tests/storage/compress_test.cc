@@ -250,6 +250,18 @@ TEST_F(CompressTest, CorruptStreamsEndTheStringWithWhatWasDecoded) {
   at = 0;
   EXPECT_EQ(uneven.decode(cut, at), u"dz" + std::u16string(23, u'a'));
   EXPECT_EQ(at, 30u);
+
+  // Codes longer than the first level's 11 bits: "b" is 13 zero bits and the
+  // end symbol 0...01; the 13 bits 0...010 share their first 11 bits with
+  // them but are no code.
+  CompressCanHuff deep;
+  deep.init(book("deep.tcb", R"({"symbols": [["b", 13], ["", 13]]})"), true);
+  const std::uint32_t gap = 0x00000002u << 6;  // "b" (13 zero bits), then 0...010
+  CodeBuffer deepStream(4);
+  std::memcpy(deepStream.data(), &gap, 4);
+  at = 0;
+  EXPECT_EQ(deep.decode(deepStream, at), u"b");
+  EXPECT_EQ(at, 13u);
 }
 
 TEST_F(CompressTest, ThirtyTwoBitCodeLengthIsAccepted) {

@@ -185,6 +185,52 @@ TEST_F(RelationFileTest, OpeningRefusesDamagedFiles) {
   }
 }
 
+// Every stored type with each flag placed past the record: only a coded
+// string, whose codec never reads the record at its offset, opens; every
+// other column's codec would read at that offset, so the flags or the bounds
+// refuse it. A record size of 0 allows at most one row.
+TEST_F(RelationFileTest, ColumnFlagsAndBoundsCoverEveryCodec) {
+  constexpr std::size_t kFirstColumn = 288, kOffsetAt = 8, kFlagsAt = 12;
+  const std::string mismatch = "column flags do not fit its type";
+  const std::string pastRecord = "column reaches past the record";
+  auto patched = [&](std::string bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+  };
+  for (std::uint32_t type = 1; type <= 16; ++type) {
+    const bool codable = type == 4 || type == 14;
+    writeRelationFile(file("t.ttr"), R"({"columns": [{"name": "v", "type": )" + std::to_string(type) +
+                                         R"(, "width": 4}]})");
+    const std::string sound = patched(testsupport::readFile(file("t.ttr")), kFirstColumn + kOffsetAt, 0x7FFFFFF0);
+    const struct {
+      std::uint32_t flags;
+      std::string refusal;  // empty: opens
+    } cases[] = {{8, codable ? "" : mismatch},
+                 {1, codable || type == 5 ? pastRecord : mismatch},
+                 {16, mismatch},
+                 {0x62616578, mismatch}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE("type " + std::to_string(type) + " flags " + std::to_string(c.flags));
+      testsupport::writeFile(file("t.ttr"), patched(sound, kFirstColumn + kFlagsAt, c.flags));
+      std::string expected =
+          c.refusal.empty() ? "no error" : "relationTtr2::relationTtr2 " + c.refusal + " in file '" + file("t.ttr") + "'";
+      EXPECT_EQ(errorOf([&] { relationTtr2(driver_, "t", widePath("t.ttr")); }), expected);
+    }
+  }
+
+  // A relation of one implicit row number has records of 0 bytes.
+  constexpr std::size_t kRecordCountAt = 8;
+  writeRelationFile(file("z.ttr"), R"({"columns": [{"name": "id", "type": 6, "flags": 4}]})");
+  const std::string empty = testsupport::readFile(file("z.ttr"));
+  for (std::uint32_t count : {0u, 1u, 2u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(count);
+    testsupport::writeFile(file("z.ttr"), patched(empty, kRecordCountAt, count));
+    std::string expected =
+        count <= 1 ? "no error" : "relationTtr2::relationTtr2 records of 0 bytes in file '" + file("z.ttr") + "'";
+    EXPECT_EQ(errorOf([&] { relationTtr2(driver_, "z", widePath("z.ttr")); }), expected);
+  }
+}
+
 TEST_F(RelationFileTest, CreationRefusalsWriteNothing) {
   auto unnamedNull = attribute("a", tie::_int);
   unnamedNull.notNull = false;

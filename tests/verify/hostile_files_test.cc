@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <utility>
 
 #include "mapdata/EntityLoader.h"
 #include "mapdata/EntityProcessor.h"
@@ -53,9 +54,19 @@ const Case kCases[] = {
     {"coded_short_record.ttr", "relationTtr2::relationTtr2 record shorter than its coded prefix in file '"},
     {"huge_varitem.ttr", "relationTtr2::relationTtr2 max_varitem_size larger than the variable area in file '"},
     {"records_past_file.ttr", "relationTtr2::relationTtr2 records reach past the end in file '"},
+    {"flag_int.ttr", "relationTtr2::relationTtr2 column flags do not fit its type in file '"},
+    {"flag_int64.ttr", "relationTtr2::relationTtr2 column flags do not fit its type in file '"},
+    {"flag_double.ttr", "relationTtr2::relationTtr2 column flags do not fit its type in file '"},
+    {"flag_int24.ttr", "relationTtr2::relationTtr2 column flags do not fit its type in file '"},
+    {"flag_short.ttr", "relationTtr2::relationTtr2 column flags do not fit its type in file '"},
+    {"flag_wstring_old.ttr", "relationTtr2::relationTtr2 column flags do not fit its type in file '"},
+    {"flag_unknown_bits.ttr", "relationTtr2::relationTtr2 column flags do not fit its type in file '"},
+    {"variable_past_record.ttr", "relationTtr2::relationTtr2 column reaches past the record in file '"},
+    {"zero_record_size.ttr", "relationTtr2::relationTtr2 records of 0 bytes in file '"},
     {"root_rows.ttr", "IndexFlexible::IndexFlexible root's last row 4294967280 beyond the 3 records (file '"},
     {"root_rows_name.thf", "IndexFlexible::IndexFlexible root's last row 4294967280 beyond the 3 records (file '"},
     {"cut_plot_table.mef", "brastovel exception: filecheck::checkSheet no readable plot table in sheet '"},
+    {"icon_entries_512.ico", "brastovel exception: filecheck::checkImage 256 of 256 icon images cannot be decoded in '"},
     {"long_symbols.tcb", "CompressCanHuff::init symbol longer than 255 characters in file '"},
 };
 
@@ -82,6 +93,31 @@ TEST(HostileFilesTest, VerifyReportsEachInLittleMemoryAndPassesTheSoundOnes) {
   for (const char* name : sound) EXPECT_NE(r.output.find(hostile(name) + ": ok\n"), std::string::npos) << r.output;
   for (const Case& c : kCases) {
     EXPECT_NE(r.output.find(hostile(c.file) + ": " + c.error), std::string::npos) << c.file << "\n" << r.output;
+  }
+}
+
+// `ambrel-dev image FILE --list`: what it prints and its peak resident size
+// in kilobytes.
+std::pair<std::string, long> listImages(const std::string& path) {
+  testsupport::CommandResult r = testsupport::runCommand("/usr/bin/time -f 'peak %M' " +
+                                                         std::string(AMBREL_DEV_TOOL) + " image " + shellQuote(path) +
+                                                         " --list 2>&1");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::size_t at = r.output.rfind("peak ");
+  if (at == std::string::npos) return {r.output, -1};
+  return {r.output.substr(0, at), std::stol(r.output.substr(at + 5))};
+}
+
+// Icon directories of many 255 x 255 entries that do not decode: the list
+// gets nothing, reading stops at 256 entries, and the tool needs little more
+// memory than for a file that is no image at all.
+TEST(HostileFilesTest, IconEntriesThatDoNotDecodeCostLittle) {
+  const long baseline = listImages(hostile("good.mef")).second;
+  for (const char* name : {"icon_entries_512.ico", "icon_entries_4096.ico"}) {
+    SCOPED_TRACE(name);
+    auto [output, peak] = listImages(hostile(name));
+    EXPECT_EQ(output, "");
+    EXPECT_LT(peak, baseline + 16 * 1024);
   }
 }
 

@@ -1,7 +1,7 @@
 // map-render --atlas A --style S [--size WxH] [--recipe R] [--zoom Z]
 //            [--centre x,y] [--level N] [--tilted] [--entities SCENE]
 //            [--hit x,y [--kind K]] [--tours T] [--no-labels]
-//            [--dump-labels F.json] --out F.png
+//            [--dump-labels F.json] [--dump-geometry F.json] --out F.png
 //
 // Loads the renderer setup, a category set and a data provider over the
 // atlas and style, a memory canvas and a frame core. The projection is R
@@ -18,7 +18,8 @@
 // T (tour_script.h) runs over the view's tours before that draw.
 // A scene's frame is labelled with the scene's own label texts (unless
 // --no-labels); --dump-labels writes the placed labels' fragments
-// (label_dump.h).
+// (label_dump.h); --dump-geometry writes the frame's projected areas and
+// lines with their colours and widths (geometry_dump.h).
 #include "map_frame.h"
 
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "geometry_dump.h"
 #include "label_dump.h"
 #include "map_session.h"
 #include "mapdata/EntityHolder.h"
@@ -37,6 +39,8 @@
 #include "render/canvas.h"
 #include "render/draw_holder.h"
 #include "render/dynamite.h"
+#include "render/eclipse.h"
+#include "render/geometry_record.h"
 #include "render/label_text_table.h"
 #include "render/renderer_setup.h"
 #include "render/tour_list.h"
@@ -49,7 +53,7 @@ namespace ambrel_dev {
 const char kMapFrameUsage[] =
     "       map-render --atlas A --style S [--size WxH] [--recipe R] [--zoom Z] [--centre x,y] [--level N]\n"
     "                  [--tilted] [--entities SCENE] [--hit x,y [--kind K]] [--tours T] [--no-labels]\n"
-    "                  [--dump-labels F.json] --out F.png\n";
+    "                  [--dump-labels F.json] [--dump-geometry F.json] --out F.png\n";
 
 namespace {
 
@@ -60,6 +64,7 @@ struct FrameOptions {
   std::string scene;
   std::string tours;
   std::string labelDump;
+  std::string geometryDump;
   bool labels = true;
   std::string recipe = "[Miller(0)]";
   std::int32_t width = 0;
@@ -112,6 +117,8 @@ bool parseFrameOptions(const Arguments& arguments, FrameOptions& o) {
       o.scene = v;
     } else if (a == "--dump-labels") {
       o.labelDump = v;
+    } else if (a == "--dump-geometry") {
+      o.geometryDump = v;
     } else if (a == "--tours") {
       o.tours = v;
     } else if (a == "--recipe") {
@@ -155,6 +162,17 @@ bool loadScene(const std::string& path, SceneFile& scene) {
   std::string error;
   if (!readScene(text, scene, error)) {
     std::fprintf(stderr, "map-render: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Writes `text` to the file at `path`; false (reported) when it cannot.
+bool writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out.flush()) {
+    std::fprintf(stderr, "map-render: cannot write %s\n", path.c_str());
     return false;
   }
   return true;
@@ -206,8 +224,11 @@ int renderFrame(const FrameOptions& o) {
       return 1;
     }
   }
+  ptolemaios::GeometryRecord geometry;
+  if (!o.geometryDump.empty()) core.paint().setRecord(&geometry);
   core.setRedrawLevel(o.level);
   core.draw();
+  core.paint().setRecord(nullptr);
 
   const ViewState& state = core.viewState();
   std::printf("centre %d,%d\nscale %d\n", state.centreX, state.centreY, state.scale);
@@ -222,13 +243,9 @@ int renderFrame(const FrameOptions& o) {
   if (!o.labelDump.empty()) {
     const auto* layer = dynamic_cast<const crust::Dynamite*>(core.labelLayer());
     const std::string json = layer != nullptr ? labelDumpJson(layer->placer()) : "{\"fragments\": []}\n";
-    std::ofstream dump(o.labelDump, std::ios::binary);
-    dump << json;
-    if (!dump.flush()) {
-      std::fprintf(stderr, "map-render: cannot write %s\n", o.labelDump.c_str());
-      return 1;
-    }
+    if (!writeFile(o.labelDump, json)) return 1;
   }
+  if (!o.geometryDump.empty() && !writeFile(o.geometryDump, geometryDumpJson(geometry, width, height))) return 1;
   if (!canvas.writePng(o.out)) {
     std::fprintf(stderr, "map-render: cannot write %s\n", o.out.c_str());
     return 1;

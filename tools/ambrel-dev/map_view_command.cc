@@ -1,5 +1,5 @@
 // map-view --atlas A --style S --settings F [--size WxH]
-//          [--zoom MODE[:PERCENT]]... [--centre x,y] [--save] --out F.png
+//          [--zoom MODE[:PERCENT]]... [--centre x,y] [--save] [--search] --out F.png
 //
 // Makes the atlas's start-up selection, builds the map view over a memory
 // canvas with the settings document F, sets the viewport (default 640 x 480,
@@ -7,12 +7,15 @@
 // --centre centres on a map-plane point, --zoom zooms with a mode of the
 // map view (100 takes the percent). Prints "centre X,Y", "scale S",
 // "level L" and "percent P", saves the view state into F with --save and
-// writes the frame.
+// writes the frame. --search draws as the program does: it opens the atlas's
+// search configuration and database, so that labels come from them, and
+// judges the screen large or not by the size, which picks the image set.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ScreenMetrics.h"
 #include "command.h"
 #include "foundation/exception.h"
 #include "foundation/settings/doc.h"
@@ -21,13 +24,14 @@
 #include "platform/text_codec.h"
 #include "render/canvas.h"
 #include "render/view_core.h"
+#include "search_resources.h"
 
 namespace ambrel_dev {
 namespace {
 
 const char kUsage[] =
     "map-view --atlas A --style S --settings F [--size WxH] [--zoom MODE[:PERCENT]]... [--centre x,y] [--save] "
-    "--out F.png";
+    "[--search] --out F.png";
 
 struct Step {
   bool zoom = false;
@@ -44,6 +48,7 @@ struct ViewOptions {
   std::int32_t height = 480;
   std::vector<Step> steps;
   bool save = false;
+  bool search = false;
 };
 
 // "A<sep>B" as two whole numbers; with `optionalSecond` "A" alone too.
@@ -59,6 +64,10 @@ bool parseViewOptions(const Arguments& arguments, ViewOptions& o) {
     const std::string& a = arguments[i];
     if (a == "--save") {
       o.save = true;
+      continue;
+    }
+    if (a == "--search") {
+      o.search = true;
       continue;
     }
     if (i + 1 >= arguments.size()) return false;
@@ -86,9 +95,20 @@ bool parseViewOptions(const Arguments& arguments, ViewOptions& o) {
 }
 
 int showView(const ViewOptions& o) {
-  AtlasTree atlas(platform::utf8ToUtf16(o.atlas));
-  atlas.setSelectionById(u"allmaps", 1);
-  atlas.selectAll(AtlasSheet::kOn);
+  // With --search the atlas comes with the program's search side, so that
+  // labels come from it; the resources outlive the view.
+  std::unique_ptr<SearchResources> search;
+  std::unique_ptr<AtlasTree> plainAtlas;
+  if (o.search) {
+    korvane::setWorkAreaSize(o.width, o.height);
+    mapview::setLargeScreenTest(korvane::isLargeScreen);
+    search = std::make_unique<SearchResources>(o.atlas);
+  } else {
+    plainAtlas = std::make_unique<AtlasTree>(platform::utf8ToUtf16(o.atlas));
+    plainAtlas->setSelectionById(u"allmaps", 1);
+    plainAtlas->selectAll(AtlasSheet::kOn);
+  }
+  AtlasTree& atlas = search ? search->atlas : *plainAtlas;
   std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
   std::unique_ptr<beacon::Doc> settings = beacon::createDoc(1);
   if (!style->open(platform::utf8ToUtf16(o.style)) || !settings->open(platform::utf8ToUtf16(o.settings))) {
@@ -96,7 +116,8 @@ int showView(const ViewOptions& o) {
     return 1;
   }
   ptolemaios::MemoryCanvas canvas;
-  std::unique_ptr<mapview::MapView> view = mapview::createMapView(atlas, *style, *settings, nullptr, nullptr, canvas);
+  std::unique_ptr<mapview::MapView> view = mapview::createMapView(
+      atlas, *style, *settings, search ? &search->config : nullptr, search ? &search->base : nullptr, canvas);
   view->setViewportSize(o.width, o.height);
   const TmPoint<int> missing{INT32_MAX, INT32_MAX};
   for (const Step& step : o.steps) {
@@ -111,7 +132,9 @@ int showView(const ViewOptions& o) {
   std::printf("centre %d,%d\nscale %d\nlevel %d\npercent %d\n", state.centreX, state.centreY, state.scale,
               view->currentLevel(), view->zoomPercent());
   if (o.save) view->saveViewState();
-  if (!canvas.writePng(o.out)) {
+  const bool written = canvas.writePng(o.out);
+  view.reset();
+  if (!written) {
     std::fprintf(stderr, "map-view: cannot write %s\n", o.out.c_str());
     return 1;
   }

@@ -1,5 +1,6 @@
 #include "search_resources.h"
 
+#include "app/SearchDatabase.h"
 #include "platform/text_codec.h"
 
 namespace ambrel_dev {
@@ -7,12 +8,9 @@ namespace ambrel_dev {
 SearchResources::SearchResources(const std::string& atlasFile) : atlas(platform::utf8ToUtf16(atlasFile)) {
   atlas.setSelectionById(u"allmaps", 1);
   atlas.selectAll(AtlasSheet::kOn);
-  config.init(atlas.appSetting(u"dbs_config"), translator, tie_deps::DbsConfig::standardWizardPurposes(),
-              &atlas.importCategories());
-  files = std::make_unique<tie_engine::driverTtr>(atlas, atlas, true, true);
-  // The code tables come before the relation files.
-  codes = std::make_unique<tie_deps::SearchRelations>(config, base);
-  base.registerDriver(*files);
+  korvane::initSearchConfig(config, atlas, translator);
+  files = korvane::createDatabaseDriver(atlas);
+  codes = korvane::openSearchTables(config, base, *files);
 }
 
 SearchResources::~SearchResources() {

@@ -19,6 +19,10 @@ when complete; the documents name OUT's final path. Written into OUT:
   manifest.json    per entity its ids, class, flags and OSM element
   report.txt       counts, skips and warnings
   README.txt       the data's licence notice
+  settings_def.xml the program's default settings: the settings version,
+                   the projection and boundary, the start view around Vaduz,
+                   metric units and the arrow and I/O key bindings
+  voices/          the voice folder (empty until a voice exists)
 Bad input: one line "OSM_FILE: fault" on standard error, exit status 1, OUT
 unchanged.
 
@@ -431,7 +435,9 @@ def build(osm_file, work, final, report):
                 "mpv_map_nm_vga": style_file, "font_path": [FONT_PATH],
                 "images_small": os.path.join(final, "images", "small") + "/",
                 "images_large": os.path.join(final, "images", "large") + "/",
-                "dbs_config": os.path.join(final, "dbs_config.xml"), "search_history": "search_history.xml"},
+                "dbs_config": os.path.join(final, "dbs_config.xml"), "search_history": "search_history.xml",
+                "sfs_settings": "settings.xml", "sfs_settings_def": os.path.join(final, "settings_def.xml"),
+                "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder},
     }
     make_map.write_atlas_document(truth, work)
     make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"))
@@ -441,8 +447,33 @@ def build(osm_file, work, final, report):
     write_icons(work, atlas_style.icons(used))
     with open(os.path.join(work, "README.txt"), "w") as f:
         f.write(NOTICE)
+    write_default_settings(work, bounds)
+    os.makedirs(os.path.join(work, "voices"))
     write_manifest(work, entities, bounds)
     write_report(work, entities, report, bounds)
+
+
+# The start view around Vaduz (map plane) and the virtual keys: the arrows
+# move the map, I and O zoom.
+START_VIEW = {"x": 34282066, "y": 169701430, "zoom": 4000}
+KEY_BINDINGS = [(37, "MoveLeft"), (38, "MoveUp"), (39, "MoveRight"), (40, "MoveDown"), (73, "ZoomIn"),
+                (79, "ZoomOut")]
+
+
+def write_default_settings(work, bounds):
+    """settings_def.xml, which the program copies into the per-user folder
+    at its first start. The key bindings ("/app/virtualKeyBinding") share
+    the APP element: paths match element names in any letter case, and a
+    second element "app" would make "/APP/..." ambiguous to write."""
+    bindings = "".join("<virtualKeyBinding><vkCode>%d</vkCode><action>%s</action></virtualKeyBinding>" % b
+                       for b in KEY_BINDINGS)
+    text = ('<?xml version="1.0" encoding="utf-8"?>\n<settings><settings_version>7101</settings_version>'
+            "<MPV><projection_recipe>[Miller(0)]</projection_recipe><boundary>%d,%d,%d,%d</boundary></MPV>"
+            "<APP><x>%d</x><y>%d</y><zoom>%d</zoom><unitsystem>metric</unitsystem>%s</APP>"
+            "</settings>\n") % (tuple(bounds) + (START_VIEW["x"], START_VIEW["y"], START_VIEW["zoom"],
+                                                               bindings))
+    with open(os.path.join(work, "settings_def.xml"), "w") as f:
+        f.write(text)
 
 
 def write_manifest(work, entities, bounds):

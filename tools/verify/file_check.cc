@@ -183,6 +183,7 @@ void checkFile(const std::u16string& path) {
   if (hasExtension(path, u"ofs")) return checkTthOffset(path);
   if (hasExtension(path, u"mef")) return checkSheet(path);
   if (hasExtension(path, u"xml")) return checkXml(path);
+  if (hasExtension(path, u"ico") || hasExtension(path, u"png")) return checkImage(path);
   if (hasExtension(path, u"tth")) {
     if (magicOf(path) == tie_engine::kTthTableMagic) return checkTthTable(path);
     return checkHashedFile(path);

@@ -35,6 +35,10 @@ void checkTthOffset(const std::u16string& path, std::uint32_t positions = 4096);
 void checkSheet(const std::u16string& path);
 // An XML or settings document (".xml"): the whole tree.
 void checkXml(const std::u16string& path);
+// An image file (".ico", ".png"), loaded as a pixmap and as an image list
+// the way the renderer loads it. A PNG the decoder refuses, or an icon entry
+// that cannot be decoded, is an error here.
+void checkImage(const std::u16string& path);
 
 // The check of the file's kind, by extension (and by magic for ".tth"); an
 // index file (".thf", ".thn") is checked through the relation it belongs to.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "foundation/filedriver/kept_mappings.h"
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "platform/clock.h"
@@ -125,9 +126,10 @@ bool FileDriver::closeHandle() {
     logError(Logger::instance(), false,
              u"FileDriver::close could not write the file (%u held bytes lost); it is incomplete", held);
   }
-  unmap();
+  keepOrUnmap();
   mappable_ = false;
   writable_ = false;
+  identified_ = false;
   if (handle_ < 0) return written;
   bool closed = platform::closeFile(handle_);
   handle_ = -1;
@@ -304,8 +306,22 @@ bool FileDriver::followFileSize() {
 void FileDriver::remap(uint64_t size) {
   unmap();
   if (size == 0) return;
-  mapped_ = static_cast<const unsigned char*>(platform::mapFileForReading(handle_, static_cast<size_t>(size)));
+  if (!identified_) identified_ = platform::fileIdentity(handle_, identity_);
+  if (identified_) mapped_ = takeMapping(identity_, size);
+  if (mapped_ == nullptr) {
+    mapped_ = static_cast<const unsigned char*>(platform::mapFileForReading(handle_, static_cast<size_t>(size)));
+  }
   if (mapped_ != nullptr) mappedSize_ = size;
+}
+
+void FileDriver::keepOrUnmap() {
+  if (mapped_ == nullptr || !identified_) {
+    unmap();
+    return;
+  }
+  keepMapping(identity_, mapped_, mappedSize_);
+  mapped_ = nullptr;
+  mappedSize_ = 0;
 }
 
 void FileDriver::unmap() {

@@ -27,6 +27,8 @@
 //    mapping is then remade and the read answers as a positional read
 //    would. While setFileCalls has replaced the system's calls, every read
 //    goes through them instead.
+//    Closing hands the mapping to the kept mappings (kept_mappings.h), so
+//    that the next opening of the same file finds its pages mapped still.
 //  - Held writes (holdWrites): a random-access file open for writing may
 //    collect its writes in memory, up to a capacity, instead of making
 //    system calls for each. The driver then answers reads, seeks, tell and
@@ -53,6 +55,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/file_io.h"
 
 namespace filedriver {
 
@@ -194,9 +198,12 @@ class FileDriver {
   // Asks the file's size and maps the file anew when it changed; false when
   // the size cannot be had or the file cannot be mapped.
   bool followFileSize();
-  // Maps the first `size` bytes of the file, dropping the previous mapping.
+  // Maps the first `size` bytes of the file, dropping the previous mapping;
+  // a kept mapping of the file at that size is taken first.
   void remap(uint64_t size);
   void unmap();
+  // At closing: keeps the mapping for the next opening of the file.
+  void keepOrUnmap();
 
   Hint hint_;
   int handle_ = -1;
@@ -208,6 +215,9 @@ class FileDriver {
   bool mappable_ = false;
   const unsigned char* mapped_ = nullptr;
   uint64_t mappedSize_ = 0;
+  // The open file's identity, asked at its first mapping.
+  bool identified_ = false;
+  platform::FileIdentity identity_;
   // Whether this opening may write.
   bool writable_ = false;
   // Held writes: the capacity (0: writes go straight to the file), the held

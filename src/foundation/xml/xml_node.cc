@@ -43,12 +43,32 @@ void forEachChildNamed(const XmlNodeData& record, std::u16string_view name, Visi
 
 }  // namespace
 
+XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration) {
+  memory.addUser();
+  void* place = memory.allocate(sizeof(XmlNodeData), alignof(XmlNodeData));
+  auto* record = new (place) XmlNodeData(memory);
+  record->name.assign(name);
+  record->declaration = declaration;
+  return record;
+}
+
+namespace {
+
+// Ends a record whose references are gone, then lets go of its memory.
+void destroyRecord(XmlNodeData* record) noexcept {
+  XmlDocumentMemory& memory = record->memory;
+  record->~XmlNodeData();
+  memory.deallocate(record, sizeof(XmlNodeData), alignof(XmlNodeData));
+  memory.removeUser();
+}
+
+}  // namespace
+
 XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bool declaration) {
-  auto* child = new XmlNodeData;
-  child->name.assign(name);
-  child->declaration = declaration;
+  XmlNodeData* child = newRecord(parent.memory, name, declaration);
   child->parent = &parent;
   child->heldByParent = true;
+  child->references = 1;
   parent.order.push_back(xmlOrderEntry(parent.children.size(), kXmlChildItem));
   parent.children.push_back(child);
   return child;
@@ -70,12 +90,14 @@ void releaseRecord(XmlNodeData* record) noexcept {
       child->heldByParent = false;
       if (--child->references == 0) dying.push_back(child);
     }
-    delete current;
+    destroyRecord(current);
   }
 }
 
 XmlNode::XmlNode(XmlNodeData* data) noexcept : data_(data) {
-  if (data_ != nullptr) ++data_->references;
+  if (data_ == nullptr) return;
+  ++data_->references;
+  data_->memory.addHandle();
 }
 
 XmlNode::XmlNode(const XmlNode& other) noexcept : XmlNode(other.data_) {}
@@ -103,16 +125,16 @@ XmlNode::~XmlNode() { release(); }
 
 void XmlNode::release() noexcept {
   XmlNodeData* data = data_;
+  if (data == nullptr) return;
   data_ = nullptr;
+  // With the document's last handle every record goes; when none of them
+  // holds memory outside the blocks they go with the memory, unvisited.
+  if (data->memory.removeHandle()) return;
   releaseRecord(data);
 }
 
 XmlNode XmlNode::createTop(std::u16string_view name, bool declaration) {
-  XmlNode top;
-  top.data_ = new XmlNodeData;
-  top.data_->name.assign(name);
-  top.data_->declaration = declaration;
-  return top;
+  return XmlNode(newRecord(*XmlDocumentMemory::create(false), name, declaration));
 }
 
 XmlNode XmlNode::addChildElement(std::u16string_view name, bool declaration) const {
@@ -127,7 +149,7 @@ void XmlNode::addText(std::u16string_view value) const {
 void XmlNode::addAttribute(std::u16string_view name,
                            std::optional<std::u16string_view> value) const {
   if (data_ == nullptr) return;
-  std::u16string& text = data_->attributeText;
+  std::pmr::u16string& text = data_->attributeText;
   XmlAttribute& attribute = data_->attributes.emplace_back();
   attribute.nameStart = static_cast<uint32_t>(text.size());
   attribute.nameSize = static_cast<uint32_t>(name.size());
@@ -141,7 +163,7 @@ void XmlNode::addClear(std::u16string_view content,
                        const xml_format::ClearSectionType& type) const {
   if (data_ == nullptr) return;
   data_->order.push_back(xmlOrderEntry(data_->clears.size(), kXmlClearItem));
-  data_->clears.push_back(XmlClearSection{std::u16string(content), &type});
+  data_->clears.push_back(XmlClearSection{std::pmr::u16string(content, &data_->memory), &type});
 }
 
 void XmlNode::deleteText(int i) const {
@@ -193,7 +215,7 @@ int XmlNode::textCount() const {
   return data_ == nullptr ? 0 : static_cast<int>(data_->texts.size());
 }
 
-const std::u16string* XmlNode::textAt(int i) const {
+const std::pmr::u16string* XmlNode::textAt(int i) const {
   if (data_ == nullptr || i < 0 || static_cast<size_t>(i) >= data_->texts.size()) return nullptr;
   return &data_->texts[static_cast<size_t>(i)];
 }
@@ -215,7 +237,7 @@ std::optional<std::u16string> XmlNode::attribute(std::u16string_view name) const
 
 std::u16string XmlNode::text() const {
   if (data_ == nullptr || data_->texts.empty()) return std::u16string();
-  return data_->texts.front();
+  return std::u16string(data_->texts.front());
 }
 
 void XmlNode::setText(std::u16string_view value) const {

@@ -17,6 +17,7 @@
 #ifndef AMBREL_FOUNDATION_XML_XML_NODE_H_
 #define AMBREL_FOUNDATION_XML_XML_NODE_H_
 
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,7 +97,7 @@ class XmlNode {
   std::optional<std::u16string> attribute(std::u16string_view name) const;
   int textCount() const;
   // The i-th text, or null; valid while the node keeps the text.
-  const std::u16string* textAt(int i) const;
+  const std::pmr::u16string* textAt(int i) const;
   bool isEmpty() const { return data_ == nullptr; }
 
   // --- Handle operations ---

@@ -3,15 +3,17 @@
 #define AMBREL_FOUNDATION_XML_XML_NODE_DATA_H_
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "foundation/xml/xml_document_memory.h"
 #include "foundation/xml/xml_format.h"
 
 struct XmlClearSection {
-  std::u16string content;
+  std::pmr::u16string content;
   const xml_format::ClearSectionType* type;
 };
 
@@ -34,8 +36,15 @@ inline uint32_t xmlOrderEntry(size_t index, XmlItemKind kind) {
   return static_cast<uint32_t>(index << 2) | kind;
 }
 
+// A record and everything it holds live in its document's memory, of which
+// it is a user.
 struct XmlNodeData {
-  std::u16string name;  // empty for the nameless top node
+  explicit XmlNodeData(XmlDocumentMemory& memory)
+      : memory(memory), name(&memory), children(&memory), texts(&memory), clears(&memory), attributes(&memory),
+        attributeText(&memory), order(&memory) {}
+
+  XmlDocumentMemory& memory;
+  std::pmr::u16string name;  // empty for the nameless top node
   bool declaration = false;
   // Not counted; null for a top node or a detached one.
   XmlNodeData* parent = nullptr;
@@ -43,15 +52,15 @@ struct XmlNodeData {
   // holding when the node is cleared: the entry then stays until the node's
   // last handle lets go, and is never released a second time.
   bool heldByParent = false;
-  std::vector<XmlNodeData*> children;
-  std::vector<std::u16string> texts;
-  std::vector<XmlClearSection> clears;
-  std::vector<XmlAttribute> attributes;
+  std::pmr::vector<XmlNodeData*> children;
+  std::pmr::vector<std::pmr::u16string> texts;
+  std::pmr::vector<XmlClearSection> clears;
+  std::pmr::vector<XmlAttribute> attributes;
   // The names and values of `attributes`, one after another.
-  std::u16string attributeText;
+  std::pmr::u16string attributeText;
   // One entry per child, text and clear section, in document order.
-  std::vector<uint32_t> order;
-  uint32_t references = 1;
+  std::pmr::vector<uint32_t> order;
+  uint32_t references = 0;
 
   size_t contentCount() const { return order.size(); }
   std::u16string_view attributeName(const XmlAttribute& a) const {
@@ -62,6 +71,9 @@ struct XmlNodeData {
     return std::u16string_view(attributeText).substr(a.valueStart, a.valueSize);
   }
 };
+
+// A new record without parent and without references, in `memory`.
+XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration);
 
 // Adds a child record held by `parent`'s entry (one reference) as the last
 // content item, and returns it.

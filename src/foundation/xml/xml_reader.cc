@@ -72,7 +72,8 @@ int digitValue(char16_t c, int base) {
   return value < base ? value : -1;
 }
 
-void appendCodePoint(uint32_t value, std::u16string& out) {
+template <typename String>
+void appendCodePoint(uint32_t value, String& out) {
   if (value > kLastCodePoint || (value >= 0xD800 && value <= 0xDFFF)) {
     out.push_back(kReplacementCharacter);
   } else if (value >= 0x10000) {
@@ -90,21 +91,15 @@ void appendCodePoint(uint32_t value, std::u16string& out) {
 // gives U+FFFD. False for any other "&", a reference without digits, without
 // its ";" or of value zero (which would cut the document short when it is
 // read again).
-bool appendDecoded(std::u16string_view in, std::u16string& out) {
-  size_t i = findEither(in, 0, u'&', u'&');
-  if (i == in.size()) {
-    out.append(in);
-    return true;
-  }
+template <typename String>
+bool appendDecoded(std::u16string_view in, String& out) {
+  size_t i = 0;
   out.reserve(out.size() + in.size());
-  out.append(in.substr(0, i));
-  while (i < in.size()) {
-    const char16_t c = in[i];
-    if (c != u'&') {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
+  for (;;) {
+    const size_t next = findEither(in, i, u'&', u'&');
+    out.append(in.substr(i, next - i));
+    i = next;
+    if (i == in.size()) break;
     bool decoded = false;
     for (const xml_format::Entity& entity : xml_format::kEntities) {
       if (xml_format::equalsIgnoringCase(in.substr(i, entity.name.size()), entity.name)) {
@@ -185,6 +180,7 @@ class Tokenizer {
     // Every clear section opens with "<" and then "!" or a letter.
     if (c == u'<' && following != u'/' && following != u'?') {
       for (const xml_format::ClearSectionType& type : xml_format::kClearSections) {
+        if (xml_format::foldAscii(type.opening[1]) != xml_format::foldAscii(following)) continue;
         if (xml_format::equalsIgnoringCase(text_.substr(pos_, type.opening.size()), type.opening)) {
           pos_ += type.opening.size();
           return {TokenKind::kClearSection, start, pos_, &type};
@@ -342,7 +338,8 @@ class XmlParser {
 };
 
 XmlParseResult XmlParser::run() {
-  XmlNode top = XmlNode::createTop(u"", false);
+  XmlDocumentMemory& memory = *XmlDocumentMemory::create(true);
+  XmlNode top(newRecord(memory, u"", false));
   frames_.push_back(Frame{top.data_, Mode::kContent});
   while (!frames_.empty()) {
     const Token token = tokens_.next();
@@ -352,6 +349,7 @@ XmlParseResult XmlParser::run() {
     if (step == Step::kStop) break;
   }
 
+  memory.endParsing();
   XmlParseResult result;
   result.failure = failure_;
   if (failure_ != XmlLoadFailure::kNone && failure_ != XmlLoadFailure::kMissingEndTag) return result;
@@ -399,7 +397,7 @@ XmlParser::Step XmlParser::readPlainAttributes() {
   tokens_.moveTo(read);
   if (plainAttributes_.empty()) return Step::kGoOn;
   XmlNodeData& node = *frames_.back().node;
-  std::u16string& text = node.attributeText;
+  std::pmr::u16string& text = node.attributeText;
   text.reserve(text.size() + length);  // values only shrink when decoded
   node.attributes.reserve(node.attributes.size() + plainAttributes_.size());
   for (const PlainAttribute& plain : plainAttributes_) {
@@ -498,6 +496,8 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
         frame.hasPendingText = true;
         frame.pendingTextStart = token.start;
       }
+      // Every token up to the next "<" would only extend the text.
+      tokens_.moveTo(findEither(text_, tokens_.position(), u'<', u'<'));
       return Step::kGoOn;
     case TokenKind::kStart:
     case TokenKind::kDeclaration: {

@@ -98,13 +98,8 @@ class StandInApplication : public korvane::AEntryApplication {
 
 int main(int argc, char** argv) {
   (void)g_screenSizeRead;
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
   return korvane::winMainGuarded(
-      commandLine,
+      korvane::commandLineOf(argc, argv),
       [](const std::vector<std::string>&) { return std::make_unique<StandInApplication>(); },
       g_applicationMutex);
 }

@@ -1,0 +1,309 @@
+#include "app/ResourceContainer.h"
+
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "app/Aurora.h"
+#include "app/CanvasGapi.h"
+#include "app/EntryPoint.h"
+#include "app/MessageScreen.h"
+#include "app/ScreenMetrics.h"
+#include "app/SearchDatabase.h"
+#include "app/TranslatorRC.h"
+#include "app_core/TranslateCbk.h"
+#include "foundation/exception.h"
+#include "foundation/filedriver/file_operations.h"
+#include "foundation/filedriver/file_path.h"
+#include "foundation/logger.h"
+#include "foundation/registry_settings.h"
+#include "foundation/settings/doc.h"
+#include "foundation/settings/r_operator.h"
+#include "foundation/site_log.h"
+#include "foundation/unit_convertor.h"
+#include "foundation/user_folders.h"
+#include "mapdata/AtlasTree.h"
+#include "mapdata/DbsConfig.h"
+#include "mapdata/SearchRelations.h"
+#include "mapview/map_view.h"
+#include "platform/gui/skin_library.h"
+#include "platform/text_codec.h"
+#include "query/core/base.h"
+#include "routing/SoundsPlayer.h"
+#include "search/DetailsMerger.h"
+#include "search/JunctioniserCbk.h"
+#include "search/PolylineReader.h"
+#include "storage/driver_ttr.h"
+#include "userobjects/user_object_manager.h"
+
+namespace korvane {
+namespace {
+
+// The one settings version this program reads.
+constexpr int kAcceptedSettingsVersions[] = {7101};
+constexpr uint32_t kWarningCaptionText = 227;
+constexpr uint32_t kIncompatibleSettingsText = 385;
+
+// The search configuration's translation callback over the translator.
+class TranslateProxy : public TranslateCbk {
+ public:
+  explicit TranslateProxy(TranslatorRC& translator) : translator_(translator) {}
+  std::u16string translate(const std::u16string& source) override { return translator_.translateText(source); }
+
+ private:
+  TranslatorRC& translator_;
+};
+
+// The language of "locale_default": the first two letters of LC_ALL,
+// LC_MESSAGES or LANG (the first set), lower-cased; "en" for none, "C" and
+// "POSIX".
+std::u16string systemLanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string locale = value;
+    if (locale == "C" || locale.rfind("C.", 0) == 0 || locale == "POSIX" || locale.size() < 2) return u"en";
+    std::u16string language;
+    for (int i = 0; i < 2; ++i) {
+      char c = locale[i];
+      language += static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return language;
+  }
+  return u"en";
+}
+
+// Two lower-case letters: the only language ids that name a file.
+bool isLanguageId(const std::u16string& language) {
+  return language.size() == 2 && language[0] >= u'a' && language[0] <= u'z' && language[1] >= u'a' &&
+         language[1] <= u'z';
+}
+
+std::u16string documentValue(const beacon::Doc& document, std::u16string_view path,
+                             std::u16string_view defaultValue) {
+  return beacon::ROperator(document, u"/").getStringOr(path, defaultValue, std::nothrow);
+}
+
+// The first three numbers of the kernel release: "OS version: %ls %d.%d
+// build: %d" with no platform name.
+void logSystemVersion() {
+  int major = 0, minor = 0, build = 0;
+  utsname name{};
+  if (uname(&name) == 0) std::sscanf(name.release, "%d.%d.%d", &major, &minor, &build);
+  logDump(Logger::instance(), u"OS version: %ls %d.%d build: %d", u"", major, minor, build);
+}
+
+}  // namespace
+
+magma::MpvIdsEx EnrichHouseNumbersCbk::entityRecord(const magma::MpvIds& ids) {
+  return userObjects_.entityInfo(ids);
+}
+
+ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& application,
+                                     platform::WindowHandle mainWindow, std::u16string programModule,
+                                     platform::SkinLibrary& skinLibrary)
+    : mainWindow(mainWindow),
+      skinLibrary(&skinLibrary),
+      programModule(std::move(programModule)),
+      aurora(&aurora),
+      application(&application) {
+  try {
+    const std::u16string atlasFile = RegistrySettings::instance().value(u"Atlas");
+    if (atlasFile.empty()) NOLT_THROW(nolt::exception, "IDC not located");
+    atlas = new AtlasTree(atlasFile);
+    atlas->setSelectionById(RegistrySettings::instance().value(u"maps"), 1);
+    atlas->selectAll(AtlasSheet::kOn);
+
+    std::u16string settingsFile;
+    settingsFilePair(atlas->appSetting(u"sfs_settings"), settingsFile);
+    if (!fileExists(settingsFile, false)) copyFile(settingsFile, atlas->appSetting(u"sfs_settings_def"), true);
+    settingsDocument = beacon::createDoc(1).release();
+    settingsDocument->open(settingsFile);
+
+    loadLanguage();
+    logDump(Logger::instance(), u"Version: %ls", versionText().c_str());
+    logSystemVersion();
+    translator = new TranslatorRC(languageLibrary);
+    checkSettingsVersion();
+    detailsMerger = new search::DetailsMerger();
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+void ResourceContainer::loadLanguage() {
+  std::u16string language = setting(u"/APP/language", u"locale_default");
+  if (language == u"locale_default") language = systemLanguage();
+  if (!isLanguageId(language)) {
+    // Anything else would name a file of its own choosing.
+    logWarning(Logger::instance(), false, u"Language '%ls' is not two lower-case letters; the general one is used",
+               language.c_str());
+    language = u"en";
+  }
+  const std::string folder = platform::utf16ToUtf8(appDirectoryPath());
+  std::string error;
+  if (language != u"en") {
+    ownedLanguage_ = platform::LanguageLibrary::open(folder + "localisation_" + platform::utf16ToUtf8(language), error);
+    if (ownedLanguage_) this->language = language;
+  }
+  if (!ownedLanguage_) ownedLanguage_ = platform::LanguageLibrary::open(folder + "localisation", error);
+  if (!ownedLanguage_) NOLT_THROW(nolt::exception, "cannot load the localisation library");
+  languageLibrary = ownedLanguage_.get();
+}
+
+void ResourceContainer::checkSettingsVersion() {
+  const int version = beacon::ROperator(*settingsDocument, u"/").getInt(u"/settings_version", 0, std::nothrow);
+  for (int accepted : kAcceptedSettingsVersions) {
+    if (version == accepted) return;
+  }
+  showMessageScreen(*this, kWarningCaptionText, translator->translateId(kIncompatibleSettingsText),
+                    kMessageOk);
+  NOLT_THROW(nolt::exception, "settings not compatible");
+}
+
+void ResourceContainer::loadResources() {
+  try {
+    loadServices();
+  } catch (const nolt::exception&) {
+    nolt::logThrowSite(__FILE__, __LINE__);
+    throw;
+  } catch (const std::exception&) {
+    NOLT_THROW(nolt::exception, "cannot init map resources");
+  }
+}
+
+void ResourceContainer::selectVoice() {
+  const std::u16string sounds = atlas->appSetting(u"sounds");
+  // An empty folder would search the current one.
+  if (sounds.empty()) return;
+  std::vector<std::u16string> voices;
+  findFilesRecursive(filedriver::FilePath(sounds).withSeparator(), u"sounds.tm6", voices);
+  if (voices.empty()) return;
+  voiceFolder = filedriver::FilePath(voices.front()).directory();
+  if (voices.size() == 1) return;
+  const std::u16string wanted = setting(u"/APP/sounds", u"locale_default");
+  for (const std::u16string& file : voices) {
+    std::unique_ptr<beacon::Doc> voice = beacon::createDoc(1);
+    try {
+      voice->open(file);
+    } catch (const nolt::exception&) {
+      continue;
+    }
+    if (documentValue(*voice, u"/id", u"") == wanted || documentValue(*voice, u"/lang", u"XX") == wanted) {
+      voiceFolder = filedriver::FilePath(file).directory();
+      return;
+    }
+  }
+}
+
+void ResourceContainer::loadServices() {
+  selectVoice();
+  soundPlayer = new sound::SoundsPlayer();
+  styleDocument = beacon::createDoc(1).release();
+  loadMapStyle();
+
+  searchConfig = new tie_deps::DbsConfig();
+  {
+    TranslateProxy proxy(*translator);
+    initSearchConfig(*searchConfig, *atlas, proxy);
+  }
+  databaseDriver = createDatabaseDriver(*atlas).release();
+  database = new tie::base();
+  searchRelations = openSearchTables(*searchConfig, *database, *databaseDriver).release();
+
+  unitConvertor = new nolt::UnitConvertor();
+  unitConvertor->selectSystem(setting(u"/APP/unitsystem", u"") == u"metric"
+                                  ? nolt::UnitConvertor::kMetric
+                                  : nolt::UnitConvertor::kImperial);
+
+  mapCanvas = aurora->createMapSurface().release();
+  mapView = mapview::createMapView(*atlas, *styleDocument, *settingsDocument, searchConfig, database, *mapCanvas)
+                .release();
+  userObjects = usr::createUserObjectManager(*atlas, *database, *searchConfig, mapView->dataProvider(),
+                                             mapView->categorySet(), mapView->viewCore(), mapView->rendererSetup())
+                    .release();
+
+  entityPolylines = new search::FinderPolylines(userObjects->entityReader());
+  detailsMerger->setEntityReader(entityPolylines);
+  houseNumbersCbk = new EnrichHouseNumbersCbk(*userObjects);
+  junctionCbk = new SearchWizard::JunctioniserCbk(*database, *searchConfig, *atlas, entityPolylines, houseNumbersCbk);
+}
+
+void ResourceContainer::loadMapStyle() {
+  std::u16string key = nightMode ? u"mpv_map_nm" : u"mpv_map";
+  if (isLargeScreen()) key += u"_vga";
+  styleDocument->open(atlas->appSetting(key));
+}
+
+void ResourceContainer::setNightMode(bool on) {
+  nightMode = on;
+  loadMapStyle();
+}
+
+SearchWizard& ResourceContainer::searchWizard() {
+  if (!searchWizard_) {
+    searchWizard_ = std::make_unique<SearchWizard>(*database, *searchConfig, *atlas, houseNumbersCbk, junctionCbk);
+    searchWizard_->setDetailsMerger(detailsMerger);
+    searchWizard_->setTranslator(translator, 319);
+  }
+  return *searchWizard_;
+}
+
+std::u16string ResourceContainer::versionText() const {
+  const std::string skin = skinLibrary != nullptr ? skinLibrary->version() : "";
+  const std::string language = languageLibrary != nullptr ? languageLibrary->version() : "";
+  return u"v." + platform::utf8ToUtf16(AMBREL_VERSION) + u" (gfx." + platform::utf8ToUtf16(skin) + u"/loc." +
+         platform::utf8ToUtf16(language) + u")";
+}
+
+void ResourceContainer::saveAll() {
+  if (mapView != nullptr) mapView->saveViewState();
+  if (userObjects != nullptr) userObjects->save();
+  if (settingsDocument != nullptr) settingsDocument->save();
+}
+
+std::u16string ResourceContainer::setting(std::u16string_view path, std::u16string_view defaultValue) const {
+  return documentValue(*settingsDocument, path, defaultValue);
+}
+
+bool ResourceContainer::canSendToBackground() const {
+  return setting(u"/APP/can_send_to_background", u"yes") == u"yes";
+}
+
+template <typename T>
+static void deleteOwned(T*& service) {
+  delete service;
+  service = nullptr;
+}
+
+void ResourceContainer::release() {
+  voiceFolder.clear();
+  deleteOwned(junctionCbk);
+  searchWizard_.reset();
+  deleteOwned(houseNumbersCbk);
+  deleteOwned(userObjects);
+  deleteOwned(entityPolylines);
+  deleteOwned(mapView);
+  deleteOwned(mapCanvas);
+  deleteOwned(detailsMerger);
+  deleteOwned(soundPlayer);
+  deleteOwned(translator);
+  // The search relations unregister from the database and the file driver
+  // is unregistered before the database goes; the driver outlives both.
+  deleteOwned(searchRelations);
+  if (database != nullptr && databaseDriver != nullptr) database->unregisterDriver(*databaseDriver);
+  deleteOwned(searchConfig);
+  deleteOwned(database);
+  deleteOwned(databaseDriver);
+  deleteOwned(unitConvertor);
+  deleteOwned(atlas);
+  deleteOwned(settingsDocument);
+  deleteOwned(styleDocument);
+}
+
+}  // namespace korvane

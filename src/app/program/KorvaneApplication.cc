@@ -1,0 +1,432 @@
+#include "app/program/KorvaneApplication.h"
+
+#include <algorithm>
+#include <new>
+
+#include "app/DestinationCommand.h"
+#include "app/HardwareKeys.h"
+#include "app/MessageScreen.h"
+#include "app/ResourceContainer.h"
+#include "app/ScreenMetrics.h"
+#include "app/TranslatorRC.h"
+#include "app/program/ApplicationOptions.h"
+#include "foundation/exception.h"
+#include "foundation/logger.h"
+#include "foundation/settings/doc.h"
+#include "foundation/settings/r_operator.h"
+#include "foundation/settings/rwb_operator.h"
+#include "foundation/site_log.h"
+#include "mapview/map_view.h"
+#include "platform/dc.h"
+#include "platform/gui/display.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/skin_library.h"
+#include "platform/text_codec.h"
+#include "render/view_core.h"
+#include "screens/MapScreen.h"
+#include "userobjects/user_object_manager.h"
+
+namespace korvane {
+namespace {
+
+// The splash: background 0x845100 over the work area, the picture by
+// orientation (0 square, 1 and 3 landscape, 2 and 4 portrait) centred.
+constexpr int kSplashZ = 4096;
+constexpr uint32_t kSplashColour = 0x845100;
+constexpr int kSquareSplash = 165;
+constexpr int kLandscapeSplash = 147;
+constexpr int kPortraitSplash = 146;
+constexpr uint32_t kProgramNameText = 118;
+constexpr uint32_t kWarningCaptionText = 227;
+constexpr uint32_t kDriverWarningText = 238;
+constexpr uint32_t kWarnAgainText = 300;
+// The stock dark grey brush.
+constexpr uint32_t kDarkGreyBrush = 0x404040;
+constexpr int kNavigating = 2;
+constexpr char16_t kKeyBindingsPath[] = u"/app/virtualKeyBinding";
+constexpr const char16_t* kActionNames[] = {u"ZoomIn", u"ZoomOut", u"Minimize", u"AddFavourite",
+                                             u"MoveLeft", u"MoveRight", u"MoveUp", u"MoveDown"};
+
+KorvaneApplication* dumpedApplication = nullptr;
+
+// The map view's map-to-screen conversion for map-anchored sprites.
+class CoordConvertorProxy : public Aurora::ACoordConvertor {
+ public:
+  explicit CoordConvertorProxy(crust::ViewCore& core) : core_(core) {}
+  void convert(TmPoint<int>& point) override { core_.projectionQuery(point, crust::ViewCore::kMapToScreen); }
+
+ private:
+  crust::ViewCore& core_;
+};
+
+intptr_t mainWindowProcedure(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  static KorvaneApplication* application = nullptr;
+  if (message == platform::kWmCreate) {
+    application = static_cast<KorvaneApplication*>(reinterpret_cast<void*>(lParam));
+    platform::setWindowUserData(window, lParam);
+  }
+  if (application == nullptr) return platform::defaultWindowProcedure(window, message, wParam, lParam);
+  return application->handleMessage(window, message, wParam, lParam);
+}
+
+// The signed 16-bit halves of a message parameter: a captured pointer may
+// lie left of or above the window.
+int lowSigned(intptr_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
+int highSigned(intptr_t value) { return static_cast<int16_t>(static_cast<uint16_t>((value >> 16) & 0xFFFF)); }
+
+}  // namespace
+
+void KorvaneApplication::ContextRelease::operator()(ResourceContainer* context) const {
+  context->release();
+  delete context;
+}
+
+KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
+  if (screenDpiX() == 0) readScreenDpi();
+  const ApplicationOptions options = readApplicationOptions(words);
+  setWorkArea({options.left, options.top, options.left + options.width, options.top + options.height},
+              options.framed);
+  mapview::setLargeScreenTest(isLargeScreen);
+  if (!platform::startDisplay()) NOLT_THROW(nolt::exception, "cannot start the display");
+
+  std::string error;
+  const std::string programFolder = platform::utf16ToUtf8(appDirectoryPath());
+  skinLibrary_ = platform::SkinLibrary::open(programFolder + platform::skinFolderName(isLargeScreen()), error);
+  if (!skinLibrary_) NOLT_THROW(nolt::exception, "cannot load the graphics library");
+  aurora_ = std::make_unique<Aurora>(*skinLibrary_);
+  createMainWindow(options.framed);
+  showSplash();
+
+  context_.reset(new ResourceContainer(*aurora_, *this, mainWindow_, u"", *skinLibrary_));
+  dumpedApplication = this;
+  platform::registerDumpSection("application",
+                                [] { return dumpedApplication != nullptr ? dumpedApplication->dumpJson() : "null"; });
+  showVersionOnSplash();
+
+  try {
+    startServices(options.address, options.port);
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+    startFailed_ = true;
+    platform::sendMessage(mainWindow_, kQuitMessage, 0, 0);
+  }
+  if (!menuOpen_ && mapScreen_) {
+    mapScreen_->render(navigationMode() == kNavigating);
+    update();
+  }
+  loadKeyBindings();
+}
+
+void KorvaneApplication::createMainWindow(bool framed) {
+  platform::WindowClass windowClass;
+  windowClass.name = kMainWindowClass;
+  windowClass.procedure = mainWindowProcedure;
+  windowClass.style = platform::kCsDblClks;
+  windowClass.background = kDarkGreyBrush;
+  windowClass.cursor = platform::Cursor::kArrow;
+  if (!platform::registerClass(windowClass)) NOLT_THROW(nolt::exception, "register main window class failed");
+  platform::CreateParameters parameters;
+  parameters.className = kMainWindowClass;
+  parameters.title = kMainWindowTitle;
+  parameters.creationParameter = this;
+  mainWindow_ = platform::createWindow(parameters);
+  if (mainWindow_ == platform::kNoWindow) NOLT_THROW(nolt::exception, "create main window failed");
+  platform::setWindowStyle(mainWindow_, framed ? platform::kWsCaption : 0);
+  platform::setWindowPos(mainWindow_, workAreaLeft(false), workAreaTop(false), workAreaWidth(false),
+                         workAreaHeight(false), platform::kSwpFrameChanged);
+  platform::showWindow(mainWindow_, platform::kSwShow);
+}
+
+void KorvaneApplication::showSplash() {
+  const int width = workAreaWidth(true);
+  const int height = workAreaHeight(true);
+  splash_ = aurora_->createSprite(width, height, kSplashZ);
+  hasSplash_ = true;
+  Sprite& splash = **splash_;
+  splash.fillRect(kSplashColour);
+  const int orientation = screenOrientation();
+  const int picture = orientation == 0                      ? kSquareSplash
+                      : orientation == 1 || orientation == 3 ? kLandscapeSplash
+                                                             : kPortraitSplash;
+  const platform::Size size = Aurora::loadSkinSize(picture, *skinLibrary_);
+  splash.drawSkin(static_cast<int>((width - size.cx) * 0.5), static_cast<int>((height - size.cy) * 0.5),
+                  picture, *skinLibrary_);
+  update();
+}
+
+void KorvaneApplication::showVersionOnSplash() {
+  const std::u16string text = context_->translator->translateId(kProgramNameText) + u" " + context_->versionText();
+  (*splash_)->drawText(scaledX(5), scaledY(5), text, 0);
+  update();
+}
+
+void KorvaneApplication::startServices(const std::string& address, int port) {
+  context_->loadResources();
+  mapScreen_ = std::make_unique<MapScreen>(*context_);
+  aurora_->setCoordConvertor(std::make_unique<CoordConvertorProxy>(context_->mapView->viewCore()));
+  aurora_->removeSprite(splash_);
+  hasSplash_ = false;
+  if (!menuOpen_) {
+    mapScreen_->render(navigationMode() == kNavigating);
+    update();
+  }
+  commandServer_ = std::make_unique<TcpIpServer>(address, port, *this);
+  platform::setCursor(platform::Cursor::kArrow);
+  warnDrivers();
+  if (context_->setting(u"/APP/thread_kbd", u"no") == u"yes") startHardwareKeyThread(mainWindow_);
+}
+
+void KorvaneApplication::warnDrivers() {
+  if (context_->setting(u"/APP/warn_drivers", u"yes") != u"yes") return;
+  TranslatorRC& translator = *context_->translator;
+  const std::u16string text =
+      translator.translateId(kDriverWarningText) + u"\n\n" + translator.translateId(kWarnAgainText);
+  if (showMessageScreen(*context_, kWarningCaptionText, text, kMessageYesNo) != kAnswerYes) return;
+  beacon::Doc& settings = *context_->settingsDocument;
+  beacon::RWBOperator(settings, u"/").setString(u"/APP/warn_drivers", u"no");
+  settings.save();
+}
+
+void KorvaneApplication::loadKeyBindings() {
+  beacon::ROperator entry(*context_->settingsDocument, kKeyBindingsPath);
+  for (bool valid = entry.isValid(); valid; valid = entry.next()) {
+    const uint32_t key = entry.getUInt(u"vkCode", 0, std::nothrow);
+    const std::u16string name = entry.getStringOr(u"action", u"", std::nothrow);
+    const auto* found = std::find(std::begin(kActionNames), std::end(kActionNames), name);
+    if (found == std::end(kActionNames)) continue;
+    const int action = static_cast<int>(found - std::begin(kActionNames)) + 1;
+    if (!keyBindings_.emplace(key, action).second) {
+      logWarning(Logger::instance(), false, u"Attempt to bind virtual key more then once (%d %ls).",
+                 static_cast<int>(key), name.c_str());
+    }
+  }
+}
+
+KorvaneApplication::~KorvaneApplication() {
+  if (dumpedApplication == this) dumpedApplication = nullptr;
+  if (aurora_) aurora_->setCoordConvertor(nullptr);
+  mapScreen_.reset();
+  commandServer_.reset();
+  context_.reset();
+  keyBindings_.clear();
+  if (hasSplash_) aurora_->removeSprite(splash_);
+  aurora_.reset();
+  if (platform::isWindow(mainWindow_)) platform::destroyWindow(mainWindow_);
+  platform::unregisterClass(kMainWindowClass);
+}
+
+int KorvaneApplication::run() {
+  platform::Message message;
+  while (platform::getMessage(message)) {
+    platform::translateMessage(message);
+    platform::dispatchMessage(message);
+  }
+  return startFailed_ ? -1 : 0;
+}
+
+void KorvaneApplication::saveState() {
+  if (context_) context_->saveAll();
+}
+
+intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                           intptr_t lParam) {
+  switch (message) {
+    case platform::kWmCreate:
+      fitWindowToWorkArea(window);
+      return 0;
+    case platform::kWmDestroy:
+      platform::postQuitMessage(0);
+      return 0;
+    case platform::kWmSize: {
+      const platform::Rect rect = platform::windowRect(window);
+      setWorkAreaSize(rect.width(), rect.height());
+      if (mapScreen_) {
+        aurora_->resize();
+        mapScreen_->resize();
+      }
+      break;
+    }
+    case platform::kWmActivate:
+      if (lParam == 0 && wParam == platform::kWaActive) update();
+      return 0;
+    case platform::kWmPaint: {
+      platform::PaintStruct paint;
+      platform::beginPaint(window, paint);
+      platform::endPaint(window, paint);
+      present();
+      return 0;
+    }
+    case platform::kWmEraseBkgnd:
+      return 1;
+    case platform::kWmKeyUp: {
+      const auto binding = keyBindings_.find(static_cast<uint32_t>(wParam));
+      if (binding != keyBindings_.end()) runKeyAction(binding->second);
+      break;
+    }
+    case platform::kWmChar:
+      if (wParam == 13) showMainMenu();
+      return 0;
+    case platform::kWmCommand: {
+      const int control = static_cast<int>(wParam & 0xFFFF);
+      if (control != kMapSpriteControl && control != kZoomSliderControl) break;
+      pointerCommand(control, static_cast<int>((wParam >> 16) & 0xFFFF), lowSigned(lParam), highSigned(lParam));
+      return 0;
+    }
+    case platform::kWmTimer:
+      return 0;
+    case platform::kWmMouseMove:
+      if (wParam == platform::kMkLButton) aurora_->dispatchPointer(lowSigned(lParam), highSigned(lParam), kPointerMove);
+      return 0;
+    case platform::kWmLButtonDown:
+      aurora_->dispatchPointer(lowSigned(lParam), highSigned(lParam), kPointerDown);
+      platform::setCapture(window);
+      return 0;
+    case platform::kWmLButtonUp:
+      platform::releaseCapture();
+      aurora_->dispatchPointer(lowSigned(lParam), highSigned(lParam), kPointerUp);
+      if (mapScreen_) mapScreen_->endZoomDrag();
+      return 0;
+    case kMinimizeMessage:
+      minimizeOrHide();
+      return 0;
+    case kQuitMessage:
+      platform::destroyWindow(window);
+      return 0;
+    default:
+      break;
+  }
+  return platform::defaultWindowProcedure(window, message, wParam, lParam);
+}
+
+void KorvaneApplication::pointerCommand(int control, int kind, int x, int y) {
+  // The zoom slider's commands come with the slider.
+  if (control != kMapSpriteControl || !mapScreen_) return;
+  switch (kind) {
+    case kPointerDown:
+      mapScreen_->press(x, y);
+      break;
+    case kPointerUp:
+      mapScreen_->release(x, y);
+      break;
+    case kPointerMove:
+      mapScreen_->drag(x, y);
+      break;
+    default:
+      break;
+  }
+}
+
+void KorvaneApplication::runKeyAction(int action) {
+  if (!mapScreen_) return;
+  switch (action) {
+    case kZoomIn:
+      mapScreen_->zoom(mapview::MapView::kZoomIn);
+      break;
+    case kZoomOut:
+      mapScreen_->zoom(mapview::MapView::kZoomOut);
+      break;
+    case kMinimize:
+      minimizeOrHide();
+      break;
+    case kAddFavourite: {
+      TmPoint<int> point{0, 0};
+      mapCentre(point);
+      addFavourite(mainWindow_, u"", point, {});
+      break;
+    }
+    case kMoveLeft:
+      mapScreen_->moveLeft();
+      break;
+    case kMoveRight:
+      mapScreen_->moveRight();
+      break;
+    case kMoveUp:
+      mapScreen_->moveUp();
+      break;
+    case kMoveDown:
+      mapScreen_->moveDown();
+      break;
+    default:
+      break;
+  }
+}
+
+void KorvaneApplication::showMainMenu() {
+  // The main menu comes with its own screen; the map is re-rendered once it
+  // closes.
+  menuOpen_ = true;
+  menuOpen_ = false;
+  refreshMap();
+}
+
+void KorvaneApplication::minimizeOrHide() {
+  const bool toBackground = context_ && context_->canSendToBackground();
+  platform::showWindow(mainWindow_, toBackground ? platform::kSwMinimize : platform::kSwHide);
+}
+
+void KorvaneApplication::closeActiveDialog() {
+  if (platform::isWindow(activeDialog_)) platform::endDialog(activeDialog_, 0);
+}
+
+void KorvaneApplication::showHighlight(std::uint32_t id) {
+  stopFollowingGps();
+  context_->userObjects->showHighlight(id);
+  refreshMap();
+}
+
+void KorvaneApplication::showGotoPoint(TmPoint<int> point, const std::u16string& text, bool flag) {
+  stopFollowingGps();
+  context_->userObjects->showGotoPoint(point, text, flag);
+  refreshMap();
+}
+
+std::uint32_t KorvaneApplication::showSearchResults(const std::vector<magma::MpvIds>& results) {
+  stopFollowingGps();
+  const std::uint32_t layer = context_->userObjects->showSearchResults(results);
+  refreshMap();
+  return layer;
+}
+
+void KorvaneApplication::redraw() { aurora_->redraw(); }
+
+void KorvaneApplication::present() {
+  std::unique_ptr<platform::Dc> dc = platform::getDc(mainWindow_);
+  if (dc) aurora_->present(*dc);
+}
+
+void KorvaneApplication::update() {
+  redraw();
+  present();
+}
+
+void KorvaneApplication::refreshMap() {
+  if (menuOpen_) return;
+  if (mapScreen_) mapScreen_->render(navigationMode() == kNavigating);
+  update();
+}
+
+void KorvaneApplication::setRoutingPointAt(TmPoint<int>, int, bool) { refreshMap(); }
+
+void KorvaneApplication::applyCommand(const std::string& text) {
+  const DestinationCommand command = parseDestinationCommand(text);
+  if (command.kind == DestinationCommand::kDestination) setRoutingPointAt(command.point, 1, true);
+}
+
+void KorvaneApplication::mapCentre(TmPoint<int>& centre) {
+  const ViewState state = context_->mapView->viewState();
+  centre = {state.centreX, state.centreY};
+}
+
+bool KorvaneApplication::isNightMode() { return context_->nightMode; }
+
+void KorvaneApplication::setNightMode(bool on) {
+  context_->setNightMode(on);
+  context_->mapView->reloadAtlas(*context_->atlas, *context_->styleDocument);
+  refreshMap();
+}
+
+void KorvaneApplication::resetMapRotation() {
+  if (mapScreen_) mapScreen_->resetRotation();
+}
+
+}  // namespace korvane

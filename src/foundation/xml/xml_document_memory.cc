@@ -1,0 +1,68 @@
+#include "foundation/xml/xml_document_memory.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+namespace {
+
+// Blocks double in size from the first, so that a small document (settings)
+// takes little and a large one few blocks.
+constexpr std::size_t kFirstBlockSize = 4096;
+
+}  // namespace
+
+XmlDocumentMemory* XmlDocumentMemory::create(bool parsing) { return new XmlDocumentMemory(parsing); }
+
+void XmlDocumentMemory::removeUser() noexcept {
+  if (--users_ == 0) delete this;
+}
+
+bool XmlDocumentMemory::removeHandle() noexcept {
+  if (--handles_ > 0 || parsing_ || heapAllocations_ > 0) return false;
+  delete this;
+  return true;
+}
+
+XmlDocumentMemory::~XmlDocumentMemory() {
+  for (const Block& block : blocks_) ::operator delete(block.start, block.size);
+}
+
+void* XmlDocumentMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
+  if (!parsing_) {
+    void* p = ::operator new(bytes, std::align_val_t(alignment));
+    ++heapAllocations_;
+    return p;
+  }
+  // Addresses as numbers: the free end of the last block, rounded up.
+  auto alignUp = [alignment](std::uintptr_t address) { return (address + alignment - 1) / alignment * alignment; };
+  std::uintptr_t start = alignUp(reinterpret_cast<std::uintptr_t>(next_));
+  const auto end = reinterpret_cast<std::uintptr_t>(end_);
+  if (start > end || bytes > end - start) {
+    const std::size_t last = blocks_.empty() ? kFirstBlockSize / 2 : blocks_.back().size;
+    const std::size_t size = std::max(2 * last, bytes + alignment);
+    blocks_.reserve(blocks_.size() + 1);
+    const Block block{static_cast<std::byte*>(::operator new(size)), size};
+    blocks_.push_back(block);
+    end_ = block.start + size;
+    start = alignUp(reinterpret_cast<std::uintptr_t>(block.start));
+  }
+  next_ = reinterpret_cast<std::byte*>(start + bytes);
+  return reinterpret_cast<void*>(start);
+}
+
+void XmlDocumentMemory::do_deallocate(void* p, std::size_t bytes, std::size_t alignment) {
+  if (inBlock(p)) return;
+  ::operator delete(p, bytes, std::align_val_t(alignment));
+  --heapAllocations_;
+}
+
+bool XmlDocumentMemory::inBlock(const void* p) const noexcept {
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  // The latest blocks are the largest: looked at first.
+  for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
+    const auto start = reinterpret_cast<std::uintptr_t>(block->start);
+    if (address >= start && address - start < block->size) return true;
+  }
+  return false;
+}

@@ -1,0 +1,65 @@
+// The memory of one document's node records and their names, texts and
+// attributes.
+//
+// While a document is parsed its records and their contents are carved one
+// after another out of a few large blocks, so that parsing makes a handful of
+// allocations instead of several per element, and freeing the document gives
+// the blocks back at once. Once the parse is done (or for a document built
+// by calls), memory comes from the heap one allocation at a time, so that a
+// document edited for long does not grow its blocks: space freed inside a
+// block is not reused, space freed outside one goes back to the heap.
+//
+// Every record that allocates here is a user; the memory frees itself with
+// its last user, so that a record that outlives its document (held by a
+// handle) keeps what it uses. Records are reached only from handles and
+// from their parents, which share their memory, so with the last handle to
+// any of its records every record of the memory goes: when nothing of them
+// is on the heap then, the memory goes at once, without a visit to each.
+#ifndef AMBREL_FOUNDATION_XML_XML_DOCUMENT_MEMORY_H_
+#define AMBREL_FOUNDATION_XML_XML_DOCUMENT_MEMORY_H_
+
+#include <cstddef>
+#include <memory_resource>
+#include <vector>
+
+class XmlDocumentMemory final : public std::pmr::memory_resource {
+ public:
+  // A memory without users that carves blocks (`parsing`) or uses the heap.
+  static XmlDocumentMemory* create(bool parsing);
+
+  void addUser() noexcept { ++users_; }
+  // Frees the memory when the last user goes.
+  void removeUser() noexcept;
+  // Counts the handles to the records.
+  void addHandle() noexcept { ++handles_; }
+  // True when that was the last handle and the memory has freed itself with
+  // all its records; false when the records are to be released one by one.
+  bool removeHandle() noexcept;
+  // From now on allocations come from the heap.
+  void endParsing() noexcept { parsing_ = false; }
+
+ private:
+  struct Block {
+    std::byte* start;
+    std::size_t size;
+  };
+
+  explicit XmlDocumentMemory(bool parsing) : parsing_(parsing) {}
+  ~XmlDocumentMemory() override;
+
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+  void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  bool inBlock(const void* p) const noexcept;
+
+  bool parsing_;
+  std::size_t users_ = 0;
+  std::size_t handles_ = 0;
+  std::size_t heapAllocations_ = 0;  // live ones, made after the parse
+  std::vector<Block> blocks_;
+  std::byte* next_ = nullptr;  // the free end of the last block
+  std::byte* end_ = nullptr;
+};
+
+#endif  // AMBREL_FOUNDATION_XML_XML_DOCUMENT_MEMORY_H_

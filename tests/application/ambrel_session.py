@@ -1,0 +1,87 @@
+"""Runs the program `ambrel` headless on the sample atlas for the tests.
+
+Each session has its own runtime and configuration folders, so the
+per-user folder is <config>/Ambrel/7.1/, and plays sound nowhere. Unless a
+test writes its own, the user's settings are the sample's default settings
+with "/APP/warn_drivers" "no", so no box waits at the start.
+"""
+import os
+import re
+import subprocess
+
+from driver_session import DriverSession, SocketDriver, wait_for  # noqa: F401 (for the tests)
+
+AMBREL = os.environ.get("AMBREL", "")
+SAMPLE = os.environ.get("AMBREL_SAMPLE_DIR", "")
+AMBREL_DEV = os.environ.get("AMBREL_DEV", "")
+PROGRAM_DIR = os.path.dirname(AMBREL)
+DEFAULT_SETTINGS = os.path.join(SAMPLE, "settings_def.xml")
+LINE_HEAD = re.compile(r"^(ERR|WRN|DMP) \d{4}/\d\d/\d\d \d\d:\d\d:\d\d ")
+SIZE = (800, 480)
+# What a program folder holds besides the program.
+RESOURCES = ["gfxVGA", "gfxQVGA", "icon", "localisation.strings", "localisation.qmm"]
+
+
+def default_settings(app_extra="<warn_drivers>no</warn_drivers>"):
+    """The sample's default settings with `app_extra` added to APP."""
+    with open(DEFAULT_SETTINGS) as f:
+        return f.read().replace("</APP>", app_extra + "</APP>", 1)
+
+
+class AmbrelSession(DriverSession):
+    def __init__(self, program=AMBREL):
+        super().__init__(program)
+        self.user = self.path("config/Ambrel/7.1")
+
+    def env(self, **extra):
+        return super().env(SDL_AUDIODRIVER="dummy", **extra)
+
+    def use_program_folder(self, atlas=os.path.join(SAMPLE, "atlas.xml"), leave_out=()):
+        """Runs the program from a folder of the session's own: a hard link
+        of it, links to its resources (less `leave_out`) and a registry
+        naming `atlas` (none: no "Atlas" value). Answers the folder."""
+        folder = self.path("program")
+        os.makedirs(folder)
+        os.link(AMBREL, os.path.join(folder, "ambrel"))
+        for name in RESOURCES:
+            if name not in leave_out:
+                os.symlink(os.path.join(PROGRAM_DIR, name), os.path.join(folder, name))
+        with open(os.path.join(folder, "registry.ini"), "w") as f:
+            f.write("[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nmaps=allmaps\nmajor_ver=7\nminor_ver=1\n")
+            if atlas:
+                f.write("Atlas=%s\n" % atlas)
+        self.program = os.path.join(folder, "ambrel")
+        return folder
+
+    def write_settings(self, text=None):
+        os.makedirs(self.user, exist_ok=True)
+        with open(self.settings_path(), "w") as f:
+            f.write(default_settings() if text is None else text)
+
+    def settings_path(self):
+        return os.path.join(self.user, "settings.xml")
+
+    def setting(self, xpath):
+        """A value of the saved settings, as xmllint reads it."""
+        return subprocess.run(["xmllint", "--xpath", xpath if xpath.startswith("count(") else "string(%s)" % xpath, self.settings_path()],
+                              capture_output=True, text=True, check=True).stdout.rstrip("\n")
+
+    def log_texts(self):
+        """The log's lines without level, date and time."""
+        with open(os.path.join(self.user, "ambrel.log.txt"), encoding="utf-8") as f:
+            return [LINE_HEAD.sub("", line) for line in f.read().splitlines()]
+
+    def log_lines(self):
+        with open(os.path.join(self.user, "ambrel.log.txt"), encoding="utf-8") as f:
+            return f.read().splitlines()
+
+    def warnings(self):
+        return [LINE_HEAD.sub("", line) for line in self.log_lines() if line.startswith("WRN")]
+
+    def dump_now(self, driver, name="dump.json"):
+        if driver.send("dump " + self.path(name)) != "ok":
+            raise RuntimeError("dump failed")
+        return self.dump(name)
+
+    def map_sprite(self, dump):
+        return [s for s in dump["aurora"]["sprites"] if s["eventMode"] == 243][0]

@@ -1,0 +1,91 @@
+"""The program in a real window under Xvfb, driven by xdotool: the window
+shows the headless picture 1:1, a drag pans, SIGTERM saves the view; and
+scripts/run without a display runs it headless once."""
+import os
+import subprocess
+import sys
+import unittest
+
+from ambrel_session import AMBREL, AmbrelSession
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
+
+# Runs inside xvfb-run: every step is bounded in time.
+INSIDE = r'''
+import os, subprocess, sys, time
+program, folder, expected = sys.argv[1], sys.argv[2], sys.argv[3]
+p = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "err.txt"), "w"))
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=10)
+found = run("xdotool", "search", "--sync", "--name", "^Ambrel$").stdout.split()
+print("FOUND", len(found) > 0)
+info = run("xwininfo", "-name", "Ambrel").stdout
+size = [l.split(":")[1].strip() for l in info.splitlines() if l.strip().startswith(("Width", "Height"))]
+print("SIZE", " ".join(size))
+screen = os.path.join(folder, "screen.png")
+same = False
+deadline = time.monotonic() + 10
+while not same and time.monotonic() < deadline:
+    run("import", "-window", "root", screen)
+    compared = run("compare", "-metric", "AE", screen, expected, "null:")
+    same = compared.stderr.split()[:1] == ["0"]
+    if not same:
+        time.sleep(0.2)
+print("SAME", same)
+run("xdotool", "mousemove", "400", "240", "mousedown", "1", "mousemove", "450", "260", "mouseup", "1")
+time.sleep(0.5)
+p.terminate()
+print("STATUS", p.wait(timeout=20))
+'''
+
+
+class WindowTest(unittest.TestCase):
+    def test_real_window(self):
+        session = AmbrelSession()
+        try:
+            session.write_settings()
+            expected = session.path("headless.png")
+            result = session.run_script(["snap " + expected])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            x = session.setting("/*/APP/x")
+            env = session.env(AMBREL_CLOCK="real", LSAN_OPTIONS="suppressions=" + SUPPRESSIONS)
+            del env["AMBREL_VIDEO"]
+            done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
+                                   AMBREL, session.folder, expected], env=env, capture_output=True, text=True,
+                                  timeout=120)
+            report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
+            with open(session.path("err.txt")) as f:
+                err = f.read()
+            self.assertEqual(report.get("FOUND"), "True", done.stderr + err)
+            self.assertEqual(report.get("SIZE"), "800 480")
+            self.assertEqual(report.get("SAME"), "True")
+            self.assertEqual(report.get("STATUS"), "0", err)
+            self.assertNotEqual(session.setting("/*/APP/x"), x)
+        finally:
+            session.close()
+
+    def test_run_script_without_display(self):
+        session = AmbrelSession()
+        try:
+            session.write_settings()
+            tree = os.path.dirname(os.path.dirname(AMBREL))
+            env = session.env()
+            for name in ("DISPLAY", "WAYLAND_DISPLAY", "AMBREL_VIDEO"):
+                env.pop(name, None)
+            done = subprocess.run(["bash", os.path.join(ROOT, "scripts", "run"), tree], env=env,
+                                  capture_output=True, text=True, timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            picture = os.path.join(tree, "pictures", "ambrel-map.png")
+            self.assertIn("No display (DISPLAY and WAYLAND_DISPLAY are unset): running Ambrel headless once; its "
+                          "map screen is in %s" % picture, done.stdout)
+            subprocess.run(["pngcheck", "-q", picture], check=True)
+            size = subprocess.run(["identify", "-format", "%wx%h", picture], capture_output=True, text=True,
+                                  check=True).stdout
+            self.assertEqual(size, "800x480")
+        finally:
+            session.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,180 @@
+// The application object in this process, over the sample atlas: a headless
+// display, per-user folders and a registry of its own, and a manual clock.
+// Each suite builds one application for its checks.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/ResourceContainer.h"
+#include "app/ScreenMetrics.h"
+#include "app/program/KorvaneApplication.h"
+#include "foundation/registry_settings.h"
+#include "mapview/map_view.h"
+#include "platform/clock.h"
+#include "platform/gui/display.h"
+#include "platform/message_box.h"
+#include "support/test_support.h"
+
+namespace korvane {
+namespace {
+
+const std::string kSample = AMBREL_SAMPLE_DIR;
+
+std::string sampleSettings(bool warnDrivers) {
+  std::string text = testsupport::readFile(kSample + "/settings_def.xml");
+  if (!warnDrivers) text.replace(text.find("</APP>"), 0, "<warn_drivers>no</warn_drivers>");
+  return text;
+}
+
+// An application whose navigation is recorded, and whose main menu can be
+// held open.
+class RecordingProgram : public KorvaneApplication {
+ public:
+  struct RoutingPoint {
+    TmPoint<int> point;
+    int kind;
+    bool centre;
+  };
+  using KorvaneApplication::KorvaneApplication;
+  void setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override {
+    routingPoints.push_back({point, kind, centre});
+  }
+  void holdMenuOpen(bool open) { menuOpen_ = open; }
+
+  std::vector<RoutingPoint> routingPoints;
+};
+
+// The process around the application: the environment it reads, the
+// display started and the clock installed before it is built.
+class ProgramProcess {
+ public:
+  explicit ProgramProcess(const std::string& atlas) {
+    mkdir(folder.file("runtime").c_str(), 0700);
+    testsupport::writeFile(folder.file("registry.ini"), "[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nAtlas=" + atlas +
+                                                            "\nmaps=allmaps\nmajor_ver=7\nminor_ver=1\n");
+    setenv("AMBREL_REGISTRY_FILE", folder.file("registry.ini").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.file("runtime").c_str(), 1);
+    setenv("AMBREL_VIDEO", "headless", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    initScreenSize();
+    RegistrySettings::instance().identifier = kProgramIdentifier;
+    platform::startDisplay();
+  }
+  ~ProgramProcess() { platform::setMessageBoxHandler({}); }
+
+  std::string userFile(const std::string& name) const { return folder.file("config/Ambrel/7.1/" + name); }
+  void writeUserSettings(const std::string& text) const {
+    testsupport::runCommand("mkdir -p " + testsupport::shellQuote(folder.file("config/Ambrel/7.1")));
+    testsupport::writeFile(userFile("settings.xml"), text);
+  }
+
+  testsupport::TempDir folder;
+  testsupport::ScopedManualClock clock;
+};
+
+// The map sprite's pixels.
+std::vector<uint16_t> mapPicture(KorvaneApplication& application) {
+  for (const auto& sprite : application.context().aurora->sprites()) {
+    if (sprite->eventMode() != 243) continue;
+    const platform::Surface& surface = sprite->surface();
+    std::vector<uint16_t> pixels;
+    for (int y = 0; y < surface.height(); ++y) {
+      for (int x = 0; x < surface.width(); ++x) pixels.push_back(surface.pixel(x, y));
+    }
+    return pixels;
+  }
+  return {};
+}
+
+constexpr uint16_t kWhite565 = 0xFFFF;
+
+class ApplicationTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    process = new ProgramProcess(kSample + "/atlas.xml");
+    process->writeUserSettings(sampleSettings(false));
+    application = new RecordingProgram(std::vector<std::string>{});
+  }
+  static void TearDownTestSuite() {
+    delete application;
+    delete process;
+  }
+
+  static ProgramProcess* process;
+  static RecordingProgram* application;
+};
+
+ProgramProcess* ApplicationTest::process = nullptr;
+RecordingProgram* ApplicationTest::application = nullptr;
+
+TEST_F(ApplicationTest, DestinationCommandSetsANavigateTo) {
+  application->applyCommand("destination=51.5;-0.5");
+  application->applyCommand("destination=51.5");
+  ASSERT_EQ(application->routingPoints.size(), 1u);
+  EXPECT_EQ(application->routingPoints[0].point, (TmPoint<int>{-1800000, 185400000}));
+  EXPECT_EQ(application->routingPoints[0].kind, 1);
+  EXPECT_TRUE(application->routingPoints[0].centre);
+}
+
+TEST_F(ApplicationTest, OpenMenuKeepsTheMap) {
+  const std::vector<uint16_t> before = mapPicture(*application);
+  application->context().mapView->zoomTo(mapview::MapView::kZoomOut, nullptr, nullptr, 0, {INT32_MAX, INT32_MAX});
+  application->holdMenuOpen(true);
+  application->refreshMap();
+  EXPECT_EQ(mapPicture(*application), before);
+  application->holdMenuOpen(false);
+  application->refreshMap();
+  EXPECT_NE(mapPicture(*application), before);
+}
+
+TEST(DriverWarningTest, YesTurnsTheWarningOffAtOnce) {
+  ProgramProcess process(kSample + "/atlas.xml");
+  std::vector<std::u16string> captions;
+  platform::setMessageBoxHandler([&](std::u16string_view caption, std::u16string_view, unsigned style) {
+    captions.emplace_back(caption);
+    return style == platform::kMbYesNo ? platform::kIdYes : platform::kIdOk;
+  });
+  RecordingProgram application(std::vector<std::string>{});
+  EXPECT_EQ(captions, std::vector<std::u16string>{u"Warning"});
+  EXPECT_NE(testsupport::readFile(process.userFile("settings.xml")).find("<warn_drivers>no</warn_drivers>"),
+            std::string::npos);
+}
+
+TEST(NightModeTest, NightStyleRecoloursTheBackground) {
+  testsupport::TempDir copy;
+  std::string style = testsupport::readFile(kSample + "/style.xml");
+  style.replace(style.find("<grinder>") + 9, 0,
+                "<grinder_main><background><color>102030</color></background></grinder_main>");
+  testsupport::writeFile(copy.file("night.xml"), style);
+  std::string atlas = testsupport::readFile(kSample + "/atlas.xml");
+  const size_t start = atlas.find("<mpv_map_nm_vga>") + 16;
+  atlas.replace(start, atlas.find("</mpv_map_nm_vga>") - start, copy.file("night.xml"));
+  testsupport::writeFile(copy.file("atlas.xml"), atlas);
+
+  ProgramProcess process(copy.file("atlas.xml"));
+  process.writeUserSettings(sampleSettings(false));
+  RecordingProgram application(std::vector<std::string>{});
+  const std::vector<uint16_t> day = mapPicture(application);
+  application.setNightMode(true);
+  EXPECT_TRUE(application.isNightMode());
+  const std::vector<uint16_t> night = mapPicture(application);
+  ASSERT_EQ(night.size(), day.size());
+  // rgb(16, 32, 49): 0x102030 as the 16-bit display keeps it.
+  const uint16_t nightBackground = (0x10 >> 3) << 11 | (0x20 >> 2) << 5 | (0x30 >> 3);
+  size_t recoloured = 0;
+  for (size_t i = 0; i < day.size(); ++i) {
+    if (day[i] == kWhite565 && night[i] == nightBackground) ++recoloured;
+  }
+  EXPECT_GT(recoloured, day.size() / 10);
+  application.setNightMode(false);
+  EXPECT_EQ(mapPicture(application), day);
+}
+
+}  // namespace
+}  // namespace korvane
