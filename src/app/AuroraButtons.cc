@@ -8,6 +8,7 @@
 
 #include "app/Aurora.h"
 #include "app/FontFactory.h"
+#include "app/MemoryPicture.h"
 #include "app/TextFitting.h"
 
 namespace korvane {
@@ -81,17 +82,6 @@ void outline(platform::Dc& dc, uint32_t colour, const platform::Rect& rect) {
 platform::Rect inset(const platform::Rect& rect, int by) {
   return {rect.left + by, rect.top + by, rect.right - by, rect.bottom - by};
 }
-
-// A memory DC with a bitmap of the rectangle's size.
-struct MemoryPicture {
-  explicit MemoryPicture(const platform::Rect& rect) : bitmap(platform::createBitmap(rect.width(), rect.height())) {
-    dc.selectBitmap(bitmap.get());
-  }
-  void copyTo(platform::Dc& hdc) const { hdc.bitBlt(0, 0, bitmap->width(), bitmap->height(), dc, 0, 0); }
-
-  std::unique_ptr<platform::Bitmap> bitmap;
-  platform::Dc dc;
-};
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include "app/Aurora.h"
 #include "app/CanvasGapi.h"
 #include "app/EntryPoint.h"
-#include "app/MessageScreen.h"
+#include "app/MessageDialog.h"
 #include "app/ScreenMetrics.h"
 #include "app/SearchDatabase.h"
 #include "app/TranslatorRC.h"
@@ -161,8 +161,9 @@ void ResourceContainer::checkSettingsVersion() {
   for (int accepted : kAcceptedSettingsVersions) {
     if (version == accepted) return;
   }
-  showMessageScreen(*this, kWarningCaptionText, translator->translateId(kIncompatibleSettingsText),
-                    kMessageOk);
+  MessageDialog message(*this, Dialog::kNextOnly, 0);
+  message.setTextIds(kWarningCaptionText, kIncompatibleSettingsText);
+  message.showModal(mainWindow);
   NOLT_THROW(nolt::exception, "settings not compatible");
 }
 

@@ -42,6 +42,7 @@ constexpr uint32_t kWmEraseBkgnd = 0x0014;
 constexpr uint32_t kWmShowWindow = 0x0018;
 constexpr uint32_t kWmDrawItem = 0x002B;
 constexpr uint32_t kWmSetFont = 0x0030;
+constexpr uint32_t kWmNotify = 0x004E;
 constexpr uint32_t kWmKeyDown = 0x0100;
 constexpr uint32_t kWmKeyUp = 0x0101;
 constexpr uint32_t kWmChar = 0x0102;

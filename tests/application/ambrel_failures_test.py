@@ -46,9 +46,14 @@ class FailuresTest(unittest.TestCase):
                 self.program_folder()
                 self.session.write_settings(
                     default_settings().replace("<settings_version>7101</settings_version>", version))
-                result, _ = self.start()
+                started = time.monotonic()
+                result = self.session.run_script(["dump " + self.session.path("version.json"), "key Return"])
+                self.assertLess(time.monotonic() - started, 30)
                 self.assertEqual(result.returncode, 255)
-                self.assertIn("[Warning] The settings are not compatible with this version.", result.stderr)
+                screen, = self.session.dump("version.json")["screens"]
+                page, = screen["pages"]
+                self.assertEqual((screen["template"], page["template"], page["title"]), (101, 86, "Warning"))
+                self.assertEqual((screen["icons"]["1006"], screen["icons"]["1008"]), (None, 150))
                 self.assertTrue(any("settings not compatible" in line for line in self.errors()))
 
     def test_missing_libraries(self):

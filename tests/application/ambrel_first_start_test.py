@@ -20,6 +20,16 @@ def string_table(path):
     return texts
 
 
+def find_control(windows, control_id):
+    for window in windows:
+        if window["id"] == control_id:
+            return window
+        found = find_control(window["children"], control_id)
+        if found is not None:
+            return found
+    return None
+
+
 class FirstStartTest(unittest.TestCase):
     def test_first_start(self):
         session = AmbrelSession()
@@ -33,15 +43,18 @@ class FirstStartTest(unittest.TestCase):
                 _, status = driver.finish()
             self.assertEqual(status, 0)
             texts = string_table(os.path.join(PROGRAM_DIR, "localisation.strings"))
-            self.assertEqual(dump["boxes"], [{"caption": "Warning", "text": texts[238] + "\n\n" + texts[300],
-                                              "answer": 7}])
+            screen, = dump["screens"]
+            page, = screen["pages"]
+            self.assertEqual((screen["template"], page["template"], page["title"]), (101, 86, "Warning"))
+            self.assertEqual(find_control(dump["windows"], 1078)["text"], texts[238] + "\n\n" + texts[300])
+            self.assertEqual(dump["boxes"], [])
             main = [w for w in dump["windows"] if w["handle"] == dump["main"]][0]
             self.assertEqual((main["class"], main["text"], main["rect"]),
                              ("KorvaneMainWndCls", "Ambrel", [0, 0, 800, 480]))
             sprites = [(s["z"], s["size"], s["eventMode"]) for s in dump["aurora"]["sprites"]]
             # The map, then the on-map buttons: the menu and ten square ones.
             self.assertEqual(sprites, [(0, [800, 480], 243), (255, [160, 80], -1)] + [(255, [80, 80], -1)] * 9)
-            # No answers No: the warning stays on.
+            # Quitting leaves the warning unanswered: it stays on.
             self.assertEqual(session.setting("count(/*/APP/warn_drivers)"), "0")
             self.assertIn("<x>", open(session.settings_path(), encoding="utf-8-sig").read())
             log = session.log_texts()

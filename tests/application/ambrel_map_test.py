@@ -95,7 +95,8 @@ class KeyBindingsTest(unittest.TestCase):
             text = default_settings()
             start = text.index("<virtualKeyBinding>")
             end = text.index("</APP>")
-            session.write_settings(text[:start] + entries + text[end:])
+            # The drivers' warning would wait for an answer before the bindings load.
+            session.write_settings(text[:start] + entries + "<warn_drivers>no</warn_drivers>" + text[end:])
             driver = SocketDriver(session)
             try:
                 dump = session.dump_now(driver)

@@ -1,6 +1,8 @@
 // The application object in this process, over the sample atlas: a headless
 // display, per-user folders and a registry of its own, and a manual clock.
 // Each suite builds one application for its checks.
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "app/ResourceContainer.h"
+#include "app/Wizard.h"
 #include "app/program/KorvaneApplication.h"
+#include "application/program_rig.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/message_box.h"
-#include "application/program_rig.h"
+#include "platform/poll_backend.h"
 #include "support/test_support.h"
 
 namespace korvane {
@@ -95,19 +100,6 @@ TEST_F(ApplicationTest, OpenMenuKeepsTheMap) {
   EXPECT_NE(mapPicture(*application), before);
 }
 
-TEST(DriverWarningTest, YesTurnsTheWarningOffAtOnce) {
-  ProgramProcess process(kSample + "/atlas.xml");
-  std::vector<std::u16string> captions;
-  platform::setMessageBoxHandler([&](std::u16string_view caption, std::u16string_view, unsigned style) {
-    captions.emplace_back(caption);
-    return style == platform::kMbYesNo ? platform::kIdYes : platform::kIdOk;
-  });
-  RecordingProgram application(std::vector<std::string>{});
-  EXPECT_EQ(captions, std::vector<std::u16string>{u"Warning"});
-  EXPECT_NE(testsupport::readFile(process.userFile("settings.xml")).find("<warn_drivers>no</warn_drivers>"),
-            std::string::npos);
-}
-
 TEST(NightModeTest, NightStyleRecoloursTheBackground) {
   testsupport::TempDir copy;
   std::string style = testsupport::readFile(kSample + "/style.xml");
@@ -139,4 +131,38 @@ TEST(NightModeTest, NightStyleRecoloursTheBackground) {
 }
 
 }  // namespace
+
+// Runs one step each time the loop has nothing else to do.
+class StepBackend : public platform::PollBackend {
+ public:
+  bool idle() override {
+    if (steps.empty()) return false;
+    std::function<void()> step = std::move(steps.front());
+    steps.pop_front();
+    step();
+    return true;
+  }
+  std::deque<std::function<void()>> steps;
+};
+
+// Last in the file: the display's own message backend does not come back.
+TEST(DriverWarningTest, NextTurnsTheWarningOffAtOnce) {
+  ProgramProcess process(kSample + "/atlas.xml");
+  StepBackend backend;
+  platform::setMessageBackend(&backend);
+  std::string screens;
+  backend.steps.push_back([&] {
+    screens = Wizard::dumpJson();
+    platform::injectKey(platform::kVkReturn, true);
+    platform::injectKey(platform::kVkReturn, false);
+  });
+  {
+    RecordingProgram application(std::vector<std::string>{});
+    EXPECT_NE(screens.find(R"("template":86,"title":"Warning")"), std::string::npos) << screens;
+    EXPECT_NE(testsupport::readFile(process.userFile("settings.xml")).find("<warn_drivers>no</warn_drivers>"),
+              std::string::npos);
+  }
+  platform::setMessageBackend(nullptr);
+}
+
 }  // namespace korvane

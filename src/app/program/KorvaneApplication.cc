@@ -5,7 +5,7 @@
 
 #include "app/DestinationCommand.h"
 #include "app/HardwareKeys.h"
-#include "app/MessageScreen.h"
+#include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
@@ -182,7 +182,9 @@ void KorvaneApplication::warnDrivers() {
   TranslatorRC& translator = *context_->translator;
   const std::u16string text =
       translator.translateId(kDriverWarningText) + u"\n\n" + translator.translateId(kWarnAgainText);
-  if (showMessageScreen(*context_, kWarningCaptionText, text, kMessageYesNo) != kAnswerYes) return;
+  MessageDialog warning(*context_, Dialog::kNextAndClose, 0);
+  warning.setTexts(translator.translateId(kWarningCaptionText), text);
+  if (warning.showModal(mainWindow_) != kAnswerYes) return;
   beacon::Doc& settings = *context_->settingsDocument;
   beacon::RWBOperator(settings, u"/").setString(u"/APP/warn_drivers", u"no");
   settings.save();

@@ -1,0 +1,175 @@
+// Screens against their budgets: a message box from showModal to its first
+// composed 800 x 480 frame (headless; budget 10 ms), and the on-screen
+// keyboard's paint of the 600 x 240 letters layout (budget 2 ms) beside
+// cairo drawing the same 32 key fills, edge lines and labels (DejaVu Sans
+// Bold at the same sizes) on an ARGB surface.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/KeyboardLayout.h"
+#include "app/MessageDialog.h"
+#include "app/OnScreenKeyboard.h"
+#include "app/ResourceContainer.h"
+#include "app/ScreenMetrics.h"
+#include "app/TranslatorRC.h"
+#include "platform/dc.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/skin_library.h"
+#include "platform/poll_backend.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+// Runs one step each time the loop has nothing else to do.
+class StepBackend : public platform::PollBackend {
+ public:
+  bool idle() override {
+    if (steps.empty()) return false;
+    std::function<void()> step = std::move(steps.front());
+    steps.pop_front();
+    step();
+    return true;
+  }
+  std::deque<std::function<void()>> steps;
+};
+
+intptr_t plainProcedure(platform::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
+  return platform::defaultWindowProcedure(w, m, wp, lp);
+}
+
+// The build's VGA skin and a context over it, an 800 x 480 screen at 96
+// dpi and a main window.
+struct Screens {
+  Screens() {
+    korvane::setWorkArea(platform::Rect{0, 0, 800, 480}, false);
+    korvane::setScreenDpi(96, 96);
+    std::string error;
+    skin = platform::SkinLibrary::open(std::string(AMBREL_PROGRAM_DIR) + "/gfxVGA", error);
+    context.skinLibrary = skin.get();
+    context.translator = &translator;
+    platform::setMessageBackend(&backend);
+    platform::registerClass(platform::WindowClass{u"bench_owner", plainProcedure, 0, 0, platform::Cursor::kArrow});
+    platform::CreateParameters p;
+    p.className = u"bench_owner";
+    p.style = platform::kWsVisible;
+    p.rect = platform::Rect{0, 0, 800, 480};
+    owner = platform::createWindow(p);
+  }
+  ~Screens() {
+    platform::destroyWindow(owner);
+    platform::setMessageBackend(nullptr);
+  }
+
+  std::unique_ptr<platform::SkinLibrary> skin;
+  korvane::TranslatorRC translator{nullptr};
+  korvane::ResourceContainer context;
+  StepBackend backend;
+  platform::WindowHandle owner;
+};
+
+void BM_MessageDialogFirstFrame(benchmark::State& state) {
+  Screens screens;
+  std::vector<uint32_t> frame(800 * 480);
+  for (auto _ : state) {
+    korvane::MessageDialog dialog(screens.context, korvane::Dialog::kNextAndClose, 0);
+    dialog.setTexts(u"Warning", u"Do not operate the navigation while driving.");
+    screens.backend.steps.push_back([&] {
+      platform::compose(frame.data(), 800, 480, 800);
+      platform::endDialog(dialog.hostWindow(), 0);
+    });
+    dialog.showModal(screens.owner);
+    benchmark::DoNotOptimize(frame.data());
+  }
+}
+BENCHMARK(BM_MessageDialogFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The letters keyboard in a window of 600 x 240.
+struct KeyboardScreen : Screens {
+  KeyboardScreen() {
+    platform::registerControlClasses();
+    platform::CreateParameters p;
+    p.className = u"static";
+    p.style = platform::kWsChild | platform::kWsVisible;
+    p.rect = platform::Rect{100, 190, 700, 430};
+    p.parent = owner;
+    p.id = 1076;
+    keyboard.setBuiltInLayouts(true);
+    keyboard.attach(platform::createWindow(p), true);
+  }
+  korvane::OnScreenKeyboard keyboard{context};
+};
+
+void BM_KeyboardPaint(benchmark::State& state) {
+  KeyboardScreen screen;
+  platform::Bitmap bitmap(600, 240);
+  platform::Dc dc;
+  dc.selectBitmap(&bitmap);
+  screen.keyboard.paint(&dc);  // fills the glyph caches
+  for (auto _ : state) {
+    screen.keyboard.paint(&dc);
+    benchmark::DoNotOptimize(bitmap.pixels());
+  }
+}
+BENCHMARK(BM_KeyboardPaint)->Unit(benchmark::kMicrosecond);
+
+void setSource(cairo_t* cr, uint32_t gdi) {
+  cairo_set_source_rgb(cr, (gdi & 0xFF) / 255.0, (gdi >> 8 & 0xFF) / 255.0, (gdi >> 16 & 0xFF) / 255.0);
+}
+
+// The same keys drawn by cairo: fill, the two edge lines, the label
+// centred (the space, delete and shift labels too, where the keyboard
+// blends an icon).
+void BM_CairoKeyboard(benchmark::State& state) {
+  const korvane::KeyboardLayout layout = korvane::buildKeyboardLayout(
+      korvane::kLettersLayout, false, true, 600, 240, u"abcdefghijklmnopqrstuvwxyz", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  std::vector<std::string> labels;
+  for (const korvane::KeyboardKey& key : layout.keys) labels.push_back(platform::utf16ToUtf8(key.alternate));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 600, 240);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_line_width(cr, 1);
+  // The em sizes of 32 and 26 pixel DejaVu Sans cells (kinds 1 and 2).
+  constexpr double kCharacterEm = 27.5;
+  constexpr double kSwitchEm = 22.3;
+  for (auto _ : state) {
+    setSource(cr, 0x845100);
+    cairo_paint(cr);
+    for (size_t i = 0; i < layout.keys.size(); ++i) {
+      const platform::Rect& r = layout.keys[i].rect;
+      setSource(cr, i == 0 ? 0xF7CF83 : 0x845100);
+      cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+      cairo_fill(cr);
+      setSource(cr, 0x939698);
+      cairo_move_to(cr, r.right - 0.5, r.top + 0.5);
+      cairo_line_to(cr, r.left + 0.5, r.top + 0.5);
+      cairo_line_to(cr, r.left + 0.5, r.bottom - 0.5);
+      cairo_stroke(cr);
+      setSource(cr, 0x363838);
+      cairo_move_to(cr, r.left + 0.5, r.bottom - 0.5);
+      cairo_line_to(cr, r.right - 0.5, r.bottom - 0.5);
+      cairo_line_to(cr, r.right - 0.5, r.top - 0.5);
+      cairo_stroke(cr);
+      const int type = layout.keys[i].type;
+      const bool switchKey = type >= korvane::kNational1Key && type <= korvane::kLettersKey;
+      cairo_set_font_size(cr, switchKey ? kSwitchEm : kCharacterEm);
+      cairo_text_extents_t extents;
+      cairo_text_extents(cr, labels[i].c_str(), &extents);
+      setSource(cr, switchKey ? 0x0080FF : 0xFFFFFF);
+      cairo_move_to(cr, r.left + (r.width() - extents.x_advance) / 2, r.top + r.height() / 2 + 10);
+      cairo_show_text(cr, labels[i].c_str());
+    }
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_CairoKeyboard)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

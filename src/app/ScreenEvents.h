@@ -1,0 +1,34 @@
+// Screen actions: small objects a screen holds and its pages call. Each
+// keeps a pointer to its screen; the page that calls it does not own it.
+#ifndef AMBREL_APP_SCREEN_EVENTS_H_
+#define AMBREL_APP_SCREEN_EVENTS_H_
+
+#include <string>
+
+#include "platform/window.h"
+
+namespace korvane {
+
+class AEvent {
+ public:
+  virtual ~AEvent() = default;
+  virtual void handle(platform::WindowHandle pageWindow) = 0;
+};
+
+// With the narrow key of a list row.
+class ADataEvent {
+ public:
+  virtual ~ADataEvent() = default;
+  virtual void handle(platform::WindowHandle window, const std::string& key) = 0;
+};
+
+// With a typed text.
+class AWDataEvent {
+ public:
+  virtual ~AWDataEvent() = default;
+  virtual void handle(platform::WindowHandle window, const std::u16string& text) = 0;
+};
+
+}  // namespace korvane
+
+#endif  // AMBREL_APP_SCREEN_EVENTS_H_

@@ -1,0 +1,260 @@
+// The host side of the screen framework: running, laying out and drawing
+// the host, its button bar and the Enter hot key.
+#include "app/Wizard.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "app/Aurora.h"
+#include "app/JsonRect.h"
+#include "app/ResourceContainer.h"
+#include "app/Rounding.h"
+#include "app/ScreenMetrics.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/display.h"
+#include "platform/gui/skin_library.h"
+#include "platform/input.h"
+#include "platform/text_codec.h"
+
+namespace korvane {
+namespace {
+
+// Button icons of the skin (the second of each pair when disabled).
+constexpr int kCloseIcon = 200;
+constexpr int kCloseIconDisabled = 201;
+constexpr int kBackIcon = 206;
+constexpr int kBackIconDisabled = 207;
+constexpr int kNextIcon = 203;
+constexpr int kNextIconDisabled = 204;
+constexpr int kExtraIcon = 212;
+constexpr int kExtraIconDisabled = 213;
+constexpr int kConfirmIcon = 150;
+constexpr int kNoIcon = -1;
+
+// The screens running now, in opening order; the host that holds the Enter
+// hot key. GUI thread only.
+std::vector<Wizard*> g_running;
+platform::WindowHandle g_hotKeyWindow = platform::kNoWindow;
+
+void registerScreensDump() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  platform::registerDumpSection("screens", [] { return Wizard::dumpJson(); });
+}
+
+}  // namespace
+
+Wizard::Wizard(ResourceContainer& context, int templateId) : templateId_(templateId), context_(context) {
+  registerScreensDump();
+}
+
+Wizard::~Wizard() { deletePages(); }
+
+void Wizard::addPage(std::unique_ptr<WizardPage> page) {
+  pages_.push_back(std::move(page));
+  pages_.back()->create(host_);
+}
+
+void Wizard::deletePages() { pages_.clear(); }
+
+intptr_t Wizard::doModal(platform::WindowHandle parent) {
+  return platform::dialogBox(context_.skinLibrary->templates(), templateId_, parent, hostDialogProc,
+                             reinterpret_cast<intptr_t>(this));
+}
+
+intptr_t Wizard::hostDialogProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                intptr_t lParam) {
+  if (message == platform::kWmInitDialog) {
+    auto* wizard = reinterpret_cast<Wizard*>(lParam);
+    platform::setWindowUserData(window, lParam);
+    wizard->host_ = window;
+  }
+  auto* wizard = reinterpret_cast<Wizard*>(platform::windowUserData(window));
+  if (wizard == nullptr) return 1;
+  return wizard->dialogProc(window, message, wParam, lParam);
+}
+
+intptr_t Wizard::dialogProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case platform::kWmInitDialog:
+      initHost();
+      return 0;
+    case platform::kWmCommand:
+      switch (static_cast<int>(wParam & 0xFFFF)) {
+        case kCloseButton:
+        case kWideCloseButton: onOk(window); return 0;
+        case kBackButton: onBack(window); return 0;
+        case kNextButton: onNext(window); return 0;
+        case kExtraButton: onExtra(window); return 0;
+        default: return 1;
+      }
+    case platform::kWmDrawItem: {
+      const auto& item = *reinterpret_cast<const platform::DrawItem*>(lParam);
+      drawHostButton(item, buttonIcon(item));
+      return 0;
+    }
+    case platform::kWmEraseBkgnd: {
+      std::unique_ptr<platform::Brush> brush =
+          platform::createSolidBrush(context_.nightMode ? kNightBackground : kDayBackground);
+      reinterpret_cast<platform::Dc*>(wParam)->fillRect(platform::clientRect(window), brush.get());
+      return 1;
+    }
+    case platform::kWmCtlColorBtn:
+      return reinterpret_cast<intptr_t>(platform::stockBrush(platform::StockBrush::kNull));
+    case platform::kWmActivate:
+      if (lParam == 0 && g_hotKeyWindow != platform::kNoWindow) {
+        if (wParam == platform::kWaInactive) {
+          platform::unregisterHotKey(g_hotKeyWindow, kEnterHotKey);
+        } else {
+          platform::registerHotKey(g_hotKeyWindow, kEnterHotKey, 0, platform::kVkReturn);
+        }
+      }
+      return 0;
+    case platform::kWmHotKey:
+      if (static_cast<int>(wParam) == kEnterHotKey) {
+        platform::sendInput({{platform::kVkSpace, false}, {platform::kVkSpace, true}});
+      }
+      return 0;
+    case kWmLayoutScreen:
+      layoutScreen();
+      return 1;
+    case platform::kWmDestroy:
+      endHost();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void Wizard::initHost() {
+  g_running.push_back(this);
+  createPages();
+  onInit(host_);
+  fitWindowToWorkArea(host_);
+  platform::postMessage(host_, kWmLayoutScreen, 0, 0);
+  if (platform::registerHotKey(host_, kEnterHotKey, 0, platform::kVkReturn)) g_hotKeyWindow = host_;
+}
+
+void Wizard::layoutScreen() {
+  layoutButtons(templateId_);
+  const int width = workAreaWidth(true);
+  const int height = workAreaHeight(true) - buttonBarHeight();
+  for (const std::unique_ptr<WizardPage>& page : pages_) {
+    platform::setWindowPos(page->window(), 0, 0, width, height, platform::kSwpNoZOrder | platform::kSwpNoActivate);
+    page->layout();
+  }
+  if (!pages_.empty()) showPage(current_, true);
+}
+
+// The host's hot key does not outlive it; the screens below keep theirs.
+void Wizard::endHost() {
+  if (g_hotKeyWindow == host_) {
+    platform::unregisterHotKey(host_, kEnterHotKey);
+    g_hotKeyWindow = platform::kNoWindow;
+  }
+  g_running.erase(std::remove(g_running.begin(), g_running.end(), this), g_running.end());
+}
+
+int Wizard::buttonIcon(const platform::DrawItem& item) const {
+  const bool disabled = (item.state & platform::kOdsDisabled) != 0;
+  switch (item.id) {
+    case kCloseButton:
+    case kWideCloseButton: return disabled ? kCloseIconDisabled : kCloseIcon;
+    case kBackButton:
+      if (pages_.size() == 1) return kNoIcon;
+      return disabled ? kBackIconDisabled : kBackIcon;
+    case kNextButton:
+      if (confirmPage_ >= 0 && current_ == static_cast<size_t>(confirmPage_)) return kConfirmIcon;
+      if (pages_.size() == 1) return kNoIcon;
+      return disabled ? kNextIconDisabled : kNextIcon;
+    case kExtraButton: return disabled ? kExtraIconDisabled : kExtraIcon;
+    default: return kNoIcon;
+  }
+}
+
+void Wizard::drawHostButton(const platform::DrawItem& item, int icon) {
+  Aurora::drawButton(*item.dc, item.rect, icon, (item.state & platform::kOdsSelected) != 0,
+                     (item.state & platform::kOdsDisabled) != 0, *context_.skinLibrary,
+                     (item.state & platform::kOdsFocus) != 0, context_.nightMode, false);
+  drawnIcons_[item.id] = icon;
+}
+
+void Wizard::showPage(size_t index, bool show) {
+  if (pages_.empty()) return;
+  platform::showWindow(pages_[index]->window(), show ? platform::kSwShow : platform::kSwHide);
+  if (show) pages_[index]->activate();
+}
+
+void Wizard::enableButton1007(bool enable) { platform::enableWindow(platform::getDlgItem(host_, kBackButton), enable); }
+void Wizard::enableButton1008(bool enable) { platform::enableWindow(platform::getDlgItem(host_, kNextButton), enable); }
+void Wizard::enableButton1009(bool enable) { platform::enableWindow(platform::getDlgItem(host_, kExtraButton), enable); }
+
+void Wizard::layoutButtons(int templateId) {
+  const int width = workAreaWidth(true);
+  const int height = buttonBarHeight();
+  const int y = workAreaHeight(true) - height;
+  struct Slot {
+    int id;
+    int width;
+  };
+  std::vector<Slot> slots;
+  if (templateId == kFourButtonHost) {
+    const int close = nint(width * 0.2);
+    const int extra = nint(width * 0.14);
+    const int side = nint((width - extra - close) * 0.5);
+    slots = {{kBackButton, side}, {kExtraButton, extra}, {kWideCloseButton, close}, {kNextButton, side}};
+  } else {
+    const int close = nint(width * 0.25);
+    const int side = nint((width - close) * 0.5);
+    slots = {{kBackButton, side}, {kCloseButton, close}, {kNextButton, side}};
+  }
+  platform::DeferredPositions moves;
+  int x = 0;
+  for (const Slot& slot : slots) {
+    platform::WindowHandle button = platform::getDlgItem(host_, slot.id);
+    moves.add(button, x, y, slot.width, height, platform::kSwpNoZOrder | platform::kSwpNoActivate);
+    platform::showWindow(button, platform::kSwShow);
+    x += slot.width;
+  }
+  moves.end();
+}
+
+std::string Wizard::dumpJson() {
+  std::ostringstream out;
+  out << '[';
+  for (size_t i = 0; i < g_running.size(); ++i) {
+    const Wizard& w = *g_running[i];
+    if (i > 0) out << ',';
+    out << "{\"host\":" << static_cast<uint64_t>(w.host_) << ",\"template\":" << w.templateId_
+        << ",\"current\":" << w.current_ << ",\"confirm\":" << w.confirmPage_ << ",\"icons\":{";
+    bool first = true;
+    for (int id : {kBackButton, kCloseButton, kWideCloseButton, kNextButton, kExtraButton}) {
+      if (platform::getDlgItem(w.host_, id) == platform::kNoWindow) continue;
+      if (!first) out << ',';
+      first = false;
+      auto drawn = w.drawnIcons_.find(id);
+      out << '"' << id << "\":";
+      if (drawn == w.drawnIcons_.end() || drawn->second == kNoIcon) {
+        out << "null";
+      } else {
+        out << drawn->second;
+      }
+    }
+    out << "},\"pages\":[";
+    for (size_t p = 0; p < w.pages_.size(); ++p) {
+      const WizardPage& page = *w.pages_[p];
+      if (p > 0) out << ',';
+      out << "{\"template\":" << page.templateId()
+          << ",\"title\":" << platform::jsonString(platform::utf16ToUtf8(page.drawnTitle()))
+          << ",\"visible\":" << (platform::isWindowVisible(page.window()) ? "true" : "false")
+          << ",\"picture\":" << page.drawnPicture() << ",\"pictureRect\":" << rectJson(page.drawnPictureRect())
+          << '}';
+    }
+    out << "]}";
+  }
+  out << ']';
+  return out.str();
+}
+
+}  // namespace korvane

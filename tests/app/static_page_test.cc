@@ -1,0 +1,63 @@
+// Static pages lay their controls out by template. The expected rectangles
+// come from the layout rules with the kind-0 font's reference width (468
+// pixels for seven "TEST"s in 28 px DejaVu Sans, measured with FreeType
+// outside the project's code) at 800 x 480 and 96 dpi.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "app/StaticPage.h"
+#include "app/screen_fixture.h"
+
+namespace {
+
+using platform::Rect;
+
+class StaticScreen : public korvane::Wizard {
+ public:
+  StaticScreen(korvane::ResourceContainer& context, int templateId)
+      : Wizard(context, korvane::kThreeButtonHost), templateId_(templateId) {}
+  void createPages() override { addPage(std::make_unique<korvane::StaticPage>(context(), templateId_, 0)); }
+
+ private:
+  int templateId_;
+};
+
+struct LayoutCase {
+  int templateId;
+  std::vector<std::pair<int, Rect>> placed;
+};
+
+class StaticPageTest : public apptest::ScreenTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(StaticPageTest, ControlsSitWhereTheTemplateRuleSays) {
+  const LayoutCase& c = GetParam();
+  StaticScreen screen(context_, c.templateId);
+  then([&] {
+    for (const auto& [id, rect] : c.placed) {
+      EXPECT_EQ(platform::windowRect(platform::getDlgItem(screen.page(0).window(), id)), rect) << id;
+    }
+    platform::endDialog(screen.hostWindow(), 0);
+  });
+  screen.doModal(owner_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, StaticPageTest,
+    ::testing::Values(LayoutCase{99,
+                                 {{1077, {176, 145, 624, 175}},
+                                  {1071, {176, 199, 489, 229}},
+                                  {1072, {489, 199, 624, 229}},
+                                  {1073, {176, 253, 489, 283}},
+                                  {1074, {489, 253, 624, 283}},
+                                  {1075, {176, 307, 489, 337}},
+                                  {1076, {489, 307, 624, 337}}}},
+                      LayoutCase{94, {{1078, {20, 70, 780, 410}}}},
+                      LayoutCase{151,
+                                 {{1068, {176, 54, 444, 84}},
+                                  {1069, {444, 54, 624, 84}},
+                                  {1062, {176, 88, 444, 118}},
+                                  {1072, {176, 292, 444, 322}}}}));
+
+}  // namespace

@@ -1,0 +1,176 @@
+"""Screens opened in the real program over the sample atlas through
+widget_host's driver commands: the message box's buttons, icons, picture,
+text rectangle and answers, the cursor it shows, and typing into the input
+dialog."""
+import os
+import select
+import subprocess
+import unittest
+
+from ambrel_session import AmbrelSession, SocketDriver
+
+WIDGET_HOST = os.environ["WIDGET_HOST"]
+
+
+def find(windows, control_id):
+    for window in windows:
+        if window["id"] == control_id:
+            return window
+        found = find(window["children"], control_id)
+        if found is not None:
+            return found
+    return None
+
+
+def pixel(png, x, y):
+    """The pixel as ImageMagick reads it, "srgb(r,g,b)"."""
+    return subprocess.run(["convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+
+
+def centre(rect):
+    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+
+class WidgetScreensTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = AmbrelSession(program=WIDGET_HOST)
+        cls.session.write_settings()
+        cls.driver = SocketDriver(cls.session)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            lines, status = cls.driver.finish()
+            assert status == 0, (status, lines)
+        finally:
+            cls.session.close()
+
+    def send(self, line):
+        self.assertEqual(self.driver.send(line), "ok", line)
+
+    def dump(self):
+        return self.session.dump_now(self.driver)
+
+    def screen_line(self):
+        """The next line the host prints, waiting at most ten seconds."""
+        stdout = self.driver.process.stdout
+        ready, _, _ = select.select([stdout], [], [], 10)
+        return stdout.readline().rstrip("\n") if ready else "(no screen finished)"
+
+    def test_message_modes_answer_by_their_buttons(self):
+        self.send("cursor wait")
+        self.send("open-message 0 0 227 385")
+        dump = self.dump()
+        screen, = dump["screens"]
+        self.assertEqual(screen["icons"], {"1007": None, "1006": None, "1008": 150})
+        page, = screen["pages"]
+        self.assertEqual((page["template"], page["title"], page["picture"], page["pictureRect"]),
+                         (86, "Warning", 152, [352, 54, 448, 150]))
+        self.assertEqual(find(dump["windows"], 1078)["rect"], [20, 166, 780, 410])
+        self.assertEqual([find(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, False, True])
+        self.assertTrue(find(dump["windows"], 1008)["focused"])
+        self.assertEqual(dump["cursor"], "arrow")
+        self.assertEqual([k["vk"] for k in dump["hotKeys"] if k["id"] == 333], [13])
+        self.send("key Return")
+        self.assertEqual(self.screen_line(), "SCREEN open-message 42 ")
+        dump = self.dump()
+        self.assertEqual((dump["screens"], dump["cursor"]), ([], "wait"))
+        self.assertEqual([k for k in dump["hotKeys"] if k["id"] == 333], [])
+        self.send("cursor arrow")
+
+        self.send("open-message 2 1 227 385")
+        dump = self.dump()
+        self.assertEqual(dump["screens"][0]["icons"]["1006"], 200)
+        self.assertEqual(dump["screens"][0]["pages"][0]["picture"], 153)
+        self.send("key Return")
+        self.assertEqual(self.screen_line(), "SCREEN open-message 43 ")
+
+        self.send("open-message 1 7 227 385")
+        dump = self.dump()
+        self.assertEqual(dump["screens"][0]["pages"][0]["picture"], 151)
+        self.send("tap %d %d" % centre(find(dump["windows"], 1006)["rect"]))
+        self.assertEqual(self.screen_line(), "SCREEN open-message 43 ")
+
+    def tap_control(self, control_id):
+        self.send("tap %d %d" % centre(find(self.dump()["windows"], control_id)["rect"]))
+
+    def test_classic_wizard_pages(self):
+        self.send("open-wizard 3 0 101 -1")
+        dump = self.dump()
+        self.assertFalse(find(dump["windows"], 1007)["enabled"])
+        self.assertTrue(find(dump["windows"], 1008)["focused"])
+        self.assertEqual([p["title"] for p in dump["screens"][0]["pages"]][0], "Page 0")
+        self.send("key Return")
+        self.send("key Return")
+        dump = self.dump()
+        self.assertEqual(dump["screens"][0]["current"], 2)
+        self.assertEqual([p["visible"] for p in dump["screens"][0]["pages"]], [False, False, True])
+        self.assertFalse(find(dump["windows"], 1008)["enabled"])
+        self.assertTrue(find(dump["windows"], 1007)["focused"])
+        self.tap_control(1006)
+        self.assertEqual(self.screen_line(), "SCREEN open-wizard 0 ")
+
+        self.send("open-wizard 3 1 101 -1")
+        for _ in range(3):
+            self.tap_control(1008)
+        self.assertEqual(self.dump()["screens"][0]["current"], 0)
+        self.tap_control(1006)
+        self.assertEqual(self.screen_line(), "SCREEN open-wizard 0 ")
+
+        self.send("open-wizard 1 0 101 -1")
+        icons = self.dump()["screens"][0]["icons"]
+        self.assertEqual((icons["1007"], icons["1008"]), (None, None))
+        self.tap_control(1006)
+        self.assertEqual(self.screen_line(), "SCREEN open-wizard 0 ")
+
+        self.send("open-wizard 2 0 101 1")
+        self.assertEqual(self.dump()["screens"][0]["icons"]["1008"], 203)
+        self.tap_control(1008)
+        self.assertEqual(self.dump()["screens"][0]["icons"]["1008"], 150)
+        self.tap_control(1006)
+        self.assertEqual(self.screen_line(), "SCREEN open-wizard 0 ")
+
+    def test_static_pages_and_colours(self):
+        self.send("open-static 99 0")
+        dump = self.dump()
+        self.assertEqual(find(dump["windows"], 1077)["rect"], [176, 145, 624, 175])
+        self.assertEqual(find(dump["windows"], 1071)["rect"], [176, 199, 489, 229])
+        self.assertEqual(find(dump["windows"], 1072)["text"], "1072")
+        self.tap_control(1006)
+        self.assertEqual(self.screen_line(), "SCREEN open-static 43 ")
+
+        self.send("open-static 94 0")
+        self.assertEqual(find(self.dump()["windows"], 1078)["rect"], [20, 70, 780, 410])
+        day, night = self.session.path("day.png"), self.session.path("night.png")
+        self.send("snap " + day)
+        self.send("night on")
+        self.send("snap " + night)
+        self.send("night off")
+        self.tap_control(1006)
+        self.assertEqual(self.screen_line(), "SCREEN open-static 43 ")
+        self.assertEqual([pixel(day, 30, 300), pixel(day, 2, 0), pixel(day, 2, 24), pixel(day, 2, 49)],
+                         ["srgb(0,81,132)", "srgb(239,247,255)", "srgb(173,194,210)", "srgb(105,139,164)"])
+        self.assertEqual([pixel(night, 30, 300), pixel(night, 2, 0), pixel(night, 2, 24)],
+                         ["srgb(0,0,0)", "srgb(255,128,0)", "srgb(205,92,0)"])
+
+    def test_input_types_from_the_keyboard(self):
+        self.send('open-input 0 0 0 0 ""')
+        dump = self.dump()
+        self.assertEqual(find(dump["windows"], 1059)["rect"], [60, 100, 740, 140])
+        self.assertEqual(find(dump["windows"], 1076)["rect"], [100, 190, 700, 430])
+        self.assertFalse(find(dump["windows"], 1008)["enabled"])
+        keyboard, = dump["keyboards"]
+        keys = {k["text"]: k for k in keyboard["keys"]}
+        self.assertEqual(keys["A"]["rect"], [103, 190, 157, 270])
+        self.send("tap %d %d" % centre(keys["A"]["rect"]))
+        dump = self.dump()
+        self.assertEqual(find(dump["windows"], 1059)["text"], "A")
+        self.assertTrue(find(dump["windows"], 1008)["enabled"])
+        self.send("tap %d %d" % centre(find(dump["windows"], 1008)["rect"]))
+        self.assertEqual(self.screen_line(), "SCREEN open-input 42 A")
+
+
+if __name__ == "__main__":
+    unittest.main()
