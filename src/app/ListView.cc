@@ -26,10 +26,6 @@ constexpr std::u16string_view kClassName = u"KorvaneListView";
 // Skin images.
 constexpr int kMoreMarker = 157;
 constexpr int kCloseImage = 158;
-constexpr int kUpEnabled = 376;
-constexpr int kUpDisabled = 378;
-constexpr int kDownEnabled = 373;
-constexpr int kDownDisabled = 375;
 constexpr int kFullOpacity = 255;
 
 // Day and night colours.
@@ -744,8 +740,7 @@ void ListView::drawButton(const void* drawItem) {
   const auto& item = *static_cast<const platform::DrawItem*>(drawItem);
   const bool disabled = (item.state & platform::kOdsDisabled) != 0;
   const bool up = item.id == kUpButton;
-  const int skinId = up ? (disabled ? kUpDisabled : kUpEnabled) : (disabled ? kDownDisabled : kDownEnabled);
-  Aurora::drawButton(*item.dc, item.rect, skinId, (item.state & platform::kOdsSelected) != 0, disabled,
+  Aurora::drawButton(*item.dc, item.rect, scrollSkin(up, disabled), (item.state & platform::kOdsSelected) != 0, disabled,
                      *context_.skinLibrary, false, context_.nightMode, up);
 }
 

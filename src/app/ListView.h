@@ -48,6 +48,15 @@ class ListView {
   static constexpr int kUpButton = 101;
   static constexpr int kDownButton = 102;
   static constexpr int kEditLine = 103;
+  // The skin images of the scroll buttons, also used by pages that move
+  // rows up and down.
+  static constexpr int kUpSkin = 376;
+  static constexpr int kUpDisabledSkin = 378;
+  static constexpr int kDownSkin = 373;
+  static constexpr int kDownDisabledSkin = 375;
+  static int scrollSkin(bool up, bool disabled) {
+    return up ? (disabled ? kUpDisabledSkin : kUpSkin) : (disabled ? kDownDisabledSkin : kDownSkin);
+  }
   // Text read from the edit line is cut to this many characters.
   static constexpr size_t kTextLimit = 255;
 
@@ -124,6 +133,7 @@ class ListView {
   void setPageUpEvent(AEvent* event) { pageUpEvent_ = event; }
   void setPageDownEvent(AEvent* event) { pageDownEvent_ = event; }
   void setTextChangedEvent(AWDataEvent* event) { textChanged_ = event; }
+  bool hasPageEvents() const { return pageUpEvent_ != nullptr && pageDownEvent_ != nullptr; }
   // Off around the page's own writes into the edit line.
   void setTextEventsEnabled(bool enabled) { textEvents_ = enabled; }
   bool textEventsEnabled() const { return textEvents_; }

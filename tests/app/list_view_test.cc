@@ -8,6 +8,7 @@
 
 #include "app/ListView.h"
 #include "app/screen_fixture.h"
+#include "platform/text_codec.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
