@@ -87,6 +87,18 @@ const platform::SkinImage* iconImage(platform::SkinLibrary& skin, int icon) {
   return image;
 }
 
+// An enabled, unselected row without highlights.
+ListViewRow makeRow(std::u16string_view text, std::string_view key, std::u16string_view rightText, int icon,
+                    uint32_t colour) {
+  ListViewRow row;
+  row.text = text;
+  row.key = key;
+  row.rightText = rightText;
+  row.icon = icon;
+  row.colour = colour;
+  return row;
+}
+
 }  // namespace
 
 ListView::ListView(ResourceContainer& context)
@@ -278,14 +290,8 @@ bool ListView::visibleIndex(size_t index) const {
 void ListView::addRow(std::u16string_view text, std::string_view key, std::u16string_view rightText, int icon,
                       uint32_t colour, std::vector<TextRange> highlights) {
   leaveDetail();
-  ListViewRow row;
-  row.text = text;
-  row.key = key;
-  row.rightText = rightText;
-  row.icon = icon;
-  row.colour = colour;
-  row.highlights = std::move(highlights);
-  rows_.push_back(std::move(row));
+  rows_.push_back(makeRow(text, key, rightText, icon, colour));
+  rows_.back().highlights = std::move(highlights);
   firstRowOfKey_.emplace(rows_.back().key, rows_.size() - 1);
   noteIcon(icon);
   const int first = firstWithKey(key);
@@ -296,13 +302,8 @@ void ListView::addRow(std::u16string_view text, std::string_view key, std::u16st
 void ListView::insertRow(size_t index, std::u16string_view text, std::string_view key,
                          std::u16string_view rightText, int icon, uint32_t colour) {
   leaveDetail();
-  ListViewRow row;
-  row.text = text;
-  row.key = key;
-  row.rightText = rightText;
-  row.icon = icon;
-  row.colour = colour;
-  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(std::min(index, rows_.size())), std::move(row));
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(std::min(index, rows_.size())),
+               makeRow(text, key, rightText, icon, colour));
   rebuildKeyIndex();
   noteIcon(icon);
   if (visibleIndex(static_cast<size_t>(firstWithKey(key)))) paint();
@@ -713,6 +714,7 @@ void ListView::drawItem(platform::Dc& dc, size_t index, int slot) {
 }
 
 void ListView::drawDetail(platform::Dc& dc) {
+  if (static_cast<size_t>(detail_) >= rows_.size()) return;
   const ListViewRow& row = rows_[static_cast<size_t>(detail_)];
   platform::SkinLibrary& skin = *context_.skinLibrary;
   const platform::Rect close = closeSquare(width_);

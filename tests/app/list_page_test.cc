@@ -64,6 +64,16 @@ class ListPageTest : public apptest::ScreenTest {
     const platform::Point p = platform::clientToScreen(page.list().window(), {r.left + 20, r.top + 10});
     tap(p.x, p.y);
   }
+  static void tapKey(korvane::OnScreenKeyboard& keyboard, const std::u16string& label) {
+    for (const korvane::KeyboardKey& key : keyboard.keys().keys) {
+      if (key.primary == label) {
+        const platform::Point at = platform::clientToScreen(keyboard.window(), {key.rect.left + 5, key.rect.top + 5});
+        tap(at.x, at.y);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no key";
+  }
   static void close(korvane::Wizard& screen) { platform::endDialog(screen.hostWindow(), 0); }
 };
 
@@ -78,9 +88,14 @@ TEST_F(ListPageTest, KeyboardSharesTheAreaAndTheFilterTextGivesOneTextEvent) {
     EXPECT_EQ(platform::dialogControlId(page.keyboard()->window()), 1076);
     EXPECT_EQ(page.list().rowsPerPage(), 4u);
     page.setTextChangedEvent(&text);
+    tapKey(*page.keyboard(), u"a");
+  });
+  then([&] { tapKey(*dialog.listPage().keyboard(), u"b"); });
+  then([&] {
+    ListViewPage& page = dialog.listPage();
+    page.setFilterText(u"AB");
     page.setFilterText(u"xy");
-    page.setFilterText(u"xy");
-    EXPECT_EQ(g_events, (std::vector<std::string>{"text xy"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"text A", "text AB", "text xy"}));
     EXPECT_EQ(platform::windowText(page.list().editLine()), u"xy");
     close(dialog);
   });

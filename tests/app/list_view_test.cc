@@ -288,14 +288,36 @@ TEST_F(ListViewTest, TypedCharactersReachTheTextEventOnlyWhileEnabled) {
   EXPECT_EQ(list_->rows()[0].colour, 0x0000FFu);
 }
 
-TEST_F(ListViewTest, PaintsSlotsSelectionAndFrameInTheDayColours) {
+TEST_F(ListViewTest, PaintsSlotsSelectionAndFrameInTheDayAndNightColours) {
   open(5);
   tapSlot(0);
-  const Screen screen = composeScreen();
-  EXPECT_EQ(screen.at(700, 60), 0xC7E5DFu);   // even slot
-  EXPECT_EQ(screen.at(700, 100), 0xA9C7C5u);  // odd slot
-  EXPECT_EQ(screen.at(400, 52), 0x29308Cu);   // selection frame
-  EXPECT_EQ(screen.at(400, 50), 0x83CFF7u);   // focused outer frame
+  struct Case {
+    bool night;
+    uint32_t even, odd, selection, frame;
+  };
+  for (const Case& c : {Case{false, 0xC7E5DF, 0xA9C7C5, 0x29308C, 0x83CFF7},
+                        Case{true, 0x000000, 0x982D00, 0xFF8000, 0xDC0000}}) {
+    context_.nightMode = c.night;
+    list_->paint();
+    const Screen screen = composeScreen();
+    EXPECT_EQ(screen.at(700, 60), c.even) << c.night;
+    EXPECT_EQ(screen.at(700, 100), c.odd) << c.night;
+    EXPECT_EQ(screen.at(400, 52), c.selection) << c.night;  // 2-pixel frame inset by one
+    EXPECT_EQ(screen.at(400, 50), c.frame) << c.night;      // the outer frame of the focused list
+  }
+}
+
+TEST_F(ListViewTest, DumpShowsEachListWithItsRows) {
+  open(2);
+  list_->setRowEnabled("2", false);
+  const std::string dump = ListView::dumpJson();
+  EXPECT_NE(dump.find("{\"id\":1456,\"rect\":[0,50,800,430],\"mode\":0,\"rowHeight\":40,\"rowsPerPage\":9,"
+                      "\"firstVisible\":0,\"selected\":-1,\"detail\":-1,\"tall\":false,\"up\":false,\"down\":false,"
+                      "\"rows\":[{\"text\":\"Row 1\",\"key\":\"1\",\"icon\":0,\"colour\":0,\"enabled\":true,"
+                      "\"cut\":false},{\"text\":\"Row 2\",\"key\":\"2\",\"icon\":0,\"colour\":0,\"enabled\":false,"
+                      "\"cut\":false}]}"),
+            std::string::npos)
+      << dump;
 }
 
 }  // namespace
