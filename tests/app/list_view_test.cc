@@ -130,6 +130,12 @@ TEST_F(ListViewTest, LaysOutRowsAndButtonsByModeAndStyle) {
   list_->setDisplayMode(ListView::kIconText);
   EXPECT_EQ(list_->rowHeight(), 74);
   EXPECT_EQ(list_->rowsPerPage(), 5u);
+
+  korvane::setScreenDpi(192, 192);
+  list_->layout();
+  EXPECT_EQ(list_->rowHeight(), 148);
+  list_->setDisplayMode(ListView::kOneLine);
+  EXPECT_EQ(list_->rowHeight(), 80);
 }
 
 TEST_F(ListViewTest, PagesWithTheButtonsAndClearKeepsTheFirstVisibleRow) {
