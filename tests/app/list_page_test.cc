@@ -12,6 +12,7 @@
 #include "app/ListViewDialog.h"
 #include "app/ListViewPage.h"
 #include "app/OrderListViewPage.h"
+#include "app/ScreenMetrics.h"
 #include "app/screen_fixture.h"
 #include "platform/text_codec.h"
 
@@ -97,6 +98,12 @@ TEST_F(ListPageTest, KeyboardSharesTheAreaAndTheFilterTextGivesOneTextEvent) {
     page.setFilterText(u"xy");
     EXPECT_EQ(g_events, (std::vector<std::string>{"text A", "text AB", "text xy"}));
     EXPECT_EQ(platform::windowText(page.list().editLine()), u"xy");
+    const int compact = platform::windowRect(page.keyboard()->window()).height();
+    page.setKeyboardMode(true);
+    EXPECT_EQ(page.keyboard()->layout(), korvane::kDigitsLettersLayout);
+    EXPECT_EQ(platform::windowRect(page.keyboard()->window()).height(), korvane::keyboardHeight(false));
+    EXPECT_GT(korvane::keyboardHeight(false), compact);
+    EXPECT_EQ(listRect(page).bottom, 430 - korvane::keyboardHeight(false) - 2);
     close(dialog);
   });
   dialog.showModal(owner_);

@@ -244,6 +244,20 @@ TEST_F(ListViewTest, CutRowShowsTheMoreMarkerAndOpensTheDetailView) {
   EXPECT_EQ(list_->detailRow(), -1);
 }
 
+TEST_F(ListViewTest, KeysAndRightColumnsThatDoNotFitCutTheirRow) {
+  open(0, ListView::kTwoLines);
+  list_->addRow(u"Row", std::string(200, 'k'), u"", 0, 0, {});
+  list_->addRow(u"Row", "2", u"", 0, 0, {});
+  settle();
+  EXPECT_TRUE(list_->rows()[0].cut);
+  EXPECT_FALSE(list_->rows()[1].cut);
+  list_->clear();
+  list_->setDisplayMode(ListView::kIconTextColumn);
+  list_->addRow(u"Row", "1", std::u16string(100, u'x'), 161, 0, {});
+  settle();
+  EXPECT_TRUE(list_->rows()[0].cut);
+}
+
 TEST_F(ListViewTest, IconsTheSkinLacksAreDrawnAsNoneAndReportedOnce) {
   testsupport::TempDir dir;
   testsupport::LogFileCapture log(dir);
