@@ -2,7 +2,10 @@
 // composed 800 x 480 frame (headless; budget 10 ms), and the on-screen
 // keyboard's paint of the 600 x 240 letters layout (budget 2 ms) beside
 // cairo drawing the same 32 key fills, edge lines and labels (DejaVu Sans
-// Bold at the same sizes) on an ARGB surface.
+// Bold at the same sizes) on an ARGB surface. The list view's paint of a
+// full page of nine 60-character rows (budget 3 ms) beside cairo filling
+// the same slots and showing the same texts, and 10,000 rows appended to a
+// list that shows its first page (budget 20 ms).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "app/KeyboardLayout.h"
+#include "app/ListView.h"
 #include "app/MessageDialog.h"
 #include "app/OnScreenKeyboard.h"
 #include "app/ResourceContainer.h"
@@ -171,5 +175,77 @@ void BM_CairoKeyboard(benchmark::State& state) {
   cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_CairoKeyboard)->Unit(benchmark::kMicrosecond);
+
+// A list of 800 x 380 (rows of 739 x 40, 388 high with the slack) in
+// display mode 0.
+struct ListScreen : Screens {
+  ListScreen() {
+    platform::registerControlClasses();
+    platform::CreateParameters p;
+    p.className = u"static";
+    p.style = platform::kWsChild | platform::kWsVisible;
+    p.parent = owner;
+    p.rect = platform::Rect{0, 50, 800, 430};
+    p.id = 1056;
+    list.create(platform::createWindow(p));
+  }
+  korvane::ListView list{context};
+};
+
+// A 60-character row text.
+std::u16string rowText(int n) {
+  std::u16string text = u"Row " + platform::utf8ToUtf16(std::to_string(n)) + u" ";
+  while (text.size() < 60) text += u"Ambrel Street ";
+  return text.substr(0, 60);
+}
+
+void BM_ListPaint(benchmark::State& state) {
+  ListScreen screen;
+  for (int n = 0; n < 9; ++n) screen.list.addRow(rowText(n), std::to_string(n), u"", 0, 0, {});
+  screen.list.paint();  // fills the glyph caches
+  for (auto _ : state) screen.list.paint();
+}
+BENCHMARK(BM_ListPaint)->Unit(benchmark::kMicrosecond);
+
+// The same nine slots filled and their texts shown by cairo.
+void BM_CairoList(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (int n = 0; n < 9; ++n) texts.push_back(platform::utf16ToUtf8(rowText(n)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 739, 388);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 27.5);  // the em of a 32 pixel cell
+  for (auto _ : state) {
+    setSource(cr, 0xDFE5C7);
+    cairo_paint(cr);
+    for (int slot = 0; slot < 9; ++slot) {
+      setSource(cr, slot % 2 == 0 ? 0xDFE5C7 : 0xC5C7A9);
+      cairo_rectangle(cr, 1, slot * 40 + 1, 738, 40);
+      cairo_fill(cr);
+      setSource(cr, 0x000000);
+      cairo_move_to(cr, 6, slot * 40 + 31);
+      cairo_show_text(cr, texts[slot].c_str());
+    }
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_CairoList)->Unit(benchmark::kMicrosecond);
+
+void BM_ListAppend10000(benchmark::State& state) {
+  ListScreen screen;
+  std::vector<std::string> keys;
+  for (int n = 0; n < 10000; ++n) keys.push_back(std::to_string(n));
+  const std::u16string text = rowText(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    screen.list.clear();
+    state.ResumeTiming();
+    for (const std::string& key : keys) screen.list.addRow(text, key, u"", 0, 0, {});
+  }
+}
+BENCHMARK(BM_ListAppend10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

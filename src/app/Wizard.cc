@@ -248,8 +248,10 @@ std::string Wizard::dumpJson() {
       out << "{\"template\":" << page.templateId()
           << ",\"title\":" << platform::jsonString(platform::utf16ToUtf8(page.drawnTitle()))
           << ",\"visible\":" << (platform::isWindowVisible(page.window()) ? "true" : "false")
-          << ",\"picture\":" << page.drawnPicture() << ",\"pictureRect\":" << rectJson(page.drawnPictureRect())
-          << '}';
+          << ",\"picture\":" << page.drawnPicture() << ",\"pictureRect\":" << rectJson(page.drawnPictureRect());
+      const std::string items = page.dumpItems();
+      if (!items.empty()) out << ",\"items\":" << items;
+      out << '}';
     }
     out << "]}";
   }

@@ -84,6 +84,9 @@ class Wizard {
     virtual const platform::Brush* colourHook(platform::Dc&) { return nullptr; }
     // Makes the page window as a child of `parent` from the template.
     virtual platform::WindowHandle create(platform::WindowHandle parent) = 0;
+    // The page's own controls as a JSON value for the screens dump (empty:
+    // none to show).
+    virtual std::string dumpItems() const { return std::string(); }
 
     // Store the title (the id translated), forget any title id and redraw
     // the title bar at once when the window exists.
