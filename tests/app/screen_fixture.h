@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,21 +26,11 @@
 #include "platform/dc.h"
 #include "platform/gui/dialogs.h"
 #include "platform/input.h"
-#include "platform/poll_backend.h"
+#include "support/step_backend.h"
 
 namespace apptest {
 
-class StepBackend : public platform::PollBackend {
- public:
-  bool idle() override {
-    if (steps.empty()) return false;
-    std::function<void()> step = std::move(steps.front());
-    steps.pop_front();
-    step();
-    return true;
-  }
-  std::deque<std::function<void()>> steps;
-};
+using testsupport::StepBackend;
 
 inline void useScreen(int width, int height) {
   korvane::setWorkArea(platform::Rect{0, 0, width, height}, false);

@@ -1,8 +1,6 @@
 // The application object in this process, over the sample atlas: a headless
 // display, per-user folders and a registry of its own, and a manual clock.
 // Each suite builds one application for its checks.
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
-#include "platform/poll_backend.h"
+#include "support/step_backend.h"
 #include "support/test_support.h"
 
 namespace korvane {
@@ -132,18 +130,7 @@ TEST(NightModeTest, NightStyleRecoloursTheBackground) {
 
 }  // namespace
 
-// Runs one step each time the loop has nothing else to do.
-class StepBackend : public platform::PollBackend {
- public:
-  bool idle() override {
-    if (steps.empty()) return false;
-    std::function<void()> step = std::move(steps.front());
-    steps.pop_front();
-    step();
-    return true;
-  }
-  std::deque<std::function<void()>> steps;
-};
+using testsupport::StepBackend;
 
 // Last in the file: the display's own message backend does not come back.
 TEST(DriverWarningTest, NextTurnsTheWarningOffAtOnce) {

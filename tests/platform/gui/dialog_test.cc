@@ -2,7 +2,6 @@
 // the message backend's idle hook the way the test driver drives them.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,24 +9,13 @@
 #include "platform/dc.h"
 #include "platform/gui/dialogs.h"
 #include "platform/input.h"
-#include "platform/poll_backend.h"
+#include "support/step_backend.h"
 
 namespace {
 
 using namespace platform;
 
-// Runs one step each time the loop has nothing else to do.
-class StepBackend : public PollBackend {
- public:
-  bool idle() override {
-    if (steps.empty()) return false;
-    std::function<void()> step = std::move(steps.front());
-    steps.pop_front();
-    step();
-    return true;
-  }
-  std::deque<std::function<void()>> steps;
-};
+using testsupport::StepBackend;
 
 struct Seen {
   WindowHandle window;
