@@ -3,6 +3,7 @@ widget_host's driver commands: the message box's buttons, icons, picture,
 text rectangle and answers, the cursor it shows, and typing into the input
 dialog."""
 import os
+import re
 import select
 import subprocess
 import unittest
@@ -26,6 +27,17 @@ def pixel(png, x, y):
     """The pixel as ImageMagick reads it, "srgb(r,g,b)"."""
     return subprocess.run(["convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"],
                           capture_output=True, text=True, check=True).stdout.strip()
+
+
+def brightest(png, rect):
+    """The brightest colour in the rectangle, by the sum of its channels."""
+    left, top, right, bottom = rect
+    listing = subprocess.run(["convert", png, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                              "+repage", "-alpha", "off", "-depth", "8", "-unique-colors", "txt:-"],
+                             capture_output=True, text=True, check=True).stdout
+    colours = [tuple(int(v) for v in m.group(1).split(","))
+               for m in (re.search(r"\(([0-9]+,[0-9]+,[0-9]+)\)", line) for line in listing.splitlines()[1:]) if m]
+    return max(colours, key=sum)
 
 
 def centre(rect):
@@ -142,7 +154,8 @@ class WidgetScreensTest(unittest.TestCase):
         self.assertEqual(self.screen_line(), "SCREEN open-static 43 ")
 
         self.send("open-static 94 0")
-        self.assertEqual(find(self.dump()["windows"], 1078)["rect"], [20, 70, 780, 410])
+        text_rect = find(self.dump()["windows"], 1078)["rect"]
+        self.assertEqual(text_rect, [20, 70, 780, 410])
         day, night = self.session.path("day.png"), self.session.path("night.png")
         self.send("snap " + day)
         self.send("night on")
@@ -154,6 +167,7 @@ class WidgetScreensTest(unittest.TestCase):
                          ["srgb(0,81,132)", "srgb(239,247,255)", "srgb(173,194,210)", "srgb(105,139,164)"])
         self.assertEqual([pixel(night, 30, 300), pixel(night, 2, 0), pixel(night, 2, 24)],
                          ["srgb(0,0,0)", "srgb(255,128,0)", "srgb(205,92,0)"])
+        self.assertEqual((brightest(day, text_rect), brightest(night, text_rect)), ((255, 255, 255), (255, 128, 0)))
 
     def test_input_types_from_the_keyboard(self):
         self.send('open-input 0 0 0 0 ""')
@@ -164,6 +178,11 @@ class WidgetScreensTest(unittest.TestCase):
         keyboard, = dump["keyboards"]
         keys = {k["text"]: k for k in keyboard["keys"]}
         self.assertEqual(keys["A"]["rect"], [103, 190, 157, 270])
+        day = self.session.path("input.png")
+        self.send("snap " + day)
+        # The entry keeps the edit's own white; the key's top edge is drawn.
+        self.assertEqual([pixel(day, 30, 300), pixel(day, 700, 120), pixel(day, 130, 190)],
+                         ["srgb(0,81,132)", "srgb(255,255,255)", "srgb(152,150,147)"])
         self.send("tap %d %d" % centre(keys["A"]["rect"]))
         dump = self.dump()
         self.assertEqual(find(dump["windows"], 1059)["text"], "A")
