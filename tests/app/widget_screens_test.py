@@ -95,6 +95,7 @@ class WidgetScreensTest(unittest.TestCase):
         self.send("open-message 2 1 227 385")
         dump = self.dump()
         self.assertEqual(dump["screens"][0]["icons"]["1006"], 200)
+        self.assertEqual([find(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, True, False])
         self.assertEqual(dump["screens"][0]["pages"][0]["picture"], 153)
         self.send("key Return")
         self.assertEqual(self.screen_line(), "SCREEN open-message 43 ")
@@ -104,6 +105,11 @@ class WidgetScreensTest(unittest.TestCase):
         self.assertEqual(dump["screens"][0]["pages"][0]["picture"], 151)
         self.send("tap %d %d" % centre(find(dump["windows"], 1006)["rect"]))
         self.assertEqual(self.screen_line(), "SCREEN open-message 43 ")
+        self.send("open-message 1 0 227 385")
+        dump = self.dump()
+        self.assertEqual([find(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, True, True])
+        self.send("tap %d %d" % centre(find(dump["windows"], 1008)["rect"]))
+        self.assertEqual(self.screen_line(), "SCREEN open-message 42 ")
 
     def tap_control(self, control_id):
         self.send("tap %d %d" % centre(find(self.dump()["windows"], control_id)["rect"]))
@@ -134,6 +140,18 @@ class WidgetScreensTest(unittest.TestCase):
         self.send("open-wizard 1 0 101 -1")
         icons = self.dump()["screens"][0]["icons"]
         self.assertEqual((icons["1007"], icons["1008"]), (None, None))
+        self.tap_control(1006)
+        self.assertEqual(self.screen_line(), "SCREEN open-wizard 0 ")
+
+        # A screen opened inside another: Enter presses the inner one's
+        # focused button and leaves the outer one where it was.
+        self.send("open-wizard 3 0 101 -1")
+        self.send("open-message 0 0 227 385")
+        self.assertEqual(len(self.dump()["screens"]), 2)
+        self.send("key Return")
+        self.assertEqual(self.screen_line(), "SCREEN open-message 42 ")
+        screens = self.dump()["screens"]
+        self.assertEqual((len(screens), screens[0]["current"]), (1, 0))
         self.tap_control(1006)
         self.assertEqual(self.screen_line(), "SCREEN open-wizard 0 ")
 
