@@ -2,6 +2,7 @@
 widget_host: typing with shift, long press, national pages and delete, the
 entry's selection and the Next button in step with the text, the arrow keys
 and Enter, and the layouts the settings choose."""
+import math
 import select
 import unittest
 
@@ -64,6 +65,54 @@ class KeyboardSession:
         return stdout.readline().rstrip("\n") if ready else "(no screen finished)"
 
 
+# The keyboard's place on the screen: left, top, width and height.
+KEYBOARD = (100, 190, 600, 240)
+
+
+def nint(x):
+    return math.floor(x + 0.5)
+
+
+def letters_oracle():
+    """(text, rect) of each key of the alphabetical letters with shift on:
+    11 columns by 3 rows, the letters and then the six other keys."""
+    left, top, width, height = KEYBOARD
+    kw, kh = width // 11, height // 3
+    x0, y0 = left + (width - 11 * kw) // 2, top + (height - 3 * kh) // 2
+    texts = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + [" ", "123", "à-ĺ", "ñ-ż", "<-", "CL"]
+    return sorted((t, [x0 + i % 11 * kw, y0 + i // 11 * kh, x0 + (i % 11 + 1) * kw, y0 + (i // 11 + 1) * kh])
+                  for i, t in enumerate(texts))
+
+
+def qwerty_oracle():
+    """(text, rect) of each key of the qwerty letters with shift on."""
+    left, top, width, height = KEYBOARD
+    kw, kh = width // 11, height // 3
+    x0, y0 = left + (width - 11 * kw) // 2, top + (height - 3 * kh) // 2
+    keys = []
+
+    def put(text, x, row, w):
+        keys.append((text, [x0 + x, y0 + row * kh, x0 + x + w, y0 + (row + 1) * kh]))
+
+    for i, t in enumerate("QWERTYUIOP"):
+        put(t, i * kw, 0, kw)
+    for i, t in enumerate("ASDFGHJKL"):
+        put(t, kw // 3 + i * kw, 1, kw)
+    put("CL", 0, 2, math.trunc(0.66 * kw))
+    for i, t in enumerate("ZXCVBNM"):
+        put(t, nint(0.66 * kw) + i * kw, 2, kw)
+    put("<-", 10 * kw, 0, kw)
+    put("123", 10 * kw - nint(0.66 * kw) - 1, 1, nint(1.66 * kw))
+    put(" ", 10 * kw - nint(2.34 * kw), 2, nint(1.34 * kw))
+    put("ñ-ż", 9 * kw, 2, kw)
+    put("à-ĺ", 10 * kw, 2, kw)
+    return sorted(keys)
+
+
+def drawn(keyboard):
+    return sorted((k["text"], k["rect"]) for k in keyboard["keys"])
+
+
 def row(keyboard, number):
     return [k["text"] for k in sorted((k for k in keyboard["keys"] if k["row"] == number), key=lambda k: k["column"])]
 
@@ -76,6 +125,7 @@ class WidgetKeyboardTest(unittest.TestCase):
             keyboard = s.keyboard()
             self.assertGreater(s.session.warnings().count(WARNING), 0)
             self.assertEqual((keyboard["id"], keyboard["layout"], keyboard["shift"]), (1076, 0, True))
+            self.assertEqual(drawn(keyboard), letters_oracle())
             self.assertEqual(row(keyboard, 1)[0], "L")
             self.assertEqual(row(keyboard, 2)[:4], ["W", "X", "Y", "Z"])
             texts = [k["text"] for k in keyboard["keys"]]
@@ -158,6 +208,7 @@ class WidgetKeyboardTest(unittest.TestCase):
         try:
             s.send('open-input 0 0 0 0 ""')
             keyboard = s.keyboard()
+            self.assertEqual(drawn(keyboard), qwerty_oracle())
             self.assertEqual([len([k for k in keyboard["keys"] if k["row"] == r and k["type"] == 0]) for r in range(3)],
                              [10, 9, 7])
             self.assertEqual([s.key(t, keyboard)["rect"][0] for t in ("Q", "A", "Z", "<-")], [103, 121, 139, 643])
