@@ -3,6 +3,7 @@ widget_host's driver commands: the message box's buttons, icons, picture,
 text rectangle and answers, the cursor it shows, and typing into the input
 dialog."""
 import os
+import re
 import select
 import subprocess
 import unittest
@@ -26,6 +27,17 @@ def pixel(png, x, y):
     """The pixel as ImageMagick reads it, "srgb(r,g,b)"."""
     return subprocess.run(["convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"],
                           capture_output=True, text=True, check=True).stdout.strip()
+
+
+def brightest(png, rect):
+    """The brightest colour in the rectangle, by the sum of its channels."""
+    left, top, right, bottom = rect
+    listing = subprocess.run(["convert", png, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                              "+repage", "-alpha", "off", "-depth", "8", "-unique-colors", "txt:-"],
+                             capture_output=True, text=True, check=True).stdout
+    colours = [tuple(int(v) for v in m.group(1).split(","))
+               for m in (re.search(r"\(([0-9]+,[0-9]+,[0-9]+)\)", line) for line in listing.splitlines()[1:]) if m]
+    return max(colours, key=sum)
 
 
 def centre(rect):
@@ -83,6 +95,7 @@ class WidgetScreensTest(unittest.TestCase):
         self.send("open-message 2 1 227 385")
         dump = self.dump()
         self.assertEqual(dump["screens"][0]["icons"]["1006"], 200)
+        self.assertEqual([find(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, True, False])
         self.assertEqual(dump["screens"][0]["pages"][0]["picture"], 153)
         self.send("key Return")
         self.assertEqual(self.screen_line(), "SCREEN open-message 43 ")
@@ -92,6 +105,11 @@ class WidgetScreensTest(unittest.TestCase):
         self.assertEqual(dump["screens"][0]["pages"][0]["picture"], 151)
         self.send("tap %d %d" % centre(find(dump["windows"], 1006)["rect"]))
         self.assertEqual(self.screen_line(), "SCREEN open-message 43 ")
+        self.send("open-message 1 0 227 385")
+        dump = self.dump()
+        self.assertEqual([find(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, True, True])
+        self.send("tap %d %d" % centre(find(dump["windows"], 1008)["rect"]))
+        self.assertEqual(self.screen_line(), "SCREEN open-message 42 ")
 
     def tap_control(self, control_id):
         self.send("tap %d %d" % centre(find(self.dump()["windows"], control_id)["rect"]))
@@ -125,6 +143,18 @@ class WidgetScreensTest(unittest.TestCase):
         self.tap_control(1006)
         self.assertEqual(self.screen_line(), "SCREEN open-wizard 0 ")
 
+        # A screen opened inside another: Enter presses the inner one's
+        # focused button and leaves the outer one where it was.
+        self.send("open-wizard 3 0 101 -1")
+        self.send("open-message 0 0 227 385")
+        self.assertEqual(len(self.dump()["screens"]), 2)
+        self.send("key Return")
+        self.assertEqual(self.screen_line(), "SCREEN open-message 42 ")
+        screens = self.dump()["screens"]
+        self.assertEqual((len(screens), screens[0]["current"]), (1, 0))
+        self.tap_control(1006)
+        self.assertEqual(self.screen_line(), "SCREEN open-wizard 0 ")
+
         self.send("open-wizard 2 0 101 1")
         self.assertEqual(self.dump()["screens"][0]["icons"]["1008"], 203)
         self.tap_control(1008)
@@ -142,7 +172,8 @@ class WidgetScreensTest(unittest.TestCase):
         self.assertEqual(self.screen_line(), "SCREEN open-static 43 ")
 
         self.send("open-static 94 0")
-        self.assertEqual(find(self.dump()["windows"], 1078)["rect"], [20, 70, 780, 410])
+        text_rect = find(self.dump()["windows"], 1078)["rect"]
+        self.assertEqual(text_rect, [20, 70, 780, 410])
         day, night = self.session.path("day.png"), self.session.path("night.png")
         self.send("snap " + day)
         self.send("night on")
@@ -154,6 +185,7 @@ class WidgetScreensTest(unittest.TestCase):
                          ["srgb(0,81,132)", "srgb(239,247,255)", "srgb(173,194,210)", "srgb(105,139,164)"])
         self.assertEqual([pixel(night, 30, 300), pixel(night, 2, 0), pixel(night, 2, 24)],
                          ["srgb(0,0,0)", "srgb(255,128,0)", "srgb(205,92,0)"])
+        self.assertEqual((brightest(day, text_rect), brightest(night, text_rect)), ((255, 255, 255), (255, 128, 0)))
 
     def test_input_types_from_the_keyboard(self):
         self.send('open-input 0 0 0 0 ""')
@@ -164,6 +196,11 @@ class WidgetScreensTest(unittest.TestCase):
         keyboard, = dump["keyboards"]
         keys = {k["text"]: k for k in keyboard["keys"]}
         self.assertEqual(keys["A"]["rect"], [103, 190, 157, 270])
+        day = self.session.path("input.png")
+        self.send("snap " + day)
+        # The entry keeps the edit's own white; the key's top edge is drawn.
+        self.assertEqual([pixel(day, 30, 300), pixel(day, 700, 120), pixel(day, 130, 190)],
+                         ["srgb(0,81,132)", "srgb(255,255,255)", "srgb(152,150,147)"])
         self.send("tap %d %d" % centre(keys["A"]["rect"]))
         dump = self.dump()
         self.assertEqual(find(dump["windows"], 1059)["text"], "A")

@@ -11,6 +11,16 @@ import unittest
 from ambrel_session import AMBREL, SAMPLE, AmbrelSession, SocketDriver, default_settings
 
 
+def find_control(windows, control_id):
+    for window in windows:
+        if window["id"] == control_id:
+            return window
+        found = find_control(window["children"], control_id)
+        if found is not None:
+            return found
+    return None
+
+
 class FailuresTest(unittest.TestCase):
     def setUp(self):
         self.session = AmbrelSession()
@@ -54,6 +64,11 @@ class FailuresTest(unittest.TestCase):
                 page, = screen["pages"]
                 self.assertEqual((screen["template"], page["template"], page["title"]), (101, 86, "Warning"))
                 self.assertEqual((screen["icons"]["1006"], screen["icons"]["1008"]), (None, 150))
+                windows = self.session.dump("version.json")["windows"]
+                self.assertEqual([find_control(windows, i)["enabled"] for i in (1007, 1006, 1008)],
+                                 [False, False, True])
+                self.assertEqual(find_control(windows, 1078)["text"],
+                                 "The settings are not compatible with this version.")
                 self.assertTrue(any("settings not compatible" in line for line in self.errors()))
 
     def test_missing_libraries(self):
