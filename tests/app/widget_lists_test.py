@@ -5,6 +5,7 @@ dialog, the order page and the menu pages (their grid against an integer
 layout computed here)."""
 import os
 import select
+import subprocess
 import unittest
 
 from ambrel_session import AmbrelSession, SocketDriver, default_settings
@@ -25,6 +26,22 @@ def find(windows, control_id):
 
 def centre(rect):
     return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+
+def pixel(png, x, y):
+    """The pixel as ImageMagick reads it, "srgb(r,g,b)"."""
+    return subprocess.run(["convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+
+
+def crop(png, left, top, right, bottom):
+    """The rows of (r, g, b) pixels of the rectangle, as ImageMagick reads
+    them."""
+    width, height = right - left, bottom - top
+    raw = subprocess.run(["convert", png, "-alpha", "off", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+                          "+repage", "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    assert len(raw) == width * height * 3, len(raw)
+    return [[tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)] for y in range(height)]
 
 
 def scaled(n, dpi=96):
@@ -99,7 +116,7 @@ class HostTest(unittest.TestCase):
     def tearDown(self):
         # A failed test leaves no screen open for the next one.
         for _ in range(5):
-            if not self.dump()["screens"]:
+            if not self.dump().get("screens"):
                 break
             self.tap_control(1006)
         self.read_lines(0.2)
@@ -356,6 +373,60 @@ class ListsTest(HostTest):
         self.assertEqual(find(dump["windows"], 1048)["rect"], [292, 254, 507, 420])
         self.assertFalse(find(dump["windows"], 1049)["visible"])
         self.close_screen("open-menulist")
+
+
+class ListPixelsTest(HostTest):
+    def slot_top(self, info, slot):
+        return info["rect"][1] + 1 + slot * info["rowHeight"]
+
+    def test_missing_icon_is_left_out(self):
+        self.send("open-list 2 3 icons=161,80300,80001")
+        info = self.list()
+        png = self.session.path("icons.png")
+        self.send("snap " + png)
+        self.close_screen("open-list")
+        with open(os.path.join(self.session.user, "ambrel.log.txt"), encoding="utf-8") as f:
+            log = f.read().splitlines()
+        self.assertEqual([line for line in log if line.startswith("ERR")], [])
+        self.assertEqual(len([line for line in log if line.startswith("WRN") and "80300" in line]), 1, log)
+        rh = info["rowHeight"]
+        starts, icon_areas = [], []
+        for slot in range(3):
+            top = self.slot_top(info, slot)
+            rows = crop(png, 0, top + 2, 600, top + rh - 2)
+            dark = [x for x in range(41, 600) if any(sum(row[x]) < 200 for row in rows)]
+            starts.append(dark[0] if dark else None)
+            icon_areas.append({row[x] for row in rows for x in range(6, 38)})
+        self.assertIsNotNone(starts[0])
+        self.assertEqual(starts, [starts[0]] * 3)
+        self.assertGreater(len(icon_areas[0]), 1)
+        self.assertEqual(len(icon_areas[1]), 1)
+        self.assertGreater(len(icon_areas[2]), 1)
+
+    def test_day_and_night_colours(self):
+        self.send("open-list 0 5")
+        info = self.list()
+        self.tap_row(1)
+        day, night = self.session.path("day.png"), self.session.path("night.png")
+        self.send("snap " + day)
+        self.send("night on")
+        self.send("snap " + night)
+        self.send("night off")
+        self.close_screen("open-list")
+        points = [(700, 60), (700, 100), (400, 52), (400, 50)]
+        self.assertEqual([pixel(day, x, y) for x, y in points],
+                         ["srgb(199,229,223)", "srgb(169,199,197)", "srgb(41,48,140)", "srgb(131,207,247)"])
+        self.assertEqual([pixel(night, x, y) for x, y in points],
+                         ["srgb(0,0,0)", "srgb(152,45,0)", "srgb(255,128,0)", "srgb(220,0,0)"])
+        top = self.slot_top(info, 1)
+        text = [p for row in crop(night, 0, top + 2, 400, top + info["rowHeight"] - 2) for p in row]
+        self.assertEqual(max(text, key=sum), (255, 128, 0))
+
+        self.send("open-list 0 5 info=Hello")
+        png = self.session.path("info.png")
+        self.send("snap " + png)
+        self.close_screen("open-list")
+        self.assertEqual([pixel(png, 5, 60), pixel(png, 400, 50)], ["srgb(199,229,223)", "srgb(0,0,0)"])
 
 
 class HiddenKeyboardTest(HostTest):
