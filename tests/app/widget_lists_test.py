@@ -275,6 +275,14 @@ class ListsTest(HostTest):
         info = self.list()
         self.assertEqual([r["cut"] for r in info["rows"][:3]], [False, True, False])
         self.assertEqual(len(info["rows"][1]["text"]), 200)
+        png = self.session.path("long.png")
+        self.send("snap " + png)
+        marker = {p for row in crop(png, 703, 95, 735, 127) for p in row}
+        beside = {p for row in crop(png, 737, 95, 739, 127) for p in row}
+        same_place_row_1 = {p for row in crop(png, 703, 55, 735, 87) for p in row}
+        self.assertGreater(len(marker), 1)
+        self.assertEqual(len(beside), 1)
+        self.assertEqual(len(same_place_row_1), 1)
         self.output()
         self.send("tap 719 111")  # the more marker [703,95,735,127]
         self.assertEqual(self.list()["detail"], 1)
