@@ -406,6 +406,9 @@ class ListPixelsTest(HostTest):
             starts.append(dark[0] if dark else None)
             icon_areas.append({row[x] for row in rows for x in range(6, 38)})
         self.assertIsNotNone(starts[0])
+        # The text rectangles start at 6 + 32 + scaledX(10); the first letter's
+        # ink a few pixels in.
+        self.assertTrue(6 + 32 + scaled(10) <= starts[0] < 6 + 32 + scaled(10) + 8, starts)
         self.assertEqual(starts, [starts[0]] * 3)
         self.assertGreater(len(icon_areas[0]), 1)
         self.assertEqual(len(icon_areas[1]), 1)
