@@ -6,8 +6,8 @@ import math
 import select
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, default_settings
-from widget_screens_test import WIDGET_HOST, centre, find
+from ambrel_session import AmbrelSession, SocketDriver, centre, default_settings, find_control
+from widget_screens_test import WIDGET_HOST
 
 WARNING = "Failed to read keyboard layout (/APP/kbd_layout_abc) from settings. Using default."
 
@@ -47,13 +47,13 @@ class KeyboardSession:
         self.send("tap %d %d" % centre(self.key(text)["rect"]))
 
     def tap_control(self, control_id):
-        self.send("tap %d %d" % centre(find(self.dump()["windows"], control_id)["rect"]))
+        self.send("tap %d %d" % centre(find_control(self.dump()["windows"], control_id)["rect"]))
 
     def entry(self):
-        return find(self.dump()["windows"], 1059)["text"]
+        return find_control(self.dump()["windows"], 1059)["text"]
 
     def next_enabled(self):
-        return find(self.dump()["windows"], 1008)["enabled"]
+        return find_control(self.dump()["windows"], 1008)["enabled"]
 
     def highlighted(self):
         keyboard = self.keyboard()
@@ -167,20 +167,20 @@ class WidgetKeyboardTest(unittest.TestCase):
             s.send('open-input 0 0 0 0 ""')
             s.tap_key("A")
             self.assertEqual(s.highlighted(), "A")
-            self.assertTrue(find(s.dump()["windows"], 1076)["focused"])
+            self.assertTrue(find_control(s.dump()["windows"], 1076)["focused"])
             for key, label in (("Left", "K"), ("Right", "A"), ("Up", "W"), ("Down", "A")):
                 s.send("key " + key)
                 self.assertEqual(s.highlighted(), label, key)
             s.send("key Return")
             dump = s.dump()
-            self.assertEqual(find(dump["windows"], 1059)["text"], "AA")
+            self.assertEqual(find_control(dump["windows"], 1059)["text"], "AA")
             self.assertEqual(len(dump["screens"]), 1)
             s.tap_control(1006)
             self.assertEqual(s.screen_line(), "SCREEN open-input 43 AA")
 
             # A given text starts selected; Next follows the text.
             s.send("open-input 0 0 0 0 xy")
-            entry = find(s.dump()["windows"], 1059)
+            entry = find_control(s.dump()["windows"], 1059)
             self.assertEqual((entry["text"], entry["selection"]), ("xy", [0, 2]))
             self.assertTrue(s.next_enabled())
             s.tap_key("<-")
@@ -250,9 +250,9 @@ class WidgetKeyboardTest(unittest.TestCase):
         try:
             s.send('open-input 0 0 0 0 ""')
             dump = s.dump()
-            keyboard = find(dump["windows"], 1076)
+            keyboard = find_control(dump["windows"], 1076)
             self.assertFalse(keyboard is not None and keyboard["visible"])
-            self.assertEqual(find(dump["windows"], 1059)["rect"], [60, 220, 740, 260])
+            self.assertEqual(find_control(dump["windows"], 1059)["rect"], [60, 220, 740, 260])
             s.tap_control(1006)
             self.assertEqual(s.screen_line(), "SCREEN open-input 43 ")
         finally:

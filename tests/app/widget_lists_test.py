@@ -8,24 +8,10 @@ import select
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, default_settings
+from ambrel_session import AmbrelSession, SocketDriver, default_settings, find_control, centre
 
 WIDGET_HOST = os.environ["WIDGET_HOST"]
 LIST_ID = 1056 + 400
-
-
-def find(windows, control_id):
-    for window in windows:
-        if window["id"] == control_id:
-            return window
-        found = find(window["children"], control_id)
-        if found is not None:
-            return found
-    return None
-
-
-def centre(rect):
-    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
 
 def pixel(png, x, y):
@@ -178,7 +164,7 @@ class HostTest(unittest.TestCase):
         self.send("%s %d %d" % ((command,) + self.row_point(n)))
 
     def tap_control(self, control_id):
-        self.send("tap %d %d" % centre(find(self.dump()["windows"], control_id)["rect"]))
+        self.send("tap %d %d" % centre(find_control(self.dump()["windows"], control_id)["rect"]))
 
     def close_screen(self, command, result=43):
         self.tap_control(1006)
@@ -193,7 +179,7 @@ class ListsTest(HostTest):
         self.assertEqual((info["id"], info["rect"]), (LIST_ID, [0, 50, 800, 430]))
         self.assertEqual((info["rowHeight"], info["rowsPerPage"]), (row_height(0), rows_per_page(380, row_height(0))))
         self.assertEqual((info["rowHeight"], info["rowsPerPage"]), (40, 9))
-        buttons = [c["rect"] for c in find(dump["windows"], LIST_ID)["children"] if c["id"] in (101, 102)]
+        buttons = [c["rect"] for c in find_control(dump["windows"], LIST_ID)["children"] if c["id"] in (101, 102)]
         self.assertEqual(len(buttons), 2)
         self.assertEqual([(r[0], r[2]) for r in buttons], [(739, 799)] * 2)
         self.close_screen("open-list")
@@ -207,7 +193,7 @@ class ListsTest(HostTest):
         self.send("open-list 0 25 kbd")
         dump = self.dump()
         self.assertEqual(dump["lists"][0]["rect"], [0, 50, 800, 212])
-        self.assertEqual(find(dump["windows"], 1076)["rect"], [0, 214, 800, 430])
+        self.assertEqual(find_control(dump["windows"], 1076)["rect"], [0, 214, 800, 430])
         self.assertEqual(dump["lists"][0]["rowsPerPage"], rows_per_page(162, 40))
         self.assertEqual(dump["lists"][0]["rowsPerPage"], 4)
         self.close_screen("open-list")
@@ -221,7 +207,7 @@ class ListsTest(HostTest):
         self.send("open-list 0 25")
         info = self.list()
         self.assertEqual((info["firstVisible"], info["up"], info["down"]), (0, False, True))
-        down = find(self.dump()["windows"], LIST_ID)["children"]
+        down = find_control(self.dump()["windows"], LIST_ID)["children"]
         down = [c for c in down if c["id"] == 102][0]["rect"]
         self.send("tap %d %d" % centre(down))
         info = self.list()
@@ -247,7 +233,7 @@ class ListsTest(HostTest):
 
         self.send("open-list 0 25 pageevents")
         self.output()
-        down = [c for c in find(self.dump()["windows"], LIST_ID)["children"] if c["id"] == 102][0]["rect"]
+        down = [c for c in find_control(self.dump()["windows"], LIST_ID)["children"] if c["id"] == 102][0]["rect"]
         self.send("tap %d %d" % centre(down))
         self.assertEqual(self.output(), ["EVENT pagedown"])
         self.assertEqual(self.list()["firstVisible"], 0)
@@ -318,14 +304,14 @@ class ListsTest(HostTest):
         self.send("open-choice 8 3")
         dump = self.dump()
         self.assertEqual(dump["lists"][0]["selected"], 2)
-        self.assertTrue(find(dump["windows"], 1008)["enabled"])
+        self.assertTrue(find_control(dump["windows"], 1008)["enabled"])
         self.tap_control(1008)
         self.assertEqual(self.screen_line(), "SCREEN open-choice 42 3")
 
         self.send('open-choice 8 ""')
-        self.assertFalse(find(self.dump()["windows"], 1008)["enabled"])
+        self.assertFalse(find_control(self.dump()["windows"], 1008)["enabled"])
         self.tap_row(2)
-        self.assertTrue(find(self.dump()["windows"], 1008)["enabled"])
+        self.assertTrue(find_control(self.dump()["windows"], 1008)["enabled"])
         self.tap_row(5, "dbl")
         self.assertEqual(self.screen_line(), "SCREEN open-choice 42 5")
 
@@ -336,12 +322,12 @@ class ListsTest(HostTest):
         self.send("open-order 3")
         dump = self.dump()
         self.assertEqual(dump["lists"][0]["rect"], [0, 50, 800, 380])
-        up, down = find(dump["windows"], 1076), find(dump["windows"], 1075)
+        up, down = find_control(dump["windows"], 1076), find_control(dump["windows"], 1075)
         self.assertEqual((up["rect"], down["rect"]), ([0, 380, 400, 430], [400, 380, 800, 430]))
         self.assertEqual((up["enabled"], down["enabled"]), (False, False))
         self.tap_row(1)
         dump = self.dump()
-        self.assertEqual((find(dump["windows"], 1076)["enabled"], find(dump["windows"], 1075)["enabled"]),
+        self.assertEqual((find_control(dump["windows"], 1076)["enabled"], find_control(dump["windows"], 1075)["enabled"]),
                          (False, True))
         self.output()
         self.tap_control(1075)
@@ -349,7 +335,7 @@ class ListsTest(HostTest):
         dump = self.dump()
         self.assertEqual([r["key"] for r in dump["lists"][0]["rows"]], ["2", "1", "3"])
         self.assertEqual(dump["lists"][0]["selected"], 1)
-        self.assertEqual((find(dump["windows"], 1076)["enabled"], find(dump["windows"], 1075)["enabled"]),
+        self.assertEqual((find_control(dump["windows"], 1076)["enabled"], find_control(dump["windows"], 1075)["enabled"]),
                          (True, True))
         self.close_screen("open-order")
 
@@ -357,7 +343,7 @@ class ListsTest(HostTest):
         self.tap_row(1)
         dump = self.dump()
         self.assertEqual(dump["lists"][0]["selected"], 0)
-        self.assertEqual((find(dump["windows"], 1076)["enabled"], find(dump["windows"], 1075)["enabled"]),
+        self.assertEqual((find_control(dump["windows"], 1076)["enabled"], find_control(dump["windows"], 1075)["enabled"]),
                          (False, False))
         self.close_screen("open-order")
 
@@ -373,13 +359,13 @@ class ListsTest(HostTest):
         self.send("open-menulist 2")
         dump = self.dump()
         self.assertEqual(dump["lists"][0]["rect"], [0, 50, 800, 244])
-        self.assertEqual((find(dump["windows"], 1048)["rect"], find(dump["windows"], 1049)["rect"]),
+        self.assertEqual((find_control(dump["windows"], 1048)["rect"], find_control(dump["windows"], 1049)["rect"]),
                          ([93, 254, 308, 420], [493, 254, 708, 420]))
         self.close_screen("open-menulist")
         self.send("open-menulist 1")
         dump = self.dump()
-        self.assertEqual(find(dump["windows"], 1048)["rect"], [292, 254, 507, 420])
-        self.assertFalse(find(dump["windows"], 1049)["visible"])
+        self.assertEqual(find_control(dump["windows"], 1048)["rect"], [292, 254, 507, 420])
+        self.assertFalse(find_control(dump["windows"], 1049)["visible"])
         self.close_screen("open-menulist")
 
 

@@ -8,19 +8,9 @@ import select
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver
+from ambrel_session import AmbrelSession, SocketDriver, find_control, centre
 
 WIDGET_HOST = os.environ["WIDGET_HOST"]
-
-
-def find(windows, control_id):
-    for window in windows:
-        if window["id"] == control_id:
-            return window
-        found = find(window["children"], control_id)
-        if found is not None:
-            return found
-    return None
 
 
 def pixel(png, x, y):
@@ -38,10 +28,6 @@ def brightest(png, rect):
     colours = [tuple(int(v) for v in m.group(1).split(","))
                for m in (re.search(r"\(([0-9]+,[0-9]+,[0-9]+)\)", line) for line in listing.splitlines()[1:]) if m]
     return max(colours, key=sum)
-
-
-def centre(rect):
-    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
 
 class WidgetScreensTest(unittest.TestCase):
@@ -80,9 +66,9 @@ class WidgetScreensTest(unittest.TestCase):
         page, = screen["pages"]
         self.assertEqual((page["template"], page["title"], page["picture"], page["pictureRect"]),
                          (86, "Warning", 152, [352, 54, 448, 150]))
-        self.assertEqual(find(dump["windows"], 1078)["rect"], [20, 166, 780, 410])
-        self.assertEqual([find(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, False, True])
-        self.assertTrue(find(dump["windows"], 1008)["focused"])
+        self.assertEqual(find_control(dump["windows"], 1078)["rect"], [20, 166, 780, 410])
+        self.assertEqual([find_control(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, False, True])
+        self.assertTrue(find_control(dump["windows"], 1008)["focused"])
         self.assertEqual(dump["cursor"], "arrow")
         self.assertEqual([k["vk"] for k in dump["hotKeys"] if k["id"] == 333], [13])
         self.send("key Return")
@@ -95,7 +81,7 @@ class WidgetScreensTest(unittest.TestCase):
         self.send("open-message 2 1 227 385")
         dump = self.dump()
         self.assertEqual(dump["screens"][0]["icons"]["1006"], 200)
-        self.assertEqual([find(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, True, False])
+        self.assertEqual([find_control(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, True, False])
         self.assertEqual(dump["screens"][0]["pages"][0]["picture"], 153)
         self.send("key Return")
         self.assertEqual(self.screen_line(), "SCREEN open-message 43 ")
@@ -103,30 +89,30 @@ class WidgetScreensTest(unittest.TestCase):
         self.send("open-message 1 7 227 385")
         dump = self.dump()
         self.assertEqual(dump["screens"][0]["pages"][0]["picture"], 151)
-        self.send("tap %d %d" % centre(find(dump["windows"], 1006)["rect"]))
+        self.send("tap %d %d" % centre(find_control(dump["windows"], 1006)["rect"]))
         self.assertEqual(self.screen_line(), "SCREEN open-message 43 ")
         self.send("open-message 1 0 227 385")
         dump = self.dump()
-        self.assertEqual([find(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, True, True])
-        self.send("tap %d %d" % centre(find(dump["windows"], 1008)["rect"]))
+        self.assertEqual([find_control(dump["windows"], i)["enabled"] for i in (1007, 1006, 1008)], [False, True, True])
+        self.send("tap %d %d" % centre(find_control(dump["windows"], 1008)["rect"]))
         self.assertEqual(self.screen_line(), "SCREEN open-message 42 ")
 
     def tap_control(self, control_id):
-        self.send("tap %d %d" % centre(find(self.dump()["windows"], control_id)["rect"]))
+        self.send("tap %d %d" % centre(find_control(self.dump()["windows"], control_id)["rect"]))
 
     def test_classic_wizard_pages(self):
         self.send("open-wizard 3 0 101 -1")
         dump = self.dump()
-        self.assertFalse(find(dump["windows"], 1007)["enabled"])
-        self.assertTrue(find(dump["windows"], 1008)["focused"])
+        self.assertFalse(find_control(dump["windows"], 1007)["enabled"])
+        self.assertTrue(find_control(dump["windows"], 1008)["focused"])
         self.assertEqual([p["title"] for p in dump["screens"][0]["pages"]][0], "Page 0")
         self.send("key Return")
         self.send("key Return")
         dump = self.dump()
         self.assertEqual(dump["screens"][0]["current"], 2)
         self.assertEqual([p["visible"] for p in dump["screens"][0]["pages"]], [False, False, True])
-        self.assertFalse(find(dump["windows"], 1008)["enabled"])
-        self.assertTrue(find(dump["windows"], 1007)["focused"])
+        self.assertFalse(find_control(dump["windows"], 1008)["enabled"])
+        self.assertTrue(find_control(dump["windows"], 1007)["focused"])
         self.tap_control(1006)
         self.assertEqual(self.screen_line(), "SCREEN open-wizard 0 ")
 
@@ -165,14 +151,14 @@ class WidgetScreensTest(unittest.TestCase):
     def test_static_pages_and_colours(self):
         self.send("open-static 99 0")
         dump = self.dump()
-        self.assertEqual(find(dump["windows"], 1077)["rect"], [176, 145, 624, 175])
-        self.assertEqual(find(dump["windows"], 1071)["rect"], [176, 199, 489, 229])
-        self.assertEqual(find(dump["windows"], 1072)["text"], "1072")
+        self.assertEqual(find_control(dump["windows"], 1077)["rect"], [176, 145, 624, 175])
+        self.assertEqual(find_control(dump["windows"], 1071)["rect"], [176, 199, 489, 229])
+        self.assertEqual(find_control(dump["windows"], 1072)["text"], "1072")
         self.tap_control(1006)
         self.assertEqual(self.screen_line(), "SCREEN open-static 43 ")
 
         self.send("open-static 94 0")
-        text_rect = find(self.dump()["windows"], 1078)["rect"]
+        text_rect = find_control(self.dump()["windows"], 1078)["rect"]
         self.assertEqual(text_rect, [20, 70, 780, 410])
         day, night = self.session.path("day.png"), self.session.path("night.png")
         self.send("snap " + day)
@@ -190,9 +176,9 @@ class WidgetScreensTest(unittest.TestCase):
     def test_input_types_from_the_keyboard(self):
         self.send('open-input 0 0 0 0 ""')
         dump = self.dump()
-        self.assertEqual(find(dump["windows"], 1059)["rect"], [60, 100, 740, 140])
-        self.assertEqual(find(dump["windows"], 1076)["rect"], [100, 190, 700, 430])
-        self.assertFalse(find(dump["windows"], 1008)["enabled"])
+        self.assertEqual(find_control(dump["windows"], 1059)["rect"], [60, 100, 740, 140])
+        self.assertEqual(find_control(dump["windows"], 1076)["rect"], [100, 190, 700, 430])
+        self.assertFalse(find_control(dump["windows"], 1008)["enabled"])
         keyboard, = dump["keyboards"]
         keys = {k["text"]: k for k in keyboard["keys"]}
         self.assertEqual(keys["A"]["rect"], [103, 190, 157, 270])
@@ -203,9 +189,9 @@ class WidgetScreensTest(unittest.TestCase):
                          ["srgb(0,81,132)", "srgb(255,255,255)", "srgb(152,150,147)"])
         self.send("tap %d %d" % centre(keys["A"]["rect"]))
         dump = self.dump()
-        self.assertEqual(find(dump["windows"], 1059)["text"], "A")
-        self.assertTrue(find(dump["windows"], 1008)["enabled"])
-        self.send("tap %d %d" % centre(find(dump["windows"], 1008)["rect"]))
+        self.assertEqual(find_control(dump["windows"], 1059)["text"], "A")
+        self.assertTrue(find_control(dump["windows"], 1008)["enabled"])
+        self.send("tap %d %d" % centre(find_control(dump["windows"], 1008)["rect"]))
         self.assertEqual(self.screen_line(), "SCREEN open-input 42 A")
 
 

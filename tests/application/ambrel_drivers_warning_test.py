@@ -4,21 +4,7 @@ shows no screen; close leaves it on, so the next start warns again."""
 import os
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver
-
-
-def find_control(windows, control_id):
-    for window in windows:
-        if window["id"] == control_id:
-            return window
-        found = find_control(window["children"], control_id)
-        if found is not None:
-            return found
-    return None
-
-
-def centre(rect):
-    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+from ambrel_session import AmbrelSession, SocketDriver, find_control, centre
 
 
 class DriversWarningTest(unittest.TestCase):

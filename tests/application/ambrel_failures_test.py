@@ -8,17 +8,7 @@ import subprocess
 import time
 import unittest
 
-from ambrel_session import AMBREL, SAMPLE, AmbrelSession, SocketDriver, default_settings
-
-
-def find_control(windows, control_id):
-    for window in windows:
-        if window["id"] == control_id:
-            return window
-        found = find_control(window["children"], control_id)
-        if found is not None:
-            return found
-    return None
+from ambrel_session import AMBREL, SAMPLE, AmbrelSession, SocketDriver, default_settings, find_control
 
 
 class FailuresTest(unittest.TestCase):

@@ -6,7 +6,7 @@ import platform
 import re
 import unittest
 
-from ambrel_session import DEFAULT_SETTINGS, PROGRAM_DIR, AmbrelSession, SocketDriver
+from ambrel_session import DEFAULT_SETTINGS, PROGRAM_DIR, AmbrelSession, SocketDriver, find_control
 
 
 def string_table(path):
@@ -18,16 +18,6 @@ def string_table(path):
             key, text = line.rstrip("\n").split("\t", 1)
             texts[int(key)] = text.replace("\\n", "\n")
     return texts
-
-
-def find_control(windows, control_id):
-    for window in windows:
-        if window["id"] == control_id:
-            return window
-        found = find_control(window["children"], control_id)
-        if found is not None:
-            return found
-    return None
 
 
 class FirstStartTest(unittest.TestCase):

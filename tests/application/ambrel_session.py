@@ -28,6 +28,22 @@ def default_settings(app_extra="<warn_drivers>no</warn_drivers>"):
         return f.read().replace("</APP>", app_extra + "</APP>", 1)
 
 
+def find_control(windows, control_id):
+    """The window with `control_id` in a dump's window tree, or None."""
+    for window in windows:
+        if window["id"] == control_id:
+            return window
+        found = find_control(window["children"], control_id)
+        if found is not None:
+            return found
+    return None
+
+
+def centre(rect):
+    """The middle of a [left, top, right, bottom] rectangle."""
+    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+
 class AmbrelSession(DriverSession):
     def __init__(self, program=AMBREL):
         super().__init__(program)
