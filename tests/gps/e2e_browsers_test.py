@@ -5,9 +5,11 @@ command server, however they send; curl, python and netcat still can.
 Runs "ambrel-dev cmdserver" (AMBREL_DEV) and a python http.server on
 127.0.0.1; every wait and every process is bounded.
 """
+import atexit
 import os
 import re
 import signal
+import shutil
 import socket
 import subprocess
 import sys
@@ -77,6 +79,7 @@ def send_raw(port, payload):
 
 def main():
     work = tempfile.mkdtemp(prefix="ambrel_browsers_")
+    atexit.register(shutil.rmtree, work, ignore_errors=True)
     out_path, err_path = os.path.join(work, "server.out"), os.path.join(work, "server.err")
     server = subprocess.Popen([TOOL, "cmdserver", "--port", "0", "--seconds", "200"],
                               stdout=open(out_path, "w"), stderr=open(err_path, "w"))

@@ -9,8 +9,10 @@ a COM port:
   epoch once, in order, each within 1 s of its write.
 Both run side by side in real time; every wait and process is bounded.
 """
+import atexit
 import os
 import signal
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -135,6 +137,7 @@ class Receiver:
 
 def main():
     work = tempfile.mkdtemp(prefix="ambrel_receivers_")
+    atexit.register(shutil.rmtree, work, ignore_errors=True)
     fast = Receiver(work, "fast", 5, 36)
     slow = Receiver(work, "slow", 6, 27)
     feeders = [threading.Thread(target=fast.feed, args=(300, 0.1, fast_epoch)),

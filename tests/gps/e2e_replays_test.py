@@ -4,7 +4,9 @@
 sentences give their six fixes where pynmea2 reads them; a log without
 positions is no journey. Each run is bounded.
 """
+import atexit
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -66,6 +68,7 @@ def watch(settings, path):
 
 def main():
     work = tempfile.mkdtemp(prefix="ambrel_replays_")
+    atexit.register(shutil.rmtree, work, ignore_errors=True)
     settings = os.path.join(work, "settings.xml")
     with open(settings, "w") as f:
         f.write('<?xml version="1.0"?><settings></settings>\n')
