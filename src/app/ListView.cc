@@ -7,6 +7,7 @@
 #include "app/Aurora.h"
 #include "app/FontFactory.h"
 #include "app/JsonRect.h"
+#include "app/Placeholder.h"
 #include "app/ResourceContainer.h"
 #include "app/Rounding.h"
 #include "app/ScreenMetrics.h"
@@ -117,18 +118,7 @@ ListView::~ListView() {
 
 bool ListView::create(platform::WindowHandle placeholder) {
   parent_ = platform::getParent(placeholder);
-  const platform::Rect onScreen = platform::windowRect(placeholder);
-  const platform::Point origin = platform::screenToClient(parent_, platform::Point{onScreen.left, onScreen.top});
-  const int id = platform::dialogControlId(placeholder);
-  platform::destroyWindow(placeholder);
-  platform::CreateParameters p;
-  p.className = kClassName;
-  p.style = platform::kWsChild | platform::kWsVisible | platform::kWsTabStop;
-  p.rect = platform::Rect{origin.x, origin.y, origin.x + onScreen.width(), origin.y + onScreen.height()};
-  p.parent = parent_;
-  p.id = id + kIdOffset;
-  p.creationParameter = this;
-  return platform::createWindow(p) != platform::kNoWindow;
+  return replacePlaceholder(placeholder, kClassName, kIdOffset, this) != platform::kNoWindow;
 }
 
 intptr_t ListView::classWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam,

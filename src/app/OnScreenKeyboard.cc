@@ -8,6 +8,7 @@
 #include "app/JsonRect.h"
 #include "app/FontFactory.h"
 #include "app/MemoryPicture.h"
+#include "app/Placeholder.h"
 #include "app/ResourceContainer.h"
 #include "app/SettingReader.h"
 #include "foundation/settings/r_operator.h"
@@ -120,20 +121,8 @@ bool OnScreenKeyboard::isKeyboardVisible(const ResourceContainer& context) {
 }
 
 bool OnScreenKeyboard::attach(platform::WindowHandle placeholder, bool landscape) {
-  const platform::WindowHandle parent = platform::getParent(placeholder);
-  const platform::Rect onScreen = platform::windowRect(placeholder);
-  const platform::Point origin = platform::screenToClient(parent, platform::Point{onScreen.left, onScreen.top});
-  const int id = platform::dialogControlId(placeholder);
-  platform::destroyWindow(placeholder);
   landscape_ = landscape;
-  platform::CreateParameters p;
-  p.className = kClassName;
-  p.style = platform::kWsChild | platform::kWsVisible | platform::kWsTabStop;
-  p.rect = platform::Rect{origin.x, origin.y, origin.x + onScreen.width(), origin.y + onScreen.height()};
-  p.parent = parent;
-  p.id = id;
-  p.creationParameter = this;
-  return platform::createWindow(p) != platform::kNoWindow;
+  return replacePlaceholder(placeholder, kClassName, 0, this) != platform::kNoWindow;
 }
 
 intptr_t OnScreenKeyboard::windowProcedure(platform::WindowHandle window, uint32_t message, uintptr_t wParam,

@@ -381,6 +381,29 @@ class TickListener : public AGpsTmc::AGpsDataEvent {
 class GpsTmcReplayTest : public GpsTmcTest {
  protected:
   void runFor(uint32_t milliseconds) { testsupport::runFor(clock_.clock(), milliseconds); }
+
+  // What the listeners heard while a hub replayed `log` from the file
+  // `name` for `milliseconds`, and the hub's state then.
+  struct Replayed {
+    size_t fixes = 0;
+    int replayed = 0;
+    int timeout = 0;
+    int state = 0;
+  };
+  Replayed replay(const std::string& name, const std::string& log, uint32_t milliseconds) {
+    testsupport::writeFile(dir_.file(name), log);
+    auto h = hub("");
+    TickListener listener;
+    Counter replayed;
+    Counter timeout;
+    h->addGpsListener(&listener);
+    h->setReplayedListener(&replayed);
+    h->setTimeoutListener(&timeout);
+    h->setMode(2, platform::utf8ToUtf16(dir_.file(name)));
+    runFor(milliseconds);
+    return {listener.ticks.size(), replayed.count, timeout.count, h->state()};
+  }
+
   testsupport::ScopedManualClock clock_;
 };
 
@@ -446,39 +469,21 @@ TEST_F(GpsTmcReplayTest, LogsWithLfEndsAndOtherSentencesReplayWhole) {
   const std::string epochs = ggaLog({0, 1, 2, 3, 4, 5});
   const std::string cases[] = {lfOnly(epochs), otherSentences(3000) + epochs, lfOnly(otherSentences(3000) + epochs)};
   for (const std::string& log : cases) {
-    testsupport::writeFile(dir_.file("log.nmea"), log);
-    auto h = hub("");
-    TickListener listener;
-    Counter replayed;
-    Counter timeout;
-    h->addGpsListener(&listener);
-    h->setReplayedListener(&replayed);
-    h->setTimeoutListener(&timeout);
-    h->setMode(2, platform::utf8ToUtf16(dir_.file("log.nmea")));
-    runFor(8000);
-    EXPECT_EQ(listener.ticks.size(), 6u) << log.substr(0, 40);
-    EXPECT_EQ(replayed.count, 1);
-    EXPECT_EQ(timeout.count, 0);
+    Replayed r = replay("log.nmea", log, 8000);
+    EXPECT_EQ(r.fixes, 6u) << log.substr(0, 40);
+    EXPECT_EQ(r.replayed, 1);
+    EXPECT_EQ(r.timeout, 0);
   }
 }
 
 TEST_F(GpsTmcReplayTest, ALogWithoutPositionsIsNoJourney) {
   for (const std::string& log : {std::string(), otherSentences(2000)}) {
     gpstest::LogCapture capture;
-    testsupport::writeFile(dir_.file("empty.nmea"), log);
-    auto h = hub("");
-    TickListener listener;
-    Counter replayed;
-    Counter timeout;
-    h->addGpsListener(&listener);
-    h->setReplayedListener(&replayed);
-    h->setTimeoutListener(&timeout);
-    h->setMode(2, platform::utf8ToUtf16(dir_.file("empty.nmea")));
-    runFor(1000);
-    EXPECT_TRUE(listener.ticks.empty());
-    EXPECT_EQ(replayed.count, 0);
-    EXPECT_EQ(timeout.count, 1);
-    EXPECT_EQ(h->state(), 0);
+    Replayed r = replay("empty.nmea", log, 1000);
+    EXPECT_EQ(r.fixes, 0u);
+    EXPECT_EQ(r.replayed, 0);
+    EXPECT_EQ(r.timeout, 1);
+    EXPECT_EQ(r.state, 0);
     EXPECT_TRUE(capture.has("ERR NMEA replay: no GGA, RMC or VTG sentence in '" + dir_.file("empty.nmea") + "'"));
   }
 }
