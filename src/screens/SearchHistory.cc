@@ -93,7 +93,8 @@ SearchResult readRecord(const XmlNode& node) {
     }
     return record;
   }
-  for (std::u16string_view part : splitDropEmpty(childText(node, u"id"), u';')) {
+  const std::u16string idText = childText(node, u"id");
+  for (std::u16string_view part : splitDropEmpty(idText, u';')) {
     if (std::optional<magma::MpvIds> ids = parseId(part)) record.ids.push_back(*ids);
   }
   return record;
