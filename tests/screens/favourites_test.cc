@@ -241,4 +241,77 @@ TEST_F(FavouritesTest, DeletesRenamesAndMovesPoints) {
                               {"Öl", {}}}));
 }
 
+TEST_F(FavouritesTest, GroupButtonsAskForASelectionAndIgnoreTakenNames) {
+  FavouritesGui screen(context_);
+  const auto groups = [&]() -> ListViewPage& { return static_cast<ListViewPage&>(screen.page(0)); };
+  then([&] { tapControl(platform::getDlgItem(groups().window(), 1049)); });  // Manage group
+  then([&] {
+    EXPECT_EQ(frontTitle(), platform::utf16ToUtf8(translator_->translateId(171)));
+    tapHost(platform::getActiveWindow(), korvane::kNextButton);
+  });
+  then([&] { tapControl(platform::getDlgItem(groups().window(), 1048)); });  // Add group
+  enterText(u"Zug");
+  then([&] {
+    EXPECT_EQ(groups().list().rows().size(), kGroups.size());
+    tapControl(platform::getDlgItem(groups().window(), 1048));
+  });
+  enterText(u"Neu");
+  then([&] {
+    EXPECT_EQ(groups().list().rows().size(), kGroups.size() + 1);
+    tapHost(screen.hostWindow(), korvane::kCloseButton);
+  });
+  screen.doModal(owner_);
+  EXPECT_EQ(stored().count("Neu"), 1u);
+}
+
+TEST_F(FavouritesTest, GroupManagerRenamesAndDeletesWithTheFile) {
+  const std::string file =
+      rig_.favourites + testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " favourites filename gamma").output;
+  ASSERT_TRUE(std::filesystem::exists(file.substr(0, file.size() - 1)));
+  {
+    korvane::FavouritesGroupManager manager(context_, u"gamma", groupId(u"gamma"));
+    then([&] {
+      EXPECT_EQ(manager.page(0).drawnTitle(), u"gamma");
+      tapItem(manager, 0, 1);  // Rename
+    });
+    enterText(u"Zug");
+    then([&] {
+      EXPECT_EQ(frontTitle(), platform::utf16ToUtf8(translator_->translateId(227)));
+      tapHost(platform::getActiveWindow(), korvane::kNextButton);
+    });
+    then([&] { tapItem(manager, 0, 0); });  // Delete
+    EXPECT_EQ(manager.doModal(owner_), platform::kIdOk);
+  }
+  EXPECT_FALSE(std::filesystem::exists(file.substr(0, file.size() - 1)));
+  EXPECT_EQ(stored().count("gamma"), 0u);
+  {
+    korvane::FavouritesGroupManager manager(context_, u"Zug", groupId(u"Zug"));
+    then([&] { tapItem(manager, 0, 1); });
+    enterText(u"Bahn");
+    EXPECT_EQ(manager.doModal(owner_), platform::kIdOk);
+  }
+  EXPECT_EQ(stored().count("Bahn"), 1u);
+  EXPECT_EQ(stored().count("Zug"), 0u);
+}
+
+TEST_F(FavouritesTest, ChooserAddsANewFavouriteAndRefusesATakenName) {
+  korvane::FavouriteNewManager chooser(context_);
+  chooser.prepare(u"p1", TmPoint<int>{11, 22}, {});
+  then([&] {
+    EXPECT_EQ(chooser.page(0).drawnTitle(), translator_->translateId(korvane::FavouriteNewManager::kTitle));
+    EXPECT_FALSE(enabled(chooser.hostWindow(), korvane::kNextButton));
+    tapRow(static_cast<ListViewPage&>(chooser.page(0)), "beta");
+  });
+  then([&] { tapHost(chooser.hostWindow(), korvane::kNextButton); });
+  then([] { tapHost(platform::getActiveWindow(), korvane::kNextButton); });  // "p1" is taken
+  then([&] {
+    EXPECT_EQ(frontTitle(), platform::utf16ToUtf8(translator_->translateId(227)));
+    tapHost(platform::getActiveWindow(), korvane::kNextButton);
+  });
+  then([&] { tapHost(chooser.hostWindow(), korvane::kNextButton); });
+  enterText(u"new");
+  EXPECT_EQ(chooser.doModal(owner_), platform::kIdOk);
+  EXPECT_EQ(stored().at("beta").count("new 11 22"), 1u);
+}
+
 }  // namespace
