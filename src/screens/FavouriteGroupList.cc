@@ -69,11 +69,14 @@ void FavouriteGroupList::manageGroup(platform::WindowHandle) {
 }
 
 void fillFavouriteGroups(ResourceContainer& context, ListViewPage& page, Wizard& screen) {
+  showFavouriteGroups(page, context.userObjects->favouriteCategories());
+  screen.enableButton1008(false);
+}
+
+void showFavouriteGroups(ListViewPage& page, usr::FavouriteCategories groups) {
   page.refresh();
-  usr::FavouriteCategories groups = context.userObjects->favouriteCategories();
   sortByLocaleName(groups);
   for (const usr::FavouriteCategory& group : groups) page.addRow(group.name, std::to_string(group.id), u"", 0, 0, {});
-  screen.enableButton1008(false);
 }
 
 void saveFavourites(ResourceContainer& context) {

@@ -58,6 +58,8 @@ class FavouriteGroupList {
 // Fills `page` with the groups of the context's user objects, sorted, and
 // disables Next of `screen`.
 void fillFavouriteGroups(ResourceContainer& context, ListViewPage& page, Wizard& screen);
+// Replaces the rows of `page` by `groups` in the locale's order.
+void showFavouriteGroups(ListViewPage& page, usr::FavouriteCategories groups);
 
 // The user objects' favourites saved; a failure is logged.
 void saveFavourites(ResourceContainer& context);
