@@ -38,11 +38,8 @@ void FavouritesGui::createPages() {
   points_->setRowClickedEvent(&itemRowSelectedEvent_);
 
   MenuBuilder actions(context(), *this);
-  actions.addItemIds(&navigateToEvent_, 141, 285, 0, 0, 0);
-  actions.addItemIds(&setDepartureEvent_, 143, 271, 0, 0, 0);
-  actions.addItemIds(&setWaypointEvent_, 145, 275, 0, 0, 0);
-  actions.addItemIds(&setDestinationEvent_, 144, 273, 0, 0, 0);
-  actions.addItemIds(&showOnMapEvent_, 142, 267, 0, 0, 0);
+  addPlaceActions(actions, {&navigateToEvent_, &setDepartureEvent_, &setWaypointEvent_, &setDestinationEvent_,
+                            &showOnMapEvent_});
   actions.addItemIds(&deleteItemEvent_, 184, 307, 0, 0, 0);
   actions.addItemIds(&renameItemEvent_, 199, 325, 0, 0, 0);
   actions.addItemIds(&moveToItemEvent_, 200, 430, 0, 0, 0);

@@ -32,11 +32,8 @@ void RecentSearchDialog::createPages() {
   }
   MenuBuilder actions(context(), *this);
   actions.setTitleId(kTitle);
-  actions.addItemIds(&navigateToEvent_, 141, 285, 0, 0, 0);
-  actions.addItemIds(&setAsDepartureEvent_, 143, 271, 0, 0, 0);
-  actions.addItemIds(&setAsWaypointEvent_, 145, 275, 0, 0, 0);
-  actions.addItemIds(&setAsDestinationEvent_, 144, 273, 0, 0, 0);
-  actions.addItemIds(&showOnMapEvent_, 142, 267, 0, 0, 0);
+  addPlaceActions(actions, {&navigateToEvent_, &setAsDepartureEvent_, &setAsWaypointEvent_, &setAsDestinationEvent_,
+                            &showOnMapEvent_});
   actions.addItemIds(&addToFavoritiesEvent_, 146, 269, 0, 0, 0);
 }
 

@@ -62,11 +62,8 @@ void SearchGui::createPages() {
 
   firstActionsPage_ = pageCount();
   actionsMenu_ = std::make_unique<MenuBuilder>(context(), *this);
-  actionsMenu_->addItemIds(&navigateToEvent_, 141, 285, 0, 0, 0);
-  actionsMenu_->addItemIds(&setAsDepartureEvent_, 143, 271, 0, 0, 0);
-  actionsMenu_->addItemIds(&setAsWaypointEvent_, 145, 275, 0, 0, 0);
-  actionsMenu_->addItemIds(&setAsDestinationEvent_, 144, 273, 0, 0, 0);
-  actionsMenu_->addItemIds(&showOnMapEvent_, 142, 267, 0, 0, 0);
+  addPlaceActions(*actionsMenu_, {&navigateToEvent_, &setAsDepartureEvent_, &setAsWaypointEvent_,
+                                  &setAsDestinationEvent_, &showOnMapEvent_});
   favouritesActionsPage_ = firstActionsPage_ + actionsMenu_->addItemIds(&addToFavoritiesEvent_, 146, 269, 0, 0, 0).first;
   actionsPageEnd_ = pageCount();
 
