@@ -211,7 +211,23 @@ class SearchScreenTest(unittest.TestCase):
         self.send("wait 10")
         self.assertEqual(self.dump()["screens"], [])
 
-    def test_5_favourites_are_saved(self):
+    def test_5_favourites_browser_shows_the_new_favourite(self):
+        self.send("operation 17")
+        dump = self.dump()
+        self.assertEqual(self.page(dump)["title"], T[132])
+        self.assertEqual(self.rows(dump), ["Fuel"])
+        self.assertFalse(self.control(dump, 1008)["enabled"])
+        self.tap_row("Fuel")
+        self.tap_control(1008)
+        dump = self.dump()
+        self.assertEqual(self.page(dump)["title"], T[130] + " : Fuel")
+        self.assertEqual(self.rows(dump), ["Agip"])
+        self.tap_row("Agip")
+        self.assertEqual(self.page(self.dump())["title"], "Fuel : Agip - 1/2")
+        self.tap_control(1006)
+        self.assertEqual(self.dump()["screens"], [])
+
+    def test_6_favourites_are_saved(self):
         self.driver.finish()
         SearchScreenTest.driver = None
         listing = dev("favourites", "list", os.path.join(self.session.user, "favourites"))
