@@ -97,6 +97,11 @@ TEST_F(SearchGuiTest, HandsOverPageSizesAndSendsTypedTextOncePerPause) {
   });
   then([&] {
     EXPECT_EQ(typingPage(screen).keyboard()->layout(), korvane::kDigitsLettersLayout);
+    wizard_.status = 12;
+    tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kExtraButton));
+  });
+  then([&] {
+    EXPECT_EQ(typingPage(screen).keyboard()->layout(), korvane::kDigitsLettersLayout);
     wizard_.status = 11;
     tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kExtraButton));
   });
