@@ -153,6 +153,13 @@ class SearchScreenTest(unittest.TestCase):
                          "switzerland_ta," + ",".join([built[0], built[2], built[3]]))
         self.assertEqual(self.xpath("count(/search_history/last_searched/result/coord)"), "0")
         self.assertEqual(self.xpath("count(/search_history/country_id)"), "1")
+        # Closed and opened again: the same page, still one record.
+        self.tap_control(1057)
+        self.assertEqual(self.dump()["screens"], [])
+        self.send("operation 16")
+        page = self.page(self.dump())
+        self.assertEqual((page["title"], page["items"][0]["text"]), (T[247], T[141]))
+        self.assertEqual(self.xpath("count(/search_history/last_searched/result)"), "1")
 
     def test_3_add_to_favourites_through_the_chooser(self):
         self.tap_item(T[146])
