@@ -64,7 +64,8 @@ void SearchGui::createPages() {
   actionsMenu_ = std::make_unique<MenuBuilder>(context(), *this);
   addPlaceActions(*actionsMenu_, {&navigateToEvent_, &setAsDepartureEvent_, &setAsWaypointEvent_,
                                   &setAsDestinationEvent_, &showOnMapEvent_});
-  favouritesActionsPage_ = firstActionsPage_ + actionsMenu_->addItemIds(&addToFavoritiesEvent_, 146, 269, 0, 0, 0).first;
+  const size_t favouritesPage = actionsMenu_->addItemIds(&addToFavoritiesEvent_, 146, 269, 0, 0, 0).first;
+  favouritesActionsPage_ = firstActionsPage_ + favouritesPage;
   actionsPageEnd_ = pageCount();
 
   auto typing = std::make_unique<ListViewPage>(context(), true);

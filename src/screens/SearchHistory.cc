@@ -35,22 +35,13 @@ std::vector<std::u16string_view> splitDropEmpty(std::u16string_view text, char16
   return parts;
 }
 
-// A whole decimal of 0-65535, else nothing.
-std::optional<uint16_t> parseWord(std::u16string_view text) {
+// A whole decimal that fits `Number`, else nothing.
+template <class Number>
+std::optional<Number> parseWhole(std::u16string_view text) {
   const std::string narrow = nolt::toNarrow(text);
-  unsigned value = 0;
+  Number value = 0;
   const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-  if (error != std::errc() || end != narrow.data() + narrow.size() || narrow.empty() || value > 0xFFFF) {
-    return std::nullopt;
-  }
-  return static_cast<uint16_t>(value);
-}
-
-std::optional<int32_t> parseSigned(std::u16string_view text) {
-  const std::string narrow = nolt::toNarrow(text);
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-  if (error != std::errc() || end != narrow.data() + narrow.size() || narrow.empty()) return std::nullopt;
+  if (narrow.empty() || error != std::errc() || end != narrow.data() + narrow.size()) return std::nullopt;
   return value;
 }
 
@@ -60,9 +51,9 @@ std::optional<int32_t> parseSigned(std::u16string_view text) {
 std::optional<magma::MpvIds> parseId(std::u16string_view part) {
   const std::vector<std::u16string_view> fields = splitDropEmpty(part, u',');
   if (fields.size() < 4) return std::nullopt;
-  const std::optional<uint16_t> category = parseWord(fields[1]);
-  const std::optional<uint16_t> plot = parseWord(fields[2]);
-  const std::optional<uint16_t> entity = parseWord(fields[3]);
+  const std::optional<uint16_t> category = parseWhole<uint16_t>(fields[1]);
+  const std::optional<uint16_t> plot = parseWhole<uint16_t>(fields[2]);
+  const std::optional<uint16_t> entity = parseWhole<uint16_t>(fields[3]);
   if (!category || !plot || !entity) return std::nullopt;
   magma::MpvIds ids;
   ids.sheet = nolt::mapSetId(nolt::toNarrow(fields[0]).c_str());
@@ -83,10 +74,13 @@ SearchResult readRecord(const XmlNode& node) {
   record.text = childText(node, u"text");
   const std::u16string coord = childText(node, u"coord");
   if (!coord.empty()) {
-    const size_t comma = coord.find(u',');
-    const std::optional<int32_t> x = parseSigned(std::u16string_view(coord).substr(0, comma));
+    // "x,y": the first and the last part; a coordinate that is not a whole
+    // decimal leaves the record without a position.
+    const std::u16string_view text = coord;
+    const size_t comma = text.find(u',');
+    const std::optional<int32_t> x = parseWhole<int32_t>(text.substr(0, comma));
     const std::optional<int32_t> y =
-        comma == std::u16string::npos ? std::nullopt : parseSigned(std::u16string_view(coord).substr(coord.rfind(u',') + 1));
+        comma == std::u16string_view::npos ? std::nullopt : parseWhole<int32_t>(text.substr(text.rfind(u',') + 1));
     if (x && y) {
       record.x = *x;
       record.y = *y;
