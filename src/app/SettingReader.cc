@@ -1,5 +1,6 @@
 #include "app/SettingReader.h"
 
+#include <iterator>
 #include <new>
 
 #include "app/ResourceContainer.h"
@@ -11,6 +12,17 @@ namespace {
 
 // Stands for a missing key: no setting holds this text.
 constexpr std::u16string_view kMissing = u"fixefax";
+
+struct FeatureSwitch {
+  std::u16string_view key;
+  std::u16string_view defaultText;
+};
+
+constexpr FeatureSwitch kFeatures[] = {
+    {u"/APP/has_exit", u"yes"},           {u"/APP/has_minimize", u"yes"},     {u"/APP/has_tracking", u"yes"},
+    {u"/APP/has_trackingsettings", u"yes"}, {u"/APP/has_gps_settings", u"yes"}, {u"/APP/has_tmc_settings", u"yes"},
+    {u"/APP/has_tmc", u"no"},
+};
 
 }  // namespace
 
@@ -26,5 +38,13 @@ std::u16string readSettingOr(const ResourceContainer& context, std::u16string_vi
              keyText.c_str());
   return std::u16string(defaultText);
 }
+
+bool hasFeature(const ResourceContainer& context, int feature) {
+  if (feature < 0 || feature >= static_cast<int>(std::size(kFeatures))) return false;
+  const FeatureSwitch& entry = kFeatures[feature];
+  return readSettingOr(context, entry.key, entry.defaultText) == u"yes";
+}
+
+bool isMetric(const ResourceContainer& context) { return context.setting(u"/APP/unitsystem", u"") == u"metric"; }
 
 }  // namespace korvane
