@@ -10,6 +10,7 @@
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
 #include "app/program/ApplicationOptions.h"
+#include "app/program/MainMenu.h"
 #include "foundation/exception.h"
 #include "foundation/logger.h"
 #include "foundation/settings/doc.h"
@@ -362,9 +363,13 @@ void KorvaneApplication::runKeyAction(int action) {
 }
 
 void KorvaneApplication::showMainMenu() {
-  // The main menu comes with its own screen; the map is re-rendered once it
-  // closes.
+  // The map is not re-rendered while the menu (or a screen opened from it)
+  // is open, and once when it closes.
   menuOpen_ = true;
+  {
+    MainMenu menu(*context_);
+    menu.doModal(mainWindow_);
+  }
   menuOpen_ = false;
   refreshMap();
 }
