@@ -6,6 +6,7 @@
 #include "app/ResourceContainer.h"
 #include "foundation/logger.h"
 #include "foundation/settings/r_operator.h"
+#include "foundation/settings/rwb_operator.h"
 
 namespace korvane {
 namespace {
@@ -46,5 +47,9 @@ bool hasFeature(const ResourceContainer& context, int feature) {
 }
 
 bool isMetric(const ResourceContainer& context) { return context.setting(u"/APP/unitsystem", u"") == u"metric"; }
+
+void writeSetting(ResourceContainer& context, std::u16string_view key, std::u16string_view value) {
+  beacon::RWBOperator(*context.settingsDocument, u"/").setString(key, value);
+}
 
 }  // namespace korvane

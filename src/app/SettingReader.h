@@ -1,4 +1,5 @@
-// Reading optional texts of the settings document with a logged fallback.
+// Reading optional texts of the settings document with a logged fallback,
+// the feature switches, and writing a text.
 #ifndef AMBREL_APP_SETTING_READER_H_
 #define AMBREL_APP_SETTING_READER_H_
 
@@ -32,6 +33,10 @@ bool hasFeature(const ResourceContainer& context, int feature);
 
 // "/APP/unitsystem" (empty when missing) is "metric".
 bool isMetric(const ResourceContainer& context);
+
+// Sets `key` of the context's settings document to `value`, creating the
+// elements it names where missing. The document is not saved.
+void writeSetting(ResourceContainer& context, std::u16string_view key, std::u16string_view value);
 
 }  // namespace korvane
 

@@ -24,6 +24,7 @@
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
 #include "render/view_core.h"
+#include "screens/ApplicationSettings.h"
 #include "screens/MapScreen.h"
 #include "userobjects/user_object_manager.h"
 
@@ -372,6 +373,11 @@ void KorvaneApplication::showMainMenu() {
   }
   menuOpen_ = false;
   refreshMap();
+}
+
+void KorvaneApplication::showApplicationSettings(platform::WindowHandle window) {
+  ApplicationSettings settings(*context_);
+  settings.doModal(window);
 }
 
 void KorvaneApplication::minimizeOrHide() {
