@@ -4,7 +4,6 @@ events they give, the more marker and detail view, typed text, the choice
 dialog, the order page and the menu pages (their grid against an integer
 layout computed here)."""
 import os
-import select
 import subprocess
 import unittest
 
@@ -89,7 +88,6 @@ class HostTest(unittest.TestCase):
         cls.session = AmbrelSession(program=WIDGET_HOST)
         cls.session.write_settings(default_settings(cls.APP_EXTRA))
         cls.driver = SocketDriver(cls.session, **cls.ENV)
-        cls.pending = b""
 
     @classmethod
     def tearDownClass(cls):
@@ -114,21 +112,7 @@ class HostTest(unittest.TestCase):
         return self.session.dump_now(self.driver)
 
     def read_lines(self, seconds):
-        """The complete lines the host printed, waiting at most `seconds`
-        for the first one."""
-        fd = self.driver.process.stdout.fileno()
-        cls = type(self)
-        while b"\n" not in cls.pending:
-            ready, _, _ = select.select([fd], [], [], seconds)
-            if not ready:
-                break
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                break
-            cls.pending += chunk
-            seconds = 0
-        *lines, cls.pending = cls.pending.split(b"\n")
-        return [line.decode() for line in lines]
+        return self.driver.read_lines(seconds)
 
     def output(self):
         """What the host printed up to now: a dump is answered after the
