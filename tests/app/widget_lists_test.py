@@ -7,16 +7,10 @@ import os
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, default_settings, find_control, centre
+from ambrel_session import AmbrelSession, SocketDriver, centre, default_settings, find_control, pixel
 
 WIDGET_HOST = os.environ["WIDGET_HOST"]
 LIST_ID = 1056 + 400
-
-
-def pixel(png, x, y):
-    """The pixel as ImageMagick reads it, "srgb(r,g,b)"."""
-    return subprocess.run(["convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"],
-                          capture_output=True, text=True, check=True).stdout.strip()
 
 
 def crop(png, left, top, right, bottom):

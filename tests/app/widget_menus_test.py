@@ -2,61 +2,13 @@
 doubles, and the go-to screen, in the real program through widget_host's
 driver commands; one start serves them all. The go-to texts are checked
 against a python3 reading of the coordinate parse and format rules."""
-import math
-import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, centre, find_control
-from widget_screens_test import WIDGET_HOST, pixel
+from ambrel_session import AmbrelSession, SocketDriver, centre, differing_pixels, find_control, pixel, visible_control
+from coordinate_oracle import UNUSABLE, formatted, parse
+from widget_screens_test import WIDGET_HOST
 
 WHITE = "srgb(255,255,255)"
-MAS_PER_RADIAN = 206264806.24709636
-RADIANS_PER_DEGREE = 0.017453292519943295
-UNUSABLE = 0x7FFFFFFF
-
-
-def parse(text, limit_degrees):
-    """Milliseconds of arc of a typed coordinate, or UNUSABLE: digits and
-    "." count, "," is a decimal point, "-" anywhere makes it negative, all
-    else separates; degrees, minutes, seconds."""
-    if text == "":
-        return UNUSABLE
-    head = text[:63]
-    cleaned = "".join(c if c.isdigit() or c == "." else "." if c == "," else " " for c in head)
-    numbers = [float(n) for n in cleaned.split()][:3]
-    degrees = sum(n / 60 ** i for i, n in enumerate(numbers))
-    radians = degrees * RADIANS_PER_DEGREE * (-1 if "-" in head else 1)
-    if abs(radians) > limit_degrees * RADIANS_PER_DEGREE:
-        return UNUSABLE
-    return math.floor(radians * MAS_PER_RADIAN + 0.5)
-
-
-def formatted(mas):
-    """Degrees, two-digit minutes and seconds with one decimal, rounded
-    before the split."""
-    seconds = round(abs(mas * 4.84813681109536e-9 * 206264.80624709636) * 10) / 10
-    degrees = int(seconds // 3600)
-    minutes = int((seconds - degrees * 3600) // 60)
-    rest = seconds - degrees * 3600 - minutes * 60
-    return "%s%d°%02d'%04.1f\"" % ("-" if mas < 0 else "", degrees, minutes, rest)
-
-
-def visible_control(windows, control_id):
-    """The shown window with `control_id` in a dump's window tree, or None."""
-    for window in windows:
-        if not window["visible"]:
-            continue
-        if window["id"] == control_id:
-            return window
-        found = visible_control(window["children"], control_id)
-        if found is not None:
-            return found
-    return None
-
-
-def same_picture(a, b):
-    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
-    return result.stderr.strip() == "0"
 
 
 class WidgetMenusTest(unittest.TestCase):
@@ -113,11 +65,11 @@ class WidgetMenusTest(unittest.TestCase):
         self.assertEqual(pixel(half, 100, 150), WHITE)
         self.assertNotEqual(pixel(half, 500, 150), WHITE)
         self.send("progress 101")
-        self.assertTrue(same_picture(half, self.snap("ignored.png")))
+        self.assertEqual(differing_pixels(half, self.snap("ignored.png")), 0)
         self.send("progress text Routing")
         captioned = self.snap("captioned.png")
         self.assertEqual(pixel(captioned, 100, 150), WHITE)
-        self.assertFalse(same_picture(half, captioned))
+        self.assertGreater(differing_pixels(half, captioned), 0)
         self.send("progress 0")
         empty = self.snap("empty.png")
         self.assertNotEqual(pixel(empty, 100, 150), WHITE)

@@ -12,7 +12,8 @@ import unittest
 
 from PIL import Image, ImageChops, ImageDraw
 
-from ambrel_session import AMBREL_DEV, SAMPLE, SIZE, AmbrelSession, SocketDriver, default_settings, wait_for
+from ambrel_session import (AMBREL_DEV, SAMPLE, SIZE, AmbrelSession, SocketDriver, default_settings, differing_pixels,
+                            wait_for)
 
 SIOCOUTQ = 0x5411
 
@@ -38,11 +39,6 @@ def hide_buttons(path, buttons):
             left, top, right, bottom = button["rect"]
             draw.rectangle((left, top, right - 1, bottom - 1), fill=(0, 0, 0))
     image.save(path)
-
-
-def differing_pixels(a, b):
-    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
-    return int(float(result.stderr.split()[0]))
 
 
 def agreement(before, after, dx, dy):
