@@ -228,7 +228,12 @@ class MapScreenTest(unittest.TestCase):
         for _ in range(2):
             self.assertEqual(driver.send("key 79"), "ok")
         self.assertEqual(self.map_state()["scale"], scale * 7 // 4 * 7 // 4)
+        # Enter opens the main menu; its close button takes it away again.
         self.assertEqual(driver.send("key 13"), "ok")
+        dump = self.session.dump_now(driver)
+        self.assertTrue(dump["application"]["menuOpen"])
+        self.assertEqual(dump["screens"][0]["pages"][0]["title"], "Main menu 1/3")
+        self.assertEqual(driver.send("tap 400 455"), "ok")
         self.assertFalse(self.session.dump_now(driver)["application"]["menuOpen"])
 
     def test_4_commands(self):
