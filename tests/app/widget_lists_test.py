@@ -7,7 +7,7 @@ import os
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, centre, default_settings, find_control, pixel
+from ambrel_session import AmbrelSession, SocketDriver, centre, default_settings, find_control, pixel, row_point
 
 WIDGET_HOST = os.environ["WIDGET_HOST"]
 LIST_ID = 1056 + 400
@@ -134,9 +134,7 @@ class HostTest(unittest.TestCase):
 
     def row_point(self, n, x=300):
         """The screen point in the middle of the slot of row n (1-based)."""
-        info = self.list()
-        slot = n - 1 - info["firstVisible"]
-        return x, info["rect"][1] + 1 + slot * info["rowHeight"] + info["rowHeight"] // 2
+        return row_point(self.list(), n, x)
 
     def tap_row(self, n, command="tap"):
         self.send("%s %d %d" % ((command,) + self.row_point(n)))

@@ -54,25 +54,11 @@ MENU = [
 ]
 
 
-class MainMenuTest(unittest.TestCase):
-    """The menu opened from the map of one start whose settings have no
-    "/APP/has_exit" and no "/APP/unitsystem", and "QWERTY" as the layout."""
+class MenuSteps:
+    """Driving the menus of a running program: a mixin for test cases with
+    `session`, `driver` and `texts` (the string table)."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.texts = texts()
-        cls.session = AmbrelSession()
-        settings = default_settings("<warn_drivers>no</warn_drivers><kbd_layout>QWERTY</kbd_layout>")
-        cls.session.write_settings(without(settings, "has_exit", "unitsystem"))
-        cls.driver = SocketDriver(cls.session)
-        cls.openings = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.driver.finish()
-        finally:
-            cls.session.close()
+    openings = 0
 
     def send(self, *lines):
         for line in lines:
@@ -110,6 +96,26 @@ class MainMenuTest(unittest.TestCase):
             if not self.dump()["screens"]:
                 return
             self.tap_control(1006)
+
+
+class MainMenuTest(MenuSteps, unittest.TestCase):
+    """The menu opened from the map of one start whose settings have no
+    "/APP/has_exit" and no "/APP/unitsystem", and "QWERTY" as the layout."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.texts = texts()
+        cls.session = AmbrelSession()
+        settings = default_settings("<warn_drivers>no</warn_drivers><kbd_layout>QWERTY</kbd_layout>")
+        cls.session.write_settings(without(settings, "has_exit", "unitsystem"))
+        cls.driver = SocketDriver(cls.session)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.driver.finish()
+        finally:
+            cls.session.close()
 
     def test_0_pages_items_and_switches(self):
         self.assertEqual(self.dump()["application"]["buttons"]["menu"]["rect"], menu_button())
