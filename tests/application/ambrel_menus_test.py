@@ -7,9 +7,10 @@ checks; minimise has a start of its own."""
 import os
 import re
 import subprocess
+import sys
 import unittest
 
-from ambrel_session import (PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings, differing_pixels,
+from ambrel_session import (AMBREL, PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings, differing_pixels,
                             find_control, pixel, visible_control)
 from coordinate_oracle import formatted
 
@@ -253,6 +254,72 @@ class MinimiseTest(unittest.TestCase):
             driver.process.kill()
             driver.process.communicate()
             driver.sock.close()
+        finally:
+            session.close()
+
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
+
+# Runs inside xvfb-run on the real clock: every step is bounded in time.
+INSIDE = r'''
+import os, subprocess, sys, time
+program, folder = sys.argv[1], sys.argv[2]
+p = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "err.txt"), "w"))
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=10)
+def shot(name):
+    path = os.path.join(folder, name)
+    run("import", "-window", "root", path)
+    return path
+def pixel(png, x, y):
+    return run("convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:").stdout.strip()
+def square(png, name):
+    path = os.path.join(folder, name)
+    run("convert", png, "-crop", "215x166+25+62", "+repage", path)
+    return path
+def until(test, name):
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        png = shot(name)
+        if test(png):
+            return png
+        time.sleep(0.2)
+    return None
+print("FOUND", bool(run("xdotool", "search", "--sync", "--name", "^Ambrel$").stdout.split()))
+time.sleep(1)
+map_shot = shot("map.png")
+map_pixel = pixel(map_shot, 10, 300)
+run("xdotool", "mousemove", "400", "50", "click", "1")
+first = until(lambda png: pixel(png, 10, 300) == "srgb(0,81,132)", "menu1.png")
+print("MENU", first is not None)
+run("xdotool", "key", "Return")
+def other_page(png):
+    compared = run("compare", "-metric", "AE", square(first, "a.png"), square(png, "b.png"), "null:")
+    return compared.stderr.split()[:1] != ["0"]
+print("PAGE2", first is not None and until(other_page, "menu2.png") is not None)
+run("xdotool", "mousemove", "400", "455", "click", "1")
+print("CLOSED", until(lambda png: pixel(png, 10, 300) == map_pixel, "closed.png") is not None)
+p.terminate()
+print("STATUS", p.wait(timeout=20))
+'''
+
+
+class XvfbMenuTest(unittest.TestCase):
+    def test_menu_in_a_real_window(self):
+        session = AmbrelSession()
+        try:
+            session.write_settings()
+            env = session.env(AMBREL_CLOCK="real", LSAN_OPTIONS="suppressions=" + SUPPRESSIONS)
+            del env["AMBREL_VIDEO"]
+            done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
+                                   AMBREL, session.folder], env=env, capture_output=True, text=True, timeout=120)
+            report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
+            with open(session.path("err.txt")) as f:
+                err = f.read()
+            self.assertEqual(report.get("FOUND"), "True", done.stderr + err)
+            self.assertEqual([report.get(k) for k in ("MENU", "PAGE2", "CLOSED", "STATUS")],
+                             ["True", "True", "True", "0"], err)
         finally:
             session.close()
 
