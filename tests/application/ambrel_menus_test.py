@@ -7,7 +7,6 @@ checks; minimise has a start of its own."""
 import os
 import re
 import subprocess
-import sys
 import unittest
 
 from ambrel_session import (AMBREL, PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings, differing_pixels,
@@ -258,9 +257,6 @@ class MinimiseTest(unittest.TestCase):
             session.close()
 
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
-
 # Runs inside xvfb-run on the real clock: every step is bounded in time.
 INSIDE = r'''
 import os, subprocess, sys, time
@@ -310,14 +306,8 @@ class XvfbMenuTest(unittest.TestCase):
         session = AmbrelSession()
         try:
             session.write_settings()
-            env = session.env(AMBREL_CLOCK="real", LSAN_OPTIONS="suppressions=" + SUPPRESSIONS)
-            del env["AMBREL_VIDEO"]
-            done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
-                                   AMBREL, session.folder], env=env, capture_output=True, text=True, timeout=120)
-            report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
-            with open(session.path("err.txt")) as f:
-                err = f.read()
-            self.assertEqual(report.get("FOUND"), "True", done.stderr + err)
+            report, err = session.run_in_xvfb(INSIDE, AMBREL, session.folder)
+            self.assertEqual(report.get("FOUND"), "True", err)
             self.assertEqual([report.get(k) for k in ("MENU", "PAGE2", "CLOSED", "STATUS")],
                              ["True", "True", "True", "0"], err)
         finally:

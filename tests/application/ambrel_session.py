@@ -8,9 +8,12 @@ with "/APP/warn_drivers" "no", so no box waits at the start.
 import os
 import re
 import subprocess
+import sys
 
 from driver_session import DriverSession, SocketDriver, wait_for  # noqa: F401 (for the tests)
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+XVFB_SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
 AMBREL = os.environ.get("AMBREL", "")
 SAMPLE = os.environ.get("AMBREL_SAMPLE_DIR", "")
 AMBREL_DEV = os.environ.get("AMBREL_DEV", "")
@@ -138,6 +141,23 @@ class AmbrelSession(DriverSession):
 
     def warnings(self):
         return [LINE_HEAD.sub("", line) for line in self.log_lines() if line.startswith("WRN")]
+
+    def run_in_xvfb(self, script, *args):
+        """Runs the python `script` with `args` inside xvfb-run (one 800 x
+        480 screen) in the program's environment on the real clock. Answers
+        its "KEY value" lines as a dict, and its standard error followed by
+        err.txt of the session folder (where the scripts put the program's)."""
+        env = self.env(AMBREL_CLOCK="real", LSAN_OPTIONS="suppressions=" + XVFB_SUPPRESSIONS)
+        del env["AMBREL_VIDEO"]
+        done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", script, *args],
+                              env=env, capture_output=True, text=True, timeout=120)
+        report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
+        err = self.path("err.txt")
+        errors = done.stderr
+        if os.path.exists(err):
+            with open(err) as f:
+                errors += f.read()
+        return report, errors
 
     def dump_now(self, driver, name="dump.json"):
         if driver.send("dump " + self.path(name)) != "ok":

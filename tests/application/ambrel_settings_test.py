@@ -7,7 +7,7 @@ import re
 import unittest
 
 from ambrel_menus_test import MenuSteps, texts
-from ambrel_session import SAMPLE, AmbrelSession, SocketDriver, default_settings, row_point
+from ambrel_session import SAMPLE, AmbrelSession, SocketDriver, row_point
 
 VOICE = ('<?xml version="1.0" encoding="utf-8"?>\n'
          "<sounds><lang>%s</lang><id>%s</id><sex>female</sex><name>Anna</name></sounds>\n")
