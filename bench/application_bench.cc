@@ -230,8 +230,15 @@ void BM_ModeColumnTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ModeColumnTick)->Unit(benchmark::kMillisecond);
 
+// Paints the window and its children, each that has an update area.
+void paintTree(platform::WindowHandle window) {
+  platform::updateWindow(window);
+  for (platform::WindowHandle child : platform::childWindows(window)) paintTree(child);
+}
+
 // The main menu that ends itself once its first frame is composed: after
-// the screen is laid out, the pending paints run and the screen is composed.
+// the screen is laid out, the queued messages run, every window of the
+// screen paints and the screen is composed.
 class FirstFrameMenu : public korvane::MainMenu {
  public:
   using MainMenu::MainMenu;
@@ -239,6 +246,7 @@ class FirstFrameMenu : public korvane::MainMenu {
     const intptr_t result = MainMenu::dialogProc(window, message, wParam, lParam);
     if (message == korvane::kWmLayoutScreen) {
       korvane::pumpPendingMessages();
+      paintTree(window);
       platform::compose(frame_.data(), 800, 480, 800);
       platform::endDialog(window, 0);
     }
