@@ -3,6 +3,7 @@
 #ifndef AMBREL_APP_SCREEN_EVENTS_H_
 #define AMBREL_APP_SCREEN_EVENTS_H_
 
+#include <cstdint>
 #include <string>
 
 #include "platform/window.h"
@@ -68,6 +69,9 @@ class BoundWDataEvent final : public AWDataEvent {
   Screen& screen_;
   Handler handler_;
 };
+
+// Ends the screen (the host dialog) that shows the page with `result`.
+void endScreenOfPage(platform::WindowHandle pageWindow, intptr_t result);
 
 }  // namespace korvane
 

@@ -4,20 +4,13 @@ events they give, the more marker and detail view, typed text, the choice
 dialog, the order page and the menu pages (their grid against an integer
 layout computed here)."""
 import os
-import select
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, default_settings, find_control, centre
+from ambrel_session import centre, find_control, pixel, row_point
+from widget_screens_test import WidgetHostCase
 
-WIDGET_HOST = os.environ["WIDGET_HOST"]
 LIST_ID = 1056 + 400
-
-
-def pixel(png, x, y):
-    """The pixel as ImageMagick reads it, "srgb(r,g,b)"."""
-    return subprocess.run(["convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"],
-                          capture_output=True, text=True, check=True).stdout.strip()
 
 
 def crop(png, left, top, right, bottom):
@@ -79,25 +72,8 @@ def menu_rects(w, h):
     return rects
 
 
-class HostTest(unittest.TestCase):
+class HostTest(WidgetHostCase):
     """One widget_host over the sample atlas for the whole class."""
-    ENV = {}
-    APP_EXTRA = "<warn_drivers>no</warn_drivers>"
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = AmbrelSession(program=WIDGET_HOST)
-        cls.session.write_settings(default_settings(cls.APP_EXTRA))
-        cls.driver = SocketDriver(cls.session, **cls.ENV)
-        cls.pending = b""
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            lines, status = cls.driver.finish()
-            assert status == 0, (status, lines)
-        finally:
-            cls.session.close()
 
     def tearDown(self):
         # A failed test leaves no screen open for the next one.
@@ -107,28 +83,8 @@ class HostTest(unittest.TestCase):
             self.tap_control(1006)
         self.read_lines(0.2)
 
-    def send(self, line):
-        self.assertEqual(self.driver.send(line), "ok", line)
-
-    def dump(self):
-        return self.session.dump_now(self.driver)
-
     def read_lines(self, seconds):
-        """The complete lines the host printed, waiting at most `seconds`
-        for the first one."""
-        fd = self.driver.process.stdout.fileno()
-        cls = type(self)
-        while b"\n" not in cls.pending:
-            ready, _, _ = select.select([fd], [], [], seconds)
-            if not ready:
-                break
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                break
-            cls.pending += chunk
-            seconds = 0
-        *lines, cls.pending = cls.pending.split(b"\n")
-        return [line.decode() for line in lines]
+        return self.driver.read_lines(seconds)
 
     def output(self):
         """What the host printed up to now: a dump is answered after the
@@ -156,9 +112,7 @@ class HostTest(unittest.TestCase):
 
     def row_point(self, n, x=300):
         """The screen point in the middle of the slot of row n (1-based)."""
-        info = self.list()
-        slot = n - 1 - info["firstVisible"]
-        return x, info["rect"][1] + 1 + slot * info["rowHeight"] + info["rowHeight"] // 2
+        return row_point(self.list(), n, x)
 
     def tap_row(self, n, command="tap"):
         self.send("%s %d %d" % ((command,) + self.row_point(n)))

@@ -99,7 +99,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showGpsSettings(platform::WindowHandle) override {}
   void showNavigationSettings(platform::WindowHandle) override {}
   void showTrackingSettings(platform::WindowHandle) override {}
-  void showApplicationSettings(platform::WindowHandle) override {}
+  void showApplicationSettings(platform::WindowHandle window) override;
   void showScoutSettings(platform::WindowHandle) override {}
   // The search screen; a non-zero result closes the active screen.
   void showSearch(platform::WindowHandle window) override;
