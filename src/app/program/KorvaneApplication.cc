@@ -23,6 +23,7 @@
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
 #include "render/view_core.h"
+#include "screens/CarTrackingGui.h"
 #include "screens/MapScreen.h"
 #include "userobjects/user_object_manager.h"
 
@@ -116,6 +117,7 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
     update();
   }
   loadKeyBindings();
+  registerDriverOperations();
 }
 
 void KorvaneApplication::createMainWindow(bool framed) {
@@ -171,6 +173,7 @@ void KorvaneApplication::startServices(const std::string& address, int port) {
     mapScreen_->render(navigationMode() == kNavigating);
     update();
   }
+  carTracking_ = std::make_unique<CarTrackingGui>(*context_);
   commandServer_ = std::make_unique<TcpIpServer>(address, port, *this);
   platform::setCursor(platform::Cursor::kArrow);
   warnDrivers();
@@ -207,6 +210,7 @@ void KorvaneApplication::loadKeyBindings() {
 
 KorvaneApplication::~KorvaneApplication() {
   if (dumpedApplication == this) dumpedApplication = nullptr;
+  carTracking_.reset();
   if (aurora_) aurora_->setCoordConvertor(nullptr);
   mapScreen_.reset();
   commandServer_.reset();
@@ -226,6 +230,29 @@ int KorvaneApplication::run() {
     platform::dispatchMessage(message);
   }
   return startFailed_ ? -1 : 0;
+}
+
+void KorvaneApplication::showTrackingSettings(platform::WindowHandle window) {
+  if (carTracking_) carTracking_->showTrackingSettings(window);
+}
+
+void KorvaneApplication::showTrackedCars(platform::WindowHandle window) {
+  if (carTracking_) carTracking_->showCarsManager(window);
+}
+
+void KorvaneApplication::requestTrackedPositions(bool show, platform::WindowHandle window) {
+  if (!carTracking_) return;
+  if (show) {
+    carTracking_->requestPositions(true, window);
+  } else {
+    carTracking_->hideTrackedCars();
+  }
+}
+
+bool KorvaneApplication::isTracking() { return carTracking_ && carTracking_->isTracking(); }
+
+bool KorvaneApplication::locateCar(platform::WindowHandle window) {
+  return carTracking_ && carTracking_->requestPositions(false, window);
 }
 
 void KorvaneApplication::saveState() {
@@ -299,6 +326,9 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
       return 0;
     case kQuitMessage:
       platform::destroyWindow(window);
+      return 0;
+    case kDriverOperationMessage:
+      runDriverOperation(static_cast<int>(wParam), lParam != 0);
       return 0;
     default:
       break;

@@ -1,0 +1,70 @@
+#include "screens/CarTrackingCarsManager.h"
+
+#include <string>
+
+#include "app/InputDialog.h"
+#include "app/MenuBuilder.h"
+#include "app/ResourceContainer.h"
+#include "app/TranslatorRC.h"
+#include "platform/window.h"
+#include "screens/CarTrackingGui.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr uint32_t kTitle = 223;
+constexpr uint32_t kNameTitle = 270;
+constexpr uint32_t kUnitIdTitle = 295;
+// The plain system beep.
+constexpr unsigned kSimpleBeep = 0xFFFFFFFF;
+
+// The entered text; empty when cancelled.
+std::u16string askText(ResourceContainer& context, platform::WindowHandle window, uint32_t titleId,
+                       const std::u16string& initial, bool specialLayout) {
+  InputDialog dialog(context, context.translator->translateId(titleId), specialLayout, specialLayout, initial, false,
+                     false);
+  if (dialog.showModal(window) != kAnswerYes) return u"";
+  return dialog.text();
+}
+
+}  // namespace
+
+void CarTrackingCarsManager::createPages() {
+  MenuBuilder builder(context(), *this);
+  builder.setTitleId(kTitle);
+  builder.addItemIds(&add_, 224, 299, 0, 0, 0);
+  builder.addItemIds(&edit_, 225, 317, 0, 0, 0);
+  builder.addItemIds(&delete_, 226, 305, 0, 0, 0);
+}
+
+void CarTrackingCarsManager::ActionEvent::handle(platform::WindowHandle pageWindow) {
+  tracking::ATracking& client = manager_.gui_.client();
+  if (action_ == Action::kAdd) {
+    const int32_t id = client.addVehicle();
+    if (id > 0) manager_.editVehicle(id, pageWindow);
+    return;
+  }
+  const int id = manager_.gui_.chooseCar(pageWindow);
+  if (id <= 0) return;
+  if (action_ == Action::kEdit) {
+    manager_.editVehicle(id, pageWindow);
+  } else {
+    client.removeVehicle(id);
+  }
+}
+
+void CarTrackingCarsManager::editVehicle(int32_t id, platform::WindowHandle window) {
+  tracking::ATracking& client = gui_.client();
+  const std::u16string name = askText(context(), window, kNameTitle, client.vehicleName(id), false);
+  if (name.empty()) return;
+  client.renameVehicle(id, name);
+  std::u16string unitId = client.vehicleUnitId(id);
+  for (;;) {
+    unitId = askText(context(), window, kUnitIdTitle, unitId, true);
+    if (unitId.empty() || client.setVehicleUnitId(id, unitId)) return;
+    platform::messageBeep(kSimpleBeep);
+  }
+}
+
+}  // namespace korvane
