@@ -1,12 +1,14 @@
 """The vehicle-tracking screens in the program on the real clock, with
 zqbsim.py as the tracking server on the loopback address: the password
 entry, a locate shown as tour 42, the vehicles editor and the cars menu,
-then what was saved; a locate without a server address, and without
-vehicles."""
+then what was saved; tracking turned off while the server is silent; the
+cars menu of twelve vehicles, and a locate without a server address or
+without vehicles."""
 import json
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 from ambrel_session import (PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings, find_control,
@@ -69,17 +71,31 @@ class Program:
         screens = dump["screens"]
         return screens[-1]["pages"][screens[-1]["current"]] if screens else None
 
-    def wait_title(self, text_id):
-        """The dump once the top screen's page is titled with text `text_id`."""
+    def wait_title(self, text_id, suffix=""):
+        """The dump once the top screen's page is titled with text `text_id`
+        and `suffix`."""
         found = {}
+        title = TEXTS[text_id] + suffix
 
         def titled():
             found["dump"] = self.dump()
             page = self.top_page(found["dump"])
-            return page is not None and page["title"] == TEXTS[text_id]
+            return page is not None and page["title"] == title
         if not wait_for(titled):
-            raise AssertionError("no page titled %r: %s" % (TEXTS[text_id], self.top_page(found["dump"])))
+            raise AssertionError("no page titled %r: %s" % (title, self.top_page(found["dump"])))
         return found["dump"]
+
+    def add_vehicle(self, name):
+        """In the vehicles editor: Add, `name` (none: the name entry
+        cancelled), the unit id entry cancelled."""
+        dump = self.wait_title(223)
+        self.tap_item(dump, TEXTS[224])
+        dump = self.wait_title(270)
+        if name:
+            self.send("char " + name)
+            self.tap_button(dump, 1008)
+            dump = self.wait_title(295)
+        self.tap_button(dump, 1006)
 
     def wait_closed(self):
         found = {}
@@ -247,31 +263,52 @@ class TrackingScreensTest(unittest.TestCase):
             for secret in (SECRET, stored, hex_stored, hex_stored.upper(), KEY):
                 self.assertNotIn(secret, text)
 
-    def test_locate_without_server_address_or_vehicles(self):
-        self.write_documents("<TRACKING><server_port>1</server_port><server_user_name>fleet</server_user_name>"
-                             "<server_password>1,2</server_password></TRACKING>")
+    def test_tracking_stops_at_once_while_the_server_is_silent(self):
+        # The locate is acknowledged and never answered: the thread waits
+        # up to 30 s for a reply when turning tracking off.
+        port = self.start_server([step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
+                                  step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"]),
+                                  step(5, "J1")])
+        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
+                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
+                             "</TRACKING>" % port)
         program = Program(self.session)
         try:
-            program.send("operation locateCar")
+            program.send("operation trackingMenu")
+            dump = program.wait_title(237)
+            self.assertEqual([(i["text"], i["state"]) for i in program.top_page(dump)["items"]],
+                             [(TEXTS[201], 0), (TEXTS[202], 0), (TEXTS[204], 0)])
+            program.tap_item(dump, TEXTS[202])
             dump = program.wait_title(208)
             program.tap_item(dump, "Truck")
-            dump = program.wait_title(303)
-            self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[310])
-            program.tap_button(dump, 1008)
-            dump = program.wait_closed()
+            program.wait_closed()
+            commands = [json.loads(self.simulator.stdout.readline())["command"] for _ in range(6)]
+            self.assertEqual(commands, [1, 100, 101, 104, 102, 5])
+
+            program.send("operation trackingMenu")
+            dump = program.wait_title(237)
+            self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[203])
+            started = time.monotonic()
+            program.tap_item(dump, TEXTS[203])
+            dump = program.dump()
+            self.assertLess(time.monotonic() - started, 3)
+            page = program.top_page(dump)
+            self.assertEqual((page["title"], page["items"][1]["text"], page["items"][1]["state"]),
+                             (TEXTS[237], TEXTS[202], 0))
             tour, = [t for t in dump["tours"] if t["id"] == 42]
             self.assertEqual((tour["visible"], tour["positions"]), (False, []))
 
-            # Once the one vehicle is deleted there is none to choose.
-            program.send("operation showTrackedCars")
+            # Edit, Delete: once the one vehicle is gone there is none to
+            # choose.
+            program.tap_item(dump, TEXTS[204])
             dump = program.wait_title(223)
             program.tap_item(dump, TEXTS[226])
             dump = program.wait_title(208)
             program.tap_item(dump, "Truck")
             dump = program.wait_title(223)
             program.tap_button(dump, 1006)
-            program.wait_closed()
-            program.send("operation locateCar")
+            dump = program.wait_title(237)
+            program.tap_item(dump, TEXTS[201])
             dump = program.wait_title(303)
             self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[304])
             program.tap_button(dump, 1008)
@@ -279,6 +316,40 @@ class TrackingScreensTest(unittest.TestCase):
         finally:
             program.driver.finish()
 
+    def test_cars_menu_and_locate_without_server_address(self):
+        self.write_documents("<TRACKING><server_port>1</server_port><server_user_name>fleet</server_user_name>"
+                             "<server_password>1,2</server_password></TRACKING>",
+                             TRUCK + "<vehicle><id>2</id><name>/V2</name></vehicle>")
+        program = Program(self.session)
+        try:
+            # Ids 3 to 12 in order: 3 without a name, 5 named "Unused".
+            program.send("operation showTrackedCars")
+            for number in range(3, 13):
+                program.add_vehicle({3: "", 5: "Unused"}.get(number, "V%d" % number))
+            dump = program.wait_title(223)
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+
+            # The first ten ids less "Unused": 1-4 and 6-11; 3 is skipped, not
+            # replaced by 12.
+            program.send("operation locateCar")
+            first = program.wait_title(208, " 1/2")
+            self.assertEqual(len(first["screens"][-1]["pages"]), 2)
+            program.tap_button(first, 1008)
+            second = program.wait_title(208, " 2/2")
+            self.assertEqual([item["text"] for dump in (first, second) for item in program.top_page(dump)["items"]],
+                             ["Truck", "V2", "V4", "V6", "V7", "V8", "V9", "V10", "V11"])
+            program.tap_button(second, 1007)
+            dump = program.wait_title(208, " 1/2")
+            program.tap_item(dump, "Truck")
+            dump = program.wait_title(303)
+            self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[310])
+            program.tap_button(dump, 1008)
+            dump = program.wait_closed()
+            tour, = [t for t in dump["tours"] if t["id"] == 42]
+            self.assertEqual((tour["visible"], tour["positions"]), (False, []))
+        finally:
+            program.driver.finish()
 
 if __name__ == "__main__":
     unittest.main()
