@@ -121,8 +121,16 @@ void CarTrackingGui::showPosition(const GpsTrackPoint& point) {
   crust::ViewCore& core = context_.mapView->viewCore();
   const int32_t width = core.viewportWidth();
   const int32_t height = core.viewportHeight();
-  core.followPosition(position, geometry::Box{width * 7 / 20, height * 7 / 20, width * 13 / 20, height * 13 / 20},
-                      magma::ViewBase::kKeepRotation);
+  geometry::Box keep{width * 7 / 20, height * 7 / 20, width * 13 / 20, height * 13 / 20};
+  // Following puts a position that leaves the rectangle as far beyond its
+  // opposite side: one not on screen at all would stay off it, so it is
+  // brought to the rectangle's centre instead.
+  TmPoint<int> shown = position;
+  core.projectionQuery(shown, magma::ViewBase::kMapToScreen);
+  if (shown.x < 0 || shown.y < 0 || shown.x >= width || shown.y >= height) {
+    keep = geometry::Box{width / 2, height / 2, width / 2, height / 2};
+  }
+  core.followPosition(position, keep, magma::ViewBase::kKeepRotation);
   if (core.redrawLevel() < 1) core.setRedrawLevel(1);
   context_.application->refreshMap();
 }
