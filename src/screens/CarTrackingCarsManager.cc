@@ -2,12 +2,10 @@
 
 #include <string>
 
-#include "app/InputDialog.h"
 #include "app/MenuBuilder.h"
-#include "app/ResourceContainer.h"
-#include "app/TranslatorRC.h"
 #include "platform/window.h"
 #include "screens/CarTrackingGui.h"
+#include "screens/TrackingEntry.h"
 
 namespace korvane {
 
@@ -18,15 +16,6 @@ constexpr uint32_t kNameTitle = 270;
 constexpr uint32_t kUnitIdTitle = 295;
 // The plain system beep.
 constexpr unsigned kSimpleBeep = 0xFFFFFFFF;
-
-// The entered text; empty when cancelled.
-std::u16string askText(ResourceContainer& context, platform::WindowHandle window, uint32_t titleId,
-                       const std::u16string& initial, bool specialLayout) {
-  InputDialog dialog(context, context.translator->translateId(titleId), specialLayout, specialLayout, initial, false,
-                     false);
-  if (dialog.showModal(window) != kAnswerYes) return u"";
-  return dialog.text();
-}
 
 }  // namespace
 
@@ -56,12 +45,13 @@ void CarTrackingCarsManager::ActionEvent::handle(platform::WindowHandle pageWind
 
 void CarTrackingCarsManager::editVehicle(int32_t id, platform::WindowHandle window) {
   tracking::ATracking& client = gui_.client();
-  const std::u16string name = askText(context(), window, kNameTitle, client.vehicleName(id), false);
+  const std::u16string name =
+      askTrackingEntry(context(), window, kNameTitle, client.vehicleName(id), false, false, false);
   if (name.empty()) return;
   client.renameVehicle(id, name);
   std::u16string unitId = client.vehicleUnitId(id);
   for (;;) {
-    unitId = askText(context(), window, kUnitIdTitle, unitId, true);
+    unitId = askTrackingEntry(context(), window, kUnitIdTitle, unitId, true, true, false);
     if (unitId.empty() || client.setVehicleUnitId(id, unitId)) return;
     platform::messageBeep(kSimpleBeep);
   }

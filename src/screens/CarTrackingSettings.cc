@@ -3,11 +3,11 @@
 #include <new>
 #include <string>
 
-#include "app/InputDialog.h"
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
 #include "foundation/settings/rw_operator.h"
+#include "screens/TrackingEntry.h"
 #include "tracking/PasswordScramble.h"
 
 namespace korvane {
@@ -19,14 +19,6 @@ constexpr uint32_t kPasswordTitle = 299;
 // The user name's stored placeholder, and the text shown for it.
 constexpr std::u16string_view kUserNamePlaceholder = u"Enter user name";
 constexpr uint32_t kUserNamePrompt = 239;
-
-// The accepted entry; empty when cancelled. `masked`: the password entry.
-std::u16string askText(ResourceContainer& context, platform::WindowHandle window, uint32_t titleId,
-                       const std::u16string& initial, bool masked) {
-  InputDialog dialog(context, context.translator->translateId(titleId), false, true, initial, false, masked);
-  if (dialog.showModal(window) != kAnswerYes) return u"";
-  return dialog.text();
-}
 
 }  // namespace
 
@@ -44,13 +36,13 @@ void CarTrackingSettings::TextEvent::handle(platform::WindowHandle pageWindow) {
   beacon::RWOperator settings(*context.settingsDocument, u"/");
   std::u16string value = settings.getString(key_, std::nothrow);
   if (value == kUserNamePlaceholder) value = context.translator->translateId(kUserNamePrompt);
-  const std::u16string entered = askText(context, pageWindow, titleId_, value, false);
+  const std::u16string entered = askTrackingEntry(context, pageWindow, titleId_, value, false, true, false);
   if (!entered.empty()) settings.setString(key_, entered);
 }
 
 void CarTrackingSettings::PasswordEvent::handle(platform::WindowHandle pageWindow) {
   ResourceContainer& context = screen_.context();
-  const std::u16string entered = askText(context, pageWindow, kPasswordTitle, u"", true);
+  const std::u16string entered = askTrackingEntry(context, pageWindow, kPasswordTitle, u"", false, true, true);
   if (entered.empty()) return;
   beacon::RWOperator settings(*context.settingsDocument, u"/");
   settings.setString(u"/TRACKING/server_password",

@@ -169,13 +169,10 @@ int Tracking::startTracking(bool repeat, int32_t id) {
 
 void Tracking::stopTracking() {
   if (timer_ != nullptr) timer_->stop();
-  if (thread_ != nullptr) {
-    // Aborting the device ends a wait for the server at once; the join then
-    // takes at most one poll of the thread's state.
-    thread_->requestStop();
-    thread_->stop(synchronization::Thread::kWaitForever);
-    thread_.reset();
-  }
+  // Aborting the thread's device ends a wait for the server at its next
+  // look at the device, so the join takes at most one of the thread's sleeps.
+  if (thread_ != nullptr) thread_->finish();
+  thread_.reset();
   tick_.forget();
   if (tracked_ != nullptr) std::exchange(tracked_, nullptr)->giveBack();
 }

@@ -16,6 +16,7 @@ namespace {
 constexpr int kStoppedOnRequest = 2;
 constexpr int kWaitSteps = 10;
 constexpr uint32_t kWaitStepMilliseconds = 500;
+constexpr uint32_t kJoinPollMilliseconds = 5;
 
 thd::ATrackingHardware* hardwareOf(vehicles::Vehicle& vehicle) {
   MutexHold hold(vehicle.lock());
@@ -52,7 +53,7 @@ TrackingThread::TrackingThread(vehicles::Vehicle* vehicle, thd::TrackingHardware
 
 TrackingThread::~TrackingThread() {
   // The thread must not run the worker's code once the members go.
-  stop(kWaitForever);
+  finish();
 }
 
 int TrackingThread::result() {
@@ -66,9 +67,12 @@ GpsTrackPoint TrackingThread::lastPosition(uint32_t& sequence) {
   return position_;
 }
 
-void TrackingThread::requestStop() {
+void TrackingThread::finish() {
   stop(0);
   if (device_ != nullptr) device_->abort(kStoppedOnRequest);
+  // Thread::stop would look only every 250 ms.
+  while (isActive()) synchronization::sleep(kJoinPollMilliseconds);
+  stop(kWaitForever);
 }
 
 void TrackingThread::keepFirstPosition(const std::vector<thd::PositionChange>& changes, void* thread) {

@@ -55,8 +55,9 @@ class TrackingThread : public synchronization::Thread {
   GpsTrackPoint lastPosition(uint32_t& sequence);
 
   // Asks the thread to stop and aborts its device with reason 2, so a wait
-  // for the server ends at once; returns without waiting.
-  void requestStop();
+  // for the server ends at its next look at the device; then waits for the
+  // thread, looking every 5 ms, and joins it.
+  void finish();
 
  protected:
   void run() override;
