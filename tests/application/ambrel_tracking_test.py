@@ -158,7 +158,7 @@ class TrackingScreensTest(unittest.TestCase):
         program = Program(self.session)
         try:
             # The password: an empty masked entry; a cancel later keeps it.
-            program.send("operation showTrackingSettings")
+            program.send("operation 13")
             dump = program.wait_title(218)
             program.tap_item(dump, TEXTS[222])
             dump = program.wait_title(299)
@@ -177,7 +177,7 @@ class TrackingScreensTest(unittest.TestCase):
             program.wait_closed()
 
             # Locate: the cars menu, then tour 42 with R's position.
-            program.send("operation locateCar")
+            program.send("operation 41")
             dump = program.wait_title(208)
             self.assertEqual([i["text"] for i in program.top_page(dump)["items"]], ["Truck"])
             program.tap_item(dump, "Truck")
@@ -193,7 +193,7 @@ class TrackingScreensTest(unittest.TestCase):
 
             # The vehicles: Van with a unit id after a refused one, and a
             # vehicle whose name entry was cancelled.
-            program.send("operation showTrackedCars")
+            program.send("operation 19")
             dump = program.wait_title(223)
             program.tap_item(dump, TEXTS[224])
             dump = program.wait_title(270)
@@ -222,7 +222,7 @@ class TrackingScreensTest(unittest.TestCase):
             program.wait_closed()
 
             # The cars menu offers the named vehicles only.
-            program.send("operation locateCar")
+            program.send("operation 41")
             dump = program.wait_title(208)
             self.assertEqual([i["text"] for i in program.top_page(dump)["items"]], ["Truck", "Van"])
             program.tap_button(dump, 1006)
@@ -274,7 +274,7 @@ class TrackingScreensTest(unittest.TestCase):
                              "</TRACKING>" % port)
         program = Program(self.session)
         try:
-            program.send("operation trackingMenu")
+            program.send("operation tracking-menu")
             dump = program.wait_title(237)
             self.assertEqual([(i["text"], i["state"]) for i in program.top_page(dump)["items"]],
                              [(TEXTS[201], 0), (TEXTS[202], 0), (TEXTS[204], 0)])
@@ -285,7 +285,7 @@ class TrackingScreensTest(unittest.TestCase):
             commands = [json.loads(self.simulator.stdout.readline())["command"] for _ in range(6)]
             self.assertEqual(commands, [1, 100, 101, 104, 102, 5])
 
-            program.send("operation trackingMenu")
+            program.send("operation tracking-menu")
             dump = program.wait_title(237)
             self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[203])
             started = time.monotonic()
@@ -323,7 +323,7 @@ class TrackingScreensTest(unittest.TestCase):
         program = Program(self.session)
         try:
             # Ids 3 to 12 in order: 3 without a name, 5 named "Unused".
-            program.send("operation showTrackedCars")
+            program.send("operation 19")
             for number in range(3, 13):
                 program.add_vehicle({3: "", 5: "Unused"}.get(number, "V%d" % number))
             dump = program.wait_title(223)
@@ -332,7 +332,7 @@ class TrackingScreensTest(unittest.TestCase):
 
             # The first ten ids less "Unused": 1-4 and 6-11; 3 is skipped, not
             # replaced by 12.
-            program.send("operation locateCar")
+            program.send("operation 41")
             first = program.wait_title(208, " 1/2")
             self.assertEqual(len(first["screens"][-1]["pages"]), 2)
             program.tap_button(first, 1008)

@@ -16,6 +16,22 @@ RANGES = ('114-116, 118-138, 141-151, 153-160, 162-163, 168-196, 199-206, 208-21
           '247-262, 264-266, 268-287, 295-304, 307-312, 314-319, 321-353, 356-360, 362-373, 375-378, 382-383, '
           '385-386, 388, 392-400, 402-421, 423-426, 428-434, 438-443')
 
+# Texts whose meaning a screen relies on: a word each must contain (any case).
+MEANINGS = {
+    130: 'favourite', 131: 'group', 132: 'favourite', 135: 'address', 136: 'city', 137: 'poi', 138: 'postcode',
+    141: 'navigate', 142: 'map', 143: 'departure', 144: 'destination', 145: 'waypoint', 146: 'favourite',
+    171: 'favourite', 184: 'delete', 199: 'rename', 200: 'move', 224: 'add', 227: 'warning', 247: 'search',
+    248: 'country', 249: 'city', 250: 'details', 251: 'street', 252: 'street', 253: 'house', 254: 'city',
+    255: 'city', 256: 'poi', 257: 'poi', 258: 'poi', 259: 'postcode', 268: 'favourite', 319: 'any', 388: 'city',
+    405: 'group', 406: 'group', 407: 'group', 415: 'import', 416: 'import', 417: 'import', 418: 'import',
+    421: 'recent', 438: 'junction',
+    # Vehicle tracking.
+    201: 'locate', 202: 'track', 203: 'stop', 204: 'edit', 208: 'vehicle', 210: 'track', 218: 'track', 219: 'address',
+    220: 'port', 221: 'user', 222: 'password', 223: 'vehicle', 225: 'edit', 226: 'delete', 237: 'track', 239: 'user',
+    270: 'name', 295: 'unit', 296: 'address', 297: 'port', 298: 'user', 299: 'password', 303: 'track', 304: 'vehicle',
+    307: 'answer', 308: 'refuse', 309: 'fail', 310: 'connect',
+}
+
 
 def expected_ids():
     ids = []
@@ -56,6 +72,8 @@ def main():
             ident, _, text = line.partition('\t')
             seen.append(int(ident))
             check(text.strip() != '', 'id %s empty' % ident)
+            word = MEANINGS.get(int(ident))
+            check(word is None or word in text.lower(), 'id %s does not speak of %s: %s' % (ident, word, text))
     check(sorted(seen) == ids, 'ids differ: extra %s, missing %s' % (sorted(set(seen) - set(ids)),
                                                                    sorted(set(ids) - set(seen))))
     check(len(seen) == len(set(seen)), 'an id repeats')

@@ -1,7 +1,9 @@
-// The test driver's "operation NAME [on|off]": runs an interface operation
-// that opens a screen, or the tracking menu the main menu's Vehicle
-// tracking item opens, over the main window. The command only posts it, so
-// the driver answers at once and drives the screen that opens.
+// The test driver's "operation N [on|off]": runs the interface operation of
+// slot N that opens a screen over the main window (13 tracking settings, 16
+// search, 17 favourites, 19 vehicles, 39 track on or off, 41 locate), or
+// with "tracking-menu" the menu the main menu's Vehicle tracking item opens.
+// The command only posts it, so the driver answers at once and drives the
+// screen that opens.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,16 +16,13 @@ namespace korvane {
 
 namespace {
 
-// Names by interface slot; slot 0 is the tracking menu.
+// The names the command takes, by slot; slot 0 is the tracking menu.
 struct DriverOperation {
   std::string_view name;
   int slot;
 };
-constexpr DriverOperation kDriverOperations[] = {{"trackingMenu", 0},
-                                                 {"showTrackingSettings", 13},
-                                                 {"showTrackedCars", 19},
-                                                 {"requestTrackedPositions", 39},
-                                                 {"locateCar", 41}};
+constexpr DriverOperation kDriverOperations[] = {{"tracking-menu", 0}, {"13", 13}, {"16", 16}, {"17", 17},
+                                                 {"19", 19},           {"39", 39}, {"41", 41}};
 
 }  // namespace
 
@@ -35,10 +34,10 @@ void KorvaneApplication::registerDriverOperations() {
     const std::string_view flag = space == std::string_view::npos ? "" : arguments.substr(space + 1);
     for (const DriverOperation& operation : kDriverOperations) {
       if (operation.name != name) continue;
-      platform::postMessage(window, kDriverOperationMessage, static_cast<uintptr_t>(operation.slot), flag == "on");
+      platform::postMessage(window, kOperationMessage, static_cast<uintptr_t>(operation.slot), flag == "on");
       return "";
     }
-    return "unknown operation";
+    return "expected operation 13|16|17|19|39 on|39 off|41|tracking-menu";
   });
 }
 
@@ -51,6 +50,12 @@ void KorvaneApplication::runDriverOperation(int slot, bool flag) {
     }
     case 13:
       showTrackingSettings(mainWindow_);
+      break;
+    case 16:
+      showSearch(mainWindow_);
+      break;
+    case 17:
+      showFavourites(mainWindow_);
       break;
     case 19:
       showTrackedCars(mainWindow_);

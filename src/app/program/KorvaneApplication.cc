@@ -24,7 +24,10 @@
 #include "platform/text_codec.h"
 #include "render/view_core.h"
 #include "screens/CarTrackingGui.h"
+#include "screens/FavouriteNewManager.h"
+#include "screens/FavouritesGui.h"
 #include "screens/MapScreen.h"
+#include "screens/SearchGui.h"
 #include "userobjects/user_object_manager.h"
 
 namespace korvane {
@@ -101,6 +104,7 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   dumpedApplication = this;
   platform::registerDumpSection("application",
                                 [] { return dumpedApplication != nullptr ? dumpedApplication->dumpJson() : "null"; });
+  registerDriverOperations();
   hasMinimizeButton_ = context_->setting(u"/APP/has_map_minimize", u"no") == u"yes";
   createButtons();
   showVersionOnSplash();
@@ -117,7 +121,6 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
     update();
   }
   loadKeyBindings();
-  registerDriverOperations();
 }
 
 void KorvaneApplication::createMainWindow(bool framed) {
@@ -324,11 +327,11 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
     case kMinimizeMessage:
       minimizeOrHide();
       return 0;
+    case kOperationMessage:
+      runDriverOperation(static_cast<int>(wParam), lParam != 0);
+      return 0;
     case kQuitMessage:
       platform::destroyWindow(window);
-      return 0;
-    case kDriverOperationMessage:
-      runDriverOperation(static_cast<int>(wParam), lParam != 0);
       return 0;
     default:
       break;
@@ -446,6 +449,26 @@ void KorvaneApplication::refreshMap() {
 }
 
 void KorvaneApplication::setRoutingPointAt(TmPoint<int>, int, bool) { refreshMap(); }
+
+void KorvaneApplication::showSearch(platform::WindowHandle window) {
+  SearchGui screen(*context_, context_->searchWizard());
+  if (screen.doModal(window) != 0) closeActiveDialog();
+}
+
+void KorvaneApplication::showFavourites(platform::WindowHandle window) {
+  FavouritesGui screen(*context_);
+  if (screen.doModal(window) != 0) {
+    refreshMap();
+    closeActiveDialog();
+  }
+}
+
+void KorvaneApplication::addFavourite(platform::WindowHandle window, const std::u16string& name, TmPoint<int> point,
+                                      const std::vector<magma::MpvIds>& extra) {
+  FavouriteNewManager chooser(*context_);
+  chooser.prepare(name, point, extra);
+  chooser.doModal(window);
+}
 
 void KorvaneApplication::applyCommand(const std::string& text) {
   const DestinationCommand command = parseDestinationCommand(text);
