@@ -92,11 +92,11 @@ struct ClientRig {
   explicit ClientRig(bool answerLocate) {
     std::filesystem::create_directories(folder);
     write(folder + "/settings.xml",
-          "<settings><TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>1</server_port>"
+          "<?xml version=\"1.0\"?>\n<settings><TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>1</server_port>"
           "<server_user_name>fleet</server_user_name><server_password>155,7,65,92</server_password>"
           "<password_key>1,2,3,4,5,6,7,8,9</password_key></TRACKING></settings>");
     write(folder + "/vehicles.xml",
-          "<vehicles><max_vehicle_id>1</max_vehicle_id><vehicle><id>1</id><name>/Truck</name>"
+          "<?xml version=\"1.0\"?>\n<vehicles><max_vehicle_id>1</max_vehicle_id><vehicle><id>1</id><name>/Truck</name>"
           "<hardware>ZQB</hardware><property><id>__UNIT_ID</id><value>12-345-67890-AB12</value></property>"
           "</vehicle></vehicles>");
     settings.open(platform::utf8ToUtf16(folder + "/settings.xml"));
@@ -126,7 +126,10 @@ struct ClientRig {
 void BM_StopWhileWaitingForAReply(benchmark::State& state) {
   ClientRig rig(false);
   for (auto _ : state) {
-    if (rig.client->startTracking(true, 1) != tracking::kTrackingStarted) state.SkipWithError("not started");
+    if (rig.client->startTracking(true, 1) != tracking::kTrackingStarted) {
+      state.SkipWithError("not started");
+      break;
+    }
     while (!rig.server->locating) std::this_thread::yield();
     const Clock::time_point start = Clock::now();
     rig.client->stopTracking();
@@ -139,7 +142,10 @@ void BM_StartAndLocateOnce(benchmark::State& state) {
   ClientRig rig(true);
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    if (rig.client->startTracking(false, 1) != tracking::kTrackingStarted) state.SkipWithError("not started");
+    if (rig.client->startTracking(false, 1) != tracking::kTrackingStarted) {
+      state.SkipWithError("not started");
+      break;
+    }
     ServerDouble* server = rig.server;
     while (server->stopped == 0) std::this_thread::yield();
     const Clock::time_point stopped{Clock::duration(server->stopped.load())};

@@ -1,5 +1,6 @@
 #include "screens/ToursDump.h"
 
+#include <sstream>
 #include <string>
 
 #include "platform/gui/display.h"
@@ -14,18 +15,21 @@ const ptolemaios::TourList* dumpedTours = nullptr;
 
 std::string toursJson() {
   if (dumpedTours == nullptr) return "null";
-  std::string json = "[";
+  std::ostringstream json;
+  json << '[';
+  const char* separator = "";
   for (const auto& tour : dumpedTours->tours()) {
-    if (json.size() > 1) json += ", ";
-    json += "{\"id\": " + std::to_string(tour->id()) + ", \"visible\": " + (tour->visible ? "true" : "false") +
-            ", \"positions\": [";
+    json << separator << "{\"id\": " << tour->id() << ", \"visible\": " << (tour->visible ? "true" : "false")
+         << ", \"positions\": [";
     for (int32_t i = tour->count() - 1; i >= 0; --i) {
       const ptolemaios::Position& position = tour->position(i);
-      json += "[" + std::to_string(position.x) + ", " + std::to_string(position.y) + "]" + (i > 0 ? ", " : "");
+      json << '[' << position.x << ", " << position.y << ']' << (i > 0 ? ", " : "");
     }
-    json += "]}";
+    json << "]}";
+    separator = ", ";
   }
-  return json + "]";
+  json << ']';
+  return json.str();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tracking/Tracking.h"
 #include "tracking/Vehicle.h"
 #include "tracking/VehiclesManager.h"
+#include "tracking/scoped_variable.h"
 #include "tracking/zqb_rig.h"
 #include "tracking/zqb_simulator.h"
 
@@ -43,26 +44,6 @@ const std::string kTruckAddress = "0c59093241423132";
 const std::string kTruck =
     "<vehicle><id>1</id><name>/Truck</name><hardware>ZQB</hardware>"
     "<property><id>__UNIT_ID</id><value>12-345-67890-AB12</value></property></vehicle>";
-
-// Sets an environment variable while alive.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_.empty()) {
-      unsetenv(name_);
-    } else {
-      setenv(name_, old_.c_str(), 1);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-};
 
 // A loopback port nothing listens on (bound, then released).
 int closedPort() {
@@ -164,7 +145,7 @@ class TrackingClientTest : public ::testing::Test {
 
   static std::string* record_;
   testsupport::TempDir dir_;
-  ScopedEnvironment config_{"XDG_CONFIG_HOME", dir_.file("config")};
+  testsupport::ScopedVariable config_{"XDG_CONFIG_HOME", dir_.file("config").c_str()};
   gpstest::ScopedRegistry registry_;
   std::u16string oldIdentifier_;
   beacon::Doc settings_;
