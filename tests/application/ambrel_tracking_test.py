@@ -153,12 +153,23 @@ class TrackingScreensTest(unittest.TestCase):
                       step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"])]
         port = self.start_server(connection + [step(5, "J", [RECORD]), step(6, "J1")])
         self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
-                             "<server_user_name>fleet</server_user_name><server_password>155,7,65,92"
+                             "<server_user_name>Enter user name</server_user_name><server_password>155,7,65,92"
                              "</server_password><password_key>%s</password_key></TRACKING>" % (port, KEY))
         program = Program(self.session)
         try:
-            # The password: an empty masked entry; a cancel later keeps it.
+            # The user name's placeholder shows as its text; the name is
+            # stored as typed.
             program.send("operation 13")
+            dump = program.wait_title(218)
+            program.tap_item(dump, TEXTS[221])
+            dump = program.wait_title(298)
+            self.assertEqual(program.entry(dump), TEXTS[239])
+            for _ in TEXTS[239]:
+                program.send("key BACK")
+            program.send("char fleet")
+            program.tap_button(dump, 1008)
+
+            # The password: an empty masked entry; a cancel later keeps it.
             dump = program.wait_title(218)
             program.tap_item(dump, TEXTS[222])
             dump = program.wait_title(299)
