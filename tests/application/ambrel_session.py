@@ -35,6 +35,18 @@ def default_settings(app_extra="<warn_drivers>no</warn_drivers>"):
     return text.replace("</APP>", app_extra + "</APP>", 1)
 
 
+def string_table(path):
+    """The texts of a language file by id."""
+    texts = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or "\t" not in line:
+                continue
+            key, text = line.rstrip("\n").split("\t", 1)
+            texts[int(key)] = text.replace("\\n", "\n")
+    return texts
+
+
 def find_control(windows, control_id):
     """The window with `control_id` in a dump's window tree, or None."""
     for window in windows:

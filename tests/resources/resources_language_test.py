@@ -25,6 +25,11 @@ MEANINGS = {
     255: 'city', 256: 'poi', 257: 'poi', 258: 'poi', 259: 'postcode', 268: 'favourite', 319: 'any', 388: 'city',
     405: 'group', 406: 'group', 407: 'group', 415: 'import', 416: 'import', 417: 'import', 418: 'import',
     421: 'recent', 438: 'junction',
+    # Vehicle tracking.
+    201: 'locate', 202: 'track', 203: 'stop', 204: 'edit', 208: 'vehicle', 210: 'track', 218: 'track', 219: 'address',
+    220: 'port', 221: 'user', 222: 'password', 223: 'vehicle', 225: 'edit', 226: 'delete', 237: 'track', 239: 'user',
+    270: 'name', 295: 'unit', 296: 'address', 297: 'port', 298: 'user', 299: 'password', 303: 'track', 304: 'vehicle',
+    307: 'answer', 308: 'refuse', 309: 'fail', 310: 'connect',
 }
 
 

@@ -25,6 +25,7 @@
 #include "platform/text_codec.h"
 #include "render/view_core.h"
 #include "screens/ApplicationSettings.h"
+#include "screens/CarTrackingGui.h"
 #include "screens/FavouriteNewManager.h"
 #include "screens/FavouritesGui.h"
 #include "screens/MapScreen.h"
@@ -105,12 +106,7 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   dumpedApplication = this;
   platform::registerDumpSection("application",
                                 [] { return dumpedApplication != nullptr ? dumpedApplication->dumpJson() : "null"; });
-  platform::registerDriverCommand("operation", [](std::string_view slot) -> std::string {
-    if (dumpedApplication == nullptr) return "no application";
-    if (slot != "16" && slot != "17") return "expected operation 16|17";
-    platform::postMessage(dumpedApplication->mainWindow(), kOperationMessage, slot == "16" ? 16 : 17, 0);
-    return "";
-  });
+  registerDriverOperations();
   hasMinimizeButton_ = context_->setting(u"/APP/has_map_minimize", u"no") == u"yes";
   createButtons();
   showVersionOnSplash();
@@ -182,6 +178,7 @@ void KorvaneApplication::startServices(const std::string& address, int port) {
     mapScreen_->render(navigationMode() == kNavigating);
     update();
   }
+  carTracking_ = std::make_unique<CarTrackingGui>(*context_);
   commandServer_ = std::make_unique<TcpIpServer>(address, port, *this);
   platform::setCursor(platform::Cursor::kArrow);
   warnDrivers();
@@ -218,6 +215,7 @@ void KorvaneApplication::loadKeyBindings() {
 
 KorvaneApplication::~KorvaneApplication() {
   if (dumpedApplication == this) dumpedApplication = nullptr;
+  carTracking_.reset();
   if (aurora_) aurora_->setCoordConvertor(nullptr);
   mapScreen_.reset();
   commandServer_.reset();
@@ -237,6 +235,29 @@ int KorvaneApplication::run() {
     platform::dispatchMessage(message);
   }
   return startFailed_ ? -1 : 0;
+}
+
+void KorvaneApplication::showTrackingSettings(platform::WindowHandle window) {
+  if (carTracking_) carTracking_->showTrackingSettings(window);
+}
+
+void KorvaneApplication::showTrackedCars(platform::WindowHandle window) {
+  if (carTracking_) carTracking_->showCarsManager(window);
+}
+
+void KorvaneApplication::requestTrackedPositions(bool show, platform::WindowHandle window) {
+  if (!carTracking_) return;
+  if (show) {
+    carTracking_->requestPositions(true, window);
+  } else {
+    carTracking_->hideTrackedCars();
+  }
+}
+
+bool KorvaneApplication::isTracking() { return carTracking_ && carTracking_->isTracking(); }
+
+bool KorvaneApplication::locateCar(platform::WindowHandle window) {
+  return carTracking_ && carTracking_->requestPositions(false, window);
 }
 
 void KorvaneApplication::saveState() {
@@ -309,8 +330,7 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
       minimizeOrHide();
       return 0;
     case kOperationMessage:
-      if (wParam == 16) showSearch(mainWindow_);
-      if (wParam == 17) showFavourites(mainWindow_);
+      runDriverOperation(static_cast<int>(wParam), lParam != 0);
       return 0;
     case kQuitMessage:
       platform::destroyWindow(window);

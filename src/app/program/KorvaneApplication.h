@@ -34,14 +34,16 @@ class SkinLibrary;
 
 namespace korvane {
 
+class CarTrackingGui;
 class MapScreen;
 class ResourceContainer;
 
 // The main window's private messages.
 constexpr uint32_t kMinimizeMessage = platform::kWmUser + 2;
 constexpr uint32_t kQuitMessage = platform::kWmUser + 5;
-// Runs the screen operation whose slot number is wParam (16 search, 17
-// favourites): what the test driver's "operation N" posts.
+// Runs the screen operation whose slot number is wParam, with the flag
+// lParam (app/program/DriverOperations.cc): what the test driver's
+// "operation" posts.
 constexpr uint32_t kOperationMessage = platform::kWmUser + 60;
 
 // The main window's timers of the on-map buttons: the mode column opening
@@ -98,7 +100,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void refreshMap() override;
   void showGpsSettings(platform::WindowHandle) override {}
   void showNavigationSettings(platform::WindowHandle) override {}
-  void showTrackingSettings(platform::WindowHandle) override {}
+  void showTrackingSettings(platform::WindowHandle window) override;
   void showApplicationSettings(platform::WindowHandle window) override;
   void showScoutSettings(platform::WindowHandle) override {}
   // The search screen; a non-zero result closes the active screen.
@@ -107,7 +109,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // active screen.
   void showFavourites(platform::WindowHandle window) override;
   void showOdometer(platform::WindowHandle) override {}
-  void showTrackedCars(platform::WindowHandle) override {}
+  void showTrackedCars(platform::WindowHandle window) override;
   void showRouteTools(platform::WindowHandle) override {}
   void showNavigationMenu(TmPoint<int>) override { refreshMap(); }
   void showBubble(TmPoint<int>) override {}
@@ -129,9 +131,10 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void resetInfoPanes() override {}
   void setOdometerCounter(int) override {}
   void resetOdometer(int) override {}
-  void requestTrackedPositions(bool, platform::WindowHandle) override {}
-  bool isTracking() override { return false; }
-  bool locateCar(platform::WindowHandle) override { return false; }
+  // Show: track a vehicle chosen by the user; else hide the trail and stop.
+  void requestTrackedPositions(bool show, platform::WindowHandle window) override;
+  bool isTracking() override;
+  bool locateCar(platform::WindowHandle window) override;
   rdstmc::ATmcMessageBoard* tmcMessageBoard() override { return nullptr; }
   void reconnectGps() override {}
   void setTmcDivertor(int) override {}
@@ -170,6 +173,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   const std::map<uint32_t, int>& keyBindings() const { return keyBindings_; }
   // Null until the resources are loaded.
   MapScreen* mapScreen() { return mapScreen_.get(); }
+  CarTrackingGui* carTracking() { return carTracking_.get(); }
   // Null for the minimise button unless "/APP/has_map_minimize" is "yes".
   AdvancedButton* button(OnMapButton which) { return buttons_[which].get(); }
   // The mode column, entry 0 its head.
@@ -238,6 +242,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void pointerCommand(int control, int kind, int x, int y);
   void showMainMenu();
   void minimizeOrHide();
+  // The test driver's "operation" command (app/program/DriverOperations.cc).
+  void registerDriverOperations();
+  void runDriverOperation(int slot, bool flag);
 
   // The on-map buttons (app/program/OnMapButtons.cc).
   void createButtons();
@@ -263,6 +270,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   bool hasSplash_ = false;
   std::unique_ptr<ResourceContainer, ContextRelease> context_;
   std::unique_ptr<MapScreen> mapScreen_;
+  std::unique_ptr<CarTrackingGui> carTracking_;
   std::unique_ptr<TcpIpServer> commandServer_;
   std::map<uint32_t, int> keyBindings_;
   bool hasMinimizeButton_ = false;
