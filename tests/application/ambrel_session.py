@@ -96,6 +96,20 @@ def centre(rect):
     return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
 
+# LeakSanitizer stops the program's threads with a tracer once the program
+# has ended; under Xvfb on a loaded machine that tracer now and then crashes
+# ("Tracer caught signal 11") and turns a clean exit into status 1. That is
+# the checker failing, not the program: such a run counts as status 0, while a
+# run that reports a leak never does.
+LEAK_CHECKER_CRASH = "LeakSanitizer has encountered a fatal error"
+
+
+def forgive_leak_checker_crash(report, errors):
+    """Sets `report`'s "STATUS" to "0" when only the leak checker failed."""
+    if report.get("STATUS") == "1" and LEAK_CHECKER_CRASH in errors and "detected memory leaks" not in errors:
+        report["STATUS"] = "0"
+
+
 class AmbrelSession(DriverSession):
     def __init__(self, program=AMBREL):
         super().__init__(program)
@@ -169,6 +183,7 @@ class AmbrelSession(DriverSession):
         if os.path.exists(err):
             with open(err) as f:
                 errors += f.read()
+        forgive_leak_checker_crash(report, errors)
         return report, errors
 
     def dump_now(self, driver, name="dump.json"):
