@@ -16,6 +16,15 @@ RANGES = ('114-116, 118-138, 141-151, 153-160, 162-163, 168-196, 199-206, 208-21
           '247-262, 264-266, 268-287, 295-304, 307-312, 314-319, 321-353, 356-360, 362-373, 375-378, 382-383, '
           '385-386, 388, 392-400, 402-421, 423-426, 428-434, 438-443')
 
+# Texts whose meaning a screen relies on: a word each must contain (any case).
+MEANINGS = {
+    116: 'restricted', 151: 'destination', 153: 'route', 154: 'route', 155: 'destination', 156: 'departure',
+    157: 'destination', 159: 'route', 160: 'route', 162: 'waypoint', 163: 'departure', 168: 'navigation',
+    227: 'warning', 334: 'routing point', 347: 'route', 356: 'route', 357: 'toll', 358: 'charge', 360: 'avoid',
+    372: 'destination', 395: 'allow', 408: 'road', 409: 'load', 410: 'save', 411: 'replace', 425: 'ferr',
+    426: 'unpaved', 441: 'delete',
+}
+
 
 def expected_ids():
     ids = []
@@ -56,6 +65,8 @@ def main():
             ident, _, text = line.partition('\t')
             seen.append(int(ident))
             check(text.strip() != '', 'id %s empty' % ident)
+            word = MEANINGS.get(int(ident))
+            check(word is None or word in text.lower(), 'id %s does not speak of %s: %s' % (ident, word, text))
     check(sorted(seen) == ids, 'ids differ: extra %s, missing %s' % (sorted(set(seen) - set(ids)),
                                                                    sorted(set(ids) - set(seen))))
     check(len(seen) == len(set(seen)), 'an id repeats')

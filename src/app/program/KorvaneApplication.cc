@@ -23,7 +23,11 @@
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
 #include "render/view_core.h"
+#include "routing_core/ARouting.h"
+#include "search/JunctioniserCbk.h"
+#include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
+#include "screens/NavigationGui.h"
 #include "userobjects/user_object_manager.h"
 
 namespace korvane {
@@ -115,6 +119,7 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
     mapScreen_->render(navigationMode() == kNavigating);
     update();
   }
+  if (gpsTmc_ && context_->setting(u"/GPS/turn_on_start", u"no") == u"yes") connectGps(true);
   loadKeyBindings();
 }
 
@@ -171,6 +176,11 @@ void KorvaneApplication::startServices(const std::string& address, int port) {
     mapScreen_->render(navigationMode() == kNavigating);
     update();
   }
+  gpsTmc_ = std::make_unique<GpsTmcGui>(*context_);
+  gpsTmc_->addTmcListener(&tmcMessageEvent_);
+  gpsTmc_->setGpsButton(buttons_[kCentreGpsButton].get());
+  navigation_ = std::make_unique<NavigationGui>(*context_, *gpsTmc_);
+  if (context_->junctionCbk != nullptr) context_->junctionCbk->setNeighbourFinder(navigation_->routingProvider());
   commandServer_ = std::make_unique<TcpIpServer>(address, port, *this);
   platform::setCursor(platform::Cursor::kArrow);
   warnDrivers();
@@ -207,6 +217,9 @@ void KorvaneApplication::loadKeyBindings() {
 
 KorvaneApplication::~KorvaneApplication() {
   if (dumpedApplication == this) dumpedApplication = nullptr;
+  navigation_.reset();
+  if (gpsTmc_) gpsTmc_->removeTmcListener(&tmcMessageEvent_);
+  gpsTmc_.reset();
   if (aurora_) aurora_->setCoordConvertor(nullptr);
   mapScreen_.reset();
   commandServer_.reset();
@@ -229,6 +242,8 @@ int KorvaneApplication::run() {
 }
 
 void KorvaneApplication::saveState() {
+  if (navigation_) navigation_->saveSettings();
+  if (gpsTmc_) gpsTmc_->save();
   if (context_) context_->saveAll();
 }
 
@@ -281,6 +296,7 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
       if (wParam == kColumnOpenTimer) openColumnTick();
       if (wParam == kColumnCloseTimer) closeColumnTick();
       if (wParam == kHideButtonsTimer) hideButtonsTick();
+      if (wParam == kNavigationZoomTimer) navigationZoomTick();
       return 0;
     case platform::kWmMouseMove:
       if (wParam == platform::kMkLButton) aurora_->dispatchPointer(lowSigned(lParam), highSigned(lParam), kPointerMove);
@@ -415,7 +431,62 @@ void KorvaneApplication::refreshMap() {
   update();
 }
 
-void KorvaneApplication::setRoutingPointAt(TmPoint<int>, int, bool) { refreshMap(); }
+void KorvaneApplication::stopFollowingGps() {
+  if (!gpsTmc_ || !navigation_) return;
+  if (gpsState() != 0 && navigationMode() == 0) {
+    if (gpsTmc_->isCentred()) gpsTmc_->toggleCentred();
+    return;
+  }
+  if (!savedNavigationView_) toggleRouteOverview(false);
+}
+
+void KorvaneApplication::setRoutingPointAt(TmPoint<int> point, int kind, bool centre) {
+  if (navigation_) navigation_->setRoutingPointAt(kind, point, centre);
+  refreshMap();
+}
+
+void KorvaneApplication::setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) {
+  if (navigation_) navigation_->setRoutingPointHere(kind, {ids}, centre);
+  refreshMap();
+}
+
+void KorvaneApplication::findRoute() {
+  closeActiveDialog();
+  if (navigation_) navigation_->findRoute(true);
+}
+
+int KorvaneApplication::navigationMode() { return navigation_ ? navigation_->mode() : 0; }
+
+void KorvaneApplication::toggleNavigation() {
+  if (!navigation_) return;
+  if (navigation_->mode() != 0) {
+    navigation_->setNavigationActive(false);
+    return;
+  }
+  navigation_->setNavigationActive(true);
+  if (navigation_->mode() != 0) closeActiveDialog();
+}
+
+void KorvaneApplication::updateGpsStatus() {
+  if (!gpsTmc_) return;
+  if (navigationMode() == 0) gpsTmc_->showGpsStatus();
+  if (navigationMode() == kNavigating) gpsTmc_->hideGpsStatus();
+}
+
+int KorvaneApplication::gpsState() { return gpsTmc_ ? gpsTmc_->gpsState() : 0; }
+
+bool KorvaneApplication::isRecording() { return gpsTmc_ && gpsTmc_->isRecording(); }
+
+void KorvaneApplication::connectGps(bool on) {
+  if (gpsTmc_) gpsTmc_->connect(on);
+}
+
+void KorvaneApplication::reconnectGps() {
+  if (!gpsTmc_) return;
+  gpsTmc_->restart();
+  buttons_[kTmcButton]->hide();
+  gpsTmc_->addTmcListener(&tmcMessageEvent_);
+}
 
 void KorvaneApplication::applyCommand(const std::string& text) {
   const DestinationCommand command = parseDestinationCommand(text);
