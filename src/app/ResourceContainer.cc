@@ -77,12 +77,6 @@ std::u16string systemLanguage() {
   return u"en";
 }
 
-// Two lower-case letters: the only language ids that name a file.
-bool isLanguageId(const std::u16string& language) {
-  return language.size() == 2 && language[0] >= u'a' && language[0] <= u'z' && language[1] >= u'a' &&
-         language[1] <= u'z';
-}
-
 std::u16string documentValue(const beacon::Doc& document, std::u16string_view path,
                              std::u16string_view defaultValue) {
   return beacon::ROperator(document, u"/").getStringOr(path, defaultValue, std::nothrow);
@@ -98,6 +92,20 @@ void logSystemVersion() {
 }
 
 }  // namespace
+
+bool isLanguageId(std::u16string_view language) {
+  return language.size() == 2 && language[0] >= u'a' && language[0] <= u'z' && language[1] >= u'a' &&
+         language[1] <= u'z';
+}
+
+bool hasLanguageLibrary(const std::u16string& language) {
+  if (!isLanguageId(language)) return false;
+  if (language == u"en") return true;
+  std::string error;
+  return platform::LanguageLibrary::open(
+             platform::utf16ToUtf8(appDirectoryPath()) + "localisation_" + platform::utf16ToUtf8(language), error) !=
+         nullptr;
+}
 
 magma::MpvIdsEx EnrichHouseNumbersCbk::entityRecord(const magma::MpvIds& ids) {
   return userObjects_.entityInfo(ids);
@@ -123,6 +131,12 @@ ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& applic
     if (!fileExists(settingsFile, false)) copyFile(settingsFile, atlas->appSetting(u"sfs_settings_def"), true);
     settingsDocument = beacon::createDoc(1).release();
     settingsDocument->open(settingsFile);
+    // The regions chosen on the region screen: exactly those are in use.
+    const std::u16string regions = setting(u"/APP/selected_regions", u"allmaps");
+    if (regions != u"allmaps") {
+      atlas->selectMaps(regions);
+      atlas->selectAll(AtlasSheet::kOn);
+    }
 
     loadLanguage();
     logDump(Logger::instance(), u"Version: %ls", versionText().c_str());

@@ -78,6 +78,12 @@ class EnrichHouseNumbersCbk final : public SearchWizard::HouseNumbersCbk {
   usr::AUserObjectManager& userObjects_;
 };
 
+// Two lower-case letters: the only language ids that name a file.
+bool isLanguageId(std::u16string_view language);
+// "en" (the general library), or a language id whose library opens from
+// the program folder.
+bool hasLanguageLibrary(const std::u16string& language);
+
 class ResourceContainer {
  public:
   ResourceContainer() = default;

@@ -3,6 +3,7 @@
 #ifndef AMBREL_APP_SCREEN_EVENTS_H_
 #define AMBREL_APP_SCREEN_EVENTS_H_
 
+#include <cstdint>
 #include <string>
 
 #include "platform/window.h"
@@ -28,6 +29,9 @@ class AWDataEvent {
   virtual ~AWDataEvent() = default;
   virtual void handle(platform::WindowHandle window, const std::u16string& text) = 0;
 };
+
+// Ends the screen (the host dialog) that shows the page with `result`.
+void endScreenOfPage(platform::WindowHandle pageWindow, intptr_t result);
 
 }  // namespace korvane
 

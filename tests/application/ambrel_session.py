@@ -23,9 +23,13 @@ RESOURCES = ["gfxVGA", "gfxQVGA", "icon", "localisation.strings", "localisation.
 
 
 def default_settings(app_extra="<warn_drivers>no</warn_drivers>"):
-    """The sample's default settings with `app_extra` added to APP."""
-    with open(DEFAULT_SETTINGS) as f:
-        return f.read().replace("</APP>", app_extra + "</APP>", 1)
+    """The sample's default settings with `app_extra` added to APP; an
+    element of `app_extra` replaces the sample's element of that name."""
+    with open(DEFAULT_SETTINGS, encoding="utf-8") as f:
+        text = f.read()
+    for name in re.findall(r"<(\w+)>", app_extra):
+        text = re.sub(r"<%s>[^<]*</%s>" % (name, name), "", text, count=1)
+    return text.replace("</APP>", app_extra + "</APP>", 1)
 
 
 def find_control(windows, control_id):

@@ -385,6 +385,10 @@ def icon_png(size, colour):
     return gen_png.assemble(gen_png.with_chunks(image))
 
 
+# The marker of the go-to point that the user objects draw on the map.
+GOTO_COLOUR = (220, 30, 30)
+
+
 def write_icons(out, icons):
     for folder, size in (("small", 16), ("large", 24)):
         poi = os.path.join(out, "images", folder, "poi")
@@ -392,6 +396,8 @@ def write_icons(out, icons):
         for name, colour in sorted(icons.items()):
             with open(os.path.join(poi, name), "wb") as f:
                 f.write(icon_png(size, colour))
+        with open(os.path.join(out, "images", folder, "goto.png"), "wb") as f:
+            f.write(icon_png(size, GOTO_COLOUR))
 
 
 # --- The atlas -------------------------------------------------------------------
@@ -439,7 +445,8 @@ def build(osm_file, work, final, report):
                 "dbs_config": os.path.join(final, "dbs_config.xml"), "search_history": "search_history.xml",
                 "sfs_settings": "settings.xml", "sfs_settings_def": os.path.join(final, "settings_def.xml"),
                 "routing_points": "last_pts.nn2.xml", "disabled_links": "disabled_links.xml",
-                "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder},
+                "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder,
+                "language": {"id": "en", "name": "English"}},
     }
     make_map.write_atlas_document(truth, work)
     make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"))
@@ -455,6 +462,17 @@ def build(osm_file, work, final, report):
     write_report(work, entities, report, bounds)
 
 
+# The application settings the menus and the settings screens read, at their
+# defaults, so that a fresh start finds every key ("kbd_layout" must not be
+# empty: an empty value reads as missing). The keyboard's character sets stay
+# at their built-in defaults.
+APP_DEFAULTS = [
+    ("has_exit", "yes"), ("has_minimize", "yes"), ("has_tracking", "yes"), ("has_trackingsettings", "yes"),
+    ("has_gps_settings", "yes"), ("has_tmc_settings", "yes"), ("has_tmc", "no"),
+    ("kbd_visible", "yes"), ("kbd_layout", "abcdef"),
+    ("language", "locale_default"), ("sounds", "locale_default"), ("selected_regions", "allmaps"),
+]
+
 # The start view around Vaduz (map plane) and the virtual keys: the arrows
 # move the map, I and O zoom.
 START_VIEW = {"x": 34282066, "y": 169701430, "zoom": 4000}
@@ -469,13 +487,14 @@ def write_default_settings(work, bounds):
     second element "app" would make "/APP/..." ambiguous to write."""
     bindings = "".join("<virtualKeyBinding><vkCode>%d</vkCode><action>%s</action></virtualKeyBinding>" % b
                        for b in KEY_BINDINGS)
+    defaults = "".join(make_map.element(key, value) for key, value in APP_DEFAULTS)
     text = ('<?xml version="1.0" encoding="utf-8"?>\n<settings><settings_version>7101</settings_version>'
             "<MPV><projection_recipe>[Miller(0)]</projection_recipe><boundary>%d,%d,%d,%d</boundary></MPV>"
-            "<APP><x>%d</x><y>%d</y><zoom>%d</zoom><unitsystem>metric</unitsystem>%s</APP>"
+            "<APP><x>%d</x><y>%d</y><zoom>%d</zoom><unitsystem>metric</unitsystem>%s%s</APP>"
             "<NAV><autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>fastest</mode></NAV>"
             "</settings>\n") % (tuple(bounds) + (START_VIEW["x"], START_VIEW["y"], START_VIEW["zoom"],
-                                                               bindings))
-    with open(os.path.join(work, "settings_def.xml"), "w") as f:
+                                                               defaults, bindings))
+    with open(os.path.join(work, "settings_def.xml"), "w", encoding="utf-8") as f:
         f.write(text)
 
 

@@ -10,6 +10,7 @@
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
 #include "app/program/ApplicationOptions.h"
+#include "app/program/MainMenu.h"
 #include "foundation/exception.h"
 #include "foundation/logger.h"
 #include "foundation/settings/doc.h"
@@ -24,10 +25,11 @@
 #include "platform/text_codec.h"
 #include "render/view_core.h"
 #include "routing_core/ARouting.h"
-#include "search/JunctioniserCbk.h"
+#include "screens/ApplicationSettings.h"
 #include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
 #include "screens/NavigationGui.h"
+#include "search/JunctioniserCbk.h"
 #include "userobjects/user_object_manager.h"
 
 namespace korvane {
@@ -378,11 +380,20 @@ void KorvaneApplication::runKeyAction(int action) {
 }
 
 void KorvaneApplication::showMainMenu() {
-  // The main menu comes with its own screen; the map is re-rendered once it
-  // closes.
+  // The map is not re-rendered while the menu (or a screen opened from it)
+  // is open, and once when it closes.
   menuOpen_ = true;
+  {
+    MainMenu menu(*context_);
+    menu.doModal(mainWindow_);
+  }
   menuOpen_ = false;
   refreshMap();
+}
+
+void KorvaneApplication::showApplicationSettings(platform::WindowHandle window) {
+  ApplicationSettings settings(*context_);
+  settings.doModal(window);
 }
 
 void KorvaneApplication::minimizeOrHide() {

@@ -102,7 +102,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showGpsSettings(platform::WindowHandle) override {}
   void showNavigationSettings(platform::WindowHandle) override {}
   void showTrackingSettings(platform::WindowHandle) override {}
-  void showApplicationSettings(platform::WindowHandle) override {}
+  void showApplicationSettings(platform::WindowHandle window) override;
   void showScoutSettings(platform::WindowHandle) override {}
   void showSearch(platform::WindowHandle) override {}
   void showFavourites(platform::WindowHandle) override {}

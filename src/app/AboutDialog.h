@@ -1,0 +1,34 @@
+// The about screen: one information page (template 103) with the program's
+// name, its version and the memory still available.
+#ifndef AMBREL_APP_ABOUT_DIALOG_H_
+#define AMBREL_APP_ABOUT_DIALOG_H_
+
+#include <string>
+
+#include "app/ClassicWizard.h"
+#include "platform/memory_status.h"
+
+namespace korvane {
+
+class AboutDialog : public ClassicWizard {
+ public:
+  static constexpr int kPageTemplate = 103;
+  static constexpr int kNameControl = 1036;
+  static constexpr int kMemoryControl = 1041;
+  static constexpr int kVersionControl = 1042;
+
+  explicit AboutDialog(ResourceContainer& context) : ClassicWizard(context) {}
+
+  // Title 122; the name text 118, the context's version text and the
+  // memory text of the current memory status.
+  void createPages() override;
+
+  // "P:" and the available physical memory, " V:" and the available
+  // virtual memory, each a memory size of three significant digits in
+  // metric units.
+  static std::u16string memoryText(const platform::MemoryStatus& status);
+};
+
+}  // namespace korvane
+
+#endif  // AMBREL_APP_ABOUT_DIALOG_H_

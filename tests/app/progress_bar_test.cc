@@ -1,0 +1,101 @@
+// The progress bar: its two sprites, the frame and fill by percentage,
+// ignored percentages, captions that keep the fill, and the update that
+// follows every change.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/ProgressBar.h"
+#include "app/layer_fixture.h"
+#include "app/recording_application.h"
+
+namespace {
+
+using korvane::ProgressBar;
+
+constexpr uint16_t kWhite = 0xFFFF;
+
+class ProgressBarTest : public apptest::LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    context_ = std::make_unique<apptest::ButtonContext>(*layer_, *skin_);
+  }
+  // The composed screen pixel (16-bit) after a redraw.
+  uint16_t shown(int x, int y) {
+    layer_->redraw();
+    return pixel(x, y);
+  }
+  std::vector<uint16_t> screen() {
+    layer_->redraw();
+    const platform::Surface& back = layer_->backBuffer();
+    std::vector<uint16_t> pixels;
+    for (int y = 0; y < back.height(); ++y) pixels.insert(pixels.end(), back.row(y), back.row(y) + back.width());
+    return pixels;
+  }
+
+  std::unique_ptr<apptest::ButtonContext> context_;
+};
+
+TEST_F(ProgressBarTest, CreatesTwoHiddenSpritesAndRemovesThem) {
+  {
+    ProgressBar bar(context_->context);
+    ASSERT_EQ(layer_->sprites().size(), 2u);
+    std::vector<int> zs;
+    for (const auto& sprite : layer_->sprites()) {
+      zs.push_back(sprite->z());
+      EXPECT_EQ(sprite->surface().width(), 720);
+      EXPECT_EQ(sprite->surface().height(), 96);
+      EXPECT_EQ(sprite->position().x, 40);
+      EXPECT_EQ(sprite->position().y, 96);
+      EXPECT_FALSE(sprite->visible());
+    }
+    EXPECT_EQ(zs, (std::vector<int>{510, 511}));
+    EXPECT_EQ((*layer_->sprites().begin())->opacity(), 128);
+    bar.show();
+    for (const auto& sprite : layer_->sprites()) EXPECT_TRUE(sprite->visible());
+    bar.hide();
+    for (const auto& sprite : layer_->sprites()) EXPECT_FALSE(sprite->visible());
+  }
+  EXPECT_TRUE(layer_->sprites().empty());
+}
+
+TEST_F(ProgressBarTest, FillFollowsThePercentageAndEveryDrawUpdates) {
+  ProgressBar bar(context_->context);
+  bar.show();
+  bar.setPercent(50);
+  EXPECT_EQ(context_->application.updates, 1);
+  EXPECT_EQ(shown(100, 150), kWhite);
+  EXPECT_NE(shown(500, 150), kWhite);
+  EXPECT_NE(shown(100, 120), kWhite) << "above the frame";
+  const std::vector<uint16_t> half = screen();
+  bar.setPercent(101);
+  EXPECT_EQ(bar.percent(), 50u);
+  EXPECT_EQ(context_->application.updates, 1) << "nothing drawn";
+  EXPECT_EQ(screen(), half);
+  bar.setText(u"Routing");
+  EXPECT_EQ(context_->application.updates, 2);
+  EXPECT_EQ(shown(100, 150), kWhite) << "the fill stays";
+  EXPECT_NE(screen(), half) << "the caption shows";
+  bar.setPercent(0);
+  EXPECT_NE(shown(100, 150), kWhite);
+  EXPECT_EQ(shown(60, 150), kWhite) << "the frame's left edge";
+  EXPECT_EQ(shown(739, 150), kWhite) << "the frame's right edge";
+  EXPECT_EQ(shown(400, 136), kWhite) << "the frame's top edge";
+  bar.setPercent(100);
+  EXPECT_EQ(shown(690, 150), kWhite);
+  EXPECT_NE(shown(745, 150), kWhite);
+}
+
+TEST_F(ProgressBarTest, SmallScreenGeometry) {
+  korvane::setWorkArea(platform::Rect{0, 0, 240, 320}, false);
+  ProgressBar bar(context_->context);
+  for (const auto& sprite : layer_->sprites()) {
+    EXPECT_EQ(sprite->surface().width(), 216);
+    EXPECT_EQ(sprite->surface().height(), 64);
+    EXPECT_EQ(sprite->position().x, 12);
+    EXPECT_EQ(sprite->position().y, 64);
+  }
+}
+
+}  // namespace
