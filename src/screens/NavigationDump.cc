@@ -65,7 +65,7 @@ std::string NavigationGui::dumpJson() {
          ", \"autoZoom\": " + flag(autoZoom_) + ", \"autoZoomLimit\": " + std::to_string(autoZoomLimit_) +
          ", \"view3d\": " + flag(view3d_) + ", \"plannedRouteValid\": " + flag(plannedRouteValid_) +
          ", \"routeFlags\": " + std::to_string(routeFlags_) + ", \"routingPoints\": " + pointsJson(routingPoints()) +
-         ", \"route\": " + routeJson(route) + ", \"highlight\": " + flag(route != nullptr && route->hasHighlight()) +
+         ", \"route\": " + routeJson(route) + ", \"highlight\": " + flag(isRouteShown()) +
          ", \"avoided\": [" + avoided + "]}";
 }
 

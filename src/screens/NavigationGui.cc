@@ -70,7 +70,7 @@ bool isSixHexDigits(const std::u16string& text) {
 
 NavigationGui::NavigationGui(ResourceContainer& context, AGpsTmcGui& gps)
     : context_(context), gps_(gps), arrowColour_(nolt::Colour::parseHex(kDefaultArrowColour, nolt::Colour())) {
-  core_ = std::make_unique<RtgProxy>(context_);
+  core_ = std::make_unique<RtgProxy>(context_, context_.userObjects->tube(), *context_.atlas);
   guidance_ = std::make_unique<NavigationCore>(*core_, *context_.soundPlayer, *context_.unitConvertor);
   guidance_->loadVoiceTemplate(context_.voiceFolder, context_.atlas->appSetting(u"navigation"));
   guidance_->configureRouting(1, 1, 1, *context_.settingsDocument, context_.styleDocument);

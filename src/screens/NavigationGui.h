@@ -101,8 +101,21 @@ class NavigationGui {
   void setRoutingPointAt(int kind, TmPoint<int> position, bool centre);
   void setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre);
 
-  // The route drawn again with the display flag on; false without route.
+  // Runs the navigation menu for the map point: a routing point of the
+  // chosen kind there (not centred), the road there avoided or allowed, or
+  // a favourite, after which the menu comes again.
+  void showNavigationMenu(TmPoint<int> position);
+  // The route tools menu over `parent`; true when it ended with a result.
+  bool showRouteTools(platform::WindowHandle parent);
+
+  // The route drawn again with the display flag on (the map moves and
+  // zooms to show all of it); false without route.
   bool showRouteOnMap();
+  // The current route's highlight drawn (first removed unless `keep`);
+  // without `display` it stays hidden.
+  void drawRoute(bool keep, bool display);
+  // The current route's highlight is drawn and shown.
+  bool isRouteShown();
   // While navigating the guidance loop's route, else the planned one; null
   // when the routing core no longer knows it.
   rtg::Route* currentRoute();
@@ -171,6 +184,11 @@ class NavigationGui {
   std::string dumpJson();
 
  private:
+  class ShowHideRouteTools;
+  template <class Interface>
+  class ScreenTools;
+  class EnableForRoutingTools;
+
   // Hands every merged fix of the hub to the controller.
   class HandleGpsEvent : public gpstmc::AGpsTmc::AGpsDataEvent {
    public:

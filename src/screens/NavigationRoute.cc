@@ -4,6 +4,7 @@
 
 #include "app/AKorvaneApplication.h"
 #include "app/MessageDialog.h"
+#include "app/ProgressBar.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
 #include "mapview/map_view.h"
@@ -19,11 +20,14 @@
 #include "userobjects/attribute.h"
 #include "userobjects/object.h"
 #include "userobjects/rtg_point_profile.h"
+#include "userobjects/tube.h"
+#include "userobjects/user_object_manager.h"
 
 namespace korvane {
 namespace {
 
 constexpr uint32_t kNoDestinationText = 151;
+constexpr uint32_t kProgressCaption = 154;
 constexpr uint32_t kNoRouteText = 153;
 constexpr uint32_t kRouteGroupText = 159;
 constexpr uint32_t kRouteHighlightText = 160;
@@ -31,6 +35,9 @@ constexpr uint32_t kNoDepartureText = 163;
 constexpr uint32_t kMessageTitle = 168;
 constexpr uint32_t kWarningsTitle = 227;
 constexpr uint32_t kNoRouteHint = 372;
+constexpr unsigned kStartPercent = 5;
+constexpr unsigned kSearchedPercent = 70;
+constexpr unsigned kDonePercent = 100;
 constexpr int kNoDeparture = 3;
 constexpr int kNoDestination = 2;
 constexpr int kNoRoute = 0;
@@ -57,26 +64,34 @@ bool NavigationGui::findRoute(bool interactive) {
   }
   platform::setCursor(platform::Cursor::kWait);
   statusMessage_.clear();
+  const TranslatorRC& translator = *context_.translator;
+  ProgressBar bar(context_);
+  bar.setPercent(kStartPercent);
+  bar.setText(translator.translateId(kProgressCaption));
+  bar.show();
   removePlannedRoute();
   clearArrows();
+  core_->attachBar(&bar);
   const uint32_t id = core_->computeRoute(points, routeType_, vehicle_, rtg::RtgCore::kNoHeading);
   if (routing::ARouting* provider = routingProvider()) provider->releaseCache();
+  core_->attachBar(nullptr);
+  bar.setPercent(kSearchedPercent);
   rtg::Route* route = id != 0 ? core_->routeById(id) : nullptr;
   if (route != nullptr) {
-    const TranslatorRC& translator = *context_.translator;
     route->drawHighlight(translator.translateId(kRouteGroupText), translator.translateId(kRouteHighlightText),
                          routeColour_, true);
     plannedRoute_ = id;
     plannedRouteValid_ = true;
   }
+  bar.setPercent(kDonePercent);
   platform::setCursor(platform::Cursor::kArrow);
   if (route == nullptr) {
     routeFailure(kNoRoute, interactive);
   } else if (interactive) {
-    const std::u16string warning =
-        routeWarningText(collectRouteFlags(*route), vehicle_ == 2, *context_.translator);
+    const std::u16string warning = routeWarningText(collectRouteFlags(*route), vehicle_ == 2, translator);
     if (!warning.empty()) showMessage(kWarningsTitle, warning);
   }
+  bar.hide();
   return route != nullptr;
 }
 
@@ -198,13 +213,29 @@ rtg::Route* NavigationGui::currentRoute() {
 }
 
 bool NavigationGui::showRouteOnMap() {
-  rtg::Route* route = currentRoute();
-  if (route == nullptr) return false;
-  const TranslatorRC& translator = *context_.translator;
-  route->removeHighlight();
-  route->drawHighlight(translator.translateId(kRouteGroupText), translator.translateId(kRouteHighlightText),
-                       routeColour_, true);
+  if (currentRoute() == nullptr) return false;
+  drawRoute(false, true);
   return true;
+}
+
+void NavigationGui::drawRoute(bool keep, bool display) {
+  rtg::Route* route = currentRoute();
+  if (route == nullptr) return;
+  if (!keep) route->removeHighlight();
+  const TranslatorRC& translator = *context_.translator;
+  route->drawHighlight(translator.translateId(kRouteGroupText), translator.translateId(kRouteHighlightText),
+                       routeColour_, display);
+  if (display || !route->hasHighlight()) return;
+  kanagom::usrObjectLoose group;
+  group.attrOrCreate("_id") = kanagom::attribute::fromUint(route->highlightId());
+  context_.userObjects->tube().applyToMatching(group, "hide", nullptr);
+}
+
+bool NavigationGui::isRouteShown() {
+  rtg::Route* route = currentRoute();
+  if (route == nullptr || !route->hasHighlight()) return false;
+  const kanagom::usrObject group = context_.userObjects->objectById(route->highlightId());
+  return group.hasAttribute("visible") && group.attpByName("visible").valueBool(false);
 }
 
 void NavigationGui::onGpsData(const GpsFixRecord& fix) { guidance_->onGpsData(fix); }

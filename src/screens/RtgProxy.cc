@@ -2,10 +2,19 @@
 
 #include <algorithm>
 
+#include "app/ProgressBar.h"
 #include "app/ResourceContainer.h"
-#include "userobjects/user_object_manager.h"
+#include "app/TranslatorRC.h"
+#include "foundation/progress_bar.h"
 
 namespace korvane {
+namespace {
+
+constexpr uint32_t kProgressCaption = 154;
+constexpr unsigned kStartPercent = 5;
+constexpr unsigned kSearchedPercent = 70;
+
+}  // namespace
 
 unsigned dampedProgress(int calls) {
   int shown = calls;
@@ -15,18 +24,29 @@ unsigned dampedProgress(int calls) {
   return static_cast<unsigned>(std::clamp(shown, 0, 70));
 }
 
-RtgProxy::RtgProxy(ResourceContainer& context)
-    : rtg::RtgCore(context.userObjects->tube(), *context.atlas), context_(context) {}
+RtgProxy::RtgProxy(ResourceContainer& context, kanagom::tube& tube, AtlasTree& atlas)
+    : rtg::RtgCore(tube, atlas), context_(context) {}
 
 uint32_t RtgProxy::computeRoute(const std::vector<kanagom::usrObject>& points, int32_t routeType, int32_t vehicle,
                                 uint16_t heading) {
   routeComputed_ = true;
-  return rtg::RtgCore::computeRoute(points, routeType, vehicle, heading);
+  if (bar_ != nullptr) return rtg::RtgCore::computeRoute(points, routeType, vehicle, heading);
+  ProgressBar bar(context_);
+  bar.setPercent(kStartPercent);
+  bar.setText(context_.translator->translateId(kProgressCaption));
+  bar.show();
+  attachBar(&bar);
+  const uint32_t id = rtg::RtgCore::computeRoute(points, routeType, vehicle, heading);
+  attachBar(nullptr);
+  bar.setPercent(kSearchedPercent);
+  bar.hide();
+  return id;
 }
 
 bool RtgProxy::onSearchProgress() {
   if (bar_ == nullptr) return false;
   ++calls_;
+  bar_->setPercent(dampedProgress(calls_));
   return false;
 }
 

@@ -24,8 +24,9 @@ unsigned dampedProgress(int calls);
 
 class RtgProxy : public rtg::RtgCore {
  public:
-  // Over the user-object manager's tube and the atlas of the context.
-  explicit RtgProxy(ResourceContainer& context);
+  // Over the user-object manager's tube and the atlas; the context serves
+  // the proxy's own bar.
+  RtgProxy(ResourceContainer& context, kanagom::tube& tube, AtlasTree& atlas);
 
   // Sets the route-computed flag. With a bar attached only the base's
   // computation runs; otherwise the proxy shows its own bar (text 154)

@@ -451,6 +451,17 @@ void KorvaneApplication::stopFollowingGps() {
   if (!savedNavigationView_) toggleRouteOverview(false);
 }
 
+void KorvaneApplication::showRouteTools(platform::WindowHandle window) {
+  if (!navigation_ || !navigation_->showRouteTools(window)) return;
+  refreshMap();
+  closeActiveDialog();
+}
+
+void KorvaneApplication::showNavigationMenu(TmPoint<int> point) {
+  if (navigation_) navigation_->showNavigationMenu(point);
+  refreshMap();
+}
+
 void KorvaneApplication::setRoutingPointAt(TmPoint<int> point, int kind, bool centre) {
   if (navigation_) navigation_->setRoutingPointAt(kind, point, centre);
   refreshMap();

@@ -108,8 +108,10 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showFavourites(platform::WindowHandle) override {}
   void showOdometer(platform::WindowHandle) override {}
   void showTrackedCars(platform::WindowHandle) override {}
-  void showRouteTools(platform::WindowHandle) override {}
-  void showNavigationMenu(TmPoint<int>) override { refreshMap(); }
+  // The navigation controller's route tools; a change refreshes the map
+  // and closes the active dialog.
+  void showRouteTools(platform::WindowHandle window) override;
+  void showNavigationMenu(TmPoint<int> point) override;
   void showBubble(TmPoint<int>) override {}
   // The TMC button loses its alert look.
   void showTmcMessages(platform::WindowHandle window) override;
