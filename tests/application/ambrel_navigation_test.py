@@ -333,5 +333,117 @@ class FindRouteTest(unittest.TestCase):
         self.assertEqual((dump["gps"]["centred"], dump["gps"]["rotate"]), (False, False))
 
 
+def isolated_destination():
+    """The middle of a road edge of graph.json that no path joins to the
+    junction nearest Vaduz, farthest (and at least 60 m) from every road of
+    the other parts of the graph (roads taken as straight lines between
+    their junctions), as lat, lon."""
+    import networkx as nx
+    with open(os.path.join(SAMPLE, "graph.json")) as f:
+        graph = json.load(f)
+    junctions = graph["junctions"]
+
+    def flat(point):
+        return point[0] * MAS * RADIUS * math.cos(VADUZ[0] * MAS), point[1] * MAS * RADIUS
+
+    def to_segment(p, a, b):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        t = 0 if dx == dy == 0 else max(0, min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1])
+
+    roads = nx.Graph()
+    roads.add_edges_from((e["from"], e["to"]) for e in graph["edges"])
+    vaduz = flat((VADUZ[1], VADUZ[0]))
+    start = min(range(len(junctions)), key=lambda j: math.dist(flat(junctions[j]), vaduz))
+    reached = nx.node_connected_component(roads, start)
+    best = (0, None)
+    for edge in graph["edges"]:
+        if edge["from"] in reached:
+            continue
+        a, b = junctions[edge["from"]], junctions[edge["to"]]
+        middle = ((a[0] + b[0]) // 2, (a[1] + b[1]) // 2)
+        part = nx.node_connected_component(roads, edge["from"])
+        clearance = min(to_segment(flat(middle), flat(junctions[o["from"]]), flat(junctions[o["to"]]))
+                        for o in graph["edges"] if o["from"] not in part)
+        best = max(best, (clearance, middle))
+    assert best[0] >= 60, best
+    return best[1][1], best[1][0]
+
+
+class FailuresTest(unittest.TestCase):
+    """Find route and Navigate without a departure, without a destination,
+    and to a road no path reaches: message 168 with the reason; nothing
+    planned."""
+
+    def setUp(self):
+        self.session = NavigationSession()
+        self.session.write_settings(nav_settings())
+
+    def tearDown(self):
+        self.session.close()
+
+    def run_with(self, points, steps):
+        self.session.write_points(points)
+        program = Program(self, self.session)
+        try:
+            for item, text in steps:
+                program.menu_item(item)
+                self.assertEqual(program.message(), (TEXTS[168], text))
+                program.answer()
+                if item == NAVIGATE:
+                    program.tap_control(CLOSE)
+                self.assertEqual(program.screens(), [])
+                nav = program.nav()
+                self.assertEqual((nav["mode"], nav["plannedRouteValid"], nav["highlight"]), (0, False, False))
+        finally:
+            self.assertEqual(program.finish(), 0)
+
+    def test_only_a_destination(self):
+        self.run_with(points_file(None, MALBUN), [(FIND_ROUTE, TEXTS[163])])
+
+    def test_only_a_departure(self):
+        self.run_with(points_file(VADUZ, None), [(FIND_ROUTE, TEXTS[151]), (NAVIGATE, TEXTS[151])])
+
+    def test_a_destination_no_road_reaches(self):
+        self.run_with(points_file(VADUZ, isolated_destination()), [(FIND_ROUTE, TEXTS[153] + "\n" + TEXTS[372])])
+
+
+class SettingsTest(unittest.TestCase):
+    """The "/NAV" keys: a pedestrian whatever the vehicle (written back as
+    "truck" and "pedestrian"), the automatic-zoom limit, and a start that
+    ends without a required key."""
+
+    def setUp(self):
+        self.session = NavigationSession()
+
+    def tearDown(self):
+        self.session.close()
+
+    def nav_of(self, nav):
+        self.session.write_settings(nav_settings(nav))
+        program = Program(self, self.session)
+        try:
+            return program.nav()
+        finally:
+            self.assertEqual(program.finish(), 0)
+
+    def test_pedestrian_and_limits(self):
+        car = "<autozoom>no</autozoom><vehicle_type>car</vehicle_type>"
+        nav = self.nav_of(car + "<mode>pedestrian</mode><max_zoom>maximum</max_zoom>")
+        self.assertEqual((nav["routeType"], nav["vehicle"], nav["autoZoom"], nav["autoZoomLimit"]),
+                         (0, 2, False, 2147483647))
+        self.assertEqual(self.session.setting("/*/NAV/vehicle_type"), "truck")
+        self.assertEqual(self.session.setting("/*/NAV/mode"), "pedestrian")
+        for text, limit in (("minimum", 0), ("2.5", 2500), ("1e12", 2147483647)):
+            nav = self.nav_of(car + "<mode>fastest</mode><max_zoom>%s</max_zoom>" % text)
+            self.assertEqual((nav["routeType"], nav["vehicle"], nav["autoZoomLimit"]), (1, 0, limit), text)
+
+    def test_a_missing_required_key_ends_the_start(self):
+        self.session.write_settings(nav_settings("<vehicle_type>car</vehicle_type><mode>fastest</mode>"))
+        result = self.session.run_script([])
+        self.assertEqual(result.returncode, 255)
+        self.assertTrue(any("Can't read." in line for line in self.session.log_texts()))
+
+
 if __name__ == "__main__":
     unittest.main()
