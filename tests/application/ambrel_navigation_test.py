@@ -333,6 +333,13 @@ class FindRouteTest(unittest.TestCase):
         self.assertEqual((dump["gps"]["centred"], dump["gps"]["rotate"]), (False, False))
 
 
+def to_segment(p, a, b):
+    """Metres from p to the segment a b of the flat plane."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    t = 0 if dx == dy == 0 else max(0, min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1])
+
+
 def isolated_destination():
     """The middle of a road edge of graph.json that no path joins to the
     junction nearest Vaduz, farthest (and at least 60 m) from every road of
@@ -345,11 +352,6 @@ def isolated_destination():
 
     def flat(point):
         return point[0] * MAS * RADIUS * math.cos(VADUZ[0] * MAS), point[1] * MAS * RADIUS
-
-    def to_segment(p, a, b):
-        dx, dy = b[0] - a[0], b[1] - a[1]
-        t = 0 if dx == dy == 0 else max(0, min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / (dx * dx + dy * dy)))
-        return math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1])
 
     roads = nx.Graph()
     roads.add_edges_from((e["from"], e["to"]) for e in graph["edges"])
@@ -368,6 +370,95 @@ def isolated_destination():
         best = max(best, (clearance, middle))
     assert best[0] >= 60, best
     return best[1][1], best[1][0]
+
+
+def avoidable_item(items, roads):
+    """The route item about 1 km from the start whose road's middle lies
+    60 m or more from every other road: (item, middle point)."""
+    def flat(point):
+        return point[0] * MAS * RADIUS * math.cos(VADUZ[0] * MAS), point[1] * MAS * RADIUS
+    flat_roads = {key: [flat(p) for p in points] for key, points in roads.items()}
+    walked, candidates = 0, []
+    for item in items[1:-1]:
+        walked += item["length"]
+        candidates.append((abs(walked - 1000), item))
+    for _, item in sorted(candidates, key=lambda c: c[0]):
+        key = (item["parcel"], item["edge"])
+        points = roads[key]
+        middle = points[len(points) // 2] if len(points) > 2 else tuple((a + b) // 2 for a, b in zip(*points))
+        here = flat(middle)
+        clearance = min(to_segment(here, a, b) for other, line in flat_roads.items() if other != key
+                        for a, b in zip(line, line[1:]))
+        if clearance >= 60:
+            return item, middle
+    raise AssertionError("no road to avoid")
+
+
+class AvoidedRoadsTest(unittest.TestCase):
+    """The navigation menu's road tool at the map's centre avoids a road of
+    the route (Find route goes round it), the avoided road outlives a
+    restart, and allowing it again removes the file."""
+
+    def setUp(self):
+        self.session = NavigationSession()
+        self.session.write_points(points_file(VADUZ, MALBUN))
+
+    def tearDown(self):
+        self.session.close()
+
+    def start_at(self, view):
+        """A run whose map is centred on `view` (x, y) at 1 m a pixel: the
+        exit saves the view, so each start sets it again."""
+        app = "<warn_drivers>no</warn_drivers>"
+        text = nav_settings(app=app)
+        if view:
+            start, end = text.index("<APP>") + 5, text.index("<unitsystem>")
+            text = text[:start] + "<x>%d</x><y>%d</y><zoom>1000</zoom>" % view + text[end:]
+        self.session.write_settings(text)
+        return Program(self, self.session)
+
+    def road_tool(self, program):
+        """Navigation mode from the column, a tap at the map's centre, and
+        the menu's road item: its text before the tap."""
+        program.send("tap %d %d" % centre(program.dump()["application"]["buttons"]["grab"]["rect"]))
+        program.send("wait 300")
+        program.send("tap %d %d" % centre(program.dump()["application"]["buttons"]["navigation"]["rect"]))
+        program.send("wait 300")
+        program.send("tap 400 240")
+        dump = program.dump()
+        menu, = dump["screens"]
+        text = menu["pages"][0]["items"][ROAD_TOOL]["text"]
+        program.tap_control(FIRST_ITEM + ROAD_TOOL)
+        self.assertEqual(program.screens(), [])
+        return text
+
+    def test_avoid_and_allow_a_road(self):
+        program = self.start_at(None)
+        program.menu_item(FIND_ROUTE)
+        items = program.nav()["route"]
+        self.assertEqual(program.finish(), 0)
+        item, middle = avoidable_item(items, road_geometry())
+        element = "switzerland_ta,%d,%d" % (item["parcel"], item["edge"])
+
+        program = self.start_at(middle)
+        self.assertEqual(self.road_tool(program), TEXTS[360])
+        self.assertEqual([a["id"] for a in program.nav()["avoided"]], [element])
+        program.menu_item(FIND_ROUTE)
+        self.assertIsNone(program.message())
+        detour = program.nav()["route"]
+        self.assertNotIn((item["parcel"], item["edge"]), [(i["parcel"], i["edge"]) for i in detour])
+        self.assertGreater(sum(i["length"] for i in detour), sum(i["length"] for i in items))
+        self.assertEqual(program.finish(), 0)
+        links = os.path.join(self.session.user, "disabled_links.xml")
+        self.assertEqual(self.session.xpath(links, "count(/disabled_links/link)"), "1")
+        self.assertEqual(self.session.xpath(links, "string(/disabled_links/link/id)"), element)
+
+        program = self.start_at(middle)
+        self.assertEqual([a["id"] for a in program.nav()["avoided"]], [element])
+        self.assertEqual(self.road_tool(program), TEXTS[395])
+        self.assertEqual(program.nav()["avoided"], [])
+        self.assertEqual(program.finish(), 0)
+        self.assertFalse(os.path.exists(links))
 
 
 class FailuresTest(unittest.TestCase):
