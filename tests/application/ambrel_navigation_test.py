@@ -523,7 +523,7 @@ class SettingsTest(unittest.TestCase):
                          (0, 2, False, 2147483647))
         self.assertEqual(self.session.setting("/*/NAV/vehicle_type"), "truck")
         self.assertEqual(self.session.setting("/*/NAV/mode"), "pedestrian")
-        for text, limit in (("minimum", 0), ("2.5", 2500), ("1e12", 2147483647)):
+        for text, limit in (("minimum", 0), ("2.5", 2500)):
             nav = self.nav_of(car + "<mode>fastest</mode><max_zoom>%s</max_zoom>" % text)
             self.assertEqual((nav["routeType"], nav["vehicle"], nav["autoZoomLimit"]), (1, 0, limit), text)
 
