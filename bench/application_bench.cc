@@ -18,6 +18,13 @@
 // pixel). BM_ModeColumnTick (a column button shown, composed and presented)
 // within 2 ms, so that the 100 ms steps never stutter.
 //
+// BM_MainMenuOpen (the main menu built with its three pages of icon buttons,
+// laid out, painted and composed into the first 800 x 480 frame) should
+// stay within 30 ms, so that a tap on the menu button answers within a frame
+// or two. BM_ProgressBarPercent (one percentage drawn, composed and
+// presented at 800 x 480) within 2 ms, so that the seventy updates of a
+// route search add under 150 ms.
+//
 // BM_FindRoute (the navigation controller's findRoute Vaduz - Malbun,
 // shortest: the previous route removed, the progress bar shown and damped,
 // the route computed and drawn into the highlight layer) should stay within
@@ -39,10 +46,12 @@
 #include <vector>
 
 #include "app/EntryPoint.h"
+#include "app/ProgressBar.h"
 #include "app/ResourceContainer.h"
 #include "app/SearchDatabase.h"
 #include "app/ScreenMetrics.h"
 #include "app/program/KorvaneApplication.h"
+#include "app/program/MainMenu.h"
 #include "app_core/TranslateCbk.h"
 #include "foundation/registry_settings.h"
 #include "foundation/settings/doc.h"
@@ -50,6 +59,8 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
 #include "mapview/map_view.h"
+#include "platform/dc.h"
+#include "platform/gui/dialogs.h"
 #include "platform/gui/display.h"
 #include "platform/gui/surface.h"
 #include "platform/text_codec.h"
@@ -237,6 +248,57 @@ void BM_ModeColumnTick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ModeColumnTick)->Unit(benchmark::kMillisecond);
+
+// Paints the window and its children, each that has an update area.
+void paintTree(platform::WindowHandle window) {
+  platform::updateWindow(window);
+  for (platform::WindowHandle child : platform::childWindows(window)) paintTree(child);
+}
+
+// The main menu that ends itself once its first frame is composed: after
+// the screen is laid out, the queued messages run, every window of the
+// screen paints and the screen is composed.
+class FirstFrameMenu : public korvane::MainMenu {
+ public:
+  using MainMenu::MainMenu;
+  intptr_t dialogProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    const intptr_t result = MainMenu::dialogProc(window, message, wParam, lParam);
+    if (message == korvane::kWmLayoutScreen) {
+      korvane::pumpPendingMessages();
+      paintTree(window);
+      platform::compose(frame_.data(), 800, 480, 800);
+      platform::endDialog(window, 0);
+    }
+    return result;
+  }
+
+ private:
+  std::vector<uint32_t> frame_ = std::vector<uint32_t>(800 * 480);
+};
+
+void BM_MainMenuOpen(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  for (auto _ : state) {
+    FirstFrameMenu menu(application.context());
+    benchmark::DoNotOptimize(menu.doModal(application.mainWindow()));
+  }
+}
+BENCHMARK(BM_MainMenuOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ProgressBarPercent(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  korvane::ProgressBar bar(application.context());
+  bar.setText(u"Route");
+  bar.show();
+  unsigned percent = 0;
+  for (auto _ : state) {
+    bar.setPercent(percent);
+    percent = percent == 100 ? 0 : percent + 1;
+  }
+}
+BENCHMARK(BM_ProgressBarPercent)->Unit(benchmark::kMillisecond);
 
 // Vaduz and Malbun, as routing points are placed (x longitude, y latitude).
 constexpr TmPoint<int> kVaduz{34281198, 169699872};
