@@ -24,6 +24,15 @@
 // or two. BM_ProgressBarPercent (one percentage drawn, composed and
 // presented at 800 x 480) within 2 ms, so that the seventy updates of a
 // route search add under 150 ms.
+//
+// BM_FindRoute (the navigation controller's findRoute Vaduz - Malbun,
+// shortest: the previous route removed, the progress bar shown and damped,
+// the route computed and drawn into the highlight layer) should stay within
+// 30 ms, so that the route shows within a few frames; BM_BareComputeRoute is
+// the routing core's computeRoute of the same points beside it.
+// BM_InCorridor (the corridor test walking 1,500 m of that route from its
+// start for a point beside none of it) within 50 us: it runs for every
+// camera near the route on every fix.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -58,7 +67,17 @@
 #include "query/core/base.h"
 #include "render/canvas.h"
 #include "render/view_core.h"
+#include "routing/NavigationCore.h"
+#include "routing/Route.h"
+#include "routing/RtgCore.h"
+#include "routing/SoundsPlayer.h"
+#include "routing/SnappedRoutePosition.h"
 #include "screens/MapScreen.h"
+#include "screens/NavigationGui.h"
+#include "screens/RouteCorridorCbk.h"
+#include "userobjects/object.h"
+#include "userobjects/rtg_point_profile.h"
+#include "userobjects/user_object_manager.h"
 #include "storage/driver_ttr.h"
 
 namespace {
@@ -280,5 +299,74 @@ void BM_ProgressBarPercent(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProgressBarPercent)->Unit(benchmark::kMillisecond);
+
+// Vaduz and Malbun, as routing points are placed (x longitude, y latitude).
+constexpr TmPoint<int> kVaduz{34281198, 169699872};
+constexpr TmPoint<int> kMalbun{34592175, 169570409};
+
+void BM_FindRoute(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  korvane::NavigationGui& navigation = *application.navigation();
+  navigation.setRoutingPointAt(korvane::NavigationGui::kDeparture, kVaduz, false);
+  navigation.setRoutingPointAt(korvane::NavigationGui::kDestination, kMalbun, false);
+  for (auto _ : state) {
+    if (!navigation.findRoute(false)) state.SkipWithError("no route");
+  }
+}
+BENCHMARK(BM_FindRoute)->Unit(benchmark::kMillisecond);
+
+// A routing core of the benchmark's own over the program's user objects and
+// atlas, with the guidance loop that follows its route.
+struct RouteRig {
+  explicit RouteRig(korvane::ResourceContainer& context)
+      : core(context.userObjects->tube(), *context.atlas),
+        guidance(core, *context.soundPlayer, *context.unitConvertor) {
+    core.init(true, 0, 0, *context.settingsDocument, context.styleDocument);
+    guidance.loadVoiceTemplate(context.voiceFolder, u"");
+    for (const auto& [type, at] : {std::pair{"departure", kVaduz}, std::pair{"destination", kMalbun}}) {
+      points.push_back(kanagom::usrObject::build(
+          core.pointProfile(), {{"type", 7, {profileRtgPoint::typeEnumText(), std::string(type)}},
+                                {"unsnapped_coordinate", 10, {int64_t{at.y}, int64_t{at.x}}},
+                                {"conversion", 8, {std::string()}},
+                                {"rtg_points_set_name", 9, {std::u16string(u"bench")}}}));
+    }
+  }
+  rtg::RtgCore core;
+  NavigationCore guidance;
+  std::vector<kanagom::usrObject> points;
+};
+
+void BM_BareComputeRoute(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  RouteRig rig(application.context());
+  for (auto _ : state) {
+    const uint32_t id = rig.core.computeRoute(rig.points, 0, 0, rtg::RtgCore::kNoHeading);
+    if (id == 0) state.SkipWithError("no route");
+    rig.core.removeRoute(id);
+  }
+}
+BENCHMARK(BM_BareComputeRoute)->Unit(benchmark::kMillisecond);
+
+void BM_InCorridor(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  RouteRig rig(application.context());
+  const uint32_t id = rig.core.computeRoute(rig.points, 0, 0, rtg::RtgCore::kNoHeading);
+  if (id == 0 || !rig.guidance.startWithRoute(id, 170)) {
+    state.SkipWithError("no route");
+    return;
+  }
+  rig.guidance.snappedPosition().setPosition(rig.core.routeById(id), 0, 0, 0);
+  korvane::RouteCorridorCbk corridor(rig.guidance, rig.core);
+  // Far north of the route: every item up to 1,500 m is tested.
+  const TmPoint<int> camera{34281198, 170500000};
+  uint16_t mapId = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(corridor.inCorridor(camera, korvane::ScoutGui::CorridorCbk::kAnyHeading, 100, 1500, mapId));
+  }
+}
+BENCHMARK(BM_InCorridor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -175,6 +175,8 @@ class Route {
   // exception (logged).
   bool removeHighlight();
   bool hasHighlight() const { return highlightId_ != 0; }
+  // The highlight group's id; 0 when none is drawn.
+  uint32_t highlightId() const { return highlightId_; }
 
  private:
   void copyPoints(const std::vector<kanagom::usrObject>& points);

@@ -95,6 +95,7 @@ class UserObjectManager : public AUserObjectManager {
 
   std::vector<RoutingPointEntry> routingPointsLayer() override;
   TmPoint<int> unsnappedPosition(std::uint32_t id) override;
+  TmPoint<int> snappedPosition(std::uint32_t id) override;
   void moveRoutingPointBackward(std::uint32_t id) override { objectById(id).apply("move_rtg_point_backward", nullptr); }
   void moveRoutingPointForward(std::uint32_t id) override { objectById(id).apply("move_rtg_point_forward", nullptr); }
   void reverseRoutingPoints() override;
@@ -416,6 +417,12 @@ TmPoint<int> UserObjectManager::unsnappedPosition(std::uint32_t id) {
   const usrObject object = objectById(id);
   const TmPoint<int> unsnapped = pointOf(object, "unsnapped_coordinate", kMissingPoint);
   return unsnapped != kMissingPoint ? unsnapped : pointOf(object, "position", kMissingPoint);
+}
+
+TmPoint<int> UserObjectManager::snappedPosition(std::uint32_t id) {
+  const usrObject object = objectById(id);
+  const TmPoint<int> snapped = pointOf(object, "position", kMissingPoint);
+  return snapped != kMissingPoint ? snapped : pointOf(object, "unsnapped_coordinate", kMissingPoint);
 }
 
 void UserObjectManager::reverseRoutingPoints() {

@@ -109,6 +109,8 @@ class AUserObjectManager {
   virtual std::vector<RoutingPointEntry> routingPointsLayer() = 0;
   // "unsnapped_coordinate" when set, else "position", else the missing point.
   virtual TmPoint<int> unsnappedPosition(std::uint32_t id) = 0;
+  // "position" when set, else "unsnapped_coordinate", else the missing point.
+  virtual TmPoint<int> snappedPosition(std::uint32_t id) = 0;
   virtual void moveRoutingPointBackward(std::uint32_t id) = 0;
   virtual void moveRoutingPointForward(std::uint32_t id) = 0;
   virtual void reverseRoutingPoints() = 0;

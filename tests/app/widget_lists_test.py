@@ -328,14 +328,19 @@ class ListPixelsTest(HostTest):
         return info["rect"][1] + 1 + slot * info["rowHeight"]
 
     def test_missing_icon_is_left_out(self):
+        path = os.path.join(self.session.user, "ambrel.log.txt")
+        with open(path, encoding="utf-8") as f:
+            before = len(f.read().splitlines())
         self.send("open-list 2 3 icons=161,80300,80001")
         info = self.list()
         png = self.session.path("icons.png")
         self.send("snap " + png)
         self.close_screen("open-list")
-        with open(os.path.join(self.session.user, "ambrel.log.txt"), encoding="utf-8") as f:
+        with open(path, encoding="utf-8") as f:
             log = f.read().splitlines()
-        self.assertEqual([line for line in log if line.startswith("ERR")], [])
+        # The start may log its own errors (the sample has no voice); the
+        # list adds none.
+        self.assertEqual([line for line in log[before:] if line.startswith("ERR")], [])
         self.assertEqual(len([line for line in log if line.startswith("WRN") and "80300" in line]), 1, log)
         rh = info["rowHeight"]
         starts, icon_areas = [], []

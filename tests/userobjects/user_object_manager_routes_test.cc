@@ -207,8 +207,12 @@ TEST_F(ManagerRoutesTest, ObjectsAndPositions) {
   usrObject w = point("waypoint", 10);
   w.attrOrCreate("position").setCoord({11, kLatitude});
   EXPECT_EQ(m().unsnappedPosition(idOf(w)), (P{10, kLatitude}));
+  EXPECT_EQ(m().snappedPosition(idOf(w)), (P{11, kLatitude}));
   w.attrOrCreate("unsnapped_coordinate").setCoord(kMissingPoint);
   EXPECT_EQ(m().unsnappedPosition(idOf(w)), (P{11, kLatitude}));
+  w.attrOrCreate("unsnapped_coordinate").setCoord({10, kLatitude});
+  w.attrOrCreate("position").setCoord(kMissingPoint);
+  EXPECT_EQ(m().snappedPosition(idOf(w)), (P{10, kLatitude}));
   EXPECT_EQ(m().entityPosition({}), kMissingPoint);
 }
 

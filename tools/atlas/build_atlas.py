@@ -21,7 +21,8 @@ when complete; the documents name OUT's final path. Written into OUT:
   README.txt       the data's licence notice
   settings_def.xml the program's default settings: the settings version,
                    the projection and boundary, the start view around Vaduz,
-                   metric units and the arrow and I/O key bindings
+                   metric units, the arrow and I/O key bindings and the
+                   navigation keys (automatic zoom, a car, the fastest route)
   default_vehicles.xml, veh.dtd   the vehicles document without vehicles
                    (the atlas key "veh_settings_def") and its document type
   voices/          the voice folder (empty until a voice exists)
@@ -447,6 +448,7 @@ def build(osm_file, work, final, report):
                 "images_large": os.path.join(final, "images", "large") + "/",
                 "dbs_config": os.path.join(final, "dbs_config.xml"), "search_history": "search_history.xml",
                 "sfs_settings": "settings.xml", "sfs_settings_def": os.path.join(final, "settings_def.xml"),
+                "routing_points": "last_pts.nn2.xml", "disabled_links": "disabled_links.xml",
                 "veh_settings": "vehicles.xml", "veh_settings_def": os.path.join(final, "default_vehicles.xml"),
                 "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder,
                 "language": {"id": "en", "name": "English"}},
@@ -496,6 +498,7 @@ def write_default_settings(work, bounds):
     text = ('<?xml version="1.0" encoding="utf-8"?>\n<settings><settings_version>7101</settings_version>'
             "<MPV><projection_recipe>[Miller(0)]</projection_recipe><boundary>%d,%d,%d,%d</boundary></MPV>"
             "<APP><x>%d</x><y>%d</y><zoom>%d</zoom><unitsystem>metric</unitsystem>%s%s</APP>"
+            "<NAV><autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>fastest</mode></NAV>"
             "</settings>\n") % (tuple(bounds) + (START_VIEW["x"], START_VIEW["y"], START_VIEW["zoom"],
                                                                defaults, bindings))
     with open(os.path.join(work, "settings_def.xml"), "w", encoding="utf-8") as f:

@@ -24,12 +24,16 @@
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
 #include "render/view_core.h"
+#include "routing_core/ARouting.h"
 #include "screens/ApplicationSettings.h"
 #include "screens/CarTrackingGui.h"
 #include "screens/FavouriteNewManager.h"
 #include "screens/FavouritesGui.h"
+#include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
+#include "screens/NavigationGui.h"
 #include "screens/SearchGui.h"
+#include "search/JunctioniserCbk.h"
 #include "userobjects/user_object_manager.h"
 
 namespace korvane {
@@ -122,6 +126,7 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
     mapScreen_->render(navigationMode() == kNavigating);
     update();
   }
+  if (gpsTmc_ && context_->setting(u"/GPS/turn_on_start", u"no") == u"yes") connectGps(true);
   loadKeyBindings();
 }
 
@@ -178,7 +183,12 @@ void KorvaneApplication::startServices(const std::string& address, int port) {
     mapScreen_->render(navigationMode() == kNavigating);
     update();
   }
+  gpsTmc_ = std::make_unique<GpsTmcGui>(*context_);
+  gpsTmc_->addTmcListener(&tmcMessageEvent_);
+  gpsTmc_->setGpsButton(buttons_[kCentreGpsButton].get());
   carTracking_ = std::make_unique<CarTrackingGui>(*context_);
+  navigation_ = std::make_unique<NavigationGui>(*context_, *gpsTmc_);
+  if (context_->junctionCbk != nullptr) context_->junctionCbk->setNeighbourFinder(navigation_->routingProvider());
   commandServer_ = std::make_unique<TcpIpServer>(address, port, *this);
   platform::setCursor(platform::Cursor::kArrow);
   warnDrivers();
@@ -215,6 +225,9 @@ void KorvaneApplication::loadKeyBindings() {
 
 KorvaneApplication::~KorvaneApplication() {
   if (dumpedApplication == this) dumpedApplication = nullptr;
+  navigation_.reset();
+  if (gpsTmc_) gpsTmc_->removeTmcListener(&tmcMessageEvent_);
+  gpsTmc_.reset();
   carTracking_.reset();
   if (aurora_) aurora_->setCoordConvertor(nullptr);
   mapScreen_.reset();
@@ -261,6 +274,8 @@ bool KorvaneApplication::locateCar(platform::WindowHandle window) {
 }
 
 void KorvaneApplication::saveState() {
+  if (navigation_) navigation_->saveSettings();
+  if (gpsTmc_) gpsTmc_->save();
   if (context_) context_->saveAll();
 }
 
@@ -313,6 +328,7 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
       if (wParam == kColumnOpenTimer) openColumnTick();
       if (wParam == kColumnCloseTimer) closeColumnTick();
       if (wParam == kHideButtonsTimer) hideButtonsTick();
+      if (wParam == kNavigationZoomTimer) navigationZoomTick();
       return 0;
     case platform::kWmMouseMove:
       if (wParam == platform::kMkLButton) aurora_->dispatchPointer(lowSigned(lParam), highSigned(lParam), kPointerMove);
@@ -459,7 +475,73 @@ void KorvaneApplication::refreshMap() {
   update();
 }
 
-void KorvaneApplication::setRoutingPointAt(TmPoint<int>, int, bool) { refreshMap(); }
+void KorvaneApplication::stopFollowingGps() {
+  if (!gpsTmc_ || !navigation_) return;
+  if (gpsState() != 0 && navigationMode() == 0) {
+    if (gpsTmc_->isCentred()) gpsTmc_->toggleCentred();
+    return;
+  }
+  if (!savedNavigationView_) toggleRouteOverview(false);
+}
+
+void KorvaneApplication::showRouteTools(platform::WindowHandle window) {
+  if (!navigation_ || !navigation_->showRouteTools(window)) return;
+  refreshMap();
+  closeActiveDialog();
+}
+
+void KorvaneApplication::showNavigationMenu(TmPoint<int> point) {
+  if (navigation_) navigation_->showNavigationMenu(point);
+  refreshMap();
+}
+
+void KorvaneApplication::setRoutingPointAt(TmPoint<int> point, int kind, bool centre) {
+  if (navigation_) navigation_->setRoutingPointAt(kind, point, centre);
+  refreshMap();
+}
+
+void KorvaneApplication::setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) {
+  if (navigation_) navigation_->setRoutingPointHere(kind, {ids}, centre);
+  refreshMap();
+}
+
+void KorvaneApplication::findRoute() {
+  closeActiveDialog();
+  if (navigation_) navigation_->findRoute(true);
+}
+
+int KorvaneApplication::navigationMode() { return navigation_ ? navigation_->mode() : 0; }
+
+void KorvaneApplication::toggleNavigation() {
+  if (!navigation_) return;
+  if (navigation_->mode() != 0) {
+    navigation_->setNavigationActive(false);
+    return;
+  }
+  navigation_->setNavigationActive(true);
+  if (navigation_->mode() != 0) closeActiveDialog();
+}
+
+void KorvaneApplication::updateGpsStatus() {
+  if (!gpsTmc_) return;
+  if (navigationMode() == 0) gpsTmc_->showGpsStatus();
+  if (navigationMode() == kNavigating) gpsTmc_->hideGpsStatus();
+}
+
+int KorvaneApplication::gpsState() { return gpsTmc_ ? gpsTmc_->gpsState() : 0; }
+
+bool KorvaneApplication::isRecording() { return gpsTmc_ && gpsTmc_->isRecording(); }
+
+void KorvaneApplication::connectGps(bool on) {
+  if (gpsTmc_) gpsTmc_->connect(on);
+}
+
+void KorvaneApplication::reconnectGps() {
+  if (!gpsTmc_) return;
+  gpsTmc_->restart();
+  buttons_[kTmcButton]->hide();
+  gpsTmc_->addTmcListener(&tmcMessageEvent_);
+}
 
 void KorvaneApplication::showSearch(platform::WindowHandle window) {
   SearchGui screen(*context_, context_->searchWizard());

@@ -35,7 +35,9 @@ class SkinLibrary;
 namespace korvane {
 
 class CarTrackingGui;
+class GpsTmcGui;
 class MapScreen;
+class NavigationGui;
 class ResourceContainer;
 
 // The main window's private messages.
@@ -51,6 +53,8 @@ constexpr uint32_t kOperationMessage = platform::kWmUser + 60;
 constexpr uint32_t kColumnOpenTimer = 28;
 constexpr uint32_t kColumnCloseTimer = 29;
 constexpr uint32_t kHideButtonsTimer = 30;
+// The main window's timer that ends the pause of the automatic zoom.
+constexpr uint32_t kNavigationZoomTimer = 31;
 
 // The navigation mode (navigationMode) while a route is followed.
 constexpr int kNavigating = 2;
@@ -90,7 +94,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
 
   void setActiveDialog(platform::WindowHandle window) override { activeDialog_ = window; }
   void closeActiveDialog() override;
-  void stopFollowingGps() override {}
+  // With the GPS on and no route: GPS centring off; otherwise the free
+  // view of the route overview, unless a navigation view is saved.
+  void stopFollowingGps() override;
   void showHighlight(std::uint32_t id) override;
   void showGotoPoint(TmPoint<int> point, const std::u16string& text, bool flag) override;
   std::uint32_t showSearchResults(const std::vector<magma::MpvIds>& results) override;
@@ -110,22 +116,29 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showFavourites(platform::WindowHandle window) override;
   void showOdometer(platform::WindowHandle) override {}
   void showTrackedCars(platform::WindowHandle window) override;
-  void showRouteTools(platform::WindowHandle) override {}
-  void showNavigationMenu(TmPoint<int>) override { refreshMap(); }
+  // The navigation controller's route tools; a change refreshes the map
+  // and closes the active dialog.
+  void showRouteTools(platform::WindowHandle window) override;
+  void showNavigationMenu(TmPoint<int> point) override;
   void showBubble(TmPoint<int>) override {}
   // The TMC button loses its alert look.
   void showTmcMessages(platform::WindowHandle window) override;
   void showTmcSettings(platform::WindowHandle) override {}
-  // Without a navigation controller only the map is refreshed.
+  // The navigation controller's, then refreshMap; without the controller
+  // only the map is refreshed.
   void setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override;
-  void setRoutingPointHere(const magma::MpvIds&, int, bool) override { refreshMap(); }
-  void findRoute() override { closeActiveDialog(); }
-  int navigationMode() override { return 0; }
-  void toggleNavigation() override {}
-  void updateGpsStatus() override {}
-  int gpsState() override { return 0; }
-  bool isRecording() override { return false; }
-  void connectGps(bool) override {}
+  void setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) override;
+  void findRoute() override;
+  // 0 without the navigation controller.
+  int navigationMode() override;
+  // Navigating: stops; otherwise starts and, when a route results, closes
+  // the active dialog.
+  void toggleNavigation() override;
+  // Mode 0 shows the GPS status, mode 2 hides it.
+  void updateGpsStatus() override;
+  int gpsState() override;
+  bool isRecording() override;
+  void connectGps(bool on) override;
   void setRecording(bool) override {}
   void replay(platform::WindowHandle) override {}
   void resetInfoPanes() override {}
@@ -136,7 +149,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   bool isTracking() override;
   bool locateCar(platform::WindowHandle window) override;
   rdstmc::ATmcMessageBoard* tmcMessageBoard() override { return nullptr; }
-  void reconnectGps() override {}
+  void reconnectGps() override;
   void setTmcDivertor(int) override {}
   void tunerFrequency() override {}
   void setTunerFrequency() override {}
@@ -173,6 +186,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   const std::map<uint32_t, int>& keyBindings() const { return keyBindings_; }
   // Null until the resources are loaded.
   MapScreen* mapScreen() { return mapScreen_.get(); }
+  GpsTmcGui* gpsTmc() { return gpsTmc_.get(); }
+  NavigationGui* navigation() { return navigation_.get(); }
   CarTrackingGui* carTracking() { return carTracking_.get(); }
   // Null for the minimise button unless "/APP/has_map_minimize" is "yes".
   AdvancedButton* button(OnMapButton which) { return buttons_[which].get(); }
@@ -257,9 +272,14 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void openColumnTick();
   void closeColumnTick();
   void hideButtonsTick();
-  // Both act only while navigating with the navigation controller.
+  // Both act only while the navigation controller navigates. Without a
+  // saved navigation view the overview saves it, turns automatic zoom,
+  // centring, rotation and the 3D view off and (with `zoomToRoute`) shows
+  // the whole route; with one it restores all four and the view.
   void toggleRouteOverview(bool zoomToRoute);
+  // With automatic zoom on: off for 20 s.
   void pauseAutoZoom();
+  void navigationZoomTick();
 
   platform::WindowHandle mainWindow_ = platform::kNoWindow;
   platform::WindowHandle activeDialog_ = platform::kNoWindow;
@@ -270,6 +290,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   bool hasSplash_ = false;
   std::unique_ptr<ResourceContainer, ContextRelease> context_;
   std::unique_ptr<MapScreen> mapScreen_;
+  std::unique_ptr<GpsTmcGui> gpsTmc_;
+  std::unique_ptr<NavigationGui> navigation_;
   std::unique_ptr<CarTrackingGui> carTracking_;
   std::unique_ptr<TcpIpServer> commandServer_;
   std::map<uint32_t, int> keyBindings_;

@@ -1,16 +1,23 @@
 // The application's on-map buttons: making and placing them, their release
 // actions, the animated mode column, hiding and showing them all, and the
 // traffic-message button's look.
+#include <limits>
+
 #include "app/ResourceContainer.h"
 #include "app/program/KorvaneApplication.h"
 #include "mapview/map_view.h"
+#include "render/view_core.h"
+#include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
+#include "screens/NavigationGui.h"
 
 namespace korvane {
 namespace {
 
 constexpr uint32_t kAnimationStep = 100;
 constexpr uint32_t kHideAfter = 5000;
+// A manual zoom while navigating pauses the automatic zoom this long.
+constexpr uint32_t kAutoZoomPause = 20000;
 constexpr int kTmcSkin = 478;
 constexpr int kTmcAlertSkin = 479;
 constexpr int kAlertUrgency = 3;
@@ -214,16 +221,52 @@ void KorvaneApplication::TmcMessageEvent::onNewMessage(const TmcMessageRecord& r
   }
 }
 
-void KorvaneApplication::toggleRouteOverview(bool) {
-  // The overview is the navigation controller's view of its route; the
-  // program has no controller to navigate.
-  if (!mapScreen_ || navigationMode() != kNavigating) return;
+void KorvaneApplication::toggleRouteOverview(bool zoomToRoute) {
+  if (!mapScreen_ || !gpsTmc_ || navigationMode() != kNavigating || navigation_->currentRoute() == nullptr) return;
+  crust::ViewCore& core = context_->mapView->viewCore();
+  if (!savedNavigationView_) {
+    auto saved = std::make_unique<SavedNavigationView>();
+    saved->view = context_->mapView->viewState();
+    saved->autoZoom = navigation_->autoZoom();
+    saved->gpsCentring = gpsTmc_->isCentred();
+    saved->rotation = gpsTmc_->isRotateMap();
+    saved->tiltedView = navigation_->view3d();
+    navigation_->setAutoZoom(false);
+    if (saved->gpsCentring) gpsTmc_->toggleCentred();
+    if (saved->rotation) gpsTmc_->toggleRotateMap();
+    navigation_->setView3d(false);
+    core.setTilted(false);
+    savedNavigationView_ = std::move(saved);
+    if (zoomToRoute) navigation_->showRouteOnMap();
+    showButtons(true, true);
+    refreshMap();
+    return;
+  }
+  const SavedNavigationView saved = *savedNavigationView_;
+  if (gpsTmc_->isCentred() != saved.gpsCentring) gpsTmc_->toggleCentred();
+  if (gpsTmc_->isRotateMap() != saved.rotation) gpsTmc_->toggleRotateMap();
+  navigation_->setView3d(saved.tiltedView);
+  core.setTilted(saved.tiltedView);
+  navigation_->setAutoZoom(saved.autoZoom);
+  ViewState view = saved.view;
+  if (saved.gpsCentring) view.centreX = view.centreY = std::numeric_limits<std::int32_t>::max();
+  if (saved.rotation) view.angle = 0;
+  showButtons(false, false);
+  context_->mapView->setViewState(view);
+  savedNavigationView_.reset();
+  refreshMap();
 }
 
 void KorvaneApplication::pauseAutoZoom() {
-  // The automatic zoom belongs to the navigation controller; the program
-  // has none to pause.
-  if (navigationMode() != kNavigating) return;
+  if (!navigation_ || navigationMode() != kNavigating || !navigation_->autoZoom()) return;
+  navigation_->setAutoZoom(false);
+  platform::killTimer(mainWindow_, kNavigationZoomTimer);
+  platform::setTimer(mainWindow_, kNavigationZoomTimer, kAutoZoomPause);
+}
+
+void KorvaneApplication::navigationZoomTick() {
+  platform::killTimer(mainWindow_, kNavigationZoomTimer);
+  if (navigation_) navigation_->setAutoZoom(true);
 }
 
 }  // namespace korvane

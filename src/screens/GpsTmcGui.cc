@@ -1,0 +1,144 @@
+#include "screens/GpsTmcGui.h"
+
+#include "app/AKorvaneApplication.h"
+#include "app/AdvancedButton.h"
+#include "app/ResourceContainer.h"
+#include "app/TranslatorRC.h"
+#include "foundation/settings/doc.h"
+#include "foundation/settings/rwb_operator.h"
+#include "gps/GpsTmc.h"
+#include "gps/TmcMessageBoard.h"
+#include "platform/gui/display.h"
+#include "userobjects/user_object_manager.h"
+
+namespace korvane {
+namespace {
+
+GpsTmcGui* dumped = nullptr;
+
+}  // namespace
+
+GpsTmcGui::GpsTmcGui(ResourceContainer& context)
+    : context_(context),
+      translatorCbk_(*context.translator),
+      entityReader_(context.userObjects->entityReader()) {
+  hub_ = gpstmc::createGpsTmc(*context_.settingsDocument, *context_.atlas, entityReader_, *context_.database,
+                              *context_.searchConfig, translatorCbk_);
+  hub_->addGpsListener(&dataEvent_);
+  centred_ = context_.setting(u"/GPS/gpspositioncentered", u"no") == u"yes";
+  rotate_ = context_.setting(u"/GPS/rotatemap", u"no") == u"yes";
+  timeSync_ = context_.setting(u"/GPS/timesync", u"no") == u"yes";
+  dumped = this;
+  platform::registerDumpSection("gps", [] { return dumped != nullptr ? dumped->dumpJson() : "null"; });
+}
+
+GpsTmcGui::~GpsTmcGui() {
+  if (dumped == this) dumped = nullptr;
+  hub_->removeGpsListener(&dataEvent_, true);
+}
+
+int GpsTmcGui::connect(bool on) {
+  if (!on) {
+    hub_->setMode(gpstmc::AGpsTmc::kOff, u"");
+    hideGpsStatus();
+    context_.application->resetMapRotation();
+    return hub_->state();
+  }
+  if (hub_->state() != gpstmc::AGpsTmc::kOff) return hub_->state();
+  hub_->setMode(gpstmc::AGpsTmc::kLive, u"");
+  showGpsStatus();
+  return hub_->state();
+}
+
+int GpsTmcGui::gpsState() { return hub_->state(); }
+bool GpsTmcGui::isRecording() { return hub_->isNmeaLogging(); }
+void GpsTmcGui::addGpsListener(gpstmc::AGpsTmc::AGpsDataEvent* listener) { hub_->addGpsListener(listener); }
+
+void GpsTmcGui::removeGpsListener(gpstmc::AGpsTmc::AGpsDataEvent* listener, bool wait) {
+  hub_->removeGpsListener(listener, wait);
+}
+
+bool GpsTmcGui::addTmcListener(rdstmc::ATmcMessageBoard::AMessageEvent* listener) {
+  if (hub_->tmcSource() == nullptr || hub_->messageBoard() == nullptr) return false;
+  hub_->messageBoard()->addListener(listener);
+  return true;
+}
+
+bool GpsTmcGui::removeTmcListener(rdstmc::ATmcMessageBoard::AMessageEvent* listener) {
+  if (hub_->tmcSource() == nullptr || hub_->messageBoard() == nullptr) return false;
+  hub_->messageBoard()->removeListener(listener);
+  return true;
+}
+
+void GpsTmcGui::toggleRotateMap() {
+  rotate_ = !rotate_;
+  if (!rotate_) context_.application->resetMapRotation();
+}
+
+bool GpsTmcGui::toggleCentred() {
+  centred_ = !centred_;
+  return centred_;
+}
+
+void GpsTmcGui::setDataEnhancement(gpstmc::AGpsTmc::AGpsDataEnhancement* enhancement) {
+  hub_->setDataEnhancement(enhancement);
+}
+
+gpstmc::AGpsTmc::AGpsEvent* GpsTmcGui::setTimeoutListener(gpstmc::AGpsTmc::AGpsEvent* listener) {
+  return hub_->setTimeoutListener(listener);
+}
+
+gpstmc::AGpsTmc::AGpsEvent* GpsTmcGui::setCantConnectListener(gpstmc::AGpsTmc::AGpsEvent* listener) {
+  return hub_->setCantConnectListener(listener);
+}
+
+void GpsTmcGui::showGpsStatus() {
+  if (gpsState() == gpstmc::AGpsTmc::kOff || context_.application->navigationMode() != 0) return;
+  if (gpsButton_ != nullptr) gpsButton_->show();
+}
+
+void GpsTmcGui::hideGpsStatus() {
+  if (gpsButton_ != nullptr) gpsButton_->hide();
+}
+
+void GpsTmcGui::restart() { hub_->restart(); }
+
+rdstmc::ATmcDivertorBoardCbk* GpsTmcGui::tmcMessageBoard() { return hub_->messageBoard(); }
+
+int GpsTmcGui::tunerFrequency() { return hub_->tunerFrequency(); }
+void GpsTmcGui::setTunerFrequency(int frequency) { hub_->setTunerFrequency(frequency); }
+void GpsTmcGui::tuneUp() { hub_->tuneUp(); }
+void GpsTmcGui::tuneDown() { hub_->tuneDown(); }
+void GpsTmcGui::autoTune(bool on) { hub_->autoTune(on); }
+
+void GpsTmcGui::setStationListener(gpstmc::ComSource::AFrqChangedEvent* listener) {
+  hub_->setFrequencyListener(listener);
+}
+
+std::u16string GpsTmcGui::rdsStation(bool& flag) { return hub_->rdsStation(flag); }
+
+void GpsTmcGui::save() {
+  beacon::RWBOperator gps(*context_.settingsDocument, u"/");
+  gps.setString(u"/GPS/gpspositioncentered", centred_ ? u"yes" : u"no");
+  gps.setString(u"/GPS/rotatemap", rotate_ ? u"yes" : u"no");
+}
+
+std::string GpsTmcGui::dumpJson() {
+  return "{\"state\": " + std::to_string(gpsState()) + ", \"centred\": " + (centred_ ? "true" : "false") +
+         ", \"rotate\": " + (rotate_ ? "true" : "false") + "}";
+}
+
+void GpsTmcGui::DataEvent::onGpsData(const GpsFixRecord* fix) {
+  gpsFixMerge(fix_, *fix);
+  owner_.applyFix(fix_);
+}
+
+// The car symbol and the view that follows it come with the status strip;
+// until then every fix only refreshes the map.
+void GpsTmcGui::applyFix(const GpsFixRecord&) { context_.application->refreshMap(); }
+
+std::u16string GpsTmcGui::TmcTranslatorCbk::translate(const std::u16string& text) {
+  return translator_.translateText(text);
+}
+
+}  // namespace korvane

@@ -1,0 +1,22 @@
+// The text form of a road element in the avoided-links document: the map
+// data set's name, parcel and edge joined by ",", as "britain_ta,12,345".
+#ifndef AMBREL_SCREENS_LINK_ID_H_
+#define AMBREL_SCREENS_LINK_ID_H_
+
+#include <optional>
+#include <string>
+
+#include "gps/RoadElementId.h"
+
+namespace korvane {
+
+// The element of `text`: a set name the table does not know gives map id
+// 0xFFFF. Nothing for fewer or more than three parts, or a parcel or edge
+// that is not a whole decimal number of 0 to 65535.
+std::optional<RoadElementId> parseLinkId(const std::u16string& text);
+// The reverse; a map id without name gives an empty first part.
+std::u16string formatLinkId(const RoadElementId& element);
+
+}  // namespace korvane
+
+#endif  // AMBREL_SCREENS_LINK_ID_H_

@@ -1,0 +1,264 @@
+// korvane::NavigationGui, the screen-side owner of routing and guidance: the
+// routing core with its progress bar, the guidance loop, the route arrows,
+// the fix enhancement that snaps fixes to the route, the avoided links and
+// the routing points of the default set (the user objects of "myRtgSet").
+// It computes the planned route from the routing points, starts and stops
+// navigation and keeps both documents of the per-user folder up to date.
+//
+// Modes: 0 none, 1 a planned route, 2 navigating (the GPS listener is
+// registered, the on-map buttons hidden, the car centred and rotated).
+// Routing-point kinds: 1 navigate to (every routing point replaced by a
+// destination, then navigation), 2 destination, 3 departure, 4 waypoint.
+// The application builds it once after the GPS/TMC controller and deletes
+// it first among the screens; GUI thread only.
+#ifndef AMBREL_SCREENS_NAVIGATION_GUI_H_
+#define AMBREL_SCREENS_NAVIGATION_GUI_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/colour.h"
+#include "foundation/tm_point.h"
+#include "gps/AGpsTmc.h"
+#include "gps/RoadElementId.h"
+#include "gps_core/GpsFixRecord.h"
+#include "mapdata/MpvData.h"
+#include "platform/window.h"
+
+class NavigationCore;
+class XmlNode;
+namespace beacon {
+class Doc;
+}
+class profileRtgPoint;
+namespace kanagom {
+class usrObject;
+}
+namespace ptolemaios {
+class AccessorArrows;
+}
+namespace routing {
+class ARouting;
+}
+namespace rtg {
+class Route;
+}
+
+namespace korvane {
+
+class AGpsTmcGui;
+class EnhanceProxy;
+class ResourceContainer;
+class RouteCorridorCbk;
+class RtgProxy;
+
+// A road the routes avoid, as listed to the driver.
+struct AvoidedLink {
+  std::u16string name;
+  RoadElementId element;
+};
+
+class NavigationGui {
+ public:
+  static constexpr int kNavigateTo = 1;
+  static constexpr int kDestination = 2;
+  static constexpr int kDeparture = 3;
+  static constexpr int kWaypoint = 4;
+  // The set of the routing points the controller works on.
+  static constexpr char16_t kRoutingPointSet[] = u"myRtgSet";
+
+  // Builds the routing core and the guidance loop, reads the "/NAV"
+  // settings (a required key that is missing or empty throws "Can't read."),
+  // adds the route arrows to the map, loads the avoided links and the last
+  // run's routing points. Failures to load the routing points are logged.
+  NavigationGui(ResourceContainer& context, AGpsTmcGui& gps);
+  // Navigation off, the avoided links saved, every user object of the tube
+  // deleted, the arrows taken off the map.
+  ~NavigationGui();
+  NavigationGui(const NavigationGui&) = delete;
+  NavigationGui& operator=(const NavigationGui&) = delete;
+
+  // Computes the planned route from the routing points behind a progress
+  // bar and draws it; `interactive` failures and warnings show messages,
+  // others become the status message. While navigating (interactive) it
+  // routes again instead. True when a route was found.
+  bool findRoute(bool interactive);
+  // On needs a destination (else message 151 and false); off is mode 0.
+  bool setNavigationActive(bool on);
+  // Nothing when `mode` is the current one. Answers the mode (the GPS
+  // status is updated for modes 0 and 2).
+  int setNavigationMode(int mode, bool wait);
+  // While navigating: the guidance loop routes again from the current
+  // position through the routing points; without a destination navigation
+  // ends. The planned route stops being valid in every case.
+  void routeAgain();
+
+  // Each saves the default set; a point that cannot be placed on a road
+  // shows message 334 and answers false.
+  bool setRoutingPoint(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects, bool centre);
+  void setRoutingPointAt(int kind, TmPoint<int> position, bool centre);
+  void setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre);
+
+  // Runs the navigation menu for the map point: a routing point of the
+  // chosen kind there (not centred), the road there avoided or allowed, or
+  // a favourite, after which the menu comes again.
+  void showNavigationMenu(TmPoint<int> position);
+  // The route tools menu over `parent`; true when it ended with a result.
+  bool showRouteTools(platform::WindowHandle parent);
+
+  // The route drawn again with the display flag on (the map moves and
+  // zooms to show all of it); false without route.
+  bool showRouteOnMap();
+  // The current route's highlight drawn (first removed unless `keep`);
+  // without `display` it stays hidden.
+  void drawRoute(bool keep, bool display);
+  // The current route's highlight is drawn and shown.
+  bool isRouteShown();
+  // While navigating the guidance loop's route, else the planned one; null
+  // when the routing core no longer knows it.
+  rtg::Route* currentRoute();
+  routing::ARouting* routingProvider();
+
+  void setDetailNavigation(bool on);
+  void setSnapGps(bool on);
+  void setTollRoadsProhibited(bool on);
+  void setChargeRoadsProhibited(bool on);
+  void setCongestionChargeProhibited(bool on);
+
+  // The "/NAV" keys the controller owns, then the default set.
+  void saveSettings();
+
+  // The avoided links. An empty name becomes text 408; an element already
+  // listed changes nothing; a new one is blocked in the routing provider.
+  void addDisabledLink(const std::u16string& name, const RoadElementId& element);
+  bool isLinkDisabled(const RoadElementId& element) const;
+  // Unblocks and forgets the element; nothing when it is not listed.
+  void removeDisabledLink(const RoadElementId& element);
+  const std::vector<AvoidedLink>& avoidedLinks() const { return avoidedLinks_; }
+
+  // The routing-points document. Loading applies its default set (a
+  // missing part deletes that routing point; a point whose "lat" or "lon"
+  // is not a whole 32-bit decimal is skipped); saving replaces the default
+  // set with the current routing points. Both throw nolt::exception on a
+  // document that cannot be read or written.
+  void loadRoutingPoints(const std::u16string& path);
+  void saveRoutingPoints(const std::u16string& path);
+  // The avoided-links document: loading replaces the list; saving replaces
+  // the file atomically, or deletes it for an empty list. A failed save is
+  // logged and leaves the old file.
+  void loadDisabledLinks();
+  void saveDisabledLinks();
+  // The named sets of the routing points screen; each false when cancelled
+  // or nothing changed.
+  bool saveNamedSet(platform::WindowHandle owner);
+  bool loadNamedSet(platform::WindowHandle owner);
+  bool deleteNamedSet(platform::WindowHandle owner);
+
+  // The "_id" of the default set's departure or destination; -1 for none.
+  int64_t departureId();
+  int64_t destinationId();
+
+  int mode() const { return mode_; }
+  int routeType() const { return routeType_; }
+  int vehicle() const { return vehicle_; }
+  bool autoZoom() const { return autoZoom_; }
+  void setAutoZoom(bool on) { autoZoom_ = on; }
+  bool view3d() const { return view3d_; }
+  void setView3d(bool on) { view3d_ = on; }
+  int32_t autoZoomLimit() const { return autoZoomLimit_; }
+  uint32_t routeFlags() const { return routeFlags_; }
+  bool plannedRouteValid() const { return plannedRouteValid_; }
+  bool isNavigating() const;
+  const std::u16string& statusMessage() const { return statusMessage_; }
+  const std::u16string& routingPointsPath() const { return routingPointsPath_; }
+  // Null without the speed-camera data set.
+  RouteCorridorCbk* corridorTest() { return corridor_.get(); }
+
+  // {"mode", "routeType", "vehicle", "navigating", "autoZoom",
+  // "autoZoomLimit", "view3d", "plannedRouteValid", "routeFlags",
+  // "routingPoints": [{"type", "name", "x", "y"}], "route": [{"map",
+  // "parcel", "edge", "direction", "length"}], "highlight", "avoided":
+  // [{"name", "id"}]}.
+  std::string dumpJson();
+
+ private:
+  class ShowHideRouteTools;
+  template <class Interface>
+  class ScreenTools;
+  class EnableForRoutingTools;
+
+  // Hands every merged fix of the hub to the controller.
+  class HandleGpsEvent : public gpstmc::AGpsTmc::AGpsDataEvent {
+   public:
+    explicit HandleGpsEvent(NavigationGui& owner) : owner_(owner) {}
+    void onGpsData(const GpsFixRecord* fix) override { owner_.onGpsData(*fix); }
+    void onStateChanged(const int*) override {}
+
+   private:
+    NavigationGui& owner_;
+  };
+
+  // The controller the dump section shows: this one, or none (only when
+  // it is this one).
+  void setDumped(NavigationGui* gui);
+  void readSettings();
+  void setRouteFlag(uint32_t flag, bool on);
+  void onGpsData(const GpsFixRecord& fix);
+  // 0 no route (interactive: with the hint 372), 2 no destination, 3 no
+  // departure.
+  void routeFailure(int code, bool interactive);
+  void showMessage(uint32_t title, const std::u16string& text);
+  void removePlannedRoute();
+  void warnAboutRoute(rtg::Route& route);
+  // The routing point's "_id", or 0 when it could not be placed.
+  uint32_t routingPointObject(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects);
+  // The routing points of the set in route order.
+  std::vector<kanagom::usrObject> routingPoints();
+  profileRtgPoint& pointProfile();
+  bool followRoutingPoints();
+  int64_t pointIdOfType(const char* type);
+  void saveRoutingPointsLogged();
+  void clearArrows();
+  int manoeuvreThreshold() const;
+  std::u16string disabledLinksPath() const;
+  int chooseNamedSet(platform::WindowHandle owner, uint32_t title, std::vector<XmlNode>& sets, beacon::Doc& doc);
+
+  ResourceContainer& context_;
+  AGpsTmcGui& gps_;
+  std::u16string routingPointsPath_;
+  int routeType_ = 1;
+  int vehicle_ = 0;
+  HandleGpsEvent gpsListener_{*this};
+  bool autoZoom_ = false;
+  bool savedCentred_ = false;
+  bool savedRotate_ = false;
+  bool view3d_ = false;
+  bool snapGps_ = false;
+  bool detailNavigation_ = false;
+  int32_t autoZoomLimit_ = 3000;
+  int mode_ = 0;
+  std::u16string statusMessage_;
+  GpsFixRecord storedFix_ = clearedGpsFix();
+  uint32_t routeFlags_ = 0;
+  bool arrived_ = false;
+  std::unique_ptr<RtgProxy> core_;
+  std::unique_ptr<NavigationCore> guidance_;
+  uint32_t plannedRoute_ = 0;
+  bool plannedRouteValid_ = false;
+  std::unique_ptr<ptolemaios::AccessorArrows> arrows_;
+  int32_t arrowWidth_ = 25;
+  nolt::Colour arrowColour_;
+  int32_t arrowOpacity_ = 50;
+  std::vector<int32_t> arrowIds_;
+  std::u16string routeColour_ = u"00C0A0";
+  std::vector<AvoidedLink> avoidedLinks_;
+  std::unique_ptr<EnhanceProxy> enhancement_;
+  // Made when the atlas has the speed-camera data set "europe_ta".
+  std::unique_ptr<RouteCorridorCbk> corridor_;
+};
+
+}  // namespace korvane
+
+#endif  // AMBREL_SCREENS_NAVIGATION_GUI_H_

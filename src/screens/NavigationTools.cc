@@ -1,0 +1,84 @@
+#include "screens/NavigationTools.h"
+
+#include <vector>
+
+#include "app/AKorvaneApplication.h"
+#include "app/ResourceContainer.h"
+#include "app/ScreenEvents.h"
+#include "mapdata/MpvData.h"
+#include "mapview/map_view.h"
+#include "render/view_core.h"
+#include "routing_core/MapEdgeKey.h"
+#include "userobjects/rtg_point_profile.h"
+
+namespace korvane {
+namespace {
+
+// Drawn entities of every kind.
+constexpr int32_t kAllKinds = 0;
+constexpr uint16_t kRoadCategory = 1;
+
+}  // namespace
+
+void NavigationGui::ShowHideRouteTools::handle(platform::WindowHandle pageWindow) {
+  showRoute(false);
+  closeMenuAndOwner(pageWindow);
+}
+
+NavigationGui::EnableForRoutingTools::EnableForRoutingTools(NavigationGui& navigation, TmPoint<int> position)
+    : navigation_(navigation) {
+  crust::ViewCore& view = navigation_.context_.mapView->viewCore();
+  view.projectionQuery(position, crust::ViewCore::kMapToScreen);
+  std::vector<magma::MpvIdsEx> drawn;
+  view.collectVisible(position, drawn, kAllKinds);
+  for (const magma::MpvIdsEx& entity : drawn) {
+    if (entity.category != kRoadCategory) continue;
+    hasElement_ = true;
+    element_ = {entity.sheet, entity.plot, entity.entity};
+  }
+}
+
+void NavigationGui::EnableForRoutingTools::handle(platform::WindowHandle pageWindow) {
+  if (isEnabledForRouting()) {
+    disable();
+  } else {
+    enable();
+  }
+  endScreenOfPage(pageWindow, kRoadToolResult);
+}
+
+void NavigationGui::EnableForRoutingTools::disable() {
+  std::u16string street, number, roadClass, area;
+  const MapEdgeKey key{element_.mapId, element_.parcel, element_.edge, 0};
+  std::u16string name = u"-";
+  if (navigation_.pointProfile().edgeDescription(key, street, number, roadClass, area)) {
+    name = street.empty() ? number : street;
+    if (!area.empty()) name = area + u" - " + name;
+  }
+  navigation_.addDisabledLink(name, element_);
+}
+
+void NavigationGui::showNavigationMenu(TmPoint<int> position) {
+  for (;;) {
+    EnableForRoutingTools tools(*this, position);
+    NavigationMenu menu(context_, tools);
+    const int result = static_cast<int>(menu.doModal(context_.mainWindow));
+    if (result == NavigationMenu::kAddToFavorites) {
+      context_.application->addFavourite(context_.mainWindow, u"", position, {});
+      continue;
+    }
+    if (result >= kNavigateTo && result <= kWaypoint) setRoutingPoint(result, position, {}, false);
+    return;
+  }
+}
+
+bool NavigationGui::showRouteTools(platform::WindowHandle parent) {
+  ScreenTools<RouteMenu::AItineraryTools> itinerary;
+  ShowHideRouteTools route(*this);
+  ScreenTools<RouteMenu::ARoutingPointTools> routingPoints;
+  ScreenTools<RouteMenu::ADisabledStreetsTools> disabledStreets;
+  RouteMenu menu(context_, itinerary, route, routingPoints, disabledStreets);
+  return menu.doModal(parent) != 0;
+}
+
+}  // namespace korvane

@@ -1,0 +1,130 @@
+// The navigation controller's routing points: the user objects of the set
+// "myRtgSet", placed on the nearest road by the routing-point profile.
+#include "app/AKorvaneApplication.h"
+#include "app/MessageDialog.h"
+#include "app/ResourceContainer.h"
+#include "app/TranslatorRC.h"
+#include "foundation/logger.h"
+#include "foundation/site_log.h"
+#include "mapview/map_view.h"
+#include "screens/NavigationGui.h"
+#include "screens/RtgProxy.h"
+#include "userobjects/attribute.h"
+#include "userobjects/object.h"
+#include "userobjects/rtg_point_profile.h"
+#include "userobjects/tube.h"
+#include "userobjects/user_object_manager.h"
+
+namespace korvane {
+namespace {
+
+using kanagom::attribute;
+
+constexpr uint32_t kDepartureName = 156;
+constexpr uint32_t kDestinationName = 157;
+constexpr uint32_t kTypeName = 158;
+constexpr uint32_t kWaypointName = 162;
+constexpr uint32_t kMessageTitle = 168;
+constexpr uint32_t kNotPlacedText = 334;
+
+std::u16string wideOf(const kanagom::usrObject& object, const char* name) {
+  return object.hasAttribute(name) ? object.attpByName(name).valueWstring(u"") : std::u16string();
+}
+
+}  // namespace
+
+uint32_t NavigationGui::routingPointObject(int kind, TmPoint<int> position,
+                                           const std::vector<magma::MpvIds>& objects) {
+  kanagom::tube& tube = context_.userObjects->tube();
+  if (kind == kNavigateTo) {
+    kanagom::usrObjectLoose pattern;
+    pattern.attrOrCreate("type_id") = attribute::fromString("Routing points");
+    tube.deleteMatching(pattern);
+  }
+  const char* type = kind == kDeparture ? "departure" : kind == kWaypoint ? "waypoint" : "destination";
+  const uint32_t defaultName = kind == kDeparture  ? kDepartureName
+                               : kind == kWaypoint ? kWaypointName
+                                                   : kDestinationName;
+  const TranslatorRC& translator = *context_.translator;
+  attribute sources;
+  sources.setMpvArray(objects);
+  kanagom::usrObject point = kanagom::usrObject::build(
+      &pointProfile(), {{"type", 7, {profileRtgPoint::typeEnumText(), std::string(type)}},
+                        {"type_id", 8, {std::string("Routing points")}},
+                        {"type_name", 9, {translator.translateId(kTypeName)}},
+                        {"name", 9, {std::u16string()}},
+                        {"description", 9, {std::u16string(u"description")}},
+                        {"unsnapped_coordinate", 10, {int64_t{position.y}, int64_t{position.x}}},
+                        {"turn_back_disabled", 5, {int64_t{1}}},
+                        {"source_mpv_data", 27, {&sources}},
+                        {"conversion", 8, {std::string(position == kMissingPoint ? "mpv2mpv" : "")}},
+                        {"rtg_points_set_name", 9, {std::u16string(kRoutingPointSet)}}});
+  if (!point.hasAttribute("position") || point.attpByName("position").valueCoord(kMissingPoint) == kMissingPoint) {
+    point.clear();
+    return 0;
+  }
+  const std::u16string town = wideOf(point, "town");
+  const std::u16string street = wideOf(point, "name");
+  std::u16string name = !town.empty() && !street.empty() ? town + u", " + street : town.empty() ? street : town;
+  if (name.empty()) name = translator.translateId(defaultName);
+  kanagom::usrObject named;
+  named.attrOrCreate("name").setWstring(name);
+  point.tryApply("set_name", &named);
+  point.attrOrCreate("icon_visible") = attribute::fromBool(true);
+  tube.put(point);
+  point.tryApply("show", nullptr);
+  return point.attpByName("_id").valueUint(0);
+}
+
+bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects,
+                                    bool centre) {
+  const uint32_t id = routingPointObject(kind, position, objects);
+  saveRoutingPointsLogged();
+  if (id == 0) {
+    MessageDialog message(context_, Dialog::kNextOnly, 0);
+    message.setTextIds(kMessageTitle, kNotPlacedText);
+    message.showModal(context_.mainWindow);
+    return false;
+  }
+  if (kind == kNavigateTo) {
+    setNavigationMode(2, false);
+  } else if (centre) {
+    const TmPoint<int> at = context_.userObjects->snappedPosition(id);
+    if (at != kMissingPoint) {
+      ViewState view = context_.mapView->viewState();
+      view.centreX = at.x;
+      view.centreY = at.y;
+      context_.mapView->setViewState(view);
+    }
+  }
+  routeAgain();
+  return true;
+}
+
+void NavigationGui::setRoutingPointAt(int kind, TmPoint<int> position, bool centre) {
+  setRoutingPoint(kind, position, {}, centre);
+}
+
+void NavigationGui::setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre) {
+  setRoutingPoint(kind, kMissingPoint, objects, centre);
+}
+
+int64_t NavigationGui::departureId() { return pointIdOfType("departure"); }
+int64_t NavigationGui::destinationId() { return pointIdOfType("destination"); }
+
+int64_t NavigationGui::pointIdOfType(const char* type) {
+  const std::vector<kanagom::usrObject> points = pointProfile().pointsOfSet(kRoutingPointSet, false, type);
+  if (points.empty()) return -1;
+  return points.front().attpByName("_id").valueUint(0);
+}
+
+void NavigationGui::saveRoutingPointsLogged() {
+  try {
+    saveRoutingPoints(routingPointsPath_);
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+    logError(Logger::instance(), false, u"routing points serialisation failed (save)");
+  }
+}
+
+}  // namespace korvane
