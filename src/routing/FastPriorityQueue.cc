@@ -26,12 +26,18 @@ bool FastPriorityQueue::pop(QueueEntry& out) {
   // path's entries that cost more. The path's costs never fall, so it ends
   // where sifting it down from the root, past every child that is not
   // dearer, would: one comparison a level instead of two.
+  // Which child is lesser is a coin toss the processor cannot predict: the
+  // choice is made by arithmetic rather than by a branch.
   size_t i = 0;
-  for (size_t left = 1; left < n; left = 2 * i + 1) {
-    size_t child = left;
-    if (left + 1 < n && heap_[left + 1].cost < heap_[left].cost) child = left + 1;
+  size_t left = 1;
+  for (; left + 1 < n; left = 2 * i + 1) {
+    size_t child = left + size_t{heap_[left + 1].cost < heap_[left].cost};
     heap_[i] = heap_[child];
     i = child;
+  }
+  if (left < n) {
+    heap_[i] = heap_[left];
+    i = left;
   }
   while (i > 0) {
     size_t parent = (i - 1) / 2;
