@@ -127,6 +127,8 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
   BinGraph2Inverse backward(basic_, basicType, vehicle_, 0);
   forward.setProhibitedMask(prohibited_);
   backward.setProhibitedMask(prohibited_);
+  forward.setMemo(&basic_->expansions());
+  backward.setMemo(&basic_->expansions());
   DualRouting local(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
                     &stores.backwardQueue, radius / 2, expansionLimit_);
   local.setCallback(progress_, context_);
@@ -209,6 +211,8 @@ bool DualMegaRouting::transitApproach(DualRouting& local, VehicleAdjacency& forw
   BinGraph2Inverse transitBackward(transit_, routeType_, vehicle_, 1);
   transitForward.setProhibitedMask(prohibited_);
   transitBackward.setProhibitedMask(prohibited_);
+  transitForward.setMemo(&transit_->expansions());
+  transitBackward.setMemo(&transit_->expansions());
   DualSearchStores transitStores(transit_);
   DualRouting middle(&transitForward, &transitStores.forwardStore, &transitStores.forwardQueue, &transitBackward,
                      &transitStores.backwardStore, &transitStores.backwardQueue, 0, DualRouting::kNoStepLimit);
