@@ -38,7 +38,12 @@ bool VehicleAdjacency::admits(uint32_t candidate, bool startOnAccess) {
 
 void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs) {
   if (memo_ != nullptr && table_ == nullptr) {
-    table_ = memo_->table({inverse(), routeType_, vehicle_, mode_, access_, prohibited_});
+    table_ = memo_->table({.inverse = inverse(),
+                           .routeType = routeType_,
+                           .vehicle = vehicle_,
+                           .mode = mode_,
+                           .access = access_,
+                           .prohibited = prohibited_});
   }
   if (table_ != nullptr && table_->find(node, out, costs)) return;
   AbstractGraph::expand(node, out, costs);

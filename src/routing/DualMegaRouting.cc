@@ -110,7 +110,7 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
   int32_t radius = routeType_ == basicType ? 0 : routingSearchRadius(routeType_, limitMetres_, limitSpeed_);
   if (forcedRadius_ >= 0) radius = forcedRadius_;
 
-  DualSearchStores stores(basic_);
+  DualSearchStores stores(basic_, &basic_->expansions());
 
   if (vehicle_ == 2) {
     PedestrianMode::Forward forward(basic_);
@@ -213,7 +213,7 @@ bool DualMegaRouting::transitApproach(DualRouting& local, VehicleAdjacency& forw
   transitBackward.setProhibitedMask(prohibited_);
   transitForward.setMemo(&transit_->expansions());
   transitBackward.setMemo(&transit_->expansions());
-  DualSearchStores transitStores(transit_);
+  DualSearchStores transitStores(transit_, &transit_->expansions());
   DualRouting middle(&transitForward, &transitStores.forwardStore, &transitStores.forwardQueue, &transitBackward,
                      &transitStores.backwardStore, &transitStores.backwardQueue, 0, DualRouting::kNoStepLimit);
   middle.setCallback(progress_, context_);

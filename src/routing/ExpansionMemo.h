@@ -1,7 +1,9 @@
 // The expansions of nodes kept from one route search to the next: for each
 // way of expanding (direction, route type, vehicle, mode, access flag and
 // prohibited mask of the vehicle adjacency) the neighbours of every node
-// expanded so far, in the adjacency's order, each with its step cost.
+// expanded so far, in the adjacency's order, each with its step cost; and
+// the neighbour lists of the predecessor stores' indexes (the graph's own
+// lists, without costs).
 //
 // A search settles most nodes it reaches, and repeated searches over the
 // same region expand the same nodes the same way; a kept expansion is two
@@ -26,8 +28,10 @@ class ExpansionMemo {
  public:
   static constexpr size_t kLimitBytes = size_t{128} << 20;
 
-  // What an expansion depends on besides the graph.
+  // What an expansion depends on besides the graph. A store's index
+  // depends on its direction alone (the other fields stay 0).
   struct Way {
+    bool index = false;
     bool inverse = false;
     int32_t routeType = 0;
     int32_t vehicle = 0;
