@@ -9,9 +9,14 @@
 // same region expand the same nodes the same way; a kept expansion is two
 // small copies instead of the adjacency's filters, turn lists and costs.
 // The owner (the graph the expansions were computed on) must clear the memo
-// whenever anything that shapes neighbours or costs changes. Memory is
-// bounded: past kLimitBytes no more expansions are kept, and the adjacency
-// computes the others afresh.
+// whenever anything that shapes neighbours or costs changes.
+//
+// Memory is bounded. Searches that reach past kLimitBytes of expansions span
+// more of the graph than a memo helps with: its look-ups then miss the
+// processor's caches as often as the records they stand for, and a memo
+// holding only part of the search costs more than it saves. Reaching the
+// bound (kLimitBytes unless given) therefore empties the memo, which keeps
+// nothing more until it is cleared.
 #ifndef AMBREL_ROUTING_EXPANSIONMEMO_H_
 #define AMBREL_ROUTING_EXPANSIONMEMO_H_
 
@@ -44,7 +49,7 @@ class ExpansionMemo {
   // The expansions of one way, by node.
   class Table {
    public:
-    explicit Table(size_t& bytes) : bytes_(bytes) {}
+    explicit Table(ExpansionMemo& memo) : memo_(memo) {}
     // False when the node's expansion is not kept; otherwise fills `out`
     // and `costs` (one per node of `out`).
     bool find(uint32_t node, NodeList& out, int32_t* costs) const {
@@ -62,7 +67,7 @@ class ExpansionMemo {
       }
       return true;
     }
-    // Keeps the expansion unless the memo is full.
+    // Keeps the expansion unless the memo is closed.
     void keep(uint32_t node, const NodeList& list, const int32_t* costs);
     void clear();
 
@@ -85,23 +90,28 @@ class ExpansionMemo {
       std::vector<Entry> entries;
     };
 
-    size_t& bytes_;
+    ExpansionMemo& memo_;
     std::vector<std::vector<std::unique_ptr<Block>>> maps_;  // by map, then by block
   };
 
-  ExpansionMemo() = default;
+  explicit ExpansionMemo(size_t limitBytes = kLimitBytes) : limitBytes_(limitBytes) {}
   ExpansionMemo(const ExpansionMemo&) = delete;
   ExpansionMemo& operator=(const ExpansionMemo&) = delete;
 
   // The way's table, made empty on first use; it lives as long as the memo.
   Table* table(const Way& way);
-  // Forgets every expansion (the tables stay).
+  // Forgets every expansion (the tables stay) and keeps them again.
   void clear();
   size_t bytes() const { return bytes_; }
 
  private:
+  // Counts memory the tables took; past the bound, empties them and closes.
+  void grew(size_t bytes);
+
   std::map<Way, std::unique_ptr<Table>> tables_;
+  size_t limitBytes_;
   size_t bytes_ = 0;
+  bool closed_ = false;  // the bound was reached: nothing is kept
 };
 
 #endif  // AMBREL_ROUTING_EXPANSIONMEMO_H_
