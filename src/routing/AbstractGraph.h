@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct NodeList;
+#include "routing/AbstractGraphQuery.h"
 
 class AbstractGraph {
  public:
@@ -16,6 +16,13 @@ class AbstractGraph {
   // a is the expanded node, b its successor (forward) or predecessor
   // (backward).
   virtual int32_t stepCost(uint32_t a, uint32_t b) = 0;
+  // The neighbours and the step cost from `node` to each (costs holds
+  // NodeList::kCapacity entries): what a search does with a node it
+  // settles.
+  virtual void expand(uint32_t node, NodeList& out, int32_t* costs) {
+    neighbours(node, out);
+    for (uint32_t i = 0; i < out.count; ++i) costs[i] = stepCost(node, out.nodes[i]);
+  }
 };
 
 #endif  // AMBREL_ROUTING_ABSTRACTGRAPH_H_

@@ -36,6 +36,20 @@ bool VehicleAdjacency::admits(uint32_t candidate, bool startOnAccess) {
   return graph_->passable(vehicle_, candidate);
 }
 
+void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs) {
+  if (memo_ != nullptr && table_ == nullptr) {
+    table_ = memo_->table({.inverse = inverse(),
+                           .routeType = routeType_,
+                           .vehicle = vehicle_,
+                           .mode = mode_,
+                           .access = access_,
+                           .prohibited = prohibited_});
+  }
+  if (table_ != nullptr && table_->find(node, out, costs)) return;
+  AbstractGraph::expand(node, out, costs);
+  if (table_ != nullptr) table_->keep(node, out, costs);
+}
+
 void BinGraph2::neighbours(uint32_t a, NodeList& out) {
   out.clear();
   bool startOnAccess = false;

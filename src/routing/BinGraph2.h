@@ -14,6 +14,7 @@
 
 #include "routing/AbstractGraph.h"
 #include "routing/AbstractGraphQuery.h"
+#include "routing/ExpansionMemo.h"
 
 // The state and filters shared by both directions.
 class VehicleAdjacency : public AbstractGraph {
@@ -23,10 +24,23 @@ class VehicleAdjacency : public AbstractGraph {
       : graph_(graph), routeType_(routeType), vehicle_(vehicle), mode_(mode) {}
 
   // Attribute bits that make an edge unusable.
-  void setProhibitedMask(uint32_t mask) { prohibited_ = mask; }
+  void setProhibitedMask(uint32_t mask) {
+    prohibited_ = mask;
+    table_ = nullptr;
+  }
   // Set: access-only edges are never entered and a node on one has no
   // neighbours.
-  void setAccessFlag(bool on) { access_ = on; }
+  void setAccessFlag(bool on) {
+    access_ = on;
+    table_ = nullptr;
+  }
+  // Expansions are then kept in and taken from the memo, which must belong
+  // to the graph (not owned; null: none).
+  void setMemo(ExpansionMemo* memo) {
+    memo_ = memo;
+    table_ = nullptr;
+  }
+  void expand(uint32_t node, NodeList& out, int32_t* costs) override;
 
  protected:
   bool accessOnly(uint32_t node) {
@@ -44,6 +58,7 @@ class VehicleAdjacency : public AbstractGraph {
   int escapeOf(uint32_t node);
   // The last filters on one candidate: prohibited, access-only, passable.
   bool admits(uint32_t candidate, bool startOnAccess);
+  virtual bool inverse() const = 0;
 
   AbstractGraphQuery* graph_;
   int32_t routeType_;
@@ -52,6 +67,8 @@ class VehicleAdjacency : public AbstractGraph {
   bool access_ = false;
   uint32_t prohibited_ = 0;
   NodeList working_;
+  ExpansionMemo* memo_ = nullptr;
+  ExpansionMemo::Table* table_ = nullptr;  // the memo's for the current settings
 };
 
 class BinGraph2 : public VehicleAdjacency {
@@ -60,6 +77,9 @@ class BinGraph2 : public VehicleAdjacency {
   void neighbours(uint32_t node, NodeList& out) override;
   // The graph's cost of b.
   int32_t stepCost(uint32_t a, uint32_t b) override;
+
+ private:
+  bool inverse() const override { return false; }
 };
 
 class BinGraph2Inverse : public VehicleAdjacency {
@@ -68,6 +88,9 @@ class BinGraph2Inverse : public VehicleAdjacency {
   void neighbours(uint32_t node, NodeList& out) override;
   // The graph's cost of a.
   int32_t stepCost(uint32_t a, uint32_t b) override;
+
+ private:
+  bool inverse() const override { return true; }
 };
 
 #endif  // AMBREL_ROUTING_BINGRAPH2_H_

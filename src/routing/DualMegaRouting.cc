@@ -110,7 +110,7 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
   int32_t radius = routeType_ == basicType ? 0 : routingSearchRadius(routeType_, limitMetres_, limitSpeed_);
   if (forcedRadius_ >= 0) radius = forcedRadius_;
 
-  DualSearchStores stores(basic_);
+  DualSearchStores stores(basic_, &basic_->expansions());
 
   if (vehicle_ == 2) {
     PedestrianMode::Forward forward(basic_);
@@ -127,6 +127,8 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
   BinGraph2Inverse backward(basic_, basicType, vehicle_, 0);
   forward.setProhibitedMask(prohibited_);
   backward.setProhibitedMask(prohibited_);
+  forward.setMemo(&basic_->expansions());
+  backward.setMemo(&basic_->expansions());
   DualRouting local(&forward, &stores.forwardStore, &stores.forwardQueue, &backward, &stores.backwardStore,
                     &stores.backwardQueue, radius / 2, expansionLimit_);
   local.setCallback(progress_, context_);
@@ -209,7 +211,9 @@ bool DualMegaRouting::transitApproach(DualRouting& local, VehicleAdjacency& forw
   BinGraph2Inverse transitBackward(transit_, routeType_, vehicle_, 1);
   transitForward.setProhibitedMask(prohibited_);
   transitBackward.setProhibitedMask(prohibited_);
-  DualSearchStores transitStores(transit_);
+  transitForward.setMemo(&transit_->expansions());
+  transitBackward.setMemo(&transit_->expansions());
+  DualSearchStores transitStores(transit_, &transit_->expansions());
   DualRouting middle(&transitForward, &transitStores.forwardStore, &transitStores.forwardQueue, &transitBackward,
                      &transitStores.backwardStore, &transitStores.backwardQueue, 0, DualRouting::kNoStepLimit);
   middle.setCallback(progress_, context_);

@@ -52,10 +52,11 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
     return Step::kMet;
   }
   NodeList next;
-  side.graph->neighbours(entry.node, next);
+  int32_t costs[NodeList::kCapacity];
+  side.graph->expand(entry.node, next, costs);
   for (uint32_t i = 0; i < next.count; ++i) {
     uint32_t h = next.nodes[i];
-    if (!side.store->contains(h)) side.queue->push({h, entry.cost + side.graph->stepCost(entry.node, h), entry.node});
+    if (!side.store->contains(h)) side.queue->push({h, entry.cost + costs[i], entry.node});
   }
   return Step::kGoOn;
 }

@@ -9,9 +9,13 @@
 #include "routing/PackedRepository.h"
 
 struct DualSearchStores {
-  // `graph` must outlive the stores.
-  explicit DualSearchStores(AbstractGraphQuery* graph)
-      : forwardIndex(graph), backwardIndex(graph), forwardStore(&forwardIndex), backwardStore(&backwardIndex) {}
+  // `graph` must outlive the stores; so must the memo, the graph's own
+  // (null: none), in which the indexes keep their lists.
+  explicit DualSearchStores(AbstractGraphQuery* graph, ExpansionMemo* memo = nullptr)
+      : forwardIndex(graph), backwardIndex(graph), forwardStore(&forwardIndex), backwardStore(&backwardIndex) {
+    forwardIndex.setMemo(memo);
+    backwardIndex.setMemo(memo);
+  }
   DualSearchStores(const DualSearchStores&) = delete;
   DualSearchStores& operator=(const DualSearchStores&) = delete;
 

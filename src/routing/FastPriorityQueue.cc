@@ -1,50 +1,57 @@
 #include "routing/FastPriorityQueue.h"
 
-#include <utility>
-
 void FastPriorityQueue::push(const QueueEntry& entry) {
-  size_t i = heap_.size();
-  heap_.push_back(entry);
+  size_t i = costs_.size();
+  costs_.push_back(entry.cost);
+  links_.push_back({entry.node, entry.predecessor});
   while (i > 0) {
     size_t parent = (i - 1) / 2;
-    if (heap_[parent].cost < entry.cost) break;
-    heap_[i] = heap_[parent];
+    if (costs_[parent] < entry.cost) break;
+    copy(i, parent);
     i = parent;
   }
-  heap_[i] = entry;
+  put(i, entry.cost, {entry.node, entry.predecessor});
 }
 
 bool FastPriorityQueue::pop(QueueEntry& out) {
-  if (heap_.empty()) return false;
-  out = heap_.front();
-  QueueEntry moved = heap_.back();
-  heap_.pop_back();
-  const size_t n = heap_.size();
+  if (costs_.empty()) return false;
+  out = {links_.front().node, costs_.front(), links_.front().predecessor};
+  const int32_t movedCost = costs_.back();
+  const Link moved = links_.back();
+  costs_.pop_back();
+  links_.pop_back();
+  const size_t n = costs_.size();
   if (n == 0) return true;
   // The hole left at the root sinks along the lesser children (the left one
   // on equal costs) to a leaf, then the moved entry climbs back above the
   // path's entries that cost more. The path's costs never fall, so it ends
   // where sifting it down from the root, past every child that is not
   // dearer, would: one comparison a level instead of two.
+  // Which child is lesser is a coin toss the processor cannot predict: the
+  // choice is made by arithmetic rather than by a branch.
   size_t i = 0;
-  for (size_t left = 1; left < n; left = 2 * i + 1) {
-    size_t child = left;
-    if (left + 1 < n && heap_[left + 1].cost < heap_[left].cost) child = left + 1;
-    heap_[i] = heap_[child];
+  size_t left = 1;
+  for (; left + 1 < n; left = 2 * i + 1) {
+    size_t child = left + size_t{costs_[left + 1] < costs_[left]};
+    copy(i, child);
     i = child;
+  }
+  if (left < n) {
+    copy(i, left);
+    i = left;
   }
   while (i > 0) {
     size_t parent = (i - 1) / 2;
-    if (heap_[parent].cost <= moved.cost) break;
-    heap_[i] = heap_[parent];
+    if (costs_[parent] <= movedCost) break;
+    copy(i, parent);
     i = parent;
   }
-  heap_[i] = moved;
+  put(i, movedCost, moved);
   return true;
 }
 
 bool FastPriorityQueue::entryAt(uint32_t index, QueueEntry& out) const {
-  if (index >= heap_.size()) return false;
-  out = heap_[index];
+  if (index >= costs_.size()) return false;
+  out = {links_[index].node, costs_[index], links_[index].predecessor};
   return true;
 }

@@ -1,6 +1,8 @@
-// The priority queues of the route searches: a binary min-heap by cost in
-// one growable array. A node may be queued several times; nothing is
-// updated in place (duplicates are skipped when popped).
+// The priority queues of the route searches: a binary min-heap by cost. A
+// node may be queued several times; nothing is updated in place (duplicates
+// are skipped when popped). The costs and the rest of the entries lie in two
+// arrays of the same order: a pop's time is the chain of cost loads down
+// the heap, which a dense array of costs alone shortens.
 #ifndef AMBREL_ROUTING_FASTPRIORITYQUEUE_H_
 #define AMBREL_ROUTING_FASTPRIORITYQUEUE_H_
 
@@ -45,11 +47,25 @@ class FastPriorityQueue : public AbstractPriorityQueue {
   // On equal costs the left child moves up.
   bool pop(QueueEntry& out) override;
   bool entryAt(uint32_t index, QueueEntry& out) const override;
-  void clear() override { heap_.clear(); }
-  size_t size() const { return heap_.size(); }
+  void clear() override {
+    costs_.clear();
+    links_.clear();
+  }
+  size_t size() const { return costs_.size(); }
 
  private:
-  std::vector<QueueEntry> heap_;
+  struct Link {
+    uint32_t node;
+    uint32_t predecessor;
+  };
+  void put(size_t at, int32_t cost, Link link) {
+    costs_[at] = cost;
+    links_[at] = link;
+  }
+  void copy(size_t to, size_t from) { put(to, costs_[from], links_[from]); }
+
+  std::vector<int32_t> costs_;
+  std::vector<Link> links_;
 };
 
 #endif  // AMBREL_ROUTING_FASTPRIORITYQUEUE_H_

@@ -23,12 +23,14 @@ MultiGraphData::Map& MultiGraphData::mapAt(uint32_t mapIndex) {
 }
 
 bool MultiGraphData::setGraphPath(uint32_t mapIndex, const std::u16string& path) {
+  expansions_.clear();
   if (!fileExists(path, false)) return false;
   mapAt(mapIndex).graphPath = path;
   return true;
 }
 
 bool MultiGraphData::setBinding(uint32_t mapIndex, const std::u16string& path, bool force) {
+  expansions_.clear();
   if (!fileExists(path, false)) return false;
   Map& map = mapAt(mapIndex);
   if (delayed_ && !force) {
@@ -68,6 +70,7 @@ bool MultiGraphData::loadBindingInfo(const std::u16string& path, const AnAtlasID
     }
     if (index[0] >= 0 && index[1] >= 0) pairs.emplace_back(index[0], index[1]);
   }
+  expansions_.clear();
   bindingPairs_.insert(bindingPairs_.end(), pairs.begin(), pairs.end());
   return true;
 }
@@ -99,6 +102,7 @@ GraphData2* MultiGraphData::graphFor(uint32_t mapIndex) {
 }
 
 void MultiGraphData::releaseRecords() {
+  expansions_.clear();
   for (Map& map : maps_) {
     if (map.graph) map.graph->releaseRecords();
   }
@@ -135,6 +139,7 @@ bool MultiGraphData::passable(uint32_t vehicle, uint32_t node) {
 }
 
 void MultiGraphData::overrideAttributes(uint32_t node, uint32_t word) {
+  expansions_.clear();
   GraphData2* graph = graphFor(mapIndexOf(node));
   if (graph) graph->overrideAttributes(localOf(node), word);
 }
@@ -203,6 +208,7 @@ bool MultiGraphData::bindingsReady(uint32_t mapIndex) {
 }
 
 void MultiGraphData::setConsumption(double urban, double extraUrban) {
+  expansions_.clear();
   consumption_ = {urban, extraUrban};
   for (Map& map : maps_) {
     if (map.graph) map.graph->setConsumption(urban, extraUrban);
@@ -210,6 +216,7 @@ void MultiGraphData::setConsumption(double urban, double extraUrban) {
 }
 
 void MultiGraphData::setPreference(uint32_t functionClass, double factor) {
+  expansions_.clear();
   preferences_[functionClass] = factor;
   for (Map& map : maps_) {
     if (map.graph) map.graph->setPreference(functionClass, factor);
@@ -217,6 +224,7 @@ void MultiGraphData::setPreference(uint32_t functionClass, double factor) {
 }
 
 void MultiGraphData::resetSpeeds() {
+  expansions_.clear();
   preferences_.clear();
   for (Map& map : maps_) {
     if (map.graph) map.graph->resetSpeeds();
@@ -225,6 +233,7 @@ void MultiGraphData::resetSpeeds() {
 
 void MultiGraphData::setClassSpeeds(uint32_t functionClass, uint32_t nonUrbanSpeed, uint32_t urbanSpeed,
                                     bool applyRestrictions) {
+  expansions_.clear();
   classSpeeds_[functionClass] = {nonUrbanSpeed, urbanSpeed, applyRestrictions};
   for (Map& map : maps_) {
     if (map.graph) map.graph->setClassSpeeds(functionClass, nonUrbanSpeed, urbanSpeed, applyRestrictions);
@@ -232,7 +241,8 @@ void MultiGraphData::setClassSpeeds(uint32_t functionClass, uint32_t nonUrbanSpe
 }
 
 int32_t MultiGraphData::memoryUsage() const {
-  int64_t total = sizeof(*this) + int64_t(maps_.size() * sizeof(Map)) + int64_t(bindingPairs_.size() * 8);
+  int64_t total = sizeof(*this) + int64_t(maps_.size() * sizeof(Map)) + int64_t(bindingPairs_.size() * 8) +
+                  int64_t(expansions_.bytes());
   for (const Map& map : maps_) {
     total += 2 * int64_t(map.graphPath.size() + map.delayedBindingPath.size());
     if (map.graph) total += map.graph->memoryUsage();

@@ -12,6 +12,10 @@
 // a map: that map's table and those of the maps it borders (the pairs of
 // the binding information files).
 //
+// The graph keeps the vehicle adjacency's expansions of its nodes for the
+// searches (expansions()) and forgets them whenever a setting, an override,
+// a graph path or a binding changes.
+//
 // Binding information ("binding_info.bin", little-endian): u32 magic
 // 0xABCD1000, u32 version 1, u32 pair count, then the pairs: two
 // zero-terminated data-set names each.
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "routing/AbstractGraphQuery.h"
+#include "routing/ExpansionMemo.h"
 
 class AMemPool;
 class AnAtlasIDs;
@@ -82,8 +87,10 @@ class MultiGraphData : public AbstractGraphQuery {
 
   // The map's graph, opened now when needed; null when it has none.
   GraphData2* graphFor(uint32_t mapIndex);
-  // Frees every open graph's decoded records (GraphData2::releaseRecords).
+  // Frees every open graph's decoded records (GraphData2::releaseRecords)
+  // and the kept expansions.
   void releaseRecords();
+  ExpansionMemo& expansions() { return expansions_; }
 
  private:
   struct ClassSpeeds {
@@ -113,6 +120,7 @@ class MultiGraphData : public AbstractGraphQuery {
   std::map<uint32_t, ClassSpeeds> classSpeeds_;
   std::optional<std::pair<double, double>> consumption_;
   int32_t version_ = -1;
+  ExpansionMemo expansions_;
 };
 
 #endif  // AMBREL_ROUTING_MULTIGRAPHDATA_H_

@@ -1,6 +1,17 @@
 #include "routing/PackedRepository.h"
 
-void PackedRepository::BackwardGraph::neighbours(uint32_t node, NodeList& out) {
+#include <algorithm>
+
+void PackedRepository::GraphIndex::neighbours(uint32_t node, NodeList& out) {
+  int32_t costs[NodeList::kCapacity];
+  if (table_ != nullptr && table_->find(node, out, costs)) return;
+  read(node, out);
+  if (table_ == nullptr) return;
+  std::fill(costs, costs + out.count, 0);
+  table_->keep(node, out, costs);
+}
+
+void PackedRepository::BackwardGraph::read(uint32_t node, NodeList& out) {
   graph_->successors(node ^ 1, out);
   for (uint32_t i = 0; i < out.count; ++i) out.nodes[i] ^= 1;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "routing/AbstractGraphQuery.h"
+#include "routing/ExpansionMemo.h"
 
 struct StoredNode {
   uint32_t node = 0;
@@ -38,24 +39,42 @@ class PackedRepository : public AbstractRepository {
     virtual ~AGraphIndex() = default;
     virtual void neighbours(uint32_t node, NodeList& out) = 0;
   };
-  // The graph's raw successors (border successors included, no filters):
-  // the index of the backward side, whose predecessors follow their nodes.
-  class ForwardGraph : public AGraphIndex {
+  // An index over a graph whose lists may be kept in the graph's memo.
+  class GraphIndex : public AGraphIndex {
    public:
-    explicit ForwardGraph(AbstractGraphQuery* graph) : graph_(graph) {}
-    void neighbours(uint32_t node, NodeList& out) override { graph_->successors(node, out); }
-
-   private:
-    AbstractGraphQuery* graph_;
-  };
-  // The nodes that end where a node begins: the forward side's index.
-  class BackwardGraph : public AGraphIndex {
-   public:
-    explicit BackwardGraph(AbstractGraphQuery* graph) : graph_(graph) {}
+    // The memo must belong to the graph (not owned; null: none).
+    void setMemo(ExpansionMemo* memo) { table_ = memo != nullptr ? memo->table({.index = true, .inverse = backward()}) : nullptr; }
     void neighbours(uint32_t node, NodeList& out) override;
 
-   private:
+   protected:
+    explicit GraphIndex(AbstractGraphQuery* graph) : graph_(graph) {}
+    virtual bool backward() const = 0;
+    // The list read from the graph.
+    virtual void read(uint32_t node, NodeList& out) = 0;
+
     AbstractGraphQuery* graph_;
+
+   private:
+    ExpansionMemo::Table* table_ = nullptr;
+  };
+  // The graph's raw successors (border successors included, no filters):
+  // the index of the backward side, whose predecessors follow their nodes.
+  class ForwardGraph : public GraphIndex {
+   public:
+    explicit ForwardGraph(AbstractGraphQuery* graph) : GraphIndex(graph) {}
+
+   private:
+    bool backward() const override { return false; }
+    void read(uint32_t node, NodeList& out) override { graph_->successors(node, out); }
+  };
+  // The nodes that end where a node begins: the forward side's index.
+  class BackwardGraph : public GraphIndex {
+   public:
+    explicit BackwardGraph(AbstractGraphQuery* graph) : GraphIndex(graph) {}
+
+   private:
+    bool backward() const override { return true; }
+    void read(uint32_t node, NodeList& out) override;
   };
 
   // The index is not owned.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "routing/BasicToTransitPacked.h"
 #include "routing/GraphData2.h"
@@ -175,6 +176,60 @@ TEST(MultiGraphTest, SettingsReplayOnGraphsOpenedLater) {
   EXPECT_EQ(g.cost(2, 0, global(1, 2)), 512);
   g.setPreference(3, 2);
   EXPECT_EQ(g.cost(1, 0, global(1, 2)), (16384 / 50) / 2);
+}
+
+TEST(MultiGraphTest, KeptExpansionsAreForgottenWhenTheGraphChanges) {
+  testsupport::TempDir dir;
+  writeAtlas(dir.file("a"), kTwoMaps);
+  AtlasGraph atlas(dir.file("a"), 6);
+  MultiGraphData& g = *atlas.graph;
+  atlas_fixture::IdList ids({-1, -1, 20, -1, -1, 30});
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"override", [&] { g.overrideAttributes(global(2, 2), AbstractGraphQuery::kFileAttributes); }},
+      {"class speeds", [&] { g.setClassSpeeds(2, 64, 64, false); }},
+      {"preference", [&] { g.setPreference(2, 2); }},
+      {"speeds reset", [&] { g.resetSpeeds(); }},
+      {"consumption", [&] { g.setConsumption(10, 5); }},
+      {"records released", [&] { g.releaseRecords(); }},
+      {"graph path", [&] { g.setGraphPath(2, wide(dir.file("a/m2/graph.bin"))); }},
+      {"binding", [&] { g.setBinding(5, wide(dir.file("a/m5/maptie.bin")), true); }},
+      {"binding information", [&] { g.loadBindingInfo(wide(dir.file("a/binding_info.bin")), ids); }},
+  };
+  ExpansionMemo::Table* table = g.expansions().table({.routeType = 1});
+  NodeList list;
+  list.append(global(2, 4));
+  const int32_t kept[NodeList::kCapacity] = {7};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table->keep(global(2, 2), list, kept);
+    int32_t costs[NodeList::kCapacity];
+    NodeList found;
+    ASSERT_TRUE(table->find(global(2, 2), found, costs));
+    EXPECT_EQ(listOf(found), listOf(list));
+    EXPECT_EQ(costs[0], 7);
+    c.change();
+    EXPECT_FALSE(table->find(global(2, 2), found, costs));
+    EXPECT_EQ(g.expansions().bytes(), 0u);
+  }
+}
+
+TEST(MultiGraphTest, AMemoPastItsBoundKeepsNothing) {
+  NodeList list;
+  list.append(4);
+  const int32_t costs[NodeList::kCapacity] = {7};
+  int32_t found[NodeList::kCapacity];
+  NodeList out;
+  ExpansionMemo roomy;
+  roomy.table({})->keep(2, list, costs);
+  EXPECT_TRUE(roomy.table({})->find(2, out, found));
+  ExpansionMemo tight(1);
+  tight.table({})->keep(2, list, costs);
+  EXPECT_FALSE(tight.table({})->find(2, out, found));
+  EXPECT_EQ(tight.bytes(), 0u);
 }
 
 TEST(MultiGraphTest, RefusedGraphLeavesItsMapWithoutAGraphForGood) {

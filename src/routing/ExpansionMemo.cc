@@ -1,0 +1,51 @@
+#include "routing/ExpansionMemo.h"
+
+#include <algorithm>
+
+ExpansionMemo::Table::Block::Block() { std::fill(std::begin(at), std::end(at), kNotKept); }
+
+void ExpansionMemo::Table::keep(uint32_t node, const NodeList& list, const int32_t* costs) {
+  if (memo_.closed_) return;
+  const uint32_t map = node >> kMapShift;
+  if (map >= maps_.size()) maps_.resize(map + 1);
+  std::vector<std::unique_ptr<Block>>& blocks = maps_[map];
+  if (blocks.empty()) {
+    blocks.resize(size_t{1} << (kMapShift - kBlockShift));
+    memo_.grew(blocks.size() * sizeof(blocks[0]));
+    if (memo_.closed_) return;
+  }
+  std::unique_ptr<Block>& block = blocks[(node & kLocalMask) >> kBlockShift];
+  if (!block) {
+    block = std::make_unique<Block>();
+    memo_.grew(sizeof(Block));
+    if (memo_.closed_) return;
+  }
+  uint32_t& at = block->at[node & (kBlockNodes - 1)];
+  if (at != kNotKept) return;
+  std::vector<Entry>& entries = block->entries;
+  const size_t capacity = entries.capacity();
+  at = static_cast<uint32_t>(entries.size()) << kCountBits | list.count;
+  for (uint32_t i = 0; i < list.count; ++i) entries.push_back({list.nodes[i], costs[i]});
+  memo_.grew((entries.capacity() - capacity) * sizeof(Entry));
+}
+
+void ExpansionMemo::Table::clear() { maps_.clear(); }
+
+ExpansionMemo::Table* ExpansionMemo::table(const Way& way) {
+  std::unique_ptr<Table>& table = tables_[way];
+  if (!table) table = std::make_unique<Table>(*this);
+  return table.get();
+}
+
+void ExpansionMemo::clear() {
+  for (auto& [way, table] : tables_) table->clear();
+  bytes_ = 0;
+  closed_ = false;
+}
+
+void ExpansionMemo::grew(size_t bytes) {
+  bytes_ += bytes;
+  if (bytes_ <= limitBytes_) return;
+  clear();
+  closed_ = true;
+}

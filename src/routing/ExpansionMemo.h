@@ -1,0 +1,117 @@
+// The expansions of nodes kept from one route search to the next: for each
+// way of expanding (direction, route type, vehicle, mode, access flag and
+// prohibited mask of the vehicle adjacency) the neighbours of every node
+// expanded so far, in the adjacency's order, each with its step cost; and
+// the neighbour lists of the predecessor stores' indexes (the graph's own
+// lists, without costs).
+//
+// A search settles most nodes it reaches, and repeated searches over the
+// same region expand the same nodes the same way; a kept expansion is two
+// small copies instead of the adjacency's filters, turn lists and costs.
+// The owner (the graph the expansions were computed on) must clear the memo
+// whenever anything that shapes neighbours or costs changes.
+//
+// Memory is bounded. Searches that reach past kLimitBytes of expansions span
+// more of the graph than a memo helps with: its look-ups then miss the
+// processor's caches as often as the records they stand for, and a memo
+// holding only part of the search costs more than it saves. Reaching the
+// bound (kLimitBytes unless given) therefore empties the memo, which keeps
+// nothing more until it is cleared.
+#ifndef AMBREL_ROUTING_EXPANSIONMEMO_H_
+#define AMBREL_ROUTING_EXPANSIONMEMO_H_
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "routing/AbstractGraphQuery.h"
+
+class ExpansionMemo {
+ public:
+  static constexpr size_t kLimitBytes = size_t{128} << 20;
+
+  // What an expansion depends on besides the graph. A store's index
+  // depends on its direction alone (the other fields stay 0).
+  struct Way {
+    bool index = false;
+    bool inverse = false;
+    int32_t routeType = 0;
+    int32_t vehicle = 0;
+    int32_t mode = 0;
+    bool access = false;
+    uint32_t prohibited = 0;
+    auto operator<=>(const Way&) const = default;
+  };
+
+  // The expansions of one way, by node.
+  class Table {
+   public:
+    explicit Table(ExpansionMemo& memo) : memo_(memo) {}
+    // False when the node's expansion is not kept; otherwise fills `out`
+    // and `costs` (one per node of `out`).
+    bool find(uint32_t node, NodeList& out, int32_t* costs) const {
+      const uint32_t map = node >> kMapShift;
+      if (map >= maps_.size() || maps_[map].empty()) return false;
+      const Block* block = maps_[map][(node & kLocalMask) >> kBlockShift].get();
+      if (block == nullptr) return false;
+      const uint32_t at = block->at[node & (kBlockNodes - 1)];
+      if (at == kNotKept) return false;
+      const Entry* entry = block->entries.data() + (at >> kCountBits);
+      out.count = at & kCountMask;
+      for (uint32_t i = 0; i < out.count; ++i) {
+        out.nodes[i] = entry[i].node;
+        costs[i] = entry[i].cost;
+      }
+      return true;
+    }
+    // Keeps the expansion unless the memo is closed.
+    void keep(uint32_t node, const NodeList& list, const int32_t* costs);
+    void clear();
+
+   private:
+    static constexpr uint32_t kMapShift = 25;  // as the graph over several maps
+    static constexpr uint32_t kLocalMask = (1u << kMapShift) - 1;
+    static constexpr uint32_t kBlockShift = 11;
+    static constexpr uint32_t kBlockNodes = 1u << kBlockShift;
+    // A node's slot: the position of its first entry above 5 bits of count.
+    static constexpr uint32_t kCountBits = 5;
+    static constexpr uint32_t kCountMask = (1u << kCountBits) - 1;
+    static constexpr uint32_t kNotKept = 0xFFFFFFFF;
+    struct Entry {
+      uint32_t node;
+      int32_t cost;
+    };
+    struct Block {
+      Block();
+      uint32_t at[kBlockNodes];
+      std::vector<Entry> entries;
+    };
+
+    ExpansionMemo& memo_;
+    std::vector<std::vector<std::unique_ptr<Block>>> maps_;  // by map, then by block
+  };
+
+  explicit ExpansionMemo(size_t limitBytes = kLimitBytes) : limitBytes_(limitBytes) {}
+  ExpansionMemo(const ExpansionMemo&) = delete;
+  ExpansionMemo& operator=(const ExpansionMemo&) = delete;
+
+  // The way's table, made empty on first use; it lives as long as the memo.
+  Table* table(const Way& way);
+  // Forgets every expansion (the tables stay) and keeps them again.
+  void clear();
+  size_t bytes() const { return bytes_; }
+
+ private:
+  // Counts memory the tables took; past the bound, empties them and closes.
+  void grew(size_t bytes);
+
+  std::map<Way, std::unique_ptr<Table>> tables_;
+  size_t limitBytes_;
+  size_t bytes_ = 0;
+  bool closed_ = false;  // the bound was reached: nothing is kept
+};
+
+#endif  // AMBREL_ROUTING_EXPANSIONMEMO_H_
