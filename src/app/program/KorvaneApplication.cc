@@ -26,6 +26,7 @@
 #include "render/view_core.h"
 #include "routing_core/ARouting.h"
 #include "screens/ApplicationSettings.h"
+#include "gps/ATmcDivertorBoardCbk.h"
 #include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
 #include "screens/NavigationGui.h"
@@ -266,6 +267,7 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
         mapScreen_->resize();
       }
       relayoutButtons();
+      if (navigation_) navigation_->recreateNavigationScreen();
       break;
     }
     case platform::kWmActivate:
@@ -475,6 +477,19 @@ void KorvaneApplication::setRoutingPointHere(const magma::MpvIds& ids, int kind,
 void KorvaneApplication::findRoute() {
   closeActiveDialog();
   if (navigation_) navigation_->findRoute(true);
+}
+
+void KorvaneApplication::resetInfoPanes() {
+  if (navigation_) navigation_->resetInfoPanes();
+}
+
+// Mode 0 drops the divertor; otherwise the board takes the mode and the
+// navigation controller diverts over it.
+void KorvaneApplication::setTmcDivertor(int mode) {
+  if (!navigation_ || !gpsTmc_) return;
+  rdstmc::ATmcDivertorBoardCbk* board = mode != 0 ? gpsTmc_->tmcMessageBoard() : nullptr;
+  if (board != nullptr) board->setDivertorMode(mode);
+  navigation_->setTmcDivertor(board);
 }
 
 int KorvaneApplication::navigationMode() { return navigation_ ? navigation_->mode() : 0; }

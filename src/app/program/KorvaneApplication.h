@@ -133,7 +133,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void connectGps(bool on) override;
   void setRecording(bool) override {}
   void replay(platform::WindowHandle) override {}
-  void resetInfoPanes() override {}
+  void resetInfoPanes() override;
   void setOdometerCounter(int) override {}
   void resetOdometer(int) override {}
   void requestTrackedPositions(bool, platform::WindowHandle) override {}
@@ -141,7 +141,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   bool locateCar(platform::WindowHandle) override { return false; }
   rdstmc::ATmcMessageBoard* tmcMessageBoard() override { return nullptr; }
   void reconnectGps() override;
-  void setTmcDivertor(int) override {}
+  void setTmcDivertor(int mode) override;
   void tunerFrequency() override {}
   void setTunerFrequency() override {}
   void tuneUp() override {}
