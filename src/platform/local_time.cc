@@ -34,6 +34,7 @@ std::u16string formatted(const CalendarTime& calendar, const char* format) {
 }  // namespace
 
 int utcOffsetMinutes() {
+  tzset();
   const time_t now = time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return 0;
