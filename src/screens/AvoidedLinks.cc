@@ -13,6 +13,7 @@
 #include "foundation/xml/xml_node.h"
 #include "mapdata/AtlasTree.h"
 #include "routing_core/ARouting.h"
+#include "screens/DocumentRoot.h"
 #include "screens/LinkId.h"
 #include "screens/NavigationGui.h"
 
@@ -53,7 +54,7 @@ void NavigationGui::loadDisabledLinks() {
   const std::u16string path = disabledLinksPath();
   if (!fileExists(path, false)) return;
   const XmlParseResult parsed = XmlNode::parseFile(path);
-  for (const XmlNode& link : parsed.tree.select(u"/disabled_links/link")) {
+  for (const XmlNode& link : documentRoot(parsed.tree, u"disabled_links").select(u"link")) {
     const XmlNode name = link.childByName(u"name", 0);
     const XmlNode id = link.childByName(u"id", 0);
     if (!name.isValid() || !id.isValid()) continue;
@@ -75,7 +76,7 @@ void NavigationGui::saveDisabledLinks() {
     return;
   }
   const XmlNode top = XmlNode::newDocument(u"disabled_links", true);
-  const XmlNode root = top.select(u"/disabled_links").front();
+  const XmlNode root = documentRoot(top, u"disabled_links");
   for (const AvoidedLink& entry : avoidedLinks_) {
     const XmlNode link = root.addChild(u"link");
     link.addChild(u"name").setText(entry.name);

@@ -47,6 +47,8 @@ int GotoDialog::CoordPage::valueOf(std::u16string_view text, double limitRadians
   return static_cast<int>(std::floor(radians * kMasPerRadian + 0.5));
 }
 
+std::string GotoDialog::CoordPage::dumpItems() const { return "{\"value\": " + std::to_string(value()) + "}"; }
+
 void GotoDialog::createPages() {
   auto latitude = std::make_unique<CoordPage>(context(), coordinateText(start_.y), 90, kLatitudeTitle);
   auto longitude = std::make_unique<CoordPage>(context(), coordinateText(start_.x), 180, kLongitudeTitle);

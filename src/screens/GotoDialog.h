@@ -35,6 +35,8 @@ class GotoDialog : public ClassicWizard {
     // The typed value in milliseconds of arc; kUnusable for an empty text
     // or a magnitude above the limit.
     int value() const { return valueOf(text(), limit_); }
+    // {"value": value()} for the screens dump.
+    std::string dumpItems() const override;
     static int valueOf(std::u16string_view text, double limitRadians);
 
    private:

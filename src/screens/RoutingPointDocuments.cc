@@ -16,6 +16,7 @@
 #include "foundation/site_log.h"
 #include "foundation/xml/xml_node.h"
 #include "platform/text_codec.h"
+#include "screens/DocumentRoot.h"
 #include "screens/NavigationGui.h"
 #include "userobjects/attribute.h"
 #include "userobjects/object.h"
@@ -79,9 +80,9 @@ void openDocument(beacon::Doc& doc, const std::u16string& path) {
 }
 
 XmlNode rootOf(const beacon::Doc& doc) {
-  const std::vector<XmlNode> roots = doc.tree().select(u"/routing_points");
-  if (roots.empty()) NOLT_THROW(nolt::exception, "Can't read.");
-  return roots.front();
+  const XmlNode root = documentRoot(doc.tree(), u"routing_points");
+  if (!root.isValid()) NOLT_THROW(nolt::exception, "Can't read.");
+  return root;
 }
 
 }  // namespace
@@ -89,9 +90,8 @@ XmlNode rootOf(const beacon::Doc& doc) {
 void NavigationGui::loadRoutingPoints(const std::u16string& path) {
   beacon::Doc doc;
   doc.open(path);
-  const std::vector<XmlNode> sets = doc.tree().select(u"/routing_points/default_set");
-  if (sets.empty() || sets.front().select(u"*").empty()) return;
-  const XmlNode set = sets.front();
+  const XmlNode set = documentRoot(doc.tree(), u"routing_points").childByName(u"default_set", 0);
+  if (set.select(u"*").empty()) return;
   usr::AUserObjectManager& userObjects = *context_.userObjects;
   userObjects.blockRedraw(true);
   const auto placeOrDelete = [&](std::u16string_view name, int kind, const char* type) {

@@ -4,20 +4,13 @@ events they give, the more marker and detail view, typed text, the choice
 dialog, the order page and the menu pages (their grid against an integer
 layout computed here)."""
 import os
-import select
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, default_settings, find_control, centre
+from ambrel_session import AmbrelSession, SocketDriver, centre, default_settings, find_control, pixel
 
 WIDGET_HOST = os.environ["WIDGET_HOST"]
 LIST_ID = 1056 + 400
-
-
-def pixel(png, x, y):
-    """The pixel as ImageMagick reads it, "srgb(r,g,b)"."""
-    return subprocess.run(["convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"],
-                          capture_output=True, text=True, check=True).stdout.strip()
 
 
 def crop(png, left, top, right, bottom):
@@ -89,7 +82,6 @@ class HostTest(unittest.TestCase):
         cls.session = AmbrelSession(program=WIDGET_HOST)
         cls.session.write_settings(default_settings(cls.APP_EXTRA))
         cls.driver = SocketDriver(cls.session, **cls.ENV)
-        cls.pending = b""
 
     @classmethod
     def tearDownClass(cls):
@@ -114,21 +106,7 @@ class HostTest(unittest.TestCase):
         return self.session.dump_now(self.driver)
 
     def read_lines(self, seconds):
-        """The complete lines the host printed, waiting at most `seconds`
-        for the first one."""
-        fd = self.driver.process.stdout.fileno()
-        cls = type(self)
-        while b"\n" not in cls.pending:
-            ready, _, _ = select.select([fd], [], [], seconds)
-            if not ready:
-                break
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                break
-            cls.pending += chunk
-            seconds = 0
-        *lines, cls.pending = cls.pending.split(b"\n")
-        return [line.decode() for line in lines]
+        return self.driver.read_lines(seconds)
 
     def output(self):
         """What the host printed up to now: a dump is answered after the

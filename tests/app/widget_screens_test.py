@@ -8,15 +8,9 @@ import select
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, find_control, centre
+from ambrel_session import AmbrelSession, SocketDriver, centre, find_control, pixel
 
 WIDGET_HOST = os.environ["WIDGET_HOST"]
-
-
-def pixel(png, x, y):
-    """The pixel as ImageMagick reads it, "srgb(r,g,b)"."""
-    return subprocess.run(["convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"],
-                          capture_output=True, text=True, check=True).stdout.strip()
 
 
 def brightest(png, rect):

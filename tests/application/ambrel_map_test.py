@@ -12,7 +12,8 @@ import unittest
 
 from PIL import Image, ImageChops, ImageDraw
 
-from ambrel_session import AMBREL_DEV, SAMPLE, SIZE, AmbrelSession, SocketDriver, default_settings, wait_for
+from ambrel_session import (AMBREL_DEV, SAMPLE, SIZE, AmbrelSession, SocketDriver, default_settings, differing_pixels,
+                            wait_for)
 
 SIOCOUTQ = 0x5411
 
@@ -38,11 +39,6 @@ def hide_buttons(path, buttons):
             left, top, right, bottom = button["rect"]
             draw.rectangle((left, top, right - 1, bottom - 1), fill=(0, 0, 0))
     image.save(path)
-
-
-def differing_pixels(a, b):
-    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
-    return int(float(result.stderr.split()[0]))
 
 
 def agreement(before, after, dx, dy):
@@ -232,7 +228,12 @@ class MapScreenTest(unittest.TestCase):
         for _ in range(2):
             self.assertEqual(driver.send("key 79"), "ok")
         self.assertEqual(self.map_state()["scale"], scale * 7 // 4 * 7 // 4)
+        # Enter opens the main menu; its close button takes it away again.
         self.assertEqual(driver.send("key 13"), "ok")
+        dump = self.session.dump_now(driver)
+        self.assertTrue(dump["application"]["menuOpen"])
+        self.assertEqual(dump["screens"][0]["pages"][0]["title"], "Main menu 1/3")
+        self.assertEqual(driver.send("tap 400 455"), "ok")
         self.assertFalse(self.session.dump_now(driver)["application"]["menuOpen"])
 
     def test_4_commands(self):

@@ -43,6 +43,32 @@ def find_control(windows, control_id):
     return None
 
 
+def visible_control(windows, control_id):
+    """The shown window with `control_id` in a dump's window tree, or None
+    (screens keep their hidden pages' controls)."""
+    for window in windows:
+        if not window["visible"]:
+            continue
+        if window["id"] == control_id:
+            return window
+        found = visible_control(window["children"], control_id)
+        if found is not None:
+            return found
+    return None
+
+
+def pixel(png, x, y):
+    """The pixel as ImageMagick reads it, "srgb(r,g,b)"."""
+    return subprocess.run(["convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+
+
+def differing_pixels(a, b):
+    """How many pixels of two pictures differ, as `compare -metric AE` counts."""
+    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+    return int(float(result.stderr.split()[0]))
+
+
 def centre(rect):
     """The middle of a [left, top, right, bottom] rectangle."""
     return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2

@@ -6,6 +6,7 @@ script (run) or line by line through the driver's socket (SocketDriver).
 """
 import json
 import os
+import select
 import socket
 import subprocess
 import tempfile
@@ -88,10 +89,28 @@ class SocketDriver:
         self.sock.settimeout(10)
         self.sock.connect(self.path)
         self.reader = self.sock.makefile("r")
+        self.pending = b""
 
     def send(self, line):
         self.sock.sendall((line + "\n").encode())
         return self.reader.readline().rstrip("\n")
+
+    def read_lines(self, seconds):
+        """The complete lines the program printed, waiting at most `seconds`
+        for the first one. Reads the pipe itself: a buffered readline after
+        select could hold back lines that select no longer reports."""
+        fd = self.process.stdout.fileno()
+        while b"\n" not in self.pending:
+            ready, _, _ = select.select([fd], [], [], seconds)
+            if not ready:
+                break
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                break
+            self.pending += chunk
+            seconds = 0
+        *lines, self.pending = self.pending.split(b"\n")
+        return [line.decode() for line in lines]
 
     def finish(self):
         """Quits the program; answers its output lines and exit status."""

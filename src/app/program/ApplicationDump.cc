@@ -44,6 +44,13 @@ std::string KorvaneApplication::dumpJson() {
       column += jsonString(kButtonNames[which]);
     }
   }
+  // The map view's centre (x longitude, y latitude), null before the view exists.
+  std::string centre = "null";
+  if (context.mapView != nullptr) {
+    TmPoint<int> point{0, 0};
+    mapCentre(point);
+    centre = "[" + std::to_string(point.x) + ", " + std::to_string(point.y) + "]";
+  }
   return std::string("{\"menuOpen\": ") + (menuOpen_ ? "true" : "false") +
          ", \"nightMode\": " + (context.nightMode ? "true" : "false") +
          ", \"navigationMode\": " + std::to_string(navigationMode()) +
@@ -54,7 +61,7 @@ std::string KorvaneApplication::dumpJson() {
          ", \"voiceFolder\": " + jsonString(utf16ToUtf8(context.voiceFolder)) + ", \"keyBindings\": [" + bindings +
          "], \"buttons\": {" + buttons + "}, \"column\": [" + column + "], \"columnOpen\": " +
          (modeColumnOpen_ ? "true" : "false") + ", \"buttonsHidden\": " + (buttonsHidden_ ? "true" : "false") +
-         ", \"savedMapMode\": " + std::to_string(savedMapMode_) + "}";
+         ", \"savedMapMode\": " + std::to_string(savedMapMode_) + ", \"centre\": " + centre + "}";
 }
 
 }  // namespace korvane

@@ -10,9 +10,14 @@
 //                                           (rows "Row n" keyed "n")
 //   open-choice ROWS PRESELECT, open-order ROWS, open-menu ITEMS,
 //   open-menulist ITEMS
+//   open-navmenu ELEMENT ENABLED            (the road tool's slots 2 and 3 answer 0|1)
+//   open-routemenu ROUTE VISIBLE            (the route tool's slots 2 and 3 answer 0|1)
+//   open-goto X Y                           (prints the point text)
+//   progress show|hide|P|text T             (one progress bar over the map)
 //   rows N, enable KEY 0|1, filter TEXT     (on the open list page)
 //   night on|off, cursor wait|arrow
-// List and menu events print "EVENT <name> <key or text>".
+// List and menu events, and the tool doubles' slots, print
+// "EVENT <name> <key or text>".
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -28,14 +33,18 @@
 #include "app/MenuBuilder.h"
 #include "app/MenuListPage.h"
 #include "app/MessageDialog.h"
+#include "app/NavigationMenu.h"
 #include "app/OrderListViewPage.h"
+#include "app/ProgressBar.h"
 #include "app/ResourceContainer.h"
+#include "app/RouteMenu.h"
 #include "app/ScreenMetrics.h"
 #include "app/StaticPage.h"
 #include "app/program/KorvaneApplication.h"
 #include "foundation/synchronization/application_mutex.h"
 #include "platform/gui/display.h"
 #include "platform/text_codec.h"
+#include "screens/GotoDialog.h"
 
 namespace {
 
@@ -44,7 +53,16 @@ synchronization::ApplicationMutex g_applicationMutex("Ambrel");
 
 constexpr uint32_t kOpenScreen = platform::kWmUser + 1;
 
-korvane::KorvaneApplication* g_application = nullptr;
+// The application that removes the progress bar while its drawing layer
+// still exists.
+class HostApplication : public korvane::KorvaneApplication {
+ public:
+  using KorvaneApplication::KorvaneApplication;
+  ~HostApplication() override { progress.reset(); }
+  std::unique_ptr<korvane::ProgressBar> progress;
+};
+
+HostApplication* g_application = nullptr;
 platform::WindowHandle g_hostWindow = platform::kNoWindow;
 std::string g_pending;  // the command line of the screen to open
 korvane::ListViewPage* g_listPage = nullptr;  // the open screen's list page
@@ -119,6 +137,76 @@ class PrintName : public korvane::AEvent {
  private:
   std::string name_;
 };
+
+// The road tool of the navigation menu: answers as told and, like the
+// navigation controller's, ends the menu with 6.
+class RoadToolsDouble : public korvane::NavigationMenu::AEnableForRoutingTools {
+ public:
+  RoadToolsDouble(bool element, bool enabled) : element_(element), enabled_(enabled) {}
+  void handle(platform::WindowHandle pageWindow) override {
+    event("roadTool", "handle");
+    korvane::endScreenOfPage(pageWindow, 6);
+  }
+  bool hasElement() override { return element_; }
+  bool isEnabledForRouting() override { return enabled_; }
+  void disable() override { event("roadTool", "disable"); }
+  void enable() override { event("roadTool", "enable"); }
+
+ private:
+  bool element_;
+  bool enabled_;
+};
+
+class RouteToolsDouble : public korvane::RouteMenu::AShowHideRouteTools {
+ public:
+  RouteToolsDouble(bool route, bool visible) : route_(route), visible_(visible) {}
+  void handle(platform::WindowHandle) override { event("routeTool", "handle"); }
+  bool hasRoute() override { return route_; }
+  bool isRouteVisible() override { return visible_; }
+  void showRoute(bool keep) override { event("routeTool", keep ? "showRoute keep" : "showRoute"); }
+  bool showRouteOnMap() override {
+    event("routeTool", "showRouteOnMap");
+    return true;
+  }
+
+ private:
+  bool route_;
+  bool visible_;
+};
+
+template <typename Tools>
+class OpenToolsDouble : public Tools {
+ public:
+  explicit OpenToolsDouble(std::string name) : name_(std::move(name)) {}
+  void handle(platform::WindowHandle) override { event(name_, "handle"); }
+  bool open(platform::WindowHandle) override {
+    event(name_, "open");
+    return false;
+  }
+
+ private:
+  std::string name_;
+};
+
+std::string progressCommand(std::string_view arguments) {
+  if (g_application == nullptr) return "no application";
+  if (!g_application->progress) g_application->progress = std::make_unique<korvane::ProgressBar>(g_application->context());
+  korvane::ProgressBar& bar = *g_application->progress;
+  const std::string text(arguments);
+  if (text == "show") {
+    bar.show();
+  } else if (text == "hide") {
+    bar.hide();
+  } else if (text.rfind("text ", 0) == 0) {
+    bar.setText(platform::utf8ToUtf16(text.substr(5)));
+  } else if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+    bar.setPercent(static_cast<unsigned>(std::stoul(text)));
+  } else {
+    return "expected progress show|hide|P|text T";
+  }
+  g_application->update();
+  return "";
+}
 
 std::u16string rowText(int n) { return platform::utf8ToUtf16("Row " + std::to_string(n)); }
 
@@ -351,6 +439,21 @@ void openScreen(const std::string& line) {
   } else if (command == "open-menu") {
     MenuScreen wizard(context, number(1));
     finish(command, wizard.doModal(main), u"");
+  } else if (command == "open-navmenu") {
+    RoadToolsDouble tools(number(1) != 0, number(2) != 0);
+    korvane::NavigationMenu menu(context, tools);
+    finish(command, menu.doModal(main), u"");
+  } else if (command == "open-routemenu") {
+    OpenToolsDouble<korvane::RouteMenu::AItineraryTools> itinerary("itinerary");
+    OpenToolsDouble<korvane::RouteMenu::ARoutingPointTools> points("routingPoints");
+    OpenToolsDouble<korvane::RouteMenu::ADisabledStreetsTools> streets("disabledStreets");
+    RouteToolsDouble route(number(1) != 0, number(2) != 0);
+    korvane::RouteMenu menu(context, itinerary, route, points, streets);
+    finish(command, menu.doModal(main), u"");
+  } else if (command == "open-goto") {
+    korvane::GotoDialog dialog(context, TmPoint<int>{number(1), number(2)});
+    const intptr_t result = dialog.doModal(main);
+    finish(command, result, dialog.pointText());
   } else if (command == "open-menulist") {
     MenuListScreen screen(context, number(1));
     const int result = screen.showModal(main);
@@ -378,7 +481,8 @@ std::string queueScreen(const std::string& name, std::string_view arguments) {
 
 void registerCommands() {
   for (const char* name : {"open-message", "open-wizard", "open-static", "open-input", "open-list", "open-choice",
-                           "open-order", "open-menu", "open-menulist"}) {
+                           "open-order", "open-menu", "open-menulist", "open-navmenu", "open-routemenu",
+                           "open-goto"}) {
     platform::registerDriverCommand(name, [name](std::string_view arguments) { return queueScreen(name, arguments); });
   }
   platform::registerDriverCommand("night", [](std::string_view arguments) -> std::string {
@@ -389,6 +493,7 @@ void registerCommands() {
     }
     return "";
   });
+  platform::registerDriverCommand("progress", progressCommand);
   platform::registerDriverCommand("rows", [](std::string_view arguments) -> std::string {
     if (g_listPage == nullptr) return "no list";
     g_listPage->refresh();
@@ -423,7 +528,7 @@ int main(int argc, char** argv) {
   return korvane::winMainGuarded(
       korvane::commandLineOf(argc, argv),
       [](const std::vector<std::string>& words) {
-        auto application = std::make_unique<korvane::KorvaneApplication>(words);
+        auto application = std::make_unique<HostApplication>(words);
         g_application = application.get();
         platform::registerClass(u"WidgetHost", hostProcedure);
         g_hostWindow = platform::createWindow(u"WidgetHost", u"", nullptr);

@@ -1,0 +1,149 @@
+"""The progress bar, the navigation and route menus over recording tool
+doubles, and the go-to screen, in the real program through widget_host's
+driver commands; one start serves them all. The go-to texts are checked
+against a python3 reading of the coordinate parse and format rules."""
+import unittest
+
+from ambrel_session import AmbrelSession, SocketDriver, centre, differing_pixels, find_control, pixel, visible_control
+from coordinate_oracle import UNUSABLE, formatted, parse
+from widget_screens_test import WIDGET_HOST
+
+WHITE = "srgb(255,255,255)"
+
+
+class WidgetMenusTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = AmbrelSession(program=WIDGET_HOST)
+        cls.session.write_settings()
+        cls.driver = SocketDriver(cls.session)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            lines, status = cls.driver.finish()
+            assert status == 0, (status, lines)
+        finally:
+            cls.session.close()
+
+    def send(self, line):
+        self.assertEqual(self.driver.send(line), "ok", line)
+
+    def dump(self):
+        return self.session.dump_now(self.driver)
+
+    def lines_until_screen(self):
+        """The lines the host prints up to and with the next "SCREEN" line
+        (waiting at most ten seconds for each)."""
+        lines = []
+        while not lines or not lines[-1].startswith("SCREEN"):
+            more = self.driver.read_lines(10)
+            if not more:
+                return lines + ["(no screen finished)"]
+            lines += more
+        return lines
+
+    def snap(self, name):
+        png = self.session.path(name)
+        self.send("snap " + png)
+        return png
+
+    def page(self):
+        screen = self.dump()["screens"][-1]
+        return [p for p in screen["pages"] if p["visible"]][0]
+
+    def tap_item(self, index):
+        self.send("tap %d %d" % centre(self.page()["items"][index]["rect"]))
+
+    def test_progress_bar(self):
+        self.send("progress show")
+        bar = [s for s in self.dump()["aurora"]["sprites"] if s["z"] in (510, 511)]
+        self.assertEqual([(s["z"], s["size"], s["position"], s["visible"]) for s in bar],
+                         [(510, [720, 96], [40, 96], True), (511, [720, 96], [40, 96], True)])
+        self.send("progress 50")
+        half = self.snap("half.png")
+        self.assertEqual(pixel(half, 100, 150), WHITE)
+        self.assertNotEqual(pixel(half, 500, 150), WHITE)
+        self.send("progress 101")
+        self.assertEqual(differing_pixels(half, self.snap("ignored.png")), 0)
+        self.send("progress text Routing")
+        captioned = self.snap("captioned.png")
+        self.assertEqual(pixel(captioned, 100, 150), WHITE)
+        self.assertGreater(differing_pixels(half, captioned), 0)
+        self.send("progress 0")
+        empty = self.snap("empty.png")
+        self.assertNotEqual(pixel(empty, 100, 150), WHITE)
+        self.assertEqual(pixel(empty, 60, 150), WHITE)
+        self.send("progress 100")
+        self.assertEqual(pixel(self.snap("full.png"), 690, 150), WHITE)
+        self.send("progress hide")
+        self.assertFalse(any(s["visible"] for s in self.dump()["aurora"]["sprites"] if s["z"] in (510, 511)))
+
+    def test_navigation_menu(self):
+        for index, result in enumerate([1, 3, 4, 2, 6, 5]):
+            self.send("open-navmenu 1 1")
+            page = self.page()
+            if index == 0:
+                self.assertEqual(page["title"], "Navigate to")
+                self.assertEqual([i["icon"] for i in page["items"]], [285, 271, 275, 273, 412, 269])
+            self.tap_item(index)
+            lines = self.lines_until_screen()
+            self.assertEqual(lines[-1], "SCREEN open-navmenu %d " % result)
+            self.assertEqual(lines[:-1], ["EVENT roadTool handle"] if result == 6 else [])
+        for element, enabled, state in ((0, 1, 0), (1, 0, 1)):
+            self.send("open-navmenu %d %d" % (element, enabled))
+            tool = self.page()["items"][4]
+            self.assertEqual((tool["enabled"], tool["state"]), (element == 1, state))
+            self.send("tap 400 455")
+            self.assertEqual(self.lines_until_screen(), ["SCREEN open-navmenu 0 "])
+
+    def test_route_menu(self):
+        for route, visible in ((1, 1), (1, 0), (0, 1)):
+            self.send("open-routemenu %d %d" % (route, visible))
+            page = self.page()
+            self.assertEqual(page["title"], "Route")
+            self.assertEqual([i["visible"] for i in page["items"]], [True] * 5)
+            self.assertEqual([i["enabled"] for i in page["items"][:5]],
+                             [True, True, True, route == 1 and visible == 1, route == 1])
+            if route and visible:
+                self.tap_item(0)
+                self.tap_item(4)
+                self.assertEqual(self.lines_until_screen(),
+                                 ["EVENT itinerary handle", "EVENT routeTool showRouteOnMap", "SCREEN open-routemenu 1 "])
+            else:
+                self.send("tap 400 455")
+                self.assertEqual(self.lines_until_screen(), ["SCREEN open-routemenu 0 "])
+
+    def test_go_to(self):
+        self.send("open-goto 0 -120600000")
+        dump = self.dump()
+        self.assertEqual(self.page()["title"], "Latitude")
+        self.assertEqual(visible_control(dump["windows"], 1059)["text"], formatted(-120600000))
+        self.assertEqual(formatted(-120600000), "-33°30'00.0\"")
+        self.assertEqual([k["layout"] for k in dump["keyboards"]], [4, 4])
+        entry = visible_control(dump["windows"], 1059)["text"]
+        for text, limit in (("51 30 26", 90), ("95", 90), ("-0,5", 90), ("S 33 52", 90), ("abc", 90), ("", 90),
+                            ("51 30 26", 90), ("NEXT", 0), ("95", 180)):
+            if text == "NEXT":
+                self.send("tap %d %d" % centre(find_control(self.dump()["windows"], 1008)["rect"]))
+                self.assertEqual(self.page()["title"], "Longitude")
+                entry = visible_control(self.dump()["windows"], 1059)["text"]
+                continue
+            for _ in range(len(entry) + 1):
+                self.send("key BACK")
+            if text:
+                self.send("char " + text)
+            dump = self.dump()
+            entry = visible_control(dump["windows"], 1059)["text"]
+            self.assertEqual(entry, text)
+            expected = parse(text, limit)
+            self.assertEqual(self.page()["items"]["value"], expected, text)
+            self.assertEqual(find_control(dump["windows"], 1008)["enabled"], expected != UNUSABLE, text)
+        self.assertEqual([parse(t, 90) for t in ("51 30 26", "-0,5", "S 33 52")], [185426000, -1800000, 121920000])
+        self.send("tap %d %d" % centre(find_control(self.dump()["windows"], 1008)["rect"]))
+        self.assertEqual(self.lines_until_screen(),
+                         ["SCREEN open-goto 100 %s; %s" % (formatted(parse("51 30 26", 90)), formatted(342000000))])
+
+
+if __name__ == "__main__":
+    unittest.main()
