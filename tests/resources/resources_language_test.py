@@ -23,6 +23,11 @@ MEANINGS = {
     227: 'warning', 334: 'routing point', 347: 'route', 356: 'route', 357: 'toll', 358: 'charge', 360: 'avoid',
     372: 'destination', 395: 'allow', 408: 'road', 409: 'load', 410: 'save', 411: 'replace', 425: 'ferr',
     426: 'unpaved', 441: 'delete',
+    115: 'gps', 271: 'first', 272: 'second', 273: 'third', 274: 'fourth', 275: 'fifth', 276: 'sixth',
+    277: 'seventh', 278: 'eighth', 279: 'ninth', 280: 'tenth', 281: 'eleventh', 282: 'twelfth', 283: 'thirteenth',
+    284: 'fourteenth', 285: 'fifteenth', 286: 'right', 287: 'left', 325: 'distance', 326: 'time', 327: 'arrival',
+    328: 'turn', 329: 'altitude', 330: 'speed', 331: 'course', 332: 'satellite', 333: 'position', 345: 'time',
+    346: 'date', 429: 'traffic', 430: 'traffic', 431: 'route',
 }
 
 

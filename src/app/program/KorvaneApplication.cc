@@ -107,6 +107,8 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   dumpedApplication = this;
   platform::registerDumpSection("application",
                                 [] { return dumpedApplication != nullptr ? dumpedApplication->dumpJson() : "null"; });
+  platform::registerDumpSection("sounds",
+                                [] { return dumpedApplication != nullptr ? dumpedApplication->soundsJson() : "[]"; });
   hasMinimizeButton_ = context_->setting(u"/APP/has_map_minimize", u"no") == u"yes";
   createButtons();
   showVersionOnSplash();

@@ -192,6 +192,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // "buttons": {name: {"rect", "shown", "opacity", "skin"}}, "column":
   // [names], "columnOpen", "buttonsHidden", "savedMapMode"}.
   std::string dumpJson();
+  // The "sounds" section: the jobs handed to the sound player, [{"name",
+  // "files" (base names), "mode"}], the last 200.
+  std::string soundsJson();
 
  protected:
   // The main menu is open: the map is not re-rendered until it closes.
