@@ -8,6 +8,7 @@ The drive is the route's own road geometry (tools/fixtures/sample_drive.py
 over the route's items) turned into NMEA sentences by tools/fixtures/mknmea.py
 `drive`; the hub replays it (`gps-replay`) on the program's virtual clock,
 one fix per `wait`."""
+import json
 import os
 import subprocess
 import unittest
@@ -23,6 +24,16 @@ FIXTURES = os.path.join(HERE, "..", "..", "tools", "fixtures")
 def fixture(script, *args):
     subprocess.run(["/usr/bin/python3", os.path.join(FIXTURES, script)] + [str(a) for a in args], check=True,
                    env=dict(os.environ, AMBREL_DEV=AMBREL_DEV))
+
+
+def wait_for_message(program):
+    """The message screen's (title, text) within 20 fixes, or None."""
+    for _ in range(20):
+        program.send("wait 2000")
+        asked = program.message()
+        if asked:
+            return asked
+    return None
 
 
 class DriveTest(unittest.TestCase):
@@ -101,6 +112,113 @@ class DriveTest(unittest.TestCase):
         self.assertEqual(program.nav()["mode"], 2)
         program.send("wait %d" % ((fixes + 2) * 4000))
         self.assertEqual(program.nav()["mode"], 0)
+
+
+
+class TrafficDiversionTest(unittest.TestCase):
+    """A TMC message closing a road element about 1 km along the route (the
+    location table D01 of a copy of the sample atlas, the groups replayed
+    from "my.tmc"): "on" routes around it at the next fixes; "ask" asks once
+    (429, the message's text) and a "no" keeps the route."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = NavigationSession()
+        cls.session.write_points(points_file(VADUZ, MALBUN))
+        cls.session.write_settings(nav_settings(
+            "<autozoom>no</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"))
+        program = Program(unittest.TestCase(), cls.session)
+        program.menu_item(FIND_ROUTE)
+        cls.items = program.nav()["route"]
+        program.finish()
+        walked, cls.element = 0, None
+        for item in cls.items:
+            if walked >= 1000:
+                cls.element = (item["map"], item["parcel"], item["edge"])
+                break
+            walked += item["length"]
+        tables = os.path.join(cls.session.folder, "tmc")
+        os.makedirs(tables)
+        table = {"id": "D01", "p": {"rows": [list(cls.element) + [0x0D]], "index": {"100": [0]}},
+                 "m": {"rows": [list(cls.element) + [0x0D]], "index": {"100": [0]}}}
+        subprocess.run(["/usr/bin/python3", os.path.join(FIXTURES, "mktmcloc.py"), tables], input=json.dumps(table),
+                       text=True, check=True)
+        cls.tmc = os.path.join(cls.session.folder, "my.tmc")
+        subprocess.run(["/usr/bin/python3", os.path.join(FIXTURES, "mktmc.py"), cls.tmc], check=True, text=True,
+                       input="3010 0040 CD46 D123\n8008 0191 0064 D123\n8008 0191 0064 D123\n")
+        with open(os.path.join(SAMPLE, "atlas.xml"), encoding="utf-8") as f:
+            atlas = f.read().replace("<app>", "<app><tmc_path>%s/</tmc_path>" % tables, 1)
+        path = os.path.join(cls.session.folder, "atlas_tmc.xml")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(atlas)
+        cls.session.use_program_folder(atlas=path)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def drive(self, divertor):
+        """A run with the divertor mode, navigating along the first 2 km."""
+        self.session.write_settings(nav_settings(
+            "<autozoom>no</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"
+            "<tmc_divertor>%s</tmc_divertor>" % divertor).replace(
+                "</settings>", "<TMC><mode>file</mode><replay_path>%s</replay_path></TMC></settings>" % self.tmc))
+        program = Program(self, self.session)
+        program.menu_item(FIND_ROUTE)
+        path = os.path.join(self.session.folder, "drive.path")
+        items = os.path.join(self.session.folder, "drive.items")
+        with open(items, "w") as f:
+            f.write("".join("%d %d %d %d 0 0\n" % (i["map"], i["parcel"], i["edge"], i["direction"])
+                            for i in self.items))
+        fixture("sample_drive.py", os.path.join(SAMPLE, "liechtenstein", "cat001.mef"), items, path, "--metres", 2000)
+        log = os.path.join(self.session.folder, "drive.nmea")
+        fixture("mknmea.py", "drive", log, "--path", path, "--speed", 50, "--every", 2, "--start",
+                "2007-09-15T12:00:00")
+        program.send("gps-replay " + log)
+        program.menu_item(NAVIGATE)
+        return program
+
+    def on_route(self, nav):
+        return any((i["map"], i["parcel"], i["edge"]) == self.element for i in nav["route"])
+
+    def rerouted(self, program):
+        """Whether a fix within 20 brings a route without the element."""
+        for _ in range(20):
+            program.send("wait 2000")
+            nav = program.nav()
+            if nav["route"] and not self.on_route(nav):
+                return True
+        return False
+
+    def test_on_routes_around_the_closed_element(self):
+        self.assertIsNotNone(self.element)
+        program = self.drive("on")
+        self.assertTrue(self.rerouted(program))
+        self.assertEqual(program.nav()["divertorMode"], 1)
+        program.send("wait 4000")
+        self.assertEqual(program.nav()["mode"], 2)
+        program.finish()
+
+    def test_ask_yes_routes_around(self):
+        program = self.drive("ask")
+        self.assertTrue(wait_for_message(program))
+        program.answer()
+        self.assertTrue(self.rerouted(program))
+        program.finish()
+
+    def test_ask_no_keeps_the_route_and_asks_once(self):
+        program = self.drive("ask")
+        asked = wait_for_message(program)
+        self.assertIsNotNone(asked)
+        self.assertEqual(asked[0], "Traffic message")
+        self.assertIn("closed", asked[1])
+        program.tap_control(1006)
+        self.assertIsNone(program.message())
+        for _ in range(3):
+            program.send("wait 2000")
+            self.assertIsNone(program.message())
+        self.assertTrue(self.on_route(program.nav()))
+        program.finish()
 
 
 if __name__ == "__main__":
