@@ -167,6 +167,10 @@ class NavigationGui {
   // the map shows the arrow's middle at scale 2000. Answers the number of
   // the arrow's points.
   uint32_t showManoeuvreArrow(uint32_t routeHandle, uint32_t leg, uint32_t point, bool centre);
+  // The per-fix step while navigating (the hub's listener calls it): the
+  // fix through the guidance loop, the manoeuvre to the navigation screen,
+  // the arrows, the automatic zoom and the traffic diversion.
+  void onGpsData(const GpsFixRecord& fix);
   // With a navigation screen: the waiting text 347 and no fix.
   void resetInfoPanes();
   // A navigation screen made anew for the work area's new size.
@@ -258,7 +262,6 @@ class NavigationGui {
   void readSettings();
   void setUpDivertor();
   void setRouteFlag(uint32_t flag, bool on);
-  void onGpsData(const GpsFixRecord& fix);
   // The manoeuvre ahead of the guidance loop's snapped position on `route`.
   ManoeuvreRecord nextManoeuvre(rtg::Route& route);
   void autoZoomFor(const ManoeuvreRecord& record, const GpsFixRecord& fix);
