@@ -15,7 +15,7 @@ import unittest
 
 from ambrel_navigation_test import (FIND_ROUTE, MALBUN, NAVIGATE, VADUZ, NavigationSession, Program, nav_settings,
                                     points_file)
-from ambrel_session import AMBREL_DEV, SAMPLE
+from ambrel_session import AMBREL, AMBREL_DEV, SAMPLE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "..", "tools", "fixtures")
@@ -219,6 +219,93 @@ class TrafficDiversionTest(unittest.TestCase):
             self.assertIsNone(program.message())
         self.assertTrue(self.on_route(program.nav()))
         program.finish()
+
+
+# Runs inside xvfb-run: navigation starts through the driver socket, the
+# volume button is clicked through X; every step is bounded in time.
+INSIDE = r'''
+import json, os, socket, subprocess, sys, time
+program, folder, log = sys.argv[1], sys.argv[2], sys.argv[3]
+path = os.path.join(folder, "runtime", "xvfb.sock")
+p = subprocess.Popen([program], env=dict(os.environ, AMBREL_TEST_SOCKET=path), stdout=subprocess.DEVNULL,
+                     stderr=open(os.path.join(folder, "err.txt"), "w"))
+deadline = time.monotonic() + 20
+while not os.path.exists(path) and time.monotonic() < deadline:
+    time.sleep(0.1)
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.settimeout(20)
+s.connect(path)
+lines = s.makefile("r")
+def send(line):
+    s.sendall((line + "\n").encode())
+    return lines.readline().strip()
+def dump():
+    out = os.path.join(folder, "xvfb_dump.json")
+    send("dump " + out)
+    with open(out) as f:
+        return json.load(f)
+def find(windows, ident):
+    for w in windows:
+        if w["id"] == ident:
+            return w
+        found = find(w["children"], ident)
+        if found:
+            return found
+def tap(rect):
+    send("tap %d %d" % ((rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2))
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=10)
+def pixel():
+    shot = os.path.join(folder, "xvfb.png")
+    run("import", "-window", "root", shot)
+    text = run("convert", shot, "-alpha", "off", "-format", "%[pixel:p{300,440}]", "info:").stdout.strip()
+    return [int(v) for v in text[text.index("(") + 1:-1].split(",")]
+def poll(predicate):
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        value = pixel()
+        if predicate(value):
+            return value
+        time.sleep(0.2)
+    return pixel()
+print("REPLAY", send("gps-replay " + log))
+tap(dump()["application"]["buttons"]["menu"]["rect"])
+tap(find(dump()["windows"], 1050)["rect"])
+print("MODE", dump()["navigation"]["mode"])
+run("xdotool", "mousemove", "790", "470", "click", "1")
+print("OPEN", " ".join(map(str, poll(lambda v: v == [255, 255, 255]))))
+run("xdotool", "mousemove", "790", "470", "click", "1")
+print("CLOSED", " ".join(map(str, poll(lambda v: max(v) < 100))))
+send("quit")
+print("STATUS", p.wait(timeout=20))
+'''
+
+
+class VolumeWindowTest(unittest.TestCase):
+    """The volume button in a real window under Xvfb: a click opens the
+    controls (the first level bar white, the volume at 100 at the start), a
+    second click closes them."""
+
+    def test_volume_button(self):
+        session = NavigationSession()
+        try:
+            session.write_settings(nav_settings(
+                "<autozoom>no</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"))
+            session.write_points(points_file(VADUZ, MALBUN))
+            log = os.path.join(session.folder, "still.nmea")
+            path = os.path.join(session.folder, "still.path")
+            with open(path, "w") as f:
+                f.write("%d,%d\n%d,%d\n" % (VADUZ[1], VADUZ[0], VADUZ[1], VADUZ[0] + 300))
+            fixture("mknmea.py", "drive", log, "--path", path, "--speed", 5, "--every", 1, "--start",
+                    "2007-09-15T12:00:00")
+            report, err = session.run_in_xvfb(INSIDE, AMBREL, session.folder, log)
+            self.assertEqual(report.get("REPLAY"), "ok", err)
+            self.assertEqual(report.get("MODE"), "2", err)
+            self.assertEqual(report.get("OPEN"), "255 255 255", err)
+            self.assertTrue(all(int(v) < 100 for v in report.get("CLOSED", "255").split()), report)
+            self.assertEqual(report.get("STATUS"), "0", err)
+        finally:
+            session.close()
 
 
 if __name__ == "__main__":
