@@ -1,7 +1,8 @@
 """Navigating in the running program on replayed fixes: the navigation
 screen's panel and panes follow a drive along the first 2 km of the route
 from Vaduz to Malbun (the shortest route), the shown manoeuvre holds while
-it is passed, at most two arrows are drawn, and the whole route at 90 km/h
+it is passed, the voice (tools/fixtures/mkvoice.py) speaks the manoeuvres
+with its own phrases, at most two arrows are drawn, and the whole route at 90 km/h
 ends navigation at the destination.
 
 The drive is the route's own road geometry (tools/fixtures/sample_drive.py
@@ -98,6 +99,11 @@ class DriveTest(unittest.TestCase):
         panes = shown[-1]["screen"]
         self.assertEqual((panes["pane1"]["title"], panes["pane2"]["title"]), ("DST", "TTA"))
         self.assertNotEqual(panes["pane2"]["value"], "")
+        spoken = [job for job in program.dump()["sounds"] if job["name"] == "navigation"]
+        self.assertGreaterEqual(len(spoken), 3, spoken)
+        voice = os.listdir(os.path.join(SAMPLE, "voices", "en"))
+        for job in spoken:
+            self.assertTrue(set(job["files"]) <= set(voice), job)
         aurora = program.dump()["aurora"]["sprites"]
         self.assertTrue(any(s["z"] == 149 and s["visible"] for s in aurora))
 

@@ -23,7 +23,8 @@ when complete; the documents name OUT's final path. Written into OUT:
                    the projection and boundary, the start view around Vaduz,
                    metric units, the arrow and I/O key bindings and the
                    navigation keys (automatic zoom, a car, the fastest route)
-  voices/          the voice folder (empty until a voice exists)
+  voices/en/       the English voice of tools/fixtures/mkvoice.py (espeak-ng)
+  navigation.xml   its navigation-messages document (the atlas's "navigation")
 Bad input: one line "OSM_FILE: fault" on standard error, exit status 1, OUT
 unchanged.
 
@@ -446,6 +447,7 @@ def build(osm_file, work, final, report):
                 "sfs_settings": "settings.xml", "sfs_settings_def": os.path.join(final, "settings_def.xml"),
                 "routing_points": "last_pts.nn2.xml", "disabled_links": "disabled_links.xml",
                 "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder,
+                "navigation": os.path.join(final, "navigation.xml"),
                 "language": {"id": "en", "name": "English"}},
     }
     make_map.write_atlas_document(truth, work)
@@ -457,7 +459,8 @@ def build(osm_file, work, final, report):
     with open(os.path.join(work, "README.txt"), "w") as f:
         f.write(NOTICE)
     write_default_settings(work, bounds)
-    os.makedirs(os.path.join(work, "voices"))
+    subprocess.run([sys.executable, os.path.join(FIXTURES, "mkvoice.py"), os.path.join(work, "voices", "en"),
+                    os.path.join(work, "navigation.xml")], check=True, stdout=subprocess.DEVNULL)
     write_manifest(work, entities, bounds)
     write_report(work, entities, report, bounds)
 
