@@ -171,6 +171,10 @@ class NavigationGui {
   // fix through the guidance loop, the manoeuvre to the navigation screen,
   // the arrows, the automatic zoom and the traffic diversion.
   void onGpsData(const GpsFixRecord& fix);
+  // The road the automatic zoom wants in view: 7 seconds at `speed` km/h
+  // (60 when absent, -1) and the way to the manoeuvre, truncated after the
+  // addition.
+  static int64_t lookAheadMetres(int16_t speed, uint32_t distance);
   // With a navigation screen: the waiting text 347 and no fix.
   void resetInfoPanes();
   // A navigation screen made anew for the work area's new size.
