@@ -16,7 +16,7 @@ import unittest
 
 from ambrel_navigation_test import (FIND_ROUTE, MALBUN, NAVIGATE, VADUZ, NavigationSession, Program, nav_settings,
                                     points_file)
-from ambrel_session import AMBREL, AMBREL_DEV, SAMPLE
+from ambrel_session import AMBREL, AMBREL_DEV, SAMPLE, SocketDriver
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "..", "tools", "fixtures")
@@ -25,6 +25,18 @@ FIXTURES = os.path.join(HERE, "..", "..", "tools", "fixtures")
 def fixture(script, *args):
     subprocess.run(["/usr/bin/python3", os.path.join(FIXTURES, script)] + [str(a) for a in args], check=True,
                    env=dict(os.environ, AMBREL_DEV=AMBREL_DEV))
+
+
+class ClockProgram(Program):
+    """A run whose virtual clock starts at `start` (local time), with the
+    C locale's time and date formats."""
+
+    def __init__(self, test, session, start):
+        self.test, self.session, self.count = test, session, 0
+        socket_path = session.path("runtime/driver.sock")
+        if os.path.exists(socket_path):
+            os.remove(socket_path)
+        self.driver = SocketDriver(session, [], AMBREL_CLOCK_START=start, LC_ALL="C")
 
 
 def wait_for_message(program):
@@ -106,6 +118,21 @@ class DriveTest(unittest.TestCase):
             self.assertTrue(set(job["files"]) <= set(voice), job)
         aurora = program.dump()["aurora"]["sprites"]
         self.assertTrue(any(s["z"] == 149 and s["visible"] for s in aurora))
+
+    def test_3_clock_panes(self):
+        DriveTest.program.finish()
+        DriveTest.program = None
+        self.session.write_settings(nav_settings(
+            "<autozoom>no</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"
+            "<pane1>TIME</pane1><pane2>DATE</pane2>"))
+        program = DriveTest.program = ClockProgram(self, self.session, "2007-09-15T14:32:00")
+        program.menu_item(FIND_ROUTE)
+        log, _ = self.drive_file(program, "clock", 200, 50, 2)
+        program.send("gps-replay " + log)
+        program.menu_item(NAVIGATE)
+        panes = program.nav()["screen"]
+        self.assertEqual((panes["pane1"]["title"], panes["pane1"]["value"]), ("TIME", "14:32"))
+        self.assertEqual((panes["pane2"]["title"], panes["pane2"]["value"]), ("DATE", "09/15/07"))
 
     def test_2_whole_route_arrives(self):
         program = DriveTest.program
