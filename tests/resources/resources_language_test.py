@@ -35,6 +35,11 @@ MEANINGS = {
     220: 'port', 221: 'user', 222: 'password', 223: 'vehicle', 225: 'edit', 226: 'delete', 237: 'track', 239: 'user',
     270: 'name', 295: 'unit', 296: 'address', 297: 'port', 298: 'user', 299: 'password', 303: 'track', 304: 'vehicle',
     307: 'answer', 308: 'refuse', 309: 'fail', 310: 'connect',
+    115: 'gps', 271: 'first', 272: 'second', 273: 'third', 274: 'fourth', 275: 'fifth', 276: 'sixth',
+    277: 'seventh', 278: 'eighth', 279: 'ninth', 280: 'tenth', 281: 'eleventh', 282: 'twelfth', 283: 'thirteenth',
+    284: 'fourteenth', 285: 'fifteenth', 286: 'right', 287: 'left', 325: 'distance', 326: 'time', 327: 'arrival',
+    328: 'turn', 329: 'altitude', 330: 'speed', 331: 'course', 332: 'satellite', 333: 'position', 345: 'time',
+    346: 'date', 429: 'traffic', 430: 'traffic', 431: 'route',
 }
 
 

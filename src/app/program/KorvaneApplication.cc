@@ -17,6 +17,7 @@
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rwb_operator.h"
 #include "foundation/site_log.h"
+#include "gps/ATmcDivertorBoardCbk.h"
 #include "mapview/map_view.h"
 #include "platform/dc.h"
 #include "platform/gui/display.h"
@@ -111,6 +112,8 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   platform::registerDumpSection("application",
                                 [] { return dumpedApplication != nullptr ? dumpedApplication->dumpJson() : "null"; });
   registerDriverOperations();
+  platform::registerDumpSection("sounds",
+                                [] { return dumpedApplication != nullptr ? dumpedApplication->soundsJson() : "[]"; });
   hasMinimizeButton_ = context_->setting(u"/APP/has_map_minimize", u"no") == u"yes";
   createButtons();
   showVersionOnSplash();
@@ -296,6 +299,7 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
         mapScreen_->resize();
       }
       relayoutButtons();
+      if (navigation_) navigation_->recreateNavigationScreen();
       break;
     }
     case platform::kWmActivate:
@@ -508,6 +512,19 @@ void KorvaneApplication::setRoutingPointHere(const magma::MpvIds& ids, int kind,
 void KorvaneApplication::findRoute() {
   closeActiveDialog();
   if (navigation_) navigation_->findRoute(true);
+}
+
+void KorvaneApplication::resetInfoPanes() {
+  if (navigation_) navigation_->resetInfoPanes();
+}
+
+// Mode 0 drops the divertor; otherwise the board takes the mode and the
+// navigation controller diverts over it.
+void KorvaneApplication::setTmcDivertor(int mode) {
+  if (!navigation_ || !gpsTmc_) return;
+  rdstmc::ATmcDivertorBoardCbk* board = mode != 0 ? gpsTmc_->tmcMessageBoard() : nullptr;
+  if (board != nullptr) board->setDivertorMode(mode);
+  navigation_->setTmcDivertor(board);
 }
 
 int KorvaneApplication::navigationMode() { return navigation_ ? navigation_->mode() : 0; }
