@@ -30,6 +30,8 @@ MEANINGS = {
     255: 'city', 256: 'poi', 257: 'poi', 258: 'poi', 259: 'postcode', 268: 'favourite', 319: 'any', 388: 'city',
     405: 'group', 406: 'group', 407: 'group', 415: 'import', 416: 'import', 417: 'import', 418: 'import',
     421: 'recent', 438: 'junction',
+    # The map info bubble, find nearest and the speed-camera settings.
+    209: 'here', 302: 'nothing', 348: 'nearest', 363: 'camera', 364: 'warn', 365: 'on', 366: 'off', 367: 'camera',
     # Vehicle tracking.
     201: 'locate', 202: 'track', 203: 'stop', 204: 'edit', 208: 'vehicle', 210: 'track', 218: 'track', 219: 'address',
     220: 'port', 221: 'user', 222: 'password', 223: 'vehicle', 225: 'edit', 226: 'delete', 237: 'track', 239: 'user',

@@ -27,6 +27,7 @@
 #include "render/view_core.h"
 #include "routing_core/ARouting.h"
 #include "screens/ApplicationSettings.h"
+#include "screens/BubbleGui.h"
 #include "screens/CarTrackingGui.h"
 #include "screens/FavouriteNewManager.h"
 #include "screens/FavouritesGui.h"
@@ -497,6 +498,11 @@ void KorvaneApplication::showRouteTools(platform::WindowHandle window) {
 void KorvaneApplication::showNavigationMenu(TmPoint<int> point) {
   if (navigation_) navigation_->showNavigationMenu(point);
   refreshMap();
+}
+
+void KorvaneApplication::showBubble(TmPoint<int> point) {
+  BubbleGui bubble(*context_, point);
+  bubble.doModal(mainWindow_);
 }
 
 void KorvaneApplication::setRoutingPointAt(TmPoint<int> point, int kind, bool centre) {

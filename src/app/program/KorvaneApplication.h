@@ -120,7 +120,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // and closes the active dialog.
   void showRouteTools(platform::WindowHandle window) override;
   void showNavigationMenu(TmPoint<int> point) override;
-  void showBubble(TmPoint<int>) override {}
+  void showBubble(TmPoint<int> point) override;
   // The TMC button loses its alert look.
   void showTmcMessages(platform::WindowHandle window) override;
   void showTmcSettings(platform::WindowHandle) override {}
