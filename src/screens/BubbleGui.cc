@@ -11,13 +11,18 @@
 #include "mapdata/Convert.h"
 #include "mapdata/Lookup.h"
 #include "mapview/map_view.h"
+#include "platform/gui/dialogs.h"
+#include "platform/message_box.h"
 #include "render/view_core.h"
+#include "screens/FindNearestDialog.h"
 
 namespace korvane {
 namespace {
 
 constexpr uint32_t kTitleText = 209;
 constexpr uint32_t kNothingText = 302;
+constexpr uint32_t kFindNearestText = 348;
+constexpr int kFindNearestIcon = 257;
 constexpr uint32_t kAddToFavouritesText = 146;
 constexpr int kAddToFavouritesIcon = 269;
 // Drawn entities of every kind: icons, then lines, then areas.
@@ -73,6 +78,7 @@ void BubbleGui::createPages() {
   addPage(std::move(page));
   page_->setTitleById(kTitleText);
   page_->list().setStyle(true);
+  page_->addListItem(&findNearestEvent_, kFindNearestText, kFindNearestIcon);
   page_->addListItem(&addToFavouritesEvent_, kAddToFavouritesText, kAddToFavouritesIcon);
   fillRows();
 }
@@ -89,6 +95,11 @@ void BubbleGui::fillRows() {
   for (size_t i = 0; i < descriptions.size(); ++i) {
     page_->addRow(descriptions[i].text, std::to_string(i), u"", 0, kBlack, {});
   }
+}
+
+void BubbleGui::findNearest(platform::WindowHandle) {
+  FindNearestDialog nearest(context(), mapPosition_);
+  if (nearest.doModal(hostWindow()) != 0) platform::endDialog(hostWindow(), platform::kIdOk);
 }
 
 void BubbleGui::addToFavourites(platform::WindowHandle pageWindow) {

@@ -1,7 +1,8 @@
 // The map info bubble: opened by a tap on the map in the point-information
 // mode, it lists the objects drawn under the tapped point, one composed
-// line each (row 302 when there is none), and offers to add the point to
-// the favourites. Built on the stack for one tap and run modally. GUI thread.
+// line each (row 302 when there is none), and offers to find the nearest
+// points of interest around the point or to add the point to the
+// favourites. Closes with OK when the find-nearest screen took an action. Built on the stack for one tap and run modally. GUI thread.
 #ifndef AMBREL_SCREENS_BUBBLE_GUI_H_
 #define AMBREL_SCREENS_BUBBLE_GUI_H_
 
@@ -30,11 +31,13 @@ class BubbleGui : public ClassicWizard {
  private:
   // The rows: the descriptions of the drawn objects under the point.
   void fillRows();
+  void findNearest(platform::WindowHandle pageWindow);
   void addToFavourites(platform::WindowHandle pageWindow);
 
   TmPoint<int> screenPoint_;
   TmPoint<int> mapPosition_;
   MenuListPage* page_ = nullptr;  // owned by the screen
+  BoundEvent<BubbleGui> findNearestEvent_{*this, &BubbleGui::findNearest};
   BoundEvent<BubbleGui> addToFavouritesEvent_{*this, &BubbleGui::addToFavourites};
 };
 

@@ -1,15 +1,18 @@
-"""The map info bubble in the running program: the point-information mode
-chosen in the mode column, a tap on the centre of the map lists the objects
-drawn there. Centred on the sample's Agip station the POI comes first as the
-"L" lookup table names it, the rows unique; centred inside a forest away
-from every line and icon (picked by python over the OSM extract) the one
-row says that nothing is here."""
+"""The map info bubble and find nearest in the running program: the
+point-information mode chosen in the mode column, a tap on the centre of the
+map lists the objects drawn there. Centred on the sample's Agip station the
+POI comes first as the "L" lookup table names it, the rows unique; Nearest
+then walks groups, kinds and results (nearest first, with distances), "any"
+skipping the kinds page both ways. Centred inside a forest away from every
+line and icon (picked by python over the OSM extract) the one row says that
+nothing is here."""
+import functools
 import math
 import os
 import sys
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, default_settings
+from ambrel_session import AmbrelSession, SocketDriver, centre, default_settings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "atlas"))
 import osm_census  # noqa: E402
@@ -40,6 +43,36 @@ def texts():
 T = texts()
 
 
+def metres_of(text):
+    """The metres of a distance text such as "1.23 km" or "450 m"."""
+    number, unit = text.split()
+    return float(number) * {"m": 1, "km": 1000}[unit]
+
+
+@functools.lru_cache(maxsize=None)
+def extract():
+    """The census of the OSM extract, read once."""
+    return osm_census.census(OSM)
+
+
+def same_to_three_digits(shown, metres):
+    """Whether a shown distance is `metres` to one unit of the third
+    significant digit."""
+    unit = 10 ** (math.floor(math.log10(max(metres, 1))) - 2)
+    return abs(shown - metres) <= unit
+
+
+def nearest_fuel(at):
+    """The distances of the ten fuel stations (POI kind 1) nearest to `at`
+    within 100 km, nearest first: both points flattened at `at`'s latitude,
+    rounded down to whole metres."""
+    census = extract()
+    k = math.cos(math.radians(at[1] / 3600000.0))
+    found = sorted(int(math.hypot((p[0] - at[0]) * k, p[1] - at[1]) * METRES_PER_MS)
+                   for _, pts in census.get((10, 1), []) for p in pts)
+    return [d for d in found if d <= 100000][:10]
+
+
 def segment_metres(p, a, b):
     """Distance from p to the segment ab, flattened at p's latitude."""
     k = math.cos(math.radians(p[1] / 3600000.0))
@@ -57,7 +90,7 @@ def clear_of(p, lines):
 def forest_point():
     """A point inside a forest way, outside every other area and at least
     CLEARANCE metres from every line and icon of the extract."""
-    census = osm_census.census(OSM)
+    census = extract()
     lines = [pts for (category, _), elements in census.items() if category not in AREA_CATEGORIES
              for _, pts in elements]
     others = [pts + pts[:1] for (category, _), elements in census.items()
@@ -98,12 +131,91 @@ class BubbleTest(unittest.TestCase):
         self.assertTrue(listing["tall"])
         return screen["pages"][screen["current"]]["title"], [(row["text"], row["key"]) for row in listing["rows"]]
 
-    def test_agip_comes_first_and_rows_are_unique(self):
-        title, rows = self.tap_centre(*self.start(AGIP))
+    def test_agip_comes_first_then_nearest_walks_the_pages(self):
+        session, driver = self.start(AGIP)
+        title, rows = self.tap_centre(session, driver)
         self.assertEqual(title, T[209])
         self.assertEqual(rows[0], ("Agip; Point of interest", "0"))
         self.assertEqual(len(rows), len(set(text for text, _ in rows)))
         self.assertEqual([key for _, key in rows], [str(i) for i in range(len(rows))])
+
+        def dump():
+            return session.dump_now(driver)
+
+        def tap(point):
+            self.assertEqual(driver.send("tap %d %d" % point), "ok")
+
+        def front(d):
+            """The front screen's current page index, its title and its list
+            (the screen's three lists are the newest)."""
+            screen = d["screens"][-1]
+            current = screen["current"]
+            listing = d["lists"][-3:][current] if current < 3 else None
+            return current, screen["pages"][current]["title"], listing
+
+        def choose(key):
+            _, _, listing = front(dump())
+            index = [row["key"] for row in listing["rows"]].index(key)
+            self.assertLess(index - listing["firstVisible"], listing["rowsPerPage"])
+            top = listing["rect"][1] + (index - listing["firstVisible"]) * listing["rowHeight"]
+            tap((listing["rect"][0] + 100, top + listing["rowHeight"] // 2))
+
+        def button(control_id):
+            hosts = [w for w in dump()["windows"] if w["class"] == "#32770" and w["visible"]]
+            host = max(hosts, key=lambda w: w["handle"])
+            stack = [host]
+            while stack:
+                window = stack.pop()
+                if window["id"] == control_id and window["visible"]:
+                    tap(centre(window["rect"]))
+                    return
+                stack.extend(window["children"])
+            self.fail("no button %d" % control_id)
+
+        bubble = dump()["screens"][-1]["pages"][0]["items"]
+        self.assertEqual([(item["text"], item["icon"]) for item in bubble], [(T[348], 257), (T[146], 269)])
+        tap(centre(bubble[0]["rect"]))
+        page, title, listing = front(dump())
+        self.assertEqual((page, title), (0, T[256]))
+        self.assertEqual([(row["text"], row["key"], row["icon"]) for row in listing["rows"]],
+                         [(T[319], "any", 161), ("Car", "1", 80001), ("Education and worship", "6", 80006),
+                          ("Food and drink", "2", 80002), ("Lodging", "3", 80003), ("Services", "5", 80005),
+                          ("Shopping", "4", 80004), ("Tourism", "7", 80007)])
+        choose("1")
+        button(1008)
+        page, title, listing = front(dump())
+        self.assertEqual((page, title), (1, T[256]))
+        self.assertEqual([(row["text"], row["key"]) for row in listing["rows"]],
+                         [(T[319], "1,2"), ("Fuel station", "1"), ("Parking", "2")])
+        choose("1")
+        button(1008)
+        page, title, listing = front(dump())
+        self.assertEqual((page, title), (2, T[348]))
+        results = listing["rows"]
+        self.assertTrue(0 < len(results) <= 10)
+        self.assertEqual(results[0]["text"], "Agip; Point of interest")
+        self.assertTrue(all(row["text"].endswith("; Point of interest") for row in results))
+        self.assertEqual(len(results), len(set(row["text"] for row in results)))
+        self.assertEqual([row["key"] for row in results], [str(i) for i in range(len(results))])
+        distances = [metres_of(row["rightText"]) for row in results]
+        self.assertEqual(distances, sorted(distances))
+        # Each row's distance is one of the ten nearest fuel stations' as
+        # python measures them, in their order, within three significant
+        # digits (the tapped point is the centre to a pixel).
+        expected = iter(nearest_fuel(AGIP))
+        for shown in distances:
+            self.assertTrue(any(same_to_three_digits(shown, d) for d in expected), shown)
+
+        button(1007)
+        button(1007)
+        self.assertEqual(front(dump())[0], 0)
+        choose("any")
+        button(1008)
+        page, _, listing = front(dump())
+        self.assertEqual(page, 2)
+        self.assertTrue(listing["rows"])
+        button(1007)
+        self.assertEqual(front(dump())[0], 0)
 
     def test_nothing_inside_a_forest(self):
         _, rows = self.tap_centre(*self.start(forest_point()))
