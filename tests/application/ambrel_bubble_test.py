@@ -217,6 +217,21 @@ class BubbleTest(unittest.TestCase):
         button(1007)
         self.assertEqual(front(dump())[0], 0)
 
+        # Navigate to the nearest of any kind: the screens close, the
+        # bubble with them, and the POI becomes the routing point.
+        button(1008)
+        choose("0")
+        button(1008)
+        d = dump()
+        screen = d["screens"][-1]
+        actions = screen["pages"][screen["current"]]
+        self.assertEqual((screen["current"], actions["title"]), (3, "Agip"))
+        self.assertEqual([item["text"] for item in actions["items"]][:1], [T[141]])
+        tap(centre(actions["items"][0]["rect"]))
+        d = dump()
+        self.assertEqual(d["screens"], [])
+        self.assertEqual(len(d["navigation"]["routingPoints"]), 1)
+
     def test_nothing_inside_a_forest(self):
         _, rows = self.tap_centre(*self.start(forest_point()))
         self.assertEqual(rows, [(T[302], "")])
