@@ -34,6 +34,7 @@
 #include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
 #include "screens/NavigationGui.h"
+#include "screens/ScoutSettings.h"
 #include "screens/SearchGui.h"
 #include "search/JunctioniserCbk.h"
 #include "userobjects/user_object_manager.h"
@@ -431,6 +432,11 @@ void KorvaneApplication::showMainMenu() {
 
 void KorvaneApplication::showApplicationSettings(platform::WindowHandle window) {
   ApplicationSettings settings(*context_);
+  settings.doModal(window);
+}
+
+void KorvaneApplication::showScoutSettings(platform::WindowHandle window) {
+  ScoutSettings settings(*context_);
   settings.doModal(window);
 }
 

@@ -108,7 +108,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showNavigationSettings(platform::WindowHandle) override {}
   void showTrackingSettings(platform::WindowHandle window) override;
   void showApplicationSettings(platform::WindowHandle window) override;
-  void showScoutSettings(platform::WindowHandle) override {}
+  void showScoutSettings(platform::WindowHandle window) override;
   // The search screen; a non-zero result closes the active screen.
   void showSearch(platform::WindowHandle window) override;
   // The favourites; a non-zero result refreshes the map and closes the
