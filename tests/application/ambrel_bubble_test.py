@@ -12,12 +12,12 @@ import os
 import sys
 import unittest
 
+from ambrel_menus_test import texts
 from ambrel_session import AmbrelSession, SocketDriver, centre, default_settings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "atlas"))
 import osm_census  # noqa: E402
 
-STRINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "lang", "en.strings")
 OSM = os.environ.get("AMBREL_SAMPLE_OSM", "")
 CENTRED = "<x>%d</x><y>%d</y><zoom>4000</zoom><warn_drivers>no</warn_drivers>"
 AGIP = (34251561, 169723628)
@@ -28,16 +28,6 @@ FOREST = 11
 CLEARANCE = 150
 # Metres per ms of arc of latitude.
 METRES_PER_MS = math.pi / 180.0 * 6380935.276 / 3600000.0
-
-
-def texts():
-    table = {}
-    with open(STRINGS, encoding="utf-8") as f:
-        for line in f:
-            ident, _, text = line.rstrip("\n").partition("\t")
-            if ident.isdigit():
-                table[int(ident)] = text
-    return table
 
 
 T = texts()
