@@ -63,6 +63,8 @@ bool isCalendarDateTime(const Fields& f) {
 
 }  // namespace
 
+bool PackedDateTime::isCalendarMoment() const { return date != kUnsetDate && isCalendarDateTime(unpack(*this)); }
+
 PackedDateTime PackedDateTime::nowUtc() { return fromSystemTime(platform::utcTime()); }
 
 PackedDateTime PackedDateTime::nowLocal() { return fromSystemTime(platform::localTime()); }

@@ -37,6 +37,9 @@ struct PackedDateTime {
   // False when the date is unset; with `checkFuture`, also when the year is
   // past the current UTC year plus one (only years are compared).
   bool isValid(bool checkFuture) const;
+  // Month 1-12, day 1-31, hour, minute and second in range: fields that
+  // the calendar arithmetic may take.
+  bool isCalendarMoment() const;
 
   // The date in the user's short date format, ", ", then the time in the
   // user's time format, both taken from the LC_TIME setting of the

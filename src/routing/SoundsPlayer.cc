@@ -40,6 +40,8 @@ void SoundsPlayer::setVolume(uint8_t percent) { thread_->player().setVolume(perc
 
 void SoundsPlayer::play(const std::string& name, const std::vector<std::u16string>& files, int mode) {
   if (!enabled_) return;
+  handed_.push_back({name, files, mode});
+  if (handed_.size() > kHandedJobs) handed_.pop_front();
   SoundJob job;
   job.files.assign(files.begin(), files.end());
   job.name = name;

@@ -4,6 +4,7 @@
 #ifndef AMBREL_ROUTING_SOUNDSPLAYER_H_
 #define AMBREL_ROUTING_SOUNDSPLAYER_H_
 
+#include <deque>
 #include <memory>
 
 #include "routing/ASoundsPlayer.h"
@@ -34,7 +35,18 @@ class SoundsPlayer : public ASoundsPlayer {
   void play(const std::string& name, const std::vector<std::u16string>& files, int mode) override;
   void playFile(const std::string& name, const std::u16string& file, int mode) override;
 
+  // A job as it was handed over, for the test driver's view of what was
+  // said; the last kHandedJobs are kept, oldest first.
+  struct HandedJob {
+    std::string name;
+    std::vector<std::u16string> files;
+    int mode;
+  };
+  static constexpr size_t kHandedJobs = 200;
+  const std::deque<HandedJob>& handedJobs() const { return handed_; }
+
  private:
+  std::deque<HandedJob> handed_;
   std::unique_ptr<SoundsQueueThread> thread_;
   bool enabled_ = true;
 };

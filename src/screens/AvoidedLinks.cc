@@ -22,13 +22,11 @@ namespace {
 
 constexpr uint32_t kUnnamedLinkText = 408;
 
-MapEdgeKey keyOf(const RoadElementId& element) { return MapEdgeKey{element.mapId, element.parcel, element.edge, 0}; }
-
 }  // namespace
 
 void NavigationGui::addDisabledLink(const std::u16string& name, const RoadElementId& element) {
   if (isLinkDisabled(element)) return;
-  if (routing::ARouting* provider = routingProvider()) provider->blockEdge(keyOf(element));
+  if (routing::ARouting* provider = routingProvider()) provider->blockEdge(edgeKeyOf(element));
   avoidedLinks_.push_back({name.empty() ? context_.translator->translateId(kUnnamedLinkText) : name, element});
 }
 
@@ -41,7 +39,7 @@ void NavigationGui::removeDisabledLink(const RoadElementId& element) {
   const auto found = std::find_if(avoidedLinks_.begin(), avoidedLinks_.end(),
                                   [&](const AvoidedLink& link) { return link.element == element; });
   if (found == avoidedLinks_.end()) return;
-  if (routing::ARouting* provider = routingProvider()) provider->unblockEdge(keyOf(element));
+  if (routing::ARouting* provider = routingProvider()) provider->unblockEdge(edgeKeyOf(element));
   avoidedLinks_.erase(found);
 }
 

@@ -8,7 +8,10 @@
 #include "foundation/settings/rwb_operator.h"
 #include "gps/GpsTmc.h"
 #include "gps/TmcMessageBoard.h"
+#include <cstdlib>
+
 #include "platform/gui/display.h"
+#include "platform/text_codec.h"
 #include "userobjects/user_object_manager.h"
 
 namespace korvane {
@@ -30,6 +33,30 @@ GpsTmcGui::GpsTmcGui(ResourceContainer& context)
   timeSync_ = context_.setting(u"/GPS/timesync", u"no") == u"yes";
   dumped = this;
   platform::registerDumpSection("gps", [] { return dumped != nullptr ? dumped->dumpJson() : "null"; });
+  platform::registerDriverCommand("gps-replay", [](std::string_view arguments) {
+    return dumped != nullptr ? dumped->replayCommand(arguments) : std::string("no GPS controller");
+  });
+}
+
+// "PATH [FACTOR]": the hub replays the log at the factor (1 when left out).
+std::string GpsTmcGui::replayCommand(std::string_view arguments) {
+  const std::string text(arguments);
+  const size_t blank = text.find_last_of(' ');
+  std::string path = text;
+  int factor = 1;
+  if (blank != std::string::npos) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str() + blank + 1, &end, 10);
+    if (end != text.c_str() + blank + 1 && *end == '\0') {
+      if (value <= 0 || value > 1000) return "the factor must be 1 to 1000";
+      factor = static_cast<int>(value);
+      path = text.substr(0, blank);
+    }
+  }
+  if (path.empty()) return "gps-replay PATH [FACTOR]";
+  hub_->setReplaySpeed(factor);
+  hub_->setMode(gpstmc::AGpsTmc::kReplay, platform::utf8ToUtf16(path));
+  return "";
 }
 
 GpsTmcGui::~GpsTmcGui() {

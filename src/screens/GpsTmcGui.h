@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "gps/ATmcMessageBoard.h"
 #include "gps/FinderEntityReader.h"
@@ -68,6 +69,9 @@ class GpsTmcGui : public AGpsTmcGui {
   void save();
   // {"state", "centred", "rotate"}.
   std::string dumpJson();
+  // The test driver's "gps-replay PATH [FACTOR]"; "" when started, else
+  // the error.
+  std::string replayCommand(std::string_view arguments);
 
  private:
   // Merges every fix into the controller's copy and applies it.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gps/RoadElementId.h"
+#include "routing_core/MapEdgeKey.h"
 
 namespace korvane {
 
@@ -16,6 +17,10 @@ namespace korvane {
 std::optional<RoadElementId> parseLinkId(const std::u16string& text);
 // The reverse; a map id without name gives an empty first part.
 std::u16string formatLinkId(const RoadElementId& element);
+// The routing provider's key of the element (direction 0: both ways).
+inline MapEdgeKey edgeKeyOf(const RoadElementId& element) {
+  return MapEdgeKey{element.mapId, element.parcel, element.edge, 0};
+}
 
 }  // namespace korvane
 

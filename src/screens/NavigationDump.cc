@@ -66,7 +66,7 @@ std::string NavigationGui::dumpJson() {
          ", \"view3d\": " + flag(view3d_) + ", \"plannedRouteValid\": " + flag(plannedRouteValid_) +
          ", \"routeFlags\": " + std::to_string(routeFlags_) + ", \"routingPoints\": " + pointsJson(routingPoints()) +
          ", \"route\": " + routeJson(route) + ", \"highlight\": " + flag(isRouteShown()) +
-         ", \"avoided\": [" + avoided + "]}";
+         ", \"avoided\": [" + avoided + "], " + stepJson() + "}";
 }
 
 }  // namespace korvane

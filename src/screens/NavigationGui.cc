@@ -12,6 +12,7 @@
 #include "foundation/site_log.h"
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/user_folders.h"
+#include "gps/ATmcDivertorBoardCbk.h"
 #include "mapdata/AtlasTree.h"
 #include "mapview/map_view.h"
 #include "render/accessor_arrows.h"
@@ -22,6 +23,7 @@
 #include "screens/AGpsTmcGui.h"
 #include "screens/EnhanceProxy.h"
 #include "screens/NavSettingValues.h"
+#include "screens/NavigationScreen.h"
 #include "screens/RouteCorridorCbk.h"
 #include "screens/RtgProxy.h"
 #include "userobjects/highlights_profile.h"
@@ -66,6 +68,7 @@ NavigationGui::NavigationGui(ResourceContainer& context, AGpsTmcGui& gps)
   }
   settingsFilePair(context_.atlas->appSetting(u"routing_points"), routingPointsPath_);
   loadDisabledLinks();
+  setUpDivertor();
   if (fileExists(routingPointsPath_, false)) {
     try {
       loadRoutingPoints(routingPointsPath_);
@@ -85,6 +88,7 @@ NavigationGui::~NavigationGui() {
   removePlannedRoute();
   context_.userObjects->tube().deleteMatching(kanagom::usrObjectLoose());
   context_.mapView->viewCore().removeAccessor(arrows_.get());
+  divertor_.reset();
   avoidedLinks_.clear();
   arrowIds_.clear();
   arrows_.reset();
@@ -116,6 +120,16 @@ void NavigationGui::readSettings() {
   for (int type = 0; type < static_cast<int>(std::size(kRouteTypeNames)); ++type) {
     if (mode == kRouteTypeNames[type]) routeType_ = type;
   }
+}
+
+// "/NAV/tmc_divertor" "on" or "ask" diverts over the hub's message board,
+// which takes the mode; without a board, or "off", there is no divertor.
+void NavigationGui::setUpDivertor() {
+  const std::u16string mode = context_.setting(u"/NAV/tmc_divertor", u"off");
+  divertorMode_ = mode == u"on" ? 1 : (mode == u"ask" ? 2 : 0);
+  rdstmc::ATmcDivertorBoardCbk* board = divertorMode_ != 0 ? gps_.tmcMessageBoard() : nullptr;
+  if (board != nullptr) board->setDivertorMode(divertorMode_);
+  setTmcDivertor(board);
 }
 
 void NavigationGui::saveSettings() {

@@ -22,10 +22,13 @@
 #include "foundation/colour.h"
 #include "foundation/tm_point.h"
 #include "gps/AGpsTmc.h"
+#include "gps/ATmcDivertor.h"
 #include "gps/RoadElementId.h"
 #include "gps_core/GpsFixRecord.h"
 #include "mapdata/MpvData.h"
 #include "platform/window.h"
+#include "screens/ManoeuvreCarry.h"
+#include "screens/ManoeuvreRecord.h"
 
 class NavigationCore;
 class XmlNode;
@@ -42,6 +45,10 @@ class AccessorArrows;
 namespace routing {
 class ARouting;
 }
+namespace rdstmc {
+class ATmcDivertorBoardCbk;
+class TmcDivertor;
+}
 namespace rtg {
 class Route;
 }
@@ -50,6 +57,7 @@ namespace korvane {
 
 class AGpsTmcGui;
 class EnhanceProxy;
+class NavigationScreen;
 class ResourceContainer;
 class RouteCorridorCbk;
 class RtgProxy;
@@ -62,6 +70,33 @@ struct AvoidedLink {
 
 class NavigationGui {
  public:
+  // The route divertor's hands on the navigation side: routing again,
+  // blocking and unblocking road elements through the routing provider and
+  // asking the driver. Owns the divertor, which it deletes first, so that
+  // the divertor unblocks what it blocked through a holder still alive.
+  class DivertorHolder : public rdstmc::ATmcDivertorGraphCbk {
+   public:
+    // The divertor attached to `board` and to this holder.
+    DivertorHolder(NavigationGui& navigation, rdstmc::ATmcDivertorBoardCbk& board);
+    ~DivertorHolder() override;
+    DivertorHolder(const DivertorHolder&) = delete;
+    DivertorHolder& operator=(const DivertorHolder&) = delete;
+
+    // The divertor over `route` (null: no element), walked anew when the
+    // route changed or a message came or went.
+    void update(bool routeChanged, rtg::Route* route);
+
+    void recomputeRoute() override;
+    void blockElement(const RoadElementId& element) override;
+    void unblockElement(const RoadElementId& element) override;
+    // A yes/no question (429; 430, the text, 431); any answer but yes is no.
+    bool askUser(const std::u16string& text) override;
+
+   private:
+    NavigationGui& navigation_;
+    std::unique_ptr<rdstmc::TmcDivertor> divertor_;
+  };
+
   static constexpr int kNavigateTo = 1;
   static constexpr int kDestination = 2;
   static constexpr int kDeparture = 3;
@@ -126,6 +161,31 @@ class NavigationGui {
   void setTollRoadsProhibited(bool on);
   void setChargeRoadsProhibited(bool on);
   void setCongestionChargeProhibited(bool on);
+
+  // The arrow of the manoeuvre at (leg, point) of the route `routeHandle`
+  // (at most two arrows stay); with `centre` the other arrows go first and
+  // the map shows the arrow's middle at scale 2000. Answers the number of
+  // the arrow's points.
+  uint32_t showManoeuvreArrow(uint32_t routeHandle, uint32_t leg, uint32_t point, bool centre);
+  // The per-fix step while navigating (the hub's listener calls it): the
+  // fix through the guidance loop, the manoeuvre to the navigation screen,
+  // the arrows, the automatic zoom and the traffic diversion.
+  void onGpsData(const GpsFixRecord& fix);
+  // The road the automatic zoom wants in view: 7 seconds at `speed` km/h
+  // (60 when absent, -1) and the way to the manoeuvre, truncated after the
+  // addition.
+  static int64_t lookAheadMetres(int16_t speed, uint32_t distance);
+  // With a navigation screen: the waiting text 347 and no fix.
+  void resetInfoPanes();
+  // A navigation screen made anew for the work area's new size.
+  void recreateNavigationScreen();
+  // Null deletes the divertor holder; a board replaces it with a new one.
+  void setTmcDivertor(rdstmc::ATmcDivertorBoardCbk* board);
+  // Null unless navigating.
+  NavigationScreen* navigationScreen() { return screen_.get(); }
+  // The record last handed to the navigation screen.
+  const ManoeuvreRecord& shownRecord() const { return shown_; }
+  size_t arrowCount() const { return arrowIds_.size(); }
 
   // The "/NAV" keys the controller owns, then the default set.
   void saveSettings();
@@ -204,8 +264,17 @@ class NavigationGui {
   // it is this one).
   void setDumped(NavigationGui* gui);
   void readSettings();
+  void setUpDivertor();
   void setRouteFlag(uint32_t flag, bool on);
-  void onGpsData(const GpsFixRecord& fix);
+  // The manoeuvre ahead of the guidance loop's snapped position on `route`.
+  ManoeuvreRecord nextManoeuvre(rtg::Route& route);
+  void autoZoomFor(const ManoeuvreRecord& record, const GpsFixRecord& fix);
+  // A record with only a text, for messages.
+  void showText(const std::u16string& text, const GpsFixRecord& fix);
+  void showRecord(const ManoeuvreRecord& record, const GpsFixRecord& fix);
+  void createNavigationScreen();
+  // The per-fix step's members of the dump section.
+  std::string stepJson();
   // 0 no route (interactive: with the hint 372), 2 no destination, 3 no
   // departure.
   void routeFailure(int code, bool interactive);
@@ -257,6 +326,13 @@ class NavigationGui {
   std::unique_ptr<EnhanceProxy> enhancement_;
   // Made when the atlas has the speed-camera data set "europe_ta".
   std::unique_ptr<RouteCorridorCbk> corridor_;
+  std::unique_ptr<NavigationScreen> screen_;
+  ManoeuvreCarry carry_;
+  ManoeuvreRecord shown_;
+  bool initialZoomDone_ = false;
+  // "/NAV/tmc_divertor": 0 off, 1 on, 2 ask.
+  int divertorMode_ = 0;
+  std::unique_ptr<DivertorHolder> divertor_;
 };
 
 }  // namespace korvane

@@ -15,6 +15,7 @@
 #include "routing_core/ARouting.h"
 #include "screens/AGpsTmcGui.h"
 #include "screens/NavigationGui.h"
+#include "screens/NavigationScreen.h"
 #include "screens/RouteWarnings.h"
 #include "screens/RtgProxy.h"
 #include "userobjects/attribute.h"
@@ -127,10 +128,12 @@ void NavigationGui::clearArrows() {
 int NavigationGui::setNavigationMode(int mode, bool wait) {
   if (mode == mode_) return mode_;
   storedFix_ = clearedGpsFix();
+  carry_.restart();
   AKorvaneApplication& application = *context_.application;
   if (mode == 0) {
     application.showButtons(true, false);
     if (mode_ == 2) gps_.removeGpsListener(&gpsListener_, wait);
+    screen_.reset();
     context_.mapView->viewCore().setTilted(false);
     if (gps_.isCentred() && gps_.isRotateMap()) {
       if (!savedCentred_) gps_.toggleCentred();
@@ -138,12 +141,15 @@ int NavigationGui::setNavigationMode(int mode, bool wait) {
     }
     guidance_->reset(true);
     clearArrows();
+    initialZoomDone_ = false;
   } else if (mode == 1) {
     if (mode_ == 2) gps_.removeGpsListener(&gpsListener_, wait);
   } else {
+    initialZoomDone_ = false;
     application.showButtons(false, true);
     gps_.addGpsListener(&gpsListener_);
     context_.mapView->viewCore().setTilted(view3d_);
+    createNavigationScreen();
     savedCentred_ = gps_.isCentred();
     savedRotate_ = gps_.isRotateMap();
     if (!savedCentred_) gps_.toggleCentred();
@@ -232,8 +238,6 @@ bool NavigationGui::isRouteShown() {
   const kanagom::usrObject group = context_.userObjects->objectById(route->highlightId());
   return group.hasAttribute("visible") && group.attpByName("visible").valueBool(false);
 }
-
-void NavigationGui::onGpsData(const GpsFixRecord& fix) { guidance_->onGpsData(fix); }
 
 std::vector<kanagom::usrObject> NavigationGui::routingPoints() {
   return pointProfile().sortedByOrder(kRoutingPointSet, false, nullptr);

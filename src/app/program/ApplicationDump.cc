@@ -4,6 +4,7 @@
 #include "platform/gui/display.h"
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
+#include "routing/SoundsPlayer.h"
 
 namespace korvane {
 namespace {
@@ -21,6 +22,23 @@ std::string buttonJson(const AdvancedButton& button) {
 }
 
 }  // namespace
+
+// The jobs handed to the sound player: name, the files' base names, mode.
+std::string KorvaneApplication::soundsJson() {
+  std::string json;
+  if (context_ == nullptr || context_->soundPlayer == nullptr) return "[]";
+  for (const sound::SoundsPlayer::HandedJob& job : context_->soundPlayer->handedJobs()) {
+    std::string files;
+    for (const std::u16string& file : job.files) {
+      const size_t slash = file.find_last_of(u"/\\");
+      const std::u16string base = slash == std::u16string::npos ? file : file.substr(slash + 1);
+      files += (files.empty() ? "" : ", ") + platform::jsonString(platform::utf16ToUtf8(base));
+    }
+    json += (json.empty() ? "{" : ", {") + std::string("\"name\": ") + platform::jsonString(job.name) +
+            ", \"files\": [" + files + "], \"mode\": " + std::to_string(job.mode) + "}";
+  }
+  return "[" + json + "]";
+}
 
 std::string KorvaneApplication::dumpJson() {
   using platform::jsonString;

@@ -17,6 +17,7 @@
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rwb_operator.h"
 #include "foundation/site_log.h"
+#include "gps/ATmcDivertorBoardCbk.h"
 #include "mapview/map_view.h"
 #include "platform/dc.h"
 #include "platform/gui/display.h"
@@ -26,12 +27,14 @@
 #include "render/view_core.h"
 #include "routing_core/ARouting.h"
 #include "screens/ApplicationSettings.h"
+#include "screens/BubbleGui.h"
 #include "screens/CarTrackingGui.h"
 #include "screens/FavouriteNewManager.h"
 #include "screens/FavouritesGui.h"
 #include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
 #include "screens/NavigationGui.h"
+#include "screens/ScoutSettings.h"
 #include "screens/SearchGui.h"
 #include "search/JunctioniserCbk.h"
 #include "userobjects/user_object_manager.h"
@@ -111,6 +114,8 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   platform::registerDumpSection("application",
                                 [] { return dumpedApplication != nullptr ? dumpedApplication->dumpJson() : "null"; });
   registerDriverOperations();
+  platform::registerDumpSection("sounds",
+                                [] { return dumpedApplication != nullptr ? dumpedApplication->soundsJson() : "[]"; });
   hasMinimizeButton_ = context_->setting(u"/APP/has_map_minimize", u"no") == u"yes";
   createButtons();
   showVersionOnSplash();
@@ -296,6 +301,7 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
         mapScreen_->resize();
       }
       relayoutButtons();
+      if (navigation_) navigation_->recreateNavigationScreen();
       break;
     }
     case platform::kWmActivate:
@@ -429,6 +435,11 @@ void KorvaneApplication::showApplicationSettings(platform::WindowHandle window) 
   settings.doModal(window);
 }
 
+void KorvaneApplication::showScoutSettings(platform::WindowHandle window) {
+  ScoutSettings settings(*context_);
+  settings.doModal(window);
+}
+
 void KorvaneApplication::minimizeOrHide() {
   const bool toBackground = context_ && context_->canSendToBackground();
   platform::showWindow(mainWindow_, toBackground ? platform::kSwMinimize : platform::kSwHide);
@@ -495,6 +506,11 @@ void KorvaneApplication::showNavigationMenu(TmPoint<int> point) {
   refreshMap();
 }
 
+void KorvaneApplication::showBubble(TmPoint<int> point) {
+  BubbleGui bubble(*context_, point);
+  bubble.doModal(mainWindow_);
+}
+
 void KorvaneApplication::setRoutingPointAt(TmPoint<int> point, int kind, bool centre) {
   if (navigation_) navigation_->setRoutingPointAt(kind, point, centre);
   refreshMap();
@@ -508,6 +524,19 @@ void KorvaneApplication::setRoutingPointHere(const magma::MpvIds& ids, int kind,
 void KorvaneApplication::findRoute() {
   closeActiveDialog();
   if (navigation_) navigation_->findRoute(true);
+}
+
+void KorvaneApplication::resetInfoPanes() {
+  if (navigation_) navigation_->resetInfoPanes();
+}
+
+// Mode 0 drops the divertor; otherwise the board takes the mode and the
+// navigation controller diverts over it.
+void KorvaneApplication::setTmcDivertor(int mode) {
+  if (!navigation_ || !gpsTmc_) return;
+  rdstmc::ATmcDivertorBoardCbk* board = mode != 0 ? gpsTmc_->tmcMessageBoard() : nullptr;
+  if (board != nullptr) board->setDivertorMode(mode);
+  navigation_->setTmcDivertor(board);
 }
 
 int KorvaneApplication::navigationMode() { return navigation_ ? navigation_->mode() : 0; }

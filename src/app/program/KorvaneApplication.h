@@ -108,7 +108,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showNavigationSettings(platform::WindowHandle) override {}
   void showTrackingSettings(platform::WindowHandle window) override;
   void showApplicationSettings(platform::WindowHandle window) override;
-  void showScoutSettings(platform::WindowHandle) override {}
+  void showScoutSettings(platform::WindowHandle window) override;
   // The search screen; a non-zero result closes the active screen.
   void showSearch(platform::WindowHandle window) override;
   // The favourites; a non-zero result refreshes the map and closes the
@@ -120,7 +120,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // and closes the active dialog.
   void showRouteTools(platform::WindowHandle window) override;
   void showNavigationMenu(TmPoint<int> point) override;
-  void showBubble(TmPoint<int>) override {}
+  void showBubble(TmPoint<int> point) override;
   // The TMC button loses its alert look.
   void showTmcMessages(platform::WindowHandle window) override;
   void showTmcSettings(platform::WindowHandle) override {}
@@ -141,7 +141,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void connectGps(bool on) override;
   void setRecording(bool) override {}
   void replay(platform::WindowHandle) override {}
-  void resetInfoPanes() override {}
+  void resetInfoPanes() override;
   void setOdometerCounter(int) override {}
   void resetOdometer(int) override {}
   // Show: track a vehicle chosen by the user; else hide the trail and stop.
@@ -150,7 +150,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   bool locateCar(platform::WindowHandle window) override;
   rdstmc::ATmcMessageBoard* tmcMessageBoard() override { return nullptr; }
   void reconnectGps() override;
-  void setTmcDivertor(int) override {}
+  void setTmcDivertor(int mode) override;
   void tunerFrequency() override {}
   void setTunerFrequency() override {}
   void tuneUp() override {}
@@ -203,6 +203,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // "buttons": {name: {"rect", "shown", "opacity", "skin"}}, "column":
   // [names], "columnOpen", "buttonsHidden", "savedMapMode"}.
   std::string dumpJson();
+  // The "sounds" section: the jobs handed to the sound player, [{"name",
+  // "files" (base names), "mode"}], the last 200.
+  std::string soundsJson();
 
  protected:
   // The main menu is open: the map is not re-rendered until it closes.

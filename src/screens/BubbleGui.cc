@@ -1,0 +1,109 @@
+#include "screens/BubbleGui.h"
+
+#include <memory>
+#include <string>
+
+#include "app/AKorvaneApplication.h"
+#include "app/MenuListPage.h"
+#include "app/ResourceContainer.h"
+#include "app/TranslatorRC.h"
+#include "mapdata/AtlasTree.h"
+#include "mapdata/Convert.h"
+#include "mapdata/Lookup.h"
+#include "mapview/map_view.h"
+#include "platform/gui/dialogs.h"
+#include "platform/message_box.h"
+#include "render/view_core.h"
+#include "screens/FindNearestDialog.h"
+
+namespace korvane {
+namespace {
+
+constexpr uint32_t kTitleText = 209;
+constexpr uint32_t kNothingText = 302;
+constexpr uint32_t kFindNearestText = 348;
+constexpr int kFindNearestIcon = 257;
+constexpr uint32_t kAddToFavouritesText = 146;
+constexpr int kAddToFavouritesIcon = 269;
+// Drawn entities of every kind: icons, then lines, then areas.
+constexpr int32_t kAllKinds = 0;
+constexpr uint32_t kBlack = 0x000000;
+
+// The texts of the program's atlas and search database. Binds on first use,
+// so that a failure to open is handled where the lookups' failures are.
+class DatabaseTextSource : public ObjectTextSource {
+ public:
+  explicit DatabaseTextSource(ResourceContainer& context) : context_(context) {}
+
+  std::vector<magma::DbsIds> databaseIds(const magma::MpvIdsEx& entity) override {
+    if (!bound_) {
+      lookup_.bind(*context_.database, *context_.searchConfig, u"L");
+      convert_.open(*context_.atlas);
+      bound_ = true;
+    }
+    std::vector<magma::DbsIds> ids;
+    convert_.mapToDb({entity}, ids);
+    return ids;
+  }
+
+  bool lookUp(const magma::DbsIds& id, ObjectTexts& texts) override {
+    return lookup_.describe(id, texts.name, texts.kind, texts.details, texts.second, &texts.typeWord);
+  }
+
+  std::u16string tableName(uint32_t tableId) override { return lookup_.tableName(tableId); }
+
+ private:
+  ResourceContainer& context_;
+  tie_deps::Lookup lookup_;
+  tie_deps::Convert convert_;
+  bool bound_ = false;
+};
+
+}  // namespace
+
+std::vector<ObjectDescription> describeMapObjects(ResourceContainer& context,
+                                                  const std::vector<magma::MpvIdsEx>& entities) {
+  DatabaseTextSource source(context);
+  return describeEntities(source, *context.translator, entities);
+}
+
+BubbleGui::BubbleGui(ResourceContainer& context, TmPoint<int> screenPoint)
+    : ClassicWizard(context), screenPoint_(screenPoint), mapPosition_(screenPoint) {
+  context.mapView->viewCore().projectionQuery(mapPosition_, crust::ViewCore::kScreenToMap);
+}
+
+void BubbleGui::createPages() {
+  auto page = std::make_unique<MenuListPage>(context());
+  page_ = page.get();
+  addPage(std::move(page));
+  page_->setTitleById(kTitleText);
+  page_->list().setStyle(true);
+  page_->addListItem(&findNearestEvent_, kFindNearestText, kFindNearestIcon);
+  page_->addListItem(&addToFavouritesEvent_, kAddToFavouritesText, kAddToFavouritesIcon);
+  fillRows();
+}
+
+void BubbleGui::fillRows() {
+  std::vector<magma::MpvIdsEx> drawn;
+  context().mapView->viewCore().collectVisible(screenPoint_, drawn, kAllKinds);
+  page_->refresh();
+  const std::vector<ObjectDescription> descriptions = describeMapObjects(context(), drawn);
+  if (descriptions.empty()) {
+    page_->addRow(context().translator->translateId(kNothingText), "", u"", 0, kBlack, {});
+    return;
+  }
+  for (size_t i = 0; i < descriptions.size(); ++i) {
+    page_->addRow(descriptions[i].text, std::to_string(i), u"", 0, kBlack, {});
+  }
+}
+
+void BubbleGui::findNearest(platform::WindowHandle) {
+  FindNearestDialog nearest(context(), mapPosition_);
+  if (nearest.doModal(hostWindow()) != 0) platform::endDialog(hostWindow(), platform::kIdOk);
+}
+
+void BubbleGui::addToFavourites(platform::WindowHandle pageWindow) {
+  context().application->addFavourite(pageWindow, u"", mapPosition_, {});
+}
+
+}  // namespace korvane

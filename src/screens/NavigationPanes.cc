@@ -1,0 +1,288 @@
+// What the navigation screen draws: the manoeuvre panel, the info panes and
+// the details page, and the texts they show. Every value checks its own
+// "unknown" marker and stays empty when it is unknown.
+#include <string>
+#include <vector>
+
+#include "app/FontStorage.h"
+#include "app/ResourceContainer.h"
+#include "app/ScreenMetrics.h"
+#include "app/TranslatorRC.h"
+#include "foundation/coordinate_text.h"
+#include "foundation/unit_convertor.h"
+#include "platform/clock.h"
+#include "platform/local_time.h"
+#include "screens/NavigationScreen.h"
+
+namespace korvane {
+namespace {
+
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kUnknownSatellitesColour = 0x5A5A5A;
+constexpr uint32_t kOneSatelliteColour = 0xDC0000;
+constexpr uint32_t kFewSatellitesColour = 0xFF6600;
+constexpr uint32_t kEnoughSatellitesColour = 0x00DC00;
+constexpr int kMaxBars = 6;
+constexpr int kCoordinateStyle = 1;
+constexpr int kLatitudeHemisphere = 2;
+constexpr int kLongitudeHemisphere = 1;
+constexpr int kAltitudeDigits = 4;
+constexpr int kSpeedDigits = 3;
+
+// The parts of a distance or quantity text between runs of blanks (a
+// leading blank leaves no empty part).
+std::vector<std::u16string> splitAtBlanks(const std::u16string& text) {
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t blank = text.find(u' ', start);
+    const size_t end = blank == std::u16string::npos ? text.size() : blank;
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+platform::CalendarTime calendarOf(const nolt::PackedDateTime& moment) {
+  platform::CalendarTime calendar;
+  calendar.year = static_cast<int>(moment.date >> 16);
+  calendar.month = static_cast<int>(moment.date >> 8 & 0xFF);
+  calendar.day = static_cast<int>(moment.date & 0xFF);
+  calendar.hour = static_cast<int>(moment.time >> 16 & 0xFFFF);
+  calendar.minute = static_cast<int>(moment.time >> 8 & 0xFF);
+  calendar.second = static_cast<int>(moment.time & 0xFF);
+  return calendar;
+}
+
+uint32_t satelliteColour(uint8_t satellites) {
+  if (satellites == GpsFixRecord::kNoSatellites) return kUnknownSatellitesColour;
+  if (satellites == 1) return kOneSatelliteColour;
+  if (satellites < 4) return kFewSatellitesColour;
+  return kEnoughSatellitesColour;
+}
+
+std::u16string decimal(long value) {
+  const std::string text = std::to_string(value);
+  return std::u16string(text.begin(), text.end());
+}
+
+// A quantity in its best unit: value and unit, or both empty.
+void quantityTexts(const std::u16string& text, std::u16string& value, std::u16string& unit) {
+  const std::vector<std::u16string> parts = splitAtBlanks(text);
+  if (parts.size() < 2) return;
+  value = parts[0];
+  unit = parts[1];
+}
+
+}  // namespace
+
+int NavigationScreen::fontHeight(int kind) const { return aurora_.fontStorage().height(kind); }
+
+int NavigationScreen::textWidth(int kind, const std::u16string& text) const {
+  return aurora_.fontStorage().textWidth(kind, text);
+}
+
+nolt::PackedDateTime NavigationScreen::localGpsTime() const {
+  if (fix_.date == GpsFixRecord::kNoDate || fix_.time == GpsFixRecord::kNoTime) return nolt::PackedDateTime{};
+  return dateTimeShifted(fix_.date, fix_.time, static_cast<int64_t>(platform::utcOffsetMinutes()) * 60);
+}
+
+std::u16string NavigationScreen::arrivalText() const {
+  if (record_.remainingTime == ManoeuvreRecord::kUnknown) return u"";
+  const nolt::PackedDateTime local = localGpsTime();
+  if (local.date == nolt::PackedDateTime::kUnsetDate) return u"";
+  const nolt::PackedDateTime arrival = dateTimeShifted(local.date, local.time, record_.remainingTime);
+  if (arrival.date == nolt::PackedDateTime::kUnsetDate) return u"";
+  return platform::localeTimeText(calendarOf(arrival), true);
+}
+
+std::u16string NavigationScreen::localClockText() const {
+  const nolt::PackedDateTime local = localGpsTime();
+  if (local.date == nolt::PackedDateTime::kUnsetDate) return u"";
+  const platform::CalendarTime calendar = calendarOf(local);
+  return platform::localeTimeText(calendar, true) + u" / " + platform::localeDateText(calendar);
+}
+
+NavigationScreen::PaneTexts NavigationScreen::paneTexts(int kind) const {
+  PaneTexts texts;
+  if (kind < 0 || kind >= kPaneKindCount) return texts;
+  texts.title = kPaneKinds[kind].title;
+  const nolt::UnitConvertor& units = *context_.unitConvertor;
+  switch (kind) {
+    case kPaneTta:
+      if (record_.remainingTime != ManoeuvreRecord::kUnknown) texts.value = formatDuration(record_.remainingTime);
+      break;
+    case kPaneEta:
+      texts.value = arrivalText();
+      break;
+    case kPaneTtm:
+      if (record_.time != ManoeuvreRecord::kUnknown) texts.value = formatDuration(record_.time);
+      break;
+    case kPaneDst:
+      if (record_.remainingDistance != ManoeuvreRecord::kUnknown) {
+        quantityTexts(units.formatDistance(record_.remainingDistance, nolt::UnitConvertor::kLength), texts.value,
+                      texts.unit);
+      }
+      break;
+    case kPaneAlt:
+    case kPaneSpd: {
+      const bool altitude = kind == kPaneAlt;
+      const bool known = altitude ? fix_.altitude != GpsFixRecord::kNoAltitude : fix_.speed != GpsFixRecord::kNoSpeed;
+      if (!known) {
+        texts.title.clear();
+        break;
+      }
+      std::u16string text;
+      units.format(altitude ? fix_.altitude : fix_.speed,
+                   altitude ? nolt::UnitConvertor::kHeight : nolt::UnitConvertor::kSpeed, text,
+                   altitude ? kAltitudeDigits : kSpeedDigits, 0);
+      quantityTexts(text, texts.value, texts.unit);
+      break;
+    }
+    case kPaneSat:
+      if (fix_.satellites != GpsFixRecord::kNoSatellites) texts.value = decimal(fix_.satellites);
+      break;
+    case kPaneAzi:
+      if (fix_.course != GpsFixRecord::kNoCourse) texts.value = decimal(fix_.course);
+      break;
+    case kPaneLat:
+      if (gpsFixHasPosition(fix_)) {
+        texts.value = nolt::formatCoordinateMas(fix_.latitude, kCoordinateStyle, kLatitudeHemisphere);
+      }
+      break;
+    case kPaneLon:
+      if (gpsFixHasPosition(fix_)) {
+        texts.value = nolt::formatCoordinateMas(fix_.longitude, kCoordinateStyle, kLongitudeHemisphere);
+      }
+      break;
+    case kPaneTime:
+      texts.value = platform::localeTimeText(platform::localTime(), false);
+      break;
+    case kPaneDate:
+      texts.value = platform::localeDateText(platform::localTime());
+      break;
+    case kPaneGpsTime: {
+      const nolt::PackedDateTime local = localGpsTime();
+      if (local.date != nolt::PackedDateTime::kUnsetDate) {
+        texts.value = platform::localeTimeText(calendarOf(local), true);
+      }
+      break;
+    }
+  }
+  return texts;
+}
+
+void NavigationScreen::drawPanel() {
+  Sprite& panel = this->panel();
+  const int w = workAreaWidth(true);
+  panel.fillRect(platform::Rect{0, scaledY(50), w, scaledY(118)}, kBlack);
+  if (const int arrow = maneuverIconId(record_, 1); arrow != 0) panel.drawSkin(0, 0, arrow, *context_.skinLibrary);
+  if (!record_.text.empty()) panel.drawText(scaledX(1), scaledY(100), record_.text, 2);
+  if (record_.distance != ManoeuvreRecord::kUnknown) {
+    const std::vector<std::u16string> parts =
+        splitAtBlanks(context_.unitConvertor->formatDistance(record_.distance, nolt::UnitConvertor::kLength));
+    if (parts.size() >= 2) {
+      panel.drawText(scaledX(100), scaledY(56), parts[0], 3);
+      panel.drawText(scaledX(100), scaledY(56) - scaledY(7) + fontHeight(3), parts[1], 2);
+    }
+  }
+  panel.fillRect(platform::Rect{w - scaledX(10), scaledY(68), w, scaledY(100)}, kBlack);
+  const uint8_t satellites = fix_.satellites;
+  if (satellites != 0) {
+    const uint32_t colour = satelliteColour(satellites);
+    const int bars = satellites == GpsFixRecord::kNoSatellites || satellites > kMaxBars ? kMaxBars : satellites;
+    platform::Rect bar{w - scaledX(8), scaledY(85), w - scaledX(2), scaledY(90)};
+    const int step = bar.bottom - bar.top + scaledY(1);
+    for (int i = 0; i < bars; ++i) {
+      panel.fillRect(bar, colour);
+      panel.drawRect(bar, kWhite);
+      bar.top -= step;
+      bar.bottom -= step;
+    }
+  }
+  const auto line = [&](int x1, int y1, int x2, int y2) {
+    panel.drawLine(w - scaledX(x1), scaledY(y1), w - scaledX(x2), scaledY(y2), kWhite);
+  };
+  line(6, 92, 6, 98);
+  line(5, 92, 5, 98);
+  line(8, 93, 6, 95);
+  line(9, 93, 6, 95);
+  line(3, 93, 5, 95);
+  line(2, 93, 5, 95);
+  line(10, 51, 10, 99);
+  line(70, 75, 10, 75);
+  line(140, 100, 0, 100);
+}
+
+void NavigationScreen::drawPane(Sprite& pane, int kind) {
+  const PaneTexts texts = paneTexts(kind);
+  const platform::Rect bounds = pane.bounds();
+  const int width = bounds.right - bounds.left;
+  const int height = bounds.bottom - bounds.top;
+  if (!texts.title.empty()) pane.drawText(0, 0, texts.title, 1);
+  if (!texts.unit.empty()) pane.drawText(0, (height & ~1) - fontHeight(1), texts.unit, 1);
+  if (!texts.value.empty()) {
+    const int y = height / 2 - fontHeight(2) / 2 + (texts.unit.empty() ? scaledY(2) : 0);
+    pane.drawText(width / 2 - textWidth(2, texts.value) / 2, y, texts.value, 2);
+  }
+}
+
+// The row correction by screen class: -4 units on a square work area; on a
+// large screen -2 in portrait and +2 in landscape; else -4 and +2.
+void NavigationScreen::drawDetails() {
+  Sprite& page = details();
+  if (!page.visible()) return;
+  page.fillRect(kBlack);
+  const platform::Rect bounds = page.bounds();
+  const int w = bounds.right - bounds.left;
+  const int r = (bounds.bottom - bounds.top) / 10;
+  int c = 0;
+  if (screenOrientation() == 0) {
+    c = -scaledY(4);
+  } else if (isLandscapeArea()) {
+    c = scaledY(2);
+  } else {
+    c = isLargeScreen() ? -scaledY(2) : -scaledY(4);
+  }
+  const auto centred = [&](int y, const std::u16string& text) {
+    if (!text.empty()) page.drawText(w / 2 - textWidth(2, text) / 2, y, text, 2);
+  };
+  centred(c, localClockText());
+  page.drawLine(0, r, w - 1, r, kWhite);
+  const PaneTexts latitude = paneTexts(kPaneLat);
+  if (!latitude.value.empty()) centred(r + c, latitude.value + u" / " + paneTexts(kPaneLon).value);
+  for (int k = 2; k <= 9; ++k) page.drawLine(0, k * r, w - 1, k * r, kWhite);
+  const nolt::UnitConvertor& units = *context_.unitConvertor;
+  std::u16string altitude, speed;
+  if (fix_.altitude != GpsFixRecord::kNoAltitude) {
+    units.format(fix_.altitude, nolt::UnitConvertor::kHeight, altitude, kAltitudeDigits, 0);
+  }
+  if (fix_.speed != GpsFixRecord::kNoSpeed) units.format(fix_.speed, nolt::UnitConvertor::kSpeed, speed, kSpeedDigits, 0);
+  const std::u16string distance =
+      record_.remainingDistance != ManoeuvreRecord::kUnknown
+          ? units.formatDistance(record_.remainingDistance, nolt::UnitConvertor::kLength)
+          : u"";
+  struct Row {
+    uint32_t label;
+    std::u16string value;
+  };
+  const Row rows[] = {
+      {kPaneKinds[kPaneTta].textId, paneTexts(kPaneTta).value},
+      {kPaneKinds[kPaneEta].textId, paneTexts(kPaneEta).value},
+      {kPaneKinds[kPaneTtm].textId, paneTexts(kPaneTtm).value},
+      {kPaneKinds[kPaneDst].textId, distance},
+      {kPaneKinds[kPaneAlt].textId, altitude},
+      {kPaneKinds[kPaneSpd].textId, speed},
+      {kPaneKinds[kPaneSat].textId, paneTexts(kPaneSat).value},
+      {kPaneKinds[kPaneAzi].textId, paneTexts(kPaneAzi).value},
+  };
+  int k = 2;
+  for (const Row& row : rows) {
+    const int y = k++ * r + c;
+    page.drawText(scaledX(3), y, context_.translator->translateId(row.label), 2);
+    if (!row.value.empty()) page.drawText(w - scaledX(3) - textWidth(2, row.value), y, row.value, 2);
+  }
+}
+
+}  // namespace korvane
