@@ -754,7 +754,8 @@ std::string ListView::dumpJson() {
       const ListViewRow& r = l.rows_[j];
       if (j > 0) out << ',';
       out << "{\"text\":" << platform::jsonString(platform::utf16ToUtf8(r.text))
-          << ",\"rightText\":" << platform::jsonString(platform::utf16ToUtf8(r.rightText)) << ",\"key\":" << platform::jsonString(r.key) << ",\"icon\":" << r.icon << ",\"colour\":" << r.colour
+          << ",\"rightText\":" << platform::jsonString(platform::utf16ToUtf8(r.rightText))
+          << ",\"key\":" << platform::jsonString(r.key) << ",\"icon\":" << r.icon << ",\"colour\":" << r.colour
           << ",\"enabled\":" << (r.enabled ? "true" : "false") << ",\"cut\":" << (r.cut ? "true" : "false") << '}';
     }
     out << "]}";

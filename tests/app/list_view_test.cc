@@ -333,9 +333,9 @@ TEST_F(ListViewTest, DumpShowsEachListWithItsRows) {
   const std::string dump = ListView::dumpJson();
   EXPECT_NE(dump.find("{\"id\":1456,\"rect\":[0,50,800,430],\"mode\":0,\"rowHeight\":40,\"rowsPerPage\":9,"
                       "\"firstVisible\":0,\"selected\":-1,\"detail\":-1,\"tall\":false,\"up\":false,\"down\":false,"
-                      "\"rows\":[{\"text\":\"Row 1\",\"key\":\"1\",\"icon\":0,\"colour\":0,\"enabled\":true,"
-                      "\"cut\":false},{\"text\":\"Row 2\",\"key\":\"2\",\"icon\":0,\"colour\":0,\"enabled\":false,"
-                      "\"cut\":false}]}"),
+                      "\"rows\":[{\"text\":\"Row 1\",\"rightText\":\"\",\"key\":\"1\",\"icon\":0,\"colour\":0,"
+                      "\"enabled\":true,\"cut\":false},{\"text\":\"Row 2\",\"rightText\":\"\",\"key\":\"2\",\"icon\":0,"
+                      "\"colour\":0,\"enabled\":false,\"cut\":false}]}"),
             std::string::npos)
       << dump;
 }
