@@ -214,17 +214,21 @@ void SearchWizard::Revolver::refresh() {
 
   rows_.clear();
   const size_t limit = postcodeMode_ ? kPostcodeRowLimit : kRowLimit;
+  // The "..." row included, rows_ never grows past its reserve: the texts
+  // that rowOfText_ views stay where they are.
+  rows_.reserve(limit + 1);
   size_t at = 0;
   while (rows_.size() < limit && !ring.empty()) {
     QueryEntry& entry = *queries_[ring[at]];
     search::ListRowContext context{entry.table, entry.mapId, postcodeMode_, isPoi_};
     SearchRow row = search::buildListRow(entry.columns, entry.query->row(), context);
     if (!row.text.empty()) {
-      auto same = std::find_if(rows_.begin(), rows_.end(), [&](const SearchRow& r) { return r.text == row.text; });
-      if (same == rows_.end()) {
+      auto same = rowOfText_.find(row.text);
+      if (same == rowOfText_.end()) {
         rows_.push_back(std::move(row));
+        rowOfText_.emplace(rows_.back().text, rows_.size() - 1);
       } else {
-        search::mergeRowInto(*same, row);
+        search::mergeRowInto(rows_[same->second], row);
       }
     }
     if (entry.query->fetch()) {
@@ -234,6 +238,7 @@ void SearchWizard::Revolver::refresh() {
       if (at >= ring.size()) at = 0;
     }
   }
+  rowOfText_.clear();
   if (rows_.size() >= limit) {
     SearchRow more;
     more.text = u"...";
