@@ -258,18 +258,18 @@ std::vector<SearchRow> SearchWizard::Revolver::pageRows(int32_t page) {
     rows_.pop_back();
   }
   size_t sorted = search::pageRange(rows_.size(), page, pageSize_).second;
-  // The rows' order is sorted by their keys, each text made ready once.
-  std::vector<std::wstring> keys;
-  keys.reserve(rows_.size());
-  for (const SearchRow& row : rows_) keys.push_back(nolt::localeKey(row.text));
-  std::vector<size_t> order(rows_.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(sorted), order.end(),
-                    [&](size_t a, size_t b) { return nolt::compareLocaleKeys(keys[a], keys[b]) < 0; });
-  std::vector<SearchRow> ordered;
-  ordered.reserve(rows_.size() + 1);
-  for (size_t i : order) ordered.push_back(std::move(rows_[i]));
-  rows_ = std::move(ordered);
+  // The rows' order is sorted by their keys, each text made ready once. The
+  // buffers stay with the list, as large as the longest list so far.
+  sortKeys_.clear();
+  for (const SearchRow& row : rows_) sortKeys_.push_back(nolt::localeKey(row.text));
+  order_.resize(rows_.size());
+  std::iota(order_.begin(), order_.end(), size_t{0});
+  std::partial_sort(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(sorted), order_.end(),
+                    [&](size_t a, size_t b) { return nolt::compareLocaleKeys(sortKeys_[a], sortKeys_[b]) < 0; });
+  orderedRows_.reserve(rows_.capacity());
+  for (size_t i : order_) orderedRows_.push_back(std::move(rows_[i]));
+  rows_.swap(orderedRows_);
+  orderedRows_.clear();
   if (more) rows_.push_back(std::move(*more));
 
   std::vector<SearchRow> out = search::pageOf(rows_, page, pageSize_);

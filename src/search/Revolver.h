@@ -98,6 +98,11 @@ class SearchWizard::Revolver {
   // The row of each text in rows_ while a refresh merges them, by a view of
   // the row's own text; empty otherwise (its buckets kept).
   std::unordered_map<std::u16string_view, size_t> rowOfText_;
+  // pageRows' buffers: each row's sort key, the sorted order of the rows and
+  // the rows in that order, kept so that their storage is reused.
+  std::vector<std::wstring> sortKeys_;
+  std::vector<size_t> order_;
+  std::vector<SearchRow> orderedRows_;
 };
 
 #endif  // AMBREL_SEARCH_REVOLVER_H_
