@@ -2,12 +2,15 @@
 // its NAME words indexes): one keystroke on the street list (666 rows) and on
 // the POI list (the list refreshed for the text one letter longer and its
 // first page read), beside SQLite's FTS5 prefix query over the same names,
-// folded, in memory. Target: a keystroke <= 1 ms (Release, one core).
+// folded, in memory, for the same rows: the distinct names, at most the
+// list's 100 (the "rows" counters; the list's "..." row is not counted).
+// Target: a keystroke <= 1 ms (Release, one core).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app_core/TranslateCbk.h"
 #include "fts5_prefix.h"
@@ -78,7 +82,9 @@ void BM_SampleKeystroke(benchmark::State& state, const char16_t* purpose, const 
     list.init(typed, kCountry, "", false);
     benchmark::DoNotOptimize(list.pageRows(0).size());
   }
-  state.counters["rows"] = static_cast<double>(list.rows().size());
+  const std::vector<SearchRow>& rows = list.rows();
+  state.counters["rows"] = static_cast<double>(
+      std::count_if(rows.begin(), rows.end(), [](const SearchRow& row) { return !row.key.empty(); }));
 }
 BENCHMARK_CAPTURE(BM_SampleKeystroke, street_landstr, u"street", u"landst", u"landstr")
     ->Unit(benchmark::kMicrosecond);
@@ -105,7 +111,8 @@ const std::string& foldedNames() {
   return names;
 }
 
-// The peer: FTS5's phrase prefix query over the folded names of one kind.
+// The peer: FTS5's phrase prefix query over the folded names of one kind,
+// each name once, as the list merges the places of one name into one row.
 void BM_SampleFts5Prefix(benchmark::State& state, const char* kind, const char* prefix) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
@@ -121,7 +128,7 @@ void BM_SampleFts5Prefix(benchmark::State& state, const char* kind, const char* 
     sqlite3_step(insert);
   }
   sqlite3_finalize(insert);
-  bench_fts5::timePrefixQuery(state, db, "SELECT name FROM names WHERE names MATCH ? LIMIT 100",
+  bench_fts5::timePrefixQuery(state, db, "SELECT DISTINCT name FROM names WHERE names MATCH ? LIMIT 100",
                               std::string("\"") + prefix + "\"*");
 }
 BENCHMARK_CAPTURE(BM_SampleFts5Prefix, street_landstr, "street", "LANDSTR")->Unit(benchmark::kMicrosecond);

@@ -38,7 +38,13 @@ std::wstring widen(std::u16string_view text) {
 }  // namespace
 
 int compareStringLocale(std::u16string_view a, std::u16string_view b) {
-  const int order = wcscoll_l(widen(a).c_str(), widen(b).c_str(), collationLocale());
+  return compareLocaleKeys(widen(a), widen(b));
+}
+
+std::wstring localeKey(std::u16string_view text) { return widen(text); }
+
+int compareLocaleKeys(const std::wstring& a, const std::wstring& b) {
+  const int order = wcscoll_l(a.c_str(), b.c_str(), collationLocale());
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 

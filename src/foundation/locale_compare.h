@@ -4,6 +4,7 @@
 #ifndef AMBREL_FOUNDATION_LOCALE_COMPARE_H_
 #define AMBREL_FOUNDATION_LOCALE_COMPARE_H_
 
+#include <string>
 #include <string_view>
 
 namespace nolt {
@@ -15,6 +16,12 @@ namespace nolt {
 // "C" collation (code point order) applies. Texts are compared up to their
 // first zero character.
 int compareStringLocale(std::u16string_view a, std::u16string_view b);
+
+// A text made ready for compareLocaleKeys, which orders two keys as
+// compareStringLocale orders their texts: for sorting many texts, each made
+// ready once rather than at every comparison.
+std::wstring localeKey(std::u16string_view text);
+int compareLocaleKeys(const std::wstring& a, const std::wstring& b);
 
 }  // namespace nolt
 

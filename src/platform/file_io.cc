@@ -195,6 +195,15 @@ bool fileIdentity(int descriptor, FileIdentity& identity) {
   return true;
 }
 
+bool pathIdentity(const std::string& path, FileIdentity& identity, int64_t& size) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  identity.device = static_cast<uint64_t>(st.st_dev);
+  identity.inode = static_cast<uint64_t>(st.st_ino);
+  size = st.st_size;
+  return true;
+}
+
 bool systemFileCallsInForce() { return g_calls.load(std::memory_order_acquire) == nullptr; }
 
 const void* mapFileForReading(int descriptor, size_t size) {

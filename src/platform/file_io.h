@@ -85,6 +85,9 @@ struct FileIdentity {
 };
 // The identity from fstat(2); false when that fails.
 bool fileIdentity(int descriptor, FileIdentity& identity);
+// The identity and size of the regular file that `path` names now, from
+// stat(2); false when that fails or the path names anything else.
+bool pathIdentity(const std::string& path, FileIdentity& identity, int64_t& size);
 
 // True while the system's own calls are in force (no setFileCalls
 // replacement): only then may a caller read a file through a mapping, since

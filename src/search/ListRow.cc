@@ -1,7 +1,6 @@
 #include "search/ListRow.h"
 
 #include <climits>
-#include <optional>
 
 #include "platform/text_codec.h"
 #include "query/core/atom.h"
@@ -23,7 +22,10 @@ bool isUnsignedColumn(int32_t type) {
 
 void appendCoordinate(std::string_view bytes, std::string& key) {
   auto [x, y] = unpackCoordinate(bytes);
-  key += std::to_string(x) + ", " + std::to_string(y) + ", ";
+  key += std::to_string(x);
+  key += ", ";
+  key += std::to_string(y);
+  key += ", ";
 }
 
 void cutTrailingSeparator(std::string& text) {
@@ -49,9 +51,14 @@ std::pair<int32_t, int32_t> unpackCoordinate(std::string_view bytes) {
 SearchRow buildListRow(const std::vector<std::string>& columns, const std::vector<tie::atom>& tuple,
                        const ListRowContext& context) {
   SearchRow row;
-  std::string key;
+  // The key's columns follow "table,mapid," in place.
+  std::string& key = row.key;
+  key = context.table;
+  key += ',';
+  key += std::to_string(context.mapId);
+  key += ',';
   std::u16string details;
-  std::optional<std::u16string> previousWide;
+  const std::u16string* previousWide = nullptr;
   std::string packed;
   for (size_t i = 0; i < tuple.size() && i < columns.size(); ++i) {
     const tie::atom& value = tuple[i];
@@ -66,11 +73,12 @@ SearchRow buildListRow(const std::vector<std::string>& columns, const std::vecto
       if (name == "STR_NUMBER" || (name == "NAME" && row.text.empty())) {
         if (row.text.empty()) {
           row.text = value.wstr;
-          previousWide = value.wstr;
+          previousWide = &value.wstr;
         }
-      } else if (!previousWide || *previousWide != value.wstr) {
-        details += value.wstr + u", ";
-        previousWide = value.wstr;
+      } else if (previousWide == nullptr || *previousWide != value.wstr) {
+        details += value.wstr;
+        details += u", ";
+        previousWide = &value.wstr;
       }
     } else if (isUnsignedColumn(value.type)) {
       uint32_t number = static_cast<uint32_t>(value.lo);
@@ -85,7 +93,8 @@ SearchRow buildListRow(const std::vector<std::string>& columns, const std::vecto
         appendCoordinate(packed, key);
         packed.clear();
       } else {
-        key += std::to_string(number) + ", ";
+        key += std::to_string(number);
+        key += ", ";
       }
     }
   }
@@ -95,7 +104,6 @@ SearchRow buildListRow(const std::vector<std::string>& columns, const std::vecto
     row.text += u", " + details;
     details.clear();
   }
-  row.key = context.table + "," + std::to_string(context.mapId) + "," + key;
   uint32_t checksum = 0;
   for (char16_t unit : details) checksum += unit;
   row.idList = {checksum};

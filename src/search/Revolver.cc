@@ -1,6 +1,7 @@
 #include "search/Revolver.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 
 #include "foundation/filedriver/file_operations.h"
@@ -214,17 +215,21 @@ void SearchWizard::Revolver::refresh() {
 
   rows_.clear();
   const size_t limit = postcodeMode_ ? kPostcodeRowLimit : kRowLimit;
+  // The "..." row included, rows_ never grows past its reserve: the texts
+  // that rowOfText_ views stay where they are.
+  rows_.reserve(limit + 1);
   size_t at = 0;
   while (rows_.size() < limit && !ring.empty()) {
     QueryEntry& entry = *queries_[ring[at]];
     search::ListRowContext context{entry.table, entry.mapId, postcodeMode_, isPoi_};
     SearchRow row = search::buildListRow(entry.columns, entry.query->row(), context);
     if (!row.text.empty()) {
-      auto same = std::find_if(rows_.begin(), rows_.end(), [&](const SearchRow& r) { return r.text == row.text; });
-      if (same == rows_.end()) {
+      auto same = rowOfText_.find(row.text);
+      if (same == rowOfText_.end()) {
         rows_.push_back(std::move(row));
+        rowOfText_.emplace(rows_.back().text, rows_.size() - 1);
       } else {
-        search::mergeRowInto(*same, row);
+        search::mergeRowInto(rows_[same->second], row);
       }
     }
     if (entry.query->fetch()) {
@@ -234,6 +239,7 @@ void SearchWizard::Revolver::refresh() {
       if (at >= ring.size()) at = 0;
     }
   }
+  rowOfText_.clear();
   if (rows_.size() >= limit) {
     SearchRow more;
     more.text = u"...";
@@ -252,8 +258,18 @@ std::vector<SearchRow> SearchWizard::Revolver::pageRows(int32_t page) {
     rows_.pop_back();
   }
   size_t sorted = search::pageRange(rows_.size(), page, pageSize_).second;
-  std::partial_sort(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(sorted), rows_.end(),
-                    [](const SearchRow& a, const SearchRow& b) { return nolt::compareStringLocale(a.text, b.text) < 0; });
+  // The rows' order is sorted by their keys, each text made ready once. The
+  // buffers stay with the list, as large as the longest list so far.
+  sortKeys_.clear();
+  for (const SearchRow& row : rows_) sortKeys_.push_back(nolt::localeKey(row.text));
+  order_.resize(rows_.size());
+  std::iota(order_.begin(), order_.end(), size_t{0});
+  std::partial_sort(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(sorted), order_.end(),
+                    [&](size_t a, size_t b) { return nolt::compareLocaleKeys(sortKeys_[a], sortKeys_[b]) < 0; });
+  orderedRows_.reserve(rows_.capacity());
+  for (size_t i : order_) orderedRows_.push_back(std::move(rows_[i]));
+  rows_.swap(orderedRows_);
+  orderedRows_.clear();
   if (more) rows_.push_back(std::move(*more));
 
   std::vector<SearchRow> out = search::pageOf(rows_, page, pageSize_);

@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "mapdata/DbsConfig.h"
@@ -93,6 +95,14 @@ class SearchWizard::Revolver {
   std::vector<std::unique_ptr<QueryEntry>> queries_;
   std::map<size_t, Binding> bindings_;
   std::vector<SearchRow> rows_;
+  // The row of each text in rows_ while a refresh merges them, by a view of
+  // the row's own text; empty otherwise (its buckets kept).
+  std::unordered_map<std::u16string_view, size_t> rowOfText_;
+  // pageRows' buffers: each row's sort key, the sorted order of the rows and
+  // the rows in that order, kept so that their storage is reused.
+  std::vector<std::wstring> sortKeys_;
+  std::vector<size_t> order_;
+  std::vector<SearchRow> orderedRows_;
 };
 
 #endif  // AMBREL_SEARCH_REVOLVER_H_

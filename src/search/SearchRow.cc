@@ -1,6 +1,7 @@
 #include "search/SearchRow.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "foundation/locale_compare.h"
 #include "foundation/number_text.h"
@@ -47,8 +48,14 @@ void sortByText(std::vector<SearchRow>& rows) {
 }
 
 void mergeRowInto(SearchRow& target, const SearchRow& source) {
-  for (const std::string& part : nolt::splitNarrow(stripKeyMarker(target.key), ";", false)) {
-    if (part == source.key) return;
+  // The target's parts are looked at in place: rows merge once per place.
+  std::string_view parts = target.key;
+  if (!parts.empty() && (parts[0] == '+' || parts[0] == '!')) parts.remove_prefix(1);
+  for (size_t start = 0; !source.key.empty();) {
+    const size_t end = std::min(parts.find(';', start), parts.size());
+    if (parts.substr(start, end - start) == source.key) return;
+    if (end == parts.size()) break;
+    start = end + 1;
   }
   target.key += ";" + source.key;
   target.selectable = static_cast<uint8_t>(target.selectable | source.selectable);

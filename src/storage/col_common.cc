@@ -22,7 +22,7 @@ void colTTRCommonString::unpack(const std::uint8_t*) { output_->setString(platfo
 
 void colTTRCommonWstring::pack(std::uint8_t*) { current() = input_->wstr; }
 
-void colTTRCommonWstring::unpack(const std::uint8_t*) { output_->setWstring(current()); }
+void colTTRCommonWstring::unpack(const std::uint8_t*) { output_->assignWstring(current()); }
 
 void colTTRCommonVar::init(std::uint32_t codedColumns, CodebookSource& codebooks, const std::string& prefix,
                            const std::vector<ColumnHeader>& headers) {

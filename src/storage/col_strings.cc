@@ -73,7 +73,7 @@ void colTTRwstring::unpack(const std::uint8_t* record) {
 void colTTRwstring::setValue(filedriver::FileDriver&, std::uint32_t) {
   // A field without a zero unit ends at the field's end.
   auto end = std::find(buffer_.begin(), buffer_.begin() + units_, u'\0');
-  output_->setWstring(std::u16string(buffer_.begin(), end));
+  output_->assignWstring(std::u16string_view(buffer_.data(), static_cast<std::size_t>(end - buffer_.begin())));
 }
 
 }  // namespace tie_engine

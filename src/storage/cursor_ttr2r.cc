@@ -16,8 +16,12 @@
 namespace tie_engine {
 namespace {
 
-// Bytes of records read ahead at once during a sequential scan.
-constexpr std::uint32_t kReadAheadBytes = 64 * 1024;
+// Bytes of records read ahead at once during a sequential run: the first
+// block of a run is small, each further one twice as large up to the most,
+// so a short run of candidates copies little and a scan copies in large
+// blocks.
+constexpr std::uint32_t kFirstReadAheadBytes = 4 * 1024;
+constexpr std::uint32_t kMostReadAheadBytes = 64 * 1024;
 // The candidate records asked for ahead of their reads.
 constexpr std::size_t kPrefetchedRows = 8;
 
@@ -197,7 +201,11 @@ void cursorTtr2r::readRecord() {
   bool inBlock = blockRows_ != 0 && current_ >= blockFirst_ && current_ - blockFirst_ < blockRows_;
   bool sequential = lastRead_ != kNoRow && current_ == lastRead_ + 1;
   if (!inBlock && sequential && size != 0) {
-    std::uint32_t rows = std::min<std::uint32_t>(kReadAheadBytes / size + 1, table_.recordCount() - current_);
+    // A block that the run has just left makes the next one larger.
+    readAheadBytes_ = blockRows_ != 0 && current_ == blockFirst_ + blockRows_
+                          ? std::min(2 * readAheadBytes_, kMostReadAheadBytes)
+                          : kFirstReadAheadBytes;
+    std::uint32_t rows = std::min<std::uint32_t>(readAheadBytes_ / size + 1, table_.recordCount() - current_);
     block_.resize(std::size_t{rows} * size);
     seekTo(current_);
     std::uint32_t read = file_->read(block_.data(), static_cast<std::uint32_t>(block_.size()));

@@ -132,6 +132,8 @@ class cursorTtr2r : public cursor {
   std::vector<std::uint8_t> block_;
   RowNumber blockFirst_ = 0;
   std::uint32_t blockRows_ = 0;
+  // The size of the block read last (see readRecord).
+  std::uint32_t readAheadBytes_ = 0;
   RowNumber lastRead_ = kNoRow;
 };
 

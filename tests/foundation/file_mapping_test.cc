@@ -1,7 +1,8 @@
 // Files opened for reading only are read through a mapping: the reads must
 // answer what positional reads answer, follow a file that grows or shrinks
 // under them, and leave to replaced file calls every read. A mapping kept
-// after closing must show the file as it is at the next opening.
+// after closing must show the file as it is at the next opening, and a
+// descriptor kept must serve that opening only while the path names its file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +10,11 @@
 #include <string>
 
 #include "file_bytes.h"
+#include "foundation/exception.h"
 #include "foundation/filedriver/file_random.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "support/error_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -137,6 +140,31 @@ TEST_F(FileMappingTest, AReopenedFileShowsWhatWasWrittenWhileItWasClosed) {
     reader.open(wide(path_), filedriver::kModeRead);
     EXPECT_EQ(readAt(reader, 0, 30000), c.want);
   }
+}
+
+TEST_F(FileMappingTest, AReopenedFileIsReadFromItsStartOrIsGone) {
+  const std::string content = bytesOf(10000, 5);
+  testsupport::writeFile(path_, content);
+  {
+    FileRandom reader;
+    reader.open(wide(path_), filedriver::kModeRead);
+    // Moves the descriptor's own position.
+    ASSERT_EQ(reader.seek(-10, filedriver::kFromEnd), 9990u);
+    std::string tail(10, '\0');
+    ASSERT_EQ(reader.read(tail.data(), 10), 10u);
+  }
+  FileRandom reader;
+  reader.open(wide(path_), filedriver::kModeRead);
+  std::string head(20, '\0');
+  EXPECT_EQ(reader.read(head.data(), 20), 20u);
+  EXPECT_EQ(head, content.substr(0, 20));
+  EXPECT_EQ(reader.tell(), 20u);
+  reader.close();
+  std::filesystem::remove(path_);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(testsupport::errorOf<nolt::exception>([&] { reader.open(wide(path_), filedriver::kModeRead); }),
+            "brastovel exception: can't open file '" + path_ + "'");
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(FileMappingTest, ReplacedCallsSeeEveryRead) {

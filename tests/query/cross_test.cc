@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -216,6 +217,24 @@ TEST_F(CrossTest, MajorDetailOrderAndRows) {
 
   relations_["d1"]->rows.clear();
   EXPECT_FALSE(q.exec());
+}
+
+TEST_F(CrossTest, MajorDetailOpensADetailOncePerBoundValue) {
+  relation("m", {"id", "k"}, {{1, 1}, {2, 2}, {3, 1}, {4, 9}, {5, 2}, {6, 9}, {7, 1}});
+  relation("d", {"id", "k"}, {{11, 1}, {12, 2}, {13, 1}});
+  auto on = eq(arg("m", "k"), arg("d", "k"));
+  query q(&db_, join({item("m", "id"), item("d", "id")}, *on, tie::kJoinMajorDetail, {relItem("m"), relItem("d")}));
+  auto opened = [&] {
+    const std::vector<std::string>& journal = relations_["d"]->journal;
+    return std::count(journal.begin(), journal.end(), "first");
+  };
+  // Masters with a key seen before take its detail row, or its lack of one.
+  EXPECT_EQ(all(q), (Rows{{1, 11}, {2, 12}, {3, 11}, {5, 12}, {7, 11}}));
+  EXPECT_EQ(opened(), 3);
+  // The next execution reads the details as they are then.
+  relations_["d"]->rows = {{14, 9}, {15, 1}};
+  EXPECT_EQ(all(q), (Rows{{1, 15}, {3, 15}, {4, 14}, {6, 14}, {7, 15}}));
+  EXPECT_EQ(opened(), 6);
 }
 
 TEST_F(CrossTest, MajorDetailFiltersByAnUndealtNegation) {

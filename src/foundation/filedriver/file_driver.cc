@@ -11,6 +11,7 @@
 
 #include "foundation/exception.h"
 #include "foundation/filedriver/kept_mappings.h"
+#include "foundation/filedriver/kept_openings.h"
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "platform/clock.h"
@@ -96,7 +97,9 @@ void FileDriver::open(const std::u16string& path, uint32_t mode) {
   }
   options.pattern = hint_ == Hint::kSequential ? platform::AccessPattern::kSequential
                                                 : platform::AccessPattern::kRandom;
-  handle_ = platform::openFile(platform::toSystemPath(path), options);
+  const bool keepable = mode == kModeRead && hint_ == Hint::kRandom;
+  std::string systemPath = platform::toSystemPath(path);
+  if (!keepable || !takeKeptOpening(systemPath)) handle_ = platform::openFile(systemPath, options);
   if (handle_ < 0) NOLT_THROW(nolt::exception, "can't open file '%ls'", path.c_str());
   // Another driver's held bytes of this file must reach it before this
   // opening reads it or writes around them.
@@ -104,9 +107,24 @@ void FileDriver::open(const std::u16string& path, uint32_t mode) {
     closeHandle();
     NOLT_THROW(nolt::exception, "can't open file '%ls'", path.c_str());
   }
-  mappable_ = mode == kModeRead && hint_ == Hint::kRandom;
+  mappable_ = keepable;
+  if (keepable) openedPath_ = std::move(systemPath);
   writable_ = (mode & kModeWrite) != 0;
   onOpened(mode);
+}
+
+bool FileDriver::takeKeptOpening(const std::string& systemPath) {
+  KeptOpening kept;
+  if (!takeOpening(systemPath, kept)) return false;
+  handle_ = kept.handle;
+  // Read from the start, as after a fresh open, whatever the descriptor's
+  // own position.
+  notedPosition_ = 0;
+  identity_ = kept.file;
+  identified_ = true;
+  mapped_ = kept.mapped;
+  mappedSize_ = kept.mappedSize;
+  return true;
 }
 
 void FileDriver::openTemporary() {
@@ -126,15 +144,29 @@ bool FileDriver::closeHandle() {
     logError(Logger::instance(), false,
              u"FileDriver::close could not write the file (%u held bytes lost); it is incomplete", held);
   }
-  keepOrUnmap();
+  if (handle_ >= 0 && mappable_ && handOverOpening()) {
+    handle_ = -1;
+  } else {
+    keepOrUnmap();
+  }
   mappable_ = false;
   writable_ = false;
   identified_ = false;
+  openedPath_.clear();
+  notedPosition_ = -1;
   if (handle_ < 0) return written;
   bool closed = platform::closeFile(handle_);
   handle_ = -1;
-  notedPosition_ = -1;
   return closed && written;
+}
+
+bool FileDriver::handOverOpening() {
+  if (!identified_) identified_ = platform::fileIdentity(handle_, identity_);
+  if (!identified_) return false;
+  filedriver::keepOpening(KeptOpening{openedPath_, identity_, handle_, mapped_, mappedSize_});
+  mapped_ = nullptr;
+  mappedSize_ = 0;
+  return true;
 }
 
 bool FileDriver::holdWrites(uint32_t capacity) {

@@ -27,8 +27,10 @@
 //    mapping is then remade and the read answers as a positional read
 //    would. While setFileCalls has replaced the system's calls, every read
 //    goes through them instead.
-//    Closing hands the mapping to the kept mappings (kept_mappings.h), so
-//    that the next opening of the same file finds its pages mapped still.
+//    Closing hands the descriptor and the mapping to the kept openings
+//    (kept_openings.h), so that the next opening of the same path, while it
+//    names the same file, costs one stat(2) and finds the pages mapped
+//    still.
 //  - Held writes (holdWrites): a random-access file open for writing may
 //    collect its writes in memory, up to a capacity, instead of making
 //    system calls for each. The driver then answers reads, seeks, tell and
@@ -204,15 +206,24 @@ class FileDriver {
   void unmap();
   // At closing: keeps the mapping for the next opening of the file.
   void keepOrUnmap();
+  // At opening for reading only: takes a kept opening of the path (see
+  // kept_openings.h) as this opening; false when there is none.
+  bool takeKeptOpening(const std::string& systemPath);
+  // At closing a read-only opening: hands the descriptor and the mapping to
+  // the kept openings; false, nothing handed, when the file's identity
+  // cannot be had.
+  bool handOverOpening();
 
   Hint hint_;
   int handle_ = -1;
   // The position of the next transfer when the handle's own position is
   // stale (see the contract above); -1 when the handle's position is it.
   int64_t notedPosition_ = -1;
-  // Whether this opening may be read through a mapping, and the mapping:
-  // its address (null when none) and its size.
+  // Whether this opening may be read through a mapping (and be kept at
+  // closing), the path it was opened by, and the mapping: its address (null
+  // when none) and its size.
   bool mappable_ = false;
+  std::string openedPath_;
   const unsigned char* mapped_ = nullptr;
   uint64_t mappedSize_ = 0;
   // The open file's identity, asked at its first mapping.

@@ -86,6 +86,13 @@ const std::u16string& atom::setWstring(std::u16string text) {
   return wstr;
 }
 
+const std::u16string& atom::assignWstring(std::u16string_view text) {
+  type = _wstring;
+  wstr.assign(text);
+  isNull = false;
+  return wstr;
+}
+
 int64_t atom::asLongLong() const {
   uint64_t bits = static_cast<uint32_t>(lo) | (static_cast<uint64_t>(static_cast<uint32_t>(hi)) << 32);
   return static_cast<int64_t>(bits);

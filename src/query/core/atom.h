@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tie {
 
@@ -54,6 +55,9 @@ class atom {
   void setDouble(double value);
   const std::string& setString(std::string text);
   const std::u16string& setWstring(std::u16string text);
+  // As setWstring, copying into the string this atom holds: its storage is
+  // reused, so a row buffer read row after row allocates only to grow.
+  const std::u16string& assignWstring(std::u16string_view text);
 
   // lo and hi as one 64-bit value / one double, whatever the type.
   int64_t asLongLong() const;

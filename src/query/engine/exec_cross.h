@@ -148,8 +148,17 @@ class execInsertCross : public execReadCross {
 
 // A master/detail read: each master row with the first matching row of every
 // detail; master rows without a match in some detail are passed over.
+//
+// A detail level's first row depends only on the values bound into its
+// conditions, and the files do not change during one execution: so each
+// detail level remembers, for up to kRememberedDetails sets of bound values,
+// whether it had a row and the atoms its cursor then wrote, and a master row
+// whose values were seen takes them over instead of opening the level again
+// (many master rows share a few details, as streets share their areas).
 class ExecReadMajorDetail : public joinExecutor {
  public:
+  static constexpr size_t kRememberedDetails = 64;
+
   using joinExecutor::joinExecutor;
 
   bool exec() override;
@@ -158,10 +167,29 @@ class ExecReadMajorDetail : public joinExecutor {
   void inputArray(const Row& values) override;
 
  private:
+  // What opening a detail level gave for one set of bound values.
+  struct Remembered {
+    Row bound;
+    bool found = false;
+    Row written;
+  };
+  // A detail level's remembered openings and the atoms its cursor writes
+  // (those of its own relation among the row and the hidden row).
+  struct DetailMemory {
+    std::vector<tie::atom*> written;
+    std::vector<Remembered> openings;
+  };
+
+  // Positions detail level k on its first row, or takes what a remembered
+  // opening with the same bound values gave; whether it has a row.
+  bool openDetail(size_t k);
   bool openDetails();
   bool findFromMaster();
   bool nextMaster();
   bool settle(bool positioned);
+
+  // By level; the master's entry stays empty.
+  std::vector<DetailMemory> memories_;
 };
 
 }  // namespace tie_engine
