@@ -8,7 +8,7 @@ import sys
 import osm_census
 import sample
 
-KNOWN = {1: 2959, 2: 1165, 13: 3723, 20: 385, 21: 20}
+KNOWN = {1: 2959, 2: 1165, 10: 385, 13: 3723, 14: 28, 21: 20}
 ROAD_CLASSES = [225, 241, 124, 271, 1648, 18, 432]
 PLACE_CLASSES = [1, 14, 3, 2]
 

@@ -11,8 +11,8 @@ import sys
 
 import sample
 
-MAIN_KIND = {1: "line", 2: "line", 3: "line", 4: "line", 5: "line", 10: "area", 11: "area", 12: "area", 13: "area",
-             20: "icon", 21: "icon", 999: "icon"}
+MAIN_KIND = {1: "line", 2: "line", 3: "line", 4: "line", 5: "line", 10: "icon", 11: "area", 12: "area", 13: "area",
+             14: "area", 21: "icon", 999: "icon"}
 
 
 def main():
@@ -32,13 +32,13 @@ def main():
         wanted.add((category, cls, MAIN_KIND[category], "main"))
         if category == 1:
             wanted |= {(1, cls, "text", "streetname"), (1, cls, "text", "roadnumber")}
-        if category in (20, 21):
+        if category in (10, 21):
             wanted.add((category, cls, "text", "horizontaltext"))
     for missing in sorted(wanted - drawers):
         failures.append("style: no drawer %s" % (missing,))
     files = sample.tool("atlas", sample.ATLAS, "--maps", "allmaps", "files", "1").splitlines()
     names = sorted(os.path.basename(line.split()[-1]) for line in files)
-    if names != ["cat%03d.mef" % c for c in (1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21, 999)]:
+    if names != ["cat%03d.mef" % c for c in (1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 21, 999)]:
         failures.append("atlas files: %s" % names)
     with open(os.path.join(sample.SAMPLE, "README.txt")) as f:
         if "OpenStreetMap contributors, Open Database License 1.0" not in f.read():

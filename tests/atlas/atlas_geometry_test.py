@@ -35,7 +35,7 @@ def main():
         ids = (e["category"], sample.SHEET, e["plot"], e["entity"])
         cls, points = by_ids.get(ids, (None, None))
         expected = points_of.get((e["category"], sample.osm_id(e)), [])
-        if e["category"] in (10, 11, 12, 13):
+        if e["category"] in (11, 12, 13, 14):
             expected = [p + [p[0]] for p in expected]
         if cls != e["class"] or [list(p) for p in points] not in [[list(q) for q in p] for p in expected]:
             failures.append("entity %s (%s): points differ" % (ids, sample.osm_id(e)))

@@ -175,7 +175,7 @@ def without_indexes(work):
 
 def unnamed_poi(entities, check):
     """An unnamed fuel station is found as "Fuel station" and has no label."""
-    fuel = [e for e in entities if e["category"] == 20 and e["osm"] == {"kind": "node", "id": 23308}]
+    fuel = [e for e in entities if e["category"] == 10 and e["osm"] == {"kind": "node", "id": 23308}]
     check.expect("fuel node 23308", len(fuel), 1)
     if not fuel:
         return
@@ -183,7 +183,7 @@ def unnamed_poi(entities, check):
     with tempfile.TemporaryDirectory() as work:
         ids = os.path.join(work, "ids.txt")
         with open(ids, "w") as f:
-            f.write("20 78 %d %d %d\n" % (e["plot"], e["entity"], e["flags"] | 0x18))
+            f.write("10 78 %d %d %d\n" % (e["plot"], e["entity"], e["flags"] | 0x18))
         db = os.path.join(work, "db.txt")
         with open(db, "w") as f:
             f.write(sample.tool("convert", "--atlas", sample.ATLAS, "m2d", "--one", ids))

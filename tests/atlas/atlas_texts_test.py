@@ -66,7 +66,7 @@ def main():
     for e in roads:
         if bool(e["flags"] & 0x08) != (e in named):
             failures.append("road edge %s: row flag %d" % (sample.osm_id(e), e["flags"]))
-    icons = [e for e in entities if e["category"] in (20, 21)]
+    icons = [e for e in entities if e["category"] in (10, 21)]
     with tempfile.TemporaryDirectory() as work:
         for rows, option in ((named, "--one3"), (icons, "--one")):
             count, texts = texts_of(rows, option, work)
@@ -78,11 +78,11 @@ def main():
                 refs.setdefault(row, []).append(tags_of(e, node_tags, ways).get("ref", "").strip())
             for e, (row, (name, house)) in zip(rows, texts):
                 tags = tags_of(e, node_tags, ways)
-                keys = ("name", "brand", "operator") if e["category"] == 20 else ("name",)
+                keys = ("name", "brand", "operator") if e["category"] == 10 else ("name",)
                 want = (expected_name(tags, keys), most_common(refs[row]) if e["category"] == 1 else "")
                 if (name, house) != want:
                     failures.append("%s: texts %s, expected %s" % (sample.osm_id(e), (name, house), want))
-    unnamed_pois = sum(1 for e in icons if e["category"] == 20 and not expected_name(
+    unnamed_pois = sum(1 for e in icons if e["category"] == 10 and not expected_name(
         tags_of(e, node_tags, ways), ("name", "brand", "operator")))
     if unnamed_pois != 159:
         failures.append("%d POIs without name, brand or operator, expected 159" % unnamed_pois)

@@ -80,18 +80,18 @@ LAND_USE = [(0, value_in("landuse", "residential")), (1, value_in("landuse", "in
             (3, lambda t: t.get("landuse") == "cemetery" or t.get("amenity") == "grave_yard"),
             (4, lambda t: "leisure" in t), (5, lambda t: "landuse" in t)]
 BUILDING = [(0, lambda t: t.get("building", "no") != "no")]
-POI = [(0, value_in("amenity", "fuel")), (1, value_in("amenity", "parking")),
-       (2, value_in("amenity", "restaurant", "cafe", "fast_food", "pub", "bar", "biergarten")),
-       (3, value_in("tourism", "hotel", "hostel", "guest_house", "alpine_hut", "camp_site", "motel")),
-       (4, lambda t: "shop" in t), (5, value_in("amenity", "place_of_worship")),
-       (6, value_in("amenity", "school", "kindergarten", "college", "university", "preschool")),
-       (7, value_in("amenity", "post_office")), (8, value_in("amenity", "bank", "atm")),
-       (9, value_in("amenity", "hospital", "doctors", "pharmacy", "dentist", "clinic")),
-       (10, value_in("amenity", "police", "fire_station", "townhall", "public_building", "courthouse")),
-       (11, value_in("tourism", "museum", "attraction", "viewpoint", "information", "artwork", "zoo"))]
+POI = [(1, value_in("amenity", "fuel")), (2, value_in("amenity", "parking")),
+       (3, value_in("amenity", "restaurant", "cafe", "fast_food", "pub", "bar", "biergarten")),
+       (4, value_in("tourism", "hotel", "hostel", "guest_house", "alpine_hut", "camp_site", "motel")),
+       (5, lambda t: "shop" in t), (6, value_in("amenity", "place_of_worship")),
+       (7, value_in("amenity", "school", "kindergarten", "college", "university", "preschool")),
+       (8, value_in("amenity", "post_office")), (9, value_in("amenity", "bank", "atm")),
+       (10, value_in("amenity", "hospital", "doctors", "pharmacy", "dentist", "clinic")),
+       (11, value_in("amenity", "police", "fire_station", "townhall", "public_building", "courthouse")),
+       (12, value_in("tourism", "museum", "attraction", "viewpoint", "information", "artwork", "zoo"))]
 PLACE = [(0, value_in("place", "town")), (1, value_in("place", "village")), (2, value_in("place", "hamlet", "suburb")),
          (3, value_in("place", "locality"))]
-AREA_CATEGORIES = [(10, WATER), (11, FOREST), (12, LAND_USE), (13, BUILDING)]
+AREA_CATEGORIES = [(11, FOREST), (12, LAND_USE), (13, BUILDING), (14, WATER)]
 
 
 def squeeze(points, ring):
@@ -215,7 +215,7 @@ def census(path, data=None):
     for n in sorted(node_tags, key=int):
         cls = first_match(POI, node_tags[n])
         if cls is not None:
-            put(20, cls, "node:" + n, points=[nodes[n]], need=1)
+            put(10, cls, "node:" + n, points=[nodes[n]], need=1)
     for w in by_id:
         refs, tags = ways[w]
         cls = first_match(POI, tags)
@@ -223,7 +223,7 @@ def census(path, data=None):
             pts = [nodes[r] for r in refs[:-1]]
             k = len(pts)
             mean = ((2 * sum(p[0] for p in pts) + k) // (2 * k), (2 * sum(p[1] for p in pts) + k) // (2 * k))
-            put(20, cls, "way:" + w, points=[mean], need=1)
+            put(10, cls, "way:" + w, points=[mean], need=1)
     for n in sorted(node_tags, key=int):
         cls = first_match(PLACE, node_tags[n])
         if cls is not None:

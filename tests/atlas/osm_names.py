@@ -27,7 +27,7 @@ from shapely.ops import polygonize, unary_union
 
 import osm_census
 
-CAPTIONS = ["Fuel station", "Parking", "Food and drink", "Lodging", "Shop", "Place of worship", "Education",
+CAPTIONS = [None, "Fuel station", "Parking", "Food and drink", "Lodging", "Shop", "Place of worship", "Education",
             "Post office", "Bank", "Health", "Public service", "Tourism"]
 
 
@@ -68,7 +68,7 @@ class Names:
                              for cls in range(4) for ident, points in elements.get((21, cls), [])]
         self.rows["poi"] = [(first_text(self.tags(ident), ("name", "brand", "operator")) or CAPTIONS[cls],
                              self.municipality_of(points[0]))
-                            for cls in range(12) for ident, points in elements.get((20, cls), [])]
+                            for cls in range(1, 13) for ident, points in elements.get((10, cls), [])]
         self.addresses = []
         for tags, points in self.objects():
             street, number = tags.get("addr:street", "").strip(), tags.get("addr:housenumber", "").strip()

@@ -26,9 +26,10 @@ AREAS = {rules.WATER: ("AAD3F2", ALL), rules.FOREST: ("A8D08D", ALL), rules.LAND
          rules.BUILDINGS: ("D9C8B8", LABELS)}
 FOREST_FILLS = {0: "A8D08D", 1: "B5D69A", 2: "C8DEB0"}
 LAND_USE_FILLS = {0: "E8E0D8", 1: "E8D6DE", 2: "E6EFCF", 3: "C8DCC0", 4: "CDEBC5", 5: "E6E1D6"}
-ICON_COLOURS = {rules.POIS: [(200, 60, 60), (60, 90, 200), (220, 120, 40), (120, 60, 160), (230, 160, 30),
-                             (90, 90, 90), (40, 150, 150), (220, 200, 40), (40, 130, 60), (230, 40, 40),
-                             (60, 60, 150), (160, 90, 40)],
+# Icon colours by class (a POI's class is its kind id, from 1).
+ICON_COLOURS = {rules.POIS: dict(enumerate([(200, 60, 60), (60, 90, 200), (220, 120, 40), (120, 60, 160),
+                                            (230, 160, 30), (90, 90, 90), (40, 150, 150), (220, 200, 40),
+                                            (40, 130, 60), (230, 40, 40), (60, 60, 150), (160, 90, 40)], 1)),
                 rules.PLACES: [(20, 20, 20), (60, 60, 60), (100, 100, 100), (140, 140, 140)],
                 CAMERAS: [(230, 0, 0)]}
 PLACE_FONT = {0: 16, 1: 13, 2: 11, 3: 10}

@@ -6,8 +6,8 @@ the class, or None when the element is not of the category.
 """
 
 ROADS, PATHS, RAIL, WATERWAYS, BORDERS = 1, 2, 3, 4, 5
-WATER, FOREST, LAND_USE, BUILDINGS = 10, 11, 12, 13
-POIS, PLACES = 20, 21
+FOREST, LAND_USE, BUILDINGS, WATER = 11, 12, 13, 14
+POIS, PLACES = 10, 21
 
 ROAD_CLASSES = {"primary": 0, "secondary": 1, "secondary_link": 1, "tertiary": 2, "unclassified": 3, "road": 3,
                 "residential": 4, "living_street": 5, "service": 6}
@@ -16,19 +16,20 @@ WATERWAY_CLASSES = {"river": 0, "canal": 0, "stream": 1, "drain": 2, "ditch": 2}
 PLACE_CLASSES = {"town": 0, "village": 1, "hamlet": 2, "suburb": 2, "locality": 3}
 
 # POI classes in order: (class, key, values or None for any value, caption).
+# A POI's class is its kind's id in the search's code tables.
 POI_RULES = [
-    (0, "amenity", {"fuel"}, "Fuel station"),
-    (1, "amenity", {"parking"}, "Parking"),
-    (2, "amenity", {"restaurant", "cafe", "fast_food", "pub", "bar", "biergarten"}, "Food and drink"),
-    (3, "tourism", {"hotel", "hostel", "guest_house", "alpine_hut", "camp_site", "motel"}, "Lodging"),
-    (4, "shop", None, "Shop"),
-    (5, "amenity", {"place_of_worship"}, "Place of worship"),
-    (6, "amenity", {"school", "kindergarten", "college", "university", "preschool"}, "Education"),
-    (7, "amenity", {"post_office"}, "Post office"),
-    (8, "amenity", {"bank", "atm"}, "Bank"),
-    (9, "amenity", {"hospital", "doctors", "pharmacy", "dentist", "clinic"}, "Health"),
-    (10, "amenity", {"police", "fire_station", "townhall", "public_building", "courthouse"}, "Public service"),
-    (11, "tourism", {"museum", "attraction", "viewpoint", "information", "artwork", "zoo"}, "Tourism"),
+    (1, "amenity", {"fuel"}, "Fuel station"),
+    (2, "amenity", {"parking"}, "Parking"),
+    (3, "amenity", {"restaurant", "cafe", "fast_food", "pub", "bar", "biergarten"}, "Food and drink"),
+    (4, "tourism", {"hotel", "hostel", "guest_house", "alpine_hut", "camp_site", "motel"}, "Lodging"),
+    (5, "shop", None, "Shop"),
+    (6, "amenity", {"place_of_worship"}, "Place of worship"),
+    (7, "amenity", {"school", "kindergarten", "college", "university", "preschool"}, "Education"),
+    (8, "amenity", {"post_office"}, "Post office"),
+    (9, "amenity", {"bank", "atm"}, "Bank"),
+    (10, "amenity", {"hospital", "doctors", "pharmacy", "dentist", "clinic"}, "Health"),
+    (11, "amenity", {"police", "fire_station", "townhall", "public_building", "courthouse"}, "Public service"),
+    (12, "tourism", {"museum", "attraction", "viewpoint", "information", "artwork", "zoo"}, "Tourism"),
 ]
 
 

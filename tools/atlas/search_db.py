@@ -52,19 +52,15 @@ TABLE_IDS = {"street": rules.ROADS, "poi": rules.POIS, "city": rules.PLACES, "ar
 INDEXED = ("area", "street", "city", "poi", "pcd_area")
 WORDS_INDEX = "sorted=no,split=16,op=words"
 
-# POI groups of the code tables: (group id, caption, POI classes).
-POI_GROUPS = [(1, "Car", (0, 1)), (2, "Food and drink", (2,)), (3, "Lodging", (3,)), (4, "Shopping", (4,)),
-              (5, "Services", (7, 8, 9, 10)), (6, "Education and worship", (5, 6)), (7, "Tourism", (11,))]
+# POI groups of the code tables: (group id, caption, POI classes, which are
+# the kinds' ids).
+POI_GROUPS = [(1, "Car", (1, 2)), (2, "Food and drink", (3,)), (3, "Lodging", (4,)), (4, "Shopping", (5,)),
+              (5, "Services", (8, 9, 10, 11)), (6, "Education and worship", (6, 7)), (7, "Tourism", (12,))]
 CAPTIONS = {cls: caption for cls, _, _, caption in rules.POI_RULES}
 
 
-def poi_type(cls):
-    """The code-table id of a POI class."""
-    return cls + 1
-
-
 def codes():
-    return {str(gid): [caption, {str(poi_type(c)): CAPTIONS[c] for c in classes}]
+    return {str(gid): [caption, {str(c): CAPTIONS[c] for c in classes}]
             for gid, caption, classes in POI_GROUPS}
 
 
@@ -219,7 +215,7 @@ class SearchData:
                 e["row"] = len(pois)
                 x, y = e["points"][0]
                 pois.append({"name": e["name"] or CAPTIONS[e["class"]], "label": e["name"],
-                             "type": poi_type(e["class"]), "x": x, "y": y,
+                             "type": e["class"], "x": x, "y": y,
                              "area": self.places.nearest(e["points"][0]), "entity": e})
         return cities, pois
 
