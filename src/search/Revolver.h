@@ -8,7 +8,9 @@
 // A parent key restricts the rows: a postcode or built-up area through the
 // map's binding table (an IndexMure on the map's "street" relation for the
 // query), any other table through an equality on the column that joins the
-// scheme's table to the parent's.
+// scheme's table to the parent's, a POI category through the "POITYPE"
+// column. A parent that cannot be joined adds no query (one WRN line per
+// init).
 #ifndef AMBREL_SEARCH_REVOLVER_H_
 #define AMBREL_SEARCH_REVOLVER_H_
 
@@ -92,6 +94,8 @@ class SearchWizard::Revolver {
   std::string parentKey_;
   std::vector<std::unique_ptr<QueryEntry>> queries_;
   std::map<size_t, Binding> bindings_;
+  // Set once this init's unjoinable parent has been logged.
+  bool warnedUnjoinable_ = false;
   std::vector<SearchRow> rows_;
 };
 

@@ -284,3 +284,46 @@ TEST_F(WalkTest, PostcodeRowsAndResults) {
 }
 
 }  // namespace
+
+TEST_F(WalkTest, PoiCategoriesListTheirPoisDownToTheIds) {
+  const std::vector<std::string> toAccommodation = {"event:10", "choose:germany_ta", "pick:Accommodation"};
+  std::vector<Page> hotel = walk(user_, concat(toAccommodation, {"pick:Hotel", "pick:Hotel Adler (2)",
+                                                                 "pick:Hotel Adler, Neustadt"}));
+  EXPECT_EQ(hotel[3].texts(), std::vector<std::string>{"Hotel Adler (2)"});
+  EXPECT_EQ(hotel[4].texts(), (std::vector<std::string>{"Hotel Adler, Mitte", "Hotel Adler, Neustadt"}));
+  EXPECT_NE(hotel[5]["built"].find("\t5,21,0,201\t"), std::string::npos) << hotel[5]["built"];
+
+  std::vector<Page> hostel = walk(user_, concat(toAccommodation, {"pick:Hostel", "pick:Hotel Adler, Altstadt"}));
+  EXPECT_EQ(hostel[3].texts(), std::vector<std::string>{"Hotel Adler, Altstadt"});
+  EXPECT_NE(hostel[4]["built"].find("\t5,22,0,200\t"), std::string::npos) << hostel[4]["built"];
+
+  std::vector<Page> any = walk(user_, concat(toAccommodation, {"pick:ANY"}));
+  EXPECT_EQ(any[3].texts(), std::vector<std::string>{"Hotel Adler (3)"});
+
+  std::vector<Page> cinema = walk(user_, {"event:10", "choose:germany_ta", "pick:Leisure", "pick:Cinema"});
+  EXPECT_EQ(cinema[3].texts(), std::vector<std::string>{"Kino Mitte, Mitte"});
+}
+
+TEST_F(WalkTest, AParentThatCannotBeJoinedGivesAnEmptyListAndOneWarning) {
+  struct Case {
+    const char* purpose;
+    const char* parent;
+  };
+  for (const Case& c : {Case{"city", "area,21,0"}, Case{"street", "nosuch,21,0"}}) {
+    std::string command = std::string(AMBREL_DEV_TOOL) + " search list --atlas " +
+                          testsupport::shellQuote(search_db::standard().atlasPath()) + " " + c.purpose +
+                          " germany_ta --parent " + c.parent + " '' 2>&1";
+    auto r = testsupport::runCommand(command);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::string table = std::string(c.parent).substr(0, std::string(c.parent).find(','));
+    std::vector<std::string> warnings;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("WRN") != std::string::npos) warnings.push_back(line);
+      EXPECT_EQ(line.find('\t'), std::string::npos) << "a row: " << line;
+    }
+    ASSERT_EQ(warnings.size(), 1u) << r.output;
+    EXPECT_NE(warnings[0].find(std::string("'") + c.purpose + "'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("'" + table + "'"), std::string::npos) << warnings[0];
+  }
+}
