@@ -21,6 +21,7 @@
 #include "query/engine/scheme_renaming.h"
 #include "search/IndexMure.h"
 #include "search/ListRow.h"
+#include "search/QueryText.h"
 #include "storage/relation_ttr2.h"
 
 namespace {
@@ -122,7 +123,7 @@ SearchWizard::Revolver::~Revolver() { dropQueries(); }
 
 void SearchWizard::Revolver::init(const std::u16string& text, const std::string& mapKey,
                                   const std::string& parentKey, bool sameMapOnly) {
-  filterText_ = text;
+  filterText_ = search::queryText(text, base_->collate);
   if (mapKey_ == mapKey && parentKey_ == parentKey) return;
   mapKey_ = mapKey;
   parentKey_ = parentKey;

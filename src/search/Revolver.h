@@ -37,7 +37,7 @@ class SearchWizard::Revolver {
   Revolver(const Revolver&) = delete;
   Revolver& operator=(const Revolver&) = delete;
 
-  // Sets the typed text; when the map key or the parent key changed,
+  // Sets the typed text (its blanks trimmed and collapsed); when the map key or the parent key changed,
   // builds the queries anew. `sameMapOnly` leaves out parent parts of
   // other maps. Throws nolt::exception when the purpose has no templates.
   void init(const std::u16string& text, const std::string& mapKey, const std::string& parentKey, bool sameMapOnly);

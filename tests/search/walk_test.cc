@@ -327,3 +327,34 @@ TEST_F(WalkTest, AParentThatCannotBeJoinedGivesAnEmptyListAndOneWarning) {
     EXPECT_NE(warnings[0].find("'" + table + "'"), std::string::npos) << warnings[0];
   }
 }
+
+TEST_F(WalkTest, TypedBlanksChangeNoList) {
+  // Each typed text lists the rows, keys and spans of its plain form; the
+  // step keeps what was typed.
+  struct Case {
+    std::vector<std::string> to;
+    std::string typed;
+    std::string plain;
+  };
+  const std::vector<std::string> toStreets = {"event:8", "pick:Germany", "type:mit", "pick:Mitte"};
+  const std::vector<Case> cases = {
+      {{"event:8", "pick:Germany"}, "neu ", "neu"},
+      {{"event:8", "pick:Germany"}, " neu", "neu"},
+      {toStreets, "  bahnhof  ", "bahnhof"},
+      {toStreets, "   ", ""},
+      {toStreets, "ring\t \u00a0002", "ring 002"},
+      {toStreets, "\u20acbahn", "bahn"},
+      {{"event:10", "choose:germany_ta", "pick:Accommodation", "pick:ANY"}, "hotel  adler ", "hotel adler"},
+      {kToHauptstrasse, "1 ", "1"},
+      {kToHauptstrasse, " 1", "1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Page> p = walk(user_, concat(c.to, {"type:" + c.typed, "type:" + c.plain}));
+    const Page& typed = p[c.to.size()];
+    const Page& plain = p[c.to.size() + 1];
+    EXPECT_EQ(typed.fields.at("text"), c.typed);
+    EXPECT_FALSE(plain.rows.empty()) << c.plain;
+    EXPECT_EQ(typed.rows, plain.rows) << "'" << c.typed << "'";
+    EXPECT_EQ(typed.spans, plain.spans) << "'" << c.typed << "'";
+  }
+}
