@@ -5,9 +5,12 @@
 
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_path.h"
+#include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "foundation/user_folders.h"
 #include "mapdata/AtlasTree.h"
+#include "platform/atomic_file.h"
+#include "platform/text_codec.h"
 #include "routing_core/RtgPermutator.h"
 #include "userobjects/attribute.h"
 #include "userobjects/effector.h"
@@ -105,6 +108,9 @@ class UserObjectManager : public AUserObjectManager {
   void blockRedraw(bool on) override { meatHolder_.blockRedraw(on); }
 
  private:
+  // Removes the temporaries of saves whose process has ended, one INF line
+  // each; a temporary name of any other form is the user's.
+  void removeAbandonedTemporaries();
   // Empties backup/ of the favourites folder (or creates it with its
   // parents), then copies every table of the folder into it.
   void backupFavourites();
@@ -157,6 +163,7 @@ UserObjectManager::UserObjectManager(AtlasTree& atlas, tie::base& base, tie_deps
   settingsFilePair(atlas.appSetting(u"dbsearch_user"), userFolder);
   folder_ = userFolder + u"favourites/";
   serializer_ = std::make_unique<SerializatorSimple>(base);
+  removeAbandonedTemporaries();
   serializer_->load(folder_, categories_, points_);
   backupFavourites();
   nextCategoryId_ = static_cast<std::uint32_t>(categories_.size());
@@ -179,6 +186,17 @@ UserObjectManager::~UserObjectManager() {
   }
   highlights_.reset();
   tube_.reset();
+}
+
+void UserObjectManager::removeAbandonedTemporaries() {
+  std::vector<std::u16string> names;
+  listDirectory(names, folder_, u"*.ttr.tmp*", false);
+  for (const std::u16string& name : names) {
+    if (!platform::isAbandonedTemporary(platform::utf16ToUtf8(name))) continue;
+    if (deleteFile(folder_ + name)) {
+      logInfo(Logger::instance(), u"Favourites: removed '%ls', left by a save that did not end.", name.c_str());
+    }
+  }
 }
 
 void UserObjectManager::backupFavourites() {

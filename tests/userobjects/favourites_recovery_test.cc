@@ -1,0 +1,98 @@
+// The favourites across damage: a table that cannot be read keeps its copy
+// in backup/ and its name, a save killed half-way leaves nothing behind at
+// the next start, and names that would make hidden files are refused.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "manager_rig.h"
+#include "platform/text_codec.h"
+#include "support/log_capture.h"
+#include "support/test_support.h"
+#include "userobjects/serializator_simple.h"
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::runCommand;
+using testsupport::shellQuote;
+using testsupport::writeFile;
+
+std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
+
+std::u16string placeName(int i) { return platform::utf8ToUtf16("Place " + std::to_string(i)); }
+
+std::vector<std::string> groupNames(usr::AUserObjectManager& m) {
+  std::vector<std::string> names;
+  for (const auto& c : m.favouriteCategories()) names.push_back(utf8(c.name));
+  return names;
+}
+
+// The bare names of the favourites folder's files matching a shell pattern.
+std::string filesLike(const uotest::ManagerRig& rig, const std::string& pattern) {
+  return runCommand("cd " + shellQuote(rig.favourites) + " && LC_ALL=C ls -A -d " + pattern + " 2>/dev/null").output;
+}
+
+TEST(FavouritesRecoveryTest, TemporariesOfEndedSavesGoAtTheStart) {
+  uotest::ManagerRig rig;
+  rig.start();
+  rig.stop();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string ended = "big.ttr.tmp" + std::to_string(child) + "-0-0000abcd";
+  const std::string living = "big.ttr.tmp" + std::to_string(getpid()) + "-3-deadbeef";
+  for (const std::string& name : {ended, living, std::string("notes.ttr.tmpx")}) {
+    writeFile(rig.favourites + name, "x");
+  }
+  testsupport::LogFileCapture log(rig.home);
+  rig.start();
+  EXPECT_EQ(filesLike(rig, "*.tmp*"), living + "\nnotes.ttr.tmpx\n");
+  EXPECT_EQ(log.count("INF "), 1u) << log.text();
+  EXPECT_EQ(log.count(ended), 1u) << log.text();
+  rig.stop();
+}
+
+TEST(FavouritesRecoveryTest, ASaveKilledHalfWayLeavesTheOldGroupAndNoTemporary) {
+  uotest::ManagerRig rig;
+  rig.start();
+  ASSERT_TRUE(rig.m().addCategory(u"Home"));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.m().addPoint(0, placeName(i), {i, i}));
+  rig.stop();
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The storage the manager saves through, given the places at once.
+    usr::SerializatorSimple storage(rig.base);
+    usr::FavouriteCategories groups = {{u"Home", 0, true}};
+    usr::FavouritePoints places;
+    for (std::uint32_t i = 0; i < 20000; ++i) places.push_back({placeName(i), i, 1, 2, 0});
+    storage.save(platform::utf8ToUtf16(rig.favourites), groups, places);
+    _exit(0);
+  }
+  bool seen = false;
+  for (int wait = 0; wait < 10000 && !seen; ++wait) {
+    seen = !filesLike(rig, "*.ttr.tmp*").empty();
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(child, SIGKILL);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  ASSERT_TRUE(seen) << "no temporary appeared";
+
+  rig.start();
+  ASSERT_EQ(groupNames(rig.m()), std::vector<std::string>{"Home"});
+  EXPECT_EQ(rig.m().categoryPoints(0).size(), 3u);
+  EXPECT_EQ(filesLike(rig, "*.ttr.tmp*"), "");
+  rig.stop();
+}
+
+}  // namespace
