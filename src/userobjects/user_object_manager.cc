@@ -84,6 +84,7 @@ class UserObjectManager : public AUserObjectManager {
   std::uint32_t entitySerial(const magma::MpvIds& ids) override;
 
   FavouriteCategories favouriteCategories() override { return categories_; }
+  std::vector<std::u16string> unreadableFavourites() override { return unreadable_; }
   bool addCategory(const std::u16string& name) override;
   std::u16string categoryName(std::uint32_t id) override;
   bool renameCategory(std::uint32_t id, const std::u16string& name) override;
@@ -112,12 +113,15 @@ class UserObjectManager : public AUserObjectManager {
   // each; a temporary name of any other form is the user's.
   void removeAbandonedTemporaries();
   // Empties backup/ of the favourites folder (or creates it with its
-  // parents), then copies every table of the folder into it.
+  // parents), then copies every table of the folder into it. An unreadable
+  // table keeps its copy there: neither deleted nor replaced, none made.
   void backupFavourites();
+
   FavouriteCategory* categoryById(std::uint32_t id);
   FavouritePoints::iterator pointWithId(std::uint32_t id);
   void markModified(std::uint32_t categoryId);
-  // True when a category other than `id` has that name or the same file.
+  // True when a category other than `id` has that name or the same file,
+  // or an unreadable table has that file.
   bool nameTaken(const std::u16string& name, std::uint32_t id) const;
   // The tube's routing points that have a position, in route order.
   std::vector<usrObject> routingPoints();
@@ -132,6 +136,7 @@ class UserObjectManager : public AUserObjectManager {
   std::uint32_t nextCategoryId_ = 0;
   FavouritePoints points_;
   std::uint32_t nextPointId_ = 0;
+  std::vector<std::u16string> unreadable_;
   std::unique_ptr<ASerializator> serializer_;
   filedriver::FilePath folder_;
 };
@@ -164,7 +169,7 @@ UserObjectManager::UserObjectManager(AtlasTree& atlas, tie::base& base, tie_deps
   folder_ = userFolder + u"favourites/";
   serializer_ = std::make_unique<SerializatorSimple>(base);
   removeAbandonedTemporaries();
-  serializer_->load(folder_, categories_, points_);
+  serializer_->load(folder_, categories_, points_, unreadable_);
   backupFavourites();
   nextCategoryId_ = static_cast<std::uint32_t>(categories_.size());
   nextPointId_ = static_cast<std::uint32_t>(points_.size());
@@ -201,15 +206,22 @@ void UserObjectManager::removeAbandonedTemporaries() {
 
 void UserObjectManager::backupFavourites() {
   const filedriver::FilePath backup = folder_ + u"backup/";
+  auto unreadable = [&](const std::u16string& name) {
+    return std::find(unreadable_.begin(), unreadable_.end(), name) != unreadable_.end();
+  };
   std::vector<std::u16string> names;
   if (fileExists(backup, true)) {
     listDirectory(names, backup, u"*", false);
-    for (const std::u16string& name : names) deleteFile(backup + name);
+    for (const std::u16string& name : names) {
+      if (!unreadable(name)) deleteFile(backup + name);
+    }
   } else {
     createDirectories(backup);
   }
   listDirectory(names, folder_, u"*.ttr", false);
-  for (const std::u16string& name : names) copyFile(backup + name, folder_ + name, false);
+  for (const std::u16string& name : names) {
+    if (!unreadable(name)) copyFile(backup + name, folder_ + name, false);
+  }
 }
 
 std::uint32_t UserObjectManager::removeObject(const usrObject& object) {
@@ -295,6 +307,7 @@ void UserObjectManager::markModified(std::uint32_t categoryId) {
 
 bool UserObjectManager::nameTaken(const std::u16string& name, std::uint32_t id) const {
   const std::u16string file = favouriteFileName(name);
+  if (std::find(unreadable_.begin(), unreadable_.end(), file) != unreadable_.end()) return true;
   return std::any_of(categories_.begin(), categories_.end(), [&](const FavouriteCategory& c) {
     return c.id != id && (c.name == name || favouriteFileName(c.name) == file);
   });

@@ -83,9 +83,13 @@ class AUserObjectManager {
   virtual std::uint32_t entitySerial(const magma::MpvIds& ids) = 0;
 
   virtual FavouriteCategories favouriteCategories() = 0;
+  // The favourites tables that gave no group at the start, by file name
+  // ("home.ttr"): they and their copies in backup/ are left as they are,
+  // and their file names stay taken.
+  virtual std::vector<std::u16string> unreadableFavourites() = 0;
   // False for a name already taken, for one whose table file would be
-  // another group's, and for one that cannot be stored; the id counter rises
-  // either way.
+  // another group's or an unreadable table's, and for one that cannot be
+  // stored; the id counter rises either way.
   virtual bool addCategory(const std::u16string& name) = 0;
   virtual std::u16string categoryName(std::uint32_t id) = 0;
   // Renames and saves: false (nothing changed) for a name that is another

@@ -35,9 +35,74 @@ std::vector<std::string> groupNames(usr::AUserObjectManager& m) {
   return names;
 }
 
+std::vector<std::string> unreadable(usr::AUserObjectManager& m) {
+  std::vector<std::string> names;
+  for (const auto& name : m.unreadableFavourites()) names.push_back(utf8(name));
+  return names;
+}
+
+std::uint32_t idOf(usr::AUserObjectManager& m, const std::u16string& name) {
+  for (const auto& c : m.favouriteCategories()) {
+    if (c.name == name) return c.id;
+  }
+  ADD_FAILURE() << utf8(name);
+  return 0;
+}
+
 // The bare names of the favourites folder's files matching a shell pattern.
 std::string filesLike(const uotest::ManagerRig& rig, const std::string& pattern) {
   return runCommand("cd " + shellQuote(rig.favourites) + " && LC_ALL=C ls -A -d " + pattern + " 2>/dev/null").output;
+}
+
+TEST(FavouritesRecoveryTest, ATableThatGivesNoGroupKeepsItsBackupAndItsName) {
+  struct Damage {
+    const char* what;
+    void (*apply)(std::string& bytes);
+  };
+  const Damage damages[] = {
+      {"cut", [](std::string& bytes) { bytes.resize(bytes.size() - 40); }},
+      // The header's second column name "lat" becomes "lbt".
+      {"column", [](std::string& bytes) { bytes.at(683) = 'b'; }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    uotest::ManagerRig rig;
+    rig.start();
+    ASSERT_TRUE(rig.m().addCategory(u"Home"));
+    ASSERT_TRUE(rig.m().addCategory(u"Work"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Home"), placeName(i), {i, i + 1}));
+    ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Work"), u"Desk", {7, 8}));
+    rig.stop();
+    rig.start();
+    rig.stop();
+    const std::string home = rig.favourites + "home.ttr";
+    const std::string good = readFile(home);
+    ASSERT_EQ(readFile(rig.favourites + "backup/home.ttr"), good);
+    ASSERT_EQ(good.substr(682, 3), "lat");
+
+    std::string damaged = good;
+    damage.apply(damaged);
+    writeFile(home, damaged);
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start);
+      testsupport::LogFileCapture log(rig.home);
+      rig.start();
+      EXPECT_EQ(groupNames(rig.m()), std::vector<std::string>{"Work"});
+      EXPECT_EQ(unreadable(rig.m()), std::vector<std::string>{"home.ttr"});
+      EXPECT_EQ(readFile(rig.favourites + "backup/home.ttr"), good);
+      EXPECT_EQ(readFile(rig.favourites + "backup/work.ttr"), readFile(rig.favourites + "work.ttr"));
+      EXPECT_FALSE(rig.m().addCategory(u"home"));
+      rig.stop();
+      EXPECT_EQ(readFile(home), damaged);
+    }
+
+    writeFile(home, good);
+    rig.start();
+    EXPECT_EQ(groupNames(rig.m()), (std::vector<std::string>{"Home", "Work"}));
+    EXPECT_EQ(rig.m().categoryPoints(idOf(rig.m(), u"Home")).size(), 3u);
+    EXPECT_TRUE(unreadable(rig.m()).empty());
+    rig.stop();
+  }
 }
 
 TEST(FavouritesRecoveryTest, TemporariesOfEndedSavesGoAtTheStart) {
