@@ -84,6 +84,10 @@ bool favouriteNameStorable(const std::u16string& groupName) {
   return platform::utf16ToUtf8(stem).size() <= kMaxFileStemBytes;
 }
 
+bool favouriteNameRefused(const std::u16string& groupName) {
+  return groupName.empty() || groupName == u"." || groupName == u"..";
+}
+
 SerializatorSimple::SerializatorSimple(tie::base&)
     : columns_{column("name", tie::_wstring), column("lat", tie::_int32), column("lon", tie::_int32)} {}
 

@@ -29,6 +29,10 @@ std::u16string favouriteFileName(const std::u16string& groupName);
 // an atomic replacement, fits a file-system name (at most 220 UTF-8 bytes
 // before ".ttr").
 bool favouriteNameStorable(const std::u16string& groupName);
+// Whether the favourites refuse a group name: "", "." and ".." would give
+// the hidden files ".ttr", "..ttr" and "...ttr". The manager and the
+// screens ask this one function.
+bool favouriteNameRefused(const std::u16string& groupName);
 
 class SerializatorSimple : public ASerializator {
  public:

@@ -116,7 +116,10 @@ class UserObjectManager : public AUserObjectManager {
   // parents), then copies every table of the folder into it. An unreadable
   // table keeps its copy there: neither deleted nor replaced, none made.
   void backupFavourites();
-
+  // Whether a group of that name may be added or renamed to: not refused,
+  // storable and not taken by another group than `id`; a WRN line for a
+  // refused name.
+  bool nameAllowed(const std::u16string& name, std::uint32_t id) const;
   FavouriteCategory* categoryById(std::uint32_t id);
   FavouritePoints::iterator pointWithId(std::uint32_t id);
   void markModified(std::uint32_t categoryId);
@@ -313,9 +316,17 @@ bool UserObjectManager::nameTaken(const std::u16string& name, std::uint32_t id) 
   });
 }
 
+bool UserObjectManager::nameAllowed(const std::u16string& name, std::uint32_t id) const {
+  if (favouriteNameRefused(name)) {
+    logWarning(Logger::instance(), false, u"Favourites: a group cannot be named '%ls'.", name.c_str());
+    return false;
+  }
+  return favouriteNameStorable(name) && !nameTaken(name, id);
+}
+
 bool UserObjectManager::addCategory(const std::u16string& name) {
   const std::uint32_t id = nextCategoryId_++;
-  if (!favouriteNameStorable(name) || nameTaken(name, id)) return false;
+  if (!nameAllowed(name, id)) return false;
   categories_.push_back(FavouriteCategory{name, id, true});
   return true;
 }
@@ -326,7 +337,7 @@ std::u16string UserObjectManager::categoryName(std::uint32_t id) {
 }
 
 bool UserObjectManager::renameCategory(std::uint32_t id, const std::u16string& name) {
-  if (!favouriteNameStorable(name) || nameTaken(name, id)) return false;
+  if (!nameAllowed(name, id)) return false;
   FavouriteCategory* category = categoryById(id);
   if (category == nullptr) return true;
   const FavouriteCategory before = *category;

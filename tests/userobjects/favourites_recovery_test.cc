@@ -160,4 +160,31 @@ TEST(FavouritesRecoveryTest, ASaveKilledHalfWayLeavesTheOldGroupAndNoTemporary) 
   rig.stop();
 }
 
+TEST(FavouritesRecoveryTest, NamesThatMakeHiddenFilesAreRefused) {
+  uotest::ManagerRig rig;
+  rig.start();
+  struct Case {
+    std::u16string name;
+    bool added;
+  };
+  const Case cases[] = {{u"", false}, {u".", false}, {u"..", false}, {u"a.", true}, {u"Notfall", true}};
+  for (const Case& c : cases) {
+    testsupport::LogFileCapture log(rig.home);
+    EXPECT_EQ(rig.m().addCategory(c.name), c.added) << "'" << utf8(c.name) << "'";
+    EXPECT_EQ(log.count("WRN "), c.added ? 0u : 1u) << log.text();
+  }
+  ASSERT_TRUE(rig.m().addCategory(u"Work"));
+  rig.m().save();
+  {
+    testsupport::LogFileCapture log(rig.home);
+    EXPECT_FALSE(rig.m().renameCategory(idOf(rig.m(), u"Work"), u".."));
+    EXPECT_EQ(log.count("WRN "), 1u) << log.text();
+  }
+  EXPECT_EQ(rig.m().categoryName(idOf(rig.m(), u"Work")), u"Work");
+  rig.m().save();
+  EXPECT_EQ(runCommand("cd " + shellQuote(rig.favourites) + " && LC_ALL=C ls -A").output,
+            "a..ttr\nbackup\nnotfall.ttr\nwork.ttr\n");
+  rig.stop();
+}
+
 }  // namespace
