@@ -22,6 +22,7 @@
 #include "search/IndexMure.h"
 #include "search/ListRow.h"
 #include "search/QueryText.h"
+#include "storage/index_uniq.h"
 #include "storage/relation_ttr2.h"
 
 namespace {
@@ -111,6 +112,9 @@ struct SearchWizard::Revolver::QueryEntry {
   std::vector<std::string> columns;
   // (relation, index) pairs attached for this query.
   std::vector<std::pair<std::string, std::string>> indexes;
+  // City/Region's postcodes: the map's postcode binding table, whose list
+  // for a postcode names its streets (empty for other queries).
+  std::u16string postcodeBinding;
 };
 
 SearchWizard::Revolver::Revolver(tie::base& base, const tie_deps::DbsConfig& config, AtlasTree& atlas,
@@ -133,6 +137,7 @@ void SearchWizard::Revolver::init(const std::u16string& text, const std::string&
     NOLT_THROW(nolt::exception, "SearchWizard::Revolver::init - no categories found, perhaps no purpose?");
   }
   bindings_.clear();
+  postcodeStreets_.clear();
   warnedUnjoinable_ = false;
   std::vector<std::string> seen;
   for (const AtlasFile& file :
@@ -193,11 +198,28 @@ void SearchWizard::Revolver::addQueries(const std::string& mapName, const tie_de
     entry->query = std::make_unique<tie::query>(base_, prefixRelations(s, mapName));
     entry->table = table;
     entry->mapId = mapId;
+    if (purpose_ == u"area" && table == kPostcodeTable) entry->postcodeBinding = dataFolder + kPostcodeBinding;
     for (const tie::projItem& item : entry->query->currentScheme().projections) {
       entry->columns.push_back(item.outputName());
     }
     queries_.push_back(std::move(entry));
   }
+}
+
+bool SearchWizard::Revolver::bindsStreets(const std::u16string& binding, const std::string& key) {
+  std::vector<std::string> fields = nolt::splitNarrow(key, ",", true);
+  if (fields.size() < 3) return false;
+  const uint32_t value = nolt::parseUIntNarrow(fields[2]);
+  auto known = postcodeStreets_.find({binding, value});
+  if (known != postcodeStreets_.end()) return known->second;
+  bool binds = false;
+  try {
+    binds = tie_engine::PositionTrag(binding, value).current() != tie_engine::kNoRow;
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+  }
+  postcodeStreets_[{binding, value}] = binds;
+  return binds;
 }
 
 void SearchWizard::Revolver::resetQuery(QueryEntry& entry) {
@@ -243,7 +265,7 @@ void SearchWizard::Revolver::refresh() {
     QueryEntry& entry = *queries_[ring[at]];
     search::ListRowContext context{entry.table, entry.mapId, postcodeMode_, isPoi_};
     SearchRow row = search::buildListRow(entry.columns, entry.query->row(), context);
-    if (!row.text.empty()) {
+    if (!row.text.empty() && (entry.postcodeBinding.empty() || bindsStreets(entry.postcodeBinding, row.key))) {
       auto same = std::find_if(rows_.begin(), rows_.end(), [&](const SearchRow& r) { return r.text == row.text; });
       if (same == rows_.end()) {
         rows_.push_back(std::move(row));

@@ -79,6 +79,10 @@ class SearchWizard::Revolver {
   // Resets every query and drops the indexes attached for it; then drops
   // the queries.
   void dropQueries();
+  // Whether the postcode of a City/Region row key ("pcd_area,<map>,<value>")
+  // binds streets in `binding`: a postcode whose list is empty or missing
+  // leads to no street. Each list is read once per planning init.
+  bool bindsStreets(const std::u16string& binding, const std::string& key);
   // Resets the query and drops the indexes still attached for it.
   void resetQuery(QueryEntry& entry);
 
@@ -94,6 +98,8 @@ class SearchWizard::Revolver {
   std::string parentKey_;
   std::vector<std::unique_ptr<QueryEntry>> queries_;
   std::map<size_t, Binding> bindings_;
+  // Per (binding table, postcode value): whether it binds streets.
+  std::map<std::pair<std::u16string, uint32_t>, bool> postcodeStreets_;
   // Set once this init's unjoinable parent has been logged.
   bool warnedUnjoinable_ = false;
   std::vector<SearchRow> rows_;
