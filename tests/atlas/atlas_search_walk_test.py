@@ -266,18 +266,25 @@ def typed_blanks(check):
 def city_region_postcodes(names, check):
     """City/Region lists only the postcodes that bind streets: an object
     carrying the postcode names a street of the municipality holding it."""
-    bound = set()
+    bound = {}
     for tags, points in names.postcode_objects():
         code = tags["addr:postcode"].strip()
         code = code[3:] if code.startswith("LI-") else code
         mean = (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
-        if (tags.get("addr:street", "").strip(), names.municipality_of(mean)) in names.edges:
-            bound.add(code)
+        street = tags.get("addr:street", "").strip()
+        if (street, names.municipality_of(mean)) in names.edges:
+            bound.setdefault(code, set()).add(street)
     listed = sample.tool("search", "list", "--atlas", sample.ATLAS, "area", "switzerland_ta", "--page-size", "100", "")
     codes = sorted(f[1] for f in (line.split("\t") for line in listed.splitlines()) if len(f) > 1 and f[1].isdigit())
     check.expect("City/Region postcodes", codes, sorted(bound))
     check.expect("City/Region postcodes (anchor)", codes,
                  ["9487", "9488", "9490", "9493", "9494", "9495", "9496", "9498"])
+    preset = walk("event:8", "next")
+    check.expect("next on the preset", (preset[1]["state"], texts(preset[1])), (4, ["Schaaner Strasse"]))
+    for code in codes:
+        steps = walk("event:8", "type:" + code, "pick:" + code, *["down"] * 8)
+        streets = {text for step in steps[2:] for text in texts(step) if text != "ANY"}
+        check.expect("streets of %s" % code, sorted(streets), sorted(bound.get(code, ())))
 
 
 def documents(check):
