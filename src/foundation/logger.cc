@@ -134,6 +134,14 @@ bool logWarning(Logger& logger, bool /*flag*/, const char16_t* format, ...) noex
   return written;
 }
 
+bool logInfo(Logger& logger, const char16_t* format, ...) noexcept {
+  va_list args;
+  va_start(args, format);
+  bool written = logger.vwrite("INF", format, args);
+  va_end(args);
+  return written;
+}
+
 bool logDump(Logger& logger, const char16_t* format, ...) noexcept {
   va_list args;
   va_start(args, format);

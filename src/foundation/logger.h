@@ -1,6 +1,6 @@
 // The process-wide log. Each message is one line:
 //   "<TAG> yyyy/mm/dd hh:mm:ss <text>\n"
-// with the tag "ERR", "WRN" or "DMP", the local date and time, and the text
+// with the tag "ERR", "WRN", "INF" or "DMP", the local date and time, and the text
 // cut at 1024 characters (then "..."). Lines are written whole, in UTF-8, and
 // flushed at once, so the file is complete up to the last line after a crash.
 #ifndef AMBREL_FOUNDATION_LOGGER_H_
@@ -67,6 +67,9 @@ using platform::formatLogLine;
 bool logError(Logger& logger, bool show, const char16_t* format, ...) noexcept;
 // A "WRN" line; the flag is taken for symmetry with logError and ignored.
 bool logWarning(Logger& logger, bool flag, const char16_t* format, ...) noexcept;
+// An "INF" line: something the program did on its own that a reader of
+// the log may look for.
+bool logInfo(Logger& logger, const char16_t* format, ...) noexcept;
 // A "DMP" line.
 bool logDump(Logger& logger, const char16_t* format, ...) noexcept;
 

@@ -1,10 +1,12 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -29,6 +31,30 @@ std::string uniqueSuffix() {
   char text[64];
   std::snprintf(text, sizeof text, ".tmp%ld-%u-%08x", static_cast<long>(getpid()), counter.fetch_add(1), random);
   return text;
+}
+
+// The pid of a name ending in ".tmp<pid>-<n>-<8 hex digits>", else 0.
+long temporaryOwner(std::string_view name) {
+  constexpr std::string_view kMarker = ".tmp";
+  const size_t at = name.rfind(kMarker);
+  if (at == std::string_view::npos) return 0;
+  const std::string_view suffix = name.substr(at + kMarker.size());
+  const size_t firstDash = suffix.find('-');
+  const size_t lastDash = suffix.rfind('-');
+  if (firstDash == std::string_view::npos || firstDash == lastDash) return 0;
+  auto digitsOnly = [](std::string_view text, bool hex) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [hex](char c) {
+      return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f');
+    });
+  };
+  const std::string_view pid = suffix.substr(0, firstDash);
+  const std::string_view counter = suffix.substr(firstDash + 1, lastDash - firstDash - 1);
+  const std::string_view random = suffix.substr(lastDash + 1);
+  if (!digitsOnly(pid, false) || pid.size() > 9 || !digitsOnly(counter, false) || random.size() != 8 ||
+      !digitsOnly(random, true)) {
+    return 0;
+  }
+  return std::stol(std::string(pid));
 }
 
 // Makes the rename durable: the folder entry itself is flushed.
@@ -97,6 +123,11 @@ void AtomicReplacement::discard() {
     ::unlink(temporaryPath_.c_str());
     temporaryPath_.clear();
   }
+}
+
+bool isAbandonedTemporary(std::string_view fileName) {
+  const long pid = temporaryOwner(fileName);
+  return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 bool replaceFileAtomically(const std::string& target, std::string_view bytes) {

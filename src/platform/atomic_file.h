@@ -72,6 +72,12 @@ class AtomicReplacement {
 // success; on failure the previous file is intact.
 bool replaceFileAtomically(const std::string& target, std::string_view bytes);
 
+// Whether `fileName` is the temporary of a replacement whose process has
+// ended (a save killed half-way): it ends in ".tmp<pid>-<n>-<8 hex digits>"
+// and no process `pid` exists (kill answers ESRCH; EPERM means it lives).
+// A name of any other form is not ours.
+bool isAbandonedTemporary(std::string_view fileName);
+
 }  // namespace platform
 
 #endif  // AMBREL_PLATFORM_ATOMIC_FILE_H_

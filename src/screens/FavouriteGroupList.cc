@@ -2,14 +2,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/InputDialog.h"
 #include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
+#include "app/TranslatorRC.h"
 #include "app/Wizard.h"
 #include "foundation/exception.h"
 #include "foundation/site_log.h"
 #include "screens/FavouritesGroupManager.h"
+#include "userobjects/serializator_simple.h"
 #include "userobjects/user_object_manager.h"
 
 namespace korvane {
@@ -20,6 +23,10 @@ constexpr uint32_t kAddGroupText = 405;
 constexpr uint32_t kManageGroupText = 406;
 constexpr int kAddGroupIcon = 269;
 constexpr int kManageGroupIcon = 281;
+constexpr uint32_t kWarningTitle = 227;
+constexpr uint32_t kNotSavedText = 268;
+constexpr uint32_t kUnreadableText = 444;
+constexpr uint32_t kNameRefusedText = 445;
 
 }  // namespace
 
@@ -50,10 +57,15 @@ std::optional<usr::FavouriteCategory> FavouriteGroupList::selectedGroup() const 
 }
 
 void FavouriteGroupList::addGroup(platform::WindowHandle) {
-  InputDialog input(context_, u"", false, false, u"", false, false);
+  // An empty entry may be confirmed: it is refused with its reason.
+  InputDialog input(context_, u"", false, false, u"", true, false);
   input.setTitleById(kAddGroupText);
   if (input.showModal(screen_.hostWindow()) != kAnswerYes) return;
-  if (context_.userObjects->addCategory(input.text())) fill();
+  if (context_.userObjects->addCategory(input.text())) {
+    fill();
+  } else if (usr::favouriteNameRefused(input.text())) {
+    showGroupNameRefused(context_, screen_.hostWindow(), input.text());
+  }
 }
 
 void FavouriteGroupList::manageGroup(platform::WindowHandle) {
@@ -89,7 +101,25 @@ void saveFavourites(ResourceContainer& context) {
 
 void showNameTaken(ResourceContainer& context, platform::WindowHandle parent) {
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTextIds(227, 268);
+  message.setTextIds(kWarningTitle, kNotSavedText);
+  message.showModal(parent);
+}
+
+void showGroupNameRefused(ResourceContainer& context, platform::WindowHandle parent, const std::u16string& name) {
+  MessageDialog message(context, Dialog::kNextOnly, 0);
+  message.setTextIds(kWarningTitle, usr::favouriteNameRefused(name) ? kNameRefusedText : kNotSavedText);
+  message.showModal(parent);
+}
+
+void showUnreadableFavourites(ResourceContainer& context, platform::WindowHandle parent) {
+  static bool shown = false;
+  const std::vector<std::u16string> tables = context.userObjects->unreadableFavourites();
+  if (shown || tables.empty()) return;
+  shown = true;
+  std::u16string text = context.translator->translateId(kUnreadableText);
+  for (const std::u16string& table : tables) text += u"\n" + table;
+  MessageDialog message(context, Dialog::kNextOnly, 0);
+  message.setTexts(context.translator->translateId(kWarningTitle), text);
   message.showModal(parent);
 }
 

@@ -66,6 +66,12 @@ void saveFavourites(ResourceContainer& context);
 
 // Shows the message that a name is already taken (227 / 268).
 void showNameTaken(ResourceContainer& context, platform::WindowHandle parent);
+// Tells why a group name was not taken: 445 for a name the favourites
+// refuse, else 268.
+void showGroupNameRefused(ResourceContainer& context, platform::WindowHandle parent, const std::u16string& name);
+// Once per run: the favourites tables that could not be read (444, then
+// their file names one per line), when there are any.
+void showUnreadableFavourites(ResourceContainer& context, platform::WindowHandle parent);
 
 }  // namespace korvane
 

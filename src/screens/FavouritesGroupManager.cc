@@ -42,7 +42,7 @@ void FavouritesGroupManager::renameGroup(platform::WindowHandle) {
   if (context().userObjects->renameCategory(groupId_, input.text())) {
     platform::endDialog(hostWindow(), platform::kIdOk);
   } else {
-    showNameTaken(context(), hostWindow());
+    showGroupNameRefused(context(), hostWindow(), input.text());
   }
 }
 

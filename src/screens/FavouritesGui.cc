@@ -49,6 +49,7 @@ void FavouritesGui::createPages() {
 void FavouritesGui::onInit(platform::WindowHandle host) {
   ClassicWizard::onInit(host);
   enableButton1008(false);
+  showUnreadableFavourites(context(), host);
 }
 
 void FavouritesGui::goTo(size_t index) {

@@ -12,6 +12,7 @@
 #include "query/core/base.h"
 #include "search/Detailer.h"
 #include "search/Handlers.h"
+#include "search/QueryText.h"
 
 std::u16string search::anyRowLabel(SearchWizard& wizard) {
   localisation::ATranslator* translator = wizard.translator();
@@ -224,8 +225,17 @@ void SearchWizard::HandlerImportType::fill(SearchWizard& wizard) {
 
 // --- House numbers and crossing streets -------------------------------------------
 
+namespace {
+
+// The house number typed in the current step, as the list filters by it.
+std::u16string numberTyped(SearchWizard& wizard) {
+  return search::queryText(wizard.steps.current().text, wizard.base().collate);
+}
+
+}  // namespace
+
 const std::vector<SearchRow>& SearchWizard::HandlerHouseNumbers::shown(SearchWizard& wizard) {
-  return wizard.steps.current().text.empty() ? wizard.houseNumberRows : wizard.houseNumberMatches;
+  return numberTyped(wizard).empty() ? wizard.houseNumberRows : wizard.houseNumberMatches;
 }
 
 namespace {
@@ -344,7 +354,8 @@ void SearchWizard::HandlerHouseNumbers::buildRows(SearchWizard& wizard) {
   rows[0].text = search::anyRowLabel(wizard);
 }
 
-void SearchWizard::HandlerHouseNumbers::filterRows(const std::u16string& text, SearchWizard& wizard) {
+void SearchWizard::HandlerHouseNumbers::filterRows(const std::u16string& typed, SearchWizard& wizard) {
+  const std::u16string text = search::queryText(typed, wizard.base().collate);
   wizard.houseNumberMatches.clear();
   for (const SearchRow& range : wizard.houseNumberRows) {
     for (size_t side = 0; side + 2 < range.idList.size() && side < 6; side += 3) {
@@ -409,7 +420,7 @@ int32_t SearchWizard::HandlerHouseNumbers::chooseTarget(int32_t event, const std
     wizard.houseNumberKey = page.empty() ? std::string() : page[0].key;
   }
   const SearchStep& step = wizard.steps.current();
-  bool anyRowChosen = !page.empty() && step.text.empty() && step.page == 0 && wizard.houseNumberKey == page[0].key;
+  bool anyRowChosen = !page.empty() && numberTyped(wizard).empty() && step.page == 0 && wizard.houseNumberKey == page[0].key;
   return anyRowChosen ? 2 : 0;
 }
 
@@ -421,12 +432,13 @@ int32_t SearchWizard::HandlerHouseNumbers::pageKind() const { return kPageListWi
 
 std::vector<SearchRow> SearchWizard::HandlerHouseNumbers::pageRows(SearchWizard& wizard) {
   const SearchStep& step = wizard.steps.current();
-  if (step.text.empty()) return search::pageOf(wizard.houseNumberRows, step.page, wizard.housePageSize);
+  const std::u16string typed = numberTyped(wizard);
+  if (typed.empty()) return search::pageOf(wizard.houseNumberRows, step.page, wizard.housePageSize);
   std::stable_sort(wizard.houseNumberMatches.begin(), wizard.houseNumberMatches.end(),
                    [](const SearchRow& x, const SearchRow& y) { return x.idList[0] < y.idList[0]; });
   std::vector<SearchRow> rows = search::pageOf(wizard.houseNumberMatches, step.page, wizard.housePageSize);
   for (SearchRow& row : rows) {
-    for (auto [first, last] : wizard.base().collate.matchRanges(row.text, step.text)) {
+    for (auto [first, last] : wizard.base().collate.matchRanges(row.text, typed)) {
       row.matchSpans.emplace_back(first, last);
     }
   }
@@ -434,7 +446,7 @@ std::vector<SearchRow> SearchWizard::HandlerHouseNumbers::pageRows(SearchWizard&
 }
 
 bool SearchWizard::HandlerHouseNumbers::hasSelection(SearchWizard& wizard) {
-  return wizard.steps.current().text.empty() || !wizard.houseNumberMatches.empty();
+  return numberTyped(wizard).empty() || !wizard.houseNumberMatches.empty();
 }
 
 std::string SearchWizard::HandlerHouseNumbers::currentKey(SearchWizard& wizard) { return wizard.houseNumberKey; }

@@ -411,7 +411,8 @@ class SearchWizard::HandlerHouseNumbers : public SearchWizard::Handler {
   static std::u16string rangeText(const std::u16string& first, const std::u16string& last, uint32_t a, uint32_t b);
   static bool isAllDigits(const std::u16string& text);
   // The single numbers of the range rows whose decimal text begins with
-  // `text`, each keyed by its range row's key, "," and the number.
+  // `text` (its blanks trimmed), each keyed by its range row's key, "," and
+  // the number.
   static void filterRows(const std::u16string& text, SearchWizard& wizard);
 
  private:

@@ -6,6 +6,7 @@
 
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/locale_compare.h"
+#include "foundation/logger.h"
 #include "foundation/map_data_sets.h"
 #include "foundation/number_text.h"
 #include "foundation/site_log.h"
@@ -21,6 +22,8 @@
 #include "query/engine/scheme_renaming.h"
 #include "search/IndexMure.h"
 #include "search/ListRow.h"
+#include "search/QueryText.h"
+#include "storage/index_uniq.h"
 #include "storage/relation_ttr2.h"
 
 namespace {
@@ -32,6 +35,9 @@ constexpr char16_t kPostcodeBinding[] = u"pcd_binding.tth";
 constexpr char16_t kBuiltUpBinding[] = u"builtup_binding.tth";
 // Its rows belong to the postcode search only.
 constexpr char kDetailedPostcodeMap[] = "britain_ta_pcd_detailed";
+// The code table of the POI categories; a category's id is the POI type.
+constexpr char kPoiCategories[] = "poinames";
+constexpr char kPoiTypeColumn[] = "POITYPE";
 
 std::string relationOf(const std::string& mapName, const std::string& table) { return mapName + "/" + table; }
 
@@ -41,11 +47,16 @@ const tie::argNode* asArgument(const tie::node* n) {
 }
 
 // The scheme's predicate restricted to one parent record: the scheme's
-// conjuncts and an equality with the parent's row value, on the column
-// that joins the scheme's table to the parent's table (else on the parent
-// table's first attribute).
-tie::predItem parentPredicate(const tie::scheme& scheme, const std::string& parentTable, const std::string& value,
-                              const std::string& mapName, const tie::base& base) {
+// conjuncts and an equality with the parent's row value. The equality is
+// on the column that joins the scheme's table to the parent's table; a POI
+// category ("poinames", a code table and no relation) restricts the
+// scheme's "POITYPE" to its id; otherwise the parent table must be one of
+// the scheme's relations and its first attribute is compared. Empty when
+// the parent cannot be joined: a query with an equality on a relation
+// outside its scheme cannot be built.
+std::optional<tie::predItem> parentPredicate(const tie::scheme& scheme, const std::string& parentTable,
+                                             const std::string& value, const std::string& mapName,
+                                             const tie::base& base) {
   const std::string& table = scheme.relations.front().name;
   auto conjunction = std::make_unique<tie::andNode>();
   std::vector<tie::node*> conjuncts = scheme.pred.predicate()->children();
@@ -66,15 +77,23 @@ tie::predItem parentPredicate(const tie::scheme& scheme, const std::string& pare
       column = right->reference().attribute;
     }
   }
-  int32_t type = tie::_int32;
-  tie_engine::relation* onMap = nullptr;
-  if (column.empty()) {
+  const tie_engine::relation* onMap = nullptr;
+  if (column.empty() && parentTable == kPoiCategories) {
+    columnTable = table;
+    column = kPoiTypeColumn;
+    onMap = base.findInRelations(relationOf(mapName, table));
+    if (onMap == nullptr || onMap->attribute(column) == nullptr) return std::nullopt;
+  } else if (column.empty()) {
+    bool inScheme = std::any_of(scheme.relations.begin(), scheme.relations.end(),
+                                [&](const auto& relation) { return relation.name == parentTable; });
+    if (!inScheme) return std::nullopt;
     columnTable = parentTable;
     onMap = base.findInRelations(relationOf(mapName, parentTable));
     if (onMap != nullptr && !onMap->attributes().empty()) column = onMap->attributes().front().name;
   } else {
     onMap = base.findInRelations(relationOf(mapName, table));
   }
+  int32_t type = tie::_int32;
   if (onMap != nullptr) {
     if (const tie::attrInfo* info = onMap->attribute(column)) type = info->type();
   }
@@ -94,6 +113,9 @@ struct SearchWizard::Revolver::QueryEntry {
   std::vector<std::string> columns;
   // (relation, index) pairs attached for this query.
   std::vector<std::pair<std::string, std::string>> indexes;
+  // City/Region's postcodes: the map's postcode binding table, whose list
+  // for a postcode names its streets (empty for other queries).
+  std::u16string postcodeBinding;
 };
 
 SearchWizard::Revolver::Revolver(tie::base& base, const tie_deps::DbsConfig& config, AtlasTree& atlas,
@@ -106,7 +128,7 @@ SearchWizard::Revolver::~Revolver() { dropQueries(); }
 
 void SearchWizard::Revolver::init(const std::u16string& text, const std::string& mapKey,
                                   const std::string& parentKey, bool sameMapOnly) {
-  filterText_ = text;
+  filterText_ = search::queryText(text, base_->collate);
   if (mapKey_ == mapKey && parentKey_ == parentKey) return;
   mapKey_ = mapKey;
   parentKey_ = parentKey;
@@ -116,6 +138,8 @@ void SearchWizard::Revolver::init(const std::u16string& text, const std::string&
     NOLT_THROW(nolt::exception, "SearchWizard::Revolver::init - no categories found, perhaps no purpose?");
   }
   bindings_.clear();
+  postcodeStreets_.clear();
+  warnedUnjoinable_ = false;
   std::vector<std::string> seen;
   for (const AtlasFile& file :
        atlas_->filesOfKindForMap(AtlasCategoriser::kRelationFiles, 0, nolt::toWide(mapKey))) {
@@ -158,10 +182,15 @@ void SearchWizard::Revolver::addQueries(const std::string& mapName, const tie_de
         bindings_[queries_.size() + schemes.size()] =
             Binding{path, relationOf(mapName, "street"), nolt::parseUIntNarrow(fields[2])};
         schemes.push_back(scheme);
-      } else {
+      } else if (std::optional<tie::predItem> predicate =
+                     parentPredicate(scheme, parentTable, fields[2], mapName, *base_)) {
         tie::scheme restricted = scheme;
-        restricted.setPredicate(parentPredicate(scheme, parentTable, fields[2], mapName, *base_));
+        restricted.setPredicate(*predicate);
         schemes.push_back(std::move(restricted));
+      } else if (!warnedUnjoinable_) {
+        warnedUnjoinable_ = true;
+        logWarning(Logger::instance(), false, u"Search list '%ls' cannot be restricted to the parent table '%hs'.",
+                   purpose_.c_str(), parentTable.c_str());
       }
     }
   }
@@ -170,11 +199,28 @@ void SearchWizard::Revolver::addQueries(const std::string& mapName, const tie_de
     entry->query = std::make_unique<tie::query>(base_, prefixRelations(s, mapName));
     entry->table = table;
     entry->mapId = mapId;
+    if (purpose_ == u"area" && table == kPostcodeTable) entry->postcodeBinding = dataFolder + kPostcodeBinding;
     for (const tie::projItem& item : entry->query->currentScheme().projections) {
       entry->columns.push_back(item.outputName());
     }
     queries_.push_back(std::move(entry));
   }
+}
+
+bool SearchWizard::Revolver::bindsStreets(const std::u16string& binding, const std::string& key) {
+  std::vector<std::string> fields = nolt::splitNarrow(key, ",", true);
+  if (fields.size() < 3) return false;
+  const uint32_t value = nolt::parseUIntNarrow(fields[2]);
+  auto known = postcodeStreets_.find({binding, value});
+  if (known != postcodeStreets_.end()) return known->second;
+  bool binds = false;
+  try {
+    binds = tie_engine::PositionTrag(binding, value).current() != tie_engine::kNoRow;
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+  }
+  postcodeStreets_[{binding, value}] = binds;
+  return binds;
 }
 
 void SearchWizard::Revolver::resetQuery(QueryEntry& entry) {
@@ -223,7 +269,7 @@ void SearchWizard::Revolver::refresh() {
     QueryEntry& entry = *queries_[ring[at]];
     search::ListRowContext context{entry.table, entry.mapId, postcodeMode_, isPoi_};
     SearchRow row = search::buildListRow(entry.columns, entry.query->row(), context);
-    if (!row.text.empty()) {
+    if (!row.text.empty() && (entry.postcodeBinding.empty() || bindsStreets(entry.postcodeBinding, row.key))) {
       auto same = rowOfText_.find(row.text);
       if (same == rowOfText_.end()) {
         rows_.push_back(std::move(row));
@@ -282,7 +328,7 @@ std::vector<SearchRow> SearchWizard::Revolver::pageRows(int32_t page) {
       row.poiType = 0xFFFF;
     } else {
       row.key = "!" + row.key;
-      if (isPoi_) row.text += u", " + row.details;
+      if (isPoi_ && !row.details.empty()) row.text += u", " + row.details;
     }
     if (!filterText_.empty()) {
       for (auto [first, last] : base_->collate.matchRanges(row.text, filterText_)) row.matchSpans.emplace_back(first, last);

@@ -8,7 +8,9 @@
 // A parent key restricts the rows: a postcode or built-up area through the
 // map's binding table (an IndexMure on the map's "street" relation for the
 // query), any other table through an equality on the column that joins the
-// scheme's table to the parent's.
+// scheme's table to the parent's, a POI category through the "POITYPE"
+// column. A parent that cannot be joined adds no query (one WRN line per
+// init).
 #ifndef AMBREL_SEARCH_REVOLVER_H_
 #define AMBREL_SEARCH_REVOLVER_H_
 
@@ -37,7 +39,7 @@ class SearchWizard::Revolver {
   Revolver(const Revolver&) = delete;
   Revolver& operator=(const Revolver&) = delete;
 
-  // Sets the typed text; when the map key or the parent key changed,
+  // Sets the typed text (its blanks trimmed and collapsed); when the map key or the parent key changed,
   // builds the queries anew. `sameMapOnly` leaves out parent parts of
   // other maps. Throws nolt::exception when the purpose has no templates.
   void init(const std::u16string& text, const std::string& mapKey, const std::string& parentKey, bool sameMapOnly);
@@ -79,6 +81,10 @@ class SearchWizard::Revolver {
   // Resets every query and drops the indexes attached for it; then drops
   // the queries.
   void dropQueries();
+  // Whether the postcode of a City/Region row key ("pcd_area,<map>,<value>")
+  // binds streets in `binding`: a postcode whose list is empty or missing
+  // leads to no street. Each list is read once per planning init.
+  bool bindsStreets(const std::u16string& binding, const std::string& key);
   // Resets the query and drops the indexes still attached for it.
   void resetQuery(QueryEntry& entry);
 
@@ -94,6 +100,10 @@ class SearchWizard::Revolver {
   std::string parentKey_;
   std::vector<std::unique_ptr<QueryEntry>> queries_;
   std::map<size_t, Binding> bindings_;
+  // Per (binding table, postcode value): whether it binds streets.
+  std::map<std::pair<std::u16string, uint32_t>, bool> postcodeStreets_;
+  // Set once this init's unjoinable parent has been logged.
+  bool warnedUnjoinable_ = false;
   std::vector<SearchRow> rows_;
   // The row of each text in rows_ while a refresh merges them, by a view of
   // the row's own text; empty otherwise (its buckets kept).

@@ -7,6 +7,7 @@
 
 #include "foundation/convertor/planar_projector.h"
 #include "foundation/geometry/polyline.h"
+#include "foundation/site_log.h"
 #include "mapdata/DbsIds.h"
 #include "mapdata/MpvData.h"
 #include "platform/format.h"
@@ -244,6 +245,7 @@ profileRtgPoint::profileRtgPoint(kanagom::tube* engine)
     : UserEntityCoreProfile(),
       UserEntityIconAndTextProfile(engine, nullptr),
       baseActionCount_(static_cast<std::int32_t>(actCount())) {
+  if (engine != nullptr) tubeLife_ = engine->lifetime();
   defineFromTable(kAttributes, kActions, true);
   attrSetSerialisable(static_cast<std::uint32_t>(attrIndex("name")), false);
   attrSetSerialisable(static_cast<std::uint32_t>(attrIndex("description")), false);
@@ -275,7 +277,17 @@ profileRtgPoint::profileRtgPoint(kanagom::tube* engine)
   }
 }
 
-profileRtgPoint::~profileRtgPoint() = default;
+profileRtgPoint::~profileRtgPoint() {
+  if (tubeLife_.expired()) return;
+  // A destructor must not end by an exception: a failed removal is logged.
+  try {
+    remove();
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
+  } catch (...) {
+    NOLT_LOG_CAUGHT("...", "N/A");
+  }
+}
 
 std::string profileRtgPoint::profileName() const { return "routing_point"; }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // appends the routing attributes and actions. The routing provider stays
   // null until the owner sets it.
   explicit profileRtgPoint(kanagom::tube* engine);
+  // Removes the profile's objects and categories from the tube first, so
+  // that none is left pointing at the profile; a tube that went before the
+  // profile is not touched.
   ~profileRtgPoint() override;
 
   std::string profileName() const override;
@@ -182,6 +186,8 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   bool runInherited(kanagom::usrObject& object, const char* name, kanagom::usrObject* args);
 
   routing::ARouting* routing_ = nullptr;
+  // Expired once the tube the profile was built on has gone.
+  std::weak_ptr<const void> tubeLife_;
   // The number of actions before this profile's own.
   std::int32_t baseActionCount_;
   std::vector<actionRow> actions_;

@@ -2,6 +2,9 @@
 #ifndef AMBREL_USEROBJECTS_SERIALIZATOR_H_
 #define AMBREL_USEROBJECTS_SERIALIZATOR_H_
 
+#include <string>
+#include <vector>
+
 #include "foundation/filedriver/file_path.h"
 #include "userobjects/favourites.h"
 
@@ -9,8 +12,10 @@ namespace usr {
 
 class ASerializator {
  public:
-  // Replaces both lists by what `folder` (ending in a separator) holds.
-  virtual void load(const filedriver::FilePath& folder, FavouriteCategories& categories, FavouritePoints& points) = 0;
+  // Replaces both lists by what `folder` (ending in a separator) holds, and
+  // `unreadable` by the names of the folder's tables that gave no group.
+  virtual void load(const filedriver::FilePath& folder, FavouriteCategories& categories, FavouritePoints& points,
+                    std::vector<std::u16string>& unreadable) = 0;
   // Writes every modified category with its points, clearing its flag once
   // it is written. Failures reach the caller.
   virtual void save(const filedriver::FilePath& folder, FavouriteCategories& categories,

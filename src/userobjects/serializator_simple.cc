@@ -1,5 +1,6 @@
 #include "userobjects/serializator_simple.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "foundation/filedriver/file_operations.h"
@@ -83,45 +84,58 @@ bool favouriteNameStorable(const std::u16string& groupName) {
   return platform::utf16ToUtf8(stem).size() <= kMaxFileStemBytes;
 }
 
+bool favouriteNameRefused(const std::u16string& groupName) {
+  return groupName.empty() || groupName == u"." || groupName == u"..";
+}
+
 SerializatorSimple::SerializatorSimple(tie::base&)
     : columns_{column("name", tie::_wstring), column("lat", tie::_int32), column("lon", tie::_int32)} {}
 
 SerializatorSimple::~SerializatorSimple() = default;
 
 void SerializatorSimple::load(const filedriver::FilePath& folder, FavouriteCategories& categories,
-                              FavouritePoints& points) {
+                              FavouritePoints& points, std::vector<std::u16string>& unreadable) {
   RegisteredDriver files(database_, folder, true);
   categories.clear();
   points.clear();
+  unreadable.clear();
+  std::vector<std::string> loaded;
   for (const std::string& name : files.driver().relationNames()) {
     const size_t categoryCount = categories.size();
     const size_t pointCount = points.size();
     try {
-      loadTable(name, categories, points);
+      if (loadTable(name, categories, points)) loaded.push_back(name);
     } catch (...) {
       NOLT_LOG_CAUGHT("...", "SerializatorSimple::load");
       categories.resize(categoryCount);
       points.resize(pointCount);
     }
   }
+  std::vector<std::u16string> tables;
+  listDirectory(tables, folder, u"*.ttr", false);
+  for (const std::u16string& table : tables) {
+    const std::string relation = nolt::toNarrow(filedriver::FilePath(table).fileName(true));
+    if (std::find(loaded.begin(), loaded.end(), relation) == loaded.end()) unreadable.push_back(table);
+  }
 }
 
-void SerializatorSimple::loadTable(const std::string& relationName, FavouriteCategories& categories,
+bool SerializatorSimple::loadTable(const std::string& relationName, FavouriteCategories& categories,
                                    FavouritePoints& points) {
   tie_engine::relation* table = database_.findInRelations(relationName);
-  if (table == nullptr || !tie::equals(table->attributes(), columns_)) return;
+  if (table == nullptr || !tie::equals(table->attributes(), columns_)) return false;
   const auto categoryId = static_cast<uint32_t>(categories.size());
   categories.push_back(FavouriteCategory{table->userName(), categoryId, false});
   tie::query rows(&database_,
                   tie::scheme({tie::relItem(relationName)},
                               {item(relationName, "name"), item(relationName, "lat"), item(relationName, "lon")},
                               tie::predItem(), tie::kJoinCross));
-  if (!rows.exec()) return;
+  if (!rows.exec()) return true;
   while (rows.fetch()) {
     const std::vector<tie::atom>& row = rows.row();
     points.push_back(FavouritePoint{row[0].asWstring(), static_cast<uint32_t>(points.size()), row[2].lo,
                                     row[1].lo, categoryId});
   }
+  return true;
 }
 
 void SerializatorSimple::save(const filedriver::FilePath& folder, FavouriteCategories& categories,

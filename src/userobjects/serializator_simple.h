@@ -29,6 +29,10 @@ std::u16string favouriteFileName(const std::u16string& groupName);
 // an atomic replacement, fits a file-system name (at most 220 UTF-8 bytes
 // before ".ttr").
 bool favouriteNameStorable(const std::u16string& groupName);
+// Whether the favourites refuse a group name: "", "." and ".." would give
+// the hidden files ".ttr", "..ttr" and "...ttr". The manager and the
+// screens ask this one function.
+bool favouriteNameRefused(const std::u16string& groupName);
 
 class SerializatorSimple : public ASerializator {
  public:
@@ -37,10 +41,12 @@ class SerializatorSimple : public ASerializator {
   ~SerializatorSimple() override;
 
   // Loads every table of the three columns, in relation-name order, with ids
-  // counted from 0 over all groups; other layouts are skipped silently, and
-  // a table that fails to read is logged at the catch site and leaves no
-  // trace. A missing folder loads nothing.
-  void load(const filedriver::FilePath& folder, FavouriteCategories& categories, FavouritePoints& points) override;
+  // counted from 0 over all groups. A table of another layout, or one that
+  // fails to read (logged at the catch site), gives no group and its file
+  // name ("*.ttr") goes to `unreadable`; its file is left as it is. A
+  // missing folder loads nothing.
+  void load(const filedriver::FilePath& folder, FavouriteCategories& categories, FavouritePoints& points,
+            std::vector<std::u16string>& unreadable) override;
   // Writes each modified category as a new table replacing its file. A
   // failure leaves that group's old file as it was and its flag set, and
   // reaches the caller; groups written before it stay written.
@@ -52,8 +58,9 @@ class SerializatorSimple : public ASerializator {
   const std::vector<tie::attrInfo>& columns() const { return columns_; }
 
  private:
-  // Appends one table's category and points.
-  void loadTable(const std::string& relationName, FavouriteCategories& categories, FavouritePoints& points);
+  // Appends one table's category and points; false (nothing appended) for
+  // a table of another layout.
+  bool loadTable(const std::string& relationName, FavouriteCategories& categories, FavouritePoints& points);
   // Writes one category's table; completes it only after its last row.
   void saveCategory(const FavouriteCategory& category, const FavouritePoints& points);
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,7 +50,12 @@ class tube {
   // Every match, in the store's order.
   std::vector<usrObject> findMatching(const attrSet& pattern);
 
+  // Expires when the tube goes: a profile that may outlive its tube keeps
+  // it to know whether it may still reach the tube.
+  std::weak_ptr<const void> lifetime() const { return life_; }
+
  private:
+  std::shared_ptr<const void> life_ = std::make_shared<int>(0);
   std::map<std::string, kanagom::effector*, std::less<>> effectors_;
   kanagom::effector* whole_;
   std::int32_t putCode_;

@@ -5,9 +5,12 @@
 
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_path.h"
+#include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "foundation/user_folders.h"
 #include "mapdata/AtlasTree.h"
+#include "platform/atomic_file.h"
+#include "platform/text_codec.h"
 #include "routing_core/RtgPermutator.h"
 #include "userobjects/attribute.h"
 #include "userobjects/effector.h"
@@ -81,6 +84,7 @@ class UserObjectManager : public AUserObjectManager {
   std::uint32_t entitySerial(const magma::MpvIds& ids) override;
 
   FavouriteCategories favouriteCategories() override { return categories_; }
+  std::vector<std::u16string> unreadableFavourites() override { return unreadable_; }
   bool addCategory(const std::u16string& name) override;
   std::u16string categoryName(std::uint32_t id) override;
   bool renameCategory(std::uint32_t id, const std::u16string& name) override;
@@ -106,13 +110,22 @@ class UserObjectManager : public AUserObjectManager {
   void blockRedraw(bool on) override { meatHolder_.blockRedraw(on); }
 
  private:
+  // Removes the temporaries of saves whose process has ended, one INF line
+  // each; a temporary name of any other form is the user's.
+  void removeAbandonedTemporaries();
   // Empties backup/ of the favourites folder (or creates it with its
-  // parents), then copies every table of the folder into it.
+  // parents), then copies every table of the folder into it. An unreadable
+  // table keeps its copy there: neither deleted nor replaced, none made.
   void backupFavourites();
+  // Whether a group of that name may be added or renamed to: not refused,
+  // storable and not taken by another group than `id`; a WRN line for a
+  // refused name.
+  bool nameAllowed(const std::u16string& name, std::uint32_t id) const;
   FavouriteCategory* categoryById(std::uint32_t id);
   FavouritePoints::iterator pointWithId(std::uint32_t id);
   void markModified(std::uint32_t categoryId);
-  // True when a category other than `id` has that name or the same file.
+  // True when a category other than `id` has that name or the same file,
+  // or an unreadable table has that file.
   bool nameTaken(const std::u16string& name, std::uint32_t id) const;
   // The tube's routing points that have a position, in route order.
   std::vector<usrObject> routingPoints();
@@ -127,6 +140,7 @@ class UserObjectManager : public AUserObjectManager {
   std::uint32_t nextCategoryId_ = 0;
   FavouritePoints points_;
   std::uint32_t nextPointId_ = 0;
+  std::vector<std::u16string> unreadable_;
   std::unique_ptr<ASerializator> serializer_;
   filedriver::FilePath folder_;
 };
@@ -158,7 +172,8 @@ UserObjectManager::UserObjectManager(AtlasTree& atlas, tie::base& base, tie_deps
   settingsFilePair(atlas.appSetting(u"dbsearch_user"), userFolder);
   folder_ = userFolder + u"favourites/";
   serializer_ = std::make_unique<SerializatorSimple>(base);
-  serializer_->load(folder_, categories_, points_);
+  removeAbandonedTemporaries();
+  serializer_->load(folder_, categories_, points_, unreadable_);
   backupFavourites();
   nextCategoryId_ = static_cast<std::uint32_t>(categories_.size());
   nextPointId_ = static_cast<std::uint32_t>(points_.size());
@@ -182,17 +197,35 @@ UserObjectManager::~UserObjectManager() {
   tube_.reset();
 }
 
+void UserObjectManager::removeAbandonedTemporaries() {
+  std::vector<std::u16string> names;
+  listDirectory(names, folder_, u"*.ttr.tmp*", false);
+  for (const std::u16string& name : names) {
+    if (!platform::isAbandonedTemporary(platform::utf16ToUtf8(name))) continue;
+    if (deleteFile(folder_ + name)) {
+      logInfo(Logger::instance(), u"Favourites: removed '%ls', left by a save that did not end.", name.c_str());
+    }
+  }
+}
+
 void UserObjectManager::backupFavourites() {
   const filedriver::FilePath backup = folder_ + u"backup/";
+  auto unreadable = [&](const std::u16string& name) {
+    return std::find(unreadable_.begin(), unreadable_.end(), name) != unreadable_.end();
+  };
   std::vector<std::u16string> names;
   if (fileExists(backup, true)) {
     listDirectory(names, backup, u"*", false);
-    for (const std::u16string& name : names) deleteFile(backup + name);
+    for (const std::u16string& name : names) {
+      if (!unreadable(name)) deleteFile(backup + name);
+    }
   } else {
     createDirectories(backup);
   }
   listDirectory(names, folder_, u"*.ttr", false);
-  for (const std::u16string& name : names) copyFile(backup + name, folder_ + name, false);
+  for (const std::u16string& name : names) {
+    if (!unreadable(name)) copyFile(backup + name, folder_ + name, false);
+  }
 }
 
 std::uint32_t UserObjectManager::removeObject(const usrObject& object) {
@@ -278,14 +311,23 @@ void UserObjectManager::markModified(std::uint32_t categoryId) {
 
 bool UserObjectManager::nameTaken(const std::u16string& name, std::uint32_t id) const {
   const std::u16string file = favouriteFileName(name);
+  if (std::find(unreadable_.begin(), unreadable_.end(), file) != unreadable_.end()) return true;
   return std::any_of(categories_.begin(), categories_.end(), [&](const FavouriteCategory& c) {
     return c.id != id && (c.name == name || favouriteFileName(c.name) == file);
   });
 }
 
+bool UserObjectManager::nameAllowed(const std::u16string& name, std::uint32_t id) const {
+  if (favouriteNameRefused(name)) {
+    logWarning(Logger::instance(), false, u"Favourites: a group cannot be named '%ls'.", name.c_str());
+    return false;
+  }
+  return favouriteNameStorable(name) && !nameTaken(name, id);
+}
+
 bool UserObjectManager::addCategory(const std::u16string& name) {
   const std::uint32_t id = nextCategoryId_++;
-  if (!favouriteNameStorable(name) || nameTaken(name, id)) return false;
+  if (!nameAllowed(name, id)) return false;
   categories_.push_back(FavouriteCategory{name, id, true});
   return true;
 }
@@ -296,7 +338,7 @@ std::u16string UserObjectManager::categoryName(std::uint32_t id) {
 }
 
 bool UserObjectManager::renameCategory(std::uint32_t id, const std::u16string& name) {
-  if (!favouriteNameStorable(name) || nameTaken(name, id)) return false;
+  if (!nameAllowed(name, id)) return false;
   FavouriteCategory* category = categoryById(id);
   if (category == nullptr) return true;
   const FavouriteCategory before = *category;

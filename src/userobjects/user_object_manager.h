@@ -83,13 +83,18 @@ class AUserObjectManager {
   virtual std::uint32_t entitySerial(const magma::MpvIds& ids) = 0;
 
   virtual FavouriteCategories favouriteCategories() = 0;
+  // The favourites tables that gave no group at the start, by file name
+  // ("home.ttr"): they and their copies in backup/ are left as they are,
+  // and their file names stay taken.
+  virtual std::vector<std::u16string> unreadableFavourites() = 0;
   // False for a name already taken, for one whose table file would be
-  // another group's, and for one that cannot be stored; the id counter rises
-  // either way.
+  // another group's or an unreadable table's, for a name the favourites
+  // refuse (favouriteNameRefused) and for one that cannot be stored; the id
+  // counter rises either way.
   virtual bool addCategory(const std::u16string& name) = 0;
   virtual std::u16string categoryName(std::uint32_t id) = 0;
   // Renames and saves: false (nothing changed) for a name that is another
-  // group's or cannot be stored; true for an unknown id. A failing save
+  // group's, is refused or cannot be stored; true for an unknown id. A failing save
   // reaches the caller, leaving one file for the group.
   virtual bool renameCategory(std::uint32_t id, const std::u16string& name) = 0;
   // Deletes the group's file at once, the group and its places.

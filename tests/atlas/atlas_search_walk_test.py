@@ -59,6 +59,9 @@ def main():
         house_numbers(names, map_ids, check)
         postcodes(names, check)
         unnamed_poi(entities, check)
+        poi_categories(names, entities, check)
+        typed_blanks(check)
+        city_region_postcodes(names, check)
         documents(check)
         check.expect("search history in the sample", os.path.exists(os.path.join(sample.SAMPLE, "search_history.xml")),
                      False)
@@ -197,6 +200,91 @@ def unnamed_poi(entities, check):
             if "\t" in line and line.split("\t")[1].startswith("Fuel station")]
     check.expect("fuel node 23308 listed as Fuel station",
                  any(part.endswith(", " + row) for key in keys for part in key.lstrip("!+").split(";")), True)
+
+
+def code_rows(table):
+    """(id, caption) of a code table of the search configuration."""
+    config = os.path.join(sample.SAMPLE, "dbs_config.xml")
+    return [tuple(line.split("\t")[:2]) for line in sample.tool("dbs", "--doc", config, "table", table).splitlines()
+            if "\t" in line]
+
+
+def listed_texts(parent):
+    """Text and poiType of each row of the POI list under a parent key."""
+    out = sample.tool("search", "list", "--atlas", sample.ATLAS, "poi", "switzerland_ta", "--parent", parent,
+                      "--page-size", "100", "")
+    return [(f[1], int(f[3])) for f in (line.split("\t") for line in out.splitlines()) if len(f) > 3]
+
+
+def poi_categories(names, entities, check):
+    """Every category, and every group's categories together, list exactly
+    the extract's POIs of those categories; the Car group walks down to the
+    ids of one Avia station."""
+    for group, group_caption in code_rows("poinames"):
+        categories = code_rows("poinames_" + group)
+        for ids, captions in [([c], [caption]) for c, caption in categories] + \
+                [([c for c, _ in categories], [caption for _, caption in categories])]:
+            rows = listed_texts(";".join("poinames,0," + c for c in ids))
+            check.expect("POIs of %s / %s" % (group_caption, captions), sorted(t for t, _ in rows),
+                         names.category_texts(captions))
+            check.expect("poiTypes of %s" % captions, {k for _, k in rows} - {int(c) for c in ids} - {65535}, set())
+            check.expect("no text of %s ends with ', '" % captions, [t for t, _ in rows if t.endswith(", ")], [])
+    fuel = [t for t, _ in listed_texts("poinames,0," + dict((c, i) for i, c in code_rows("poinames_1"))["Fuel station"])]
+    check.expect("fuel stations", sorted(fuel), sorted(["Agip, Vaduz", "Avia (2)", "BP, Eschen", "Coop, Vaduz",
+                                                        "coop, Eschen", "Fuel station, Eschen", "Shell (2)",
+                                                        "TankRastShop, Eschen", "Toyota, Vaduz",
+                                                        "Vaduz, Gastankstelle, Vaduz"]))
+    steps = walk("event:10", "pick:Car", "pick:Fuel station", "pick:Avia (2)", "pick:Avia, Schaan")
+    check.expect("pick:Avia (2)", (steps[3]["state"], texts(steps[3])), (17, ["Avia, Gamprin", "Avia, Schaan"]))
+    avia = [e for e in entities if e["osm"] == {"kind": "node", "id": 24542}]
+    want = ["%d,78,%d,%d" % (e["category"], e["plot"], e["entity"]) for e in avia]
+    check.expect("pick:Avia, Schaan", (steps[4]["state"], (steps[4]["built"] or "").split(";")), (18, want))
+
+
+def typed_blanks(check):
+    """Blanks at either end of a typed text, or doubled inside it, list the
+    rows, keys and spans of the plain text; the step keeps what was typed."""
+    to_vaduz = ["event:8", "type:vad", "pick:Vaduz"]
+    to_schaan = ["event:8", "type:schaan", "pick:Schaan"]
+    cases = [(["event:8"], "vaduz ", "vaduz"), (to_vaduz, "Städtle ", "Städtle"), (to_vaduz, " Städtle", "Städtle"),
+             (to_vaduz, "  städtle  ", "Städtle"), (to_vaduz, "   ", ""), (to_vaduz, "€städ", "städ"),
+             (to_schaan, "im  pardiel", "im pardiel"), (to_schaan, "im\t pardiel", "im pardiel"),
+             (to_schaan, "im\u00a0\u00a0pardiel", "im pardiel"), (["event:10", "pick:ANY"], "agip ", "agip"),
+             (to_vaduz + ["type:städ", "pick:Städtle"], "43 ", "43"),
+             (to_vaduz + ["type:städ", "pick:Städtle"], " 43", "43")]
+    for before, typed, plain in cases:
+        out = sample.tool("search", "walk", "--atlas", sample.ATLAS, "--style", sample.STYLE, *before,
+                          "type:" + typed, "type:" + plain)
+        pages = out.split("\nstep ")
+        typed_page, plain_page = pages[-2], pages[-1]
+        rows = [[line for line in page.splitlines() if line.startswith("row ")] for page in (typed_page, plain_page)]
+        check.expect("rows for %r" % typed, rows[0], rows[1])
+        check.expect("rows for %r listed" % plain, rows[1] != [], True)
+        check.expect("step text of %r" % typed, "\ntext %s\n" % typed in typed_page, True)
+
+
+def city_region_postcodes(names, check):
+    """City/Region lists only the postcodes that bind streets: an object
+    carrying the postcode names a street of the municipality holding it."""
+    bound = {}
+    for tags, points in names.postcode_objects():
+        code = tags["addr:postcode"].strip()
+        code = code[3:] if code.startswith("LI-") else code
+        mean = (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
+        street = tags.get("addr:street", "").strip()
+        if (street, names.municipality_of(mean)) in names.edges:
+            bound.setdefault(code, set()).add(street)
+    listed = sample.tool("search", "list", "--atlas", sample.ATLAS, "area", "switzerland_ta", "--page-size", "100", "")
+    codes = sorted(f[1] for f in (line.split("\t") for line in listed.splitlines()) if len(f) > 1 and f[1].isdigit())
+    check.expect("City/Region postcodes", codes, sorted(bound))
+    check.expect("City/Region postcodes (anchor)", codes,
+                 ["9487", "9488", "9490", "9493", "9494", "9495", "9496", "9498"])
+    preset = walk("event:8", "next")
+    check.expect("next on the preset", (preset[1]["state"], texts(preset[1])), (4, ["Schaaner Strasse"]))
+    for code in codes:
+        steps = walk("event:8", "type:" + code, "pick:" + code, *["down"] * 8)
+        streets = {text for step in steps[2:] for text in texts(step) if text != "ANY"}
+        check.expect("streets of %s" % code, sorted(streets), sorted(bound.get(code, ())))
 
 
 def documents(check):

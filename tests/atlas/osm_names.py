@@ -6,6 +6,9 @@ FTS5's own folding of diacritics differs from the system's).
 
 As a module: Names(osm_path, collate_table_path) with
   rows[kind]       kind "area", "city", "street", "poi": [(name, municipality)]
+  pois             [(name, municipality, category caption)]
+  category_texts(captions) -> the expected texts of the POI list under those
+                   categories, sorted
   find(kind, prefix) -> the expected texts of the list, sorted
   municipality_of(point) -> the municipality's name (else the nearest's)
   edges            {(street name, municipality): [edge id text, ...]}
@@ -47,6 +50,23 @@ def first_text(tags, keys):
     return ""
 
 
+def list_texts(found, poi):
+    """The sorted texts of a list of {name: municipalities}: "name (k)" for
+    k > 1 municipalities; else a POI's name, ", " and its municipality,
+    the name alone when both are equal (the details skip a text equal to
+    the name)."""
+    texts = []
+    for name, places in found.items():
+        place = next(iter(places))
+        if len(places) > 1:
+            texts.append("%s (%d)" % (name, len(places)))
+        elif poi and place != name:
+            texts.append(name + ", " + place)
+        else:
+            texts.append(name)
+    return sorted(texts)
+
+
 class Names:
     def __init__(self, osm_path, collate_path):
         data = osm_census.read(osm_path)
@@ -66,9 +86,10 @@ class Names:
         self.rows["street"] = sorted(self.edges)
         self.rows["city"] = [(first_text(self.tags(ident), ("name",)), self.municipality_of(points[0]))
                              for cls in range(4) for ident, points in elements.get((21, cls), [])]
-        self.rows["poi"] = [(first_text(self.tags(ident), ("name", "brand", "operator")) or CAPTIONS[cls],
-                             self.municipality_of(points[0]))
-                            for cls in range(1, 13) for ident, points in elements.get((10, cls), [])]
+        self.pois = [(first_text(self.tags(ident), ("name", "brand", "operator")) or CAPTIONS[cls],
+                      self.municipality_of(points[0]), CAPTIONS[cls])
+                     for cls in range(1, 13) for ident, points in elements.get((10, cls), [])]
+        self.rows["poi"] = [(name, place) for name, place, _ in self.pois]
         self.addresses = []
         for tags, points in self.objects():
             street, number = tags.get("addr:street", "").strip(), tags.get("addr:housenumber", "").strip()
@@ -134,15 +155,15 @@ class Names:
         for name, place in self.db.execute("SELECT name, place FROM names WHERE names MATCH ? AND kind = ?",
                                            ("folded: " + query, kind)):
             found.setdefault(name, set()).add(place)
-        texts = []
-        for name, places in found.items():
-            if len(places) > 1:
-                texts.append("%s (%d)" % (name, len(places)))
-            else:
-                # The details skip a municipality equal to the name.
-                place = next(iter(places))
-                texts.append(name + (", " + (place if place != name else "") if kind == "poi" else ""))
-        return sorted(texts)
+        return list_texts(found, kind == "poi")
+
+    def category_texts(self, captions):
+        """The texts of the POI list under the categories of `captions`."""
+        found = {}
+        for name, place, caption in self.pois:
+            if caption in captions:
+                found.setdefault(name, set()).add(place)
+        return list_texts(found, True)
 
     def objects(self):
         """(tags, points) of the tagged nodes and closed ways (without the

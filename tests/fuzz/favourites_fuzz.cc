@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     usr::SerializatorSimple storage(programBase);
     usr::FavouriteCategories categories;
     usr::FavouritePoints points;
-    storage.load(filedriver::FilePath(fuzzfiles::pathOf("")), categories, points);
+    std::vector<std::u16string> unreadable;
+    storage.load(filedriver::FilePath(fuzzfiles::pathOf("")), categories, points, unreadable);
   });
   return 0;
 }

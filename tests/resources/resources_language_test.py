@@ -14,7 +14,7 @@ LANGGEN = os.path.join(SOURCE, 'tools/resources/langgen.py')
 
 RANGES = ('114-116, 118-138, 141-151, 153-160, 162-163, 168-196, 199-206, 208-210, 218-227, 229-232, 234-241, 244, '
           '247-262, 264-266, 268-287, 295-304, 307-312, 314-319, 321-353, 356-360, 362-373, 375-378, 382-383, '
-          '385-386, 388, 392-400, 402-421, 423-426, 428-434, 438-443')
+          '385-386, 388, 392-400, 402-421, 423-426, 428-434, 438-445')
 
 # Texts whose meaning a screen relies on: a word each must contain (any case).
 MEANINGS = {
@@ -74,7 +74,7 @@ def decode_qmm(data):
 
 def main():
     ids = expected_ids()
-    assert len(ids) == 274
+    assert len(ids) == 276
     with open(os.path.join(PROGRAM, 'localisation.strings'), encoding='utf-8') as f:
         lines = f.read().split('\n')
     check(lines[0] == '#version 1.0.0', 'version line')

@@ -315,3 +315,48 @@ TEST_F(FavouritesTest, ChooserAddsANewFavouriteAndRefusesATakenName) {
 }
 
 }  // namespace
+
+TEST_F(FavouritesTest, RefusedGroupNamesAreExplained) {
+  FavouritesGui screen(context_);
+  const auto groups = [&]() -> ListViewPage& { return static_cast<ListViewPage&>(screen.page(0)); };
+  for (const char16_t* name : {u"", u".."}) {
+    then([&] { tapControl(platform::getDlgItem(groups().window(), 1048)); });  // Add group
+    enterText(name);
+    then([&] {
+      EXPECT_EQ(frontTitle(), platform::utf16ToUtf8(translator_->translateId(227)));
+      tapHost(platform::getActiveWindow(), korvane::kNextButton);
+    });
+  }
+  then([&] {
+    EXPECT_EQ(groups().list().rows().size(), kGroups.size());
+    tapHost(screen.hostWindow(), korvane::kCloseButton);
+  });
+  screen.doModal(owner_);
+}
+
+TEST_F(FavouritesTest, UnreadableTablesAreShownOnceARun) {
+  rig_.stop();
+  const std::string gamma = rig_.favourites + "gamma.ttr";
+  std::string bytes = testsupport::readFile(gamma);
+  bytes.resize(bytes.size() - 40);
+  testsupport::writeFile(gamma, bytes);
+  rig_.start();
+  context_.userObjects = &rig_.m();
+  std::vector<std::string> readable = kGroups;
+  std::erase(readable, "gamma");
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    FavouritesGui screen(context_);
+    if (opening == 0) {
+      then([&] {
+        EXPECT_EQ(frontTitle(), platform::utf16ToUtf8(translator_->translateId(227)));
+        tapHost(platform::getActiveWindow(), korvane::kNextButton);
+      });
+    }
+    then([&] {
+      EXPECT_EQ(rowTexts(static_cast<ListViewPage&>(screen.page(0))), icuOrder(readable));
+      tapHost(screen.hostWindow(), korvane::kCloseButton);
+    });
+    screen.doModal(owner_);
+  }
+}

@@ -131,3 +131,31 @@ TEST(Binding, EveryTemplateQueryGetsItsOwnBinding) {
 }
 
 }  // namespace
+
+TEST(Binding, CityRegionListsOnlyPostcodesThatBindStreets) {
+  std::string truth = testsupport::runPython(
+      "import json, sys\nt = json.load(sys.stdin)\n"
+      "def walk(sheets):\n"
+      "    for s in sheets:\n"
+      "        if s['id'] == 'britain_ta':\n"
+      "            p = s['data']['postcodes']\n"
+      "            s['data']['postcodes'] = [dict(p[0], name='AA1', streets=[0]), dict(p[1], name='ZZ9', streets=[])]\n"
+      "        walk(s.get('sheets', []))\n"
+      "walk(t['sheets'])\n"
+      "print(json.dumps(t))\n",
+      testsupport::readFile(search_db::standard().file("truth.json")));
+  search_db::Database db(false, truth);
+  search_db::Resources resources(db.atlasPath());
+  SearchWizard wizard(resources.base(), resources.config(), resources.atlas(), nullptr, nullptr);
+  wizard.selectCountry("britain_ta");
+  auto texts = [&](const char16_t* purpose) {
+    SearchWizard::Revolver& list = *wizard.revolver(purpose);
+    list.setPageSize(100);
+    list.init(u"", "britain_ta", "", false);
+    std::set<std::string> out;
+    for (const SearchRow& row : list.pageRows(0)) out.insert(platform::utf16ToUtf8(row.text));
+    return out;
+  };
+  EXPECT_EQ(texts(u"area"), (std::set<std::string>{"AA1", "Westminster"}));
+  EXPECT_EQ(texts(u"pcd"), (std::set<std::string>{"AA1", "ZZ9"}));
+}

@@ -284,3 +284,77 @@ TEST_F(WalkTest, PostcodeRowsAndResults) {
 }
 
 }  // namespace
+
+TEST_F(WalkTest, PoiCategoriesListTheirPoisDownToTheIds) {
+  const std::vector<std::string> toAccommodation = {"event:10", "choose:germany_ta", "pick:Accommodation"};
+  std::vector<Page> hotel = walk(user_, concat(toAccommodation, {"pick:Hotel", "pick:Hotel Adler (2)",
+                                                                 "pick:Hotel Adler, Neustadt"}));
+  EXPECT_EQ(hotel[3].texts(), std::vector<std::string>{"Hotel Adler (2)"});
+  EXPECT_EQ(hotel[4].texts(), (std::vector<std::string>{"Hotel Adler, Mitte", "Hotel Adler, Neustadt"}));
+  EXPECT_NE(hotel[5]["built"].find("\t5,21,0,201\t"), std::string::npos) << hotel[5]["built"];
+
+  std::vector<Page> hostel = walk(user_, concat(toAccommodation, {"pick:Hostel", "pick:Hotel Adler, Altstadt"}));
+  EXPECT_EQ(hostel[3].texts(), std::vector<std::string>{"Hotel Adler, Altstadt"});
+  EXPECT_NE(hostel[4]["built"].find("\t5,22,0,200\t"), std::string::npos) << hostel[4]["built"];
+
+  std::vector<Page> any = walk(user_, concat(toAccommodation, {"pick:ANY"}));
+  EXPECT_EQ(any[3].texts(), std::vector<std::string>{"Hotel Adler (3)"});
+
+  std::vector<Page> cinema = walk(user_, {"event:10", "choose:germany_ta", "pick:Leisure", "pick:Cinema"});
+  EXPECT_EQ(cinema[3].texts(), std::vector<std::string>{"Kino Mitte, Mitte"});
+}
+
+TEST_F(WalkTest, AParentThatCannotBeJoinedGivesAnEmptyListAndOneWarning) {
+  struct Case {
+    const char* purpose;
+    const char* parent;
+  };
+  for (const Case& c : {Case{"city", "area,21,0"}, Case{"street", "nosuch,21,0"}}) {
+    std::string command = std::string(AMBREL_DEV_TOOL) + " search list --atlas " +
+                          testsupport::shellQuote(search_db::standard().atlasPath()) + " " + c.purpose +
+                          " germany_ta --parent " + c.parent + " '' 2>&1";
+    auto r = testsupport::runCommand(command);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::string table = std::string(c.parent).substr(0, std::string(c.parent).find(','));
+    std::vector<std::string> warnings;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("WRN") != std::string::npos) warnings.push_back(line);
+      EXPECT_EQ(line.find('\t'), std::string::npos) << "a row: " << line;
+    }
+    ASSERT_EQ(warnings.size(), 1u) << r.output;
+    EXPECT_NE(warnings[0].find(std::string("'") + c.purpose + "'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("'" + table + "'"), std::string::npos) << warnings[0];
+  }
+}
+
+TEST_F(WalkTest, TypedBlanksChangeNoList) {
+  // Each typed text lists the rows, keys and spans of its plain form; the
+  // step keeps what was typed.
+  struct Case {
+    std::vector<std::string> to;
+    std::string typed;
+    std::string plain;
+  };
+  const std::vector<std::string> toStreets = {"event:8", "pick:Germany", "type:mit", "pick:Mitte"};
+  const std::vector<Case> cases = {
+      {{"event:8", "pick:Germany"}, "neu ", "neu"},
+      {{"event:8", "pick:Germany"}, " neu", "neu"},
+      {toStreets, "  bahnhof  ", "bahnhof"},
+      {toStreets, "   ", ""},
+      {toStreets, "ring\t \u00a0002", "ring 002"},
+      {toStreets, "\u20acbahn", "bahn"},
+      {{"event:10", "choose:germany_ta", "pick:Accommodation", "pick:ANY"}, "hotel  adler ", "hotel adler"},
+      {kToHauptstrasse, "1 ", "1"},
+      {kToHauptstrasse, " 1", "1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Page> p = walk(user_, concat(c.to, {"type:" + c.typed, "type:" + c.plain}));
+    const Page& typed = p[c.to.size()];
+    const Page& plain = p[c.to.size() + 1];
+    EXPECT_EQ(typed.fields.at("text"), c.typed);
+    EXPECT_FALSE(plain.rows.empty()) << c.plain;
+    EXPECT_EQ(typed.rows, plain.rows) << "'" << c.typed << "'";
+    EXPECT_EQ(typed.spans, plain.spans) << "'" << c.typed << "'";
+  }
+}

@@ -97,7 +97,8 @@ class FavouritesStorageTest : public ::testing::Test {
   std::string loaded() {
     FavouriteCategories categories;
     FavouritePoints points;
-    storage_.load(folder(), categories, points);
+    std::vector<std::u16string> unreadable;
+    storage_.load(folder(), categories, points, unreadable);
     return listing(categories, points);
   }
   static std::string listing(const FavouriteCategories& categories, const FavouritePoints& points) {
@@ -224,7 +225,9 @@ TEST_F(FavouritesStorageTest, LoadsTablesOfTheThreeColumnsInNameOrder) {
 TEST_F(FavouritesStorageTest, AMissingFolderLoadsNothing) {
   FavouriteCategories categories = {{u"Old", 0, false}};
   FavouritePoints points = {{u"P", 0, 1, 2, 0}};
-  storage_.load(platform::utf8ToUtf16(dir_.file("none/")), categories, points);
+  std::vector<std::u16string> unreadable = {u"old.ttr"};
+  storage_.load(platform::utf8ToUtf16(dir_.file("none/")), categories, points, unreadable);
+  EXPECT_TRUE(unreadable.empty());
   EXPECT_TRUE(categories.empty());
   EXPECT_TRUE(points.empty());
 }

@@ -232,6 +232,28 @@ TEST(UserObjectManagerLifeTest, StartBacksUpAndEndSaves) {
   EXPECT_TRUE(rig.m().categoryPoints(0).empty());
 }
 
+TEST(UserObjectManagerLifeTest, ARoutingPointProfileTakesItsPointsWithIt) {
+  uotest::ManagerRig rig;
+  rig.start();
+  auto routing = std::make_unique<profileRtgPoint>(&rig.m().tube());
+  for (int i = 0; i < 2; ++i) {
+    usrObject waypoint;
+    waypoint.attrOrCreate("type") = profileRtgPoint::typeAttribute("waypoint");
+    waypoint.attrOrCreate("rtg_points_set_name").setWstring(u"S");
+    waypoint.attrOrCreate("position").setCoord({1000 * (i + 1), 2000});
+    waypoint.setProf(routing.get());
+    ASSERT_TRUE(rig.m().tube().put(waypoint));
+  }
+  usrObjectLoose points;
+  points.attrOrCreate("_profile").assignString("routing_point");
+  ASSERT_EQ(rig.m().tube().findMatching(points).size(), 2u);
+  testsupport::LogFileCapture log(rig.home);
+  routing.reset();
+  EXPECT_TRUE(rig.m().tube().findMatching(points).empty());
+  rig.stop();
+  EXPECT_EQ(log.text(), "");
+}
+
 TEST(UserObjectManagerLifeTest, AStoredRoutingPointIsLoggedAtTheEnd) {
   // Objects of a profile that outlives the manager: their detach finds the
   // effectors gone.

@@ -26,7 +26,8 @@ int runList(const Arguments& args) {
   usr::SerializatorSimple storage(unused);
   usr::FavouriteCategories categories;
   usr::FavouritePoints points;
-  storage.load(folder, categories, points);
+  std::vector<std::u16string> unreadable;
+  storage.load(folder, categories, points, unreadable);
   for (const usr::FavouriteCategory& category : categories) {
     std::printf("%u\t%s\n", category.id, utf8(category.name).c_str());
     for (const usr::FavouritePoint& point : points) {

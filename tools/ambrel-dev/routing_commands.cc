@@ -33,6 +33,7 @@ namespace ambrel_dev {
 
 int runRouteCompute(const Arguments& args);
 int runRoutePlan(const Arguments& args);
+int runRouteSnap(const Arguments& args);
 
 namespace {
 
@@ -274,11 +275,13 @@ bool runCase(MultiGraphData& graph, const std::string& line) {
 int runRoute(const Arguments& args) {
   if (!args.empty() && args[0] == "compute") return runRouteCompute(args);
   if (!args.empty() && args[0] == "plan") return runRoutePlan(args);
+  if (!args.empty() && args[0] == "snap") return runRouteSnap(args);
   if (args.size() != 3 || args[0] != "search") {
     std::fprintf(stderr,
                  "usage: route search FOLDER CASES\n"
                  "       route compute --atlas FILE --type T --vehicle V (FROM TO | --pairs FILE) [--both]\n"
-                 "       route plan --atlas FILE --style FILE [--type T] [--items] (PLACE PLACE... | --pairs FILE)\n");
+                 "       route plan --atlas FILE --style FILE [--type T] [--items] (PLACE PLACE... | --pairs FILE)\n"
+                 "       route snap --atlas FILE --style FILE X,Y...\n");
     return 2;
   }
   std::ifstream cases(args[2]);
@@ -310,9 +313,9 @@ int runRoute(const Arguments& args) {
 const Registration kRoute("route",
                           "route search FOLDER CASES | compute --atlas FILE --type T --vehicle V (FROM TO | --pairs "
                           "FILE) [--both] | plan --atlas FILE --style FILE [--type T] [--items] (PLACE PLACE... | "
-                          "--pairs FILE)   "
+                          "--pairs FILE) | snap --atlas FILE --style FILE X,Y...   "
                           "run route searches (DualRouting, or the whole search with 'mega'), the provider's route, "
-                          "or a route between places with its manoeuvres",
+                          "a route between places with its manoeuvres, or routing points snapped with their names",
                           runRoute);
 
 const Registration kGraph("graph",

@@ -279,6 +279,7 @@ class SearchData:
             return [e["plot"], e["entity"]]
         return {
             "positions": "xy",
+            "street_towns": True,
             "categories": {"street": TABLE_IDS["street"], "city": TABLE_IDS["city"], "poi": TABLE_IDS["poi"]},
             "areas": [{"name": n, "district": d} for n, d in zip(self.places.names, self.places.districts)],
             "streets": [{"name": s["name"], "area": s["area"], "number": s["number"],
@@ -305,4 +306,4 @@ class SearchData:
                                    check=True, stdout=subprocess.DEVNULL)
         with open(config_path, "w") as f:
             f.write(make_search_db.dbs_config(codes(), TABLE_IDS, positions="xy", lookups=True,
-                                            city_areas=True))
+                                            city_areas=True, street_towns=True))

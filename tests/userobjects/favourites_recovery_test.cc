@@ -1,0 +1,190 @@
+// The favourites across damage: a table that cannot be read keeps its copy
+// in backup/ and its name, a save killed half-way leaves nothing behind at
+// the next start, and names that would make hidden files are refused.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "manager_rig.h"
+#include "platform/text_codec.h"
+#include "support/log_capture.h"
+#include "support/test_support.h"
+#include "userobjects/serializator_simple.h"
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::runCommand;
+using testsupport::shellQuote;
+using testsupport::writeFile;
+
+std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
+
+std::u16string placeName(int i) { return platform::utf8ToUtf16("Place " + std::to_string(i)); }
+
+std::vector<std::string> groupNames(usr::AUserObjectManager& m) {
+  std::vector<std::string> names;
+  for (const auto& c : m.favouriteCategories()) names.push_back(utf8(c.name));
+  return names;
+}
+
+std::vector<std::string> unreadable(usr::AUserObjectManager& m) {
+  std::vector<std::string> names;
+  for (const auto& name : m.unreadableFavourites()) names.push_back(utf8(name));
+  return names;
+}
+
+std::uint32_t idOf(usr::AUserObjectManager& m, const std::u16string& name) {
+  for (const auto& c : m.favouriteCategories()) {
+    if (c.name == name) return c.id;
+  }
+  ADD_FAILURE() << utf8(name);
+  return 0;
+}
+
+// The bare names of the favourites folder's files matching a shell pattern.
+std::string filesLike(const uotest::ManagerRig& rig, const std::string& pattern) {
+  return runCommand("cd " + shellQuote(rig.favourites) + " && LC_ALL=C ls -A -d " + pattern + " 2>/dev/null").output;
+}
+
+TEST(FavouritesRecoveryTest, ATableThatGivesNoGroupKeepsItsBackupAndItsName) {
+  struct Damage {
+    const char* what;
+    void (*apply)(std::string& bytes);
+  };
+  const Damage damages[] = {
+      {"cut", [](std::string& bytes) { bytes.resize(bytes.size() - 40); }},
+      // The header's second column name "lat" becomes "lbt".
+      {"column", [](std::string& bytes) { bytes.at(683) = 'b'; }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    uotest::ManagerRig rig;
+    rig.start();
+    ASSERT_TRUE(rig.m().addCategory(u"Home"));
+    ASSERT_TRUE(rig.m().addCategory(u"Work"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Home"), placeName(i), {i, i + 1}));
+    ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Work"), u"Desk", {7, 8}));
+    rig.stop();
+    rig.start();
+    rig.stop();
+    const std::string home = rig.favourites + "home.ttr";
+    const std::string good = readFile(home);
+    ASSERT_EQ(readFile(rig.favourites + "backup/home.ttr"), good);
+    ASSERT_EQ(good.substr(682, 3), "lat");
+
+    std::string damaged = good;
+    damage.apply(damaged);
+    writeFile(home, damaged);
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start);
+      testsupport::LogFileCapture log(rig.home);
+      rig.start();
+      EXPECT_EQ(groupNames(rig.m()), std::vector<std::string>{"Work"});
+      EXPECT_EQ(unreadable(rig.m()), std::vector<std::string>{"home.ttr"});
+      EXPECT_EQ(readFile(rig.favourites + "backup/home.ttr"), good);
+      EXPECT_EQ(readFile(rig.favourites + "backup/work.ttr"), readFile(rig.favourites + "work.ttr"));
+      EXPECT_FALSE(rig.m().addCategory(u"home"));
+      rig.stop();
+      EXPECT_EQ(readFile(home), damaged);
+    }
+
+    writeFile(home, good);
+    rig.start();
+    EXPECT_EQ(groupNames(rig.m()), (std::vector<std::string>{"Home", "Work"}));
+    EXPECT_EQ(rig.m().categoryPoints(idOf(rig.m(), u"Home")).size(), 3u);
+    EXPECT_TRUE(unreadable(rig.m()).empty());
+    rig.stop();
+  }
+}
+
+TEST(FavouritesRecoveryTest, TemporariesOfEndedSavesGoAtTheStart) {
+  uotest::ManagerRig rig;
+  rig.start();
+  rig.stop();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string ended = "big.ttr.tmp" + std::to_string(child) + "-0-0000abcd";
+  const std::string living = "big.ttr.tmp" + std::to_string(getpid()) + "-3-deadbeef";
+  for (const std::string& name : {ended, living, std::string("notes.ttr.tmpx")}) {
+    writeFile(rig.favourites + name, "x");
+  }
+  testsupport::LogFileCapture log(rig.home);
+  rig.start();
+  EXPECT_EQ(filesLike(rig, "*.tmp*"), living + "\nnotes.ttr.tmpx\n");
+  EXPECT_EQ(log.count("INF "), 1u) << log.text();
+  EXPECT_EQ(log.count(ended), 1u) << log.text();
+  rig.stop();
+}
+
+TEST(FavouritesRecoveryTest, ASaveKilledHalfWayLeavesTheOldGroupAndNoTemporary) {
+  uotest::ManagerRig rig;
+  rig.start();
+  ASSERT_TRUE(rig.m().addCategory(u"Home"));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.m().addPoint(0, placeName(i), {i, i}));
+  rig.stop();
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The storage the manager saves through, given the places at once.
+    usr::SerializatorSimple storage(rig.base);
+    usr::FavouriteCategories groups = {{u"Home", 0, true}};
+    usr::FavouritePoints places;
+    for (std::uint32_t i = 0; i < 20000; ++i) places.push_back({placeName(i), i, 1, 2, 0});
+    storage.save(platform::utf8ToUtf16(rig.favourites), groups, places);
+    _exit(0);
+  }
+  bool seen = false;
+  for (int wait = 0; wait < 10000 && !seen; ++wait) {
+    seen = !filesLike(rig, "*.ttr.tmp*").empty();
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(child, SIGKILL);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  ASSERT_TRUE(seen) << "no temporary appeared";
+
+  rig.start();
+  ASSERT_EQ(groupNames(rig.m()), std::vector<std::string>{"Home"});
+  EXPECT_EQ(rig.m().categoryPoints(0).size(), 3u);
+  EXPECT_EQ(filesLike(rig, "*.ttr.tmp*"), "");
+  rig.stop();
+}
+
+TEST(FavouritesRecoveryTest, NamesThatMakeHiddenFilesAreRefused) {
+  uotest::ManagerRig rig;
+  rig.start();
+  struct Case {
+    std::u16string name;
+    bool added;
+  };
+  const Case cases[] = {{u"", false}, {u".", false}, {u"..", false}, {u"a.", true}, {u"Notfall", true}};
+  for (const Case& c : cases) {
+    testsupport::LogFileCapture log(rig.home);
+    EXPECT_EQ(rig.m().addCategory(c.name), c.added) << "'" << utf8(c.name) << "'";
+    EXPECT_EQ(log.count("WRN "), c.added ? 0u : 1u) << log.text();
+  }
+  ASSERT_TRUE(rig.m().addCategory(u"Work"));
+  rig.m().save();
+  {
+    testsupport::LogFileCapture log(rig.home);
+    EXPECT_FALSE(rig.m().renameCategory(idOf(rig.m(), u"Work"), u".."));
+    EXPECT_EQ(log.count("WRN "), 1u) << log.text();
+  }
+  EXPECT_EQ(rig.m().categoryName(idOf(rig.m(), u"Work")), u"Work");
+  rig.m().save();
+  EXPECT_EQ(runCommand("cd " + shellQuote(rig.favourites) + " && LC_ALL=C ls -A").output,
+            "a..ttr\nbackup\nnotfall.ttr\nwork.ttr\n");
+  rig.stop();
+}
+
+}  // namespace
