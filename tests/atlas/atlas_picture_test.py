@@ -2,7 +2,7 @@
 """The Vaduz picture: `make run`'s command writes vaduz.png (pngcheck accepts
 it, 800 x 480), and the whole country at scale 66,000 is kept beside it for
 people. Then, over a copy of style.xml reduced to category 1's main drawers
-(on a dark background, since several road classes are white), python draws
+(on the shipped background), python draws
 the census's road edges from the extract with its own Miller projection and
 screen mapping at the centre and scale the tool prints, widths by the
 drawers' size shrinking: at least 95 % of python's centre-line pixels must
@@ -25,7 +25,6 @@ VADUZ = "34282066,169701430"
 COUNTRY = "34392600,169772400"
 WIDTH, HEIGHT = 800, 480
 MAS = 4.84813681109536e-9  # radians per millisecond of arc
-BACKGROUND = "203040"
 PICTURES = os.environ["AMBREL_PICTURE_DIR"]
 
 
@@ -44,12 +43,10 @@ def miller(point):
 
 
 def reduced_style(path):
-    """style.xml with category 1's main drawers only, on BACKGROUND; answers
+    """style.xml with category 1's main drawers only; answers
     {class: (fill, frame, width at zoom 1000, width minimum, shrinking)}."""
     root = ET.parse(sample.STYLE).getroot()
     grinder = root.find("grinder")
-    main = ET.SubElement(grinder, "grinder_main")
-    ET.SubElement(ET.SubElement(main, "background"), "color").text = BACKGROUND
     ordered = grinder.find("ordered_categories")
     drawers = {}
     for category in list(ordered):

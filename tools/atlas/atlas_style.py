@@ -14,12 +14,19 @@ NEAR = "20"      # detail: shown up to zoom 20,000
 LABELS = "8"     # street names and POI labels: up to zoom 8,000
 CACHE = "8,16384"
 FONT = {"font_face": "DejaVu Sans", "font_style": "Book"}
+# Text halos: an outline of 1.5 pixels (in 1/64 pixel) in the fill colour.
+HALO = {"surround": "outline", "font_outline": 96, "vertical_align": "middle"}
+
+# The page under the map; no road colour and no area fill equals it, so that
+# every road stands out from what it crosses.
+BACKGROUND = "F2EFE9"
 
 # Roads: (colour, frame colour, width at zoom 1000, minimum width, zoom_max).
-ROADS = {0: ("F7C36B", "A06B00", 30, 3, ALL), 1: ("FFE08A", "A08A30", 26, 3, ALL),
-         2: ("FFFFB0", "909060", 22, 2, ALL), 3: ("FFFFFF", "808080", 18, 2, ALL),
-         4: ("FFFFFF", "8C8C8C", 16, 1, NEAR), 5: ("EDEDED", "8C8C8C", 14, 1, NEAR),
-         6: ("FFFFFF", "A0A0A0", 10, 1, NEAR)}
+# Their frames are drawn at every zoom (the category's "frame_zoom").
+ROADS = {6: ("F7C36B", "A06B00", 30, 3, ALL), 5: ("FFE08A", "A08A30", 26, 3, ALL),
+         4: ("FFFFB0", "909060", 22, 2, ALL), 3: ("FFFFFF", "808080", 18, 2, ALL),
+         2: ("FFFFFF", "8C8C8C", 16, 1, NEAR), 1: ("EDEDED", "8C8C8C", 14, 1, NEAR),
+         0: ("FFFFFF", "A0A0A0", 10, 1, NEAR)}
 LINES = {rules.PATHS: ("B07050", 6, 1, NEAR), rules.RAIL: ("555555", 8, 1, NEAR),
          rules.WATERWAYS: ("7AA6E0", 12, 1, NEAR), rules.BORDERS: ("9E4C9E", 8, 1, NEAR)}
 AREAS = {rules.WATER: ("AAD3F2", ALL), rules.FOREST: ("A8D08D", ALL), rules.LAND_USE: ("E6E1D6", NEAR),
@@ -30,9 +37,9 @@ LAND_USE_FILLS = {0: "E8E0D8", 1: "E8D6DE", 2: "E6EFCF", 3: "C8DCC0", 4: "CDEBC5
 ICON_COLOURS = {rules.POIS: dict(enumerate([(200, 60, 60), (60, 90, 200), (220, 120, 40), (120, 60, 160),
                                             (230, 160, 30), (90, 90, 90), (40, 150, 150), (220, 200, 40),
                                             (40, 130, 60), (230, 40, 40), (60, 60, 150), (160, 90, 40)], 1)),
-                rules.PLACES: [(20, 20, 20), (60, 60, 60), (100, 100, 100), (140, 140, 140)],
+                rules.PLACES: [(140, 140, 140), (100, 100, 100), (60, 60, 60), (20, 20, 20)],
                 CAMERAS: [(230, 0, 0)]}
-PLACE_FONT = {0: 16, 1: 13, 2: 11, 3: 10}
+PLACE_FONT = {3: 16, 2: 13, 1: 11, 0: 10}
 
 
 def icon_name(category, cls):
@@ -61,7 +68,7 @@ def area(colour, zoom_max):
 
 
 def text(purpose, zoom_max, size, **values):
-    values = dict(FONT, font_size=size, font_size_min=size, size_shrinking=0, **values)
+    values = dict(FONT, font_size=size, font_size_min=size, size_shrinking=0, **HALO, **values)
     return {"drawer_type": "text", "purpose": purpose, "steps": [step(zoom_max, **values)]}
 
 
@@ -74,8 +81,7 @@ def drawers(category, cls):
         colour, frame, width, minimum, zoom_max = ROADS[cls]
         return [line(colour, frame, width, minimum, zoom_max),
                 text("streetname", LABELS, 11, fill_color="FFFFFF", text_color="000000"),
-                text("roadnumber", NEAR, 10, fill_color="FFFFFF", frame_color="000000", text_color="000000",
-                     surround="box")]
+                text("roadnumber", NEAR, 10, fill_color="FFFFFF", text_color="000000")]
     if category in LINES:
         colour, width, minimum, zoom_max = LINES[category]
         if category == rules.BORDERS and cls == 0:
@@ -89,10 +95,10 @@ def drawers(category, cls):
         return [icon(category, cls, NEAR)]
     if category == rules.PLACES:
         return [icon(category, cls, ALL),
-                text("horizontaltext", ALL, PLACE_FONT[cls], horizontal_align="left", vertical_align="bottom",
+                text("horizontaltext", ALL, PLACE_FONT[cls], horizontal_align="left", fill_color="FFFFFF",
                      text_color="000000")]
     return [icon(category, cls, LABELS),
-            text("horizontaltext", LABELS, 10, horizontal_align="left", vertical_align="bottom",
+            text("horizontaltext", LABELS, 10, horizontal_align="left", fill_color="FFFFFF",
                  text_color="202020")]
 
 
@@ -109,6 +115,9 @@ def categories(used):
     for category in order:
         if category not in used:
             continue
-        out.append({"num_id": category, "data_meaning": MEANINGS.get(category, "line"), "cache": CACHE,
-                    "models": [{"index": cls, "drawers": drawers(category, cls)} for cls in sorted(used[category])]})
+        entry = {"num_id": category, "data_meaning": MEANINGS.get(category, "line"), "cache": CACHE,
+                 "models": [{"index": cls, "drawers": drawers(category, cls)} for cls in sorted(used[category])]}
+        if category == rules.ROADS:
+            entry["effect"] = {"frame_zoom": ALL}
+        out.append(entry)
     return out

@@ -447,7 +447,7 @@ def build(osm_file, work, final, report):
                 "language": {"id": "en", "name": "English"}},
     }
     make_map.write_atlas_document(truth, work)
-    make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"))
+    make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"), atlas_style.BACKGROUND)
     search.write(folder, os.path.join(work, "dbs_config.xml"), stamp, os.environ.get("AMBREL_DEV_TOOL"))
     if cameras:
         run("mkttr.py", [os.path.join(work, CAMERA_FOLDER, "speed_cameras.ttr")], speed_cameras.table(cameras, stamp))
