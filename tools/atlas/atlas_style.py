@@ -3,9 +3,14 @@ class used, the text drawers of roads, places and POIs, and the icons.
 
 Zooms are in scale units (the document's text; the reader multiplies by
 1000). The whole country (about 66 at 800 x 480) shows the roads of classes
-0-3, water, forest, the country border and the places; a town (4) shows
+3-6, water, forest, the country border and the places; a town (4) shows
 everything.
+
+The night style is the day style with every colour replaced through NIGHT,
+so that the two documents differ in their colours only.
 """
+import copy
+
 import osm_rules as rules
 from speed_cameras import CATEGORY as CAMERAS
 
@@ -53,6 +58,35 @@ def icons(used):
 def step(zoom_max, **values):
     out = {"zoom_min": "0", "zoom_max": zoom_max}
     out.update(values)
+    return out
+
+
+# Night colours of the day colours, by drawer type; the night page is dark and
+# labels are light on a dark halo.
+NIGHT_BACKGROUND = "1A1D22"
+NIGHT = {
+    "line": {"F7C36B": "B07A2A", "A06B00": "4A3408", "FFE08A": "A08A40", "A08A30": "50461A", "FFFFB0": "8A8A60",
+             "909060": "45452E", "FFFFFF": "6A6E76", "808080": "3E4248", "8C8C8C": "44484E", "EDEDED": "5E6268",
+             "A0A0A0": "4A4E54", "B07050": "7A5040", "555555": "8A8A8A", "7AA6E0": "3A6A9A", "9E4C9E": "8A4A8A"},
+    "area": {"AAD3F2": "1F3A52", "A8D08D": "23402A", "B5D69A": "2A4630", "C8DEB0": "314C36", "E8E0D8": "2A2A2E",
+             "E8D6DE": "302830", "E6EFCF": "2C3428", "C8DCC0": "26362A", "CDEBC5": "28382A", "E6E1D6": "2C2C2C",
+             "D9C8B8": "3A3430"},
+    "text": {"FFFFFF": "101418", "000000": "E8E8E8", "202020": "D0D0D0"},
+}
+COLOUR_KEYS = ("fill_color", "frame_color", "text_color")
+
+
+def night(categories):
+    """The night form of a category list: each step's colours through NIGHT
+    (a day colour without a night one is a fault of this table: KeyError)."""
+    out = copy.deepcopy(categories)
+    for category in out:
+        for model in category["models"]:
+            for drawer in model["drawers"]:
+                for step in drawer["steps"]:
+                    for key in COLOUR_KEYS:
+                        if key in step:
+                            step[key] = NIGHT[drawer["drawer_type"]][step[key]]
     return out
 
 
@@ -120,4 +154,33 @@ def categories(used):
         if category == rules.ROADS:
             entry["effect"] = {"frame_zoom": ALL}
         out.append(entry)
+    return out
+
+
+# Night colours of the day colours, by drawer type; the night page is dark and
+# labels are light on a dark halo.
+NIGHT_BACKGROUND = "1A1D22"
+NIGHT = {
+    "line": {"F7C36B": "B07A2A", "A06B00": "4A3408", "FFE08A": "A08A40", "A08A30": "50461A", "FFFFB0": "8A8A60",
+             "909060": "45452E", "FFFFFF": "6A6E76", "808080": "3E4248", "8C8C8C": "44484E", "EDEDED": "5E6268",
+             "A0A0A0": "4A4E54", "B07050": "7A5040", "555555": "8A8A8A", "7AA6E0": "3A6A9A", "9E4C9E": "8A4A8A"},
+    "area": {"AAD3F2": "1F3A52", "A8D08D": "23402A", "B5D69A": "2A4630", "C8DEB0": "314C36", "E8E0D8": "2A2A2E",
+             "E8D6DE": "302830", "E6EFCF": "2C3428", "C8DCC0": "26362A", "CDEBC5": "28382A", "E6E1D6": "2C2C2C",
+             "D9C8B8": "3A3430"},
+    "text": {"FFFFFF": "101418", "000000": "E8E8E8", "202020": "D0D0D0"},
+}
+COLOUR_KEYS = ("fill_color", "frame_color", "text_color")
+
+
+def night(categories):
+    """The night form of a category list: each step's colours through NIGHT
+    (a day colour without a night one is a fault of this table: KeyError)."""
+    out = copy.deepcopy(categories)
+    for category in out:
+        for model in category["models"]:
+            for drawer in model["drawers"]:
+                for step in drawer["steps"]:
+                    for key in COLOUR_KEYS:
+                        if key in step:
+                            step[key] = NIGHT[drawer["drawer_type"]][step[key]]
     return out

@@ -9,6 +9,7 @@ when complete; the documents name OUT's final path. Written into OUT:
                    data folder is OUT/liechtenstein/; the application
                    settings (style documents, fonts, images, search config)
   style.xml        categories and drawers
+  style_night.xml  the same with night colours
   dbs_config.xml   the label ("T") and detail ("L") lookup tables
   liechtenstein/   catNNN.mef per category, street.ttr, city.ttr, poi.ttr,
                    the id-conversion tables and the routing files (graph.bin,
@@ -431,14 +432,15 @@ def build(osm_file, work, final, report):
         used[speed_cameras.CATEGORY] = {speed_cameras.CLASS}
     final_folder = os.path.join(final, FOLDER) + "/"
     style_file = os.path.join(final, "style.xml")
+    night_file = os.path.join(final, "style_night.xml")
     truth = {
         "sheets": [{"id": "europe_ta", "level": "continent", "boundary": bounds, "folder": CAMERA_FOLDER,
                     "data_path": os.path.join(final, CAMERA_FOLDER) + "/", "sheets": [
             {"id": SHEET_ID, "map_id": MAP_ID, "caption": "Liechtenstein", "level": "country", "boundary": bounds,
              "folder": FOLDER, "data_path": final_folder, "files": files}]}],
         "categories": atlas_style.categories(used),
-        "app": {"mpv_map": style_file, "mpv_map_nm": style_file, "mpv_map_vga": style_file,
-                "mpv_map_nm_vga": style_file, "font_path": [FONT_PATH],
+        "app": {"mpv_map": style_file, "mpv_map_nm": night_file, "mpv_map_vga": style_file,
+                "mpv_map_nm_vga": night_file, "font_path": [FONT_PATH],
                 "images_small": os.path.join(final, "images", "small") + "/",
                 "images_large": os.path.join(final, "images", "large") + "/",
                 "dbs_config": os.path.join(final, "dbs_config.xml"), "search_history": "search_history.xml",
@@ -448,6 +450,8 @@ def build(osm_file, work, final, report):
     }
     make_map.write_atlas_document(truth, work)
     make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"), atlas_style.BACKGROUND)
+    make_map.write_style_document(atlas_style.night(truth["categories"]), os.path.join(work, "style_night.xml"),
+                                  atlas_style.NIGHT_BACKGROUND)
     search.write(folder, os.path.join(work, "dbs_config.xml"), stamp, os.environ.get("AMBREL_DEV_TOOL"))
     if cameras:
         run("mkttr.py", [os.path.join(work, CAMERA_FOLDER, "speed_cameras.ttr")], speed_cameras.table(cameras, stamp))
