@@ -16,8 +16,10 @@
 // "category C class K sheet S plot P entity E", for kind K (0, the default:
 // icons, lines, then areas; 2, 3, 4 one kind). With --tours the tour script
 // T (tour_script.h) runs over the view's tours before that draw.
-// A scene's frame is labelled with the scene's own label texts (unless
-// --no-labels); --dump-labels writes the placed labels' fragments
+// A scene's frame is labelled with the scene's own label texts, the atlas's
+// map as the program labels it: through a style resolver bound to the
+// atlas's search configuration and database (an atlas without "dbs_config"
+// draws unlabelled); --no-labels draws no labels. --dump-labels writes the placed labels' fragments
 // (label_dump.h); --dump-geometry writes the frame's projected areas and
 // lines with their colours and widths (geometry_dump.h).
 #include "map_frame.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -43,9 +46,11 @@
 #include "render/geometry_record.h"
 #include "render/label_text_table.h"
 #include "render/renderer_setup.h"
+#include "render/style_resolver.h"
 #include "render/tour_list.h"
 #include "render/view_core.h"
 #include "scene_file.h"
+#include "search_resources.h"
 #include "tour_script.h"
 
 namespace ambrel_dev {
@@ -130,7 +135,7 @@ bool parseFrameOptions(const Arguments& arguments, FrameOptions& o) {
       o.zoom = number;
     } else if (a == "--centre" && parsePair(v, ',', pair)) {
       o.centre = pair;
-    } else if (a == "--level" && parseWhole(v, number) && number >= 0) {
+    } else if (a == "--level" && parseWhole(v, number) && number >= 1 && number <= 3) {
       o.level = number;
     } else if (a == "--hit" && parsePair(v, ',', pair)) {
       o.hit = pair;
@@ -203,6 +208,9 @@ int renderFrame(const FrameOptions& o) {
   ptolemaios::TourList tours(setup.pool());
   ptolemaios::AccessorTour tourPainter(tours);
   crust::LabelTextTable labels;
+  // The atlas's texts: both outlive the core, whose label layer uses them.
+  std::unique_ptr<SearchResources> search;
+  StyleResolver resolver;
   crust::ViewCore core(map.provider, canvas, setup);
 
   const std::int32_t width = o.width != 0 ? o.width : (scene.width != 0 ? scene.width : 640);
@@ -214,6 +222,10 @@ int renderFrame(const FrameOptions& o) {
   if (!o.scene.empty()) {
     putScene(scene, map, core, labels);
     if (o.labels) core.setLabelLayer(&labels);
+  } else if (o.labels && !map.atlas.appSetting(u"dbs_config").empty()) {
+    search = std::make_unique<SearchResources>(o.atlas);
+    resolver.bind(map.atlas, &search->base, &search->config);
+    core.setLabelLayer(&resolver);
   }
   if (o.tilted) core.setTilted(true);
   if (!o.tours.empty()) {

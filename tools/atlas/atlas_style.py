@@ -61,35 +61,6 @@ def step(zoom_max, **values):
     return out
 
 
-# Night colours of the day colours, by drawer type; the night page is dark and
-# labels are light on a dark halo.
-NIGHT_BACKGROUND = "1A1D22"
-NIGHT = {
-    "line": {"F7C36B": "B07A2A", "A06B00": "4A3408", "FFE08A": "A08A40", "A08A30": "50461A", "FFFFB0": "8A8A60",
-             "909060": "45452E", "FFFFFF": "6A6E76", "808080": "3E4248", "8C8C8C": "44484E", "EDEDED": "5E6268",
-             "A0A0A0": "4A4E54", "B07050": "7A5040", "555555": "8A8A8A", "7AA6E0": "3A6A9A", "9E4C9E": "8A4A8A"},
-    "area": {"AAD3F2": "1F3A52", "A8D08D": "23402A", "B5D69A": "2A4630", "C8DEB0": "314C36", "E8E0D8": "2A2A2E",
-             "E8D6DE": "302830", "E6EFCF": "2C3428", "C8DCC0": "26362A", "CDEBC5": "28382A", "E6E1D6": "2C2C2C",
-             "D9C8B8": "3A3430"},
-    "text": {"FFFFFF": "101418", "000000": "E8E8E8", "202020": "D0D0D0"},
-}
-COLOUR_KEYS = ("fill_color", "frame_color", "text_color")
-
-
-def night(categories):
-    """The night form of a category list: each step's colours through NIGHT
-    (a day colour without a night one is a fault of this table: KeyError)."""
-    out = copy.deepcopy(categories)
-    for category in out:
-        for model in category["models"]:
-            for drawer in model["drawers"]:
-                for step in drawer["steps"]:
-                    for key in COLOUR_KEYS:
-                        if key in step:
-                            step[key] = NIGHT[drawer["drawer_type"]][step[key]]
-    return out
-
-
 def line(colour, frame, width, minimum, zoom_max):
     return {"drawer_type": "line", "purpose": "main", "steps": [step(
         zoom_max, fill_color=colour, frame_color=frame, line_width=width, line_width_min=minimum,
