@@ -30,6 +30,8 @@ FarmSettings readSettings(const beacon::ROperator& category) {
   settings.opacity = category.getInt(u"effect/opacity", 255, std::nothrow);
   settings.disabled = nolt::parseYesNo(category.getString(u"effect/disabled", std::nothrow));
   settings.name = category.getString(u"name", std::nothrow);
+  const std::u16string rank = category.getString(u"effect/label_rank", std::nothrow);
+  if (!rank.empty()) settings.labelRank = nolt::parseWideInt(rank);
   return settings;
 }
 

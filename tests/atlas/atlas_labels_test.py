@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """The atlas's own map is labelled with its real names: map-render at the
 program's start view (Vaduz, zoom 4000) places "Landstrasse" and
-"Zollstrasse" along their roads and the names of POIs; --no-labels places
-none, nor does an atlas without a search configuration, silently; --level outside 1..3 is refused with status 2 and no picture."""
+"Zollstrasse" along their roads and "Vaduz" and "Schloss Vaduz" beside
+their icons; --no-labels places
+none, nor does an atlas without a search configuration, silently. Town
+names win their place: in frames centred on four towns (place nodes of the
+extract) at zooms 2000, 4000 and 7000 each town's name is placed. --level outside 1..3 is refused with status 2 and no picture."""
 import json
 import os
 import re
@@ -12,15 +15,17 @@ import tempfile
 
 import sample
 
-VADUZ = ["--centre", "34282066,169701430", "--zoom", "4000"]
+TOWNS = {"Vaduz": "34282066,169701430", "Schaan": "34237123,169798823", "Triesenberg": "34356119,169627025",
+         "Malbun": "34590221,169570056"}
+VADUZ = ["--centre", TOWNS["Vaduz"], "--zoom", "4000"]
 STREET_NAME, POINT_LABEL = 2, 5
 
 
 def render(folder, *extra, atlas=sample.ATLAS):
     """The placed labels as {purpose: [label text]}."""
     dump = os.path.join(folder, "labels.json")
-    sample.tool("map-render", "--atlas", atlas, "--style", sample.STYLE, "--size", "800x480", *VADUZ,
-                "--dump-labels", dump, "--out", os.path.join(folder, "frame.png"), *extra)
+    sample.tool("map-render", "--atlas", atlas, "--style", sample.STYLE, "--size", "800x480", *extra,
+                "--dump-labels", dump, "--out", os.path.join(folder, "frame.png"))
     with open(dump) as f:
         fragments = json.load(f)["fragments"]
     labels = {}
@@ -35,13 +40,14 @@ def render(folder, *extra, atlas=sample.ATLAS):
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as folder:
-        labels = render(folder)
+        labels = render(folder, *VADUZ)
         for name in ("Landstrasse", "Zollstrasse"):
             if name not in labels.get(STREET_NAME, []):
                 failures.append("street name %s not placed: %s" % (name, labels.get(STREET_NAME)))
-        if "Rathaus Vaduz" not in labels.get(POINT_LABEL, []):
-            failures.append("POI name not placed: %s" % labels.get(POINT_LABEL))
-        unlabelled = render(folder, "--no-labels")
+        for name in ("Vaduz", "Schloss Vaduz"):
+            if name not in labels.get(POINT_LABEL, []):
+                failures.append("point label %s not placed: %s" % (name, labels.get(POINT_LABEL)))
+        unlabelled = render(folder, *VADUZ, "--no-labels")
         if unlabelled:
             failures.append("--no-labels placed %s" % unlabelled)
         with open(sample.ATLAS) as f:
@@ -49,9 +55,13 @@ def main():
         atlas = os.path.join(folder, "atlas.xml")
         with open(atlas, "w") as f:
             f.write(re.sub(r"<dbs_config>[^<]*</dbs_config>", "", text))
-        unlabelled = render(folder, atlas=atlas)
+        unlabelled = render(folder, *VADUZ, atlas=atlas)
         if unlabelled:
             failures.append("an atlas without dbs_config placed %s" % unlabelled)
+        for town, centre in TOWNS.items():
+            for zoom in ("2000", "4000", "7000"):
+                if town not in render(folder, "--centre", centre, "--zoom", zoom).get(POINT_LABEL, []):
+                    failures.append("%s at zoom %s: its name is not placed" % (town, zoom))
         for level in ("0", "4"):
             out = os.path.join(folder, "level.png")
             done = subprocess.run([sample.TOOL, "map-render", "--atlas", sample.ATLAS, "--style", sample.STYLE,

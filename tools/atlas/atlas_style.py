@@ -124,6 +124,8 @@ def categories(used):
                  "models": [{"index": cls, "drawers": drawers(category, cls)} for cls in sorted(used[category])]}
         if category == rules.ROADS:
             entry["effect"] = {"frame_zoom": ALL}
+        if category == rules.PLACES:
+            entry["effect"] = {"label_rank": 0}  # town names win their place
         out.append(entry)
     return out
 
