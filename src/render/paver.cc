@@ -83,10 +83,12 @@ void paver::placePointLabel(category& kind, std::u16string_view text, TmPoint<in
   placeHorizontal(kind, text, {point.x + px(kind.haloX()) - px(unsignedHalf(w)), point.y});
 }
 
+std::int32_t paver::labelHeight(category& kind) { return px(kind.lineHeight() + 2 * kind.haloY()); }
+
 void paver::placeHorizontal(category& kind, std::u16string_view text, TmPoint<int> at) {
   const std::int32_t halo = kind.haloX();
   const std::int32_t width = px(kind.textWidth(text) + 2 * halo);
-  const std::int32_t height = px(kind.lineHeight() + 2 * kind.haloY());
+  const std::int32_t height = labelHeight(kind);
   labelCase label{std::u16string(text)};
   label.setHorizontal(width, height, {at.x - px(halo), at.y});
   commit(kind, label, false);

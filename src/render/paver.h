@@ -85,6 +85,8 @@ class paver {
 
   // One horizontal text centred on `point`.
   void placePointLabel(category& kind, std::u16string_view text, TmPoint<int> point);
+  // The height in pixels of a horizontal label of the kind, halo included.
+  static std::int32_t labelHeight(category& kind);
   // A street name along the non-empty polylines of `lines`, in slot order.
   void placeLineName(category& kind, std::u16string_view text, const geometry::VectorUnitor& lines);
   // The text horizontally from the middle of each non-empty polyline.

@@ -24,7 +24,6 @@ VADUZ = "34282066,169701430"
 # The middle of the country (about 9.5535 E, 47.159 N).
 COUNTRY = "34392600,169772400"
 WIDTH, HEIGHT = 800, 480
-MAS = 4.84813681109536e-9  # radians per millisecond of arc
 PICTURES = os.environ["AMBREL_PICTURE_DIR"]
 
 
@@ -34,12 +33,6 @@ def render(style, out, *extra):
                        *extra, "--out", out)
     values = dict(line.split(" ", 1) for line in text.splitlines())
     return tuple(int(v) for v in values["centre"].split(",")), int(values["scale"])
-
-
-def miller(point):
-    lon, lat = point[0] * MAS, point[1] * MAS
-    return (math.floor(lon * 6380935.276 + 0.5),
-            math.floor(math.log(math.tan(0.4 * lat + 0.78539816339745)) * 7976169.095 + 0.5))
 
 
 def reduced_style(path):
@@ -92,11 +85,11 @@ def main():
         frame = Image.open(png).convert("RGB")
     pixels = frame.load()
 
-    c = miller(centre)
+    c = sample.miller(centre)
     k = scale / 1000.0
 
     def screen(point):
-        p = miller(point)
+        p = sample.miller(point)
         return (WIDTH // 2 + (p[0] - c[0]) / k, HEIGHT // 2 - (p[1] - c[1]) / k)
 
     centre_lines = Image.new("1", (WIDTH, HEIGHT))

@@ -1,6 +1,7 @@
 """What the sample atlas's tests share: where the atlas, its extract and the
 tool are, and how to run the tool and read the manifest."""
 import json
+import math
 import os
 import subprocess
 
@@ -11,6 +12,7 @@ SOURCE = os.environ["AMBREL_SOURCE_DIR"]
 ATLAS = os.path.join(SAMPLE, "atlas.xml")
 STYLE = os.path.join(SAMPLE, "style.xml")
 SHEET = 78
+MAS = 4.84813681109536e-9  # radians per millisecond of arc
 
 
 def tool(*args):
@@ -18,6 +20,13 @@ def tool(*args):
     done = subprocess.run([TOOL] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     assert done.returncode == 0, "%s: %s" % (" ".join(args), done.stderr.decode())
     return done.stdout.decode("utf-8")
+
+
+def miller(point):
+    """The map plane's Miller projection of a point in ms of arc."""
+    lon, lat = point[0] * MAS, point[1] * MAS
+    return (math.floor(lon * 6380935.276 + 0.5),
+            math.floor(math.log(math.tan(0.4 * lat + 0.78539816339745)) * 7976169.095 + 0.5))
 
 
 def manifest():
