@@ -172,11 +172,14 @@ bool paver::placeAlong(category& kind, std::u16string_view text, const layVector
   return true;
 }
 
-void paver::file(category& kind, labelCase& label) {
+void paver::keep(category& kind, labelCase& label) {
   label.keepCurrent();
-  std::vector<labelCase>& labels = placed_[&kind];
-  labels.push_back(std::move(label));
-  collider_.insert(labels.back());
+  placed_[&kind].push_back(std::move(label));
+}
+
+void paver::file(category& kind, labelCase& label) {
+  keep(kind, label);
+  collider_.insert(placed_[&kind].back());
 }
 
 bool paver::commit(category& kind, labelCase& label, bool stopAtNegative) {
@@ -256,15 +259,12 @@ void paver::placeTwoLines(category& kind, std::u16string_view first, const layVe
                           const std::vector<std::int32_t>& secondAdvances, std::int32_t secondWidth) {
   labelCase firstLabel{std::u16string(first)};
   if (!chooseAlong(firstLabel, kind, upper, upperCentre, firstAdvances, firstWidth)) return;
-  // The two lines of one name lie side by side: the second is tested
-  // against the labels placed before, not against the first.
+  // The first line's space is taken for this frame even when the second
+  // finds no room: half a name is no label.
+  collider_.insert(firstLabel);
   labelCase secondLabel{std::u16string(second)};
-  if (!chooseAlong(secondLabel, kind, lower, lowerCentre, secondAdvances, secondWidth)) {
-    // Half a name is no label; its space stays taken for this frame.
-    collider_.insert(firstLabel);
-    return;
-  }
-  file(kind, firstLabel);
+  if (!chooseAlong(secondLabel, kind, lower, lowerCentre, secondAdvances, secondWidth)) return;
+  keep(kind, firstLabel);
   file(kind, secondLabel);
 }
 

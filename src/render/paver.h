@@ -133,8 +133,9 @@ class paver {
   // the first of them this frame (kept), else the kept one (`variant` is
   // dropped).
   category& variantFor(category& kind, std::unique_ptr<category> variant, std::int32_t steps);
-  // The two lines of a name, both or neither; a first line whose second
-  // finds no room is not drawn but keeps its space.
+  // The two lines of a name, both or neither; the second must not overlap
+  // the first (they may touch). A first line whose second finds no room is
+  // not drawn but keeps its space.
   void placeTwoLines(category& kind, std::u16string_view first, const laytext_engine::layVector& upper,
                      std::int32_t upperCentre, const std::vector<std::int32_t>& firstAdvances,
                      std::int32_t firstWidth, std::u16string_view second, const laytext_engine::layVector& lower,
@@ -142,6 +143,8 @@ class paver {
                      std::int32_t secondWidth);
   // Keeps the label's current candidate under `kind` and in the collider.
   void file(category& kind, laytext_engine::labelCase& label);
+  // Keeps the label's current candidate under `kind` only.
+  void keep(category& kind, laytext_engine::labelCase& label);
   // Drops colliding candidates (after the first, only while their score is
   // not negative when asked) and files the first free one under `kind`.
   bool commit(category& kind, laytext_engine::labelCase& label, bool stopAtNegative);

@@ -6,7 +6,9 @@ their icons (each point label of a named place or POI node below its icon
 and centred on it); --no-labels places
 none, nor does an atlas without a search configuration, silently. Town
 names win their place: in frames centred on four towns (place nodes of the
-extract) at zooms 2000, 4000 and 7000 each town's name is placed. --level outside 1..3 is refused with status 2 and no picture."""
+extract) at zooms 2000, 4000 and 7000 each town's name is placed, and no
+two labels overlap (label_frame_check.py's shapely test, which also checks
+the start view against its picture without labels). --level outside 1..3 is refused with status 2 and no picture."""
 import json
 import os
 import re
@@ -18,6 +20,9 @@ from PIL import Image
 
 import osm_census
 import sample
+
+sys.path.insert(0, os.path.join(sample.SOURCE, "tests", "render"))
+import label_frame_check  # noqa: E402
 
 TOWNS = {"Vaduz": "34282066,169701430", "Schaan": "34237123,169798823", "Triesenberg": "34356119,169627025",
          "Malbun": "34590221,169570056"}
@@ -47,6 +52,22 @@ def render(folder, *extra, atlas=sample.ATLAS):
     for (purpose, _), fragments in sorted(placed(folder, *extra, atlas=atlas)[0].items()):
         out.setdefault(purpose, []).append("".join(f["text"] for f in fragments))
     return out
+
+
+def frame_check(folder):
+    """label_frame_check.py's faults of the start view against its picture
+    without labels."""
+    pictures = {}
+    for name, extra in (("with", ["--dump-labels", os.path.join(folder, "labels.json")]), ("without", ["--no-labels"])):
+        pictures[name] = os.path.join(folder, name + ".png")
+        sample.tool("map-render", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--size", "%dx%d" % SIZE,
+                    *VADUZ, *extra, "--out", pictures[name])
+    done = subprocess.run(["/usr/bin/python3", label_frame_check.__file__, os.path.join(folder, "labels.json"),
+                           pictures["with"], pictures["without"]], capture_output=True, text=True)
+    lines = done.stdout.splitlines()
+    if done.returncode != 0 or not lines or not lines[-1].startswith("checked "):
+        return ["label_frame_check.py failed: %s" % done.stderr]
+    return ["start view: " + line for line in lines[:-1]]
 
 
 def icon_height(tags):
@@ -113,8 +134,15 @@ def main():
             failures.append("an atlas without dbs_config placed %s" % unlabelled)
         for town, centre in TOWNS.items():
             for zoom in ("2000", "4000", "7000"):
-                if town not in render(folder, "--centre", centre, "--zoom", zoom).get(POINT_LABEL, []):
+                labels = placed(folder, "--centre", centre, "--zoom", zoom)[0]
+                names = ["".join(f["text"] for f in fragments) for (purpose, _), fragments in labels.items()
+                         if purpose == POINT_LABEL]
+                if town not in names:
                     failures.append("%s at zoom %s: its name is not placed" % (town, zoom))
+                fragments = [f for pieces in labels.values() for f in pieces]
+                failures += ["%s at zoom %s: %s" % (town, zoom, fault)
+                             for fault in label_frame_check.overlap_faults(fragments, *SIZE)]
+        failures += frame_check(folder)
         nodes, node_tags, _, _ = osm_census.read(sample.OSM)
         for centre_zoom in (VADUZ, ["--centre", TOWNS["Triesenberg"], "--zoom", "7000"]):
             below_icons(folder, nodes, node_tags, centre_zoom, failures)
