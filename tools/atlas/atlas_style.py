@@ -38,12 +38,14 @@ AREAS = {rules.WATER: ("AAD3F2", ALL), rules.FOREST: ("A8D08D", ALL), rules.LAND
          rules.BUILDINGS: ("D9C8B8", LABELS)}
 FOREST_FILLS = {0: "A8D08D", 1: "B5D69A", 2: "C8DEB0"}
 LAND_USE_FILLS = {0: "E8E0D8", 1: "E8D6DE", 2: "E6EFCF", 3: "C8DCC0", 4: "CDEBC5", 5: "E6E1D6"}
-# Icon colours by class (a POI's class is its kind id, from 1).
-ICON_COLOURS = {rules.POIS: dict(enumerate([(200, 60, 60), (60, 90, 200), (220, 120, 40), (120, 60, 160),
-                                            (230, 160, 30), (90, 90, 90), (40, 150, 150), (220, 200, 40),
-                                            (40, 130, 60), (230, 40, 40), (60, 60, 150), (160, 90, 40)], 1)),
-                rules.PLACES: [(140, 140, 140), (100, 100, 100), (60, 60, 60), (20, 20, 20)],
-                CAMERAS: [(230, 0, 0)]}
+# POI icons by kind id: (symbol of third_party/map-symbols, colour).
+POI_ICONS = {1: ("fuel.svg", (200, 60, 60)), 2: ("parking.svg", (60, 90, 200)),
+             3: ("restaurant.svg", (200, 110, 30)), 4: ("hotel.svg", (120, 60, 160)),
+             5: ("supermarket.svg", (170, 90, 160)), 6: ("place_of_worship.svg", (70, 70, 70)),
+             7: ("library.svg", (40, 130, 130)), 8: ("post_office.svg", (190, 150, 20)),
+             9: ("bank.svg", (40, 130, 60)), 10: ("hospital.svg", (210, 40, 40)),
+             11: ("town_hall.svg", (60, 60, 150)), 12: ("museum.svg", (140, 80, 40))}
+CAMERA_COLOUR = (230, 0, 0)
 PLACE_FONT = {3: 16, 2: 13, 1: 11, 0: 10}
 
 
@@ -52,7 +54,14 @@ def icon_name(category, cls):
 
 
 def icons(used):
-    return {icon_name(c, k): ICON_COLOURS[c][k] for c in (rules.POIS, rules.PLACES, CAMERAS) for k in used.get(c, ())}
+    """{file name: (symbol or None, colour or None)} of the icons the used
+    classes draw: POIs their symbol in their colour, places their dot (towns
+    the larger one) in its own colours, speed cameras a square."""
+    out = {icon_name(rules.POIS, k): POI_ICONS[k] for k in used.get(rules.POIS, ())}
+    out.update({icon_name(rules.PLACES, k): ("place-6.svg" if k == rules.PLACE_CLASSES["town"] else "place-4.svg",
+                                            None) for k in used.get(rules.PLACES, ())})
+    out.update({icon_name(CAMERAS, k): (None, CAMERA_COLOUR) for k in used.get(CAMERAS, ())})
+    return out
 
 
 def step(zoom_max, **values):

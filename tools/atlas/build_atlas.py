@@ -45,7 +45,6 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
 sys.path.insert(0, FIXTURES)
-import gen_png  # noqa: E402
 import make_map  # noqa: E402
 import make_mef  # noqa: E402
 import osm_read  # noqa: E402
@@ -53,6 +52,7 @@ import search_db  # noqa: E402
 from geometry import inside, mean_point  # noqa: E402
 import osm_rules as rules  # noqa: E402
 import atlas_style  # noqa: E402
+import map_icons  # noqa: E402
 import road_graph  # noqa: E402
 import speed_cameras  # noqa: E402
 
@@ -373,31 +373,8 @@ def run(tool, args, description):
                    check=True, stdout=subprocess.DEVNULL)
 
 
-# --- Icons --------------------------------------------------------------------
-
-def icon_png(size, colour):
-    """A square of the colour with a dark frame, opaque."""
-    image = gen_png.Image(6, 8, size, size)
-    frame = (40, 40, 40, 255)
-    image.pixels = [[frame if x in (0, size - 1) or y in (0, size - 1) else tuple(colour) + (255,)
-                     for x in range(size)] for y in range(size)]
-    image.filters = 0
-    return gen_png.assemble(gen_png.with_chunks(image))
-
-
 # The marker of the go-to point that the user objects draw on the map.
 GOTO_COLOUR = (220, 30, 30)
-
-
-def write_icons(out, icons):
-    for folder, size in (("small", 16), ("large", 24)):
-        poi = os.path.join(out, "images", folder, "poi")
-        os.makedirs(poi, exist_ok=True)
-        for name, colour in sorted(icons.items()):
-            with open(os.path.join(poi, name), "wb") as f:
-                f.write(icon_png(size, colour))
-        with open(os.path.join(out, "images", folder, "goto.png"), "wb") as f:
-            f.write(icon_png(size, GOTO_COLOUR))
 
 
 # --- The atlas -------------------------------------------------------------------
@@ -455,7 +432,7 @@ def build(osm_file, work, final, report):
     search.write(folder, os.path.join(work, "dbs_config.xml"), stamp, os.environ.get("AMBREL_DEV_TOOL"))
     if cameras:
         run("mkttr.py", [os.path.join(work, CAMERA_FOLDER, "speed_cameras.ttr")], speed_cameras.table(cameras, stamp))
-    write_icons(work, atlas_style.icons(used))
+    map_icons.write(work, atlas_style.icons(used), {"goto.png": GOTO_COLOUR})
     with open(os.path.join(work, "README.txt"), "w") as f:
         f.write(NOTICE)
     write_default_settings(work, bounds)
