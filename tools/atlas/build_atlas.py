@@ -392,7 +392,7 @@ def build(osm_file, work, final, report):
     stamp = extract.crc % 32768
     folder = os.path.join(work, FOLDER)
     os.makedirs(folder)
-    search = search_db.SearchData(extract, collector, entities, report)
+    search = search_db.SearchData(extract, collector, entities, report, osm_file)
     used = {}
     for e in entities:
         used.setdefault(e["category"], set()).add(e["class"])
