@@ -36,6 +36,7 @@
 #include "foundation/exception.h"
 #include "geometry_dump.h"
 #include "label_dump.h"
+#include "map_documents.h"
 #include "map_session.h"
 #include "mapdata/EntityHolder.h"
 #include "render/accessor_tour.h"
@@ -197,6 +198,7 @@ void putScene(SceneFile& scene, MapSession& map, crust::ViewCore& core, crust::L
 }
 
 int renderFrame(const FrameOptions& o) {
+  if (!documentsReadable("map-render", o.style, o.atlas)) return 1;
   SceneFile scene;
   if (!o.scene.empty() && !loadScene(o.scene, scene)) return 1;
   std::string tourScript;

@@ -19,6 +19,7 @@
 #include "command.h"
 #include "foundation/exception.h"
 #include "foundation/settings/doc.h"
+#include "map_documents.h"
 #include "mapdata/AtlasTree.h"
 #include "mapview/map_view.h"
 #include "platform/text_codec.h"
@@ -95,6 +96,7 @@ bool parseViewOptions(const Arguments& arguments, ViewOptions& o) {
 }
 
 int showView(const ViewOptions& o) {
+  if (!documentsReadable("map-view", o.style, o.atlas)) return 1;
   // With --search the atlas comes with the program's search side, so that
   // labels come from it; the resources outlive the view.
   std::unique_ptr<SearchResources> search;
