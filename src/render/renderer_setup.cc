@@ -107,6 +107,11 @@ void RendererSetup::load(const AtlasComposer& atlas, const AtlasCategoriser& imp
                      static_cast<int>(id), made->modelClass());
           continue;
         }
+        if (made->cappedLineWidth() != 0) {
+          logWarning(Logger::instance(), false, u"%ls: category %d class %d: line width %d read as %d",
+                     style.fileName().c_str(), static_cast<int>(id), made->modelClass(), made->cappedLineWidth(),
+                     Drawer::kMaxLineWidth);
+        }
         farm->addDrawer(std::move(made));
       }
     }
