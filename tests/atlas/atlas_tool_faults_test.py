@@ -5,12 +5,20 @@
 reader's failure class), status 1 and no picture; the untouched sample
 draws with status 0 and nothing on standard error. A line width of 10^9 in
 a style copy reads as 256: one WRN naming the file, category and class, and
-the picture equals the one drawn with 256."""
+the picture equals the one drawn with 256. A post office icon of 4096 x
+4096 red pixels in a copy of the sample is refused with one WRN naming it
+and draws no red; one of 512 x 512 is drawn."""
 import os
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
+from PIL import Image
+
+import osm_census
 import sample
 
 
@@ -52,6 +60,44 @@ def widest_line(work, write):
     return failures
 
 
+def red_png(side):
+    """A PNG of side x side opaque red pixels, written with zlib."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = (b"\0" + b"\xff\x00\x00\xff" * side) * side
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
+
+
+def huge_icon(work):
+    copy = os.path.join(work, "copy")
+    shutil.copytree(sample.SAMPLE, copy)
+    atlas = os.path.join(copy, "atlas.xml")
+    with open(sample.ATLAS) as f:
+        text = f.read().replace(sample.SAMPLE, copy)
+    with open(atlas, "w") as f:
+        f.write(text)
+    office = [e for e in sample.manifest()["entities"]
+              if e["category"] == 10 and e["class"] == 8 and e["osm"]["kind"] == "node"][0]
+    centre = "%d,%d" % osm_census.read(sample.OSM)[0][str(office["osm"]["id"])]
+    icon = os.path.join(copy, "images", "small", "poi", "c010_08.png")
+    failures = []
+    for side, refused in ((4096, True), (512, False)):
+        with open(icon, "wb") as f:
+            f.write(red_png(side))
+        out = os.path.join(work, "icon%d.png" % side)
+        done = subprocess.run([sample.TOOL, "map-render", "--atlas", atlas, "--style", os.path.join(copy, "style.xml"),
+                               "--size", "400x240", "--centre", centre, "--zoom", "4000", "--no-labels", "--out", out],
+                              capture_output=True, text=True)
+        lines = done.stderr.splitlines()
+        warned = len(lines) == 1 and lines[0].startswith("WRN ") and icon in lines[0]
+        red = (255, 0, 0) in set(Image.open(out).convert("RGB").getdata()) if done.returncode == 0 else None
+        if done.returncode != 0 or warned != refused or (not refused and lines) or red == refused:
+            failures.append("icon %d x %d: status %d, red drawn %s, %r" % (side, side, done.returncode, red,
+                                                                            done.stderr))
+    return failures
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
@@ -84,6 +130,7 @@ def main():
         if done.returncode != 0 or done.stderr:
             failures.append("the sample: status %d, %r" % (done.returncode, done.stderr))
         failures += widest_line(work, write)
+        failures += huge_icon(work)
     for f in failures:
         print(f)
     return 1 if failures else 0
