@@ -8,12 +8,10 @@ screen mapping at the centre and scale the tool prints, widths by the
 drawers' size shrinking: at least 95 % of python's centre-line pixels must
 have a road colour within 1 pixel in the PNG, and at least 95 % of the PNG's
 road-coloured pixels must lie inside python's roads drawn 2 pixels wider."""
-import math
 import os
 import subprocess
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
 
 from PIL import Image, ImageDraw
 
@@ -35,36 +33,6 @@ def render(style, out, *extra):
     return tuple(int(v) for v in values["centre"].split(",")), int(values["scale"])
 
 
-def reduced_style(path):
-    """style.xml with category 1's main drawers only; answers
-    {class: (fill, frame, width at zoom 1000, width minimum, shrinking)}."""
-    root = ET.parse(sample.STYLE).getroot()
-    grinder = root.find("grinder")
-    ordered = grinder.find("ordered_categories")
-    drawers = {}
-    for category in list(ordered):
-        if category.findtext("num_id") != "1":
-            ordered.remove(category)
-            continue
-        for model in category.findall("model"):
-            for drawer in model.findall("drawer"):
-                if drawer.findtext("purpose", "main") != "main":
-                    model.remove(drawer)
-                    continue
-                step = drawer.find("line_drawer")
-                drawers[int(model.findtext("index"))] = (
-                    int(step.findtext("fill_color"), 16), int(step.findtext("frame_color"), 16),
-                    int(step.findtext("line_width")), int(step.findtext("line_width_min", "1")),
-                    int(step.findtext("size_shrinking", "50")))
-    ET.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
-    return drawers
-
-
-def shrunk(zoom, base, minimum, shrinking):
-    size = math.floor(base * ((100 - shrinking) * 0.01) ** ((math.log(zoom) - math.log(1000)) / math.log(2)) + 0.5)
-    return max(minimum, size)
-
-
 def main():
     failures = []
     os.makedirs(PICTURES, exist_ok=True)
@@ -79,7 +47,7 @@ def main():
 
     with tempfile.TemporaryDirectory() as folder:
         style = os.path.join(folder, "roads.xml")
-        drawers = reduced_style(style)
+        drawers = sample.reduced_style(style)
         png = os.path.join(folder, "roads.png")
         centre, scale = render(style, png, "--centre", VADUZ, "--zoom", "4000")
         frame = Image.open(png).convert("RGB")
@@ -101,7 +69,7 @@ def main():
             continue
         fill, frame_colour, base, minimum, shrinking = drawers[cls]
         colours |= {fill, frame_colour}
-        width = shrunk(scale, base, minimum, shrinking) + 2
+        width = sample.shrunk(scale, base, minimum, shrinking) + 2
         for _, points in edges:
             line = [screen(p) for p in points]
             draw_centre.line(line, fill=1, width=1)
