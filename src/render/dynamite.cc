@@ -51,6 +51,7 @@ void Dynamite::reset() {
 }
 
 void Dynamite::beginFrame(const geometry::Box& labelRect) {
+  placer_->setLanguage(setup_.labelLanguage());
   placer_->beginFrame(labelRect);
   unitor_->reset(false);
 }

@@ -62,6 +62,12 @@ void paver::reset() {
   placedNames_.clear();
 }
 
+void paver::setLanguage(std::u16string_view language) {
+  if (language == language_) return;
+  language_ = language;
+  dictionary_ = laytext_engine::dictionary(language);
+}
+
 void paver::setParam(std::int32_t index, std::int32_t value) {
   if (index < 0 || index >= kParamCount) return;
   params_[static_cast<std::size_t>(index)].value = value;

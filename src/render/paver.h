@@ -82,6 +82,9 @@ class paver {
   void setParam(std::int32_t index, std::int32_t value);
   std::int32_t param(std::int32_t index) const { return params_[static_cast<std::size_t>(index)].value; }
   void setDefaultParams();
+  // The language of the names, which picks the abbreviations (the street
+  // words' dictionary); empty for all of them.
+  void setLanguage(std::u16string_view language);
 
   // One horizontal text centred on `point`.
   void placePointLabel(category& kind, std::u16string_view text, TmPoint<int> point);
@@ -155,6 +158,7 @@ class paver {
   std::array<Param, kParamCount> params_;
   geometry::Box view_;
   std::vector<std::u16string> placedNames_;
+  std::u16string language_;
   laytext_engine::dictionary dictionary_;
 };
 

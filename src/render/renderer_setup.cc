@@ -80,6 +80,7 @@ void RendererSetup::load(const AtlasComposer& atlas, const AtlasCategoriser& imp
                          bool clearAll, std::int32_t imageSize) {
   beacon::ROperator root(style, u"/");
   pool_->fonts.setCacheSize(root.getInt(u"/grinder/grinder_main/font_cache_size", 196608, std::nothrow));
+  labelLanguage_ = atlas.appSetting(u"label_language");
   std::vector<std::u16string> folders = atlas.appSettingPaths(u"font_path", u".");
   if (folders.empty()) folders.push_back(u".");
   for (const std::u16string& folder : folders) pool_->fonts.addFontFolder(folder);

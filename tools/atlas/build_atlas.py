@@ -423,7 +423,7 @@ def build(osm_file, work, final, report):
                 "dbs_config": os.path.join(final, "dbs_config.xml"), "search_history": "search_history.xml",
                 "sfs_settings": "settings.xml", "sfs_settings_def": os.path.join(final, "settings_def.xml"),
                 "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder,
-                "language": {"id": "en", "name": "English"}},
+                "language": {"id": "en", "name": "English"}, "label_language": "de"},
     }
     make_map.write_atlas_document(truth, work)
     make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"), atlas_style.BACKGROUND)
