@@ -63,6 +63,9 @@ PaverDrawer* Dynamite::labelDrawerFor(ptolemaios::DrawerFarm& farm, std::int32_t
   std::unique_ptr<PaverDrawer>& cached = drawerCache_[style];
   if (!cached) cached = std::make_unique<PaverDrawer>(*this, *style);
   cached->selectStep(zoom);
+  // Without its font face (none of the font folders serves it) a label
+  // cannot be drawn: the class goes unlabelled.
+  if (cached->resourceId(302) < 0) return nullptr;
   return cached.get();
 }
 

@@ -76,7 +76,7 @@ class Dynamite : public LabelLayer {
 
   // The cached label drawer of the farm's drawer for the class and purpose
   // (made when new) with its step selected for the zoom; null when the farm
-  // has no such drawer.
+  // has no such drawer or its font face did not load.
   PaverDrawer* labelDrawerFor(ptolemaios::DrawerFarm& farm, std::int32_t modelClass, std::int32_t purpose,
                               std::int32_t zoom);
   // The height of the class's icon at the farm's zoom; 0 when the class

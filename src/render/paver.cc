@@ -17,8 +17,9 @@ using laytext_engine::layVector;
 // leaves their label polylines without samples.
 constexpr std::int32_t kNoSampling = 100000;
 
-// Whole pixels of a 26.6 value.
-std::int32_t px(std::int32_t v) { return (v + 32) / 64; }
+// Whole pixels of a 26.6 value (in 64 bits: the widths of a face that did
+// not load come near the 32-bit limit).
+std::int32_t px(std::int32_t v) { return static_cast<std::int32_t>((std::int64_t{v} + 32) / 64); }
 
 // Half a non-negative 26.6 value, halved as an unsigned number.
 std::int32_t unsignedHalf(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) >> 1); }

@@ -7,7 +7,8 @@ draws with status 0 and nothing on standard error. A line width of 10^9 in
 a style copy reads as 256: one WRN naming the file, category and class, and
 the picture equals the one drawn with 256. A post office icon of 4096 x
 4096 red pixels in a copy of the sample is refused with one WRN naming it
-and draws no red; one of 512 x 512 is drawn."""
+and draws no red; one of 512 x 512 is drawn. An atlas without "font_path"
+draws its map, unlabelled, with one WRN for each face it lacks."""
 import os
 import shutil
 import struct
@@ -98,6 +99,23 @@ def huge_icon(work):
     return failures
 
 
+def without_fonts(work, write):
+    with open(sample.ATLAS) as f:
+        text = f.read()
+    start, end = text.index("<font_path>"), text.index("</font_path>") + len("</font_path>")
+    atlas = write("nofont.xml", (text[:start] + text[end:]).encode())
+    out = os.path.join(work, "nofont.png")
+    done = subprocess.run([sample.TOOL, "map-render", "--atlas", atlas, "--style", sample.STYLE, "--size", "800x480",
+                           "--centre", "34282066,169701430", "--zoom", "4000", "--out", out],
+                          capture_output=True, text=True)
+    lines = done.stderr.splitlines()
+    faces = sorted(line.split("can't retrieve font ")[-1] for line in lines)
+    if done.returncode != 0 or not os.path.exists(out) or not all(line.startswith("WRN ") for line in lines) \
+            or faces != ["DejaVu Sans, Book.", "Tahoma, Regular."]:
+        return ["without font_path: status %d, %r" % (done.returncode, done.stderr)]
+    return []
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
@@ -131,6 +149,7 @@ def main():
             failures.append("the sample: status %d, %r" % (done.returncode, done.stderr))
         failures += widest_line(work, write)
         failures += huge_icon(work)
+        failures += without_fonts(work, write)
     for f in failures:
         print(f)
     return 1 if failures else 0
