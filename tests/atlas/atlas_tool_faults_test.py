@@ -8,7 +8,9 @@ a style copy reads as 256: one WRN naming the file, category and class, and
 the picture equals the one drawn with 256. A post office icon of 4096 x
 4096 red pixels in a copy of the sample is refused with one WRN naming it
 and draws no red; one of 512 x 512 is drawn. An atlas without "font_path"
-draws its map, unlabelled, with one WRN for each face it lacks."""
+draws its map, unlabelled, with one WRN for each face it lacks. A copy of
+the sample whose data folder is renamed draws with status 3, one WRN naming
+the folder, from both tools."""
 import os
 import shutil
 import struct
@@ -70,6 +72,21 @@ def red_png(side):
             chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
 
 
+def without_data(copy, atlas):
+    folder = os.path.join(copy, "liechtenstein")
+    os.rename(folder, folder + ".gone")
+    failures = []
+    for tool in ("map-render", "map-view"):
+        out = os.path.join(copy, "nodata.png")
+        done = run(tool, os.path.join(copy, "style.xml"), atlas, out)
+        lines = done.stderr.splitlines()
+        if (done.returncode != 3 or not os.path.exists(out) or len(lines) != 1 or not lines[0].startswith("WRN ")
+                or folder + "/: data folder missing" not in lines[0]):
+            failures.append("%s without the data folder: status %d, %r" % (tool, done.returncode, done.stderr))
+    os.rename(folder + ".gone", folder)
+    return failures
+
+
 def huge_icon(work):
     copy = os.path.join(work, "copy")
     shutil.copytree(sample.SAMPLE, copy)
@@ -78,11 +95,11 @@ def huge_icon(work):
         text = f.read().replace(sample.SAMPLE, copy)
     with open(atlas, "w") as f:
         f.write(text)
+    failures = without_data(copy, atlas)
     office = [e for e in sample.manifest()["entities"]
               if e["category"] == 10 and e["class"] == 8 and e["osm"]["kind"] == "node"][0]
     centre = "%d,%d" % osm_census.read(sample.OSM)[0][str(office["osm"]["id"])]
     icon = os.path.join(copy, "images", "small", "poi", "c010_08.png")
-    failures = []
     for side, refused in ((4096, True), (512, False)):
         with open(icon, "wb") as f:
             f.write(red_png(side))

@@ -1,9 +1,12 @@
 #include "map_documents.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
+#include "foundation/logger.h"
 #include "foundation/xml/xml_node.h"
+#include "mapdata/AtlasTree.h"
 #include "platform/text_codec.h"
 
 namespace ambrel_dev {
@@ -52,6 +55,16 @@ std::string styleFault(const std::string& path) {
 }
 
 std::string atlasFault(const std::string& path) { return faultOf(path, u"atlas/sheet", "no sheet"); }
+
+bool dataFoldersPresent(const AtlasTree& atlas) {
+  bool present = true;
+  for (const AtlasSheet& sheet : atlas.sheetsWithState(AtlasSheet::kActive)) {
+    if (sheet.dataFolder.empty() || std::filesystem::is_directory(platform::utf16ToUtf8(sheet.dataFolder))) continue;
+    logWarning(Logger::instance(), false, u"%ls: data folder missing", sheet.dataFolder.c_str());
+    present = false;
+  }
+  return present;
+}
 
 bool documentsReadable(const char* tool, const std::string& style, const std::string& atlas) {
   for (const auto& [path, fault] : {std::pair{style, styleFault(style)}, std::pair{atlas, atlasFault(atlas)}}) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class AtlasTree;
+
 namespace ambrel_dev {
 
 // The fault of the document at `path`, empty when it can be drawn from.
@@ -16,6 +18,14 @@ std::string atlasFault(const std::string& path);
 // Prints "<tool>: <path>: <fault>" for the first faulty document of the
 // style and the atlas; false when one is.
 bool documentsReadable(const char* tool, const std::string& style, const std::string& atlas);
+
+// The tools' exit status for a map drawn without some of its data.
+constexpr int kIncomplete = 3;
+
+// Whether every active sheet's data folder exists; one WRN names each one
+// that does not (the map is drawn without its data, and the tools end with
+// status 3).
+bool dataFoldersPresent(const AtlasTree& atlas);
 
 }  // namespace ambrel_dev
 

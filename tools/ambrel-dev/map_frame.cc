@@ -11,6 +11,8 @@
 // refreshed, as the map view does; with one, its categories (points in map
 // coordinates) go into in-memory holders of the provider, each drawn with
 // the style's farm of its id, and the frame's size defaults to the scene's.
+// An active sheet without its data folder is warned about and the frame,
+// drawn without it, ends with status 3.
 // One draw at level N (default 3) into the canvas; prints "centre X,Y" and
 // "scale S", and with --hit the entities under the point, topmost first, as
 // "category C class K sheet S plot P entity E", for kind K (0, the default:
@@ -204,6 +206,7 @@ int renderFrame(const FrameOptions& o) {
   std::string tourScript;
   if (!o.tours.empty() && !readFile(o.tours, tourScript)) return 1;
   MapSession map(o.atlas, o.style, o.scene.empty());
+  const bool complete = dataFoldersPresent(map.atlas);
   ptolemaios::RendererSetup setup;
   setup.load(map.atlas, map.atlas, *map.style, true, 0);
   ptolemaios::MemoryCanvas canvas;
@@ -264,7 +267,7 @@ int renderFrame(const FrameOptions& o) {
     std::fprintf(stderr, "map-render: cannot write %s\n", o.out.c_str());
     return 1;
   }
-  return 0;
+  return complete ? 0 : kIncomplete;
 }
 
 }  // namespace
