@@ -76,6 +76,20 @@ void markSpans(benchmark::State& state) {
 }
 BENCHMARK(markSpans)->Unit(benchmark::kMillisecond);
 
+// A disc centred in the frame covering all of it: its cost follows the
+// clipped extent, so a diameter of 10^9 stays within 2x of 1,000.
+void fillHugeDisc(benchmark::State& state) {
+  Renderer renderer(Renderer::kIndexMode);
+  renderer.setSize(kWidth, kHeight);
+  VectAtom atom(&renderer);
+  atom.setLayer(0);
+  for (auto _ : state) {
+    atom.fillDisc({kWidth / 2, kHeight / 2}, static_cast<std::int32_t>(state.range(0)));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(fillHugeDisc)->Arg(1000)->Arg(1000000000)->Unit(benchmark::kMicrosecond);
+
 // Random convex quadrilaterals of up to 120 pixels across, one flush each;
 // reports filled pixels per second.
 void flushQuadrilaterals(benchmark::State& state) {

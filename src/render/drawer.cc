@@ -166,6 +166,10 @@ void Drawer::readStep(const beacon::ROperator& e) {
       setColour(201, colourAt(e, u"frame_color", kBlack));
       setColour(202, colourAt(e, u"style_color", kGrey));
       slot(3) = number(e, u"line_width", 1);
+      if (slot(3) > kMaxLineWidth) {
+        cappedLineWidth_ = std::max(cappedLineWidth_, slot(3));
+        slot(3) = kMaxLineWidth;
+      }
       slot(5) = slot(3);
       slot(4) = number(e, u"line_width_min", 1);
       setStyleValue(102, number(e, u"size_shrinking", 50));

@@ -121,6 +121,13 @@ class Drawer {
   // The number of used steps (up to the first empty one).
   std::int32_t stepCount() const;
   const DrawerStep& step(std::int32_t index) const { return steps_.at(index); }
+  // The widest line width a step of the document gave above
+  // kMaxLineWidth, which the step holds instead; 0 when none did.
+  std::int32_t cappedLineWidth() const { return cappedLineWidth_; }
+
+  // Wider lines cost a frame more than it has: the document's widths stop
+  // here.
+  static constexpr std::int32_t kMaxLineWidth = 256;
 
  private:
   void setDefaults(std::int32_t kind);
@@ -138,6 +145,7 @@ class Drawer {
   std::int32_t minZoom_ = kZoomUnbounded;
   std::int32_t maxZoom_ = 0;
   std::int32_t current_ = -1;
+  std::int32_t cappedLineWidth_ = 0;
   std::array<DrawerStep, kStepCount> steps_;
 };
 

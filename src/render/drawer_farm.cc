@@ -157,6 +157,7 @@ std::u16string DrawerFarm::propertyText(std::uint16_t modelClass, std::u16string
   if (name == u"disabled") return nolt::yesNoText(settings_.disabled);
   if (name == u"frame_zoom") return nolt::formatMinMax(settings_.frameZoom);
   if (name == u"opacity") return nolt::formatInt(settings_.opacity);
+  if (name == u"label_rank") return nolt::formatInt(labelRank());
   return std::u16string();
 }
 
@@ -176,6 +177,10 @@ bool DrawerFarm::setProperty(std::uint16_t modelClass, std::u16string_view rawNa
   }
   if (name == u"opacity") {
     settings_.opacity = nolt::parseWideInt(value);
+    return true;
+  }
+  if (name == u"label_rank") {
+    settings_.labelRank = nolt::parseWideInt(value);
     return true;
   }
   for (Drawer* drawer : collectDrawers(-1, drawer_purpose::kMain)) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -29,6 +30,10 @@ struct FarmSettings {
   std::int32_t opacity = 255;
   bool disabled = false;
   std::u16string name;
+  // "effect/label_rank": labels are laid out category by category in
+  // ascending (rank, id) order, so a lower rank wins its place; absent, the
+  // rank is the category id.
+  std::optional<std::int32_t> labelRank;
 };
 
 struct DrawerKey {
@@ -89,6 +94,7 @@ class DrawerFarm {
 
   std::uint16_t category() const { return classMask_.category; }
   const FarmSettings& settings() const { return settings_; }
+  std::int32_t labelRank() const { return settings_.labelRank.value_or(category()); }
   std::int32_t zoom() const { return zoom_; }
   std::int32_t minZoom() const { return minZoom_; }
   std::int32_t maxZoom() const { return maxZoom_; }

@@ -9,6 +9,7 @@
 #include "render/drawer.h"
 #include "render/drawer_farm.h"
 #include "render/eclipse.h"
+#include "render/font_pool.h"
 #include "render/label_texts.h"
 #include "render/paver.h"
 #include "render/paver_drawer.h"
@@ -50,6 +51,7 @@ void Dynamite::reset() {
 }
 
 void Dynamite::beginFrame(const geometry::Box& labelRect) {
+  placer_->setLanguage(setup_.labelLanguage());
   placer_->beginFrame(labelRect);
   unitor_->reset(false);
 }
@@ -61,6 +63,9 @@ PaverDrawer* Dynamite::labelDrawerFor(ptolemaios::DrawerFarm& farm, std::int32_t
   std::unique_ptr<PaverDrawer>& cached = drawerCache_[style];
   if (!cached) cached = std::make_unique<PaverDrawer>(*this, *style);
   cached->selectStep(zoom);
+  // Without its font face (none of the font folders serves it) a label
+  // cannot be drawn: the class goes unlabelled.
+  if (cached->resourceId(302) < 0) return nullptr;
   return cached.get();
 }
 
@@ -75,6 +80,7 @@ bool Dynamite::beginClass(std::uint16_t category, std::uint8_t modelClass, std::
     roadNumberDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kRoadNumber, zoom);
     horizontalTextDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kHorizontalText, zoom);
   }
+  iconHeight_ = farm != nullptr ? iconHeightOf(*farm, modelClass) : 0;
   texts_.trim();
   candidates_.clear(false);
   return streetNameDrawer_ != nullptr || houseNumberDrawer_ != nullptr || roadNumberDrawer_ != nullptr ||
@@ -96,13 +102,26 @@ void Dynamite::endClass() {
   }
 }
 
+std::int32_t Dynamite::iconHeightOf(ptolemaios::DrawerFarm& farm, std::int32_t modelClass) const {
+  const ptolemaios::Drawer* icon =
+      farm.drawerFor(modelClass, ptolemaios::drawer_kind::kIcon, ptolemaios::drawer_purpose::kMain);
+  if (icon == nullptr) return 0;
+  const std::int32_t index = icon->resourceId(300);  // the image
+  const ptolemaios::PixmapSet& images = setup_.pool().images;
+  if (index < 0 || index >= images.images().count()) return 0;
+  return images.imageAt(index).height;
+}
+
 void Dynamite::layoutPointLabels() {
   if (horizontalTextDrawer_ == nullptr) return;
+  const std::int32_t below =
+      iconHeight_ > 0 ? iconHeight_ / 2 + laytext::paver::labelHeight(*horizontalTextDrawer_) / 2 + 1 : 0;
   for (const OneDato& candidate : candidates_) {
     const magma::MpvData& entity = *candidate.entity;
     const std::uint16_t id = texts_.textIdOf(LabelTexts::kPointLabel, entity);
     if (id == LabelTexts::kNone || entity.pointCount == 0) continue;
-    placer_->placePointLabel(*horizontalTextDrawer_, texts_.text(id, LabelTexts::kPointLabel), entity.points[0]);
+    const TmPoint<int> at{entity.points[0].x, entity.points[0].y + below};
+    placer_->placePointLabel(*horizontalTextDrawer_, texts_.text(id, LabelTexts::kPointLabel), at);
   }
 }
 

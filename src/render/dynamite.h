@@ -76,9 +76,14 @@ class Dynamite : public LabelLayer {
 
   // The cached label drawer of the farm's drawer for the class and purpose
   // (made when new) with its step selected for the zoom; null when the farm
-  // has no such drawer.
+  // has no such drawer or its font face did not load.
   PaverDrawer* labelDrawerFor(ptolemaios::DrawerFarm& farm, std::int32_t modelClass, std::int32_t purpose,
                               std::int32_t zoom);
+  // The height of the class's icon at the farm's zoom; 0 when the class
+  // draws no icon there or its image did not load.
+  std::int32_t iconHeightOf(ptolemaios::DrawerFarm& farm, std::int32_t modelClass) const;
+  // Each point's label below its icon when the class has one (clear of
+  // it by a pixel), else centred on the point.
   void layoutPointLabels();
   void layoutLineLabels();
   // Sorts the candidates by their text id of `kind` and hands each run of
@@ -99,6 +104,7 @@ class Dynamite : public LabelLayer {
   PaverDrawer* houseNumberDrawer_ = nullptr;
   PaverDrawer* roadNumberDrawer_ = nullptr;
   PaverDrawer* horizontalTextDrawer_ = nullptr;
+  std::int32_t iconHeight_ = 0;
 };
 
 }  // namespace crust

@@ -1,6 +1,7 @@
 #include "render/glyph_fragment.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/mul_div.h"
@@ -9,8 +10,48 @@
 namespace laytext_engine {
 namespace {
 
-TmPoint<int> plus(TmPoint<int> p, TmPoint<int> n) { return {p.x + n.x, p.y + n.y}; }
-TmPoint<int> minus(TmPoint<int> p, TmPoint<int> n) { return {p.x - n.x, p.y - n.y}; }
+// A fragment's rectangle A +- n, B +- n (a parallelogram when n, rounded to
+// whole pixels, is not quite perpendicular to A-B) shrunk by one pixel on
+// every side: its centre and its half edge vectors p (along A-B) and q
+// (along n). Empty when a side pair is no more than two pixels apart.
+struct Inner {
+  double cx = 0, cy = 0;
+  double px = 0, py = 0;
+  double qx = 0, qy = 0;
+  bool empty = true;
+  // Half the parallelogram's extent projected on the unit axis (wx, wy).
+  double reach(double wx, double wy) const { return std::abs(px * wx + py * wy) + std::abs(qx * wx + qy * wy); }
+};
+
+Inner innerOf(const fragment& f) {
+  Inner r;
+  const double px = (f.bx - f.ax) / 2.0, py = (f.by - f.ay) / 2.0;
+  const double qx = f.halfX, qy = -f.halfY;
+  const double lp = std::hypot(px, py), lq = std::hypot(qx, qy);
+  if (lp == 0 || lq == 0) return r;
+  // The half distances between opposite sides: |p| measured across q's
+  // sides, |q| across p's.
+  const double apart = std::abs(px * qy - py * qx);
+  const double alongP = apart / lq, alongQ = apart / lp;
+  if (alongP <= 1 || alongQ <= 1) return r;
+  const double sp = (alongP - 1) / alongP, sq = (alongQ - 1) / alongQ;
+  r = {(f.ax + f.bx) / 2.0, (f.ay + f.by) / 2.0, px * sp, py * sp, qx * sq, qy * sq, false};
+  return r;
+}
+
+// Whether the unit axis (wx, wy) separates the two shapes; touching ones are
+// apart, up to rounding.
+bool separates(const Inner& a, const Inner& b, double wx, double wy) {
+  constexpr double kRounding = 1e-9;
+  const double distance = std::abs((b.cx - a.cx) * wx + (b.cy - a.cy) * wy);
+  return distance >= a.reach(wx, wy) + b.reach(wx, wy) - kRounding;
+}
+
+// Whether the normal of the edge direction (dx, dy) separates them.
+bool normalSeparates(const Inner& a, const Inner& b, double dx, double dy) {
+  const double length = std::hypot(dx, dy);
+  return separates(a, b, -dy / length, dx / length);
+}
 
 }  // namespace
 
@@ -46,25 +87,19 @@ bool fragment::segmentsCross(TmPoint<int> p1, TmPoint<int> p2, TmPoint<int> q1, 
 }
 
 bool fragment::overlaps(const fragment& g) const {
-  // Every tested segment lies inside its fragment's box: apart boxes decide
-  // at once, with the same answer.
+  // Apart boxes decide at once.
   const geometry::Box mine = boundingBox();
   const geometry::Box theirs = g.boundingBox();
   if (mine.maxX < theirs.minX || theirs.maxX < mine.minX || mine.maxY < theirs.minY || theirs.maxY < mine.minY) {
     return false;
   }
-  const TmPoint<int> a = this->a(), b = this->b(), n = normal();
-  const TmPoint<int> a2 = g.a(), b2 = g.b(), n2 = g.normal();
-  return segmentsCross(a, b, a2, b2) ||
-         segmentsCross(minus(a, n), minus(b, n), minus(a2, n2), minus(b2, n2)) ||
-         segmentsCross(minus(a, n), minus(b, n), plus(a2, n2), plus(b2, n2)) ||
-         segmentsCross(plus(a, n), plus(b, n), minus(a2, n2), minus(b2, n2)) ||
-         segmentsCross(plus(a, n), plus(b, n), plus(a2, n2), plus(b2, n2)) ||
-         segmentsCross(plus(a, n), minus(b, n), minus(a2, n2), plus(b2, n2)) ||
-         segmentsCross(minus(a, n), plus(a, n), a2, b2) ||
-         segmentsCross(minus(b, n), plus(b, n), a2, b2) ||
-         segmentsCross(a, b, minus(a2, n2), plus(a2, n2)) ||
-         segmentsCross(a, b, minus(b2, n2), plus(b2, n2));
+  // Two convex shapes share an interior point unless one of their edge
+  // directions separates them.
+  const Inner f = innerOf(*this);
+  const Inner h = innerOf(g);
+  if (f.empty || h.empty) return false;
+  return !normalSeparates(f, h, f.px, f.py) && !normalSeparates(f, h, f.qx, f.qy) &&
+         !normalSeparates(f, h, h.px, h.py) && !normalSeparates(f, h, h.qx, h.qy);
 }
 
 std::u16string_view fragment::textOf(std::u16string_view text) const {

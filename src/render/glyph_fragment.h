@@ -24,12 +24,13 @@ class fragment {
 
   // The axis-aligned box of the rectangle, bounds included.
   geometry::Box boundingBox() const;
-  // Whether the rectangles meet by the ten segment tests: the centre lines,
-  // the long sides pairwise, one diagonal of each, and each end side
-  // against the other's centre line. A rectangle wholly inside the other
-  // one does not count.
+  // Whether the rectangles, each shrunk by one pixel on all four sides,
+  // share an interior point (the same answer in either order): rectangles
+  // that share no more than a one-pixel strip do not overlap, nor does a
+  // fragment no more than two pixels long or high, nor a zero-length one.
   bool overlaps(const fragment& other) const;
-  // Whether the segments p1-p2 and q1-q2 meet, ends included.
+  // Whether the segments p1-p2 and q1-q2 meet, ends included; parallel
+  // ones when they lie on one line and their extents overlap.
   static bool segmentsCross(TmPoint<int> p1, TmPoint<int> p2, TmPoint<int> q1, TmPoint<int> q2);
   // The units firstGlyph..lastGlyph of the label's text (as many as it has).
   std::u16string_view textOf(std::u16string_view text) const;

@@ -17,8 +17,9 @@ using laytext_engine::layVector;
 // leaves their label polylines without samples.
 constexpr std::int32_t kNoSampling = 100000;
 
-// Whole pixels of a 26.6 value.
-std::int32_t px(std::int32_t v) { return (v + 32) / 64; }
+// Whole pixels of a 26.6 value (in 64 bits: the widths of a face that did
+// not load come near the 32-bit limit).
+std::int32_t px(std::int32_t v) { return static_cast<std::int32_t>((std::int64_t{v} + 32) / 64); }
 
 // Half a non-negative 26.6 value, halved as an unsigned number.
 std::int32_t unsignedHalf(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) >> 1); }
@@ -62,6 +63,12 @@ void paver::reset() {
   placedNames_.clear();
 }
 
+void paver::setLanguage(std::u16string_view language) {
+  if (language == language_) return;
+  language_ = language;
+  dictionary_ = laytext_engine::dictionary(language);
+}
+
 void paver::setParam(std::int32_t index, std::int32_t value) {
   if (index < 0 || index >= kParamCount) return;
   params_[static_cast<std::size_t>(index)].value = value;
@@ -83,10 +90,12 @@ void paver::placePointLabel(category& kind, std::u16string_view text, TmPoint<in
   placeHorizontal(kind, text, {point.x + px(kind.haloX()) - px(unsignedHalf(w)), point.y});
 }
 
+std::int32_t paver::labelHeight(category& kind) { return px(kind.lineHeight() + 2 * kind.haloY()); }
+
 void paver::placeHorizontal(category& kind, std::u16string_view text, TmPoint<int> at) {
   const std::int32_t halo = kind.haloX();
   const std::int32_t width = px(kind.textWidth(text) + 2 * halo);
-  const std::int32_t height = px(kind.lineHeight() + 2 * kind.haloY());
+  const std::int32_t height = labelHeight(kind);
   labelCase label{std::u16string(text)};
   label.setHorizontal(width, height, {at.x - px(halo), at.y});
   commit(kind, label, false);
@@ -170,11 +179,14 @@ bool paver::placeAlong(category& kind, std::u16string_view text, const layVector
   return true;
 }
 
-void paver::file(category& kind, labelCase& label) {
+void paver::keep(category& kind, labelCase& label) {
   label.keepCurrent();
-  std::vector<labelCase>& labels = placed_[&kind];
-  labels.push_back(std::move(label));
-  collider_.insert(labels.back());
+  placed_[&kind].push_back(std::move(label));
+}
+
+void paver::file(category& kind, labelCase& label) {
+  keep(kind, label);
+  collider_.insert(placed_[&kind].back());
 }
 
 bool paver::commit(category& kind, labelCase& label, bool stopAtNegative) {
@@ -254,15 +266,12 @@ void paver::placeTwoLines(category& kind, std::u16string_view first, const layVe
                           const std::vector<std::int32_t>& secondAdvances, std::int32_t secondWidth) {
   labelCase firstLabel{std::u16string(first)};
   if (!chooseAlong(firstLabel, kind, upper, upperCentre, firstAdvances, firstWidth)) return;
-  // The two lines of one name lie side by side: the second is tested
-  // against the labels placed before, not against the first.
+  // The first line's space is taken for this frame even when the second
+  // finds no room: half a name is no label.
+  collider_.insert(firstLabel);
   labelCase secondLabel{std::u16string(second)};
-  if (!chooseAlong(secondLabel, kind, lower, lowerCentre, secondAdvances, secondWidth)) {
-    // Half a name is no label; its space stays taken for this frame.
-    collider_.insert(firstLabel);
-    return;
-  }
-  file(kind, firstLabel);
+  if (!chooseAlong(secondLabel, kind, lower, lowerCentre, secondAdvances, secondWidth)) return;
+  keep(kind, firstLabel);
   file(kind, secondLabel);
 }
 

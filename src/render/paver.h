@@ -82,9 +82,14 @@ class paver {
   void setParam(std::int32_t index, std::int32_t value);
   std::int32_t param(std::int32_t index) const { return params_[static_cast<std::size_t>(index)].value; }
   void setDefaultParams();
+  // The language of the names, which picks the abbreviations (the street
+  // words' dictionary); empty for all of them.
+  void setLanguage(std::u16string_view language);
 
   // One horizontal text centred on `point`.
   void placePointLabel(category& kind, std::u16string_view text, TmPoint<int> point);
+  // The height in pixels of a horizontal label of the kind, halo included.
+  static std::int32_t labelHeight(category& kind);
   // A street name along the non-empty polylines of `lines`, in slot order.
   void placeLineName(category& kind, std::u16string_view text, const geometry::VectorUnitor& lines);
   // The text horizontally from the middle of each non-empty polyline.
@@ -131,8 +136,9 @@ class paver {
   // the first of them this frame (kept), else the kept one (`variant` is
   // dropped).
   category& variantFor(category& kind, std::unique_ptr<category> variant, std::int32_t steps);
-  // The two lines of a name, both or neither; a first line whose second
-  // finds no room is not drawn but keeps its space.
+  // The two lines of a name, both or neither; the second must not overlap
+  // the first (they may touch). A first line whose second finds no room is
+  // not drawn but keeps its space.
   void placeTwoLines(category& kind, std::u16string_view first, const laytext_engine::layVector& upper,
                      std::int32_t upperCentre, const std::vector<std::int32_t>& firstAdvances,
                      std::int32_t firstWidth, std::u16string_view second, const laytext_engine::layVector& lower,
@@ -140,6 +146,8 @@ class paver {
                      std::int32_t secondWidth);
   // Keeps the label's current candidate under `kind` and in the collider.
   void file(category& kind, laytext_engine::labelCase& label);
+  // Keeps the label's current candidate under `kind` only.
+  void keep(category& kind, laytext_engine::labelCase& label);
   // Drops colliding candidates (after the first, only while their score is
   // not negative when asked) and files the first free one under `kind`.
   bool commit(category& kind, laytext_engine::labelCase& label, bool stopAtNegative);
@@ -150,6 +158,7 @@ class paver {
   std::array<Param, kParamCount> params_;
   geometry::Box view_;
   std::vector<std::u16string> placedNames_;
+  std::u16string language_;
   laytext_engine::dictionary dictionary_;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/filedriver/file_path.h"
+#include "foundation/logger.h"
 #include "png/png_decoder.h"
 #include "render/pixmap.h"
 #include "render/pixmap_loader.h"
@@ -47,8 +48,15 @@ std::int32_t PixmapSet::imageIndex(std::u16string_view name, nolt::Colour tint) 
   auto found = byName_.find(KeyView{tint.value(), name});
   if (found != byName_.end()) return found->second;
   Pixmap loaded;
-  PixmapLoader::loadPixmap(loaded, pathOf(u"poi", name), PixmapLoader::kDetect);
+  const std::u16string path = pathOf(u"poi", name);
+  PixmapLoader::loadPixmap(loaded, path, PixmapLoader::kDetect);
   if (loaded.isEmpty()) return -1;
+  // Drawing a larger icon costs a frame more than it has.
+  if (loaded.width > kMaxIconSide || loaded.height > kMaxIconSide) {
+    logWarning(Logger::instance(), false, u"%ls: icon of %d x %d refused (more than %d x %d)", path.c_str(),
+               loaded.width, loaded.height, kMaxIconSide, kMaxIconSide);
+    return -1;
+  }
   Pixmap tinted(loaded, tint, kTintLevel);
   std::int32_t index = images_.addCopy(tinted);
   byName_.emplace(Key{tint.value(), std::u16string(name)}, index);

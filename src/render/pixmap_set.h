@@ -28,10 +28,12 @@ class PixmapSet {
   std::u16string pathOf(std::u16string_view subfolder, std::u16string_view name) const;
 
   // The index of image `name` tinted with `tint` (level 128), loading it on
-  // the first call for that name and tint; -1 when it does not load. A name
+  // the first call for that name and tint; -1 when it does not load or is
+  // larger than kMaxIconSide either way (one WRN naming the file). A name
   // with a separator ('/' or '\') is a path; any other is looked for in the
   // folder's "poi" folder.
   std::int32_t imageIndex(std::u16string_view name, nolt::Colour tint);
+  static constexpr std::int32_t kMaxIconSide = 512;
   // The name an index was loaded under; empty for an index it never gave.
   std::u16string nameOf(std::int32_t index) const;
   // The built-in image for -1, else ImageList::at.

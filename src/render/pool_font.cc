@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/exception.h"
@@ -50,6 +52,8 @@ struct PoolFontCore {
   // Handles by the asked family, style and size, so that a request served
   // by another style or an alias is answered again with the same face.
   std::map<std::tuple<std::u16string, std::u16string, std::int32_t>, std::int32_t> asked;
+  // The families and styles no file serves, each warned about once.
+  std::set<std::pair<std::u16string, std::u16string>> missing;
   std::vector<std::u16string> folders;
 };
 
@@ -167,6 +171,7 @@ void PoolFont::discoverFonts() {
   if (core_->manager != nullptr) FTC_Manager_Reset(core_->manager);
   core_->faces.clear();
   core_->asked.clear();
+  core_->missing.clear();
   core_->files.clear();
   if (core_->library == nullptr) return;
   std::vector<std::u16string> names;
@@ -209,7 +214,13 @@ std::int32_t PoolFont::selectFont(const char16_t* family, const char16_t* style,
   auto known = core_->asked.find({askedFamily, askedStyle, size});
   if (known != core_->asked.end()) return known->second;
   try {
+    // A face no file serves is remembered as invalid too: asked for at
+    // every label of every frame, it is warned about once.
     std::int32_t handle = addFace(askedFamily, askedStyle, size);
+    if (handle == kInvalidFace && core_->missing.emplace(askedFamily, askedStyle).second) {
+      logWarning(Logger::instance(), false, u"PoolFont::selectFont - can't retrieve font %ls, %ls.",
+                 askedFamily.c_str(), askedStyle.c_str());
+    }
     core_->asked.emplace(std::make_tuple(askedFamily, askedStyle, size), handle);
     return handle;
   } catch (const nolt::exception& e) {
@@ -233,10 +244,7 @@ std::int32_t PoolFont::addFace(const std::u16string& family, const std::u16strin
     if (fileIndex < 0 && !aliasStyle.empty()) fileIndex = findFile(alias, aliasStyle);
     if (fileIndex < 0) fileIndex = findFile(alias, u"");
   }
-  if (fileIndex < 0) {
-    NOLT_THROW(nolt::exception, "PoolFont::selectFont - can't retrieve font %hs, %hs.", nolt::toNarrow(family).c_str(),
-               nolt::toNarrow(style).c_str());
-  }
+  if (fileIndex < 0) return kInvalidFace;
   FT_Size ftSize = nullptr;
   if (!lookupSize(core_->manager, core_->files[fileIndex].get(), size, &ftSize)) {
     NOLT_THROW(nolt::exception, "PoolFont::selectFont - can't retrieve font %hs, %hs, %d.",

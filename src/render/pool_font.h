@@ -95,7 +95,8 @@ class PoolFont {
   void release();
 
  private:
-  // Throws nolt::exception when no file or size serves the request.
+  // kInvalidFace when no file serves the family and style; throws
+  // nolt::exception when the file has no such size.
   std::int32_t addFace(const std::u16string& family, const std::u16string& style, std::int32_t size);
   // The index of the first file of `family` in `style`, or of the family in
   // any style when `style` is empty; -1 when there is none.

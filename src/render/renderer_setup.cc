@@ -30,6 +30,8 @@ FarmSettings readSettings(const beacon::ROperator& category) {
   settings.opacity = category.getInt(u"effect/opacity", 255, std::nothrow);
   settings.disabled = nolt::parseYesNo(category.getString(u"effect/disabled", std::nothrow));
   settings.name = category.getString(u"name", std::nothrow);
+  const std::u16string rank = category.getString(u"effect/label_rank", std::nothrow);
+  if (!rank.empty()) settings.labelRank = nolt::parseWideInt(rank);
   return settings;
 }
 
@@ -78,6 +80,7 @@ void RendererSetup::load(const AtlasComposer& atlas, const AtlasCategoriser& imp
                          bool clearAll, std::int32_t imageSize) {
   beacon::ROperator root(style, u"/");
   pool_->fonts.setCacheSize(root.getInt(u"/grinder/grinder_main/font_cache_size", 196608, std::nothrow));
+  labelLanguage_ = atlas.appSetting(u"label_language");
   std::vector<std::u16string> folders = atlas.appSettingPaths(u"font_path", u".");
   if (folders.empty()) folders.push_back(u".");
   for (const std::u16string& folder : folders) pool_->fonts.addFontFolder(folder);
@@ -104,6 +107,11 @@ void RendererSetup::load(const AtlasComposer& atlas, const AtlasCategoriser& imp
           logWarning(Logger::instance(), false, u"Category %d: drawer of model class %d refused",
                      static_cast<int>(id), made->modelClass());
           continue;
+        }
+        if (made->cappedLineWidth() != 0) {
+          logWarning(Logger::instance(), false, u"%ls: category %d class %d: line width %d read as %d",
+                     style.fileName().c_str(), static_cast<int>(id), made->modelClass(), made->cappedLineWidth(),
+                     Drawer::kMaxLineWidth);
         }
         farm->addDrawer(std::move(made));
       }

@@ -66,6 +66,8 @@ class RendererSetup {
 
   const std::vector<std::uint16_t>& order() const { return order_; }
   nolt::Colour backgroundColour() const { return background_; }
+  // The atlas setting "label_language": the language of the map's names.
+  const std::u16string& labelLanguage() const { return labelLanguage_; }
   nolt::Colour horizonColour() const { return horizon_; }
   FontPool& pool() const { return *pool_; }
 
@@ -81,6 +83,7 @@ class RendererSetup {
   std::unique_ptr<FontPool> pool_;
   std::vector<std::uint16_t> order_;
   nolt::Colour background_;
+  std::u16string labelLanguage_;
   nolt::Colour horizon_;
 };
 

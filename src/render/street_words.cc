@@ -87,7 +87,7 @@ std::u16string withDoubleS(std::u16string_view text) {
 
 }  // namespace
 
-dictionary::dictionary() {
+dictionary::dictionary(std::u16string_view language) {
   auto set = [this](std::u16string_view word, std::u16string_view abbreviation) {
     words_.insert_or_assign(std::u16string(word), std::u16string(abbreviation));
   };
@@ -104,7 +104,9 @@ dictionary::dictionary() {
     for (std::u16string_view stem : kGermanStems) set(spell(std::u16string(stem) + u"straße"), spell(stem) + u"str.");
   }
   for (const Pair& p : kCzech) set(p.first, p.second);
-  for (const Pair& p : kSwedish) set(p.first, p.second);
+  if (language.empty() || language == u"sv") {
+    for (const Pair& p : kSwedish) set(p.first, p.second);
+  }
 }
 
 dictionary::~dictionary() = default;

@@ -19,7 +19,9 @@ class dictionary {
   using Words = std::map<std::u16string, std::u16string, std::less<>>;
 
   // Fills the vocabulary; a word listed twice keeps its last abbreviation.
-  dictionary();
+  // A label language other than Swedish ("sv") leaves the Swedish list
+  // out, so that a German "Sankt" stays whole; none keeps every list.
+  explicit dictionary(std::u16string_view language = {});
   virtual ~dictionary();
 
   // The abbreviation of exactly `word`; empty when the word is unknown.

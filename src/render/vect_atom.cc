@@ -299,13 +299,22 @@ void VectAtom::fillWhere(TmPoint<int> centre, TmPoint<std::int64_t> half, Inside
   if (x0 >= x1) return;
   bool mask = renderer_->mode == Renderer::kMaskMode;
   // Column centre.x + k and its mirror centre.x - 1 - k are tested with
-  // u = +-(2k + 1); the pixels inside form the run of k below `reach`,
-  // which changes little from row to row.
-  std::int64_t reach = 0;
+  // u = +-(2k + 1); the pixels inside form the run of k below `reach`.
+  // Past `cap` every column lies outside the buffer, so each row's reach is
+  // found by bisection below it: the cost follows the clipped extent, not
+  // the shape's size.
+  const std::int64_t cap = std::min(half.x, std::max(centre.x - x0, x1 - centre.x));
   for (std::int64_t y = y0; y < y1; ++y) {
     const std::int64_t v = 2 * (y - centre.y) + 1;
-    while (reach > 0 && !inside(2 * reach - 1, v)) --reach;
-    while (reach < half.x && inside(2 * reach + 1, v)) ++reach;
+    std::int64_t reach = 0;
+    for (std::int64_t high = cap; reach < high;) {
+      const std::int64_t middle = reach + (high - reach + 1) / 2;
+      if (inside(2 * middle - 1, v)) {
+        reach = middle;
+      } else {
+        high = middle - 1;
+      }
+    }
     const std::int64_t from = std::max(x0, centre.x - reach);
     const std::int64_t to = std::min(x1, centre.x + reach);
     if (from >= to) continue;

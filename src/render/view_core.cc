@@ -1,6 +1,7 @@
 #include "render/view_core.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "mapdata/CategorySet.h"
 #include "mapdata/DataProvider.h"
@@ -169,11 +170,18 @@ void ViewCore::loadCurrent() {
 void ViewCore::prepare() {
   const geometry::Box labelRect = visibleRect(magma::kKindText);
   if (labels_) labels_->beginFrame(labelRect);
+  // Labels are laid out in the order the categories are prepared: by
+  // ascending (label rank, id), the first placed keeping its place.
+  std::vector<std::pair<std::int32_t, std::uint16_t>> ranked;
   for (const auto& entry : provider_.categories().records()) {
-    const std::uint16_t id = entry.first;
+    const ptolemaios::DrawerFarm* farm = setup_.farmOf(entry.first);
+    if (farm != nullptr) ranked.emplace_back(farm->labelRank(), entry.first);
+  }
+  std::sort(ranked.begin(), ranked.end());
+  for (const auto& [rank, id] : ranked) {
     currentFarm_ = setup_.farmOf(id);
     currentHolder_ = holderOf(id);
-    if (currentFarm_ == nullptr || currentHolder_ == nullptr) continue;
+    if (currentHolder_ == nullptr) continue;
     currentFarm_->beginFrame(zoom());
     if (!currentFarm_->isActive()) continue;
     currentHolder_->clear(false);

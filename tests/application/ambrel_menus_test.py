@@ -2,7 +2,8 @@
 and items against the menu button's place and the menu layout, night mode,
 the about page, go to coordinates (against a python3 reading of the
 coordinate rules), the settings and application settings menus with the
-units and keyboard switches, minimise and exit. One start serves the menu
+units and keyboard switches, minimise and exit; night mode turns the map's
+page from the day style's colour to the night style's. One start serves the menu
 checks; minimise has a start of its own."""
 import os
 import re
@@ -10,11 +11,13 @@ import subprocess
 import unittest
 
 from ambrel_session import (AMBREL, PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings, differing_pixels,
-                            find_control, pixel, visible_control)
+                            find_control, pixel, share_turned, visible_control)
 from coordinate_oracle import formatted
 
 HAS_EXIT_WARNING = "Failed to read keyboard layout (/APP/has_exit) from settings. Using default."
 DAY_PAGE = "srgb(0,81,132)"
+# The map's page in the sample's day and night styles.
+DAY_MAP, NIGHT_MAP = (0xF2, 0xEF, 0xE9), (0x1A, 0x1D, 0x22)
 
 
 def texts():
@@ -139,10 +142,12 @@ class MainMenuTest(MenuSteps, unittest.TestCase):
         self.close_all()
 
     def test_1_night_mode(self):
+        day_map = self.snap("day_map.png")
         self.open_menu(1, by_key=True)
         self.tap_item(318)
         dump = self.dump()
         self.assertEqual((dump["screens"], dump["application"]["nightMode"]), ([], True))
+        self.assertGreaterEqual(share_turned(day_map, self.snap("night_map.png"), DAY_MAP, NIGHT_MAP), 0.9)
         self.open_menu(1)
         night = self.snap("night.png")
         self.assertEqual((pixel(night, 10, 300), pixel(night, 2, 0)), ("srgb(0,0,0)", "srgb(255,128,0)"))

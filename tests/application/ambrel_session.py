@@ -78,6 +78,25 @@ def pixel(png, x, y):
                           capture_output=True, text=True, check=True).stdout.strip()
 
 
+def colour_565(rgb):
+    """A colour as a 16-bit display shows it: each channel cut to 5, 6 and 5
+    bits and widened again by repeating its top bits."""
+    r, g, b = rgb
+    return (r >> 3 << 3) | (r >> 5), (g >> 2 << 2) | (g >> 6), (b >> 3 << 3) | (b >> 5)
+
+
+def share_turned(before_png, after_png, before, after):
+    """Of the pixels showing colour `before` (an RGB triple, as the display
+    shows it) in the first picture, the share showing `after` in the second;
+    None when no pixel shows `before`."""
+    from PIL import Image
+    first = Image.open(before_png).convert("RGB").getdata()
+    second = Image.open(after_png).convert("RGB").getdata()
+    was, now = colour_565(before), colour_565(after)
+    places = [i for i, p in enumerate(first) if p == was]
+    return sum(1 for i in places if second[i] == now) / len(places) if places else None
+
+
 def differing_pixels(a, b):
     """How many pixels of two pictures differ, as `compare -metric AE` counts."""
     result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)

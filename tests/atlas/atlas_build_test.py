@@ -2,13 +2,20 @@
 """The atlas compiler: a second build over an existing atlas (a copy of the
 build tree's, another hash seed) gives the same bytes, the documents naming
 the new place; bad input gives one line naming the file and the fault, exit
-status 1, and leaves an earlier atlas as it was and no temporary folder."""
+status 1, and leaves an earlier atlas as it was and no temporary folder. An
+extract without municipal boundaries (three nodes: a village "Dorf", a fuel
+station, a residential way "Hauptstrasse") compiles into one area named
+after the village, which the search lists with the street, and map-render
+draws the road."""
 import bz2
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
+
+from PIL import Image
 
 import sample
 
@@ -68,6 +75,10 @@ def bad_inputs(work, failures):
          "not an OSM file: root element 'style'"),
         (write(os.path.join(work, "plain.osm.bz2"), b"just some text\n"), "not a bzip2 file"),
         (os.path.join(work, "missing.osm.bz2"), "cannot open"),
+        (write(os.path.join(work, "empty.osm.bz2"), bz2.compress(b"")), "not well-formed XML (line 1)"),
+        (write(os.path.join(work, "text.osm.bz2"), bz2.compress(b"hello\n")), "not well-formed XML (line 1)"),
+        (write(os.path.join(work, "bare.osm.bz2"), bz2.compress(
+            b'<osm version="0.6"><node id="1" lat="47.1" lon="9.5"/></osm>')), "holds no map data"),
     ]
     parent = os.path.join(work, "bad")
     out = os.path.join(parent, "atlas")
@@ -82,10 +93,45 @@ def bad_inputs(work, failures):
             failures.append("%s: the earlier atlas changed or a temporary folder is left" % os.path.basename(path))
 
 
+SMALL = ('<?xml version="1.0"?><osm version="0.6">'
+         '<node id="1" lat="47.1400" lon="9.5200"><tag k="place" v="village"/><tag k="name" v="Dorf"/></node>'
+         '<node id="2" lat="47.1410" lon="9.5210"><tag k="amenity" v="fuel"/><tag k="name" v="Tank"/></node>'
+         '<node id="3" lat="47.1420" lon="9.5230"/>'
+         '<way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="residential"/>'
+         '<tag k="name" v="Hauptstrasse"/></way></osm>')
+
+
+def without_boundaries(work, failures):
+    out = os.path.join(work, "small")
+    done = compile_into(write(os.path.join(work, "small.osm.bz2"), bz2.compress(SMALL.encode())), out, 1)
+    if done.returncode != 0:
+        failures.append("small extract: exit %d, %s" % (done.returncode, done.stderr.decode()))
+        return
+    with open(os.path.join(out, "report.txt")) as f:
+        if 'one area "Dorf" covers the extract' not in f.read():
+            failures.append("small extract: the report names no area Dorf")
+    atlas = os.path.join(out, "atlas.xml")
+    for table, text, name in (("area", "", "Dorf"), ("street", "Haupt", "Hauptstrasse")):
+        rows = [line.split("\t")[1] for line in sample.tool("search", "list", "--atlas", atlas, table,
+                                                            "switzerland_ta", text).splitlines() if "\t" in line]
+        if rows != [name]:
+            failures.append("small extract: %s rows %s" % (table, rows))
+    style = ET.parse(os.path.join(out, "style.xml")).getroot()
+    fill = [m.find("drawer/line_drawer/fill_color").text for c in style.iter("category")
+            if c.findtext("num_id") == "1" for m in c.iter("model")][0]
+    png = os.path.join(work, "small.png")
+    sample.tool("map-render", "--atlas", atlas, "--style", os.path.join(out, "style.xml"), "--size", "200x200",
+                "--centre", "34275600,169707600", "--zoom", "2000", "--no-labels", "--out", png)
+    colour = tuple(int(fill[i:i + 2], 16) for i in (0, 2, 4))
+    if colour not in set(Image.open(png).convert("RGB").getdata()):
+        failures.append("small extract: the road's fill %s is not drawn" % fill)
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         bad_inputs(work, failures)
+        without_boundaries(work, failures)
         reproducible(work, failures)
     for f in failures:
         print(f)

@@ -9,8 +9,8 @@ import osm_census
 import sample
 
 KNOWN = {1: 2959, 2: 1165, 10: 385, 13: 3723, 14: 28, 21: 20}
-ROAD_CLASSES = [225, 241, 124, 271, 1648, 18, 432]
-PLACE_CLASSES = [1, 14, 3, 2]
+ROAD_CLASSES = [432, 18, 1648, 271, 124, 241, 225]
+PLACE_CLASSES = [2, 3, 14, 1]
 
 
 def main():

@@ -2,18 +2,16 @@
 """The Vaduz picture: `make run`'s command writes vaduz.png (pngcheck accepts
 it, 800 x 480), and the whole country at scale 66,000 is kept beside it for
 people. Then, over a copy of style.xml reduced to category 1's main drawers
-(on a dark background, since several road classes are white), python draws
+(on the shipped background), python draws
 the census's road edges from the extract with its own Miller projection and
 screen mapping at the centre and scale the tool prints, widths by the
 drawers' size shrinking: at least 95 % of python's centre-line pixels must
 have a road colour within 1 pixel in the PNG, and at least 95 % of the PNG's
 road-coloured pixels must lie inside python's roads drawn 2 pixels wider."""
-import math
 import os
 import subprocess
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
 
 from PIL import Image, ImageDraw
 
@@ -24,8 +22,6 @@ VADUZ = "34282066,169701430"
 # The middle of the country (about 9.5535 E, 47.159 N).
 COUNTRY = "34392600,169772400"
 WIDTH, HEIGHT = 800, 480
-MAS = 4.84813681109536e-9  # radians per millisecond of arc
-BACKGROUND = "203040"
 PICTURES = os.environ["AMBREL_PICTURE_DIR"]
 
 
@@ -35,44 +31,6 @@ def render(style, out, *extra):
                        *extra, "--out", out)
     values = dict(line.split(" ", 1) for line in text.splitlines())
     return tuple(int(v) for v in values["centre"].split(",")), int(values["scale"])
-
-
-def miller(point):
-    lon, lat = point[0] * MAS, point[1] * MAS
-    return (math.floor(lon * 6380935.276 + 0.5),
-            math.floor(math.log(math.tan(0.4 * lat + 0.78539816339745)) * 7976169.095 + 0.5))
-
-
-def reduced_style(path):
-    """style.xml with category 1's main drawers only, on BACKGROUND; answers
-    {class: (fill, frame, width at zoom 1000, width minimum, shrinking)}."""
-    root = ET.parse(sample.STYLE).getroot()
-    grinder = root.find("grinder")
-    main = ET.SubElement(grinder, "grinder_main")
-    ET.SubElement(ET.SubElement(main, "background"), "color").text = BACKGROUND
-    ordered = grinder.find("ordered_categories")
-    drawers = {}
-    for category in list(ordered):
-        if category.findtext("num_id") != "1":
-            ordered.remove(category)
-            continue
-        for model in category.findall("model"):
-            for drawer in model.findall("drawer"):
-                if drawer.findtext("purpose", "main") != "main":
-                    model.remove(drawer)
-                    continue
-                step = drawer.find("line_drawer")
-                drawers[int(model.findtext("index"))] = (
-                    int(step.findtext("fill_color"), 16), int(step.findtext("frame_color"), 16),
-                    int(step.findtext("line_width")), int(step.findtext("line_width_min", "1")),
-                    int(step.findtext("size_shrinking", "50")))
-    ET.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
-    return drawers
-
-
-def shrunk(zoom, base, minimum, shrinking):
-    size = math.floor(base * ((100 - shrinking) * 0.01) ** ((math.log(zoom) - math.log(1000)) / math.log(2)) + 0.5)
-    return max(minimum, size)
 
 
 def main():
@@ -89,17 +47,17 @@ def main():
 
     with tempfile.TemporaryDirectory() as folder:
         style = os.path.join(folder, "roads.xml")
-        drawers = reduced_style(style)
+        drawers = sample.reduced_style(style)
         png = os.path.join(folder, "roads.png")
         centre, scale = render(style, png, "--centre", VADUZ, "--zoom", "4000")
         frame = Image.open(png).convert("RGB")
     pixels = frame.load()
 
-    c = miller(centre)
+    c = sample.miller(centre)
     k = scale / 1000.0
 
     def screen(point):
-        p = miller(point)
+        p = sample.miller(point)
         return (WIDTH // 2 + (p[0] - c[0]) / k, HEIGHT // 2 - (p[1] - c[1]) / k)
 
     centre_lines = Image.new("1", (WIDTH, HEIGHT))
@@ -111,7 +69,7 @@ def main():
             continue
         fill, frame_colour, base, minimum, shrinking = drawers[cls]
         colours |= {fill, frame_colour}
-        width = shrunk(scale, base, minimum, shrinking) + 2
+        width = sample.shrunk(scale, base, minimum, shrinking) + 2
         for _, points in edges:
             line = [screen(p) for p in points]
             draw_centre.line(line, fill=1, width=1)

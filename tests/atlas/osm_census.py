@@ -62,10 +62,10 @@ def value_in(key, *values):
 
 
 NOT_AREA = lambda t: t.get("area") != "yes"  # noqa: E731
-ROAD = [(0, value_in("highway", "primary")), (1, value_in("highway", "secondary", "secondary_link")),
-        (2, value_in("highway", "tertiary")), (3, value_in("highway", "unclassified", "road")),
-        (4, value_in("highway", "residential")), (5, value_in("highway", "living_street")),
-        (6, value_in("highway", "service"))]
+ROAD = [(6, value_in("highway", "primary")), (5, value_in("highway", "secondary", "secondary_link")),
+        (4, value_in("highway", "tertiary")), (3, value_in("highway", "unclassified", "road")),
+        (2, value_in("highway", "residential")), (1, value_in("highway", "living_street")),
+        (0, value_in("highway", "service"))]
 PATH = [(0, value_in("highway", "track")), (1, value_in("highway", "footway", "path", "bridleway")),
         (2, value_in("highway", "cycleway")), (3, value_in("highway", "steps")),
         (4, value_in("highway", "pedestrian"))]
@@ -89,8 +89,8 @@ POI = [(1, value_in("amenity", "fuel")), (2, value_in("amenity", "parking")),
        (10, value_in("amenity", "hospital", "doctors", "pharmacy", "dentist", "clinic")),
        (11, value_in("amenity", "police", "fire_station", "townhall", "public_building", "courthouse")),
        (12, value_in("tourism", "museum", "attraction", "viewpoint", "information", "artwork", "zoo"))]
-PLACE = [(0, value_in("place", "town")), (1, value_in("place", "village")), (2, value_in("place", "hamlet", "suburb")),
-         (3, value_in("place", "locality"))]
+PLACE = [(3, value_in("place", "town")), (2, value_in("place", "village")), (1, value_in("place", "hamlet", "suburb")),
+         (0, value_in("place", "locality"))]
 AREA_CATEGORIES = [(11, FOREST), (12, LAND_USE), (13, BUILDING), (14, WATER)]
 
 

@@ -1,8 +1,10 @@
 """What the sample atlas's tests share: where the atlas, its extract and the
 tool are, and how to run the tool and read the manifest."""
 import json
+import math
 import os
 import subprocess
+import xml.etree.ElementTree as ET
 
 SAMPLE = os.environ["AMBREL_SAMPLE_DIR"]
 OSM = os.environ["AMBREL_SAMPLE_OSM"]
@@ -11,6 +13,7 @@ SOURCE = os.environ["AMBREL_SOURCE_DIR"]
 ATLAS = os.path.join(SAMPLE, "atlas.xml")
 STYLE = os.path.join(SAMPLE, "style.xml")
 SHEET = 78
+MAS = 4.84813681109536e-9  # radians per millisecond of arc
 
 
 def tool(*args):
@@ -18,6 +21,13 @@ def tool(*args):
     done = subprocess.run([TOOL] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     assert done.returncode == 0, "%s: %s" % (" ".join(args), done.stderr.decode())
     return done.stdout.decode("utf-8")
+
+
+def miller(point):
+    """The map plane's Miller projection of a point in ms of arc."""
+    lon, lat = point[0] * MAS, point[1] * MAS
+    return (math.floor(lon * 6380935.276 + 0.5),
+            math.floor(math.log(math.tan(0.4 * lat + 0.78539816339745)) * 7976169.095 + 0.5))
 
 
 def manifest():
@@ -44,3 +54,35 @@ def parse_entities(text):
         points = [tuple(int(v) for v in p.split(",")) for p in words[words.index("points") + 1:]]
         out.append((ids, int(words[6]), int(words[8], 16), points))
     return out
+
+
+def reduced_style(path, source=STYLE):
+    """A copy of the style `source` at `path` with category 1's main drawers
+    only (and the page as it was); answers
+    {class: (fill, frame, width at zoom 1000, width minimum, shrinking)}."""
+    root = ET.parse(source).getroot()
+    grinder = root.find("grinder")
+    ordered = grinder.find("ordered_categories")
+    drawers = {}
+    for category in list(ordered):
+        if category.findtext("num_id") != "1":
+            ordered.remove(category)
+            continue
+        for model in category.findall("model"):
+            for drawer in model.findall("drawer"):
+                if drawer.findtext("purpose", "main") != "main":
+                    model.remove(drawer)
+                    continue
+                step = drawer.find("line_drawer")
+                drawers[int(model.findtext("index"))] = (
+                    int(step.findtext("fill_color"), 16), int(step.findtext("frame_color"), 16),
+                    int(step.findtext("line_width")), int(step.findtext("line_width_min", "1")),
+                    int(step.findtext("size_shrinking", "50")))
+    ET.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
+    return drawers
+
+
+def shrunk(zoom, base, minimum, shrinking):
+    """A drawer's width at the zoom, as the renderer shrinks it."""
+    size = math.floor(base * ((100 - shrinking) * 0.01) ** ((math.log(zoom) - math.log(1000)) / math.log(2)) + 0.5)
+    return max(minimum, size)

@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""Checks label fragments against shapely, one-sidedly.
+"""Checks label fragments against shapely.
 
 Reads lines "OVERLAP R1 R2" where OVERLAP is 1 when the code found the
 fragments overlapping and each R is "ax ay bx by nx ny minx miny maxx maxy":
 the fragment's centre line, its half-height vector n and its bounding box.
 The rectangle is A + n, B + n, B - n, A - n (a line string when it has no
-area). Prints one line per fault: an overlap where the closed rectangles do
-not meet, or a rectangle outside its box; nothing when all hold.
+area). Two fragments overlap when their rectangles, each shrunk by one
+pixel on every side, share an interior point. Prints one line per fault: an
+overlap where the shrunk rectangles share no area, none where they share
+more than a hundredth of a square pixel (in between rounding decides), or a
+rectangle outside its box; nothing when all hold.
 """
 import sys
 
@@ -34,8 +37,12 @@ def main():
             if not box(*r[6:10]).covers(shape):
                 print('line %d: rectangle %s outside its box' % (number, r))
             shapes.append(shape)
-        if overlap and not shapes[0].intersects(shapes[1]):
-            print('line %d: overlap found but the rectangles do not meet: %s' % (number, line.strip()))
+        shared = shapes[0].buffer(-1, join_style=2).intersection(shapes[1].buffer(-1, join_style=2)).area
+        if overlap and shared == 0:
+            print('line %d: overlap found but the shrunk rectangles share no area: %s' % (number, line.strip()))
+        if not overlap and shared > 0.01:
+            print('line %d: no overlap found but the shrunk rectangles share %g: %s' % (number, shared,
+                                                                                    line.strip()))
 
 
 if __name__ == '__main__':

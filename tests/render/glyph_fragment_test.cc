@@ -54,23 +54,31 @@ TEST(GlyphFragmentTest, SegmentsCross) {
   }
 }
 
+// Rectangles overlap when, each shrunk by one pixel, they share an interior
+// point; the answer does not depend on the order.
 TEST(GlyphFragmentTest, OverlapCases) {
   const struct Case {
+    const char* what;
     fragment f, g;
     bool overlaps;
   } cases[] = {
-      {run({0, 0}, {100, 0}, 10), run({50, 3}, {150, 3}, 10), true},
-      {run({0, 0}, {100, 0}, 10), run({50, 9}, {150, 9}, 10), false},
-      {run({0, 0}, {100, 0}, 10), run({50, -20}, {50, 20}, 10), true},
-      // Wholly inside: none of the tested segments cross.
-      {run({0, 0}, {100, 0}, 40), run({5, 15}, {15, 15}, 2), false},
+      {"parallel, sharing 7 rows", run({0, 0}, {100, 0}, 10), run({50, 3}, {150, 3}, 10), true},
+      {"parallel, sharing a one-pixel strip", run({0, 0}, {100, 0}, 10), run({50, 9}, {150, 9}, 10), false},
+      {"crossing", run({0, 0}, {100, 0}, 10), run({50, -20}, {50, 20}, 10), true},
+      {"inside, 2 high", run({0, 0}, {100, 0}, 40), run({5, 15}, {15, 15}, 2), false},
+      {"inside, 4 high", run({0, 0}, {100, 0}, 40), run({5, 15}, {15, 15}, 4), true},
+      {"end side against a long side", run({385, 240}, {433, 240}, 18), run({380, 254}, {412, 254}, 18), true},
+      {"touching end to end", run({0, 0}, {100, 0}, 10), run({100, 0}, {200, 0}, 10), false},
+      {"zero length", run({0, 0}, {100, 0}, 40), run({50, 0}, {50, 0}, 10), false},
+      {"slanted, crossing the other's end", run({0, 0}, {100, 0}, 10), run({90, -20}, {110, 20}, 10), true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.f.overlaps(c.g), c.overlaps) << c.g.ay;
+    EXPECT_EQ(c.f.overlaps(c.g), c.overlaps) << c.what;
+    EXPECT_EQ(c.g.overlaps(c.f), c.overlaps) << c.what << " (reversed)";
   }
 }
 
-TEST(GlyphFragmentTest, OverlapsOnlyWhereShapelySeesRectanglesMeet) {
+TEST(GlyphFragmentTest, OverlapsExactlyWhereShapelySeesShrunkRectanglesMeet) {
   std::mt19937 random(128);
   std::uniform_int_distribution<int> coordinate(0, 200), nearby(-40, 40), height(4, 40);
   auto some = [&] {

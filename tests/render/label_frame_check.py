@@ -5,10 +5,9 @@
 
 LABELS.json is `map-render --dump-labels` output. Prints one line per fault,
 then "checked N fragments":
-  - two fragments of different labels overlap by the collider's test (the
-    ten segment tests, transcribed below) or their centre lines meet
-    (shapely); rectangles that only share a strip or contain one another
-    pass, as the collider lets them;
+  - two fragments of different labels overlap: their rectangles, each
+    shrunk by one pixel on every side, share more than half a square pixel
+    (shapely); rectangles that share a one-pixel strip pass;
   - consecutive fragments of one label do not share their end points;
   - a fragment's bounding box leaves the frame;
   - a pixel differs between the pictures outside every placed rectangle
@@ -25,42 +24,32 @@ from shapely.geometry import LineString, Point, Polygon
 from shapely.prepared import prep
 
 
-def segments_cross(p1, p2, q1, q2):
-    """Whether the integer segments p1-p2 and q1-q2 meet, ends included."""
-    px, py = p2[0] - p1[0], p2[1] - p1[1]
-    qx, qy = q2[0] - q1[0], q2[1] - q1[1]
-    wx, wy = p1[0] - q1[0], p1[1] - q1[1]
-    den = py * qx - qy * px
-    t = wx * qy - wy * qx
-    u = wx * py - wy * px
-    if den > 0:
-        return 0 <= t <= den and 0 <= u <= den
-    if den < 0:
-        return den <= t <= 0 and den <= u <= 0
-    return t == 0 and (px == 0 or px <= wx <= 0 or 0 <= wx <= qx)
-
-
 def add(p, n, sign):
     return (p[0] + sign * n[0], p[1] + sign * n[1])
 
 
-def overlaps(f, g):
-    """The collider's test of stored fragment f against new fragment g."""
-    a, b, n = f['a'], f['b'], (f['half'][0], -f['half'][1])
-    a2, b2, m = g['a'], g['b'], (g['half'][0], -g['half'][1])
-    pairs = [
-        (a, b, a2, b2),
-        (add(a, n, -1), add(b, n, -1), add(a2, m, -1), add(b2, m, -1)),
-        (add(a, n, -1), add(b, n, -1), add(a2, m, 1), add(b2, m, 1)),
-        (add(a, n, 1), add(b, n, 1), add(a2, m, -1), add(b2, m, -1)),
-        (add(a, n, 1), add(b, n, 1), add(a2, m, 1), add(b2, m, 1)),
-        (add(a, n, 1), add(b, n, -1), add(a2, m, -1), add(b2, m, 1)),
-        (add(a, n, -1), add(a, n, 1), a2, b2),
-        (add(b, n, -1), add(b, n, 1), a2, b2),
-        (a, b, add(a2, m, -1), add(a2, m, 1)),
-        (a, b, add(b2, m, -1), add(b2, m, 1)),
-    ]
-    return any(segments_cross(*p) for p in pairs)
+def rectangle(f):
+    """The fragment's rectangle A +- n, B +- n as dumped (a line when flat)."""
+    n = (f['half'][0], -f['half'][1])
+    polygon = Polygon([add(f['a'], n, 1), add(f['b'], n, 1), add(f['b'], n, -1), add(f['a'], n, -1)])
+    return polygon if polygon.area > 0 else LineString([tuple(f['a']), tuple(f['b'])])
+
+
+def overlap_faults(fragments, width, height):
+    """Fragments of different labels whose rectangles, each shrunk by one
+    pixel, share more than half a square pixel; boxes leaving the frame."""
+    faults = []
+    inner = [rectangle(f).buffer(-1, join_style=2) for f in fragments]
+    for i, f in enumerate(fragments):
+        for j in range(i + 1, len(fragments)):
+            g = fragments[j]
+            if f['label'] != g['label'] and inner[i].intersection(inner[j]).area > 0.5:
+                faults.append('labels %d and %d overlap: %s / %s' % (f['label'], g['label'], f['text'], g['text']))
+    for f in fragments:
+        x0, y0, x1, y1 = box_of(f)
+        if x0 < 0 or y0 < 0 or x1 > width or y1 > height:
+            faults.append('label %d: box %s leaves the frame' % (f['label'], (x0, y0, x1, y1)))
+    return faults
 
 
 def box_of(f):
@@ -71,11 +60,7 @@ def box_of(f):
 
 def grown_rectangle(f):
     """The fragment's rectangle grown by its height on every side."""
-    n = (f['half'][0], -f['half'][1])
-    corners = [add(f['a'], n, 1), add(f['b'], n, 1), add(f['b'], n, -1), add(f['a'], n, -1)]
-    polygon = Polygon(corners)
-    shape = polygon if polygon.area > 0 else LineString([tuple(f['a']), tuple(f['b'])])
-    return shape.buffer(max(f['height'], 1), join_style=2)
+    return rectangle(f).buffer(max(f['height'], 1), join_style=2)
 
 
 def main():
@@ -87,14 +72,6 @@ def main():
     for f in fragments:
         by_label[f['label']].append(f)
 
-    for i, f in enumerate(fragments):
-        for g in fragments[i + 1:]:
-            if f['label'] == g['label']:
-                continue
-            if overlaps(f, g) or overlaps(g, f):
-                faults.append('labels %d and %d overlap: %s / %s' % (f['label'], g['label'], f['text'], g['text']))
-            elif LineString([f['a'], f['b']]).intersects(LineString([g['a'], g['b']])):
-                faults.append('centre lines of labels %d and %d meet' % (f['label'], g['label']))
     for label, pieces in by_label.items():
         for p, q in zip(pieces, pieces[1:]):
             if p['b'] != q['a']:
@@ -103,10 +80,7 @@ def main():
     with_image = Image.open(with_path).convert('RGB')
     without_image = Image.open(without_path).convert('RGB')
     width, height = with_image.size
-    for f in fragments:
-        x0, y0, x1, y1 = box_of(f)
-        if x0 < 0 or y0 < 0 or x1 > width or y1 > height:
-            faults.append('label %d: box %s leaves the frame' % (f['label'], (x0, y0, x1, y1)))
+    faults += overlap_faults(fragments, width, height)
 
     grown = {label: [prep(grown_rectangle(f)) for f in pieces] for label, pieces in by_label.items()}
     changed = defaultdict(int)

@@ -239,9 +239,9 @@ TEST_F(PaverTest, EndTextsNeedRoomForBothEndsAndSitOnEitherSide) {
       {"1.2 w0 + 1.2 w2 exceeds the length", 0, 47, {u"12", u"14", u"97", u"99"}, {}},
       {"and with twice the gap", 128, 51, {u"12", u"14", u"97", u"99"}, {}},
       {"all four, 2 pixels off their neighbours", 128, 52, {u"12", u"14", u"97", u"99"}, {108, 92, 108, 92}},
-      // Without a text gap the pieces' rectangles touch along the line, and
-      // touching sides count as overlapping: t1 and t3 give way to t0, t2.
-      {"t0 and t2 on one side", 0, 48, {u"12", u"14", u"97", u"99"}, {106, 106}},
+      // Without a text gap the pieces' rectangles touch along the line;
+      // touching is no overlap.
+      {"all four, touching their neighbours", 0, 48, {u"12", u"14", u"97", u"99"}, {106, 94, 106, 94}},
       {"an empty partner is skipped", 0, 48, {u"", u"14", u"97", u""}, {94, 106}},
   };
   for (const Case& c : cases) {

@@ -101,16 +101,19 @@ TEST(PoolFontSelectTest, WithoutTahomaTheAliasServesAndIsRemembered) {
   EXPECT_EQ(describe(pool, pool.selectFont(u"arial", u"Bold", 0)), "DejaVu Sans|Bold|10");
 }
 
-TEST(PoolFontSelectTest, AnUnknownFamilyIsLoggedAndInvalid) {
+TEST(PoolFontSelectTest, AnUnknownFamilyIsWarnedAboutOnceAndInvalid) {
   PoolFont pool;
   scanFolders(pool, {fontFolders().dejavu});
   rendertest::LogCapture log;
   const std::int32_t face = pool.selectFont(u"NoSuch", nullptr, 0);
   EXPECT_EQ(face, PoolFont::kInvalidFace);
+  // Again, and at another size: nothing more is logged.
+  EXPECT_EQ(pool.selectFont(u"NoSuch", nullptr, 0), PoolFont::kInvalidFace);
+  EXPECT_EQ(pool.selectFont(u"NoSuch", nullptr, 14), PoolFont::kInvalidFace);
   const std::string text = log.text();
-  EXPECT_NE(text.find("ERR "), std::string::npos);
+  EXPECT_EQ(text.rfind("WRN ", 0), 0u) << text;
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
   EXPECT_NE(text.find("PoolFont::selectFont - can't retrieve font NoSuch, Regular."), std::string::npos) << text;
-  EXPECT_NE(text.find("pool_font.cc("), std::string::npos) << text;
   EXPECT_EQ(pool.charAdvance(face, 'A'), -1);
   EXPECT_EQ(pool.faceDescent(face), 0);
   EXPECT_EQ(pool.faceAscent(face), 0);

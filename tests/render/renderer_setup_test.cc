@@ -176,6 +176,7 @@ TEST_F(RendererSetupTest, EdgeDocumentValues) {
   EXPECT_EQ(setup.farmOf(23), nullptr);
   EXPECT_EQ(setup.farmOf(22)->settings().frameZoom, 0);
   EXPECT_EQ(setup.farmOf(22)->settings().opacity, 255);
+  EXPECT_EQ(setup.farmOf(22)->labelRank(), 22);
   EXPECT_EQ(setup.farmOf(21)->settings().frameZoom, kMax);
   EXPECT_EQ(setup.farmOf(21)->drawerCount(), 0);
   EXPECT_NE(log.text().find("model class 256 refused"), std::string::npos);
@@ -188,11 +189,12 @@ TEST_F(RendererSetupTest, EdgeDrawersOfTheFirstDefinition) {
   // The same document read as a single category shows the first definition.
   rendertest::StyleSnippet first(
       "<grinder><ordered_categories><category><num_id>21</num_id><effect><frame_zoom>2.5</frame_zoom>"
-      "<disabled>YES</disabled></effect></category></ordered_categories></grinder>");
+      "<disabled>YES</disabled><label_rank>3</label_rank></effect></category></ordered_categories></grinder>");
   RendererSetup other;
   other.load(atlas, atlas, first.doc(), true, 2);
   EXPECT_EQ(other.farmOf(21)->settings().frameZoom, 2500);
   EXPECT_FALSE(other.farmOf(21)->settings().disabled);
+  EXPECT_EQ(other.farmOf(21)->labelRank(), 3);
   EXPECT_EQ(other.pool().images.folder(), u"");
 }
 

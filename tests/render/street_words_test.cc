@@ -44,6 +44,21 @@ TEST(StreetWordsTest, AbbreviatesTheRightmostKnownWord) {
   EXPECT_EQ(words.lookup(u"avenue"), u"");
 }
 
+// The Swedish words are kept without a label language and for Swedish, and
+// left out for any other: a German "Sankt" stays whole.
+TEST(StreetWordsTest, TheLabelLanguageLeavesOutTheSwedishList) {
+  const struct Case {
+    std::u16string_view language;
+    std::u16string_view abbreviated;
+    std::size_t size;
+  } cases[] = {{u"", u"S:t Markusgasse", 269u}, {u"sv", u"S:t Markusgasse", 269u}, {u"de", u"Sankt Markusgasse", 254u}};
+  for (const Case& c : cases) {
+    const dictionary words(c.language);
+    EXPECT_EQ(words.abbreviate(u"Sankt Markusgasse"), c.abbreviated) << platform::utf16ToUtf8(c.language);
+    EXPECT_EQ(words.words().size(), c.size) << platform::utf16ToUtf8(c.language);
+  }
+}
+
 TEST(StreetWordsTest, VocabularySizes) {
   const dictionary words;
   // 270 entries, "Bahnhof" in both German lists.

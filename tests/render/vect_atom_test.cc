@@ -102,6 +102,17 @@ TEST(VectAtomPolygonTest, PolygonsReachingOutsideTheBufferAreCut) {
   EXPECT_TRUE(idle.blank());
 }
 
+// A shape far larger than the buffer costs its clipped extent: drawn at once
+// and covering every byte.
+TEST(VectAtomRoundTest, HugeDiscsAndEllipsesFillTheBuffer) {
+  LayerCanvas disc(800, 480);
+  disc.atom.fillDisc({400, 240}, 1 << 30);
+  EXPECT_EQ(disc.setPixels().size(), 800u * 480u);
+  LayerCanvas ellipse(800, 480);
+  ellipse.atom.fillEllipse({400, 240}, {1 << 30, 1 << 29});
+  EXPECT_EQ(ellipse.setPixels().size(), 800u * 480u);
+}
+
 TEST(VectAtomRoundTest, DiscsAndEllipsesMatchTheirInequalities) {
   // The worked numbers first.
   LayerCanvas two(12, 12);

@@ -274,6 +274,41 @@ TEST(ViewCoreTest, LabelCandidatesComeRunByRunFromTheLastRecord) {
   }
 }
 
+// Categories hand their classes to the label layer by ascending (label
+// rank, id), the rank being the id unless the farm sets one; each category
+// from its highest class down.
+TEST(ViewCoreTest, LabelClassesComeByRankThenIdHighestClassFirst) {
+  struct Case {
+    const char16_t* rank21;  // null: none
+    std::vector<std::string> classes;
+  };
+  const std::vector<Case> cases{
+      {nullptr, {"1 1", "1 0", "10 1", "10 0", "21 1", "21 0"}},
+      {u"0", {"21 1", "21 0", "1 1", "1 0", "10 1", "10 0"}},
+  };
+  for (const Case& c : cases) {
+    CoreRig rig(64, 48);
+    for (std::uint16_t id : {21, 10, 1}) {
+      rig.addCategory(id, kind::kLine, {colour(0xFF0000), colour(0x0000FF)});
+      rig.add(id, 0, {{4, 10}, {60, 10}});
+      rig.add(id, 1, {{4, 20}, {60, 20}});
+    }
+    if (c.rank21 != nullptr) {
+      ASSERT_TRUE(rig.setup.setCategoryProperty(21, ptolemaios::DrawerFarm::kFarmClass, u"label_rank", c.rank21));
+    }
+    auto layer = std::make_unique<rendertest::RecordingLabelLayer>();
+    rendertest::RecordingLabelLayer& calls = *layer;
+    rig.core.installLabelLayer(std::move(layer));
+    calls.calls.clear();
+    rig.drawAt(3);
+    std::vector<std::string> classes;
+    for (const std::string& call : calls.calls) {
+      if (call.rfind("beginClass ", 0) == 0) classes.push_back(call.substr(11, call.rfind(' ') - 11));
+    }
+    EXPECT_EQ(classes, c.classes) << (c.rank21 != nullptr);
+  }
+}
+
 TEST(ViewCoreTest, TiltedCandidatesKeepToTheCentralBandAndModesFollow) {
   CoreRig rig(480, 272);
   rig.addCategory(5000, kind::kLine, {colour(0xFF0000, 2)});

@@ -11,13 +11,17 @@
 // refreshed, as the map view does; with one, its categories (points in map
 // coordinates) go into in-memory holders of the provider, each drawn with
 // the style's farm of its id, and the frame's size defaults to the scene's.
+// An active sheet without its data folder is warned about and the frame,
+// drawn without it, ends with status 3.
 // One draw at level N (default 3) into the canvas; prints "centre X,Y" and
 // "scale S", and with --hit the entities under the point, topmost first, as
 // "category C class K sheet S plot P entity E", for kind K (0, the default:
 // icons, lines, then areas; 2, 3, 4 one kind). With --tours the tour script
 // T (tour_script.h) runs over the view's tours before that draw.
-// A scene's frame is labelled with the scene's own label texts (unless
-// --no-labels); --dump-labels writes the placed labels' fragments
+// A scene's frame is labelled with the scene's own label texts, the atlas's
+// map as the program labels it: through a style resolver bound to the
+// atlas's search configuration and database (an atlas without "dbs_config"
+// draws unlabelled); --no-labels draws no labels. --dump-labels writes the placed labels' fragments
 // (label_dump.h); --dump-geometry writes the frame's projected areas and
 // lines with their colours and widths (geometry_dump.h).
 #include "map_frame.h"
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,6 +38,7 @@
 #include "foundation/exception.h"
 #include "geometry_dump.h"
 #include "label_dump.h"
+#include "map_documents.h"
 #include "map_session.h"
 #include "mapdata/EntityHolder.h"
 #include "render/accessor_tour.h"
@@ -43,9 +49,11 @@
 #include "render/geometry_record.h"
 #include "render/label_text_table.h"
 #include "render/renderer_setup.h"
+#include "render/style_resolver.h"
 #include "render/tour_list.h"
 #include "render/view_core.h"
 #include "scene_file.h"
+#include "search_resources.h"
 #include "tour_script.h"
 
 namespace ambrel_dev {
@@ -130,7 +138,7 @@ bool parseFrameOptions(const Arguments& arguments, FrameOptions& o) {
       o.zoom = number;
     } else if (a == "--centre" && parsePair(v, ',', pair)) {
       o.centre = pair;
-    } else if (a == "--level" && parseWhole(v, number) && number >= 0) {
+    } else if (a == "--level" && parseWhole(v, number) && number >= 1 && number <= 3) {
       o.level = number;
     } else if (a == "--hit" && parsePair(v, ',', pair)) {
       o.hit = pair;
@@ -192,17 +200,22 @@ void putScene(SceneFile& scene, MapSession& map, crust::ViewCore& core, crust::L
 }
 
 int renderFrame(const FrameOptions& o) {
+  if (!documentsReadable("map-render", o.style, o.atlas)) return 1;
   SceneFile scene;
   if (!o.scene.empty() && !loadScene(o.scene, scene)) return 1;
   std::string tourScript;
   if (!o.tours.empty() && !readFile(o.tours, tourScript)) return 1;
   MapSession map(o.atlas, o.style, o.scene.empty());
+  const bool complete = dataFoldersPresent(map.atlas);
   ptolemaios::RendererSetup setup;
   setup.load(map.atlas, map.atlas, *map.style, true, 0);
   ptolemaios::MemoryCanvas canvas;
   ptolemaios::TourList tours(setup.pool());
   ptolemaios::AccessorTour tourPainter(tours);
   crust::LabelTextTable labels;
+  // The atlas's texts: both outlive the core, whose label layer uses them.
+  std::unique_ptr<SearchResources> search;
+  StyleResolver resolver;
   crust::ViewCore core(map.provider, canvas, setup);
 
   const std::int32_t width = o.width != 0 ? o.width : (scene.width != 0 ? scene.width : 640);
@@ -214,6 +227,10 @@ int renderFrame(const FrameOptions& o) {
   if (!o.scene.empty()) {
     putScene(scene, map, core, labels);
     if (o.labels) core.setLabelLayer(&labels);
+  } else if (o.labels && !map.atlas.appSetting(u"dbs_config").empty()) {
+    search = std::make_unique<SearchResources>(o.atlas);
+    resolver.bind(map.atlas, &search->base, &search->config);
+    core.setLabelLayer(&resolver);
   }
   if (o.tilted) core.setTilted(true);
   if (!o.tours.empty()) {
@@ -250,7 +267,7 @@ int renderFrame(const FrameOptions& o) {
     std::fprintf(stderr, "map-render: cannot write %s\n", o.out.c_str());
     return 1;
   }
-  return 0;
+  return complete ? 0 : kIncomplete;
 }
 
 }  // namespace

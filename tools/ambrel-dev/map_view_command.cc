@@ -9,7 +9,9 @@
 // "level L" and "percent P", saves the view state into F with --save and
 // writes the frame. --search draws as the program does: it opens the atlas's
 // search configuration and database, so that labels come from them, and
-// judges the screen large or not by the size, which picks the image set.
+// judges the screen large or not by the size, which picks the image set. An
+// active sheet without its data folder is warned about; the view, drawn
+// without it, ends with status 3.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "command.h"
 #include "foundation/exception.h"
 #include "foundation/settings/doc.h"
+#include "map_documents.h"
 #include "mapdata/AtlasTree.h"
 #include "mapview/map_view.h"
 #include "platform/text_codec.h"
@@ -95,6 +98,7 @@ bool parseViewOptions(const Arguments& arguments, ViewOptions& o) {
 }
 
 int showView(const ViewOptions& o) {
+  if (!documentsReadable("map-view", o.style, o.atlas)) return 1;
   // With --search the atlas comes with the program's search side, so that
   // labels come from it; the resources outlive the view.
   std::unique_ptr<SearchResources> search;
@@ -109,6 +113,7 @@ int showView(const ViewOptions& o) {
     plainAtlas->selectAll(AtlasSheet::kOn);
   }
   AtlasTree& atlas = search ? search->atlas : *plainAtlas;
+  const bool complete = dataFoldersPresent(atlas);
   std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
   std::unique_ptr<beacon::Doc> settings = beacon::createDoc(1);
   if (!style->open(platform::utf8ToUtf16(o.style)) || !settings->open(platform::utf8ToUtf16(o.settings))) {
@@ -138,7 +143,7 @@ int showView(const ViewOptions& o) {
     std::fprintf(stderr, "map-view: cannot write %s\n", o.out.c_str());
     return 1;
   }
-  return 0;
+  return complete ? 0 : kIncomplete;
 }
 
 int runMapView(const Arguments& arguments) {

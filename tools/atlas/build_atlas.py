@@ -9,6 +9,7 @@ when complete; the documents name OUT's final path. Written into OUT:
                    data folder is OUT/liechtenstein/; the application
                    settings (style documents, fonts, images, search config)
   style.xml        categories and drawers
+  style_night.xml  the same with night colours
   dbs_config.xml   the label ("T") and detail ("L") lookup tables
   liechtenstein/   catNNN.mef per category, street.ttr, city.ttr, poi.ttr,
                    the id-conversion tables and the routing files (graph.bin,
@@ -50,7 +51,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 VEHICLES = os.path.join(HERE, "..", "..", "data", "vehicles")
 FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
 sys.path.insert(0, FIXTURES)
-import gen_png  # noqa: E402
 import make_map  # noqa: E402
 import make_mef  # noqa: E402
 import osm_read  # noqa: E402
@@ -58,6 +58,7 @@ import search_db  # noqa: E402
 from geometry import inside, mean_point  # noqa: E402
 import osm_rules as rules  # noqa: E402
 import atlas_style  # noqa: E402
+import map_icons  # noqa: E402
 import road_graph  # noqa: E402
 import speed_cameras  # noqa: E402
 
@@ -378,31 +379,8 @@ def run(tool, args, description):
                    check=True, stdout=subprocess.DEVNULL)
 
 
-# --- Icons --------------------------------------------------------------------
-
-def icon_png(size, colour):
-    """A square of the colour with a dark frame, opaque."""
-    image = gen_png.Image(6, 8, size, size)
-    frame = (40, 40, 40, 255)
-    image.pixels = [[frame if x in (0, size - 1) or y in (0, size - 1) else tuple(colour) + (255,)
-                     for x in range(size)] for y in range(size)]
-    image.filters = 0
-    return gen_png.assemble(gen_png.with_chunks(image))
-
-
 # The marker of the go-to point that the user objects draw on the map.
 GOTO_COLOUR = (220, 30, 30)
-
-
-def write_icons(out, icons):
-    for folder, size in (("small", 16), ("large", 24)):
-        poi = os.path.join(out, "images", folder, "poi")
-        os.makedirs(poi, exist_ok=True)
-        for name, colour in sorted(icons.items()):
-            with open(os.path.join(poi, name), "wb") as f:
-                f.write(icon_png(size, colour))
-        with open(os.path.join(out, "images", folder, "goto.png"), "wb") as f:
-            f.write(icon_png(size, GOTO_COLOUR))
 
 
 # --- The atlas -------------------------------------------------------------------
@@ -420,7 +398,7 @@ def build(osm_file, work, final, report):
     stamp = extract.crc % 32768
     folder = os.path.join(work, FOLDER)
     os.makedirs(folder)
-    search = search_db.SearchData(extract, collector, entities, report)
+    search = search_db.SearchData(extract, collector, entities, report, osm_file)
     used = {}
     for e in entities:
         used.setdefault(e["category"], set()).add(e["class"])
@@ -437,14 +415,15 @@ def build(osm_file, work, final, report):
         used[speed_cameras.CATEGORY] = {speed_cameras.CLASS}
     final_folder = os.path.join(final, FOLDER) + "/"
     style_file = os.path.join(final, "style.xml")
+    night_file = os.path.join(final, "style_night.xml")
     truth = {
         "sheets": [{"id": "europe_ta", "level": "continent", "boundary": bounds, "folder": CAMERA_FOLDER,
                     "data_path": os.path.join(final, CAMERA_FOLDER) + "/", "sheets": [
             {"id": SHEET_ID, "map_id": MAP_ID, "caption": "Liechtenstein", "level": "country", "boundary": bounds,
              "folder": FOLDER, "data_path": final_folder, "files": files}]}],
         "categories": atlas_style.categories(used),
-        "app": {"mpv_map": style_file, "mpv_map_nm": style_file, "mpv_map_vga": style_file,
-                "mpv_map_nm_vga": style_file, "font_path": [FONT_PATH],
+        "app": {"mpv_map": style_file, "mpv_map_nm": night_file, "mpv_map_vga": style_file,
+                "mpv_map_nm_vga": night_file, "font_path": [FONT_PATH],
                 "images_small": os.path.join(final, "images", "small") + "/",
                 "images_large": os.path.join(final, "images", "large") + "/",
                 "dbs_config": os.path.join(final, "dbs_config.xml"), "search_history": "search_history.xml",
@@ -453,14 +432,16 @@ def build(osm_file, work, final, report):
                 "veh_settings": "vehicles.xml", "veh_settings_def": os.path.join(final, "default_vehicles.xml"),
                 "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder,
                 "navigation": os.path.join(final, "navigation.xml"),
-                "language": {"id": "en", "name": "English"}},
+                "language": {"id": "en", "name": "English"}, "label_language": "de"},
     }
     make_map.write_atlas_document(truth, work)
-    make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"))
+    make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"), atlas_style.BACKGROUND)
+    make_map.write_style_document(atlas_style.night(truth["categories"]), os.path.join(work, "style_night.xml"),
+                                  atlas_style.NIGHT_BACKGROUND)
     search.write(folder, os.path.join(work, "dbs_config.xml"), stamp, os.environ.get("AMBREL_DEV_TOOL"))
     if cameras:
         run("mkttr.py", [os.path.join(work, CAMERA_FOLDER, "speed_cameras.ttr")], speed_cameras.table(cameras, stamp))
-    write_icons(work, atlas_style.icons(used))
+    map_icons.write(work, atlas_style.icons(used), {"goto.png": GOTO_COLOUR})
     with open(os.path.join(work, "README.txt"), "w") as f:
         f.write(NOTICE)
     write_default_settings(work, bounds)

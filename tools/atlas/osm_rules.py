@@ -9,11 +9,14 @@ ROADS, PATHS, RAIL, WATERWAYS, BORDERS = 1, 2, 3, 4, 5
 FOREST, LAND_USE, BUILDINGS, WATER = 11, 12, 13, 14
 POIS, PLACES = 10, 21
 
-ROAD_CLASSES = {"primary": 0, "secondary": 1, "secondary_link": 1, "tertiary": 2, "unclassified": 3, "road": 3,
-                "residential": 4, "living_street": 5, "service": 6}
+# Roads and places are numbered by importance, the most important highest: the
+# renderer draws a category's classes in ascending order (the highest on top)
+# and labels them from the highest down.
+ROAD_CLASSES = {"service": 0, "living_street": 1, "residential": 2, "unclassified": 3, "road": 3, "tertiary": 4,
+                "secondary": 5, "secondary_link": 5, "primary": 6}
 PATH_CLASSES = {"track": 0, "footway": 1, "path": 1, "bridleway": 1, "cycleway": 2, "steps": 3, "pedestrian": 4}
 WATERWAY_CLASSES = {"river": 0, "canal": 0, "stream": 1, "drain": 2, "ditch": 2}
-PLACE_CLASSES = {"town": 0, "village": 1, "hamlet": 2, "suburb": 2, "locality": 3}
+PLACE_CLASSES = {"locality": 0, "hamlet": 1, "suburb": 1, "village": 2, "town": 3}
 
 # POI classes in order: (class, key, values or None for any value, caption).
 # A POI's class is its kind's id in the search's code tables.

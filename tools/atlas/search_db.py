@@ -8,7 +8,9 @@ the conversion tables and the search configuration.
 
 What it holds:
   areas      the municipalities (the level-8 boundaries the collector chose),
-             each with the name of the level-6 relation whose outline holds it
+             each with the name of the level-6 relation whose outline holds it;
+             without any, one area covering the extract, named after its most
+             important place (else after the file)
   streets    one row per (name, municipality) of the named road edges, by the
              municipality holding the edge's middle node (else the nearest);
              its road number the "ref" most of its edges carry (ties: the
@@ -88,7 +90,7 @@ class Municipalities:
     """The municipalities' outer rings, holes and districts; finds the one
     holding a point."""
 
-    def __init__(self, extract, collector):
+    def __init__(self, extract, collector, report, source):
         self.names, self.districts, self.rings, self.holes = [], [], [], []
         districts = []
         for rid, (members, tags) in sorted(extract.relations.items()):
@@ -106,8 +108,27 @@ class Municipalities:
             self.districts.append(district)
             self.rings.append(rings)
             self.holes.append(holes)
+        if not self.names:
+            self.cover(extract, report, source)
         ys = [p[1] for rings in self.rings for ring in rings for p in ring]
         self.flat = Flat((min(ys) + max(ys)) / 2 if ys else 0)
+
+    def cover(self, extract, report, source):
+        """One area over the extract's nodes (its box grown by one), named
+        after the most important named place (the highest class, then the
+        first name), else after the file `source` without its extensions."""
+        places = [(-rules.PLACE_CLASSES[tags["place"]], tags["name"].strip())
+                  for tags in extract.node_tags.values()
+                  if tags.get("place") in rules.PLACE_CLASSES and tags.get("name", "").strip()]
+        name = min(places)[1] if places else os.path.basename(source).split(".")[0]
+        xs = [p[0] for p in extract.nodes.values()]
+        ys = [p[1] for p in extract.nodes.values()]
+        x0, y0, x1, y1 = min(xs) - 1, min(ys) - 1, max(xs) + 1, max(ys) + 1
+        self.names.append(name)
+        self.districts.append("")
+        self.rings.append([[(x0, y0), (x1, y0), (x1, y1), (x0, y1), (x0, y0)]])
+        self.holes.append([])
+        report.add('no municipal boundaries: one area "%s" covers the extract' % name)
 
     def holding(self, point):
         """The index of the municipality holding the point, else None."""
@@ -174,9 +195,9 @@ def house_texts(numbers):
 
 
 class SearchData:
-    def __init__(self, extract, collector, entities, report):
+    def __init__(self, extract, collector, entities, report, source):
         self.report = report
-        self.places = Municipalities(extract, collector)
+        self.places = Municipalities(extract, collector, report, source)
         self.streets = self.number_streets(entities)
         self.street_row = {(s["name"], s["area"]): row for row, s in enumerate(self.streets)}
         self.cities, self.pois = self.number_icons(entities)

@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""The atlas's own map is labelled with its real names: map-render at the
+program's start view (Vaduz, zoom 4000) places "Landstrasse" and
+"Zollstrasse" along their roads and "Vaduz" and "Schloss Vaduz" beside
+their icons (each point label of a named place or POI node below its icon
+and centred on it); --no-labels places
+none, nor does an atlas without a search configuration, silently. Town
+names win their place: in frames centred on four towns (place nodes of the
+extract) at zooms 2000, 4000 and 7000 each town's name is placed, and no
+two labels overlap (label_frame_check.py's shapely test, which also checks
+the start view against its picture without labels). --level outside 1..3 is refused with status 2 and no picture."""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+import osm_census
+import sample
+
+sys.path.insert(0, os.path.join(sample.SOURCE, "tests", "render"))
+import label_frame_check  # noqa: E402
+
+TOWNS = {"Vaduz": "34282066,169701430", "Schaan": "34237123,169798823", "Triesenberg": "34356119,169627025",
+         "Malbun": "34590221,169570056"}
+VADUZ = ["--centre", TOWNS["Vaduz"], "--zoom", "4000"]
+STREET_NAME, POINT_LABEL = 2, 5
+SIZE = (800, 480)
+
+
+def placed(folder, *extra, atlas=sample.ATLAS):
+    """The placed labels as {(purpose, label number): [fragment]}, with the
+    frame's centre and scale."""
+    dump = os.path.join(folder, "labels.json")
+    text = sample.tool("map-render", "--atlas", atlas, "--style", sample.STYLE, "--size", "%dx%d" % SIZE, *extra,
+                       "--dump-labels", dump, "--out", os.path.join(folder, "frame.png"))
+    values = dict(line.split(" ", 1) for line in text.splitlines())
+    with open(dump) as f:
+        fragments = json.load(f)["fragments"]
+    labels = {}
+    for fragment in sorted(fragments, key=lambda f: (f["label"], f["first"])):
+        labels.setdefault((fragment["category"], fragment["label"]), []).append(fragment)
+    return labels, tuple(int(v) for v in values["centre"].split(",")), int(values["scale"])
+
+
+def render(folder, *extra, atlas=sample.ATLAS):
+    """The placed labels as {purpose: [label text]}."""
+    out = {}
+    for (purpose, _), fragments in sorted(placed(folder, *extra, atlas=atlas)[0].items()):
+        out.setdefault(purpose, []).append("".join(f["text"] for f in fragments))
+    return out
+
+
+def frame_check(folder):
+    """label_frame_check.py's faults of the start view against its picture
+    without labels."""
+    pictures = {}
+    for name, extra in (("with", ["--dump-labels", os.path.join(folder, "labels.json")]), ("without", ["--no-labels"])):
+        pictures[name] = os.path.join(folder, name + ".png")
+        sample.tool("map-render", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--size", "%dx%d" % SIZE,
+                    *VADUZ, *extra, "--out", pictures[name])
+    done = subprocess.run(["/usr/bin/python3", label_frame_check.__file__, os.path.join(folder, "labels.json"),
+                           pictures["with"], pictures["without"]], capture_output=True, text=True)
+    lines = done.stdout.splitlines()
+    if done.returncode != 0 or not lines or not lines[-1].startswith("checked "):
+        return ["label_frame_check.py failed: %s" % done.stderr]
+    return ["start view: " + line for line in lines[:-1]]
+
+
+def icon_height(tags):
+    """The height of the small icon of a place or POI node."""
+    place = osm_census.first_match(osm_census.PLACE, tags)
+    name = "c021_%02d.png" % place if place is not None else "c010_%02d.png" % osm_census.first_match(
+        osm_census.POI, tags)
+    return Image.open(os.path.join(sample.SAMPLE, "images", "small", "poi", name)).height
+
+
+def below_icons(folder, nodes, node_tags, centre_zoom, failures):
+    """Each point label of a place or POI node of that name (the nearest)
+    lies below the node's icon and is centred on it."""
+    labels, centre, scale = placed(folder, *centre_zoom)
+    c = sample.miller(centre)
+
+    def screen(point):
+        p = sample.miller(point)
+        return SIZE[0] // 2 + (p[0] - c[0]) / (scale / 1000.0), SIZE[1] // 2 - (p[1] - c[1]) / (scale / 1000.0)
+    checked = 0
+    for (purpose, _), fragments in labels.items():
+        if purpose != POINT_LABEL:
+            continue
+        name = "".join(f["text"] for f in fragments)
+        left = min(min(f["a"][0], f["b"][0]) - f["half"][0] for f in fragments)
+        right = max(max(f["a"][0], f["b"][0]) + f["half"][0] for f in fragments)
+        top = min(min(f["a"][1], f["b"][1]) - f["half"][1] for f in fragments)
+        named = [(screen(nodes[n]), tags) for n, tags in node_tags.items() if tags.get("name", "").strip() == name
+                 and (osm_census.first_match(osm_census.PLACE, tags) is not None
+                      or osm_census.first_match(osm_census.POI, tags) is not None)]
+        if not named:
+            continue
+        (x, y), tags = min(named, key=lambda n: abs(n[0][0] - (left + right) / 2) + abs(n[0][1] - top))
+        checked += 1
+        # One pixel of slack: python's projection and the renderer's differ
+        # by up to a pixel (as the picture test allows).
+        if top < y + icon_height(tags) / 2 - 1 or abs((left + right) / 2 - x) > 2:
+            failures.append("%s %s: label %d..%d from %d, node at %.1f,%.1f" % (
+                " ".join(centre_zoom), name, left, right, top, x, y))
+    if checked == 0:
+        failures.append("%s: no point label of a named node" % " ".join(centre_zoom))
+
+
+def main():
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        labels = render(folder, *VADUZ)
+        for name in ("Landstrasse", "Zollstrasse"):
+            if name not in labels.get(STREET_NAME, []):
+                failures.append("street name %s not placed: %s" % (name, labels.get(STREET_NAME)))
+        for name in ("Vaduz", "Schloss Vaduz"):
+            if name not in labels.get(POINT_LABEL, []):
+                failures.append("point label %s not placed: %s" % (name, labels.get(POINT_LABEL)))
+        unlabelled = render(folder, *VADUZ, "--no-labels")
+        if unlabelled:
+            failures.append("--no-labels placed %s" % unlabelled)
+        with open(sample.ATLAS) as f:
+            text = f.read()
+        atlas = os.path.join(folder, "atlas.xml")
+        with open(atlas, "w") as f:
+            f.write(re.sub(r"<dbs_config>[^<]*</dbs_config>", "", text))
+        unlabelled = render(folder, *VADUZ, atlas=atlas)
+        if unlabelled:
+            failures.append("an atlas without dbs_config placed %s" % unlabelled)
+        for town, centre in TOWNS.items():
+            for zoom in ("2000", "4000", "7000"):
+                labels = placed(folder, "--centre", centre, "--zoom", zoom)[0]
+                names = ["".join(f["text"] for f in fragments) for (purpose, _), fragments in labels.items()
+                         if purpose == POINT_LABEL]
+                if town not in names:
+                    failures.append("%s at zoom %s: its name is not placed" % (town, zoom))
+                fragments = [f for pieces in labels.values() for f in pieces]
+                failures += ["%s at zoom %s: %s" % (town, zoom, fault)
+                             for fault in label_frame_check.overlap_faults(fragments, *SIZE)]
+        failures += frame_check(folder)
+        nodes, node_tags, _, _ = osm_census.read(sample.OSM)
+        for centre_zoom in (VADUZ, ["--centre", TOWNS["Triesenberg"], "--zoom", "7000"]):
+            below_icons(folder, nodes, node_tags, centre_zoom, failures)
+        for level in ("0", "4"):
+            out = os.path.join(folder, "level.png")
+            done = subprocess.run([sample.TOOL, "map-render", "--atlas", sample.ATLAS, "--style", sample.STYLE,
+                                   "--level", level, "--out", out], capture_output=True, text=True)
+            if done.returncode != 2 or "usage" not in done.stderr or os.path.exists(out):
+                failures.append("--level %s: status %d" % (level, done.returncode))
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

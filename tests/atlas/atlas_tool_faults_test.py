@@ -1,0 +1,176 @@
+#!/usr/bin/python3
+"""map-render and map-view refuse documents they cannot draw from: a style
+"hello", a style that is another document, a style cut short, an atlas
+"hello" each give exactly one line "<tool>: <file>: <fault>" (for XML the
+reader's failure class), status 1 and no picture; the untouched sample
+draws with status 0 and nothing on standard error. A line width of 10^9 in
+a style copy reads as 256: one WRN naming the file, category and class, and
+the picture equals the one drawn with 256. A post office icon of 4096 x
+4096 red pixels in a copy of the sample is refused with one WRN naming it
+and draws no red; one of 512 x 512 is drawn. An atlas without "font_path"
+draws its map, unlabelled, with one WRN for each face it lacks. A copy of
+the sample whose data folder is renamed draws with status 3, one WRN naming
+the folder, from both tools."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+from PIL import Image
+
+import osm_census
+import sample
+
+
+def run(tool, style, atlas, out):
+    if tool == "map-render":
+        args = ["map-render", "--atlas", atlas, "--style", style, "--size", "200x120", "--out", out]
+    else:
+        args = ["map-view", "--atlas", atlas, "--style", style, "--settings",
+                os.path.join(sample.SAMPLE, "settings_def.xml"), "--size", "200x120", "--out", out]
+    return subprocess.run([sample.TOOL] + args, capture_output=True, text=True)
+
+
+def widest_line(work, write):
+    """The primary road's line width 10^9 against 256."""
+    with open(sample.STYLE, "rb") as f:
+        text = f.read()
+    primary = b"<line_width>30</line_width>"
+    if text.count(primary) != 1:
+        return ["the style's primary road has no width 30"]
+    pictures, errors = [], []
+    for width in (b"1000000000", b"256"):
+        style = write("width%s.xml" % width.decode(), text.replace(primary, b"<line_width>%s</line_width>" % width))
+        pictures.append(os.path.join(work, "width%s.png" % width.decode()))
+        done = subprocess.run([sample.TOOL, "map-render", "--atlas", sample.ATLAS, "--style", style, "--size",
+                               "800x480", "--centre", "34282066,169701430", "--zoom", "4000", "--no-labels",
+                               "--out", pictures[-1]], capture_output=True, text=True)
+        errors.append(done.stderr.splitlines())
+    failures = []
+    wrn = errors[0]
+    if (len(wrn) != 1 or not wrn[0].startswith("WRN ")
+            or "width1000000000.xml: category 1 class 6: line width 1000000000 read as 256" not in wrn[0]):
+        failures.append("width 10^9: %s" % wrn)
+    if errors[1]:
+        failures.append("width 256: %s" % errors[1])
+    compared = subprocess.run(["compare", "-metric", "AE", pictures[0], pictures[1], "null:"],
+                              capture_output=True, text=True)
+    if compared.stderr.split()[:1] != ["0"]:
+        failures.append("width 10^9 draws otherwise than 256: %s" % compared.stderr)
+    return failures
+
+
+def red_png(side):
+    """A PNG of side x side opaque red pixels, written with zlib."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = (b"\0" + b"\xff\x00\x00\xff" * side) * side
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
+
+
+def without_data(copy, atlas):
+    folder = os.path.join(copy, "liechtenstein")
+    os.rename(folder, folder + ".gone")
+    failures = []
+    for tool in ("map-render", "map-view"):
+        out = os.path.join(copy, "nodata.png")
+        done = run(tool, os.path.join(copy, "style.xml"), atlas, out)
+        lines = done.stderr.splitlines()
+        if (done.returncode != 3 or not os.path.exists(out) or len(lines) != 1 or not lines[0].startswith("WRN ")
+                or folder + "/: data folder missing" not in lines[0]):
+            failures.append("%s without the data folder: status %d, %r" % (tool, done.returncode, done.stderr))
+    os.rename(folder + ".gone", folder)
+    return failures
+
+
+def huge_icon(work):
+    copy = os.path.join(work, "copy")
+    shutil.copytree(sample.SAMPLE, copy)
+    atlas = os.path.join(copy, "atlas.xml")
+    with open(sample.ATLAS) as f:
+        text = f.read().replace(sample.SAMPLE, copy)
+    with open(atlas, "w") as f:
+        f.write(text)
+    failures = without_data(copy, atlas)
+    office = [e for e in sample.manifest()["entities"]
+              if e["category"] == 10 and e["class"] == 8 and e["osm"]["kind"] == "node"][0]
+    centre = "%d,%d" % osm_census.read(sample.OSM)[0][str(office["osm"]["id"])]
+    icon = os.path.join(copy, "images", "small", "poi", "c010_08.png")
+    for side, refused in ((4096, True), (512, False)):
+        with open(icon, "wb") as f:
+            f.write(red_png(side))
+        out = os.path.join(work, "icon%d.png" % side)
+        done = subprocess.run([sample.TOOL, "map-render", "--atlas", atlas, "--style", os.path.join(copy, "style.xml"),
+                               "--size", "400x240", "--centre", centre, "--zoom", "4000", "--no-labels", "--out", out],
+                              capture_output=True, text=True)
+        lines = done.stderr.splitlines()
+        warned = len(lines) == 1 and lines[0].startswith("WRN ") and icon in lines[0]
+        red = (255, 0, 0) in set(Image.open(out).convert("RGB").getdata()) if done.returncode == 0 else None
+        if done.returncode != 0 or warned != refused or (not refused and lines) or red == refused:
+            failures.append("icon %d x %d: status %d, red drawn %s, %r" % (side, side, done.returncode, red,
+                                                                            done.stderr))
+    return failures
+
+
+def without_fonts(work, write):
+    with open(sample.ATLAS) as f:
+        text = f.read()
+    start, end = text.index("<font_path>"), text.index("</font_path>") + len("</font_path>")
+    atlas = write("nofont.xml", (text[:start] + text[end:]).encode())
+    out = os.path.join(work, "nofont.png")
+    done = subprocess.run([sample.TOOL, "map-render", "--atlas", atlas, "--style", sample.STYLE, "--size", "800x480",
+                           "--centre", "34282066,169701430", "--zoom", "4000", "--out", out],
+                          capture_output=True, text=True)
+    lines = done.stderr.splitlines()
+    faces = sorted(line.split("can't retrieve font ")[-1] for line in lines)
+    if done.returncode != 0 or not os.path.exists(out) or not all(line.startswith("WRN ") for line in lines) \
+            or faces != ["DejaVu Sans, Book.", "Tahoma, Regular."]:
+        return ["without font_path: status %d, %r" % (done.returncode, done.stderr)]
+    return []
+
+
+def main():
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        def write(name, data):
+            path = os.path.join(work, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            return path
+        with open(sample.STYLE, "rb") as f:
+            cut = write("cut.xml", f.read()[:5000])
+        hello = write("hello.xml", b"hello\n")
+        wrong = write("wrong.xml", b'<?xml version="1.0"?><wrong/>\n')
+        rows = [(hello, sample.ATLAS, hello, "no /grinder/ordered_categories/category"),
+                (wrong, sample.ATLAS, wrong, "no /grinder/ordered_categories/category"),
+                (cut, sample.ATLAS, cut, "ill-formed XML: "),
+                (sample.STYLE, hello, hello, "no sheet")]
+        out = os.path.join(work, "out.png")
+        for tool in ("map-render", "map-view"):
+            for style, atlas, named, fault in rows:
+                done = run(tool, style, atlas, out)
+                lines = done.stderr.splitlines()
+                expected = "%s: %s: %s" % (tool, named, fault)
+                if done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(expected):
+                    failures.append("%s %s: status %d, %r" % (tool, os.path.basename(named), done.returncode,
+                                                              done.stderr))
+                if os.path.exists(out):
+                    failures.append("%s %s: a picture was written" % (tool, os.path.basename(named)))
+                    os.remove(out)
+        done = run("map-render", sample.STYLE, sample.ATLAS, out)
+        if done.returncode != 0 or done.stderr:
+            failures.append("the sample: status %d, %r" % (done.returncode, done.stderr))
+        failures += widest_line(work, write)
+        failures += huge_icon(work)
+        failures += without_fonts(work, write)
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

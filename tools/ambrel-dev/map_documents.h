@@ -1,0 +1,32 @@
+// The documents map-render and map-view draw from, checked before they are
+// used: a file that does not read as XML, a style document without
+// "/grinder/ordered_categories/category" and an atlas without a sheet would
+// otherwise draw a blank map and report success.
+#ifndef AMBREL_TOOLS_AMBREL_DEV_MAP_DOCUMENTS_H_
+#define AMBREL_TOOLS_AMBREL_DEV_MAP_DOCUMENTS_H_
+
+#include <string>
+
+class AtlasTree;
+
+namespace ambrel_dev {
+
+// The fault of the document at `path`, empty when it can be drawn from.
+std::string styleFault(const std::string& path);
+std::string atlasFault(const std::string& path);
+
+// Prints "<tool>: <path>: <fault>" for the first faulty document of the
+// style and the atlas; false when one is.
+bool documentsReadable(const char* tool, const std::string& style, const std::string& atlas);
+
+// The tools' exit status for a map drawn without some of its data.
+constexpr int kIncomplete = 3;
+
+// Whether every active sheet's data folder exists; one WRN names each one
+// that does not (the map is drawn without its data, and the tools end with
+// status 3).
+bool dataFoldersPresent(const AtlasTree& atlas);
+
+}  // namespace ambrel_dev
+
+#endif  // AMBREL_TOOLS_AMBREL_DEV_MAP_DOCUMENTS_H_
