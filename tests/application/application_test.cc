@@ -57,8 +57,6 @@ std::vector<uint16_t> mapPicture(KorvaneApplication& application) {
   return {};
 }
 
-constexpr uint16_t kWhite565 = 0xFFFF;
-
 class ApplicationTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -100,9 +98,11 @@ TEST_F(ApplicationTest, OpenMenuKeepsTheMap) {
 
 TEST(NightModeTest, NightStyleRecoloursTheBackground) {
   testsupport::TempDir copy;
+  // The night copy of the sample's style differs in its page colour alone.
   std::string style = testsupport::readFile(kSample + "/style.xml");
-  style.replace(style.find("<grinder>") + 9, 0,
-                "<grinder_main><background><color>102030</color></background></grinder_main>");
+  const std::string dayColour = "<grinder_main><background><color>F2EFE9</color>";
+  ASSERT_NE(style.find(dayColour), std::string::npos);
+  style.replace(style.find(dayColour), dayColour.size(), "<grinder_main><background><color>102030</color>");
   testsupport::writeFile(copy.file("night.xml"), style);
   std::string atlas = testsupport::readFile(kSample + "/atlas.xml");
   const size_t start = atlas.find("<mpv_map_nm_vga>") + 16;
@@ -117,11 +117,12 @@ TEST(NightModeTest, NightStyleRecoloursTheBackground) {
   EXPECT_TRUE(application.isNightMode());
   const std::vector<uint16_t> night = mapPicture(application);
   ASSERT_EQ(night.size(), day.size());
-  // rgb(16, 32, 49): 0x102030 as the 16-bit display keeps it.
+  // Both page colours as the 16-bit display keeps them.
+  const uint16_t dayBackground = (0xF2 >> 3) << 11 | (0xEF >> 2) << 5 | (0xE9 >> 3);
   const uint16_t nightBackground = (0x10 >> 3) << 11 | (0x20 >> 2) << 5 | (0x30 >> 3);
   size_t recoloured = 0;
   for (size_t i = 0; i < day.size(); ++i) {
-    if (day[i] == kWhite565 && night[i] == nightBackground) ++recoloured;
+    if (day[i] == dayBackground && night[i] == nightBackground) ++recoloured;
   }
   EXPECT_GT(recoloured, day.size() / 10);
   application.setNightMode(false);
