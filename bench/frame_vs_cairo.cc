@@ -1,12 +1,18 @@
 // The Vaduz frame of the sample atlas (800 x 480, scale 4,000) side by side
-// with Cairo drawing the same frame's geometry. Ours: the frame core's whole
-// level-3 draw, warm, as frame_bench times it (the plot data decoded,
-// projected and drawn). Cairo: the areas and lines that frame's paint
-// context received (the geometry `ambrel-dev map-render --dump-geometry`
-// writes), already projected, onto an ARGB32 image surface without
-// anti-aliasing (our renderer has none): runs of areas of one colour filled
-// together even-odd, each line stroked alone with its width, round joins and
-// caps, each with its category's opacity.
+// with Cairo drawing the same frame's geometry, both from the projected
+// geometry to the frame's pixels. Ours: the frame core's level-2 draw, the
+// repaint from its loaded holders, whose points are already projected: the
+// frame cleared to the background, then every category's areas, lines
+// (wide strokes with joins and caps, stamps, outlines), icons and texts
+// drawn and composed with its colours and opacity. Cairo: the background
+// painted, then the areas and lines that frame's paint context received
+// (the geometry `ambrel-dev map-render --dump-geometry` writes) onto an
+// ARGB32 image surface without anti-aliasing (our renderer has none): runs
+// of areas of one colour filled together even-odd, each line stroked alone
+// with its width, round joins and caps, each with its category's opacity.
+// Ours thus does a little more (icons and texts). Loading, decoding and
+// projecting the plot data, which only ours has to do, are timed by
+// frame_bench (BM_VaduzLevel3).
 // Each iteration draws one frame of ours and one of Cairo's in turn
 // (side_by_side.h); ratio > 1 means ours is faster. Target: ours >= 3 x.
 #include <benchmark/benchmark.h>
@@ -107,7 +113,7 @@ void BM_VaduzVsCairo(benchmark::State& state) {
       state,
       [&] {
         return side_by_side::secondsOf([&] {
-          map.core.setRedrawLevel(3);
+          map.core.setRedrawLevel(2);
           map.core.draw();
         });
       },

@@ -30,6 +30,7 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
 #include "mapview/map_view.h"
+#include "platform/file_system.h"
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
 #include "query/core/base.h"
@@ -128,9 +129,14 @@ ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& applic
 
     std::u16string settingsFile;
     settingsFilePair(atlas->appSetting(u"sfs_settings"), settingsFile);
-    if (!fileExists(settingsFile, false)) copyFile(settingsFile, atlas->appSetting(u"sfs_settings_def"), true);
+    // The settings hold the tracking server's password: only the user reads
+    // them, the first copy included.
+    if (!fileExists(settingsFile, false) && copyFile(settingsFile, atlas->appSetting(u"sfs_settings_def"), true)) {
+      platform::makeOwnerOnly(platform::toSystemPath(settingsFile));
+    }
     settingsDocument = beacon::createDoc(1).release();
     settingsDocument->open(settingsFile);
+    settingsDocument->setPrivate();
     // The regions chosen on the region screen: exactly those are in use.
     const std::u16string regions = setting(u"/APP/selected_regions", u"allmaps");
     if (regions != u"allmaps") {

@@ -85,14 +85,15 @@ bool decodePoints(PairCursor& at, const PlotInfoMember& group, const PlotInfoEx&
                   int32_t kind, geometry::PointArray& buffer) {
   int shift = info.header.shift;
   buffer.clear(false);
-  pairDecoder(group.firstCoding)(at);
-  TmPoint<int> point{placeCoordinate(at.x, shift, info.header.originX), placeCoordinate(at.y, shift, info.header.originY)};
+  const TmPoint<int> first = pairDecoder(group.firstCoding)(at);
+  TmPoint<int> point{placeCoordinate(first.x, shift, info.header.originX),
+                     placeCoordinate(first.y, shift, info.header.originY)};
   buffer.append(point);
   if (kind == mef::kKindIcon) return !at.bad;
   PairDecoder delta = pairDecoder(group.deltaCoding);
   for (uint32_t k = 1; k < points && !at.bad; ++k) {
-    delta(at);
-    point = TmPoint<int>{placeCoordinate(at.x, shift, point.x), placeCoordinate(at.y, shift, point.y)};
+    const TmPoint<int> step = delta(at);
+    point = TmPoint<int>{placeCoordinate(step.x, shift, point.x), placeCoordinate(step.y, shift, point.y)};
     buffer.append(point);
   }
   if (kind == mef::kKindArea) buffer.append(buffer[0]);

@@ -27,46 +27,52 @@ bool take(PairCursor& state, uint32_t width, const uint8_t*& bytes) {
 // sign without shifting a negative number).
 int32_t withNibble(int32_t high, uint32_t nibble) { return high * 16 | static_cast<int32_t>(nibble); }
 
-void decode2(PairCursor& s) {
+TmPoint<int> decode2(PairCursor& s) {
   const uint8_t* b;
-  if (!take(s, 2, b)) return;
+  if (!take(s, 2, b)) return {s.x, s.y};
   s.x = int8At(b);
   s.y = int8At(b + 1);
+  return {s.x, s.y};
 }
 
-void decode3(PairCursor& s) {
+TmPoint<int> decode3(PairCursor& s) {
   const uint8_t* b;
-  if (!take(s, 3, b)) return;
+  if (!take(s, 3, b)) return {s.x, s.y};
   s.x = withNibble(int8At(b), b[1] >> 4);
   s.y = withNibble(int8At(b + 2), b[1] & 15u);
+  return {s.x, s.y};
 }
 
-void decode4(PairCursor& s) {
+TmPoint<int> decode4(PairCursor& s) {
   const uint8_t* b;
-  if (!take(s, 4, b)) return;
+  if (!take(s, 4, b)) return {s.x, s.y};
   s.x = int16At(b);
   s.y = int16At(b + 2);
+  return {s.x, s.y};
 }
 
-void decode5(PairCursor& s) {
+TmPoint<int> decode5(PairCursor& s) {
   const uint8_t* b;
-  if (!take(s, 5, b)) return;
+  if (!take(s, 5, b)) return {s.x, s.y};
   s.x = withNibble(int16At(b), b[2] >> 4);
   s.y = withNibble(int16At(b + 3), b[2] & 15u);
+  return {s.x, s.y};
 }
 
-void decode6(PairCursor& s) {
+TmPoint<int> decode6(PairCursor& s) {
   const uint8_t* b;
-  if (!take(s, 6, b)) return;
+  if (!take(s, 6, b)) return {s.x, s.y};
   s.x = int24At(b);
   s.y = int24At(b + 3);
+  return {s.x, s.y};
 }
 
-void decode7(PairCursor& s) {
+TmPoint<int> decode7(PairCursor& s) {
   const uint8_t* b;
-  if (!take(s, 7, b)) return;
+  if (!take(s, 7, b)) return {s.x, s.y};
   s.x = withNibble(int24At(b), b[3] >> 4);
   s.y = withNibble(int24At(b + 4), b[3] & 15u);
+  return {s.x, s.y};
 }
 
 constexpr PairDecoder kDecoders[8] = {nullptr, nullptr, decode2, decode3, decode4, decode5, decode6, decode7};

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "foundation/tm_point.h"
+
 namespace magma {
 
 // Where the decoders read and what they leave behind.
@@ -27,8 +29,9 @@ struct PairCursor {
 };
 
 // Reads one pair at the cursor, advances it by the coding's byte count and
-// leaves the pair in x and y.
-using PairDecoder = void (*)(PairCursor& state);
+// leaves the pair in x and y; returns the pair left there, so that a loop
+// of decodes need not read it back from the cursor.
+using PairDecoder = TmPoint<int> (*)(PairCursor& state);
 
 // The decoder of a coding, or null for codings other than 2 to 7.
 PairDecoder pairDecoder(int coding);

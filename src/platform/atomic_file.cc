@@ -41,15 +41,20 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-AtomicReplacement::AtomicReplacement(std::string target) : target_(std::move(target)) {
+AtomicReplacement::AtomicReplacement(std::string target, int mode) : target_(std::move(target)) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = target_ + uniqueSuffix();
-    int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int descriptor =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode == kKeepMode ? 0666 : mode & 07777);
     if (descriptor >= 0) {
       descriptor_ = descriptor;
       temporaryPath_ = std::move(candidate);
       struct stat st;
-      if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(descriptor_, st.st_mode & 07777);
+      if (mode != kKeepMode) {
+        fchmod(descriptor_, static_cast<mode_t>(mode & 07777));
+      } else if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        fchmod(descriptor_, st.st_mode & 07777);
+      }
       return;
     }
     if (errno != EEXIST && errno != EINTR) break;

@@ -5,7 +5,8 @@
 // folder, so the final rename cannot cross file systems), flushed to disk, and
 // renamed over the target. When anything fails the target is left exactly as
 // it was and the temporary file is removed. The new file takes the old
-// target's permission bits; a new target gets 0666 less the umask.
+// target's permission bits (a new target gets 0666 less the umask), or the
+// permission bits the writer names.
 //
 //   platform::AtomicReplacement out("/home/u/.config/Ambrel/7.1/settings.xml");
 //   if (!out.isReady()) ...;                      // temporary not created
@@ -26,9 +27,13 @@ namespace platform {
 
 class AtomicReplacement {
  public:
+  // The target keeps its permission bits.
+  static constexpr int kKeepMode = -1;
+
   // Creates the temporary file beside `target` ("<target>.tmp" plus a unique
-  // suffix), open for writing.
-  explicit AtomicReplacement(std::string target);
+  // suffix), open for writing, with the permission bits `mode` (kKeepMode:
+  // the target's), set before anything is written.
+  explicit AtomicReplacement(std::string target, int mode = kKeepMode);
   // Discards the temporary file unless commit() succeeded.
   ~AtomicReplacement();
   AtomicReplacement(const AtomicReplacement&) = delete;

@@ -25,6 +25,8 @@ bool makeFolder(const std::string& path);
 bool removeFolder(const std::string& path);
 // Removes a file (not a folder).
 bool removeFile(const std::string& path);
+// Lets only the owner read and write the file (mode 0600).
+bool makeOwnerOnly(const std::string& path);
 
 // Renames a file or folder; fails (EEXIST) when `to` exists. A file moved to
 // another file system is copied and the source removed.

@@ -1,6 +1,7 @@
 #include "render/renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "render/pixmap_data.h"
@@ -23,14 +24,25 @@ void setAlphas(std::int32_t* alphas, std::int32_t i, std::int32_t weight) {
 std::int32_t highestBit(std::uint32_t v) { return 31 - __builtin_clz(v); }
 
 // Layers cover a small part of the region they are composed over: whole
-// words of zero bytes are stepped over at once.
+// words of zero bytes are stepped over at once, four at a time.
 constexpr std::int32_t kWord = sizeof(std::uint64_t);
 
-bool zeroWord(const std::uint8_t* p) {
+// Byte i of a layer word read from memory is its bits 8i..8i+7.
+static_assert(std::endian::native == std::endian::little);
+std::uint64_t wordAt(const std::uint8_t* p) {
   std::uint64_t word;
   std::memcpy(&word, p, sizeof word);
-  return word == 0;
+  return word;
 }
+
+bool zeroWord(const std::uint8_t* p) { return wordAt(p) == 0; }
+
+// Inside an area every byte of a word is the same: one colour for all.
+bool sameBytes(std::uint64_t word) { return word == (word & 0xFF) * 0x0101010101010101; }
+
+// Four pixels, or four layer bytes widened to pixels: a word with bytes
+// drawn is composed in two halves without a branch per byte.
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
 
 }  // namespace
 
@@ -149,25 +161,47 @@ void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerCo
 }
 
 void Renderer::composeRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const {
-  constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-  for (; x + kWord <= end; x += kWord) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + x, sizeof word);
-    if (word == 0) continue;
-    // Inside an area every byte of a word is the same: one colour for all.
-    if (word == (word & 0xFF) * kEveryByte) {
-      std::fill_n(pixels + x, kWord, colours_[word & 0xFF].value());
+  // One test for four zero words, one for four words of one byte; other
+  // words drawn are composed alone.
+  for (; x + 4 * kWord <= end; x += 4 * kWord) {
+    const std::uint64_t a = wordAt(bytes + x), b = wordAt(bytes + x + kWord);
+    const std::uint64_t c = wordAt(bytes + x + 2 * kWord), d = wordAt(bytes + x + 3 * kWord);
+    if ((a | b | c | d) == 0) continue;
+    if (((a ^ b) | (a ^ c) | (a ^ d)) == 0 && sameBytes(a)) {
+      std::fill_n(pixels + x, 4 * kWord, colours_[a & 0xFF].value());
       continue;
     }
-    // A word with bytes drawn is written whole, the pixels under its zero
-    // bytes with themselves: no branch per byte.
-    for (std::int32_t i = x; i < x + kWord; ++i) {
-      const std::uint32_t drawn = 0u - (bytes[i] != 0);
-      pixels[i] = (colours_[bytes[i]].value() & drawn) | (pixels[i] & ~drawn);
-    }
+    if (a != 0) composeWord(a, pixels + x);
+    if (b != 0) composeWord(b, pixels + x + kWord);
+    if (c != 0) composeWord(c, pixels + x + 2 * kWord);
+    if (d != 0) composeWord(d, pixels + x + 3 * kWord);
+  }
+  for (; x + kWord <= end; x += kWord) {
+    const std::uint64_t word = wordAt(bytes + x);
+    if (word != 0) composeWord(word, pixels + x);
   }
   for (; x < end; ++x) {
     if (bytes[x] != 0) pixels[x] = colours_[bytes[x]].value();
+  }
+}
+
+void Renderer::composeWord(std::uint64_t word, std::uint32_t* pixels) const {
+  if (sameBytes(word)) {
+    std::fill_n(pixels, kWord, colours_[word & 0xFF].value());
+    return;
+  }
+  // Otherwise the word is written whole, the pixels under its zero bytes
+  // with themselves.
+  for (std::int32_t half = 0; half < 2; ++half, word >>= 32, pixels += 4) {
+    const Lanes layer = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                         static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+    const Lanes colour = {colours_[layer[0]].value(), colours_[layer[1]].value(), colours_[layer[2]].value(),
+                          colours_[layer[3]].value()};
+    const Lanes kept = __builtin_convertvector(layer == 0, Lanes);
+    Lanes below;
+    std::memcpy(&below, pixels, sizeof below);
+    below = (below & kept) | (colour & ~kept);
+    std::memcpy(pixels, &below, sizeof below);
   }
 }
 

@@ -101,6 +101,9 @@ class Renderer {
   // Composes bytes[x..end) onto pixels[x..end), opaque or blended with the
   // weights of the table; zero bytes leave their pixels alone.
   void composeRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const;
+  // Composes the eight bytes of a non-zero layer word (in memory order)
+  // onto pixels[0..8) opaque.
+  void composeWord(std::uint64_t word, std::uint32_t* pixels) const;
   void blendRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const;
   void buildIndexTable(std::span<const nolt::Colour> layerColours, std::int32_t layers);
   void buildMaskTable(std::span<const nolt::Colour> layerColours, std::int32_t layers);

@@ -77,6 +77,9 @@ class VehiclesManager : public VehiclesGroup {
   // or below it; created there with a new id when missing (`created` set).
   // Null when there is no such group or no free id. No use is counted.
   Vehicle* vehicleByName(std::u16string_view vehicleName, std::u16string_view groupName, bool& created);
+  // A new vehicle `name` with a new id, the last child of `parent`; null
+  // when no id is free. No use is counted.
+  Vehicle* newVehicle(VehiclesGroup& parent, std::u16string_view name);
 
   // A new vehicle with one property per definition of `definitions`.
   virtual std::unique_ptr<Vehicle> createVehicle(VehiclesGroup* parent, std::u16string name,

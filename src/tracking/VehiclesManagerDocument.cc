@@ -239,16 +239,20 @@ Vehicle* VehiclesManager::vehicleByName(std::u16string_view vehicleName, std::u1
   AVehiclesBase* group = findNode(groupName, kGroupNode, this);
   if (group == nullptr) return nullptr;
   if (AVehiclesBase* found = findNode(vehicleName, kVehicleNode, group)) return static_cast<Vehicle*>(found);
+  Vehicle* added = newVehicle(*static_cast<VehiclesGroup*>(group), vehicleName);
+  created = added != nullptr;
+  return added;
+}
+
+Vehicle* VehiclesManager::newVehicle(VehiclesGroup& parent, std::u16string_view name) {
   MutexHold definitions(definitionsLock_);
   MutexHold children(childrenLock());
   uint32_t id = nextVehicleId(folder());
   if (id == 0) return nullptr;
-  auto* parent = static_cast<VehiclesGroup*>(group);
   std::unique_ptr<Vehicle> vehicle =
-      createVehicle(parent, std::u16string(vehicleName), document(), folder(), definitions_, static_cast<int32_t>(id));
+      createVehicle(&parent, std::u16string(name), document(), folder(), definitions_, static_cast<int32_t>(id));
   Vehicle* added = vehicle.get();
-  parent->appendChild(std::move(vehicle));
-  created = true;
+  parent.appendChild(std::move(vehicle));
   return added;
 }
 

@@ -74,8 +74,7 @@ void appendProgramVersion(const nolt::VersionTriple& version, device::ADevice& d
   if (device.deviceType() == device::ADevice::kTypeTcp) appendVersionBytes(version, buffer, position);
 }
 
-bool appendUnitAddress(device::ADevice& device, std::u16string_view unitId, uint8_t* buffer, size_t& position) {
-  if (device.deviceType() != device::ADevice::kTypeTcp) return true;
+bool readUnitAddress(std::u16string_view unitId, uint8_t* address) {
   std::string text = nolt::toNarrow(unitId);
   size_t pos = 0;
   int32_t numbers[3];
@@ -86,12 +85,17 @@ bool appendUnitAddress(device::ADevice& device, std::u16string_view unitId, uint
   size_t nameEnd = pos;
   while (nameEnd < text.size() && !nolt::isCSpace(text[nameEnd])) ++nameEnd;
   if (nameEnd == pos) return false;
-  uint8_t* out = buffer + position;
-  out[0] = static_cast<uint8_t>(numbers[0]);
-  out[1] = static_cast<uint8_t>(numbers[1]);
-  out[2] = static_cast<uint8_t>(numbers[2] >> 8);
-  out[3] = static_cast<uint8_t>(numbers[2]);
-  for (size_t i = 0; i < 4; ++i) out[4 + i] = pos + i < nameEnd ? static_cast<uint8_t>(text[pos + i]) : 0;
+  address[0] = static_cast<uint8_t>(numbers[0]);
+  address[1] = static_cast<uint8_t>(numbers[1]);
+  address[2] = static_cast<uint8_t>(numbers[2] >> 8);
+  address[3] = static_cast<uint8_t>(numbers[2]);
+  for (size_t i = 0; i < 4; ++i) address[4 + i] = pos + i < nameEnd ? static_cast<uint8_t>(text[pos + i]) : 0;
+  return true;
+}
+
+bool appendUnitAddress(device::ADevice& device, std::u16string_view unitId, uint8_t* buffer, size_t& position) {
+  if (device.deviceType() != device::ADevice::kTypeTcp) return true;
+  if (!readUnitAddress(unitId, buffer + position)) return false;
   position += kUnitAddressSize;
   return true;
 }

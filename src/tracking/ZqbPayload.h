@@ -42,11 +42,16 @@ void appendVersionBytes(const nolt::VersionTriple& version, uint8_t* buffer, siz
 void appendProgramVersion(const nolt::VersionTriple& version, device::ADevice& device, uint8_t* buffer,
                           size_t& position);
 
-// On a TCP device appends the address read from the unit id "%d-%d-%d-%hs":
-// the low bytes of the first two numbers, the low 16 bits of the third and
-// the first four characters of the text, zero-padded. False, with nothing
-// appended, when the id does not read as all four parts or a number does not
-// fit 32 bits. On any other device true without appending.
+// The 8-byte unit address read from the unit id "%d-%d-%d-%hs": the low
+// bytes of the first two numbers, the low 16 bits of the third and the first
+// four characters of the text, zero-padded. False, with `address` untouched,
+// when the id does not read as all four parts or a number does not fit 32
+// bits.
+bool readUnitAddress(std::u16string_view unitId, uint8_t* address);
+
+// On a TCP device appends the address readUnitAddress reads at `position`;
+// false, with nothing appended, when it does not read. On any other device
+// true without appending.
 bool appendUnitAddress(device::ADevice& device, std::u16string_view unitId, uint8_t* buffer, size_t& position);
 
 // The version "ver_%d.%d.%d" read within the `length` bytes of a reply;

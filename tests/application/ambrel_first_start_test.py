@@ -6,18 +6,7 @@ import platform
 import re
 import unittest
 
-from ambrel_session import DEFAULT_SETTINGS, PROGRAM_DIR, AmbrelSession, SocketDriver, find_control
-
-
-def string_table(path):
-    texts = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            if line.startswith("#") or "\t" not in line:
-                continue
-            key, text = line.rstrip("\n").split("\t", 1)
-            texts[int(key)] = text.replace("\\n", "\n")
-    return texts
+from ambrel_session import DEFAULT_SETTINGS, PROGRAM_DIR, AmbrelSession, SocketDriver, find_control, string_table
 
 
 class FirstStartTest(unittest.TestCase):

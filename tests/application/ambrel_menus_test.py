@@ -128,8 +128,14 @@ class MainMenuTest(MenuSteps, unittest.TestCase):
                 rects = [i["rect"] for i in page["items"]]
                 self.assertEqual((rects[0], rects[-1]), ([25, 62, 240, 228], [557, 252, 772, 418]))
             if number == 1:
-                self.assertEqual([i["enabled"] for i in page["items"]], [True] * 5 + [False])
+                self.assertEqual([i["enabled"] for i in page["items"]], [True] * 6)
         self.assertEqual(self.session.warnings().count(HAS_EXIT_WARNING), 1)
+        self.close_all()
+
+    def test_0_vehicle_tracking_opens_its_menu(self):
+        self.open_menu(1)
+        self.tap_item(236)
+        self.assertEqual(self.page()["title"], self.texts[237])
         self.close_all()
 
     def test_1_night_mode(self):

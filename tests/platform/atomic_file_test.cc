@@ -36,6 +36,25 @@ TEST(AtomicFileTest, ReplacesContentAndKeepsPermissions) {
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"settings.xml"});
 }
 
+TEST(AtomicFileTest, AGivenModeReplacesTheTargetsOwn) {
+  testsupport::TempDir dir;
+  const std::string target = dir.file("settings.xml");
+  for (bool exists : {false, true}) {
+    if (exists) {
+      writeFile(target, "wide open");
+      chmod(target.c_str(), 0644);
+    }
+    platform::AtomicReplacement out(target, 0600);
+    ASSERT_TRUE(out.isReady());
+    struct stat st;
+    ASSERT_EQ(fstat(out.descriptor(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "before anything is written";
+    ASSERT_TRUE(out.commit());
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << exists;
+  }
+}
+
 TEST(AtomicFileTest, FailedWriteLeavesTargetAndNoTemporary) {
   testsupport::TempDir dir;
   std::string target = dir.file("doc.xml");

@@ -24,7 +24,7 @@ EXPECTED = {
     94: ('page', controls(STATIC, [1078])),
     88: ('page', controls(STATIC, [1056]) + controls('button', [1048, 1049], HIDDEN)),
     90: ('page', controls('edit', [1059], 'tabstop') + controls(STATIC, [1076])),
-    92: ('page', controls('edit', [1059], 'tabstop') + controls(STATIC, [1076])),
+    92: ('page', controls('edit', [1059], 'tabstop password') + controls(STATIC, [1076])),
     96: ('page', controls(STATIC, [1056]) + controls('button', [1076, 1075], OWNER)),
     99: ('page', controls(STATIC, range(1071, 1078))),
     103: ('page', controls(STATIC, range(1036, 1045))),

@@ -28,6 +28,18 @@ MEANINGS = {
     284: 'fourteenth', 285: 'fifteenth', 286: 'right', 287: 'left', 325: 'distance', 326: 'time', 327: 'arrival',
     328: 'turn', 329: 'altitude', 330: 'speed', 331: 'course', 332: 'satellite', 333: 'position', 345: 'time',
     346: 'date', 429: 'traffic', 430: 'traffic', 431: 'route',
+    130: 'favourite', 131: 'group', 132: 'favourite', 135: 'address', 136: 'city', 137: 'poi', 138: 'postcode',
+    141: 'navigate', 142: 'map', 143: 'departure', 144: 'destination', 145: 'waypoint', 146: 'favourite',
+    171: 'favourite', 184: 'delete', 199: 'rename', 200: 'move', 224: 'add', 247: 'search',
+    248: 'country', 249: 'city', 250: 'details', 251: 'street', 252: 'street', 253: 'house', 254: 'city',
+    255: 'city', 256: 'poi', 257: 'poi', 258: 'poi', 259: 'postcode', 268: 'favourite', 319: 'any', 388: 'city',
+    405: 'group', 406: 'group', 407: 'group', 415: 'import', 416: 'import', 417: 'import', 418: 'import',
+    421: 'recent', 438: 'junction',
+    # Vehicle tracking.
+    201: 'locate', 202: 'track', 203: 'stop', 204: 'edit', 208: 'vehicle', 210: 'track', 218: 'track', 219: 'address',
+    220: 'port', 221: 'user', 222: 'password', 223: 'vehicle', 225: 'edit', 226: 'delete', 237: 'track', 239: 'user',
+    270: 'name', 295: 'unit', 296: 'address', 297: 'port', 298: 'user', 299: 'password', 303: 'track', 304: 'vehicle',
+    307: 'answer', 308: 'refuse', 309: 'fail', 310: 'connect',
 }
 
 

@@ -113,11 +113,12 @@ class SocketDriver:
         return [line.decode() for line in lines]
 
     def finish(self):
-        """Quits the program; answers its output lines and exit status."""
+        """Quits the program; answers its output lines and exit status. Its
+        standard error stays in `errors`."""
         try:
             self.send("quit")
         except OSError:
             pass
-        out, _ = self.process.communicate(timeout=20)
+        out, self.errors = self.process.communicate(timeout=20)
         self.sock.close()
         return out.splitlines(), self.process.returncode

@@ -28,6 +28,8 @@ using testsupport::fromHex;
 using testsupport::hexOf;
 using testsupport::narrow;
 using testsupport::ZqbRig;
+using testsupport::zqbScenario;
+using testsupport::zqbStep;
 
 constexpr int kLineWait = 5000;
 
@@ -99,39 +101,10 @@ class ZqbHardwareLineTest : public ::testing::Test {
   // or with a bad checksum), until it ends.
   std::vector<std::string> finish() {
     device_.reset();
-    std::vector<std::string> frames;
-    std::string line;
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kLineWait);
-    while (Clock::now() < deadline && simulator_->readLine(line, kLineWait)) {
-      auto field = [&line](const std::string& name) {
-        size_t at = line.find("\"" + name + "\": ");
-        if (at == std::string::npos) return std::string();
-        at += name.size() + 4;
-        size_t end = line.find_first_of(",}", at);
-        std::string value = line.substr(at, end - at);
-        if (!value.empty() && value.front() == '"') value = value.substr(1, value.size() - 2);
-        return value;
-      };
-      frames.push_back(field("command") + ":" + field("payload") + (field("expected") == "true" ? "" : "!"));
-    }
+    std::vector<std::string> frames = testsupport::zqbFramesLogged(*simulator_, kLineWait);
     EXPECT_TRUE(simulator_->endOfOutput()) << "the simulator still runs";
     simulator_.reset();
     return frames;
-  }
-
-  // A step of a scenario: the command, its acknowledgement, reply payloads.
-  static std::string step(int command, const char* ack, const std::vector<std::string>& replies = {}) {
-    std::string text =
-        "{\"command\": " + std::to_string(command) + ", \"ack\": \"" + std::string(ack) + "\", \"replies\": [";
-    for (size_t i = 0; i < replies.size(); ++i) {
-      text += (i > 0 ? ", " : "") + std::string("{\"payload\": \"") + replies[i] + "\"}";
-    }
-    return text + "]}";
-  }
-  static std::string scenario(const std::vector<std::string>& steps, const std::string& greeting = "") {
-    std::string text = "{" + greeting + "\"steps\": [";
-    for (size_t i = 0; i < steps.size(); ++i) text += (i > 0 ? ", " : "") + steps[i];
-    return text + "]}";
   }
 
   testsupport::TempDir dir_;
@@ -181,16 +154,16 @@ TEST_F(ZqbHardwareLineTest, ConnectsThroughTheServer) {
   // Three connections over one line: a whole one, one that asks for the
   // notices after the one seen, and a quick one.
   auto whole = [](int noticeId) {
-    return std::vector<std::string>{step(1, "J1", {hexOf("ver_2.1.0")}), step(100, "J1"), step(101, "J1"),
-                                    step(104, "J1", {hexOf("ver_9.4.0")}), step(102, "J1", {noticeReply(noticeId)})};
+    return std::vector<std::string>{zqbStep(1, "J1", {hexOf("ver_2.1.0")}), zqbStep(100, "J1"), zqbStep(101, "J1"),
+                                    zqbStep(104, "J1", {hexOf("ver_9.4.0")}), zqbStep(102, "J1", {noticeReply(noticeId)})};
   };
   std::vector<std::string> steps = whole(7);
   for (const std::string& next : whole(8)) steps.push_back(next);
-  steps.push_back(step(101, "J1"));
-  steps.push_back(step(104, "J1", {hexOf("ver_9.4.0")}));
+  steps.push_back(zqbStep(101, "J1"));
+  steps.push_back(zqbStep(104, "J1", {hexOf("ver_9.4.0")}));
   {
     ZqbRig rig("12-345-67890-AB12", false);
-    start(true, scenario(steps));
+    start(true, zqbScenario(steps));
     ASSERT_TRUE(rig.zqb.connect(rig.action("locate"), *device_, rig.truck, false, &connection));
     EXPECT_EQ(rig.heard.progress, (std::vector<std::string>{"Server version 2.1.0", "ZQB firmware version 9.4.0"}));
     EXPECT_EQ(rig.heard.notices, std::vector<std::string>{"Hello"});
@@ -220,26 +193,26 @@ TEST_F(ZqbHardwareLineTest, ConnectsThroughTheServer) {
     std::string error;
     std::vector<std::string> frames;
   };
-  const std::string version = step(1, "J1", {hexOf("ver_2.1.0")});
+  const std::string version = zqbStep(1, "J1", {hexOf("ver_2.1.0")});
   const Case cases[] = {
       {"12-345-67890-AB12",
-       {version, step(100, "JCE")},
+       {version, zqbStep(100, "JCE")},
        "Invalid user name or password",
        {"1:" + kTruckAddress, "100:" + login}},
       {"12-345-67890-AB12",
-       {version, step(100, "J1"), step(101, "JCF")},
+       {version, zqbStep(100, "J1"), zqbStep(101, "JCF")},
        "Failed to register the vehicle serial number",
        {"1:" + kTruckAddress, "100:" + login, "101:" + kTruckAddress}},
       {"12-345-67890-AB12",
-       {version, step(100, "J1"), step(101, "J1"), step(104, "J1", {hexOf("ver_x")})},
+       {version, zqbStep(100, "J1"), zqbStep(101, "J1"), zqbStep(104, "J1", {hexOf("ver_x")})},
        "Truck - The ZQB unit has not connected with the server yet.",
        {"1:" + kTruckAddress, "100:" + login, "101:" + kTruckAddress, "104:" + kTruckAddress}},
       // Without an address nothing is registered.
-      {"bad", {step(100, "J1"), step(101, "J1")}, "Invalid unit serial number", {"100:" + login}},
+      {"bad", {zqbStep(100, "J1"), zqbStep(101, "J1")}, "Invalid unit serial number", {"100:" + login}},
   };
   for (const Case& c : cases) {
     ZqbRig rig(c.unitId, false);
-    start(true, scenario(c.steps));
+    start(true, zqbScenario(c.steps));
     EXPECT_FALSE(rig.zqb.connect(rig.action("locate"), *device_, rig.truck, false, &connection)) << c.error;
     EXPECT_EQ(finish(), c.frames) << c.error;
     EXPECT_EQ(rig.heard.errors, std::vector<std::string>{c.error});
@@ -257,7 +230,7 @@ TEST_F(ZqbHardwareLineTest, ConnectsThroughTheServer) {
 
 TEST_F(ZqbHardwareLineTest, ConnectsOverASerialLineAfterTheGreeting) {
   ZqbRig rig("12-345-67890-AB12", false);
-  start(false, scenario({step(1, "J1", {hexOf("ver_8.2.0")})},
+  start(false, zqbScenario({zqbStep(1, "J1", {hexOf("ver_8.2.0")})},
                         "\"greeting\": {\"text\": \"ZQB ver 8.2.0\\r\\n\", \"delay\": 1.0}, "));
   auto& line = static_cast<TimedComDevice&>(*device_);
   ASSERT_TRUE(rig.zqb.connect(rig.action("locate"), line, rig.truck, false, nullptr));
@@ -276,7 +249,7 @@ TEST_F(ZqbHardwareLineTest, LocatesThroughTheServerOnly) {
   vehicles::Vehicle* bus = rig.addVehicle(u"Bus", u"7-8-9-BUS1", 3);
   const testsupport::Located& located = rig.listenForPositions();
 
-  start(true, scenario({step(19, "J", {"0001" + kRecord, "0000" + kRecord}), step(6, "J1")}));
+  start(true, zqbScenario({zqbStep(19, "J", {"0001" + kRecord, "0000" + kRecord}), zqbStep(6, "J1")}));
   thd::TrackingHardwareAction locate = rig.action("locate");
   EXPECT_EQ(rig.zqb.runAction(locate, *device_, {rig.truck, van, bus}), std::vector<bool>(3, true));
   EXPECT_EQ(finish(), (std::vector<std::string>{"19:0102ff0002" "0c59093241423132" "0708000942555331", "6:"}));
@@ -287,13 +260,13 @@ TEST_F(ZqbHardwareLineTest, LocatesThroughTheServerOnly) {
   EXPECT_EQ(bus->lastPosition(false).fix.date, 2024u << 16 | 5 << 8 | 6);
 
   // One vehicle: no count, no indexes.
-  start(true, scenario({step(5, "J", {kRecord}), step(6, "J1")}));
+  start(true, zqbScenario({zqbStep(5, "J", {kRecord}), zqbStep(6, "J1")}));
   EXPECT_EQ(rig.zqb.runAction(locate, *device_, {rig.truck}), std::vector<bool>{true});
   EXPECT_EQ(finish(), (std::vector<std::string>{"5:" + kTruckAddress, "6:"}));
 
   // A serial line is refused before anything is sent.
   rig.heard.errors.clear();
-  start(false, scenario({step(5, "J", {kRecord})}));
+  start(false, zqbScenario({zqbStep(5, "J", {kRecord})}));
   EXPECT_EQ(rig.zqb.runAction(locate, *device_, {rig.truck}), std::vector<bool>{false});
   EXPECT_EQ(rig.heard.errors, std::vector<std::string>{"Not available when connected using COM"});
   EXPECT_TRUE(static_cast<TimedComDevice&>(*device_).written.empty());
@@ -315,7 +288,7 @@ TEST_F(ZqbHardwareLineTest, DownloadsHistoryOverASerialLine) {
   }
   std::vector<std::string> replies = records;
   replies.push_back("");
-  start(false, scenario({step(3, "J", replies), step(2, "J1")}));
+  start(false, zqbScenario({zqbStep(3, "J", replies), zqbStep(2, "J1")}));
   thd::TrackingHardwareAction history = rig.action("download_history");
   history.date = 2024 << 16 | 5 << 8 | 6;
   history.time = 10 << 16 | 20 << 8 | 45;
@@ -329,7 +302,7 @@ TEST_F(ZqbHardwareLineTest, DownloadsHistoryOverASerialLine) {
 
   // From the named moment: no confirmation.
   rig.heard.progress.clear();
-  start(false, scenario({step(3, "J", {records[0], ""})}));
+  start(false, zqbScenario({zqbStep(3, "J", {records[0], ""})}));
   thd::TrackingHardwareAction from = rig.action("download_history_from");
   from.date = history.date;
   from.time = history.time;

@@ -17,6 +17,7 @@
 #include "tracking/ZqbSettingsBlocks.h"
 #include "tracking/hex_bytes.h"
 #include "tracking/memory_device.h"
+#include "tracking/scoped_variable.h"
 #include "tracking/vehicles_fixture.h"
 #include "tracking/zqb_rig.h"
 #include "tracking/zqb_settings_doc.h"
@@ -29,6 +30,7 @@ using testsupport::Heard;
 using testsupport::hex;
 using testsupport::hexOf;
 using testsupport::narrow;
+using testsupport::ScopedVariable;
 using thd::TrackingHardwareAction;
 using Rig = testsupport::ZqbRig;
 
@@ -561,34 +563,6 @@ TEST(ZqbHardwareTest, RoundsWithoutATakenPositionAskToDisconnect) {
         << c.label;
   }
 }
-
-// Sets an environment variable (unsets it for null) for the life of the
-// object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    if (old != nullptr) old_ = old;
-    hadOld_ = old != nullptr;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (hadOld_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool hadOld_ = false;
-};
 
 // Whole records whose flags drop a part: 0x3E the date, 0x13 the position
 // (date and time stay); 0x3F drops nothing.

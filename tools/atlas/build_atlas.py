@@ -23,6 +23,8 @@ when complete; the documents name OUT's final path. Written into OUT:
                    the projection and boundary, the start view around Vaduz,
                    metric units, the arrow and I/O key bindings and the
                    navigation keys (automatic zoom, a car, the fastest route)
+  default_vehicles.xml, veh.dtd   the vehicles document without vehicles
+                   (the atlas key "veh_settings_def") and its document type
   voices/          the voice folder (empty until a voice exists)
 Bad input: one line "OSM_FILE: fault" on standard error, exit status 1, OUT
 unchanged.
@@ -43,6 +45,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The vehicles document without vehicles and its document type.
+VEHICLES = os.path.join(HERE, "..", "..", "data", "vehicles")
 FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
 sys.path.insert(0, FIXTURES)
 import gen_png  # noqa: E402
@@ -445,6 +449,7 @@ def build(osm_file, work, final, report):
                 "dbs_config": os.path.join(final, "dbs_config.xml"), "search_history": "search_history.xml",
                 "sfs_settings": "settings.xml", "sfs_settings_def": os.path.join(final, "settings_def.xml"),
                 "routing_points": "last_pts.nn2.xml", "disabled_links": "disabled_links.xml",
+                "veh_settings": "vehicles.xml", "veh_settings_def": os.path.join(final, "default_vehicles.xml"),
                 "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder,
                 "language": {"id": "en", "name": "English"}},
     }
@@ -457,6 +462,8 @@ def build(osm_file, work, final, report):
     with open(os.path.join(work, "README.txt"), "w") as f:
         f.write(NOTICE)
     write_default_settings(work, bounds)
+    for name in ("default_vehicles.xml", "veh.dtd"):
+        shutil.copyfile(os.path.join(VEHICLES, name), os.path.join(work, name))
     os.makedirs(os.path.join(work, "voices"))
     write_manifest(work, entities, bounds)
     write_report(work, entities, report, bounds)

@@ -27,9 +27,13 @@
 #include "routing_core/ARouting.h"
 #include "screens/ApplicationSettings.h"
 #include "gps/ATmcDivertorBoardCbk.h"
+#include "screens/CarTrackingGui.h"
+#include "screens/FavouriteNewManager.h"
+#include "screens/FavouritesGui.h"
 #include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
 #include "screens/NavigationGui.h"
+#include "screens/SearchGui.h"
 #include "search/JunctioniserCbk.h"
 #include "userobjects/user_object_manager.h"
 
@@ -109,6 +113,7 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
                                 [] { return dumpedApplication != nullptr ? dumpedApplication->dumpJson() : "null"; });
   platform::registerDumpSection("sounds",
                                 [] { return dumpedApplication != nullptr ? dumpedApplication->soundsJson() : "[]"; });
+  registerDriverOperations();
   hasMinimizeButton_ = context_->setting(u"/APP/has_map_minimize", u"no") == u"yes";
   createButtons();
   showVersionOnSplash();
@@ -184,6 +189,7 @@ void KorvaneApplication::startServices(const std::string& address, int port) {
   gpsTmc_ = std::make_unique<GpsTmcGui>(*context_);
   gpsTmc_->addTmcListener(&tmcMessageEvent_);
   gpsTmc_->setGpsButton(buttons_[kCentreGpsButton].get());
+  carTracking_ = std::make_unique<CarTrackingGui>(*context_);
   navigation_ = std::make_unique<NavigationGui>(*context_, *gpsTmc_);
   if (context_->junctionCbk != nullptr) context_->junctionCbk->setNeighbourFinder(navigation_->routingProvider());
   commandServer_ = std::make_unique<TcpIpServer>(address, port, *this);
@@ -225,6 +231,7 @@ KorvaneApplication::~KorvaneApplication() {
   navigation_.reset();
   if (gpsTmc_) gpsTmc_->removeTmcListener(&tmcMessageEvent_);
   gpsTmc_.reset();
+  carTracking_.reset();
   if (aurora_) aurora_->setCoordConvertor(nullptr);
   mapScreen_.reset();
   commandServer_.reset();
@@ -244,6 +251,29 @@ int KorvaneApplication::run() {
     platform::dispatchMessage(message);
   }
   return startFailed_ ? -1 : 0;
+}
+
+void KorvaneApplication::showTrackingSettings(platform::WindowHandle window) {
+  if (carTracking_) carTracking_->showTrackingSettings(window);
+}
+
+void KorvaneApplication::showTrackedCars(platform::WindowHandle window) {
+  if (carTracking_) carTracking_->showCarsManager(window);
+}
+
+void KorvaneApplication::requestTrackedPositions(bool show, platform::WindowHandle window) {
+  if (!carTracking_) return;
+  if (show) {
+    carTracking_->requestPositions(true, window);
+  } else {
+    carTracking_->hideTrackedCars();
+  }
+}
+
+bool KorvaneApplication::isTracking() { return carTracking_ && carTracking_->isTracking(); }
+
+bool KorvaneApplication::locateCar(platform::WindowHandle window) {
+  return carTracking_ && carTracking_->requestPositions(false, window);
 }
 
 void KorvaneApplication::saveState() {
@@ -318,6 +348,9 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
       return 0;
     case kMinimizeMessage:
       minimizeOrHide();
+      return 0;
+    case kOperationMessage:
+      runDriverOperation(static_cast<int>(wParam), lParam != 0);
       return 0;
     case kQuitMessage:
       platform::destroyWindow(window);
@@ -525,6 +558,26 @@ void KorvaneApplication::reconnectGps() {
   gpsTmc_->restart();
   buttons_[kTmcButton]->hide();
   gpsTmc_->addTmcListener(&tmcMessageEvent_);
+}
+
+void KorvaneApplication::showSearch(platform::WindowHandle window) {
+  SearchGui screen(*context_, context_->searchWizard());
+  if (screen.doModal(window) != 0) closeActiveDialog();
+}
+
+void KorvaneApplication::showFavourites(platform::WindowHandle window) {
+  FavouritesGui screen(*context_);
+  if (screen.doModal(window) != 0) {
+    refreshMap();
+    closeActiveDialog();
+  }
+}
+
+void KorvaneApplication::addFavourite(platform::WindowHandle window, const std::u16string& name, TmPoint<int> point,
+                                      const std::vector<magma::MpvIds>& extra) {
+  FavouriteNewManager chooser(*context_);
+  chooser.prepare(name, point, extra);
+  chooser.doModal(window);
 }
 
 void KorvaneApplication::applyCommand(const std::string& text) {

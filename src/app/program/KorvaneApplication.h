@@ -34,6 +34,7 @@ class SkinLibrary;
 
 namespace korvane {
 
+class CarTrackingGui;
 class GpsTmcGui;
 class MapScreen;
 class NavigationGui;
@@ -42,6 +43,10 @@ class ResourceContainer;
 // The main window's private messages.
 constexpr uint32_t kMinimizeMessage = platform::kWmUser + 2;
 constexpr uint32_t kQuitMessage = platform::kWmUser + 5;
+// Runs the screen operation whose slot number is wParam, with the flag
+// lParam (app/program/DriverOperations.cc): what the test driver's
+// "operation" posts.
+constexpr uint32_t kOperationMessage = platform::kWmUser + 60;
 
 // The main window's timers of the on-map buttons: the mode column opening
 // and closing in 100 ms steps, and hiding the buttons after a while.
@@ -101,13 +106,16 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void refreshMap() override;
   void showGpsSettings(platform::WindowHandle) override {}
   void showNavigationSettings(platform::WindowHandle) override {}
-  void showTrackingSettings(platform::WindowHandle) override {}
+  void showTrackingSettings(platform::WindowHandle window) override;
   void showApplicationSettings(platform::WindowHandle window) override;
   void showScoutSettings(platform::WindowHandle) override {}
-  void showSearch(platform::WindowHandle) override {}
-  void showFavourites(platform::WindowHandle) override {}
+  // The search screen; a non-zero result closes the active screen.
+  void showSearch(platform::WindowHandle window) override;
+  // The favourites; a non-zero result refreshes the map and closes the
+  // active screen.
+  void showFavourites(platform::WindowHandle window) override;
   void showOdometer(platform::WindowHandle) override {}
-  void showTrackedCars(platform::WindowHandle) override {}
+  void showTrackedCars(platform::WindowHandle window) override;
   // The navigation controller's route tools; a change refreshes the map
   // and closes the active dialog.
   void showRouteTools(platform::WindowHandle window) override;
@@ -136,9 +144,10 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void resetInfoPanes() override;
   void setOdometerCounter(int) override {}
   void resetOdometer(int) override {}
-  void requestTrackedPositions(bool, platform::WindowHandle) override {}
-  bool isTracking() override { return false; }
-  bool locateCar(platform::WindowHandle) override { return false; }
+  // Show: track a vehicle chosen by the user; else hide the trail and stop.
+  void requestTrackedPositions(bool show, platform::WindowHandle window) override;
+  bool isTracking() override;
+  bool locateCar(platform::WindowHandle window) override;
   rdstmc::ATmcMessageBoard* tmcMessageBoard() override { return nullptr; }
   void reconnectGps() override;
   void setTmcDivertor(int mode) override;
@@ -157,8 +166,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // Reloads the style, reconfigures the map view with it and refreshes.
   void setNightMode(bool on) override;
   void resetMapRotation() override;
-  void addFavourite(platform::WindowHandle, const std::u16string&, TmPoint<int>,
-                    const std::vector<magma::MpvIds>&) override {}
+  // The group chooser for a new favourite, modal over `window`.
+  void addFavourite(platform::WindowHandle window, const std::u16string& name, TmPoint<int> point,
+                    const std::vector<magma::MpvIds>& extra) override;
   // Nothing while all buttons are hidden.
   void showZoomButtons(bool zoomInShown, bool zoomOutShown) override;
   // Showing stops the hiding timer, restores the map mode saved when they
@@ -178,6 +188,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   MapScreen* mapScreen() { return mapScreen_.get(); }
   GpsTmcGui* gpsTmc() { return gpsTmc_.get(); }
   NavigationGui* navigation() { return navigation_.get(); }
+  CarTrackingGui* carTracking() { return carTracking_.get(); }
   // Null for the minimise button unless "/APP/has_map_minimize" is "yes".
   AdvancedButton* button(OnMapButton which) { return buttons_[which].get(); }
   // The mode column, entry 0 its head.
@@ -249,6 +260,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void pointerCommand(int control, int kind, int x, int y);
   void showMainMenu();
   void minimizeOrHide();
+  // The test driver's "operation" command (app/program/DriverOperations.cc).
+  void registerDriverOperations();
+  void runDriverOperation(int slot, bool flag);
 
   // The on-map buttons (app/program/OnMapButtons.cc).
   void createButtons();
@@ -281,6 +295,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   std::unique_ptr<MapScreen> mapScreen_;
   std::unique_ptr<GpsTmcGui> gpsTmc_;
   std::unique_ptr<NavigationGui> navigation_;
+  std::unique_ptr<CarTrackingGui> carTracking_;
   std::unique_ptr<TcpIpServer> commandServer_;
   std::map<uint32_t, int> keyBindings_;
   bool hasMinimizeButton_ = false;

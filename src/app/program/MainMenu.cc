@@ -9,6 +9,7 @@
 #include "app/program/KorvaneApplication.h"
 #include "app/program/SettingsMenu.h"
 #include "platform/gui/dialogs.h"
+#include "screens/CarTrackingMainMenu.h"
 #include "screens/GotoDialog.h"
 
 namespace korvane {
@@ -49,12 +50,7 @@ void MainMenu::createPages() {
   placeToggle(replayJourney_, builder.addItemIds(&replayJourney_, 175, 233, 178, 235, gps == kGpsReplaying));
   placeToggle(saveJourney_, builder.addItemIds(&saveJourney_, 176, 237, 311, 239, app.isRecording()));
   builder.addItemIds(&goTo_, 377, 379, 0, 0, 0);
-  if (hasFeature(context(), kHasTracking)) {
-    // Vehicle tracking runs a screen of its own that the program does not
-    // have yet: the item shows, disabled and without an action.
-    const auto [page, item] = builder.addItemIds(nullptr, 236, 335, 0, 0, 0);
-    builder.page(page).enableItem(item, false);
-  }
+  if (hasFeature(context(), kHasTracking)) builder.addItemIds(&carTracking_, 236, 335, 0, 0, 0);
   builder.addItemIds(&settings_, 125, 241, 0, 0, 0);
   if (hasFeature(context(), kHasMinimize)) builder.addItemIds(&minimize_, 121, 321, 0, 0, 0);
   builder.addItemIds(&about_, 123, 289, 0, 0, 0);
@@ -123,6 +119,11 @@ void MainMenu::GotoEvent::handle(platform::WindowHandle pageWindow) {
   application().showGotoPoint(dialog.point(), dialog.pointText(), false);
   menu_.close();
   if (layer != nullptr) layer->showArrowCursor();
+}
+
+void MainMenu::CarTrackingMainMenuEvent::handle(platform::WindowHandle pageWindow) {
+  CarTrackingMainMenu tracking(menu_.context());
+  if (tracking.doModal(pageWindow) != 0) menu_.close();
 }
 
 void MainMenu::SettingsEvent::handle(platform::WindowHandle pageWindow) {

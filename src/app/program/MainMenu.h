@@ -97,6 +97,10 @@ class MainMenu : public ClassicWizard {
     using MenuEvent::MenuEvent;
     void handle(platform::WindowHandle pageWindow) override;
   };
+  struct CarTrackingMainMenuEvent : MenuEvent {
+    using MenuEvent::MenuEvent;
+    void handle(platform::WindowHandle pageWindow) override;
+  };
   struct SettingsEvent : MenuEvent {
     using MenuEvent::MenuEvent;
     void handle(platform::WindowHandle pageWindow) override;
@@ -129,6 +133,7 @@ class MainMenu : public ClassicWizard {
   ReplayJourneyEvent replayJourney_{*this};
   GpsSaveJourneyEvent saveJourney_{*this};
   GotoEvent goTo_{*this};
+  CarTrackingMainMenuEvent carTracking_{*this};
   SettingsEvent settings_{*this};
   MinimizeEvent minimize_{*this};
   AboutEvent about_{*this};

@@ -31,7 +31,7 @@ bool Doc::open(std::u16string_view path) {
 
 void Doc::save() {
   if (!tree_) return;
-  if (!tree_->saveToFile(path_)) {
+  if (!tree_->saveToFile(path_, mode_)) {
     NOLT_THROW_STDERR(nolt::exception, "Can't save file '%ls'.", path_.c_str());
   }
 }
@@ -39,7 +39,7 @@ void Doc::save() {
 bool Doc::saveAs(std::u16string_view path) {
   if (!tree_ || path.empty()) return false;
   path_.assign(path);
-  if (!tree_->saveToFile(path_)) NOLT_THROW_STDERR(nolt::exception, "Can't save file.");
+  if (!tree_->saveToFile(path_, mode_)) NOLT_THROW_STDERR(nolt::exception, "Can't save file.");
   return true;
 }
 

@@ -35,6 +35,9 @@ class Doc {
   // "Can't save file." when the save fails.
   bool saveAs(std::u16string_view path);
   virtual std::u16string fileName() const;
+  // Every later save writes the file with the permission bits 0600 (owner
+  // only), whatever the file had: for documents holding secrets.
+  void setPrivate() { mode_ = 0600; }
 
   // The tree's top node: the declaration for documents that have one; the
   // empty handle before the first open and after a failed one.
@@ -43,6 +46,7 @@ class Doc {
  private:
   std::unique_ptr<XmlNode> tree_;  // absent until the first open
   std::u16string path_;
+  int mode_ = -1;  // -1: a save keeps the file's permission bits
 };
 
 // Kind 1 gives a new document without tree and with an empty path; any other

@@ -159,10 +159,11 @@ class XmlNode {
   // indentation and line feeds.
   void writeText(std::u16string& out, int level) const;
   // Writes the node at level 0 as UTF-8 with a byte-order mark, replacing the
-  // file atomically: on failure the previous file is left as it was.
-  XmlSaveResult writeFile(std::u16string_view path) const;
+  // file atomically: on failure the previous file is left as it was. `mode`:
+  // the file's permission bits, or -1 to keep those of the file replaced.
+  XmlSaveResult writeFile(std::u16string_view path, int mode = -1) const;
   // writeFile, true when saved.
-  bool saveToFile(std::u16string_view path) const;
+  bool saveToFile(std::u16string_view path, int mode = -1) const;
 
  private:
   friend class XmlParser;

@@ -140,7 +140,7 @@ void XmlNode::writeText(std::u16string& out, int level) const {
   if (data_ != nullptr) writeNode(*data_, level, out);
 }
 
-XmlSaveResult XmlNode::writeFile(std::u16string_view path) const {
+XmlSaveResult XmlNode::writeFile(std::u16string_view path, int mode) const {
   if (data_ == nullptr) return XmlSaveResult::kNothingToSave;
   std::u16string text;
   writeText(text, 0);
@@ -148,7 +148,7 @@ XmlSaveResult XmlNode::writeFile(std::u16string_view path) const {
   platform::appendUtf16AsUtf8(text, bytes);
   // Written beside the file and renamed over it: the previous file survives
   // every failure.
-  platform::AtomicReplacement file(platform::utf16ToUtf8(path));
+  platform::AtomicReplacement file(platform::utf16ToUtf8(path), mode);
   if (!file.isReady()) return XmlSaveResult::kCannotCreate;
   if (platform::fileWrite(file.descriptor(), bytes.data(), bytes.size()) !=
           static_cast<int64_t>(bytes.size()) ||
@@ -158,6 +158,6 @@ XmlSaveResult XmlNode::writeFile(std::u16string_view path) const {
   return XmlSaveResult::kSaved;
 }
 
-bool XmlNode::saveToFile(std::u16string_view path) const {
-  return writeFile(path) == XmlSaveResult::kSaved;
+bool XmlNode::saveToFile(std::u16string_view path, int mode) const {
+  return writeFile(path, mode) == XmlSaveResult::kSaved;
 }

@@ -1,0 +1,60 @@
+#include "screens/CarTrackingCarsManager.h"
+
+#include <string>
+
+#include "app/MenuBuilder.h"
+#include "platform/window.h"
+#include "screens/CarTrackingGui.h"
+#include "screens/TrackingEntry.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr uint32_t kTitle = 223;
+constexpr uint32_t kNameTitle = 270;
+constexpr uint32_t kUnitIdTitle = 295;
+// The plain system beep.
+constexpr unsigned kSimpleBeep = 0xFFFFFFFF;
+
+}  // namespace
+
+void CarTrackingCarsManager::createPages() {
+  MenuBuilder builder(context(), *this);
+  builder.setTitleId(kTitle);
+  builder.addItemIds(&add_, 224, 299, 0, 0, 0);
+  builder.addItemIds(&edit_, 225, 317, 0, 0, 0);
+  builder.addItemIds(&delete_, 226, 305, 0, 0, 0);
+}
+
+void CarTrackingCarsManager::ActionEvent::handle(platform::WindowHandle pageWindow) {
+  tracking::ATracking& client = manager_.gui_.client();
+  if (action_ == Action::kAdd) {
+    const int32_t id = client.addVehicle();
+    if (id > 0) manager_.editVehicle(id, pageWindow);
+    return;
+  }
+  const int id = manager_.gui_.chooseCar(pageWindow);
+  if (id <= 0) return;
+  if (action_ == Action::kEdit) {
+    manager_.editVehicle(id, pageWindow);
+  } else {
+    client.removeVehicle(id);
+  }
+}
+
+void CarTrackingCarsManager::editVehicle(int32_t id, platform::WindowHandle window) {
+  tracking::ATracking& client = gui_.client();
+  const std::u16string name =
+      askTrackingEntry(context(), window, kNameTitle, client.vehicleName(id), false, false, false);
+  if (name.empty()) return;
+  client.renameVehicle(id, name);
+  std::u16string unitId = client.vehicleUnitId(id);
+  for (;;) {
+    unitId = askTrackingEntry(context(), window, kUnitIdTitle, unitId, true, true, false);
+    if (unitId.empty() || client.setVehicleUnitId(id, unitId)) return;
+    platform::messageBeep(kSimpleBeep);
+  }
+}
+
+}  // namespace korvane

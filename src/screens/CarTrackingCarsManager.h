@@ -1,0 +1,44 @@
+// The vehicles editor: add a vehicle (then edit it; the vehicle stays when
+// the editing is cancelled), edit or delete a vehicle chosen in the cars
+// menu. Editing asks the name, then the unit serial number, again with a
+// beep until the client takes it; a cancel or an empty entry ends it.
+#ifndef AMBREL_SCREENS_CAR_TRACKING_CARS_MANAGER_H_
+#define AMBREL_SCREENS_CAR_TRACKING_CARS_MANAGER_H_
+
+#include <cstdint>
+
+#include "app/ClassicWizard.h"
+#include "app/ScreenEvents.h"
+
+namespace korvane {
+
+class CarTrackingGui;
+
+class CarTrackingCarsManager : public ClassicWizard {
+ public:
+  CarTrackingCarsManager(ResourceContainer& context, CarTrackingGui& gui) : ClassicWizard(context), gui_(gui) {}
+  void createPages() override;
+
+ private:
+  enum class Action { kAdd, kEdit, kDelete };
+  class ActionEvent : public AEvent {
+   public:
+    ActionEvent(CarTrackingCarsManager& manager, Action action) : manager_(manager), action_(action) {}
+    void handle(platform::WindowHandle pageWindow) override;
+
+   private:
+    CarTrackingCarsManager& manager_;
+    Action action_;
+  };
+
+  void editVehicle(int32_t id, platform::WindowHandle window);
+
+  CarTrackingGui& gui_;
+  ActionEvent add_{*this, Action::kAdd};
+  ActionEvent edit_{*this, Action::kEdit};
+  ActionEvent delete_{*this, Action::kDelete};
+};
+
+}  // namespace korvane
+
+#endif  // AMBREL_SCREENS_CAR_TRACKING_CARS_MANAGER_H_

@@ -1,0 +1,42 @@
+// The cars menu: one item per named vehicle among the first ten ids it is
+// given (an empty name is skipped, not replaced); choosing one ends the
+// menu with that vehicle's id.
+#ifndef AMBREL_SCREENS_CAR_TRACKING_CARS_MENU_H_
+#define AMBREL_SCREENS_CAR_TRACKING_CARS_MENU_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/ClassicWizard.h"
+#include "app/ScreenEvents.h"
+#include "tracking/ATracking.h"
+
+namespace korvane {
+
+class CarTrackingCarsMenu : public ClassicWizard {
+ public:
+  static constexpr size_t kOffered = 10;
+
+  CarTrackingCarsMenu(ResourceContainer& context, tracking::ATracking& client, std::vector<int32_t> ids);
+  void createPages() override;
+
+ private:
+  class CarEvent : public AEvent {
+   public:
+    CarEvent(CarTrackingCarsMenu& menu, int32_t id) : menu_(menu), id_(id) {}
+    void handle(platform::WindowHandle pageWindow) override;
+
+   private:
+    CarTrackingCarsMenu& menu_;
+    int32_t id_;
+  };
+
+  tracking::ATracking& client_;
+  std::vector<int32_t> ids_;
+  std::vector<std::unique_ptr<CarEvent>> events_;
+};
+
+}  // namespace korvane
+
+#endif  // AMBREL_SCREENS_CAR_TRACKING_CARS_MENU_H_

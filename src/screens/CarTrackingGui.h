@@ -1,0 +1,56 @@
+// The vehicle-tracking controller: it owns the tracking client for the whole
+// run, shows the located vehicle as tour 42 (a purple trail kept in view)
+// and runs the tracking screens. GUI thread only.
+#ifndef AMBREL_SCREENS_CAR_TRACKING_GUI_H_
+#define AMBREL_SCREENS_CAR_TRACKING_GUI_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/window.h"
+#include "tracking/ATracking.h"
+
+namespace korvane {
+
+class ResourceContainer;
+
+// The map tour of the tracked vehicle.
+constexpr int32_t kTrackedVehicleTour = 42;
+
+class CarTrackingGui {
+ public:
+  // The client over the settings document and the atlas's "veh_settings"
+  // (per user) and "veh_settings_def" documents; tour 42 added, hidden.
+  explicit CarTrackingGui(ResourceContainer& context);
+  // For tests: the client given.
+  CarTrackingGui(ResourceContainer& context, std::unique_ptr<tracking::ATracking> client);
+  // Removes tour 42, then deletes the client (which saves the vehicles).
+  virtual ~CarTrackingGui();
+  CarTrackingGui(const CarTrackingGui&) = delete;
+  CarTrackingGui& operator=(const CarTrackingGui&) = delete;
+
+  void showCarsManager(platform::WindowHandle window);
+  void showTrackingSettings(platform::WindowHandle window);
+  // The vehicle chosen in the cars menu; -1 (after message 303/304) without
+  // vehicles, the menu's own result when closed without a choice.
+  int chooseCar(platform::WindowHandle window);
+  // Locates the chosen vehicle once, or tracks it; true when started.
+  // Failures show message 303 with 307 to 310.
+  bool requestPositions(bool repeat, platform::WindowHandle window);
+  // Hides and clears the trail, draws the map at once, then stops tracking.
+  void hideTrackedCars();
+  bool isTracking() { return client_->isTracking(); }
+
+  // A position of the tracked vehicle, from the client's tick.
+  void showPosition(const GpsTrackPoint& point);
+
+  tracking::ATracking& client() { return *client_; }
+
+ private:
+  ResourceContainer& context_;
+  std::unique_ptr<tracking::ATracking> client_;
+};
+
+}  // namespace korvane
+
+#endif  // AMBREL_SCREENS_CAR_TRACKING_GUI_H_

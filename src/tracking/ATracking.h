@@ -1,0 +1,60 @@
+// The tracking client as the vehicle-tracking screens see it: the vehicles
+// to choose from and edit, and one vehicle located through the tracking
+// server, once or every 5 s. Vehicle ids are the vehicles manager's. GUI
+// thread only; positions come back through the callback on the GUI thread.
+#ifndef AMBREL_TRACKING_ATRACKING_H_
+#define AMBREL_TRACKING_ATRACKING_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tracking_core/GpsTrackPoint.h"
+
+namespace tracking {
+
+// startTracking's answers.
+enum TrackingResult : int {
+  kTrackingStarted = 0,
+  kServerUnreachable = 1,
+  kConnectionFailed = 2,
+  kUnknownVehicle = 3,
+  // A "/TRACKING" key is missing or empty.
+  kSettingsMissing = 4,
+};
+
+class ATracking {
+ public:
+  // `sequence`: how many positions of the vehicle the locate run had handed
+  // over before this one.
+  using PositionCallback = void (*)(const GpsTrackPoint& point, uint32_t sequence, void* userData);
+
+  virtual ~ATracking() = default;
+
+  // Every vehicle of the tree in tree order; without `includeUnused` those
+  // named "Unused" are left out.
+  virtual std::vector<int32_t> vehicleIds(bool includeUnused) = 0;
+  // Empty for an unknown id.
+  virtual std::u16string vehicleName(int32_t id) = 0;
+  // The "__UNIT_ID" property; empty for an unknown id.
+  virtual std::u16string vehicleUnitId(int32_t id) = 0;
+  // A new vehicle with an empty name, attached to the tracking hardware;
+  // 0 when no id is free.
+  virtual int32_t addVehicle() = 0;
+  // False for an unknown vehicle or one in use (the tracked one).
+  virtual bool removeVehicle(int32_t id) = 0;
+  virtual void renameVehicle(int32_t id, std::u16string_view name) = 0;
+  // False unless `text` reads as a unit serial number "%d-%d-%d-%hs".
+  virtual bool setVehicleUnitId(int32_t id, std::u16string_view text) = 0;
+  virtual bool isTracking() = 0;
+  // A TrackingResult. Tracking the vehicle already tracked changes nothing.
+  virtual int startTracking(bool repeat, int32_t id) = 0;
+  // Returns within about a second whatever the server does.
+  virtual void stopTracking() = 0;
+  virtual void setPositionCallback(void* userData, PositionCallback callback) = 0;
+};
+
+}  // namespace tracking
+
+#endif  // AMBREL_TRACKING_ATRACKING_H_

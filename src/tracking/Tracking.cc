@@ -1,0 +1,202 @@
+#include "tracking/Tracking.h"
+
+#include <new>
+#include <utility>
+
+#include "foundation/filedriver/file_path.h"
+#include "foundation/settings/r_operator.h"
+#include "foundation/number_text.h"
+#include "foundation/text_conversion.h"
+#include "foundation/user_folders.h"
+#include "tracking/PasswordScramble.h"
+#include "tracking/TrackingHardwareAction.h"
+#include "tracking/TrackingHardwareNolt.h"
+#include "tracking/Vehicle.h"
+#include "tracking/VehiclesManager.h"
+#include "tracking/ZqbPayload.h"
+
+namespace tracking {
+
+namespace {
+
+constexpr uint32_t kTickMilliseconds = 500;
+constexpr int kTrackingPriority = 2;
+constexpr uint32_t kRepeatedRounds = 2147483647;
+constexpr std::u16string_view kUnusedName = u"Unused";
+
+// A vehicle found by id, holding the use the search counted until it goes.
+class FoundVehicle {
+ public:
+  FoundVehicle(vehicles::VehiclesManager& manager, int32_t id)
+      : vehicle_(manager.findVehicle(vehicles::vehicleIdEquals, id)) {}
+  ~FoundVehicle() {
+    if (vehicle_ != nullptr) vehicle_->giveBack();
+  }
+  FoundVehicle(const FoundVehicle&) = delete;
+  FoundVehicle& operator=(const FoundVehicle&) = delete;
+
+  vehicles::Vehicle* get() const { return vehicle_; }
+  // The vehicle with its use, which the caller now holds.
+  vehicles::Vehicle* release() { return std::exchange(vehicle_, nullptr); }
+
+ private:
+  vehicles::Vehicle* vehicle_;
+};
+
+struct IdCollection {
+  std::vector<int32_t> ids;
+  bool includeUnused;
+};
+
+// Accepts no vehicle, so the search walks the whole tree.
+bool collectId(vehicles::Vehicle& vehicle, intptr_t collection) {
+  auto* into = reinterpret_cast<IdCollection*>(collection);
+  if (into->includeUnused || vehicle.name() != kUnusedName) into->ids.push_back(vehicle.id());
+  return false;
+}
+
+// Either coordinate set.
+bool hasPosition(const GpsTrackPoint& point) {
+  return point.fix.longitude != GpsFixRecord::kNoCoordinate || point.fix.latitude != GpsFixRecord::kNoCoordinate;
+}
+
+}  // namespace
+
+Tracking::Tracking(beacon::Doc& settings, std::u16string userPath, std::u16string defaultPath,
+                   std::u16string historyFolder, DeviceOpener opener)
+    : settings_(settings),
+      opener_(std::move(opener)),
+      hardware_(std::make_unique<thd_nolt::TrackingHardwareNolt>()),
+      manager_(std::make_unique<vehicles::VehiclesManager>(std::move(defaultPath), std::move(userPath),
+                                                           std::move(historyFolder))) {
+  manager_->initialise({hardware_.get()});
+}
+
+Tracking::~Tracking() {
+  stopTracking();
+  action_.reset();
+  timer_.reset();
+  thread_.reset();
+  manager_.reset();
+  hardware_.reset();
+}
+
+std::vector<int32_t> Tracking::vehicleIds(bool includeUnused) {
+  IdCollection collection{{}, includeUnused};
+  manager_->findVehicle(collectId, reinterpret_cast<intptr_t>(&collection));
+  return collection.ids;
+}
+
+std::u16string Tracking::vehicleName(int32_t id) {
+  FoundVehicle vehicle(*manager_, id);
+  return vehicle.get() != nullptr ? vehicle.get()->name() : std::u16string();
+}
+
+std::u16string Tracking::vehicleUnitId(int32_t id) {
+  FoundVehicle vehicle(*manager_, id);
+  return vehicle.get() != nullptr ? vehicle.get()->property(u"__UNIT_ID") : std::u16string();
+}
+
+int32_t Tracking::addVehicle() {
+  vehicles::Vehicle* vehicle = manager_->newVehicle(*manager_, u"");
+  if (vehicle == nullptr) return 0;
+  vehicle->setHardware(hardware_.get());
+  return vehicle->id();
+}
+
+bool Tracking::removeVehicle(int32_t id) {
+  vehicles::Vehicle* vehicle;
+  {
+    FoundVehicle found(*manager_, id);
+    vehicle = found.get();
+  }
+  return vehicle != nullptr && manager_->removeChild(vehicle);
+}
+
+void Tracking::renameVehicle(int32_t id, std::u16string_view name) {
+  FoundVehicle vehicle(*manager_, id);
+  if (vehicle.get() == nullptr) return;
+  synchronization::MutexHold hold(vehicle.get()->lock());
+  vehicle.get()->setName(name);
+}
+
+bool Tracking::setVehicleUnitId(int32_t id, std::u16string_view text) {
+  uint8_t address[thd_nolt::kUnitAddressSize];
+  if (!thd_nolt::readUnitAddress(text, address)) return false;
+  FoundVehicle vehicle(*manager_, id);
+  return vehicle.get() != nullptr && vehicle.get()->setProperty(u"__UNIT_ID", text);
+}
+
+bool Tracking::isTracking() { return tracked_ != nullptr; }
+
+bool Tracking::readConnection(TrackingConnection& connection) {
+  beacon::ROperator root(settings_, u"/");
+  std::u16string host = root.getString(u"/TRACKING/server_ip_name", std::nothrow);
+  std::u16string port = root.getString(u"/TRACKING/server_port", std::nothrow);
+  std::u16string user = root.getString(u"/TRACKING/server_user_name", std::nothrow);
+  std::u16string password = root.getString(u"/TRACKING/server_password", std::nothrow);
+  if (host.empty() || port.empty() || user.empty() || password.empty()) return false;
+  connection.host = nolt::toNarrow(host);
+  connection.port = nolt::parseWideUInt(port);
+  connection.userName = nolt::toNarrow(user);
+  connection.password = bytesFromSetting(password);
+  return true;
+}
+
+int Tracking::startTracking(bool repeat, int32_t id) {
+  FoundVehicle found(*manager_, id);
+  if (found.get() == nullptr) return kUnknownVehicle;
+  if (found.get() == tracked_) return kTrackingStarted;
+  stopTracking();
+  TrackingConnection connection;
+  if (!readConnection(connection)) return kSettingsMissing;
+  tracked_ = found.release();
+  tracked_->setRecording(false);
+  action_ = std::make_unique<thd::TrackingHardwareAction>(*hardware_->findActionDefinition("locate"),
+                                                          thd::nextRequestId(), 0, 0);
+  thread_ = std::make_unique<TrackingThread>(tracked_, action_.get(), std::move(connection),
+                                             repeat ? kRepeatedRounds : 1, opener_);
+  if (int result = thread_->result(); result != TrackingThread::kConnected) {
+    stopTracking();
+    return result;
+  }
+  thread_->start(kTrackingPriority);
+  timer_ = utility::Timer::create();
+  timer_->setTickEvent(&tick_);
+  timer_->start(kTickMilliseconds);
+  return kTrackingStarted;
+}
+
+void Tracking::stopTracking() {
+  if (timer_ != nullptr) timer_->stop();
+  // Aborting the thread's device ends a wait for the server at its next
+  // look at the device, so the join takes at most one of the thread's sleeps.
+  if (thread_ != nullptr) thread_->finish();
+  thread_.reset();
+  tick_.forget();
+  if (tracked_ != nullptr) std::exchange(tracked_, nullptr)->giveBack();
+}
+
+void Tracking::setPositionCallback(void* userData, PositionCallback callback) {
+  callback_ = callback;
+  callbackData_ = userData;
+}
+
+void Tracking::Tick::tick() {
+  if (owner_.callback_ == nullptr || owner_.thread_ == nullptr) return;
+  uint32_t sequence = 0;
+  GpsTrackPoint latest = owner_.thread_->lastPosition(sequence);
+  if (latest.fix.longitude != reported_.fix.longitude || latest.fix.latitude != reported_.fix.latitude) {
+    owner_.callback_(latest, sequence, owner_.callbackData_);
+    reported_ = latest;
+  }
+  if (hasPosition(reported_) && !owner_.thread_->isActive()) owner_.stopTracking();
+}
+
+std::unique_ptr<Tracking> createTracking(beacon::Doc& settings, const std::u16string& userPath,
+                                         const std::u16string& defaultPath) {
+  std::u16string perUser = userAppDataFolder(filedriver::FilePath(userPath).directory(), true);
+  return std::make_unique<Tracking>(settings, userPath, defaultPath, perUser + u"vhl");
+}
+
+}  // namespace tracking

@@ -1,0 +1,102 @@
+// The tracking client: it owns the ZQB hardware and the vehicles manager,
+// lists and edits the vehicles, and locates one vehicle through the tracking
+// server on a TrackingThread. A 500 ms timer on the GUI thread hands each
+// changed position to the callback and ends a locate once its position came.
+//
+// The tracked vehicle's use (counted by the search that found it) is held
+// while a thread may act on it and given back after the thread was joined,
+// so the vehicle cannot be removed under the thread.
+//
+// Settings read when tracking starts: "/TRACKING/server_ip_name",
+// "/TRACKING/server_port", "/TRACKING/server_user_name" and
+// "/TRACKING/server_password" (PasswordScramble.h); a missing or empty one
+// answers kSettingsMissing before anything changes.
+#ifndef AMBREL_TRACKING_TRACKING_H_
+#define AMBREL_TRACKING_TRACKING_H_
+
+#include <memory>
+#include <string>
+
+#include "foundation/utility/timer.h"
+#include "tracking/ATracking.h"
+#include "tracking/TrackingThread.h"
+
+namespace beacon {
+class Doc;
+}
+namespace thd {
+class TrackingHardwareAction;
+}
+namespace thd_nolt {
+class TrackingHardwareNolt;
+}
+namespace vehicles {
+class Vehicle;
+class VehiclesManager;
+}  // namespace vehicles
+
+namespace tracking {
+
+class Tracking : public ATracking {
+ public:
+  // The vehicles document is read from `userPath`, else from `defaultPath`;
+  // history folders are named from `historyFolder` (an absolute text the
+  // vehicle folder names are appended to). Throws nolt::exception when
+  // neither document opens.
+  Tracking(beacon::Doc& settings, std::u16string userPath, std::u16string defaultPath,
+           std::u16string historyFolder, DeviceOpener opener = openServerConnection);
+  ~Tracking() override;
+
+  std::vector<int32_t> vehicleIds(bool includeUnused) override;
+  std::u16string vehicleName(int32_t id) override;
+  std::u16string vehicleUnitId(int32_t id) override;
+  int32_t addVehicle() override;
+  bool removeVehicle(int32_t id) override;
+  void renameVehicle(int32_t id, std::u16string_view name) override;
+  bool setVehicleUnitId(int32_t id, std::u16string_view text) override;
+  bool isTracking() override;
+  int startTracking(bool repeat, int32_t id) override;
+  void stopTracking() override;
+  void setPositionCallback(void* userData, PositionCallback callback) override;
+
+  vehicles::VehiclesManager& manager() { return *manager_; }
+
+ private:
+  class Tick : public utility::ATickEvent {
+   public:
+    explicit Tick(Tracking& owner) : owner_(owner) {}
+    // Reports a changed position; ends tracking once a position was
+    // reported and the thread has ended.
+    void tick() override;
+    void forget() { reported_ = GpsTrackPoint(); }
+
+   private:
+    Tracking& owner_;
+    GpsTrackPoint reported_;
+  };
+
+  // Reads the "/TRACKING" keys; false when one is missing or empty.
+  bool readConnection(TrackingConnection& connection);
+
+  beacon::Doc& settings_;
+  DeviceOpener opener_;
+  std::unique_ptr<thd_nolt::TrackingHardwareNolt> hardware_;
+  std::unique_ptr<vehicles::VehiclesManager> manager_;
+  std::unique_ptr<TrackingThread> thread_;
+  std::unique_ptr<utility::Timer> timer_;
+  Tick tick_{*this};
+  std::unique_ptr<thd::TrackingHardwareAction> action_;
+  // Holds one use while tracked.
+  vehicles::Vehicle* tracked_ = nullptr;
+  PositionCallback callback_ = nullptr;
+  void* callbackData_ = nullptr;
+};
+
+// The client over the settings document and the two vehicles documents,
+// with history folders below the per-user folder ("<per-user>/vhl...").
+std::unique_ptr<Tracking> createTracking(beacon::Doc& settings, const std::u16string& userPath,
+                                         const std::u16string& defaultPath);
+
+}  // namespace tracking
+
+#endif  // AMBREL_TRACKING_TRACKING_H_

@@ -1,0 +1,366 @@
+"""The vehicle-tracking screens in the program on the real clock, with
+zqbsim.py as the tracking server on the loopback address: the password
+entry, a locate shown as tour 42, the vehicles editor and the cars menu,
+then what was saved; tracking turned off while the server is silent; the
+cars menu of twelve vehicles, and a locate without a server address or
+without vehicles."""
+import json
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+from ambrel_session import (PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings, find_control,
+                            string_table, wait_for)
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+FIXTURES = os.path.join(SOURCE, "tools", "fixtures")
+sys.path.insert(0, FIXTURES)
+import zqbframe  # noqa: E402
+
+KEY = "17,34,51,68,85,102,119,136,153"
+SECRET = "secret12345"
+TRUCK = ("<vehicle><id>1</id><name>/Truck</name><hardware>ZQB</hardware><property><id>__UNIT_ID</id>"
+         "<value>12-345-67890-AB12</value></property></vehicle>")
+TEXTS = string_table(os.path.join(PROGRAM_DIR, "localisation.strings"))
+# R: 2024-05-06 12:34:56, every validity flag.
+RECORD = zqbframe.record((2024, 5, 6, 12, 34, 56), 169723628, 34251561, 0, 0x3F).hex()
+
+
+def xor_password(text, key):
+    return [ord(c) ^ key[i % len(key)] for i, c in enumerate(text)]
+
+
+def tcp_prefix(registry):
+    """The payload prefix: the low bytes of major_ver, minor_ver and
+    patch_ver (0xFF for a missing value)."""
+    with open(registry) as f:
+        values = dict(line.strip().split("=", 1) for line in f if "=" in line)
+    return "".join("%02x" % (int(values[name]) & 0xFF if name in values else 0xFF)
+                   for name in ("major_ver", "minor_ver", "patch_ver"))
+
+
+def step(command, ack, replies=()):
+    return {"command": command, "ack": ack, "replies": [{"payload": payload} for payload in replies]}
+
+
+class Program:
+    """The program and its driver: screens found by title, taps on items and
+    buttons, polls of the dump."""
+
+    def __init__(self, session, **env):
+        self.session = session
+        self.driver = SocketDriver(session, AMBREL_CLOCK="real", **env)
+        self.dumps = 0
+        self.texts = []
+
+    def dump(self):
+        self.dumps += 1
+        dump = self.session.dump_now(self.driver, "dump%d.json" % self.dumps)
+        with open(self.session.path("dump%d.json" % self.dumps)) as f:
+            self.texts.append(f.read())
+        return dump
+
+    def send(self, line):
+        answer = self.driver.send(line)
+        if answer != "ok":
+            raise RuntimeError("%s: %s" % (line, answer))
+
+    def top_page(self, dump):
+        screens = dump["screens"]
+        return screens[-1]["pages"][screens[-1]["current"]] if screens else None
+
+    def wait_title(self, text_id, suffix=""):
+        """The dump once the top screen's page is titled with text `text_id`
+        and `suffix`."""
+        found = {}
+        title = TEXTS[text_id] + suffix
+
+        def titled():
+            found["dump"] = self.dump()
+            page = self.top_page(found["dump"])
+            return page is not None and page["title"] == title
+        if not wait_for(titled):
+            raise AssertionError("no page titled %r: %s" % (title, self.top_page(found["dump"])))
+        return found["dump"]
+
+    def add_vehicle(self, name):
+        """In the vehicles editor: Add, `name` (none: the name entry
+        cancelled), the unit id entry cancelled."""
+        dump = self.wait_title(223)
+        self.tap_item(dump, TEXTS[224])
+        dump = self.wait_title(270)
+        if name:
+            self.send("char " + name)
+            self.tap_button(dump, 1008)
+            dump = self.wait_title(295)
+        self.tap_button(dump, 1006)
+
+    def wait_closed(self):
+        found = {}
+
+        def closed():
+            found["dump"] = self.dump()
+            return not found["dump"]["screens"]
+        if not wait_for(closed):
+            raise AssertionError("a screen stays: %s" % self.top_page(found["dump"]))
+        return found["dump"]
+
+    def tap_item(self, dump, text):
+        item, = [i for i in self.top_page(dump)["items"] if i["text"] == text]
+        self.send("tap %d %d" % centre(item["rect"]))
+
+    def tap_button(self, dump, control_id):
+        self.send("tap %d %d" % centre(find_control(dump["windows"], control_id)["rect"]))
+
+    def entry(self, dump):
+        return find_control(dump["windows"], 1059)["text"]
+
+
+class TrackingScreensTest(unittest.TestCase):
+    def setUp(self):
+        self.session = AmbrelSession()
+        self.folder = self.session.use_program_folder()
+        self.simulator = None
+
+    def tearDown(self):
+        if self.simulator is not None:
+            self.simulator.kill()
+            self.simulator.wait()
+            self.simulator.stdout.close()
+        self.session.close()
+
+    def start_server(self, steps):
+        scenario = self.session.path("scenario.json")
+        with open(scenario, "w") as f:
+            json.dump({"steps": steps}, f)
+        self.simulator = subprocess.Popen(["/usr/bin/python3", os.path.join(FIXTURES, "zqbsim.py"), "--tcp", scenario,
+                                           "--seconds", "30"], stdout=subprocess.PIPE, text=True)
+        first = self.simulator.stdout.readline()
+        self.assertTrue(first.startswith("PORT "), first)
+        return int(first.split()[1])
+
+    def write_documents(self, tracking, vehicles=TRUCK):
+        self.session.write_settings(default_settings().replace("</settings>", tracking + "</settings>"))
+        os.chmod(self.session.settings_path(), 0o644)
+        with open(os.path.join(self.session.user, "vehicles.xml"), "w") as f:
+            f.write('<?xml version="1.0"?>\n<vehicles><max_vehicle_id>1</max_vehicle_id>%s</vehicles>\n' % vehicles)
+
+    def test_password_locate_and_vehicles(self):
+        prefix = tcp_prefix(os.path.join(self.folder, "registry.ini"))
+        connection = [step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
+                      step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"])]
+        port = self.start_server(connection + [step(5, "J", [RECORD]), step(6, "J1")])
+        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
+                             "<server_user_name>Enter user name</server_user_name><server_password>155,7,65,92"
+                             "</server_password><password_key>%s</password_key></TRACKING>" % (port, KEY))
+        program = Program(self.session)
+        try:
+            # The user name's placeholder shows as its text; the name is
+            # stored as typed.
+            program.send("operation 13")
+            dump = program.wait_title(218)
+            program.tap_item(dump, TEXTS[221])
+            dump = program.wait_title(298)
+            self.assertEqual(program.entry(dump), TEXTS[239])
+            for _ in TEXTS[239]:
+                program.send("key BACK")
+            program.send("char fleet")
+            program.tap_button(dump, 1008)
+
+            # The password: an empty masked entry; a cancel later keeps it.
+            dump = program.wait_title(218)
+            program.tap_item(dump, TEXTS[222])
+            dump = program.wait_title(299)
+            self.assertEqual(program.entry(dump), "")
+            program.send("char " + SECRET)
+            dump = program.dump()
+            self.assertEqual(program.entry(dump), "*" * len(SECRET))
+            program.tap_button(dump, 1008)
+            dump = program.wait_title(218)
+            program.tap_item(dump, TEXTS[222])
+            dump = program.wait_title(299)
+            program.send("char other")
+            program.tap_button(dump, 1006)
+            dump = program.wait_title(218)
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+
+            # Locate: the cars menu, then tour 42 with R's position.
+            program.send("operation 41")
+            dump = program.wait_title(208)
+            self.assertEqual([i["text"] for i in program.top_page(dump)["items"]], ["Truck"])
+            program.tap_item(dump, "Truck")
+            program.wait_closed()
+            tours = {}
+
+            def located():
+                tours["dump"] = program.dump()["tours"]
+                return any(t["id"] == 42 and t["positions"] for t in tours["dump"])
+            self.assertTrue(wait_for(located), tours.get("dump"))
+            tour, = [t for t in tours["dump"] if t["id"] == 42]
+            self.assertEqual((tour["visible"], tour["positions"]), (True, [[34251561, 169723628]]))
+
+            # The vehicles: Van with a unit id after a refused one, and a
+            # vehicle whose name entry was cancelled.
+            program.send("operation 19")
+            dump = program.wait_title(223)
+            program.tap_item(dump, TEXTS[224])
+            dump = program.wait_title(270)
+            program.send("char Van")
+            program.tap_button(dump, 1008)
+            dump = program.wait_title(295)
+            for _ in program.entry(dump):
+                program.send("key BACK")
+            program.send("char bad")
+            beeps = program.dump()["beeps"]
+            program.tap_button(dump, 1008)
+            dump = program.wait_title(295)
+            self.assertTrue(wait_for(lambda: program.dump()["beeps"] == beeps + 1))
+            dump = program.dump()
+            self.assertEqual(program.entry(dump), "bad")
+            for _ in "bad":
+                program.send("key BACK")
+            program.send("char 7-8-9-BUS1")
+            program.tap_button(dump, 1008)
+            dump = program.wait_title(223)
+            program.tap_item(dump, TEXTS[224])
+            dump = program.wait_title(270)
+            program.tap_button(dump, 1006)
+            dump = program.wait_title(223)
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+
+            # The cars menu offers the named vehicles only.
+            program.send("operation 41")
+            dump = program.wait_title(208)
+            self.assertEqual([i["text"] for i in program.top_page(dump)["items"]], ["Truck", "Van"])
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+        finally:
+            out, status = program.driver.finish()
+        error = program.driver.errors
+        self.assertEqual(status, 0, error)
+
+        stored = ",".join(str(b) for b in xor_password(SECRET, [int(k) for k in KEY.split(",")]))
+        self.assertEqual(stored, "98,71,80,54,48,18,70,186,170,37,23")
+        self.assertEqual(self.session.setting("/*/TRACKING/server_password"), stored)
+        mode = subprocess.run(["stat", "-c", "%a", self.session.settings_path()], capture_output=True, text=True)
+        self.assertEqual(mode.stdout.strip(), "600")
+
+        # The server's log: the login with the new password's bytes as
+        # stored, the locate.
+        self.simulator.wait(timeout=10)
+        frames = [json.loads(line) for line in self.simulator.stdout.read().splitlines()]
+        self.assertEqual([(f["command"], f["expected"]) for f in frames],
+                         [(1, True), (100, True), (101, True), (104, True), (102, True), (5, True), (6, True)])
+        self.assertEqual(frames[1]["payload"], prefix + "fleet".encode().hex() + "0a62475036301246baaa2517")
+        self.assertEqual(frames[5]["payload"], prefix + "0c59093241423132")
+
+        vehicles = os.path.join(self.session.user, "vehicles.xml")
+
+        def xpath(expression):
+            return subprocess.run(["xmllint", "--xpath", expression, vehicles], capture_output=True,
+                                  text=True).stdout.strip()
+        self.assertEqual(xpath("string(/vehicles/vehicle[name='/Van']/property[id='__UNIT_ID']/value)"),
+                         "7-8-9-BUS1")
+        self.assertEqual(xpath("count(/vehicles/vehicle)"), "3")
+
+        hex_stored = "".join("%02x" % int(b) for b in stored.split(","))
+        with open(os.path.join(self.session.user, "ambrel.log.txt"), encoding="utf-8") as f:
+            log = f.read()
+        for text in [log, "\n".join(out), error] + program.texts:
+            for secret in (SECRET, stored, hex_stored, hex_stored.upper(), KEY):
+                self.assertNotIn(secret, text)
+
+    def test_tracking_stops_at_once_while_the_server_is_silent(self):
+        # The locate is acknowledged and never answered: the thread waits
+        # up to 30 s for a reply when turning tracking off.
+        port = self.start_server([step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
+                                  step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"]),
+                                  step(5, "J1")])
+        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
+                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
+                             "</TRACKING>" % port)
+        program = Program(self.session)
+        try:
+            program.send("operation tracking-menu")
+            dump = program.wait_title(237)
+            self.assertEqual([(i["text"], i["state"]) for i in program.top_page(dump)["items"]],
+                             [(TEXTS[201], 0), (TEXTS[202], 0), (TEXTS[204], 0)])
+            program.tap_item(dump, TEXTS[202])
+            dump = program.wait_title(208)
+            program.tap_item(dump, "Truck")
+            program.wait_closed()
+            commands = [json.loads(self.simulator.stdout.readline())["command"] for _ in range(6)]
+            self.assertEqual(commands, [1, 100, 101, 104, 102, 5])
+
+            program.send("operation tracking-menu")
+            dump = program.wait_title(237)
+            self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[203])
+            started = time.monotonic()
+            program.tap_item(dump, TEXTS[203])
+            dump = program.dump()
+            self.assertLess(time.monotonic() - started, 3)
+            page = program.top_page(dump)
+            self.assertEqual((page["title"], page["items"][1]["text"], page["items"][1]["state"]),
+                             (TEXTS[237], TEXTS[202], 0))
+            tour, = [t for t in dump["tours"] if t["id"] == 42]
+            self.assertEqual((tour["visible"], tour["positions"]), (False, []))
+
+            # Edit, Delete: once the one vehicle is gone there is none to
+            # choose.
+            program.tap_item(dump, TEXTS[204])
+            dump = program.wait_title(223)
+            program.tap_item(dump, TEXTS[226])
+            dump = program.wait_title(208)
+            program.tap_item(dump, "Truck")
+            dump = program.wait_title(223)
+            program.tap_button(dump, 1006)
+            dump = program.wait_title(237)
+            program.tap_item(dump, TEXTS[201])
+            dump = program.wait_title(303)
+            self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[304])
+            program.tap_button(dump, 1008)
+            program.wait_closed()
+        finally:
+            program.driver.finish()
+
+    def test_cars_menu_and_locate_without_server_address(self):
+        self.write_documents("<TRACKING><server_port>1</server_port><server_user_name>fleet</server_user_name>"
+                             "<server_password>1,2</server_password></TRACKING>",
+                             TRUCK + "<vehicle><id>2</id><name>/V2</name></vehicle>")
+        program = Program(self.session)
+        try:
+            # Ids 3 to 12 in order: 3 without a name, 5 named "Unused".
+            program.send("operation 19")
+            for number in range(3, 13):
+                program.add_vehicle({3: "", 5: "Unused"}.get(number, "V%d" % number))
+            dump = program.wait_title(223)
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+
+            # The first ten ids less "Unused": 1-4 and 6-11; 3 is skipped, not
+            # replaced by 12.
+            program.send("operation 41")
+            first = program.wait_title(208, " 1/2")
+            self.assertEqual(len(first["screens"][-1]["pages"]), 2)
+            program.tap_button(first, 1008)
+            second = program.wait_title(208, " 2/2")
+            self.assertEqual([item["text"] for dump in (first, second) for item in program.top_page(dump)["items"]],
+                             ["Truck", "V2", "V4", "V6", "V7", "V8", "V9", "V10", "V11"])
+            program.tap_button(second, 1007)
+            dump = program.wait_title(208, " 1/2")
+            program.tap_item(dump, "Truck")
+            dump = program.wait_title(303)
+            self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[310])
+            program.tap_button(dump, 1008)
+            dump = program.wait_closed()
+            tour, = [t for t in dump["tours"] if t["id"] == 42]
+            self.assertEqual((tour["visible"], tour["positions"]), (False, []))
+        finally:
+            program.driver.finish()
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,270 @@
+// The tracking client over a real loopback line on the real clock, with
+// zqbsim.py playing the tracking server: the connection sequence, a locate
+// reported by the 500 ms tick, tracking started twice, a stop while the
+// thread waits for the server, the answers for failures, the tracked
+// vehicle's use, and where history folders are made.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/registry_settings.h"
+#include "foundation/settings/doc.h"
+#include "gps/scoped_registry.h"
+#include "platform/window.h"
+#include "support/child_process.h"
+#include "support/test_support.h"
+#include "tracking/Tracking.h"
+#include "tracking/Vehicle.h"
+#include "tracking/VehiclesManager.h"
+#include "tracking/scoped_variable.h"
+#include "tracking/zqb_rig.h"
+#include "tracking/zqb_simulator.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testsupport::hexOf;
+using testsupport::zqbScenario;
+using testsupport::zqbStep;
+
+constexpr int kLineWait = 5000;
+// Registry major 1, minor 2, no patch: the TCP prefix 01 02 ff.
+const std::string kRegistry = "[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nmajor_ver=1\nminor_ver=2\n";
+const std::string kPrefix = "0102ff";
+const std::string kTruckAddress = "0c59093241423132";
+const std::string kTruck =
+    "<vehicle><id>1</id><name>/Truck</name><hardware>ZQB</hardware>"
+    "<property><id>__UNIT_ID</id><value>12-345-67890-AB12</value></property></vehicle>";
+
+// A loopback port nothing listens on (bound, then released).
+int closedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Dispatches the test thread's messages (the client's tick) until `done`
+// or `milliseconds` passed; true when done.
+bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    platform::Message message;
+    while (platform::peekMessage(message)) platform::dispatchMessage(message);
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+class TrackingClientTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    record_ = new std::string(testsupport::runCommand(testsupport::pythonCommand(
+                                  AMBREL_SOURCE_DIR "/tools/fixtures/zqbframe.py") +
+                              " record '2024-05-06 12:34:56' 169723628 34251561 0 0x3F").output);
+    while (!record_->empty() && record_->back() == '\n') record_->pop_back();
+  }
+  static void TearDownTestSuite() { delete record_; }
+
+  void SetUp() override {
+    testsupport::writeFile(dir_.file("registry.ini"), kRegistry);
+    registry_.use(dir_.file("registry.ini"));
+    oldIdentifier_ = RegistrySettings::instance().identifier;
+    RegistrySettings::instance().identifier = u"glenmoor_7";
+    std::filesystem::create_directories(userFolder());
+  }
+  void TearDown() override {
+    client_.reset();
+    if (simulator_ != nullptr) simulator_->kill();
+    RegistrySettings::instance().identifier = oldIdentifier_;
+  }
+
+  std::string userFolder() const { return dir_.file("config/Ambrel/1.2"); }
+
+  // The client over settings naming `port` (with `tracking` in place of the
+  // whole "TRACKING" element when given) and a default vehicles document
+  // holding `vehicles`.
+  void makeClient(int port, const std::string& vehicles = kTruck, const std::string& tracking = "") {
+    std::string keys = tracking;
+    if (keys.empty()) {
+      keys = "<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>" + std::to_string(port) +
+             "</server_port><server_user_name>fleet</server_user_name>"
+             "<server_password>155,7,65,92</server_password></TRACKING>";
+    }
+    testsupport::writeFile(dir_.file("settings.xml"), "<?xml version=\"1.0\"?>\n<settings>" + keys + "</settings>\n");
+    settings_.open(testsupport::wide(dir_.file("settings.xml")));
+    testsupport::writeFile(dir_.file("vehicles.xml"),
+                           "<?xml version=\"1.0\"?>\n<vehicles><max_vehicle_id>4</max_vehicle_id>" + vehicles +
+                               "</vehicles>\n");
+    client_ = tracking::createTracking(settings_, testsupport::wide(userFolder() + "/vehicles.xml"),
+                                       testsupport::wide(dir_.file("vehicles.xml")));
+  }
+
+  // Starts zqbsim.py on `steps`; its port.
+  int startServer(const std::vector<std::string>& steps) {
+    simulator_ = std::make_unique<testsupport::ChildProcess>();
+    testsupport::writeFile(dir_.file("scenario.json"), zqbScenario(steps));
+    EXPECT_TRUE(simulator_->spawn({"/usr/bin/python3", AMBREL_SOURCE_DIR "/tools/fixtures/zqbsim.py", "--tcp",
+                                   dir_.file("scenario.json"), "--seconds", "10"}));
+    std::string first;
+    EXPECT_TRUE(simulator_->readLine(first, kLineWait));
+    EXPECT_EQ(first.rfind("PORT ", 0), 0u) << first;
+    return first.size() > 5 ? std::stoi(first.substr(5)) : 0;
+  }
+
+  // The frames the server logged until `count` came (or it ended).
+  std::vector<std::string> framesLogged() { return testsupport::zqbFramesLogged(*simulator_, kLineWait); }
+
+  // The connection sequence up to the notices, as the server answers it.
+  static std::vector<std::string> connectionSteps() {
+    return {zqbStep(1, "J1", {hexOf("ver_2.1.0")}), zqbStep(100, "J1"), zqbStep(101, "J1"),
+            zqbStep(104, "J1", {hexOf("ver_9.4.0")}), zqbStep(102, "J1", {"0000000000"})};
+  }
+
+  int32_t useCountOf(int32_t id) {
+    vehicles::Vehicle* vehicle = client_->manager().findVehicle(vehicles::vehicleIdEquals, id);
+    int32_t count = vehicle->useCount() - 1;
+    vehicle->giveBack();
+    return count;
+  }
+
+  static std::string* record_;
+  testsupport::TempDir dir_;
+  testsupport::ScopedVariable config_{"XDG_CONFIG_HOME", dir_.file("config").c_str()};
+  gpstest::ScopedRegistry registry_;
+  std::u16string oldIdentifier_;
+  beacon::Doc settings_;
+  std::unique_ptr<testsupport::ChildProcess> simulator_;
+  std::unique_ptr<tracking::Tracking> client_;
+};
+
+std::string* TrackingClientTest::record_ = nullptr;
+
+struct Reported {
+  std::vector<GpsTrackPoint> points;
+  std::vector<uint32_t> sequences;
+};
+
+TEST_F(TrackingClientTest, LocatesOnceAndTheTickEndsTheLocate) {
+  ASSERT_EQ(*record_, "18050600b0f00a1dc6ec020aa329003f");
+  std::vector<std::string> steps = connectionSteps();
+  steps.push_back(zqbStep(5, "J", {*record_}));
+  steps.push_back(zqbStep(6, "J1"));
+  makeClient(startServer(steps));
+  Reported reported;
+  client_->setPositionCallback(&reported, [](const GpsTrackPoint& point, uint32_t sequence, void* data) {
+    static_cast<Reported*>(data)->points.push_back(point);
+    static_cast<Reported*>(data)->sequences.push_back(sequence);
+  });
+
+  ASSERT_EQ(client_->startTracking(false, 1), tracking::kTrackingStarted);
+  EXPECT_TRUE(client_->isTracking());
+  EXPECT_EQ(useCountOf(1), 1);
+  EXPECT_FALSE(client_->removeVehicle(1)) << "the tracked vehicle is in use";
+  ASSERT_TRUE(pumpUntil([&] { return !client_->isTracking(); }, 10000));
+  ASSERT_EQ(reported.points.size(), 1u);
+  EXPECT_EQ(reported.points[0].fix.latitude, 169723628);
+  EXPECT_EQ(reported.points[0].fix.longitude, 34251561);
+  EXPECT_EQ(reported.sequences[0], 0u);
+
+  const std::string login = kPrefix + hexOf("fleet") + "0a" + "9b07415c";
+  EXPECT_EQ(framesLogged(), (std::vector<std::string>{"1:" + kPrefix + kTruckAddress, "100:" + login,
+                                                      "101:" + kPrefix + kTruckAddress,
+                                                      "104:" + kPrefix + kTruckAddress, "102:" + kPrefix + "00000000",
+                                                      "5:" + kPrefix + kTruckAddress, "6:"}));
+  EXPECT_EQ(useCountOf(1), 0);
+  EXPECT_TRUE(client_->removeVehicle(1));
+}
+
+TEST_F(TrackingClientTest, TrackingTwiceKeepsTheThreadAndAStopEndsTheWaitForTheServer) {
+  std::vector<std::string> steps = connectionSteps();
+  steps.push_back(zqbStep(5, "J1"));  // acknowledged, never answered
+  makeClient(startServer(steps));
+
+  ASSERT_EQ(client_->startTracking(true, 1), tracking::kTrackingStarted);
+  ASSERT_EQ(client_->startTracking(true, 1), tracking::kTrackingStarted);
+  EXPECT_EQ(useCountOf(1), 1);
+  std::vector<std::string> frames;
+  std::string line;
+  while (frames.size() < 6 && simulator_->readLine(line, kLineWait)) frames.push_back(line);
+  ASSERT_EQ(frames.size(), 6u) << "one connection, then the locate";
+  EXPECT_NE(frames.back().find("\"command\": 5"), std::string::npos) << frames.back();
+
+  const Clock::time_point start = Clock::now();
+  client_->stopTracking();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_FALSE(client_->isTracking());
+  EXPECT_EQ(useCountOf(1), 0);
+  EXPECT_TRUE(client_->removeVehicle(1));
+}
+
+TEST_F(TrackingClientTest, AnswersForFailures) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;  // none: no server
+    int32_t id;
+    std::string tracking;
+    int expected;
+  };
+  const std::string noHost =
+      "<TRACKING><server_port>1</server_port><server_user_name>fleet</server_user_name>"
+      "<server_password>1,2</server_password></TRACKING>";
+  const Case cases[] = {
+      {"nothing listens", {}, 1, "", tracking::kServerUnreachable},
+      {"login refused", {zqbStep(1, "J1", {hexOf("ver_2.1.0")}), zqbStep(100, "JCE")}, 1, "",
+       tracking::kConnectionFailed},
+      {"unknown vehicle", {}, 99, "", tracking::kUnknownVehicle},
+      {"no server address", {}, 1, noHost, tracking::kSettingsMissing},
+  };
+  for (const Case& c : cases) {
+    makeClient(c.steps.empty() ? closedPort() : startServer(c.steps), kTruck, c.tracking);
+    EXPECT_EQ(client_->startTracking(false, c.id), c.expected) << c.what;
+    EXPECT_FALSE(client_->isTracking()) << c.what;
+    EXPECT_EQ(useCountOf(1), 0) << c.what;
+    client_.reset();
+    if (simulator_ != nullptr) simulator_->kill();
+    simulator_.reset();
+  }
+}
+
+TEST_F(TrackingClientTest, EditsVehiclesAndMakesHistoryFoldersInThePerUserFolder) {
+  const std::string elsewhere = dir_.file("elsewhere");
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(userFolder() + "/vhlVEH00005");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere);
+  makeClient(0, kTruck + "<vehicle><id>2</id><name>/Unused</name></vehicle>");
+
+  const int32_t added = client_->addVehicle();
+  EXPECT_EQ(added, 6) << "id 5 has a history folder already";
+  EXPECT_EQ(client_->vehicleName(added), u"");
+  client_->renameVehicle(added, u"Van");
+  EXPECT_FALSE(client_->setVehicleUnitId(added, u"bad"));
+  EXPECT_FALSE(client_->setVehicleUnitId(added, u"7-8-9"));
+  EXPECT_TRUE(client_->setVehicleUnitId(added, u"7-8-9-BUS1"));
+  EXPECT_EQ(client_->vehicleUnitId(added), u"7-8-9-BUS1");
+  EXPECT_EQ(client_->vehicleIds(true), (std::vector<int32_t>{1, 2, added}));
+  EXPECT_EQ(client_->vehicleIds(false), (std::vector<int32_t>{1, added}));
+  EXPECT_EQ(client_->vehicleName(added), u"Van");
+  EXPECT_EQ(client_->manager().folder(), testsupport::wide(userFolder() + "/vhl"));
+  client_.reset();
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+}  // namespace
