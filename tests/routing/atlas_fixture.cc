@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "foundation/map_data_sets.h"
-#include "platform/text_codec.h"
 
 namespace atlas_fixture {
 
@@ -40,8 +39,6 @@ int32_t IdList::indexOfMapId(int32_t id) const {
   }
   return -1;
 }
-
-std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
 
 AtlasGraph::AtlasGraph(const std::string& folder, uint32_t maps, bool delayed, const char* kind)
     : graph(std::make_unique<MultiGraphData>(pool.get(), delayed)) {

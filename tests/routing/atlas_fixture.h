@@ -10,6 +10,7 @@
 #include "routing/AnAtlasIDs.h"
 #include "routing/MemPool2.h"
 #include "routing/MultiGraphData.h"
+#include "support/mapdata/atlas_fixture.h"
 #include "support/test_support.h"
 
 namespace atlas_fixture {
@@ -41,8 +42,6 @@ struct AtlasGraph {
   std::unique_ptr<MultiGraphData> graph;
   AtlasGraph(const std::string& folder, uint32_t maps, bool delayed = false, const char* kind = "graph");
 };
-
-std::u16string wide(const std::string& path);
 
 }  // namespace atlas_fixture
 
