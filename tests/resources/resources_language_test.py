@@ -40,6 +40,10 @@ MEANINGS = {
     220: 'port', 221: 'user', 222: 'password', 223: 'vehicle', 225: 'edit', 226: 'delete', 237: 'track', 239: 'user',
     270: 'name', 295: 'unit', 296: 'address', 297: 'port', 298: 'user', 299: 'password', 303: 'track', 304: 'vehicle',
     307: 'answer', 308: 'refuse', 309: 'fail', 310: 'connect',
+    # GPS journeys and the odometer.
+    124: 'gps', 172: 'odometer', 185: 'business', 186: 'private', 187: 'odometer', 188: 'private', 189: 'business',
+    190: 'counter', 191: 'private', 192: 'business', 193: 'all', 194: 'private', 195: 'business', 196: 'all',
+    312: 'record', 321: 'gps', 322: 'gps', 323: 'gps', 324: 'data', 353: 'journey', 373: 'speed',
 }
 
 

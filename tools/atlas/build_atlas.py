@@ -23,6 +23,10 @@ when complete; the documents name OUT's final path. Written into OUT:
                    the projection and boundary, the start view around Vaduz,
                    metric units, the arrow and I/O key bindings and the
                    navigation keys (automatic zoom, a car, the fastest route)
+                   and the GPS switches (centred, north up, replay at 1x, no
+                   clock setting)
+  odometer_def.xml the odometer's counters at 0, the private one active
+                   (the atlas key "odometer_def")
   default_vehicles.xml, veh.dtd   the vehicles document without vehicles
                    (the atlas key "veh_settings_def") and its document type
   voices/          the voice folder (empty until a voice exists)
@@ -450,6 +454,7 @@ def build(osm_file, work, final, report):
                 "sfs_settings": "settings.xml", "sfs_settings_def": os.path.join(final, "settings_def.xml"),
                 "routing_points": "last_pts.nn2.xml", "disabled_links": "disabled_links.xml",
                 "veh_settings": "vehicles.xml", "veh_settings_def": os.path.join(final, "default_vehicles.xml"),
+                "odometer": "odometer.xml", "odometer_def": "__APPPATH__odometer_def.xml",
                 "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder,
                 "language": {"id": "en", "name": "English"}},
     }
@@ -462,6 +467,7 @@ def build(osm_file, work, final, report):
     with open(os.path.join(work, "README.txt"), "w") as f:
         f.write(NOTICE)
     write_default_settings(work, bounds)
+    write_default_odometer(work)
     for name in ("default_vehicles.xml", "veh.dtd"):
         shutil.copyfile(os.path.join(VEHICLES, name), os.path.join(work, name))
     os.makedirs(os.path.join(work, "voices"))
@@ -499,9 +505,20 @@ def write_default_settings(work, bounds):
             "<MPV><projection_recipe>[Miller(0)]</projection_recipe><boundary>%d,%d,%d,%d</boundary></MPV>"
             "<APP><x>%d</x><y>%d</y><zoom>%d</zoom><unitsystem>metric</unitsystem>%s%s</APP>"
             "<NAV><autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>fastest</mode></NAV>"
+            "<GPS><gpspositioncentered>yes</gpspositioncentered><rotatemap>no</rotatemap>"
+            "<acceleratereplay>1</acceleratereplay><timesync>no</timesync></GPS>"
             "</settings>\n") % (tuple(bounds) + (START_VIEW["x"], START_VIEW["y"], START_VIEW["zoom"],
                                                                defaults, bindings))
     with open(os.path.join(work, "settings_def.xml"), "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def write_default_odometer(work):
+    """odometer_def.xml (the atlas key "odometer_def"), which the program
+    copies into the per-user folder when the user has no odometer yet."""
+    text = ('<?xml version="1.0" encoding="utf-8"?>\n<odometer><distance><private>0</private>'
+            "<business>0</business><total>0</total></distance><counter>private</counter></odometer>\n")
+    with open(os.path.join(work, "odometer_def.xml"), "w", encoding="utf-8") as f:
         f.write(text)
 
 
