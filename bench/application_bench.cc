@@ -37,6 +37,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +76,7 @@
 #include "routing/SnappedRoutePosition.h"
 #include "screens/MapScreen.h"
 #include "screens/NavigationGui.h"
+#include "screens/NavigationScreen.h"
 #include "screens/RouteCorridorCbk.h"
 #include "userobjects/object.h"
 #include "userobjects/rtg_point_profile.h"
@@ -368,5 +371,126 @@ void BM_InCorridor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InCorridor)->Unit(benchmark::kMicrosecond);
+
+
+// BM_NavigationStep (one fix through the navigation controller's per-fix
+// step on the route Vaduz - Malbun: the guidance loop, the record, the
+// panel and both panes drawn into their sprites; no map render, compose or
+// present) should stay within 2 ms: fixes come once a second and share the
+// GUI thread with a map render of about 10 ms. BM_GuidanceStep is
+// NavigationCore::onGpsData alone on the same fixes beside it.
+// BM_DrawNavigationScreen (the panel and two panes cleared and drawn at
+// 800 x 480) within 0.5 ms, its share of the step.
+
+// A fix a second at each point of the route's edges (each edge turned to
+// start where the one before ended) but the last few, so that the drive
+// never arrives.
+std::vector<GpsFixRecord> routeFixes(rtg::Route& route) {
+  std::vector<TmPoint<int>> points;
+  for (uint32_t leg = 0; leg < route.legCount(); ++leg) {
+    for (const RouteItem& item : route.leg(leg).items()) {
+      geometry::Vector edge;
+      if (!route.core().edgePoints(item.key(), edge) || edge.count() == 0) continue;
+      std::vector<TmPoint<int>> run;
+      for (uint32_t i = 0; i < edge.count(); ++i) run.push_back(edge[i]);
+      const auto distance = [](TmPoint<int> a, TmPoint<int> b) {
+        return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+      };
+      if (!points.empty() && distance(points.back(), run.back()) < distance(points.back(), run.front())) {
+        std::reverse(run.begin(), run.end());
+      }
+      points.insert(points.end(), run.begin(), run.end());
+    }
+  }
+  std::vector<GpsFixRecord> fixes;
+  for (size_t i = 0; i + 10 < points.size(); ++i) {
+    GpsFixRecord fix = clearedGpsFix();
+    fix.longitude = points[i].x;
+    fix.latitude = points[i].y;
+    fix.speed = 50;
+    fix.satellites = 8;
+    fix.fix = 1;
+    fix.date = 2007 << 16 | 9 << 8 | 15;
+    fix.time = static_cast<uint32_t>((12 + i / 3600) << 16 | (i / 60 % 60) << 8 | i % 60);
+    fixes.push_back(fix);
+  }
+  return fixes;
+}
+
+// Navigating the planned route from its start.
+void startNavigation(korvane::NavigationGui& navigation) {
+  navigation.setNavigationActive(false);
+  navigation.findRoute(false);
+  navigation.setNavigationActive(true);
+}
+
+void BM_NavigationStep(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  korvane::NavigationGui& navigation = *application.navigation();
+  navigation.setRoutingPointAt(korvane::NavigationGui::kDeparture, kVaduz, false);
+  navigation.setRoutingPointAt(korvane::NavigationGui::kDestination, kMalbun, false);
+  startNavigation(navigation);
+  const std::vector<GpsFixRecord> fixes = routeFixes(*navigation.currentRoute());
+  if (fixes.empty()) return state.SkipWithError("no route geometry");
+  size_t next = 0;
+  for (auto _ : state) {
+    if (next == fixes.size()) {
+      state.PauseTiming();
+      startNavigation(navigation);
+      next = 0;
+      state.ResumeTiming();
+    }
+    navigation.onGpsData(fixes[next++]);
+  }
+  if (navigation.navigationScreen() == nullptr) state.SkipWithError("navigation ended");
+}
+BENCHMARK(BM_NavigationStep)->Unit(benchmark::kMicrosecond);
+
+void BM_GuidanceStep(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  RouteRig rig(application.context());
+  const uint32_t id = rig.core.computeRoute(rig.points, 0, 0, rtg::RtgCore::kNoHeading);
+  if (id == 0) return state.SkipWithError("no route");
+  const std::vector<GpsFixRecord> fixes = routeFixes(*rig.core.routeById(id));
+  if (fixes.empty()) return state.SkipWithError("no route geometry");
+  size_t next = fixes.size();
+  size_t processed = 0;
+  for (auto _ : state) {
+    if (next == fixes.size()) {
+      state.PauseTiming();
+      // The guidance loop drops the route it recalculated away from.
+      rig.guidance.reset(true);
+      const uint32_t fresh = rig.core.computeRoute(rig.points, 0, 0, rtg::RtgCore::kNoHeading);
+      if (!rig.guidance.startWithRoute(fresh, 170)) return state.SkipWithError("not followed");
+      next = 0;
+      state.ResumeTiming();
+    }
+    processed += rig.guidance.onGpsData(fixes[next++]) == NavigationCore::kProcessed;
+  }
+  state.counters["processed"] = benchmark::Counter(static_cast<double>(processed), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GuidanceStep)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawNavigationScreen(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  korvane::NavigationScreen screen(application.context());
+  korvane::ManoeuvreRecord record;
+  record.kind = 2;
+  record.words[0] = 3;
+  record.distance = 450;
+  record.time = 40;
+  record.text = u"Städtle - keep left";
+  record.remainingDistance = 12345;
+  record.remainingTime = 900;
+  GpsFixRecord fix = clearedGpsFix();
+  fix.date = 2007 << 16 | 9 << 8 | 15;
+  fix.time = 12 << 16;
+  fix.satellites = 7;
+  for (auto _ : state) screen.update(record, fix);
+}
+BENCHMARK(BM_DrawNavigationScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

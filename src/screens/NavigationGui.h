@@ -167,6 +167,14 @@ class NavigationGui {
   // the map shows the arrow's middle at scale 2000. Answers the number of
   // the arrow's points.
   uint32_t showManoeuvreArrow(uint32_t routeHandle, uint32_t leg, uint32_t point, bool centre);
+  // The per-fix step while navigating (the hub's listener calls it): the
+  // fix through the guidance loop, the manoeuvre to the navigation screen,
+  // the arrows, the automatic zoom and the traffic diversion.
+  void onGpsData(const GpsFixRecord& fix);
+  // The road the automatic zoom wants in view: 7 seconds at `speed` km/h
+  // (60 when absent, -1) and the way to the manoeuvre, truncated after the
+  // addition.
+  static int64_t lookAheadMetres(int16_t speed, uint32_t distance);
   // With a navigation screen: the waiting text 347 and no fix.
   void resetInfoPanes();
   // A navigation screen made anew for the work area's new size.
@@ -258,7 +266,6 @@ class NavigationGui {
   void readSettings();
   void setUpDivertor();
   void setRouteFlag(uint32_t flag, bool on);
-  void onGpsData(const GpsFixRecord& fix);
   // The manoeuvre ahead of the guidance loop's snapped position on `route`.
   ManoeuvreRecord nextManoeuvre(rtg::Route& route);
   void autoZoomFor(const ManoeuvreRecord& record, const GpsFixRecord& fix);

@@ -145,8 +145,7 @@ void NavigationGui::autoZoomFor(const ManoeuvreRecord& record, const GpsFixRecor
   const double metresPerPixel = core.viewState().scale / 1000.0;
   const int64_t visible =
       static_cast<int64_t>(std::trunc((core.viewportHeight() - navigationPanelHeight()) * metresPerPixel));
-  const double speed = fix.speed != GpsFixRecord::kNoSpeed ? fix.speed : kDefaultSpeed;
-  const int64_t lookAhead = static_cast<int64_t>(std::trunc(speed / 3.6 * kLookAheadSeconds + record.distance));
+  const int64_t lookAhead = lookAheadMetres(fix.speed, record.distance);
   if (lookAhead > visible && visible < kFarVisible && record.distance < carry_.carry()) {
     view.zoomTo(mapview::MapView::kZoomOut, &width, &height, 0, keepCentre);
     autoZoomLimit_ = std::max(autoZoomLimit_, core.viewState().scale);
@@ -156,6 +155,11 @@ void NavigationGui::autoZoomFor(const ManoeuvreRecord& record, const GpsFixRecor
   if ((extra + lookAhead) * 2 < visible || autoZoomLimit_ / 1000.0 < metresPerPixel) {
     view.zoomTo(mapview::MapView::kZoomIn, &width, &height, 0, keepCentre);
   }
+}
+
+int64_t NavigationGui::lookAheadMetres(int16_t speed, uint32_t distance) {
+  const double kmh = speed != GpsFixRecord::kNoSpeed ? speed : kDefaultSpeed;
+  return static_cast<int64_t>(std::trunc(kmh / 3.6 * kLookAheadSeconds + distance));
 }
 
 uint32_t NavigationGui::showManoeuvreArrow(uint32_t routeHandle, uint32_t leg, uint32_t point, bool centre) {

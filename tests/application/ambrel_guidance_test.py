@@ -1,7 +1,8 @@
 """Navigating in the running program on replayed fixes: the navigation
 screen's panel and panes follow a drive along the first 2 km of the route
 from Vaduz to Malbun (the shortest route), the shown manoeuvre holds while
-it is passed, at most two arrows are drawn, and the whole route at 90 km/h
+it is passed, the voice (tools/fixtures/mkvoice.py) speaks the manoeuvres
+with its own phrases, at most two arrows are drawn, and the whole route at 90 km/h
 ends navigation at the destination.
 
 The drive is the route's own road geometry (tools/fixtures/sample_drive.py
@@ -15,7 +16,7 @@ import unittest
 
 from ambrel_navigation_test import (FIND_ROUTE, MALBUN, NAVIGATE, VADUZ, NavigationSession, Program, nav_settings,
                                     points_file)
-from ambrel_session import AMBREL_DEV, SAMPLE
+from ambrel_session import AMBREL, AMBREL_DEV, SAMPLE, SocketDriver
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "..", "tools", "fixtures")
@@ -24,6 +25,18 @@ FIXTURES = os.path.join(HERE, "..", "..", "tools", "fixtures")
 def fixture(script, *args):
     subprocess.run(["/usr/bin/python3", os.path.join(FIXTURES, script)] + [str(a) for a in args], check=True,
                    env=dict(os.environ, AMBREL_DEV=AMBREL_DEV))
+
+
+class ClockProgram(Program):
+    """A run whose virtual clock starts at `start` (local time), with the
+    C locale's time and date formats."""
+
+    def __init__(self, test, session, start):
+        self.test, self.session, self.count = test, session, 0
+        socket_path = session.path("runtime/driver.sock")
+        if os.path.exists(socket_path):
+            os.remove(socket_path)
+        self.driver = SocketDriver(session, [], AMBREL_CLOCK_START=start, LC_ALL="C")
 
 
 def wait_for_message(program):
@@ -98,8 +111,28 @@ class DriveTest(unittest.TestCase):
         panes = shown[-1]["screen"]
         self.assertEqual((panes["pane1"]["title"], panes["pane2"]["title"]), ("DST", "TTA"))
         self.assertNotEqual(panes["pane2"]["value"], "")
+        spoken = [job for job in program.dump()["sounds"] if job["name"] == "navigation"]
+        self.assertGreaterEqual(len(spoken), 3, spoken)
+        voice = os.listdir(os.path.join(SAMPLE, "voices", "en"))
+        for job in spoken:
+            self.assertTrue(set(job["files"]) <= set(voice), job)
         aurora = program.dump()["aurora"]["sprites"]
         self.assertTrue(any(s["z"] == 149 and s["visible"] for s in aurora))
+
+    def test_3_clock_panes(self):
+        DriveTest.program.finish()
+        DriveTest.program = None
+        self.session.write_settings(nav_settings(
+            "<autozoom>no</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"
+            "<pane1>TIME</pane1><pane2>DATE</pane2>"))
+        program = DriveTest.program = ClockProgram(self, self.session, "2007-09-15T14:32:00")
+        program.menu_item(FIND_ROUTE)
+        log, _ = self.drive_file(program, "clock", 200, 50, 2)
+        program.send("gps-replay " + log)
+        program.menu_item(NAVIGATE)
+        panes = program.nav()["screen"]
+        self.assertEqual((panes["pane1"]["title"], panes["pane1"]["value"]), ("TIME", "14:32"))
+        self.assertEqual((panes["pane2"]["title"], panes["pane2"]["value"]), ("DATE", "09/15/07"))
 
     def test_2_whole_route_arrives(self):
         program = DriveTest.program
@@ -219,6 +252,93 @@ class TrafficDiversionTest(unittest.TestCase):
             self.assertIsNone(program.message())
         self.assertTrue(self.on_route(program.nav()))
         program.finish()
+
+
+# Runs inside xvfb-run: navigation starts through the driver socket, the
+# volume button is clicked through X; every step is bounded in time.
+INSIDE = r'''
+import json, os, socket, subprocess, sys, time
+program, folder, log = sys.argv[1], sys.argv[2], sys.argv[3]
+path = os.path.join(folder, "runtime", "xvfb.sock")
+p = subprocess.Popen([program], env=dict(os.environ, AMBREL_TEST_SOCKET=path), stdout=subprocess.DEVNULL,
+                     stderr=open(os.path.join(folder, "err.txt"), "w"))
+deadline = time.monotonic() + 20
+while not os.path.exists(path) and time.monotonic() < deadline:
+    time.sleep(0.1)
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.settimeout(20)
+s.connect(path)
+lines = s.makefile("r")
+def send(line):
+    s.sendall((line + "\n").encode())
+    return lines.readline().strip()
+def dump():
+    out = os.path.join(folder, "xvfb_dump.json")
+    send("dump " + out)
+    with open(out) as f:
+        return json.load(f)
+def find(windows, ident):
+    for w in windows:
+        if w["id"] == ident:
+            return w
+        found = find(w["children"], ident)
+        if found:
+            return found
+def tap(rect):
+    send("tap %d %d" % ((rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2))
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=10)
+def pixel():
+    shot = os.path.join(folder, "xvfb.png")
+    run("import", "-window", "root", shot)
+    text = run("convert", shot, "-alpha", "off", "-format", "%[pixel:p{300,440}]", "info:").stdout.strip()
+    return [int(v) for v in text[text.index("(") + 1:-1].split(",")]
+def poll(predicate):
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        value = pixel()
+        if predicate(value):
+            return value
+        time.sleep(0.2)
+    return pixel()
+print("REPLAY", send("gps-replay " + log))
+tap(dump()["application"]["buttons"]["menu"]["rect"])
+tap(find(dump()["windows"], 1050)["rect"])
+print("MODE", dump()["navigation"]["mode"])
+run("xdotool", "mousemove", "790", "470", "click", "1")
+print("OPEN", " ".join(map(str, poll(lambda v: v == [255, 255, 255]))))
+run("xdotool", "mousemove", "790", "470", "click", "1")
+print("CLOSED", " ".join(map(str, poll(lambda v: max(v) < 100))))
+send("quit")
+print("STATUS", p.wait(timeout=20))
+'''
+
+
+class VolumeWindowTest(unittest.TestCase):
+    """The volume button in a real window under Xvfb: a click opens the
+    controls (the first level bar white, the volume at 100 at the start), a
+    second click closes them."""
+
+    def test_volume_button(self):
+        session = NavigationSession()
+        try:
+            session.write_settings(nav_settings(
+                "<autozoom>no</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"))
+            session.write_points(points_file(VADUZ, MALBUN))
+            log = os.path.join(session.folder, "still.nmea")
+            path = os.path.join(session.folder, "still.path")
+            with open(path, "w") as f:
+                f.write("%d,%d\n%d,%d\n" % (VADUZ[1], VADUZ[0], VADUZ[1], VADUZ[0] + 300))
+            fixture("mknmea.py", "drive", log, "--path", path, "--speed", 5, "--every", 1, "--start",
+                    "2007-09-15T12:00:00")
+            report, err = session.run_in_xvfb(INSIDE, AMBREL, session.folder, log)
+            self.assertEqual(report.get("REPLAY"), "ok", err)
+            self.assertEqual(report.get("MODE"), "2", err)
+            self.assertEqual(report.get("OPEN"), "255 255 255", err)
+            self.assertTrue(all(int(v) < 100 for v in report.get("CLOSED", "255").split()), report)
+            self.assertEqual(report.get("STATUS"), "0", err)
+        finally:
+            session.close()
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include "routing/guidance_fixture.h"
 #include "screens/DivertorRouteHolder.h"
 #include "screens/ManoeuvreCarry.h"
+#include "screens/NavigationGui.h"
 #include "screens/NavigationScreen.h"
 #include "support/test_support.h"
 
@@ -180,6 +181,13 @@ TEST(ManoeuvreCarryTest, FirstKeyAfterRestartHasNoCarry) {
   carry.apply(record);
   EXPECT_EQ(carry.carry(), ManoeuvreCarry::kNoCarry);
   EXPECT_EQ(record.distance, 4000000000u);
+}
+
+TEST(ManoeuvreCarryTest, LookAheadIsTruncatedAfterTheAddition) {
+  EXPECT_EQ(NavigationGui::lookAheadMetres(GpsFixRecord::kNoSpeed, 0), 116);
+  EXPECT_EQ(NavigationGui::lookAheadMetres(GpsFixRecord::kNoSpeed, 1), 117);
+  EXPECT_EQ(NavigationGui::lookAheadMetres(50, 100), 197);
+  EXPECT_EQ(NavigationGui::lookAheadMetres(0, 4294967295u), 4294967295);
 }
 
 // Routes built on the rig's core: the divertor is offered every point but

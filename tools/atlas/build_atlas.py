@@ -29,7 +29,8 @@ when complete; the documents name OUT's final path. Written into OUT:
                    (the atlas key "odometer_def")
   default_vehicles.xml, veh.dtd   the vehicles document without vehicles
                    (the atlas key "veh_settings_def") and its document type
-  voices/          the voice folder (empty until a voice exists)
+  voices/en/       the English voice of tools/fixtures/mkvoice.py (espeak-ng)
+  navigation.xml   its navigation-messages document (the atlas's "navigation")
 Bad input: one line "OSM_FILE: fault" on standard error, exit status 1, OUT
 unchanged.
 
@@ -456,6 +457,7 @@ def build(osm_file, work, final, report):
                 "veh_settings": "vehicles.xml", "veh_settings_def": os.path.join(final, "default_vehicles.xml"),
                 "odometer": "odometer.xml", "odometer_def": "__APPPATH__odometer_def.xml",
                 "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder,
+                "navigation": os.path.join(final, "navigation.xml"),
                 "language": {"id": "en", "name": "English"}},
     }
     make_map.write_atlas_document(truth, work)
@@ -470,7 +472,8 @@ def build(osm_file, work, final, report):
     write_default_odometer(work)
     for name in ("default_vehicles.xml", "veh.dtd"):
         shutil.copyfile(os.path.join(VEHICLES, name), os.path.join(work, name))
-    os.makedirs(os.path.join(work, "voices"))
+    subprocess.run([sys.executable, os.path.join(FIXTURES, "mkvoice.py"), os.path.join(work, "voices", "en"),
+                    os.path.join(work, "navigation.xml")], check=True, stdout=subprocess.DEVNULL)
     write_manifest(work, entities, bounds)
     write_report(work, entities, report, bounds)
 
