@@ -160,7 +160,8 @@ void GpsTmcGui::save() {
   beacon::RWBOperator gps(*context_.settingsDocument, u"/");
   gps.setString(u"/GPS/gpspositioncentered", centred_ ? u"yes" : u"no");
   gps.setString(u"/GPS/rotatemap", rotate_ ? u"yes" : u"no");
-  gps.setUInt(u"/GPS/acceleratereplay", replaySpeed_);
+  // A missing factor (read as 0) is kept as 1x: the hub divides by it.
+  gps.setUInt(u"/GPS/acceleratereplay", replaySpeed_ == 0 ? 1 : replaySpeed_);
   odometer_->save();
 }
 

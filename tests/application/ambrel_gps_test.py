@@ -1,11 +1,14 @@
-"""GPS journeys in the running program, one start for the lot: Save journey
+"""GPS journeys in the running program. One start for recording and
+replaying: Save journey
 proposes its name from the virtual clock (against GNU date) and records into
 "nmea/" below the program folder; Replay journey asks for the log and the
 speed (1x preselected) and replays it, each fix moving the car (tour 43, its
 head picture and angle) with the status strip shown; the end of the replay
 hides the car and tells the driver; names that would leave the folder
 record nothing; after quit the recording's sentences check and carry the
-replayed positions, and the chosen factor is saved.
+replayed positions, and the chosen factor is saved. Live fixes from a
+socat pty set the clock once and count on the odometer, and 20 s without
+data tell the driver; the replay factor without a stored one.
 
 The drive is tools/fixtures/mknmea.py `drive` along a straight street line
 in Vaduz at 36 km/h, one fix a second, 9 satellites."""
@@ -14,14 +17,16 @@ import os
 import subprocess
 import unittest
 
+from ambrel_navigation_test import SilentPort
 from ambrel_navigation_test import TEXTS, NavigationSession, Program, find_control
 from ambrel_session import SocketDriver, centre, default_settings
+from driver_session import wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MKNMEA = os.path.join(HERE, "..", "..", "tools", "fixtures", "mknmea.py")
 START = "2007-09-15T14:32:00"
 # Main menu items; the input and list dialogs' controls.
-REPLAY_JOURNEY, SAVE_JOURNEY = 8, 9
+ODOMETER, GPS_TRACKING, REPLAY_JOURNEY, SAVE_JOURNEY = 5, 7, 8, 9
 EDIT = 1059
 NEXT, CLOSE = 1008, 1006
 FIRST_ITEM = 1048
@@ -59,6 +64,9 @@ class ClockedProgram(Program):
 
     def __init__(self, test, session):
         self.test, self.session, self.count = test, session, 0
+        socket_path = session.path("runtime/driver.sock")
+        if os.path.exists(socket_path):
+            os.remove(socket_path)
         self.driver = SocketDriver(session, [], AMBREL_CLOCK_START=START)
 
     def menu_item(self, index):
@@ -154,6 +162,100 @@ class JourneyTest(unittest.TestCase):
         for _ in range(20):
             program.send("key Back")
         program.send("char " + text)
+
+
+def sentence(body):
+    value = 0
+    for c in body:
+        value ^= ord(c)
+    return "$%s*%02X\r\n" % (body, value)
+
+
+def equator_pair(second, longitude_mas, valid=True):
+    """An RMC and a GGA sentence at 12:00:<second> UTC on 15 September 2007,
+    on the equator at `longitude_mas`, 36 km/h eastwards."""
+    minutes = longitude_mas / 60000
+    lon = "%03d%07.4f" % (minutes // 60, minutes % 60)
+    time = "1200%02d" % second
+    rmc = "GPRMC,%s,%s,0000.0000,N,%s,E,19.4,90.0,150907,," % (time, "A" if valid else "V", lon)
+    gga = "GPGGA,%s,0000.0000,N,%s,E,%d,09,1.0,400.0,M,0.0,M,," % (time, lon, 1 if valid else 0)
+    return (sentence(rmc) + sentence(gga)).encode("ascii")
+
+
+class LiveTest(unittest.TestCase):
+    """COM1 is one end of a socat pair; python writes fixes into the other."""
+
+    def test_live_fixes_set_the_clock_count_and_time_out(self):
+        session = NavigationSession(with_port=True)
+        self.addCleanup(session.close)
+        settings = default_settings().replace("<timesync>no</timesync>", "<timesync>yes</timesync>")
+        session.write_settings(settings)
+        program = ClockedProgram(self, session)
+        program.menu_item(GPS_TRACKING)
+        self.assertEqual(program.dump()["gps"]["state"], 1)
+        port = os.open(session.port.b, os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(os.close, port)
+        for i in range(5):
+            os.write(port, equator_pair(i, 36000 * i, valid=i != 2))
+            shown = "12:00:%02d" % i
+            self.assertTrue(wait_for(lambda: program.dump()["gps"]["fix"]["time"] == shown, 5), i)
+            program.send("wait 1000")
+        gps = program.dump()["gps"]
+        self.assertEqual(gps["clockSets"], [["2007-09-15", "12:00:00"]])
+        self.assertTrue(gps["stripVisible"])
+        odometer = program.dump()["odometer"]
+        self.assertEqual((odometer["private"], odometer["business"], odometer["total"]), (4455, 0, 4455))
+        program.send("wait 21000")
+        self.assertTrue(wait_for(lambda: program.message() is not None, 5))
+        self.assertEqual(program.message(), (TEXTS[322], TEXTS[324]))
+        dump = program.dump()
+        car = [t for t in dump["tours"] if t["id"] == 43][0]
+        self.assertEqual((dump["gps"]["stripVisible"], car["visible"], car["count"]), (False, False, 0))
+        program.answer()
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+        saved = os.path.join(session.user, "odometer.xml")
+        self.assertEqual(session.xpath(saved, "string(/odometer/distance/private)"), "4455")
+        self.assertEqual(session.xpath(saved, "string(/odometer/counter)"), "private")
+
+
+class FactorTest(unittest.TestCase):
+    """Without "/GPS/acceleratereplay" no speed is preselected, OK waits
+    for a row and the factor is saved as 1; a chosen 10x is kept and
+    saved."""
+
+    def test_factor(self):
+        session = NavigationSession()
+        self.addCleanup(session.close)
+        session.write_settings(default_settings().replace("<acceleratereplay>1</acceleratereplay>", ""))
+        log = session.path("drive.nmea")
+        with open(log, "wb") as f:
+            f.write(b"".join(equator_pair(i, 36000 * i) for i in range(3)))
+        program = ClockedProgram(self, session)
+        program.send("answer-open " + log)
+        program.menu_item(REPLAY_JOURNEY)
+        dump = program.dump()
+        self.assertEqual(dump["lists"][-1]["selected"], -1)
+        self.assertFalse(front_control(dump, NEXT)["enabled"])
+        program.tap_control(CLOSE)
+        self.assertEqual(program.dump()["gps"]["state"], 0)
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+        self.assertEqual(session.setting("/settings/GPS/acceleratereplay"), "1")
+
+        program = ClockedProgram(self, session)
+        program.send("answer-open " + log)
+        program.menu_item(REPLAY_JOURNEY)
+        listing = program.dump()["lists"][-1]
+        self.assertEqual(listing["selected"], 0)
+        rect = listing["rect"]
+        program.send("tap %d %d" % (rect[0] + 100, rect[1] + 3 * listing["rowHeight"] + listing["rowHeight"] // 2))
+        program.tap_control(NEXT)
+        self.assertEqual(program.dump()["gps"]["replayFactor"], 10)
+        self.assertEqual(program.dump()["gps"]["state"], 2)
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+        self.assertEqual(session.setting("/settings/GPS/acceleratereplay"), "10")
 
 
 if __name__ == "__main__":
