@@ -1,6 +1,5 @@
 """GPS journeys in the running program. One start for recording and
-replaying: Save journey
-proposes its name from the virtual clock (against GNU date) and records into
+replaying: Save journey proposes its name from the virtual clock (against GNU date) and records into
 "nmea/" below the program folder; Replay journey asks for the log and the
 speed (1x preselected) and replays it, each fix moving the car (tour 43, its
 head picture and angle) with the status strip shown; the end of the replay
@@ -17,7 +16,6 @@ import os
 import subprocess
 import unittest
 
-from ambrel_navigation_test import SilentPort
 from ambrel_navigation_test import TEXTS, NavigationSession, Program, find_control
 from ambrel_session import SocketDriver, centre, default_settings
 from driver_session import wait_for
@@ -256,6 +254,23 @@ class FactorTest(unittest.TestCase):
         program.send("quit")
         self.assertEqual(program.finish(), 0)
         self.assertEqual(session.setting("/settings/GPS/acceleratereplay"), "10")
+
+
+class OdometerScreenTest(unittest.TestCase):
+    def test_counters_shown(self):
+        session = NavigationSession()
+        self.addCleanup(session.close)
+        session.write_settings()
+        with open(os.path.join(session.user, "odometer.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="utf-8"?>\n<odometer><distance><private>1114</private>'
+                    "<business>500</business><total>1614</total></distance><counter>private</counter></odometer>\n")
+        program = ClockedProgram(self, session)
+        program.menu_item(ODOMETER)
+        dump = program.dump()
+        shown = [front_control(dump, control)["text"] for control in (1072, 1074, 1076, 1077)]
+        self.assertEqual(shown, ["1.11 km", "500 m", "1.61 km", TEXTS[194]])
+        program.send("quit")
+        program.finish()
 
 
 if __name__ == "__main__":
