@@ -138,6 +138,9 @@ class JourneyTest(unittest.TestCase):
             # The head turns by the course (east) on a north-up map.
             self.assertAlmostEqual(math.degrees(car["headAngle"]) % 360, 90, delta=0.01, msg=fix)
             count = car["count"]
+            strip, = [sprite for sprite in dump["aurora"]["sprites"] if sprite["z"] == 4096]
+            self.assertEqual((strip["position"], strip["size"], strip["opacity"], strip["visible"]),
+                             ([0, 380], [800, 100], 192, True))
             program.send("wait 1000")
         self.assertEqual(program.message(), (TEXTS[124], TEXTS[353]))
         dump = program.dump()
