@@ -15,6 +15,8 @@ when complete; the documents name OUT's final path. Written into OUT:
                    hydra_tab.bin, nav.bin)
   graph.json       the road graph as mkgraph.py describes it, for the oracles
   images/small/poi/, images/large/poi/   the icons
+  images/small/sign/gps.png, images/large/sign/gps.png   the car's head
+                   pictures: no fix, standing, moving
   europe/          the continent's data: the speed-camera table speed_cameras.ttr
   manifest.json    per entity its ids, class, flags and OSM element
   report.txt       counts, skips and warnings
@@ -398,8 +400,38 @@ def icon_png(size, colour):
 GOTO_COLOUR = (220, 30, 30)
 
 
+# The car's head pictures (tour 43): no fix grey, standing blue, moving
+# green with a white nose pointing up (the tour turns it by the course).
+CAR_COLOURS = [(128, 128, 128), (40, 90, 220), (30, 170, 60)]
+
+
+def car_png(size):
+    """gps.png: the three pictures stacked, named by the strip key
+    "WxHxC" that the map's image loader splits them by."""
+    image = gen_png.Image(6, 8, size, size * len(CAR_COLOURS))
+    centre = (size - 1) / 2
+    rows = []
+    for index, colour in enumerate(CAR_COLOURS):
+        for y in range(size):
+            row = []
+            for x in range(size):
+                inside = (x - centre) ** 2 + (y - centre) ** 2 <= centre ** 2
+                nose = index == 2 and abs(x - centre) <= 1 and y < size // 2
+                row.append((255, 255, 255, 255) if inside and nose else tuple(colour) + (255,) if inside
+                           else (0, 0, 0, 0))
+            rows.append(row)
+    image.pixels = rows
+    image.filters = 0
+    image.texts = [b"WxHxC\x00%dx%dx%d" % (size, size, len(CAR_COLOURS))]
+    return gen_png.assemble(gen_png.with_chunks(image))
+
+
 def write_icons(out, icons):
     for folder, size in (("small", 16), ("large", 24)):
+        sign = os.path.join(out, "images", folder, "sign")
+        os.makedirs(sign, exist_ok=True)
+        with open(os.path.join(sign, "gps.png"), "wb") as f:
+            f.write(car_png(size))
         poi = os.path.join(out, "images", folder, "poi")
         os.makedirs(poi, exist_ok=True)
         for name, colour in sorted(icons.items()):
