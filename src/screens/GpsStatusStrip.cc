@@ -16,6 +16,7 @@
 #include "foundation/unit_convertor.h"
 #include "platform/local_time.h"
 #include "screens/GpsTmcGui.h"
+#include "screens/SatelliteSymbol.h"
 
 namespace korvane {
 namespace {
@@ -25,11 +26,8 @@ constexpr int kStripOpacity = 192;
 constexpr int kStripHeight = 50;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kUnknownSatellitesColour = 0x5A5A5A;
-constexpr uint32_t kOneSatelliteColour = 0x0000DC;
-constexpr uint32_t kFewSatellitesColour = 0x0066FF;
-constexpr uint32_t kEnoughSatellitesColour = 0x00DC00;
-constexpr int kMaxBars = 6;
+// Blue for few satellites here, unlike the navigation panel's red.
+constexpr SatelliteColours kSatelliteColours{0x5A5A5A, 0x0000DC, 0x0066FF, 0x00DC00};
 constexpr int kTextFont = 2;
 constexpr int kCoordinateStyle = 1;
 constexpr int kLatitudeHemisphere = 2;
@@ -37,13 +35,6 @@ constexpr int kLongitudeHemisphere = 1;
 constexpr int kAltitudeDigits = 4;
 constexpr int kSpeedDigits = 3;
 constexpr int kSecondsPerDay = 86400;
-
-uint32_t satelliteColour(uint8_t satellites) {
-  if (satellites == GpsFixRecord::kNoSatellites) return kUnknownSatellitesColour;
-  if (satellites == 1) return kOneSatelliteColour;
-  if (satellites <= 3) return kFewSatellitesColour;
-  return kEnoughSatellitesColour;
-}
 
 // The fix's time of day moved by the local offset, wrapped within the day
 // (the date stays the fix's own).
@@ -99,28 +90,7 @@ void GpsTmcGui::drawStatus() {
   const int w = strip.bounds().right - strip.bounds().left;
   strip.fillRect(kBlack);
   strip.fillRect(platform::Rect{w - scaledX(10), 0, w, scaledY(kStripHeight)}, kBlack);
-  if (fix.satellites != 0) {
-    const uint32_t colour = satelliteColour(fix.satellites);
-    const int bars = fix.satellites == GpsFixRecord::kNoSatellites || fix.satellites > kMaxBars ? kMaxBars
-                                                                                                : fix.satellites;
-    platform::Rect bar{w - scaledX(8), scaledY(35), w - scaledX(2), scaledY(40)};
-    const int step = bar.bottom - bar.top + scaledY(1);
-    for (int i = 0; i < bars; ++i) {
-      strip.fillRect(bar, colour);
-      strip.drawRect(bar, kWhite);
-      bar.top -= step;
-      bar.bottom -= step;
-    }
-  }
-  const auto line = [&](int x1, int y1, int x2, int y2) {
-    strip.drawLine(w - scaledX(x1), scaledY(y1), w - scaledX(x2), scaledY(y2), kWhite);
-  };
-  line(6, 42, 6, 48);
-  line(5, 42, 5, 48);
-  line(8, 43, 6, 45);
-  line(9, 43, 6, 45);
-  line(3, 43, 5, 45);
-  line(2, 43, 5, 45);
+  drawSatelliteSymbol(strip, w, 0, fix.satellites, kSatelliteColours);
   const int middle = w / 2;
   strip.drawLine(middle, scaledY(2), middle, scaledY(48), kWhite);
 

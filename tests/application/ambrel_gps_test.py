@@ -6,8 +6,8 @@ head picture and angle) with the status strip shown; the end of the replay
 hides the car and tells the driver; names that would leave the folder
 record nothing; after quit the recording's sentences check and carry the
 replayed positions, and the chosen factor is saved. Live fixes from a
-socat pty set the clock once and count on the odometer, and 20 s without
-data tell the driver; the replay factor without a stored one.
+socat pty set the clock once and count on the odometer, a replay asks
+before it stops them, and 20 s without data tell the driver; the replay factor without a stored one.
 
 The drive is tools/fixtures/mknmea.py `drive` along a straight street line
 in Vaduz at 36 km/h, one fix a second, 9 satellites."""
@@ -206,6 +206,12 @@ class LiveTest(unittest.TestCase):
         self.assertTrue(gps["stripVisible"])
         odometer = program.dump()["odometer"]
         self.assertEqual((odometer["private"], odometer["business"], odometer["total"]), (4455, 0, 4455))
+        # Replaying while connected asks first; No keeps the receiver.
+        program.menu_item(REPLAY_JOURNEY)
+        self.assertEqual(program.message(), ("Gps", TEXTS[321]))
+        program.tap_control(CLOSE)
+        program.tap_control(CLOSE)  # the main menu
+        self.assertEqual((program.dump()["gps"]["state"], program.dump().get("screens", [])), (1, []))
         program.send("wait 21000")
         self.assertTrue(wait_for(lambda: program.message() is not None, 5))
         self.assertEqual(program.message(), (TEXTS[322], TEXTS[324]))
