@@ -83,7 +83,8 @@ class JourneyTest(unittest.TestCase):
     def setUpClass(cls):
         cls.session = NavigationSession()
         cls.folder = cls.session.use_program_folder()
-        cls.session.write_settings(default_settings())
+        # A replay neither sets the clock nor counts, whatever the settings.
+        cls.session.write_settings(default_settings().replace("<timesync>no</timesync>", "<timesync>yes</timesync>"))
         path = cls.session.path("line.txt")
         with open(path, "w") as f:
             f.write("".join("%d,%d\n" % p for p in LINE))
@@ -146,6 +147,8 @@ class JourneyTest(unittest.TestCase):
         dump = program.dump()
         car = [t for t in dump["tours"] if t["id"] == 43][0]
         self.assertEqual((dump["gps"]["state"], car["visible"], car["count"]), (0, False, 0))
+        self.assertEqual(dump["gps"]["clockSets"], [])
+        self.assertEqual((dump["odometer"]["private"], dump["odometer"]["total"]), (0, 0))
         program.answer()
         program.send("quit")
         self.assertEqual(program.finish(), 0)
@@ -156,6 +159,7 @@ class JourneyTest(unittest.TestCase):
             self.assertLess(abs(x - rx), 6, (x, rx))  # 0.0001' is 6 ms of arc
             self.assertLess(abs(y - ry), 6, (y, ry))
         self.assertEqual(self.session.setting("/settings/GPS/acceleratereplay"), "1")
+        self.assertEqual(len([w for w in self.session.warnings() if w.startswith("Recording name")]), 2)
         os.remove(recording)
 
     def set_edit(self, program, text):
