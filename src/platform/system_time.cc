@@ -26,13 +26,7 @@ bool setSystemTimeUtc(const CalendarTime& time) {
       return true;
     }
   }
-  std::tm broken{};
-  broken.tm_year = time.year - 1900;
-  broken.tm_mon = time.month - 1;
-  broken.tm_mday = time.day;
-  broken.tm_hour = time.hour;
-  broken.tm_min = time.minute;
-  broken.tm_sec = time.second;
+  std::tm broken = brokenDownTime(time);
   const timespec value{::timegm(&broken), 0};
   if (::clock_settime(CLOCK_REALTIME, &value) == 0) return true;
   const int error = errno;
