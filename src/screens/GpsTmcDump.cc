@@ -30,11 +30,11 @@ std::string timeJson(uint32_t time) {
 }
 
 std::string fixJson(const GpsFixRecord& fix) {
-  const std::string position = gpsFixHasPosition(fix)
-                                   ? "[" + std::to_string(fix.longitude) + ", " + std::to_string(fix.latitude) + "]"
-                                   : "null";
-  return "{\"date\": " + dateJson(fix.date) + ", \"time\": " + timeJson(fix.time) + ", \"position\": " + position +
-         ", \"satellites\": " + std::to_string(fix.satellites) + ", \"flag\": " + std::to_string(fix.fix) + "}";
+  char position[32] = "null";
+  if (gpsFixHasPosition(fix)) std::snprintf(position, sizeof position, "[%d, %d]", fix.longitude, fix.latitude);
+  return "{\"date\": " + dateJson(fix.date) + ", \"time\": " + timeJson(fix.time) +
+         ", \"position\": " + std::string(position) + ", \"satellites\": " + std::to_string(fix.satellites) +
+         ", \"flag\": " + std::to_string(fix.fix) + "}";
 }
 
 std::string clockSetsJson() {

@@ -16,52 +16,12 @@
 #include "foundation/user_folders.h"
 #include "mapdata/AtlasTree.h"
 #include "platform/text_codec.h"
-#include "screens/AGpsTmcGui.h"
 #include "screens/OdometerGui.h"
+#include "screens/gps_tmc_double.h"
 #include "support/test_support.h"
 
 namespace korvane {
 namespace {
-
-// Answers a fixed state and keeps the one listener added.
-class GpsDouble : public AGpsTmcGui {
- public:
-  int connect(bool) override { return state; }
-  void replay(bool, platform::WindowHandle) override {}
-  void setRecording(bool) override {}
-  int gpsState() override { return state; }
-  bool isRecording() override { return false; }
-  void addGpsListener(gpstmc::AGpsTmc::AGpsDataEvent* added) override { listener = added; }
-  void removeGpsListener(gpstmc::AGpsTmc::AGpsDataEvent*, bool) override { listener = nullptr; }
-  bool addTmcListener(rdstmc::ATmcMessageBoard::AMessageEvent*) override { return false; }
-  bool removeTmcListener(rdstmc::ATmcMessageBoard::AMessageEvent*) override { return false; }
-  void toggleRotateMap() override {}
-  bool isRotateMap() override { return false; }
-  bool toggleCentred() override { return false; }
-  bool isCentred() override { return false; }
-  void setDataEnhancement(gpstmc::AGpsTmc::AGpsDataEnhancement*) override {}
-  gpstmc::AGpsTmc::AGpsEvent* setTimeoutListener(gpstmc::AGpsTmc::AGpsEvent*) override { return nullptr; }
-  gpstmc::AGpsTmc::AGpsEvent* setCantConnectListener(gpstmc::AGpsTmc::AGpsEvent*) override { return nullptr; }
-  void showGpsStatus() override {}
-  void hideGpsStatus() override {}
-  void restart() override {}
-  void showTmcDialog(platform::WindowHandle) override {}
-  rdstmc::ATmcDivertorBoardCbk* tmcMessageBoard() override { return nullptr; }
-  void showGpsSettings(platform::WindowHandle) override {}
-  void showTmcSettings(platform::WindowHandle) override {}
-  int tunerFrequency() override { return 0; }
-  void setTunerFrequency(int) override {}
-  void tuneUp() override {}
-  void tuneDown() override {}
-  void autoTune(bool) override {}
-  void setStationListener(gpstmc::ComSource::AFrqChangedEvent*) override {}
-  std::u16string rdsStation(bool&) override { return u""; }
-  void setGpsButton(AdvancedButton*) override {}
-  void setTimeSync(bool) override {}
-
-  int state = 1;
-  gpstmc::AGpsTmc::AGpsDataEvent* listener = nullptr;
-};
 
 // A valid fix on the equator at `longitude` (milliseconds of arc).
 GpsFixRecord equatorFix(int32_t longitude, uint8_t flag = 1) {
@@ -96,8 +56,10 @@ class OdometerTest : public testing::Test {
     if (old != nullptr) savedConfig = old;
     setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
     testsupport::writeFile(folder.file("atlas.xml"),
-                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<document><atlas/><app><odometer>" + folder.file("odometer.xml") +
-                               "</odometer><odometer_def>__APPPATH__odometer_def.xml</odometer_def></app></document>\n");
+                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<document><atlas/><app><odometer>" +
+                               folder.file("odometer.xml") +
+                               "</odometer><odometer_def>__APPPATH__odometer_def.xml</odometer_def></app>"
+                               "</document>\n");
     atlas = std::make_unique<AtlasTree>(platform::utf8ToUtf16(folder.file("atlas.xml")));
     context.atlas = atlas.get();
     std::u16string user;
@@ -211,7 +173,8 @@ TEST_F(OdometerTest, DamagedValuesReadAsZeroAndTheRestIsKept) {
 }
 
 TEST_F(OdometerTest, AMissingUserDocumentIsCopiedFromTheDefault) {
-  testsupport::writeFile(folder.file("odometer_def.xml"), document("<business>7</business>", "<counter>business</counter>"));
+  testsupport::writeFile(folder.file("odometer_def.xml"),
+                         document("<business>7</business>", "<counter>business</counter>"));
   std::remove(userPath.c_str());
   OdometerGui odometer(gps, context);
   EXPECT_EQ(odometer.businessDistance(), 7u);
