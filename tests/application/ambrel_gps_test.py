@@ -233,15 +233,20 @@ class LiveTest(unittest.TestCase):
 class FactorTest(unittest.TestCase):
     """Without "/GPS/acceleratereplay" no speed is preselected, OK waits
     for a row and the factor is saved as 1; a chosen 10x is kept and
-    saved."""
+    saved, and with "/GPS/rotatemap" "yes" the map turns by the course."""
 
     def test_factor(self):
         session = NavigationSession()
         self.addCleanup(session.close)
-        session.write_settings(default_settings().replace("<acceleratereplay>1</acceleratereplay>", ""))
+        # The map turns with the course: a drive eastwards puts east at the top.
+        session.write_settings(default_settings().replace("<acceleratereplay>1</acceleratereplay>", "")
+                               .replace("<rotatemap>no</rotatemap>", "<rotatemap>yes</rotatemap>"))
+        path = session.path("line.txt")
+        with open(path, "w") as f:
+            f.write("".join("%d,%d\n" % p for p in LINE))
         log = session.path("drive.nmea")
-        with open(log, "wb") as f:
-            f.write(b"".join(equator_pair(i, 36000 * i) for i in range(3)))
+        subprocess.run(["/usr/bin/python3", MKNMEA, "drive", log, "--path", path, "--speed", "36", "--every", "1",
+                        "--start", "2007-09-15T12:00:00"], check=True)
         program = ClockedProgram(self, session)
         program.send("answer-open " + log)
         program.menu_item(REPLAY_JOURNEY)
@@ -263,6 +268,12 @@ class FactorTest(unittest.TestCase):
         program.send("tap %d %d" % (rect[0] + 100, rect[1] + 3 * listing["rowHeight"] + listing["rowHeight"] // 2))
         program.tap_control(NEXT)
         self.assertEqual(program.dump()["gps"]["replayFactor"], 10)
+        program.send("wait 150")
+        program.send("wait 300")
+        dump = program.dump()
+        car = [t for t in dump["tours"] if t["id"] == 43][0]
+        self.assertAlmostEqual(dump["gps"]["angle"], 3 * math.pi / 2, places=5)
+        self.assertEqual((car["headIndex"], round(math.degrees(car["headAngle"])) % 360), (2, 0))
         self.assertEqual(program.dump()["gps"]["state"], 2)
         program.send("quit")
         self.assertEqual(program.finish(), 0)
