@@ -19,7 +19,7 @@
 #include "platform/gui/display.h"
 #include "platform/text_codec.h"
 #include "platform/user_folders.h"
-#include "platform/window.h"
+#include "screens/ActiveOwner.h"
 #include "screens/GpsTmcGui.h"
 
 namespace korvane {
@@ -130,9 +130,7 @@ void GpsTmcGui::setRecording(bool on) {
                 now.minute);
   InputDialog input(context_, u"", false, false, platform::utf8ToUtf16(proposal), false, false);
   input.setTitleById(kRecordingTitle);
-  // Over the screen that asked (the main menu), else over the map.
-  const platform::WindowHandle active = platform::getActiveWindow();
-  if (input.showModal(active != platform::WindowHandle{} ? active : context_.mainWindow) == kAnswerNo) return;
+  if (input.showModal(activeOwner(context_)) == kAnswerNo) return;
   const std::u16string name = input.text();
   if (name.empty()) return;
   if (!isPlainFileName(name)) {

@@ -17,6 +17,7 @@
 #include "foundation/xml/xml_node.h"
 #include "mapdata/AtlasTree.h"
 #include "screens/AGpsTmcGui.h"
+#include "screens/ActiveOwner.h"
 #include "screens/OdometerManager.h"
 
 namespace korvane {
@@ -49,7 +50,7 @@ uint32_t readCounter(const beacon::ROperator& document, std::u16string_view path
 bool askReset(ResourceContainer& context, uint32_t messageId) {
   MessageDialog question(context, Dialog::kNextAndClose, 1);
   question.setTextIds(kResetTitle, messageId);
-  return question.showModal(context.mainWindow) == kAnswerYes;
+  return question.showModal(activeOwner(context)) == kAnswerYes;
 }
 
 }  // namespace

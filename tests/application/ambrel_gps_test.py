@@ -28,6 +28,8 @@ ODOMETER, GPS_TRACKING, REPLAY_JOURNEY, SAVE_JOURNEY = 5, 7, 8, 9
 EDIT = 1059
 NEXT, CLOSE = 1008, 1006
 FIRST_ITEM = 1048
+# The odometer menu's items.
+USE_BUSINESS, RESET_ALL = FIRST_ITEM + 2, FIRST_ITEM + 4
 # Eastwards in Vaduz: about 200 m at 36 km/h, some 20 fixes.
 LINE = [(34281198, 169699872), (34290700, 169699872)]
 
@@ -66,6 +68,10 @@ class ClockedProgram(Program):
         if os.path.exists(socket_path):
             os.remove(socket_path)
         self.driver = SocketDriver(session, [], AMBREL_CLOCK_START=START)
+
+    def tap_front(self, control_id):
+        """Taps the control of the dialog in front."""
+        self.send("tap %d %d" % centre(front_control(self.dump(), control_id)["rect"]))
 
     def menu_item(self, index):
         """Chooses item `index` of the main menu, opening it unless it is
@@ -281,6 +287,9 @@ class FactorTest(unittest.TestCase):
 
 
 class OdometerScreenTest(unittest.TestCase):
+    """The odometer screen shows the stored counters, resets them after
+    asking and switches the active one; the file keeps the result."""
+
     def test_counters_shown(self):
         session = NavigationSession()
         self.addCleanup(session.close)
@@ -293,8 +302,24 @@ class OdometerScreenTest(unittest.TestCase):
         dump = program.dump()
         shown = [front_control(dump, control)["text"] for control in (1072, 1074, 1076, 1077)]
         self.assertEqual(shown, ["1.11 km", "500 m", "1.61 km", TEXTS[194]])
+        # Reset all: No keeps the counters, Yes clears them; the screen goes
+        # back to its first page either way.
+        for answer, expected in ((CLOSE, ["1.11 km", "500 m", "1.61 km"]), (NEXT, ["0.00 m"] * 3)):
+            program.tap_control(NEXT)
+            program.tap_control(RESET_ALL)
+            self.assertEqual(program.message(), (TEXTS[172], TEXTS[196]))
+            program.tap_front(answer)
+            dump = program.dump()
+            self.assertEqual([front_control(dump, control)["text"] for control in (1072, 1074, 1076)], expected)
+        # Use business switches the active counter.
+        program.tap_control(NEXT)
+        program.tap_control(USE_BUSINESS)
+        self.assertEqual(front_control(program.dump(), 1077)["text"], TEXTS[185])
         program.send("quit")
         program.finish()
+        saved = os.path.join(session.user, "odometer.xml")
+        self.assertEqual(session.xpath(saved, "string(/odometer/distance/total)"), "0")
+        self.assertEqual(session.xpath(saved, "string(/odometer/counter)"), "business")
 
 
 if __name__ == "__main__":
