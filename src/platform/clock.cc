@@ -27,6 +27,18 @@ CalendarTime calendarAt(int64_t secondsSinceEpoch, int millisecond, bool local) 
   return t;
 }
 
+std::tm brokenDownTime(const CalendarTime& time) {
+  std::tm fields{};
+  fields.tm_year = time.year - 1900;
+  fields.tm_mon = time.month - 1;
+  fields.tm_mday = time.day;
+  fields.tm_hour = time.hour;
+  fields.tm_min = time.minute;
+  fields.tm_sec = time.second;
+  fields.tm_wday = time.dayOfWeek;
+  return fields;
+}
+
 namespace {
 
 class SystemClock : public ClockSource {

@@ -5,6 +5,7 @@
 #define AMBREL_PLATFORM_CLOCK_H_
 
 #include <cstdint>
+#include <ctime>
 
 namespace platform {
 
@@ -41,6 +42,9 @@ CalendarTime utcTime();
 // The local or UTC calendar time of a count of seconds since the epoch, with
 // the given milliseconds.
 CalendarTime calendarAt(int64_t secondsSinceEpoch, int millisecond, bool local);
+// The fields of `time` in the C library's form (milliseconds dropped; no
+// daylight flag).
+std::tm brokenDownTime(const CalendarTime& time);
 void sleepMilliseconds(uint32_t milliseconds);
 
 // A clock for tests: time stands still until advanced, and sleeping advances

@@ -11,14 +11,7 @@ namespace {
 constexpr size_t kMaxText = 15;
 
 std::u16string formatted(const CalendarTime& calendar, const char* format) {
-  std::tm fields{};
-  fields.tm_year = calendar.year - 1900;
-  fields.tm_mon = calendar.month - 1;
-  fields.tm_mday = calendar.day;
-  fields.tm_hour = calendar.hour;
-  fields.tm_min = calendar.minute;
-  fields.tm_sec = calendar.second;
-  fields.tm_wday = calendar.dayOfWeek;
+  std::tm fields = brokenDownTime(calendar);
   locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return std::u16string();

@@ -10,8 +10,12 @@
 #include "gps/TmcMessageBoard.h"
 #include <cstdlib>
 
+#include "foundation/settings/r_operator.h"
+#include "mapview/map_view.h"
 #include "platform/gui/display.h"
 #include "platform/text_codec.h"
+#include "render/tour_list.h"
+#include "screens/OdometerGui.h"
 #include "userobjects/user_object_manager.h"
 
 namespace korvane {
@@ -28,11 +32,21 @@ GpsTmcGui::GpsTmcGui(ResourceContainer& context)
   hub_ = gpstmc::createGpsTmc(*context_.settingsDocument, *context_.atlas, entityReader_, *context_.database,
                               *context_.searchConfig, translatorCbk_);
   hub_->addGpsListener(&dataEvent_);
+  hub_->setCantConnectListener(&connectionFailedEvent_);
+  hub_->setTimeoutListener(&dataTimeoutEvent_);
+  hub_->setReplayedListener(&dataReplayedEvent_);
+  createCarTour();
+  createStatusStrip();
+  odometer_ = std::make_unique<OdometerGui>(*this, context_);
   centred_ = context_.setting(u"/GPS/gpspositioncentered", u"no") == u"yes";
   rotate_ = context_.setting(u"/GPS/rotatemap", u"no") == u"yes";
+  replaySpeed_ = beacon::ROperator(*context_.settingsDocument, u"/")
+                     .getUInt(u"/GPS/acceleratereplay", 0, std::nothrow);
   timeSync_ = context_.setting(u"/GPS/timesync", u"no") == u"yes";
   dumped = this;
   platform::registerDumpSection("gps", [] { return dumped != nullptr ? dumped->dumpJson() : "null"; });
+  platform::registerDumpSection("odometer",
+                                [] { return dumped != nullptr ? dumped->odometer_->dumpJson() : "null"; });
   platform::registerDriverCommand("gps-replay", [](std::string_view arguments) {
     return dumped != nullptr ? dumped->replayCommand(arguments) : std::string("no GPS controller");
   });
@@ -59,8 +73,14 @@ std::string GpsTmcGui::replayCommand(std::string_view arguments) {
   return "";
 }
 
+// The car's tour goes first, then the odometer (its listener leaves the
+// hub), then the hub.
 GpsTmcGui::~GpsTmcGui() {
   if (dumped == this) dumped = nullptr;
+  context_.mapView->tourList().removeTour(kCarTour);
+  context_.aurora->removeSprite(statusStrip_);
+  odometer_->close();
+  odometer_.reset();
   hub_->removeGpsListener(&dataEvent_, true);
 }
 
@@ -68,6 +88,7 @@ int GpsTmcGui::connect(bool on) {
   if (!on) {
     hub_->setMode(gpstmc::AGpsTmc::kOff, u"");
     hideGpsStatus();
+    clearCarSymbol();
     context_.application->resetMapRotation();
     return hub_->state();
   }
@@ -119,15 +140,6 @@ gpstmc::AGpsTmc::AGpsEvent* GpsTmcGui::setCantConnectListener(gpstmc::AGpsTmc::A
   return hub_->setCantConnectListener(listener);
 }
 
-void GpsTmcGui::showGpsStatus() {
-  if (gpsState() == gpstmc::AGpsTmc::kOff || context_.application->navigationMode() != 0) return;
-  if (gpsButton_ != nullptr) gpsButton_->show();
-}
-
-void GpsTmcGui::hideGpsStatus() {
-  if (gpsButton_ != nullptr) gpsButton_->hide();
-}
-
 void GpsTmcGui::restart() { hub_->restart(); }
 
 rdstmc::ATmcDivertorBoardCbk* GpsTmcGui::tmcMessageBoard() { return hub_->messageBoard(); }
@@ -148,21 +160,16 @@ void GpsTmcGui::save() {
   beacon::RWBOperator gps(*context_.settingsDocument, u"/");
   gps.setString(u"/GPS/gpspositioncentered", centred_ ? u"yes" : u"no");
   gps.setString(u"/GPS/rotatemap", rotate_ ? u"yes" : u"no");
-}
-
-std::string GpsTmcGui::dumpJson() {
-  return "{\"state\": " + std::to_string(gpsState()) + ", \"centred\": " + (centred_ ? "true" : "false") +
-         ", \"rotate\": " + (rotate_ ? "true" : "false") + "}";
+  // A missing factor (read as 0) is kept as 1x: the hub divides by it.
+  gps.setUInt(u"/GPS/acceleratereplay", replaySpeed_ == 0 ? 1 : replaySpeed_);
+  odometer_->save();
 }
 
 void GpsTmcGui::DataEvent::onGpsData(const GpsFixRecord* fix) {
   gpsFixMerge(fix_, *fix);
+  owner_.drawStatus();
   owner_.applyFix(fix_);
 }
-
-// The car symbol and the view that follows it come with the status strip;
-// until then every fix only refreshes the map.
-void GpsTmcGui::applyFix(const GpsFixRecord&) { context_.application->refreshMap(); }
 
 std::u16string GpsTmcGui::TmcTranslatorCbk::translate(const std::u16string& text) {
   return translator_.translateText(text);

@@ -1,9 +1,12 @@
-// korvane::GpsTmcGui, the screen-side owner of the GPS/TMC hub: it connects
-// and disconnects the receiver, keeps the GPS centring and map-rotation
-// switches ("/GPS/gpspositioncentered", "/GPS/rotatemap") and hands the
-// hub's listeners, enhancement, message board and tuner to the rest of the
-// program. Each merged fix refreshes the map. Built once during start-up
-// after the map screen, deleted at exit; GUI thread only.
+// korvane::GpsTmcGui, the screen-side owner of the GPS/TMC hub and the
+// odometer: it connects and disconnects the receiver, replays and records
+// NMEA logs, draws the car (tour 43) and keeps it in view, shows the GPS
+// status strip, sets the system clock once per request, tells the driver
+// when the receiver fails, falls silent or a replay ends, keeps the
+// "/GPS/gpspositioncentered", "/GPS/rotatemap" and "/GPS/acceleratereplay"
+// settings and hands the hub's listeners, enhancement, message board and
+// tuner to the rest of the program. Built once during start-up after the
+// map screen, deleted at exit; GUI thread only.
 #ifndef AMBREL_SCREENS_GPS_TMC_GUI_H_
 #define AMBREL_SCREENS_GPS_TMC_GUI_H_
 
@@ -13,13 +16,18 @@
 
 #include "gps/ATmcMessageBoard.h"
 #include "gps/FinderEntityReader.h"
+#include "app/Aurora.h"
 #include "gps_core/GpsFixRecord.h"
 #include "screens/AGpsTmcGui.h"
 
 namespace korvane {
 
+class OdometerGui;
 class ResourceContainer;
 class TranslatorRC;
+
+// The map view's tour that draws the car.
+constexpr int32_t kCarTour = 43;
 
 class GpsTmcGui : public AGpsTmcGui {
  public:
@@ -31,8 +39,8 @@ class GpsTmcGui : public AGpsTmcGui {
   GpsTmcGui& operator=(const GpsTmcGui&) = delete;
 
   int connect(bool on) override;
-  void replay(bool, platform::WindowHandle) override {}
-  void setRecording(bool) override {}
+  void replay(bool on, platform::WindowHandle owner) override;
+  void setRecording(bool on) override;
   int gpsState() override;
   bool isRecording() override;
   void addGpsListener(gpstmc::AGpsTmc::AGpsDataEvent* listener) override;
@@ -46,12 +54,14 @@ class GpsTmcGui : public AGpsTmcGui {
   void setDataEnhancement(gpstmc::AGpsTmc::AGpsDataEnhancement* enhancement) override;
   gpstmc::AGpsTmc::AGpsEvent* setTimeoutListener(gpstmc::AGpsTmc::AGpsEvent* listener) override;
   gpstmc::AGpsTmc::AGpsEvent* setCantConnectListener(gpstmc::AGpsTmc::AGpsEvent* listener) override;
-  // The status strip is not drawn yet: both only show or hide the
-  // centre-GPS button.
+  // The status strip and the centre-GPS button, shown only while the GPS
+  // is on and the application does not navigate.
   void showGpsStatus() override;
   void hideGpsStatus() override;
   void restart() override;
-  void showTmcDialog(platform::WindowHandle) override {}
+  // Without a TMC source a message "TMC" / "N/A"; the message screen
+  // comes with the TMC screens.
+  void showTmcDialog(platform::WindowHandle owner) override;
   rdstmc::ATmcDivertorBoardCbk* tmcMessageBoard() override;
   void showGpsSettings(platform::WindowHandle) override {}
   void showTmcSettings(platform::WindowHandle) override {}
@@ -65,9 +75,19 @@ class GpsTmcGui : public AGpsTmcGui {
   void setGpsButton(AdvancedButton* button) override { gpsButton_ = button; }
   void setTimeSync(bool on) override { timeSync_ = on; }
 
-  // Writes the two switches ("yes"/"no"), creating missing keys.
+  OdometerGui& odometer() { return *odometer_; }
+  // Writes the two switches ("yes"/"no") and the replay factor, creating
+  // missing keys, then the odometer's document.
   void save();
-  // {"state", "centred", "rotate"}.
+  // Redraws the status strip from the controller's merged fix.
+  void drawStatus();
+  // Moves the car and the view to the fix, sets the clock when asked, and
+  // refreshes the map (a fix without position only refreshes).
+  void applyFix(const GpsFixRecord& fix);
+  // Hides the car and forgets its positions.
+  void clearCarSymbol();
+  // {"state", "centred", "rotate", "recording", "replayFactor",
+  // "stripVisible", "angle", "fix", "clockSets"}.
   std::string dumpJson();
   // The test driver's "gps-replay PATH [FACTOR]"; "" when started, else
   // the error.
@@ -81,6 +101,7 @@ class GpsTmcGui : public AGpsTmcGui {
     void onGpsData(const GpsFixRecord* fix) override;
     // A new state starts from a fix with every field absent.
     void onStateChanged(const int*) override { fix_ = clearedGpsFix(); }
+    const GpsFixRecord& fix() const { return fix_; }
 
    private:
     GpsTmcGui& owner_;
@@ -97,16 +118,62 @@ class GpsTmcGui : public AGpsTmcGui {
     const TranslatorRC& translator_;
   };
 
-  void applyFix(const GpsFixRecord& fix);
+  // The hub's plain events; each calls one reaction of the controller.
+  class ConnectionFailedEvent : public gpstmc::AGpsTmc::AGpsEvent {
+   public:
+    explicit ConnectionFailedEvent(GpsTmcGui& owner) : owner_(owner) {}
+    void onEvent() override { owner_.onConnectionFailed(); }
+
+   private:
+    GpsTmcGui& owner_;
+  };
+  class DataTimeoutEvent : public gpstmc::AGpsTmc::AGpsEvent {
+   public:
+    explicit DataTimeoutEvent(GpsTmcGui& owner) : owner_(owner) {}
+    void onEvent() override { owner_.onDataTimeout(); }
+
+   private:
+    GpsTmcGui& owner_;
+  };
+  class DataReplayedEvent : public gpstmc::AGpsTmc::AGpsEvent {
+   public:
+    explicit DataReplayedEvent(GpsTmcGui& owner) : owner_(owner) {}
+    void onEvent() override { owner_.onDataReplayed(); }
+
+   private:
+    GpsTmcGui& owner_;
+  };
+
+  void onConnectionFailed();
+  void onDataTimeout();
+  void onDataReplayed();
+  // A message dialog of the kind (0 error, 1 question, 2 information) over
+  // the main window; the answer.
+  int showMessage(int kind, std::u16string_view title, uint32_t messageId, platform::WindowHandle owner);
+  void createCarTour();
+  void createStatusStrip();
+  void setClockFrom(const GpsFixRecord& fix);
+  // The replay factor the driver picks; false when cancelled.
+  bool chooseReplaySpeed(platform::WindowHandle owner);
+  void startReplay(const std::u16string& path);
+  Sprite& statusStrip() const;
 
   DataEvent dataEvent_{*this};
+  ConnectionFailedEvent connectionFailedEvent_{*this};
+  DataTimeoutEvent dataTimeoutEvent_{*this};
+  DataReplayedEvent dataReplayedEvent_{*this};
   ResourceContainer& context_;
   TmcTranslatorCbk translatorCbk_;
   rdstmc::FinderEntityReader entityReader_;
   std::unique_ptr<gpstmc::AGpsTmc> hub_;
+  std::unique_ptr<OdometerGui> odometer_;
+  Aurora::SpritePosition statusStrip_;
   bool centred_ = false;
   bool rotate_ = false;
   bool timeSync_ = false;
+  // "/GPS/acceleratereplay": 0 when the setting is missing until a factor
+  // is chosen; the hub is never handed 0.
+  uint32_t replaySpeed_ = 1;
   AdvancedButton* gpsButton_ = nullptr;
 };
 

@@ -13,17 +13,14 @@
 #include "platform/clock.h"
 #include "platform/local_time.h"
 #include "screens/NavigationScreen.h"
+#include "screens/SatelliteSymbol.h"
 
 namespace korvane {
 namespace {
 
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kUnknownSatellitesColour = 0x5A5A5A;
-constexpr uint32_t kOneSatelliteColour = 0xDC0000;
-constexpr uint32_t kFewSatellitesColour = 0xFF6600;
-constexpr uint32_t kEnoughSatellitesColour = 0x00DC00;
-constexpr int kMaxBars = 6;
+constexpr SatelliteColours kSatelliteColours{0x5A5A5A, 0xDC0000, 0xFF6600, 0x00DC00};
 constexpr int kCoordinateStyle = 1;
 constexpr int kLatitudeHemisphere = 2;
 constexpr int kLongitudeHemisphere = 1;
@@ -53,13 +50,6 @@ platform::CalendarTime calendarOf(const nolt::PackedDateTime& moment) {
   calendar.minute = static_cast<int>(moment.time >> 8 & 0xFF);
   calendar.second = static_cast<int>(moment.time & 0xFF);
   return calendar;
-}
-
-uint32_t satelliteColour(uint8_t satellites) {
-  if (satellites == GpsFixRecord::kNoSatellites) return kUnknownSatellitesColour;
-  if (satellites == 1) return kOneSatelliteColour;
-  if (satellites < 4) return kFewSatellitesColour;
-  return kEnoughSatellitesColour;
 }
 
 std::u16string decimal(long value) {
@@ -188,28 +178,10 @@ void NavigationScreen::drawPanel() {
     }
   }
   panel.fillRect(platform::Rect{w - scaledX(10), scaledY(68), w, scaledY(100)}, kBlack);
-  const uint8_t satellites = fix_.satellites;
-  if (satellites != 0) {
-    const uint32_t colour = satelliteColour(satellites);
-    const int bars = satellites == GpsFixRecord::kNoSatellites || satellites > kMaxBars ? kMaxBars : satellites;
-    platform::Rect bar{w - scaledX(8), scaledY(85), w - scaledX(2), scaledY(90)};
-    const int step = bar.bottom - bar.top + scaledY(1);
-    for (int i = 0; i < bars; ++i) {
-      panel.fillRect(bar, colour);
-      panel.drawRect(bar, kWhite);
-      bar.top -= step;
-      bar.bottom -= step;
-    }
-  }
+  drawSatelliteSymbol(panel, w, 50, fix_.satellites, kSatelliteColours);
   const auto line = [&](int x1, int y1, int x2, int y2) {
     panel.drawLine(w - scaledX(x1), scaledY(y1), w - scaledX(x2), scaledY(y2), kWhite);
   };
-  line(6, 92, 6, 98);
-  line(5, 92, 5, 98);
-  line(8, 93, 6, 95);
-  line(9, 93, 6, 95);
-  line(3, 93, 5, 95);
-  line(2, 93, 5, 95);
   line(10, 51, 10, 99);
   line(70, 75, 10, 75);
   line(140, 100, 0, 100);

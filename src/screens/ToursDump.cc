@@ -25,7 +25,13 @@ std::string toursJson() {
       const ptolemaios::Position& position = tour->position(i);
       json << '[' << position.x << ", " << position.y << ']' << (i > 0 ? ", " : "");
     }
-    json << "]}";
+    json << "], \"count\": " << tour->count();
+    if (tour->count() > 0) {
+      json << ", \"last\": [" << tour->position(0).x << ", " << tour->position(0).y << ']';
+    } else {
+      json << ", \"last\": null";
+    }
+    json << ", \"headIndex\": " << tour->headIndex << ", \"headAngle\": " << tour->headAngle << '}';
     separator = ", ";
   }
   json << ']';

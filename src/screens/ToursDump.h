@@ -1,6 +1,7 @@
 // The test driver's dump section "tours": the map's tours in list order,
-// each {"id", "visible", "positions": [[x, y], ... oldest first]}; null
-// while no tour list is dumped.
+// each {"id", "visible", "positions": [[x, y], ... oldest first], "count",
+// "last" ([x, y] of the newest position, null without one), "headIndex",
+// "headAngle" (radians)}; null while no tour list is dumped.
 #ifndef AMBREL_SCREENS_TOURS_DUMP_H_
 #define AMBREL_SCREENS_TOURS_DUMP_H_
 

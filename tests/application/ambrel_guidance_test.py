@@ -136,6 +136,9 @@ class DriveTest(unittest.TestCase):
 
     def test_2_whole_route_arrives(self):
         program = DriveTest.program
+        # The first drive's replay may have ended: its message is answered.
+        if program.message():
+            program.answer()
         program.menu_item(NAVIGATE)
         program.tap_control(1006)
         program.menu_item(FIND_ROUTE)

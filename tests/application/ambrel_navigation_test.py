@@ -48,7 +48,9 @@ def points_file(departure=None, destination=None):
 def nav_settings(nav="", app="<warn_drivers>no</warn_drivers>"):
     """The sample's settings with the /NAV children replaced by `nav` when
     given, else with the shortest route type."""
-    text = default_settings(app)
+    # The checks start with the car not centred.
+    text = default_settings(app).replace("<gpspositioncentered>yes</gpspositioncentered>",
+                                         "<gpspositioncentered>no</gpspositioncentered>")
     start, end = text.index("<NAV>") + 5, text.index("</NAV>")
     body = nav or text[start:end].replace("<mode>fastest</mode>", "<mode>shortest</mode>")
     return text[:start] + body + text[end:]
@@ -268,7 +270,8 @@ class FindRouteTest(unittest.TestCase):
         dump = program.dump()
         nav = dump["navigation"]
         self.assertEqual((nav["mode"], nav["navigating"], nav["view3d"], nav["autoZoom"]), (2, True, True, True))
-        self.assertEqual(dump["gps"], {"state": 1, "centred": True, "rotate": True})
+        self.assertEqual({key: dump["gps"][key] for key in ("state", "centred", "rotate")},
+                         {"state": 1, "centred": True, "rotate": True})
         self.assertTrue(dump["application"]["buttonsHidden"])
         program.menu_item(GPS_TRACKING)
         program.tap_control(CLOSE)

@@ -216,6 +216,10 @@ class SearchScreenTest(unittest.TestCase):
         # controller's.
         self.tap_item(T[141])
         self.send("wait 10")
+        # Navigation connects the GPS; without a receiver the driver is told.
+        dump = self.dump()
+        self.assertEqual([page["title"] for screen in dump["screens"] for page in screen["pages"]], [T[322]])
+        self.send("key Return")
         self.assertEqual(self.dump()["screens"], [])
 
     def test_5_favourites_browser_shows_the_new_favourite(self):

@@ -42,6 +42,10 @@ MEANINGS = {
     284: 'fourteenth', 285: 'fifteenth', 286: 'right', 287: 'left', 325: 'distance', 326: 'time', 327: 'arrival',
     328: 'turn', 329: 'altitude', 330: 'speed', 331: 'course', 332: 'satellite', 333: 'position', 345: 'time',
     346: 'date', 429: 'traffic', 430: 'traffic', 431: 'route',
+    # GPS journeys and the odometer.
+    124: 'gps', 172: 'odometer', 185: 'business', 186: 'private', 187: 'odometer', 188: 'private', 189: 'business',
+    190: 'counter', 191: 'private', 192: 'business', 193: 'all', 194: 'private', 195: 'business', 196: 'all',
+    312: 'record', 321: 'gps', 322: 'gps', 323: 'gps', 324: 'data', 353: 'journey', 373: 'speed',
 }
 
 

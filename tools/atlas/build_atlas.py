@@ -16,6 +16,8 @@ when complete; the documents name OUT's final path. Written into OUT:
                    hydra_tab.bin, nav.bin)
   graph.json       the road graph as mkgraph.py describes it, for the oracles
   images/small/poi/, images/large/poi/   the icons
+  images/small/sign/gps.png, images/large/sign/gps.png   the car's head
+                   pictures: no fix, standing, moving
   europe/          the continent's data: the speed-camera table speed_cameras.ttr
   manifest.json    per entity its ids, class, flags and OSM element
   report.txt       counts, skips and warnings
@@ -24,6 +26,10 @@ when complete; the documents name OUT's final path. Written into OUT:
                    the projection and boundary, the start view around Vaduz,
                    metric units, the arrow and I/O key bindings and the
                    navigation keys (automatic zoom, a car, the fastest route)
+                   and the GPS switches (centred, north up, replay at 1x, no
+                   clock setting)
+  odometer_def.xml the odometer's counters at 0, the private one active
+                   (the atlas key "odometer_def")
   default_vehicles.xml, veh.dtd   the vehicles document without vehicles
                    (the atlas key "veh_settings_def") and its document type
   voices/en/       the English voice of tools/fixtures/mkvoice.py (espeak-ng)
@@ -51,6 +57,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 VEHICLES = os.path.join(HERE, "..", "..", "data", "vehicles")
 FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
 sys.path.insert(0, FIXTURES)
+import gen_png  # noqa: E402
 import make_map  # noqa: E402
 import make_mef  # noqa: E402
 import osm_read  # noqa: E402
@@ -383,6 +390,40 @@ def run(tool, args, description):
 GOTO_COLOUR = (220, 30, 30)
 
 
+# The car's head pictures (tour 43): no fix grey, standing blue, moving
+# green with a white nose pointing up (the tour turns it by the course).
+CAR_COLOURS = [(128, 128, 128), (40, 90, 220), (30, 170, 60)]
+
+
+def car_png(size):
+    """gps.png: the three pictures stacked, named by the strip key
+    "WxHxC" that the map's image loader splits them by."""
+    image = gen_png.Image(6, 8, size, size * len(CAR_COLOURS))
+    centre = (size - 1) / 2
+    rows = []
+    for index, colour in enumerate(CAR_COLOURS):
+        for y in range(size):
+            row = []
+            for x in range(size):
+                inside = (x - centre) ** 2 + (y - centre) ** 2 <= centre ** 2
+                nose = index == 2 and abs(x - centre) <= 1 and y < size // 2
+                row.append((255, 255, 255, 255) if inside and nose else tuple(colour) + (255,) if inside
+                           else (0, 0, 0, 0))
+            rows.append(row)
+    image.pixels = rows
+    image.filters = 0
+    image.texts = [b"WxHxC\x00%dx%dx%d" % (size, size, len(CAR_COLOURS))]
+    return gen_png.assemble(gen_png.with_chunks(image))
+
+
+def write_car_pictures(out):
+    for folder, size in (("small", 16), ("large", 24)):
+        sign = os.path.join(out, "images", folder, "sign")
+        os.makedirs(sign, exist_ok=True)
+        with open(os.path.join(sign, "gps.png"), "wb") as f:
+            f.write(car_png(size))
+
+
 # --- The atlas -------------------------------------------------------------------
 
 def build(osm_file, work, final, report):
@@ -430,6 +471,7 @@ def build(osm_file, work, final, report):
                 "sfs_settings": "settings.xml", "sfs_settings_def": os.path.join(final, "settings_def.xml"),
                 "routing_points": "last_pts.nn2.xml", "disabled_links": "disabled_links.xml",
                 "veh_settings": "vehicles.xml", "veh_settings_def": os.path.join(final, "default_vehicles.xml"),
+                "odometer": "odometer.xml", "odometer_def": "__APPPATH__odometer_def.xml",
                 "sounds": os.path.join(final, "voices") + "/", "dbs_codebooks": final_folder,
                 "navigation": os.path.join(final, "navigation.xml"),
                 "language": {"id": "en", "name": "English"}, "label_language": "de"},
@@ -442,9 +484,11 @@ def build(osm_file, work, final, report):
     if cameras:
         run("mkttr.py", [os.path.join(work, CAMERA_FOLDER, "speed_cameras.ttr")], speed_cameras.table(cameras, stamp))
     map_icons.write(work, atlas_style.icons(used), {"goto.png": GOTO_COLOUR})
+    write_car_pictures(work)
     with open(os.path.join(work, "README.txt"), "w") as f:
         f.write(NOTICE)
     write_default_settings(work, bounds)
+    write_default_odometer(work)
     for name in ("default_vehicles.xml", "veh.dtd"):
         shutil.copyfile(os.path.join(VEHICLES, name), os.path.join(work, name))
     subprocess.run([sys.executable, os.path.join(FIXTURES, "mkvoice.py"), os.path.join(work, "voices", "en"),
@@ -483,9 +527,20 @@ def write_default_settings(work, bounds):
             "<MPV><projection_recipe>[Miller(0)]</projection_recipe><boundary>%d,%d,%d,%d</boundary></MPV>"
             "<APP><x>%d</x><y>%d</y><zoom>%d</zoom><unitsystem>metric</unitsystem>%s%s</APP>"
             "<NAV><autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>fastest</mode></NAV>"
+            "<GPS><gpspositioncentered>yes</gpspositioncentered><rotatemap>no</rotatemap>"
+            "<acceleratereplay>1</acceleratereplay><timesync>no</timesync></GPS>"
             "</settings>\n") % (tuple(bounds) + (START_VIEW["x"], START_VIEW["y"], START_VIEW["zoom"],
                                                                defaults, bindings))
     with open(os.path.join(work, "settings_def.xml"), "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def write_default_odometer(work):
+    """odometer_def.xml (the atlas key "odometer_def"), which the program
+    copies into the per-user folder when the user has no odometer yet."""
+    text = ('<?xml version="1.0" encoding="utf-8"?>\n<odometer><distance><private>0</private>'
+            "<business>0</business><total>0</total></distance><counter>private</counter></odometer>\n")
+    with open(os.path.join(work, "odometer_def.xml"), "w", encoding="utf-8") as f:
         f.write(text)
 
 

@@ -114,7 +114,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // The favourites; a non-zero result refreshes the map and closes the
   // active screen.
   void showFavourites(platform::WindowHandle window) override;
-  void showOdometer(platform::WindowHandle) override {}
+  // The odometer's manager screen.
+  void showOdometer(platform::WindowHandle window) override;
   void showTrackedCars(platform::WindowHandle window) override;
   // The navigation controller's route tools; a change refreshes the map
   // and closes the active dialog.
@@ -139,11 +140,12 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   int gpsState() override;
   bool isRecording() override;
   void connectGps(bool on) override;
-  void setRecording(bool) override {}
-  void replay(platform::WindowHandle) override {}
+  void setRecording(bool on) override;
+  // Replaying: stops; otherwise asks for a log and a speed and replays.
+  void replay(platform::WindowHandle window) override;
   void resetInfoPanes() override;
-  void setOdometerCounter(int) override {}
-  void resetOdometer(int) override {}
+  void setOdometerCounter(int counter) override;
+  void resetOdometer(int counter) override;
   // Show: track a vehicle chosen by the user; else hide the trail and stop.
   void requestTrackedPositions(bool show, platform::WindowHandle window) override;
   bool isTracking() override;

@@ -87,8 +87,8 @@ void KorvaneApplication::buttonReleased(OnMapButton button) {
       showTmcMessages(mainWindow_);
       break;
     case kCentreGpsButton:
-      // GPS centring is the GPS/TMC controller's to toggle; the program
-      // has none to ask.
+      // Centring off lets the driver look around: north up again.
+      if (gpsTmc_ && !gpsTmc_->toggleCentred()) resetMapRotation();
       break;
     default:
       toggleModeColumn(button - kGrabButton);

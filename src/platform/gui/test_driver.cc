@@ -23,6 +23,7 @@
 #include "platform/gui/display.h"
 #include "platform/input.h"
 #include "platform/instance_lock.h"
+#include "platform/system_time.h"
 #include "platform/text_codec.h"
 #include "png/png_writer.h"
 
@@ -238,6 +239,7 @@ TestDriver* TestDriver::start(bool virtualClock) {
       if (fd >= 0) ::close(fd);
     }
   }
+  recordSystemTimeRequests();
   if (virtualClock) {
     driver->clock_ = new VirtualClock(clockStart());
     setClockSource(driver->clock_);

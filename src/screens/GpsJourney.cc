@@ -1,0 +1,149 @@
+// Journeys: replaying a recorded NMEA log at a chosen speed and recording
+// the received sentences into "nmea/" below the program folder; and the
+// controller's answers to the hub's failure and end-of-replay events.
+#include <cstdio>
+#include <string>
+
+#include "app/AKorvaneApplication.h"
+#include "app/Dialog.h"
+#include "app/InputDialog.h"
+#include "app/ListViewDialog.h"
+#include "app/MessageDialog.h"
+#include "app/ResourceContainer.h"
+#include "app/TranslatorRC.h"
+#include "foundation/filedriver/file_operations.h"
+#include "foundation/exception.h"
+#include "foundation/logger.h"
+#include "foundation/site_log.h"
+#include "platform/clock.h"
+#include "platform/gui/display.h"
+#include "platform/text_codec.h"
+#include "platform/user_folders.h"
+#include "screens/ActiveOwner.h"
+#include "screens/GpsTmcGui.h"
+
+namespace korvane {
+namespace {
+
+constexpr uint32_t kReplayedTitle = 124;
+constexpr uint32_t kRecordingTitle = 312;
+constexpr uint32_t kStopLiveText = 321;
+constexpr uint32_t kNoGpsTitle = 322;
+constexpr uint32_t kCantConnectText = 323;
+constexpr uint32_t kNoDataText = 324;
+constexpr uint32_t kReplayedText = 353;
+constexpr uint32_t kReplaySpeedTitle = 373;
+constexpr const char* kReplaySpeeds[] = {"1", "2", "5", "10"};
+constexpr char kLogFolder[] = "nmea/";
+constexpr char kLogExtension[] = ".nmea";
+
+// A recording name stays inside the log folder: no separator, not "." or
+// "..".
+bool isPlainFileName(const std::u16string& name) {
+  return !name.empty() && name != u"." && name != u".." && name.find_first_of(u"/\\") == std::u16string::npos;
+}
+
+}  // namespace
+
+int GpsTmcGui::showMessage(int kind, std::u16string_view title, uint32_t messageId, platform::WindowHandle owner) {
+  MessageDialog message(context_, kind == 1 ? Dialog::kNextAndClose : Dialog::kNextOnly, kind);
+  message.setTexts(title, context_.translator->translateId(messageId));
+  return message.showModal(owner);
+}
+
+void GpsTmcGui::onConnectionFailed() {
+  hideGpsStatus();
+  clearCarSymbol();
+  showMessage(0, context_.translator->translateId(kNoGpsTitle), kCantConnectText, context_.mainWindow);
+}
+
+void GpsTmcGui::onDataTimeout() {
+  hideGpsStatus();
+  clearCarSymbol();
+  context_.application->resetMapRotation();
+  showMessage(0, context_.translator->translateId(kNoGpsTitle), kNoDataText, context_.mainWindow);
+  context_.application->resetInfoPanes();
+}
+
+void GpsTmcGui::onDataReplayed() {
+  hideGpsStatus();
+  clearCarSymbol();
+  showMessage(2, context_.translator->translateId(kReplayedTitle), kReplayedText, context_.mainWindow);
+}
+
+void GpsTmcGui::showTmcDialog(platform::WindowHandle owner) {
+  if (hub_->tmcSource() == nullptr) {
+    MessageDialog message(context_, Dialog::kNextOnly, 2);
+    message.setTexts(u"TMC", u"N/A");
+    message.showModal(owner);
+  }
+}
+
+void GpsTmcGui::replay(bool on, platform::WindowHandle owner) {
+  if (!on) {
+    hub_->setMode(gpstmc::AGpsTmc::kOff, u"");
+    hideGpsStatus();
+    clearCarSymbol();
+    context_.application->resetMapRotation();
+    return;
+  }
+  if (hub_->state() != gpstmc::AGpsTmc::kOff) {
+    if (showMessage(1, u"Gps", kStopLiveText, owner) != kAnswerYes) return;
+    hub_->setMode(gpstmc::AGpsTmc::kOff, u"");
+  }
+  const std::optional<std::string> path =
+      platform::getOpenFileName(owner, platform::programFolder() + kLogFolder, kLogExtension);
+  if (!path) return;
+  if (!chooseReplaySpeed(owner)) return;
+  startReplay(platform::utf8ToUtf16(*path));
+}
+
+// Any answer but No confirms; a confirmation without a chosen row (no
+// factor stored yet) replays at 1x, since the hub divides by the factor.
+bool GpsTmcGui::chooseReplaySpeed(platform::WindowHandle owner) {
+  ListViewDialog speeds(context_, kReplaySpeedTitle);
+  for (const char* key : kReplaySpeeds) {
+    const std::string text = std::string(key) + "x";
+    speeds.choiceListAdd(std::u16string(text.begin(), text.end()), key);
+  }
+  speeds.setPreselectedKey(std::to_string(replaySpeed_));
+  if (speeds.showModal(owner) == kAnswerNo) return false;
+  const std::string& chosen = speeds.chosenKey();
+  replaySpeed_ = chosen.empty() ? 1 : static_cast<uint32_t>(std::stoul(chosen));
+  return true;
+}
+
+void GpsTmcGui::startReplay(const std::u16string& path) {
+  hub_->setMode(gpstmc::AGpsTmc::kReplay, path);
+  hub_->setReplaySpeed(static_cast<int>(replaySpeed_));
+  showGpsStatus();
+}
+
+void GpsTmcGui::setRecording(bool on) {
+  if (!on) {
+    hub_->setNmeaLog(u"");
+    return;
+  }
+  const platform::CalendarTime now = platform::localTime();
+  char proposal[32];
+  std::snprintf(proposal, sizeof proposal, "gps-%02d%02d%02d-%02d%02d", now.year % 100, now.month, now.day, now.hour,
+                now.minute);
+  InputDialog input(context_, u"", false, false, platform::utf8ToUtf16(proposal), false, false);
+  input.setTitleById(kRecordingTitle);
+  if (input.showModal(activeOwner(context_)) == kAnswerNo) return;
+  const std::u16string name = input.text();
+  if (name.empty()) return;
+  if (!isPlainFileName(name)) {
+    logWarning(Logger::instance(), false, u"Recording name %ls refused: not a plain file name.", name.c_str());
+    return;
+  }
+  const std::u16string folder = platform::utf8ToUtf16(platform::programFolder() + kLogFolder);
+  createDirectories(folder);
+  try {
+    hub_->setNmeaLog(folder + name + platform::utf8ToUtf16(kLogExtension));
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,106 @@
+// korvane::OdometerGui: counts the distance driven on live fixes onto the
+// active trip counter (private or business) and the total, keeps the three
+// counters and the active one in the user's "odometer" document, and shows
+// them in its manager screen. Created by the GPS/TMC controller after its
+// hub, saved at exit, closed and deleted with it. GUI thread only.
+//
+// The document (root "odometer"): "/distance/private", "/distance/business",
+// "/distance/total" (unsigned metres) and "/counter" ("private",
+// "business", anything else no active counter). A missing or unreadable
+// value is logged and reads as 0 (a missing "/counter" as none), so a
+// damaged file never stops the program.
+#ifndef AMBREL_SCREENS_ODOMETER_GUI_H_
+#define AMBREL_SCREENS_ODOMETER_GUI_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/tm_point.h"
+#include "gps/AGpsTmc.h"
+#include "gps_core/GpsFixRecord.h"
+#include "platform/window.h"
+
+namespace korvane {
+
+class AGpsTmcGui;
+class OdometerManager;
+class ResourceContainer;
+
+class OdometerGui {
+ public:
+  // Active counters.
+  static constexpr int kBusiness = 0;
+  static constexpr int kPrivate = 1;
+  static constexpr int kNone = 2;
+
+  // Reads the document (copied from the atlas's "odometer_def", else from
+  // the "odometer" setting's own file, when the user has none) and
+  // registers the listener with `gps`.
+  OdometerGui(AGpsTmcGui& gps, ResourceContainer& context);
+  ~OdometerGui();
+  OdometerGui(const OdometerGui&) = delete;
+  OdometerGui& operator=(const OdometerGui&) = delete;
+
+  // Writes the counters, and "/counter" unless no counter is active (the
+  // stored text then stays). A failed save throws nolt::exception.
+  void save();
+  // Unregisters the listener, forgets the previous point and closes the
+  // manager screen.
+  void close();
+  // The manager screen over `parent`; its dialog result.
+  intptr_t showManager(platform::WindowHandle parent);
+  // 0 private, 1 business; other values change nothing.
+  void setActiveCounter(int counter);
+  // After asking: 0 the private counter, 1 the business one, 3 all three;
+  // any other value only refreshes an open manager screen.
+  void resetCounters(int counter);
+
+  uint32_t privateDistance() const { return private_; }
+  uint32_t businessDistance() const { return business_; }
+  uint32_t totalDistance() const { return total_; }
+  int activeCounter() const { return active_; }
+  // The text id of the active counter: 194 private, 185 business, 0 none.
+  uint32_t activeCounterText() const;
+  // {"private", "business", "total", "active"}.
+  std::string dumpJson() const;
+
+  // The GPS listener: counts each live fix, forgets the previous point on
+  // every state change.
+  class GpsDataEvent : public gpstmc::AGpsTmc::AGpsDataEvent {
+   public:
+    explicit GpsDataEvent(OdometerGui& owner) : owner_(owner) {}
+    void onGpsData(const GpsFixRecord* fix) override { owner_.onData(*fix); }
+    void onStateChanged(const int* state) override { owner_.onState(*state); }
+
+   private:
+    OdometerGui& owner_;
+  };
+  GpsDataEvent& listener() { return listener_; }
+
+ private:
+  void load();
+  void onData(const GpsFixRecord& fix);
+  void onState(int state);
+  void countStep(TmPoint<int> position);
+  void refreshManager();
+
+  GpsDataEvent listener_{*this};
+  GpsFixRecord fix_ = clearedGpsFix();
+  std::unique_ptr<OdometerManager> manager_;
+  AGpsTmcGui& gps_;
+  ResourceContainer& context_;
+  int active_ = kNone;
+  int gpsState_ = 0;
+  uint32_t business_ = 0;
+  uint32_t private_ = 0;
+  uint32_t total_ = 0;
+  std::optional<TmPoint<int>> previous_;
+  std::u16string path_;
+  bool registered_ = false;
+};
+
+}  // namespace korvane
+
+#endif  // AMBREL_SCREENS_ODOMETER_GUI_H_

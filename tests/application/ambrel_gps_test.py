@@ -1,0 +1,326 @@
+"""GPS journeys in the running program. One start for recording and
+replaying: Save journey proposes its name from the virtual clock (against GNU date) and records into
+"nmea/" below the program folder; Replay journey asks for the log and the
+speed (1x preselected) and replays it, each fix moving the car (tour 43, its
+head picture and angle) with the status strip shown; the end of the replay
+hides the car and tells the driver; names that would leave the folder
+record nothing; after quit the recording's sentences check and carry the
+replayed positions, and the chosen factor is saved. Live fixes from a
+socat pty set the clock once and count on the odometer, a replay asks
+before it stops them, and 20 s without data tell the driver; the replay factor without a stored one.
+
+The drive is tools/fixtures/mknmea.py `drive` along a straight street line
+in Vaduz at 36 km/h, one fix a second, 9 satellites."""
+import math
+import os
+import subprocess
+import unittest
+
+from ambrel_navigation_test import TEXTS, NavigationSession, Program, find_control
+from ambrel_session import SocketDriver, centre, default_settings
+from driver_session import wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MKNMEA = os.path.join(HERE, "..", "..", "tools", "fixtures", "mknmea.py")
+START = "2007-09-15T14:32:00"
+# Main menu items; the input and list dialogs' controls.
+ODOMETER, GPS_TRACKING, REPLAY_JOURNEY, SAVE_JOURNEY = 5, 7, 8, 9
+EDIT = 1059
+NEXT, CLOSE = 1008, 1006
+FIRST_ITEM = 1048
+# The odometer menu's items.
+USE_BUSINESS, RESET_ALL = FIRST_ITEM + 2, FIRST_ITEM + 4
+# Eastwards in Vaduz: about 200 m at 36 km/h, some 20 fixes.
+LINE = [(34281198, 169699872), (34290700, 169699872)]
+
+
+def front_control(dump, control_id):
+    """The control of the newest visible dialog host."""
+    hosts = [w for w in dump["windows"] if w["class"] == "#32770" and w["visible"]]
+    return find_control([max(hosts, key=lambda w: w["handle"])], control_id)
+
+
+def nmea_positions(path):
+    """(lon, lat) in ms of arc of the RMC sentences, with each checksum
+    checked."""
+    positions = []
+    with open(path, encoding="ascii") as f:
+        for line in f.read().splitlines():
+            body, _, given = line[1:].partition("*")
+            value = 0
+            for c in body:
+                value ^= ord(c)
+            assert "%02X" % value == given.upper(), line
+            fields = body.split(",")
+            if fields[0].endswith("RMC") and fields[3]:
+                lat = (int(fields[3][:2]) + float(fields[3][2:]) / 60) * 3600000
+                lon = (int(fields[5][:3]) + float(fields[5][3:]) / 60) * 3600000
+                positions.append((lon if fields[6] == "E" else -lon, lat if fields[4] == "N" else -lat))
+    return positions
+
+
+class ClockedProgram(Program):
+    """A run whose virtual clock starts at START (local time)."""
+
+    def __init__(self, test, session):
+        self.test, self.session, self.count = test, session, 0
+        socket_path = session.path("runtime/driver.sock")
+        if os.path.exists(socket_path):
+            os.remove(socket_path)
+        self.driver = SocketDriver(session, [], AMBREL_CLOCK_START=START)
+
+    def tap_front(self, control_id):
+        """Taps the control of the dialog in front."""
+        self.send("tap %d %d" % centre(front_control(self.dump(), control_id)["rect"]))
+
+    def menu_item(self, index):
+        """Chooses item `index` of the main menu, opening it unless it is
+        open (it keeps the page it showed last)."""
+        screens = self.dump().get("screens", [])
+        if not screens:
+            self.send("tap %d %d" % centre(self.dump()["application"]["buttons"]["menu"]["rect"]))
+        while self.dump()["screens"][-1]["current"] != index // 6:
+            self.tap_control(NEXT)
+        self.tap_control(FIRST_ITEM + index % 6)
+
+
+class JourneyTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = NavigationSession()
+        cls.folder = cls.session.use_program_folder()
+        # A replay neither sets the clock nor counts, whatever the settings.
+        cls.session.write_settings(default_settings().replace("<timesync>no</timesync>", "<timesync>yes</timesync>"))
+        path = cls.session.path("line.txt")
+        with open(path, "w") as f:
+            f.write("".join("%d,%d\n" % p for p in LINE))
+        cls.log = cls.session.path("drive.nmea")
+        subprocess.run(["/usr/bin/python3", MKNMEA, "drive", cls.log, "--path", path, "--speed", "36", "--every", "1",
+                        "--start", "2007-09-15T12:00:00", "--satellites", "9"], check=True)
+        cls.replayed = nmea_positions(cls.log)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_record_while_replaying(self):
+        program = ClockedProgram(self, self.session)
+        expected = subprocess.run(["date", "-d", "2007-09-15 14:32", "+gps-%y%m%d-%H%M"], capture_output=True,
+                                  text=True, check=True).stdout.strip()
+        # Names that would leave the folder, and cancel, record nothing.
+        for name in ("../x", "a/b", None):
+            program.menu_item(SAVE_JOURNEY)
+            dump = program.dump()
+            self.assertEqual(front_control(dump, EDIT)["text"], expected)
+            if name is None:
+                program.tap_control(CLOSE)  # the menu stays open
+            else:
+                self.set_edit(program, name)
+                program.tap_control(NEXT)
+            self.assertFalse(program.dump()["gps"]["recording"], name)
+        program.menu_item(SAVE_JOURNEY)
+        program.tap_control(NEXT)
+        self.assertTrue(program.dump()["gps"]["recording"])
+        recording = os.path.join(self.folder, "nmea", expected + ".nmea")
+        self.assertTrue(os.path.exists(recording))
+
+        program.send("answer-open " + self.log)
+        program.menu_item(REPLAY_JOURNEY)
+        dump = program.dump()
+        listing = dump["lists"][-1]
+        self.assertEqual([row["text"] for row in listing["rows"]], ["1x", "2x", "5x", "10x"])
+        self.assertEqual(listing["selected"], 0)
+        program.tap_control(NEXT)
+        self.assertEqual(program.dump().get("screens", []), [])
+        program.send("wait 150")
+        count = 0
+        for fix in range(len(self.replayed)):
+            dump = program.dump()
+            gps, car = dump["gps"], [t for t in dump["tours"] if t["id"] == 43][0]
+            self.assertEqual(gps["state"], 2, fix)
+            self.assertTrue(gps["stripVisible"], fix)
+            self.assertEqual(car["count"], count + 1, fix)
+            self.assertTrue(car["visible"], fix)
+            self.assertEqual(car["headIndex"], 2, fix)
+            # The head turns by the course (east) on a north-up map.
+            self.assertAlmostEqual(math.degrees(car["headAngle"]) % 360, 90, delta=0.01, msg=fix)
+            count = car["count"]
+            strip, = [sprite for sprite in dump["aurora"]["sprites"] if sprite["z"] == 4096]
+            self.assertEqual((strip["position"], strip["size"], strip["opacity"], strip["visible"]),
+                             ([0, 380], [800, 100], 192, True))
+            program.send("wait 1000")
+        self.assertEqual(program.message(), (TEXTS[124], TEXTS[353]))
+        dump = program.dump()
+        car = [t for t in dump["tours"] if t["id"] == 43][0]
+        self.assertEqual((dump["gps"]["state"], car["visible"], car["count"]), (0, False, 0))
+        self.assertEqual(dump["gps"]["clockSets"], [])
+        self.assertEqual((dump["odometer"]["private"], dump["odometer"]["total"]), (0, 0))
+        program.answer()
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+
+        recorded = nmea_positions(recording)
+        self.assertEqual(len(recorded), len(self.replayed))
+        for (x, y), (rx, ry) in zip(recorded, self.replayed):
+            self.assertLess(abs(x - rx), 6, (x, rx))  # 0.0001' is 6 ms of arc
+            self.assertLess(abs(y - ry), 6, (y, ry))
+        self.assertEqual(self.session.setting("/settings/GPS/acceleratereplay"), "1")
+        self.assertEqual(len([w for w in self.session.warnings() if w.startswith("Recording name")]), 2)
+        os.remove(recording)
+
+    def set_edit(self, program, text):
+        """Replaces the focused edit's text by `text`."""
+        for _ in range(20):
+            program.send("key Back")
+        program.send("char " + text)
+
+
+def sentence(body):
+    value = 0
+    for c in body:
+        value ^= ord(c)
+    return "$%s*%02X\r\n" % (body, value)
+
+
+def equator_pair(second, longitude_mas, valid=True):
+    """An RMC and a GGA sentence at 12:00:<second> UTC on 15 September 2007,
+    on the equator at `longitude_mas`, 36 km/h eastwards."""
+    minutes = longitude_mas / 60000
+    lon = "%03d%07.4f" % (minutes // 60, minutes % 60)
+    time = "1200%02d" % second
+    rmc = "GPRMC,%s,%s,0000.0000,N,%s,E,19.4,90.0,150907,," % (time, "A" if valid else "V", lon)
+    gga = "GPGGA,%s,0000.0000,N,%s,E,%d,09,1.0,400.0,M,0.0,M,," % (time, lon, 1 if valid else 0)
+    return (sentence(rmc) + sentence(gga)).encode("ascii")
+
+
+class LiveTest(unittest.TestCase):
+    """COM1 is one end of a socat pair; python writes fixes into the other."""
+
+    def test_live_fixes_set_the_clock_count_and_time_out(self):
+        session = NavigationSession(with_port=True)
+        self.addCleanup(session.close)
+        settings = default_settings().replace("<timesync>no</timesync>", "<timesync>yes</timesync>")
+        session.write_settings(settings)
+        program = ClockedProgram(self, session)
+        program.menu_item(GPS_TRACKING)
+        self.assertEqual(program.dump()["gps"]["state"], 1)
+        port = os.open(session.port.b, os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(os.close, port)
+        for i in range(5):
+            os.write(port, equator_pair(i, 36000 * i, valid=i != 2))
+            shown = "12:00:%02d" % i
+            self.assertTrue(wait_for(lambda: program.dump()["gps"]["fix"]["time"] == shown, 5), i)
+            program.send("wait 1000")
+        gps = program.dump()["gps"]
+        self.assertEqual(gps["clockSets"], [["2007-09-15", "12:00:00"]])
+        self.assertTrue(gps["stripVisible"])
+        odometer = program.dump()["odometer"]
+        self.assertEqual((odometer["private"], odometer["business"], odometer["total"]), (4455, 0, 4455))
+        # Replaying while connected asks first; No keeps the receiver.
+        program.menu_item(REPLAY_JOURNEY)
+        self.assertEqual(program.message(), ("Gps", TEXTS[321]))
+        program.tap_control(CLOSE)
+        program.tap_control(CLOSE)  # the main menu
+        self.assertEqual((program.dump()["gps"]["state"], program.dump().get("screens", [])), (1, []))
+        program.send("wait 21000")
+        self.assertTrue(wait_for(lambda: program.message() is not None, 5))
+        self.assertEqual(program.message(), (TEXTS[322], TEXTS[324]))
+        dump = program.dump()
+        car = [t for t in dump["tours"] if t["id"] == 43][0]
+        self.assertEqual((dump["gps"]["stripVisible"], car["visible"], car["count"]), (False, False, 0))
+        program.answer()
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+        saved = os.path.join(session.user, "odometer.xml")
+        self.assertEqual(session.xpath(saved, "string(/odometer/distance/private)"), "4455")
+        self.assertEqual(session.xpath(saved, "string(/odometer/counter)"), "private")
+
+
+class FactorTest(unittest.TestCase):
+    """Without "/GPS/acceleratereplay" no speed is preselected, OK waits
+    for a row and the factor is saved as 1; a chosen 10x is kept and
+    saved, and with "/GPS/rotatemap" "yes" the map turns by the course."""
+
+    def test_factor(self):
+        session = NavigationSession()
+        self.addCleanup(session.close)
+        # The map turns with the course: a drive eastwards puts east at the top.
+        session.write_settings(default_settings().replace("<acceleratereplay>1</acceleratereplay>", "")
+                               .replace("<rotatemap>no</rotatemap>", "<rotatemap>yes</rotatemap>"))
+        path = session.path("line.txt")
+        with open(path, "w") as f:
+            f.write("".join("%d,%d\n" % p for p in LINE))
+        log = session.path("drive.nmea")
+        subprocess.run(["/usr/bin/python3", MKNMEA, "drive", log, "--path", path, "--speed", "36", "--every", "1",
+                        "--start", "2007-09-15T12:00:00"], check=True)
+        program = ClockedProgram(self, session)
+        program.send("answer-open " + log)
+        program.menu_item(REPLAY_JOURNEY)
+        dump = program.dump()
+        self.assertEqual(dump["lists"][-1]["selected"], -1)
+        self.assertFalse(front_control(dump, NEXT)["enabled"])
+        program.tap_control(CLOSE)
+        self.assertEqual(program.dump()["gps"]["state"], 0)
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+        self.assertEqual(session.setting("/settings/GPS/acceleratereplay"), "1")
+
+        program = ClockedProgram(self, session)
+        program.send("answer-open " + log)
+        program.menu_item(REPLAY_JOURNEY)
+        listing = program.dump()["lists"][-1]
+        self.assertEqual(listing["selected"], 0)
+        rect = listing["rect"]
+        program.send("tap %d %d" % (rect[0] + 100, rect[1] + 3 * listing["rowHeight"] + listing["rowHeight"] // 2))
+        program.tap_control(NEXT)
+        self.assertEqual(program.dump()["gps"]["replayFactor"], 10)
+        program.send("wait 150")
+        program.send("wait 300")
+        dump = program.dump()
+        car = [t for t in dump["tours"] if t["id"] == 43][0]
+        self.assertAlmostEqual(dump["gps"]["angle"], 3 * math.pi / 2, places=5)
+        self.assertEqual((car["headIndex"], round(math.degrees(car["headAngle"])) % 360), (2, 0))
+        self.assertEqual(program.dump()["gps"]["state"], 2)
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+        self.assertEqual(session.setting("/settings/GPS/acceleratereplay"), "10")
+
+
+class OdometerScreenTest(unittest.TestCase):
+    """The odometer screen shows the stored counters, resets them after
+    asking and switches the active one; the file keeps the result."""
+
+    def test_counters_shown(self):
+        session = NavigationSession()
+        self.addCleanup(session.close)
+        session.write_settings()
+        with open(os.path.join(session.user, "odometer.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="utf-8"?>\n<odometer><distance><private>1114</private>'
+                    "<business>500</business><total>1614</total></distance><counter>private</counter></odometer>\n")
+        program = ClockedProgram(self, session)
+        program.menu_item(ODOMETER)
+        dump = program.dump()
+        shown = [front_control(dump, control)["text"] for control in (1072, 1074, 1076, 1077)]
+        self.assertEqual(shown, ["1.11 km", "500 m", "1.61 km", TEXTS[194]])
+        # Reset all: No keeps the counters, Yes clears them; the screen goes
+        # back to its first page either way.
+        for answer, expected in ((CLOSE, ["1.11 km", "500 m", "1.61 km"]), (NEXT, ["0.00 m"] * 3)):
+            program.tap_control(NEXT)
+            program.tap_control(RESET_ALL)
+            self.assertEqual(program.message(), (TEXTS[172], TEXTS[196]))
+            program.tap_front(answer)
+            dump = program.dump()
+            self.assertEqual([front_control(dump, control)["text"] for control in (1072, 1074, 1076)], expected)
+        # Use business switches the active counter.
+        program.tap_control(NEXT)
+        program.tap_control(USE_BUSINESS)
+        self.assertEqual(front_control(program.dump(), 1077)["text"], TEXTS[185])
+        program.send("quit")
+        program.finish()
+        saved = os.path.join(session.user, "odometer.xml")
+        self.assertEqual(session.xpath(saved, "string(/odometer/distance/total)"), "0")
+        self.assertEqual(session.xpath(saved, "string(/odometer/counter)"), "business")
+
+
+if __name__ == "__main__":
+    unittest.main()

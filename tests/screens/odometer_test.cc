@@ -1,0 +1,186 @@
+// The odometer over a GPS controller double that keeps the listener and
+// the state, fed fixes through that listener: which counters grow, the
+// first point after a state change, invalid fixes, the document's values
+// read and saved (a damaged value reads as 0), against distances from
+// python3's own great-circle formula.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ResourceContainer.h"
+#include "foundation/settings/doc.h"
+#include "foundation/settings/r_operator.h"
+#include "foundation/user_folders.h"
+#include "mapdata/AtlasTree.h"
+#include "platform/text_codec.h"
+#include "screens/OdometerGui.h"
+#include "screens/gps_tmc_double.h"
+#include "support/test_support.h"
+
+namespace korvane {
+namespace {
+
+// A valid fix on the equator at `longitude` (milliseconds of arc).
+GpsFixRecord equatorFix(int32_t longitude, uint8_t flag = 1) {
+  GpsFixRecord fix = clearedGpsFix();
+  fix.longitude = longitude;
+  fix.latitude = 0;
+  fix.fix = flag;
+  return fix;
+}
+
+std::string document(const std::string& business, const std::string& counter) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<odometer><distance><private>1000</private>" + business +
+         "<total>5000</total></distance>" + counter + "</odometer>\n";
+}
+
+class OdometerTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // round(acos(cos(dlon)) * R) for steps of 0.01 and 0.02 degree.
+    const std::string script =
+        "import math\n"
+        "for mas in (36000, 72000):\n"
+        "    r = mas / 206264806.24709636\n"
+        "    print(round(math.acos(math.cos(r)) * 6380935.276))\n";
+    const std::string out = testsupport::runPython(script);
+    oneStep = std::stoul(out);
+    twoSteps = std::stoul(out.substr(out.find('\n') + 1));
+  }
+
+  void SetUp() override {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old != nullptr) savedConfig = old;
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    testsupport::writeFile(folder.file("atlas.xml"),
+                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<document><atlas/><app><odometer>" +
+                               folder.file("odometer.xml") +
+                               "</odometer><odometer_def>__APPPATH__odometer_def.xml</odometer_def></app>"
+                               "</document>\n");
+    atlas = std::make_unique<AtlasTree>(platform::utf8ToUtf16(folder.file("atlas.xml")));
+    context.atlas = atlas.get();
+    std::u16string user;
+    settingsFilePair(platform::utf8ToUtf16(folder.file("odometer.xml")), user);
+    userPath = platform::utf16ToUtf8(user);
+  }
+  void TearDown() override {
+    context.atlas = nullptr;
+    if (savedConfig) {
+      setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+
+  std::string savedValue(const std::string& path) {
+    beacon::Doc saved;
+    saved.open(platform::utf8ToUtf16(userPath));
+    return platform::utf16ToUtf8(beacon::ROperator(saved, u"/").getString(platform::utf8ToUtf16(path), std::nothrow));
+  }
+
+  static uint32_t oneStep;
+  static uint32_t twoSteps;
+  testsupport::TempDir folder;
+  std::optional<std::string> savedConfig;
+  std::unique_ptr<AtlasTree> atlas;
+  ResourceContainer context;
+  GpsDouble gps;
+  std::string userPath;
+};
+
+uint32_t OdometerTest::oneStep = 0;
+uint32_t OdometerTest::twoSteps = 0;
+
+TEST_F(OdometerTest, CountsLiveFixesOnTheActiveCounter) {
+  struct Case {
+    const char* counter;
+    int state;
+    uint32_t privateGrowth;
+    uint32_t businessGrowth;
+    uint32_t totalGrowth;
+  };
+  const uint32_t counted = oneStep + twoSteps + oneStep;
+  const Case cases[] = {
+      {"private", 1, counted, 0, counted},
+      {"business", 1, 0, counted, counted},
+      {"none", 1, 0, 0, 0},
+      {"private", 2, 0, 0, 0},  // replayed fixes count nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.counter) + " state " + std::to_string(c.state));
+    testsupport::writeFile(userPath, document("<business>300</business>", std::string("<counter>") + c.counter +
+                                                                                "</counter>"));
+    gps.state = c.state;
+    OdometerGui odometer(gps, context);
+    ASSERT_EQ(gps.listener, &odometer.listener());
+    // Five fixes 0.01 degree apart; the third has no valid fix: merged,
+    // not counted, so the fourth counts two steps from the second.
+    for (int i = 0; i < 5; ++i) {
+      const GpsFixRecord fix = equatorFix(36000 * i, i == 2 ? 0 : 1);
+      gps.listener->onGpsData(&fix);
+    }
+    EXPECT_EQ(odometer.privateDistance(), 1000 + c.privateGrowth);
+    EXPECT_EQ(odometer.businessDistance(), 300 + c.businessGrowth);
+    EXPECT_EQ(odometer.totalDistance(), 5000 + c.totalGrowth);
+    odometer.save();
+    EXPECT_EQ(savedValue("/counter"), c.counter);
+    EXPECT_EQ(savedValue("/distance/total"), std::to_string(5000 + c.totalGrowth));
+  }
+}
+
+TEST_F(OdometerTest, AStateChangeForgetsThePreviousPoint) {
+  testsupport::writeFile(userPath, document("<business>0</business>", "<counter>private</counter>"));
+  OdometerGui odometer(gps, context);
+  const GpsFixRecord first = equatorFix(0), second = equatorFix(36000), third = equatorFix(72000);
+  gps.listener->onGpsData(&first);
+  gps.listener->onGpsData(&second);
+  const int receiving = 1;
+  gps.listener->onStateChanged(&receiving);
+  gps.listener->onGpsData(&third);
+  EXPECT_EQ(odometer.privateDistance(), 1000 + oneStep);
+  gps.listener->onGpsData(&third);  // the same point again counts 0
+  EXPECT_EQ(odometer.privateDistance(), 1000 + oneStep);
+}
+
+TEST_F(OdometerTest, SwitchesTheActiveCounter) {
+  testsupport::writeFile(userPath, document("<business>0</business>", "<counter>none</counter>"));
+  OdometerGui odometer(gps, context);
+  const std::pair<int, int> switches[] = {{0, OdometerGui::kPrivate}, {1, OdometerGui::kBusiness},
+                                          {7, OdometerGui::kBusiness}};
+  for (const auto& [argument, active] : switches) {
+    odometer.setActiveCounter(argument);
+    EXPECT_EQ(odometer.activeCounter(), active) << argument;
+  }
+}
+
+TEST_F(OdometerTest, DamagedValuesReadAsZeroAndTheRestIsKept) {
+  const std::string damaged[] = {document("", "<counter>private</counter>"),
+                                 document("<business>12x</business>", "<counter>private</counter>")};
+  for (const std::string& text : damaged) {
+    testsupport::writeFile(userPath, text);
+    OdometerGui odometer(gps, context);
+    EXPECT_EQ(odometer.businessDistance(), 0u);
+    EXPECT_EQ(odometer.privateDistance(), 1000u);
+    EXPECT_EQ(odometer.totalDistance(), 5000u);
+    EXPECT_EQ(odometer.activeCounter(), OdometerGui::kPrivate);
+  }
+  testsupport::writeFile(userPath, document("<business>1</business>", ""));
+  OdometerGui withoutCounter(gps, context);
+  EXPECT_EQ(withoutCounter.activeCounter(), OdometerGui::kNone);
+}
+
+TEST_F(OdometerTest, AMissingUserDocumentIsCopiedFromTheDefault) {
+  testsupport::writeFile(folder.file("odometer_def.xml"),
+                         document("<business>7</business>", "<counter>business</counter>"));
+  std::remove(userPath.c_str());
+  OdometerGui odometer(gps, context);
+  EXPECT_EQ(odometer.businessDistance(), 7u);
+  EXPECT_EQ(odometer.activeCounter(), OdometerGui::kBusiness);
+  EXPECT_EQ(testsupport::readFile(userPath), testsupport::readFile(folder.file("odometer_def.xml")));
+}
+
+}  // namespace
+}  // namespace korvane
