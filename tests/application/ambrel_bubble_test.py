@@ -218,8 +218,10 @@ class BubbleTest(unittest.TestCase):
         self.assertEqual((screen["current"], actions["title"]), (3, "Agip"))
         self.assertEqual([item["text"] for item in actions["items"]][:1], [T[141]])
         tap(centre(actions["items"][0]["rect"]))
+        # Navigation connects the GPS; without a receiver only its message
+        # is left on the screen.
         d = dump()
-        self.assertEqual(d["screens"], [])
+        self.assertEqual([page["title"] for screen in d["screens"] for page in screen["pages"]], [T[322]])
         self.assertEqual(len(d["navigation"]["routingPoints"]), 1)
 
     def test_nothing_inside_a_forest(self):
