@@ -14,8 +14,8 @@ import os
 import subprocess
 import unittest
 
-from ambrel_navigation_test import (FIND_ROUTE, MALBUN, NAVIGATE, VADUZ, NavigationSession, Program, nav_settings,
-                                    points_file)
+from ambrel_navigation_test import (FIND_ROUTE, MALBUN, NAVIGATE, VADUZ, NavigationSession, Program,
+                                    VaduzMalbunCase, nav_settings, points_file)
 from ambrel_session import AMBREL, AMBREL_DEV, SAMPLE, SocketDriver
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -49,21 +49,11 @@ def wait_for_message(program):
     return None
 
 
-class DriveTest(unittest.TestCase):
+class DriveTest(VaduzMalbunCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = NavigationSession()
-        cls.session.write_settings(nav_settings(
-            "<autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"
-            "<pane1>DST</pane1><pane2>TTA</pane2>"))
-        cls.session.write_points(points_file(VADUZ, MALBUN))
-        cls.program = None
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.program:
-            cls.program.finish()
-        cls.session.close()
+        cls.start_session("<autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"
+                          "<pane1>DST</pane1><pane2>TTA</pane2>")
 
     def drive_file(self, program, name, metres, speed, every):
         """The route's first `metres` (all of it for None) as an NMEA log."""

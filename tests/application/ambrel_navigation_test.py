@@ -198,27 +198,38 @@ def in_view(point, map_screen):
     return abs(px - cx) / per_pixel <= SIZE[0] / 2 and abs(py - cy) / per_pixel <= SIZE[1] / 2
 
 
-class FindRouteTest(unittest.TestCase):
-    """Vaduz to Malbun, shortest: found, drawn, hidden and shown again by
-    the route menu, then followed; the default set across a restart, and a
-    navigate-to from the command server."""
+class VaduzMalbunCase(unittest.TestCase):
+    """Tests that share one session holding the Vaduz to Malbun points and,
+    once a test starts it, one program (`program`)."""
+
+    program = None
 
     @classmethod
-    def setUpClass(cls):
-        cls.session = NavigationSession(with_port=True)
-        cls.session.write_settings(nav_settings(
-            "<autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode><view3d>yes</view3d>"))
+    def start_session(cls, nav, with_port=False):
+        cls.session = NavigationSession(with_port=with_port)
+        cls.session.write_settings(nav_settings(nav))
         cls.session.write_points(points_file(VADUZ, MALBUN))
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            cls.tcp = s.getsockname()[1]
-        cls.program = None
 
     @classmethod
     def tearDownClass(cls):
         if cls.program:
             cls.program.finish()
         cls.session.close()
+
+
+class FindRouteTest(VaduzMalbunCase):
+    """Vaduz to Malbun, shortest: found, drawn, hidden and shown again by
+    the route menu, then followed; the default set across a restart, and a
+    navigate-to from the command server."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.start_session(
+            "<autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode><view3d>yes</view3d>",
+            with_port=True)
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            cls.tcp = s.getsockname()[1]
 
     def run_program(self):
         if FindRouteTest.program is None:
