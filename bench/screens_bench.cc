@@ -5,7 +5,11 @@
 // Bold at the same sizes) on an ARGB surface. The list view's paint of a
 // full page of nine 60-character rows (budget 3 ms) beside cairo filling
 // the same slots and showing the same texts, and 10,000 rows appended to a
-// list that shows its first page (budget 20 ms).
+// list that shows its first page (budget 20 ms). The favourites' group
+// list filled with 2,000 groups, sorted in the locale's order (budget
+// 20 ms), beside std::sort of the same names with the locale comparison
+// alone; the recent searches' history loaded, added to and saved with 10
+// records (budget 2 ms).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -15,18 +19,24 @@
 #include <string>
 #include <vector>
 
+#include "app/Dialog.h"
 #include "app/KeyboardLayout.h"
 #include "app/ListView.h"
+#include "app/MenuListPage.h"
 #include "app/MessageDialog.h"
 #include "app/OnScreenKeyboard.h"
 #include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
+#include "foundation/map_data_sets.h"
 #include "platform/dc.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/skin_library.h"
 #include "platform/poll_backend.h"
 #include "platform/text_codec.h"
+#include "scratch_folder.h"
+#include "screens/FavouriteGroupList.h"
+#include "screens/SearchHistory.h"
 
 namespace {
 
@@ -247,5 +257,79 @@ void BM_ListAppend10000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListAppend10000)->Unit(benchmark::kMillisecond);
+
+// 2,000 group names of mixed case and accents, in no order.
+usr::FavouriteCategories manyGroups() {
+  static const char16_t* const kStems[] = {u"Group", u"alpha", u"Öl", u"zug", u"Écoles", u"beta", u"Gamma"};
+  usr::FavouriteCategories groups;
+  for (uint32_t n = 0; n < 2000; ++n) {
+    groups.push_back({std::u16string(kStems[n % 7]) + u" " +
+                          platform::utf8ToUtf16(std::to_string((n * 7919) % 2000)),
+                      n, false});
+  }
+  return groups;
+}
+
+// A screen of one group list page, running while `body` runs.
+class GroupPageScreen : public korvane::Dialog {
+ public:
+  explicit GroupPageScreen(korvane::ResourceContainer& context) : Dialog(context, kNextAndClose) {}
+  void createPages() override {
+    auto page = std::make_unique<korvane::MenuListPage>(context());
+    page_ = page.get();
+    addPage(std::move(page));
+  }
+  korvane::MenuListPage* page_ = nullptr;
+};
+
+void BM_FavouriteGroupsFill2000(benchmark::State& state) {
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  Screens screens;
+  const usr::FavouriteCategories groups = manyGroups();
+  GroupPageScreen screen(screens.context);
+  screens.backend.steps.push_back([&] {
+    for (auto _ : state) korvane::showFavouriteGroups(*screen.page_, groups);
+    if (screen.page_->list().rows().size() != groups.size()) state.SkipWithError("rows missing");
+    platform::endDialog(screen.hostWindow(), 0);
+  });
+  screen.showModal(screens.owner);
+}
+BENCHMARK(BM_FavouriteGroupsFill2000)->Unit(benchmark::kMillisecond);
+
+void BM_SortGroupNamesLocale2000(benchmark::State& state) {
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  const usr::FavouriteCategories groups = manyGroups();
+  for (auto _ : state) {
+    usr::FavouriteCategories sorted = groups;
+    korvane::sortByLocaleName(sorted);
+    benchmark::DoNotOptimize(sorted.data());
+  }
+}
+BENCHMARK(BM_SortGroupNamesLocale2000)->Unit(benchmark::kMillisecond);
+
+void BM_SearchHistoryLoadAddSave10(benchmark::State& state) {
+  benchsupport::ScratchFolder folder;
+  const std::u16string file = folder.wide() + u"search_history.xml";
+  SearchResult record;
+  record.ids = {magma::MpvIds{1, nolt::mapSetId("switzerland_ta"), 1327, 0}};
+  {
+    korvane::SearchHistory history(file);
+    for (uint16_t n = 0; n < 10; ++n) {
+      record.ids[0].entity = n;
+      record.title = u"Place " + platform::utf8ToUtf16(std::to_string(n));
+      record.text = record.title + u", Vaduz";
+      history.add(record);
+    }
+    history.save();
+  }
+  uint16_t next = 0;
+  for (auto _ : state) {
+    korvane::SearchHistory history(file);
+    record.ids[0].entity = next++ % 12;
+    history.add(record);
+    history.save();
+  }
+}
+BENCHMARK(BM_SearchHistoryLoadAddSave10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

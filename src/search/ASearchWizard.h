@@ -99,6 +99,16 @@ class ASearchWizard {
   // The result the current handler builds (stored among the recent
   // searches by the search screen).
   virtual SearchResult buildResult() = 0;
+
+  // Rows per page of the lists, as the search screen measures them: the
+  // letter list, the house numbers, the postcodes, the POIs (icon rows),
+  // the details and the POI details.
+  virtual void setListPageSize(int32_t rows) = 0;
+  virtual void setHouseNumberPageSize(int32_t rows) = 0;
+  virtual void setPostcodePageSize(int32_t rows) = 0;
+  virtual void setPoiPageSize(int32_t rows) = 0;
+  virtual void setDetailsPageSize(int32_t rows) = 0;
+  virtual void setPoiDetailsPageSize(int32_t rows) = 0;
 };
 
 #endif  // AMBREL_SEARCH_ASEARCHWIZARD_H_

@@ -7,7 +7,6 @@
 #include "foundation/exception.h"
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
-#include "foundation/user_folders.h"
 #include "mapdata/AtlasTree.h"
 #include "query/core/base.h"
 #include "search/Handlers.h"
@@ -21,15 +20,6 @@ constexpr int32_t kCountryState = 13;
 std::u16string translated(SearchWizard& wizard, const std::u16string& text) {
   localisation::ATranslator* translator = wizard.translator();
   return translator != nullptr ? translator->translate(text) : text;
-}
-
-// The user's copy of the history the atlas names; empty when it names none.
-std::u16string historyPath(SearchWizard& wizard) {
-  std::u16string setting = wizard.atlas().appSetting(u"search_history");
-  if (setting.empty()) return {};
-  std::u16string path;
-  settingsFilePair(setting, path);
-  return path;
 }
 
 // The atlas's sheets by id and by child id, built once per list. The
@@ -206,7 +196,7 @@ std::vector<SearchRow> SearchWizard::HandlerCountry::countryRows(SearchWizard& w
 }
 
 std::string SearchWizard::HandlerCountry::lastSearchedCountry(SearchWizard& wizard) {
-  std::u16string path = historyPath(wizard);
+  std::u16string path = search::searchHistoryPath(wizard.atlas());
   if (path.empty()) return {};
   try {
     return nolt::toNarrow(search::searchHistoryCountry(path));
@@ -217,7 +207,7 @@ std::string SearchWizard::HandlerCountry::lastSearchedCountry(SearchWizard& wiza
 }
 
 void SearchWizard::HandlerCountry::rememberCountry(SearchWizard& wizard, const std::string& key) {
-  std::u16string path = historyPath(wizard);
+  std::u16string path = search::searchHistoryPath(wizard.atlas());
   if (path.empty()) return;
   try {
     search::searchHistorySetCountry(path, nolt::toWide(key));

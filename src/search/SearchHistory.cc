@@ -8,9 +8,19 @@
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rwb_operator.h"
 #include "foundation/site_log.h"
+#include "foundation/user_folders.h"
 #include "foundation/xml/xml_node.h"
+#include "storage/atlas_services.h"
 
 namespace search {
+
+std::u16string searchHistoryPath(const AtlasComposer& atlas) {
+  const std::u16string setting = atlas.appSetting(u"search_history");
+  if (setting.empty()) return {};
+  std::u16string path;
+  settingsFilePair(setting, path);
+  return path;
+}
 
 void searchHistoryCreate(std::u16string_view path) {
   if (fileExists(path, false) || fileExists(path, true)) return;

@@ -10,7 +10,13 @@
 #include <string>
 #include <string_view>
 
+class AtlasComposer;
+
 namespace search {
+
+// The user's copy of the history document the atlas names in its
+// application setting "search_history"; empty when it names none.
+std::u16string searchHistoryPath(const AtlasComposer& atlas);
 
 // Writes a new document at `path` (the root with an empty "country_id" and
 // an empty "last_searched", in this order) when no file is there; an

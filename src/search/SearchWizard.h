@@ -130,13 +130,13 @@ class SearchWizard : public ASearchWizard {
   // selected before; nothing when `key` is the selected one.
   void selectCountry(const std::string& key);
 
-  // Page sizes, in rows.
-  void setListPageSize(int32_t rows);
-  void setHouseNumberPageSize(int32_t rows);
-  void setPostcodePageSize(int32_t rows);
-  void setPoiPageSize(int32_t rows);
-  void setDetailsPageSize(int32_t rows);
-  void setPoiDetailsPageSize(int32_t rows);
+  // ASearchWizard page sizes.
+  void setListPageSize(int32_t rows) override;
+  void setHouseNumberPageSize(int32_t rows) override;
+  void setPostcodePageSize(int32_t rows) override;
+  void setPoiPageSize(int32_t rows) override;
+  void setDetailsPageSize(int32_t rows) override;
+  void setPoiDetailsPageSize(int32_t rows) override;
   // Hands the merger (borrowed) and the wizard's converter to the "streetdet"
   // details list.
   void setDetailsMerger(search::ADetailsMerger* merger);

@@ -23,6 +23,13 @@ MEANINGS = {
     227: 'warning', 334: 'routing point', 347: 'route', 356: 'route', 357: 'toll', 358: 'charge', 360: 'avoid',
     372: 'destination', 395: 'allow', 408: 'road', 409: 'load', 410: 'save', 411: 'replace', 425: 'ferr',
     426: 'unpaved', 441: 'delete',
+    130: 'favourite', 131: 'group', 132: 'favourite', 135: 'address', 136: 'city', 137: 'poi', 138: 'postcode',
+    141: 'navigate', 142: 'map', 143: 'departure', 144: 'destination', 145: 'waypoint', 146: 'favourite',
+    171: 'favourite', 184: 'delete', 199: 'rename', 200: 'move', 224: 'add', 247: 'search',
+    248: 'country', 249: 'city', 250: 'details', 251: 'street', 252: 'street', 253: 'house', 254: 'city',
+    255: 'city', 256: 'poi', 257: 'poi', 258: 'poi', 259: 'postcode', 268: 'favourite', 319: 'any', 388: 'city',
+    405: 'group', 406: 'group', 407: 'group', 415: 'import', 416: 'import', 417: 'import', 418: 'import',
+    421: 'recent', 438: 'junction',
 }
 
 

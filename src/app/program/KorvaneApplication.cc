@@ -26,9 +26,12 @@
 #include "render/view_core.h"
 #include "routing_core/ARouting.h"
 #include "screens/ApplicationSettings.h"
+#include "screens/FavouriteNewManager.h"
+#include "screens/FavouritesGui.h"
 #include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
 #include "screens/NavigationGui.h"
+#include "screens/SearchGui.h"
 #include "search/JunctioniserCbk.h"
 #include "userobjects/user_object_manager.h"
 
@@ -106,6 +109,12 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   dumpedApplication = this;
   platform::registerDumpSection("application",
                                 [] { return dumpedApplication != nullptr ? dumpedApplication->dumpJson() : "null"; });
+  platform::registerDriverCommand("operation", [](std::string_view slot) -> std::string {
+    if (dumpedApplication == nullptr) return "no application";
+    if (slot != "16" && slot != "17") return "expected operation 16|17";
+    platform::postMessage(dumpedApplication->mainWindow(), kOperationMessage, slot == "16" ? 16 : 17, 0);
+    return "";
+  });
   hasMinimizeButton_ = context_->setting(u"/APP/has_map_minimize", u"no") == u"yes";
   createButtons();
   showVersionOnSplash();
@@ -315,6 +324,10 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
     case kMinimizeMessage:
       minimizeOrHide();
       return 0;
+    case kOperationMessage:
+      if (wParam == 16) showSearch(mainWindow_);
+      if (wParam == 17) showFavourites(mainWindow_);
+      return 0;
     case kQuitMessage:
       platform::destroyWindow(window);
       return 0;
@@ -508,6 +521,26 @@ void KorvaneApplication::reconnectGps() {
   gpsTmc_->restart();
   buttons_[kTmcButton]->hide();
   gpsTmc_->addTmcListener(&tmcMessageEvent_);
+}
+
+void KorvaneApplication::showSearch(platform::WindowHandle window) {
+  SearchGui screen(*context_, context_->searchWizard());
+  if (screen.doModal(window) != 0) closeActiveDialog();
+}
+
+void KorvaneApplication::showFavourites(platform::WindowHandle window) {
+  FavouritesGui screen(*context_);
+  if (screen.doModal(window) != 0) {
+    refreshMap();
+    closeActiveDialog();
+  }
+}
+
+void KorvaneApplication::addFavourite(platform::WindowHandle window, const std::u16string& name, TmPoint<int> point,
+                                      const std::vector<magma::MpvIds>& extra) {
+  FavouriteNewManager chooser(*context_);
+  chooser.prepare(name, point, extra);
+  chooser.doModal(window);
 }
 
 void KorvaneApplication::applyCommand(const std::string& text) {

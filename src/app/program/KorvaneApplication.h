@@ -42,6 +42,9 @@ class ResourceContainer;
 // The main window's private messages.
 constexpr uint32_t kMinimizeMessage = platform::kWmUser + 2;
 constexpr uint32_t kQuitMessage = platform::kWmUser + 5;
+// Runs the screen operation whose slot number is wParam (16 search, 17
+// favourites): what the test driver's "operation N" posts.
+constexpr uint32_t kOperationMessage = platform::kWmUser + 60;
 
 // The main window's timers of the on-map buttons: the mode column opening
 // and closing in 100 ms steps, and hiding the buttons after a while.
@@ -104,8 +107,11 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showTrackingSettings(platform::WindowHandle) override {}
   void showApplicationSettings(platform::WindowHandle window) override;
   void showScoutSettings(platform::WindowHandle) override {}
-  void showSearch(platform::WindowHandle) override {}
-  void showFavourites(platform::WindowHandle) override {}
+  // The search screen; a non-zero result closes the active screen.
+  void showSearch(platform::WindowHandle window) override;
+  // The favourites; a non-zero result refreshes the map and closes the
+  // active screen.
+  void showFavourites(platform::WindowHandle window) override;
   void showOdometer(platform::WindowHandle) override {}
   void showTrackedCars(platform::WindowHandle) override {}
   // The navigation controller's route tools; a change refreshes the map
@@ -157,8 +163,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // Reloads the style, reconfigures the map view with it and refreshes.
   void setNightMode(bool on) override;
   void resetMapRotation() override;
-  void addFavourite(platform::WindowHandle, const std::u16string&, TmPoint<int>,
-                    const std::vector<magma::MpvIds>&) override {}
+  // The group chooser for a new favourite, modal over `window`.
+  void addFavourite(platform::WindowHandle window, const std::u16string& name, TmPoint<int> point,
+                    const std::vector<magma::MpvIds>& extra) override;
   // Nothing while all buttons are hidden.
   void showZoomButtons(bool zoomInShown, bool zoomOutShown) override;
   // Showing stops the hiding timer, restores the map mode saved when they

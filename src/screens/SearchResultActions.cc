@@ -1,0 +1,32 @@
+#include "screens/SearchResultActions.h"
+
+#include "app/AKorvaneApplication.h"
+#include "app/MenuBuilder.h"
+
+namespace korvane {
+
+void addPlaceActions(MenuBuilder& menu, const PlaceActionEvents& events) {
+  menu.addItemIds(events.navigateTo, 141, 285, 0, 0, 0);
+  menu.addItemIds(events.setAsDeparture, 143, 271, 0, 0, 0);
+  menu.addItemIds(events.setAsWaypoint, 145, 275, 0, 0, 0);
+  menu.addItemIds(events.setAsDestination, 144, 273, 0, 0, 0);
+  menu.addItemIds(events.showOnMap, 142, 267, 0, 0, 0);
+}
+
+void setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role) {
+  if (!record.ids.empty()) {
+    application.setRoutingPointHere(record.ids.front(), role, true);
+  } else {
+    application.setRoutingPointAt(TmPoint<int>{record.x, record.y}, role, true);
+  }
+}
+
+void showResultOnMap(AKorvaneApplication& application, const SearchResult& record) {
+  if (!record.ids.empty()) {
+    application.showSearchResults(record.ids);
+  } else {
+    application.showGotoPoint(TmPoint<int>{record.x, record.y}, record.title, false);
+  }
+}
+
+}  // namespace korvane

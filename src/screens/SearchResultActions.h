@@ -1,0 +1,39 @@
+// What the search and favourites screens do with a place: the five items
+// that every place's actions menu begins with, and the actions that hand a
+// found object to the application by its entity ids when it has any, else
+// by its position.
+#ifndef AMBREL_SCREENS_SEARCH_RESULT_ACTIONS_H_
+#define AMBREL_SCREENS_SEARCH_RESULT_ACTIONS_H_
+
+#include "search/SearchRow.h"
+
+namespace korvane {
+
+class AEvent;
+class AKorvaneApplication;
+class MenuBuilder;
+
+// Routing-point roles of the application interface.
+constexpr int kRoleNavigateTo = 1;
+constexpr int kRoleDestination = 2;
+constexpr int kRoleDeparture = 3;
+constexpr int kRoleWaypoint = 4;
+
+// The items of a place's actions, in menu order (the events are not owned).
+struct PlaceActionEvents {
+  AEvent* navigateTo;
+  AEvent* setAsDeparture;
+  AEvent* setAsWaypoint;
+  AEvent* setAsDestination;
+  AEvent* showOnMap;
+};
+void addPlaceActions(MenuBuilder& menu, const PlaceActionEvents& events);
+
+// setRoutingPointHere(the first id, role, centred) or setRoutingPointAt.
+void setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role);
+// showSearchResults(ids) or showGotoPoint(position, name).
+void showResultOnMap(AKorvaneApplication& application, const SearchResult& record);
+
+}  // namespace korvane
+
+#endif  // AMBREL_SCREENS_SEARCH_RESULT_ACTIONS_H_

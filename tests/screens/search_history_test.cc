@@ -1,0 +1,136 @@
+// The recent searches' part of the history document, read back by python's
+// ElementTree: order, limit, duplicates, "id" and "coord", and the
+// documents it cannot read.
+#include "screens/SearchHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "foundation/map_data_sets.h"
+#include "platform/text_codec.h"
+#include "support/log_capture.h"
+#include "support/test_support.h"
+
+namespace {
+
+using korvane::SearchHistory;
+using testsupport::TempDir;
+
+// One line per "result": name|text|id|coord ("-" for a missing element),
+// then whether "country_id" is there.
+constexpr char kOracle[] = R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.stdin.readline().strip()).getroot()
+for r in root.findall('last_searched/result'):
+    print('|'.join(r.findtext(n) if r.find(n) is not None else '-' for n in ('name', 'text', 'id', 'coord')))
+print('country' if root.find('country_id') is not None else 'no country')
+)";
+
+SearchResult record(const std::string& name, uint16_t entity) {
+  SearchResult r;
+  r.title = platform::utf8ToUtf16(name);
+  r.text = platform::utf8ToUtf16(name + ", Vaduz");
+  r.ids.push_back(magma::MpvIds{1, nolt::mapSetId("switzerland_ta"), 1327, entity});
+  r.x = 34251561;
+  r.y = 169723628;
+  return r;
+}
+
+class SearchHistoryTest : public ::testing::Test {
+ protected:
+  std::string oracle() { return testsupport::runPython(kOracle, file_ + "\n"); }
+  SearchHistory open() { return SearchHistory(platform::utf8ToUtf16(file_)); }
+
+  TempDir dir_;
+  std::string file_ = dir_.file("search_history.xml");
+};
+
+TEST_F(SearchHistoryTest, KeepsTenNewestFirstWithoutDuplicates) {
+  {
+    SearchHistory history = open();
+    for (uint16_t n = 1; n <= 11; ++n) history.add(record("p" + std::to_string(n), n));
+    history.save();
+  }
+  std::string expected;
+  for (int n = 11; n >= 2; --n) {
+    expected += "p" + std::to_string(n) + "|p" + std::to_string(n) + ", Vaduz|switzerland_ta,1,1327," +
+                std::to_string(n) + "|-\n";
+  }
+  EXPECT_EQ(oracle(), expected + "country\n");
+
+  SearchHistory again = open();
+  ASSERT_EQ(again.records().size(), 10u);
+  again.add(record("p5", 5));
+  again.save();
+  const std::string lines = oracle();
+  EXPECT_EQ(lines.substr(0, lines.find('\n')), "p5|p5, Vaduz|switzerland_ta,1,1327,5|-");
+  EXPECT_EQ(open().records().size(), 10u);
+}
+
+TEST_F(SearchHistoryTest, WritesIdOrCoordOrNeither) {
+  SearchResult byPosition;
+  byPosition.title = u"point";
+  byPosition.text = u"somewhere";
+  byPosition.x = -1800000;
+  byPosition.y = 185400000;
+  SearchResult bare;
+  bare.title = u"bare";
+  bare.text = u"nothing";
+  SearchHistory history = open();
+  history.add(record("both", 15));
+  history.add(byPosition);
+  history.add(bare);
+  history.save();
+  EXPECT_EQ(oracle(),
+            "bare|nothing|-|-\n"
+            "point|somewhere|-|-1800000,185400000\n"
+            "both|both, Vaduz|switzerland_ta,1,1327,15|-\n"
+            "country\n");
+}
+
+TEST_F(SearchHistoryTest, EmptyPathSavesNothing) {
+  SearchHistory history(u"");
+  history.add(record("p", 1));
+  history.save();
+  EXPECT_EQ(history.records().size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
+TEST_F(SearchHistoryTest, LoadsIdsSkippingMalformedPartsAndCoords) {
+  testsupport::writeFile(file_,
+                         "<?xml version=\"1.0\"?><search_history><country_id>x</country_id><last_searched>"
+                         "<result><name>a</name><text>A</text><id>switzerland_ta,1,1327,15;;x,2;"
+                         "switzerland_ta,1,70000,1;switzerland_ta,1,2,z</id></result>"
+                         "<result><name>b</name><text>B</text><coord>12,-34</coord></result>"
+                         "<result><name>c</name><text>C</text><id>nowhere,,3,4,5</id></result>"
+                         "</last_searched></search_history>");
+  const std::deque<SearchResult> records = open().records();
+  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(records[0].ids.size(), 1u);
+  EXPECT_TRUE(magma::sameIds(records[0].ids[0], magma::MpvIds{1, 78, 1327, 15}));
+  EXPECT_EQ(records[0].title, u"a");
+  EXPECT_EQ(records[1].x, 12);
+  EXPECT_EQ(records[1].y, -34);
+  EXPECT_TRUE(records[1].ids.empty());
+  ASSERT_EQ(records[2].ids.size(), 1u);
+  EXPECT_TRUE(magma::sameIds(records[2].ids[0], magma::MpvIds{3, 0xFFFF, 4, 5}));
+}
+
+TEST_F(SearchHistoryTest, MissingFileGivesNoRecords) { EXPECT_TRUE(open().records().empty()); }
+
+TEST_F(SearchHistoryTest, UnreadableFileIsLeftAsItWas) {
+  const std::string damaged = "<search_history><last_searched><result>";
+  testsupport::writeFile(file_, damaged + "\x01 not xml");
+  testsupport::LogFileCapture log(dir_);
+  SearchHistory history = open();
+  EXPECT_TRUE(history.records().empty());
+  history.add(record("p", 1));
+  history.save();
+  EXPECT_EQ(log.count("WRN"), 1u);
+  EXPECT_EQ(testsupport::readFile(file_), damaged + "\x01 not xml");
+}
+
+}  // namespace
