@@ -41,8 +41,6 @@ int32_t IdList::indexOfMapId(int32_t id) const {
   return -1;
 }
 
-std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
-
 AtlasGraph::AtlasGraph(const std::string& folder, uint32_t maps, bool delayed, const char* kind)
     : graph(std::make_unique<MultiGraphData>(pool.get(), delayed)) {
   std::string tie = std::string(kind) == "graph" ? "maptie.bin" : "transit_maptie.bin";

@@ -10,6 +10,7 @@
 #include "routing/AnAtlasIDs.h"
 #include "routing/MemPool2.h"
 #include "routing/MultiGraphData.h"
+#include "platform/text_codec.h"
 #include "support/test_support.h"
 
 namespace atlas_fixture {
@@ -42,7 +43,8 @@ struct AtlasGraph {
   AtlasGraph(const std::string& folder, uint32_t maps, bool delayed = false, const char* kind = "graph");
 };
 
-std::u16string wide(const std::string& path);
+// UTF-8 to UTF-16; inline, as the map-data fixtures define the same helper.
+inline std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
 
 }  // namespace atlas_fixture
 

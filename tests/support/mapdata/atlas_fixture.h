@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mapdata/AtlasTree.h"
+#include "platform/text_codec.h"
 #include "support/test_support.h"
 
 namespace atlas_fixture {
@@ -49,7 +50,8 @@ std::string ids(const Sheets& sheets) {
   return out;
 }
 
-std::u16string wide(const std::string& text);
+// UTF-8 to UTF-16; inline, as the map-data fixtures define the same helper.
+inline std::u16string wide(const std::string& text) { return platform::utf8ToUtf16(text); }
 
 }  // namespace atlas_fixture
 
