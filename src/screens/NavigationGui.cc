@@ -23,6 +23,7 @@
 #include "routing_core/ARouting.h"
 #include "screens/AGpsTmcGui.h"
 #include "screens/EnhanceProxy.h"
+#include "screens/ItineraryGui.h"
 #include "screens/RouteCorridorCbk.h"
 #include "screens/RtgProxy.h"
 #include "userobjects/highlights_profile.h"

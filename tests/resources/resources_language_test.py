@@ -30,6 +30,11 @@ MEANINGS = {
     255: 'city', 256: 'poi', 257: 'poi', 258: 'poi', 259: 'postcode', 268: 'favourite', 319: 'any', 388: 'city',
     405: 'group', 406: 'group', 407: 'group', 415: 'import', 416: 'import', 417: 'import', 418: 'import',
     421: 'recent', 438: 'junction',
+    129: 'save', 158: 'routing point', 169: 'navigation', 170: 'itinerary', 205: '2d', 206: '3d', 229: 'route',
+    230: 'fast', 231: 'short', 232: 'econom', 234: 'truck', 235: 'car', 244: 'reverse', 269: 'optimi',
+    301: 'route', 314: 'detail', 315: 'detail', 325: 'distance', 326: 'time', 330: 'speed', 333: 'position',
+    335: 'snap', 336: 'snap', 337: 'pane 1', 338: 'pane 2', 343: 'pane 1', 344: 'pane 2', 368: 'toll',
+    369: 'toll', 370: 'charge', 371: 'charge', 393: 'delete', 394: 'avoid', 396: 'avoid', 414: 'pedestrian',
 }
 
 
