@@ -17,6 +17,22 @@
 // 1.5x of BM_SdlBlitScaled (SDL stretching the same RGB565 surfaces, nearest
 // pixel). BM_ModeColumnTick (a column button shown, composed and presented)
 // within 2 ms, so that the 100 ms steps never stutter.
+//
+// BM_MainMenuOpen (the main menu built with its three pages of icon buttons,
+// laid out, painted and composed into the first 800 x 480 frame) should
+// stay within 30 ms, so that a tap on the menu button answers within a frame
+// or two. BM_ProgressBarPercent (one percentage drawn, composed and
+// presented at 800 x 480) within 2 ms, so that the seventy updates of a
+// route search add under 150 ms.
+//
+// BM_FindRoute (the navigation controller's findRoute Vaduz - Malbun,
+// shortest: the previous route removed, the progress bar shown and damped,
+// the route computed and drawn into the highlight layer) should stay within
+// 30 ms, so that the route shows within a few frames; BM_BareComputeRoute is
+// the routing core's computeRoute of the same points beside it.
+// BM_InCorridor (the corridor test walking 1,500 m of that route from its
+// start for a point beside none of it) within 50 us: it runs for every
+// camera near the route on every fix.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -30,10 +46,12 @@
 #include <vector>
 
 #include "app/EntryPoint.h"
+#include "app/ProgressBar.h"
 #include "app/ResourceContainer.h"
 #include "app/SearchDatabase.h"
 #include "app/ScreenMetrics.h"
 #include "app/program/KorvaneApplication.h"
+#include "app/program/MainMenu.h"
 #include "app_core/TranslateCbk.h"
 #include "foundation/registry_settings.h"
 #include "foundation/settings/doc.h"
@@ -41,13 +59,25 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
 #include "mapview/map_view.h"
+#include "platform/dc.h"
+#include "platform/gui/dialogs.h"
 #include "platform/gui/display.h"
 #include "platform/gui/surface.h"
 #include "platform/text_codec.h"
 #include "query/core/base.h"
 #include "render/canvas.h"
 #include "render/view_core.h"
+#include "routing/NavigationCore.h"
+#include "routing/Route.h"
+#include "routing/RtgCore.h"
+#include "routing/SoundsPlayer.h"
+#include "routing/SnappedRoutePosition.h"
 #include "screens/MapScreen.h"
+#include "screens/NavigationGui.h"
+#include "screens/RouteCorridorCbk.h"
+#include "userobjects/object.h"
+#include "userobjects/rtg_point_profile.h"
+#include "userobjects/user_object_manager.h"
 #include "storage/driver_ttr.h"
 
 namespace {
@@ -218,5 +248,125 @@ void BM_ModeColumnTick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ModeColumnTick)->Unit(benchmark::kMillisecond);
+
+// Paints the window and its children, each that has an update area.
+void paintTree(platform::WindowHandle window) {
+  platform::updateWindow(window);
+  for (platform::WindowHandle child : platform::childWindows(window)) paintTree(child);
+}
+
+// The main menu that ends itself once its first frame is composed: after
+// the screen is laid out, the queued messages run, every window of the
+// screen paints and the screen is composed.
+class FirstFrameMenu : public korvane::MainMenu {
+ public:
+  using MainMenu::MainMenu;
+  intptr_t dialogProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    const intptr_t result = MainMenu::dialogProc(window, message, wParam, lParam);
+    if (message == korvane::kWmLayoutScreen) {
+      korvane::pumpPendingMessages();
+      paintTree(window);
+      platform::compose(frame_.data(), 800, 480, 800);
+      platform::endDialog(window, 0);
+    }
+    return result;
+  }
+
+ private:
+  std::vector<uint32_t> frame_ = std::vector<uint32_t>(800 * 480);
+};
+
+void BM_MainMenuOpen(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  for (auto _ : state) {
+    FirstFrameMenu menu(application.context());
+    benchmark::DoNotOptimize(menu.doModal(application.mainWindow()));
+  }
+}
+BENCHMARK(BM_MainMenuOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ProgressBarPercent(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  korvane::ProgressBar bar(application.context());
+  bar.setText(u"Route");
+  bar.show();
+  unsigned percent = 0;
+  for (auto _ : state) {
+    bar.setPercent(percent);
+    percent = percent == 100 ? 0 : percent + 1;
+  }
+}
+BENCHMARK(BM_ProgressBarPercent)->Unit(benchmark::kMillisecond);
+
+// Vaduz and Malbun, as routing points are placed (x longitude, y latitude).
+constexpr TmPoint<int> kVaduz{34281198, 169699872};
+constexpr TmPoint<int> kMalbun{34592175, 169570409};
+
+void BM_FindRoute(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  korvane::NavigationGui& navigation = *application.navigation();
+  navigation.setRoutingPointAt(korvane::NavigationGui::kDeparture, kVaduz, false);
+  navigation.setRoutingPointAt(korvane::NavigationGui::kDestination, kMalbun, false);
+  for (auto _ : state) {
+    if (!navigation.findRoute(false)) state.SkipWithError("no route");
+  }
+}
+BENCHMARK(BM_FindRoute)->Unit(benchmark::kMillisecond);
+
+// A routing core of the benchmark's own over the program's user objects and
+// atlas, with the guidance loop that follows its route.
+struct RouteRig {
+  explicit RouteRig(korvane::ResourceContainer& context)
+      : core(context.userObjects->tube(), *context.atlas),
+        guidance(core, *context.soundPlayer, *context.unitConvertor) {
+    core.init(true, 0, 0, *context.settingsDocument, context.styleDocument);
+    guidance.loadVoiceTemplate(context.voiceFolder, u"");
+    for (const auto& [type, at] : {std::pair{"departure", kVaduz}, std::pair{"destination", kMalbun}}) {
+      points.push_back(kanagom::usrObject::build(
+          core.pointProfile(), {{"type", 7, {profileRtgPoint::typeEnumText(), std::string(type)}},
+                                {"unsnapped_coordinate", 10, {int64_t{at.y}, int64_t{at.x}}},
+                                {"conversion", 8, {std::string()}},
+                                {"rtg_points_set_name", 9, {std::u16string(u"bench")}}}));
+    }
+  }
+  rtg::RtgCore core;
+  NavigationCore guidance;
+  std::vector<kanagom::usrObject> points;
+};
+
+void BM_BareComputeRoute(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  RouteRig rig(application.context());
+  for (auto _ : state) {
+    const uint32_t id = rig.core.computeRoute(rig.points, 0, 0, rtg::RtgCore::kNoHeading);
+    if (id == 0) state.SkipWithError("no route");
+    rig.core.removeRoute(id);
+  }
+}
+BENCHMARK(BM_BareComputeRoute)->Unit(benchmark::kMillisecond);
+
+void BM_InCorridor(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  RouteRig rig(application.context());
+  const uint32_t id = rig.core.computeRoute(rig.points, 0, 0, rtg::RtgCore::kNoHeading);
+  if (id == 0 || !rig.guidance.startWithRoute(id, 170)) {
+    state.SkipWithError("no route");
+    return;
+  }
+  rig.guidance.snappedPosition().setPosition(rig.core.routeById(id), 0, 0, 0);
+  korvane::RouteCorridorCbk corridor(rig.guidance, rig.core);
+  // Far north of the route: every item up to 1,500 m is tested.
+  const TmPoint<int> camera{34281198, 170500000};
+  uint16_t mapId = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(corridor.inCorridor(camera, korvane::ScoutGui::CorridorCbk::kAnyHeading, 100, 1500, mapId));
+  }
+}
+BENCHMARK(BM_InCorridor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

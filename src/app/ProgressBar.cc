@@ -27,7 +27,13 @@ ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
   const int y = floorToInt(height * 0.2);
   Aurora& layer = *context_.aurora;
   background_ = layer.createSprite(spriteWidth, spriteHeight, kBackgroundZ);
-  bar_ = layer.createSprite(spriteWidth, spriteHeight, kBarZ);
+  try {
+    bar_ = layer.createSprite(spriteWidth, spriteHeight, kBarZ);
+  } catch (...) {
+    // No destructor runs for a failed construction: the band goes here.
+    layer.removeSprite(background_);
+    throw;
+  }
   Sprite& background = **background_;
   background.setPosition(x, y, kAnchorScreen);
   background.fillRect(kBlack);

@@ -1,8 +1,6 @@
 // Construction, teardown and the settings of the navigation controller.
 #include "screens/NavigationGui.h"
 
-#include <cmath>
-#include <limits>
 #include <new>
 
 #include "app/AKorvaneApplication.h"
@@ -24,6 +22,7 @@
 #include "screens/AGpsTmcGui.h"
 #include "screens/EnhanceProxy.h"
 #include "screens/ItineraryGui.h"
+#include "screens/NavSettingValues.h"
 #include "screens/RouteCorridorCbk.h"
 #include "screens/RtgProxy.h"
 #include "userobjects/highlights_profile.h"
@@ -39,38 +38,14 @@ constexpr uint32_t kChargeRoads = 0x800000;
 constexpr uint32_t kCongestionCharge = 0x1;
 constexpr int kDetailThreshold = 85;
 constexpr int kPlainThreshold = 170;
-constexpr char16_t kDefaultArrowColour[] = u"FF8080";
 
 constexpr const char16_t* kRouteTypeNames[] = {u"shortest",         u"fastest",         u"cheapest",
                                                u"shortest-transit", u"fastest-transit", u"cheapest-transit"};
 
-// "maximum", "minimum", or a number of view units per 1000; a result
-// outside 0..INT_MAX (or not finite) is clamped. Text that is no number
-// reads as 0.
-int32_t autoZoomLimitOf(const std::u16string& text) {
-  if (text == u"maximum") return std::numeric_limits<int32_t>::max();
-  if (text == u"minimum") return 0;
-  const std::string narrow(text.begin(), text.end());
-  char* end = nullptr;
-  const double value = std::strtod(narrow.c_str(), &end) * 1000.0;
-  if (std::isnan(value) || value <= 0) return 0;
-  if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::lround(value));
-}
-
-bool isSixHexDigits(const std::u16string& text) {
-  if (text.size() != 6) return false;
-  for (char16_t c : text) {
-    const bool digit = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    if (!digit) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 NavigationGui::NavigationGui(ResourceContainer& context, AGpsTmcGui& gps)
-    : context_(context), gps_(gps), arrowColour_(nolt::Colour::parseHex(kDefaultArrowColour, nolt::Colour())) {
+    : context_(context), gps_(gps) {
   core_ = std::make_unique<RtgProxy>(context_, context_.userObjects->tube(), *context_.atlas);
   guidance_ = std::make_unique<NavigationCore>(*core_, *context_.soundPlayer, *context_.unitConvertor);
   guidance_->loadVoiceTemplate(context_.voiceFolder, context_.atlas->appSetting(u"navigation"));
@@ -79,12 +54,10 @@ NavigationGui::NavigationGui(ResourceContainer& context, AGpsTmcGui& gps)
   readSettings();
   arrows_ = std::make_unique<ptolemaios::AccessorArrows>();
   context_.mapView->viewCore().addAccessor(arrows_.get());
-  const std::u16string arrowColour = context_.setting(u"/NAV/arrow_color", kDefaultArrowColour);
   beacon::ROperator nav(*context_.settingsDocument, u"/");
   arrowWidth_ = nav.getInt(u"/NAV/arrow_width", 25, std::nothrow);
   arrowOpacity_ = nav.getInt(u"/NAV/arrow_opacity", 50, std::nothrow);
-  arrowColour_ = nolt::Colour::parseHex(isSixHexDigits(arrowColour) ? arrowColour : kDefaultArrowColour,
-                                        nolt::Colour());
+  arrowColour_ = arrowColourOf(context_.setting(u"/NAV/arrow_color", u""));
   routeColour_ = context_.setting(u"/NAV/route_color", u"00C0A0");
   guidance_->setRouteLabels(u"", u"", routeColour_, false);
   enhancement_ = std::make_unique<EnhanceProxy>(*guidance_);

@@ -67,7 +67,9 @@ uint32_t NavigationGui::routingPointObject(int kind, TmPoint<int> position,
   const std::u16string street = wideOf(point, "name");
   std::u16string name = !town.empty() && !street.empty() ? town + u", " + street : town.empty() ? street : town;
   if (name.empty()) name = translator.translateId(defaultName);
-  point.attrOrCreate("name").setWstring(name);
+  kanagom::usrObject named;
+  named.attrOrCreate("name").setWstring(name);
+  point.tryApply("set_name", &named);
   point.attrOrCreate("icon_visible") = attribute::fromBool(true);
   tube.put(point);
   point.tryApply("show", nullptr);

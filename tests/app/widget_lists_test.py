@@ -7,9 +7,9 @@ import os
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, centre, default_settings, find_control, pixel
+from ambrel_session import centre, find_control, pixel, row_point
+from widget_screens_test import WidgetHostCase
 
-WIDGET_HOST = os.environ["WIDGET_HOST"]
 LIST_ID = 1056 + 400
 
 
@@ -72,24 +72,8 @@ def menu_rects(w, h):
     return rects
 
 
-class HostTest(unittest.TestCase):
+class HostTest(WidgetHostCase):
     """One widget_host over the sample atlas for the whole class."""
-    ENV = {}
-    APP_EXTRA = "<warn_drivers>no</warn_drivers>"
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = AmbrelSession(program=WIDGET_HOST)
-        cls.session.write_settings(default_settings(cls.APP_EXTRA))
-        cls.driver = SocketDriver(cls.session, **cls.ENV)
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            lines, status = cls.driver.finish()
-            assert status == 0, (status, lines)
-        finally:
-            cls.session.close()
 
     def tearDown(self):
         # A failed test leaves no screen open for the next one.
@@ -98,12 +82,6 @@ class HostTest(unittest.TestCase):
                 break
             self.tap_control(1006)
         self.read_lines(0.2)
-
-    def send(self, line):
-        self.assertEqual(self.driver.send(line), "ok", line)
-
-    def dump(self):
-        return self.session.dump_now(self.driver)
 
     def read_lines(self, seconds):
         return self.driver.read_lines(seconds)
@@ -134,9 +112,7 @@ class HostTest(unittest.TestCase):
 
     def row_point(self, n, x=300):
         """The screen point in the middle of the slot of row n (1-based)."""
-        info = self.list()
-        slot = n - 1 - info["firstVisible"]
-        return x, info["rect"][1] + 1 + slot * info["rowHeight"] + info["rowHeight"] // 2
+        return row_point(self.list(), n, x)
 
     def tap_row(self, n, command="tap"):
         self.send("%s %d %d" % ((command,) + self.row_point(n)))
@@ -352,14 +328,19 @@ class ListPixelsTest(HostTest):
         return info["rect"][1] + 1 + slot * info["rowHeight"]
 
     def test_missing_icon_is_left_out(self):
+        path = os.path.join(self.session.user, "ambrel.log.txt")
+        with open(path, encoding="utf-8") as f:
+            before = len(f.read().splitlines())
         self.send("open-list 2 3 icons=161,80300,80001")
         info = self.list()
         png = self.session.path("icons.png")
         self.send("snap " + png)
         self.close_screen("open-list")
-        with open(os.path.join(self.session.user, "ambrel.log.txt"), encoding="utf-8") as f:
+        with open(path, encoding="utf-8") as f:
             log = f.read().splitlines()
-        self.assertEqual([line for line in log if line.startswith("ERR")], [])
+        # The start may log its own errors (the sample has no voice); the
+        # list adds none.
+        self.assertEqual([line for line in log[before:] if line.startswith("ERR")], [])
         self.assertEqual(len([line for line in log if line.startswith("WRN") and "80300" in line]), 1, log)
         rh = info["rowHeight"]
         starts, icon_areas = [], []

@@ -4,34 +4,14 @@ driver commands; one start serves them all. The go-to texts are checked
 against a python3 reading of the coordinate parse and format rules."""
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, centre, differing_pixels, find_control, pixel, visible_control
+from ambrel_session import centre, differing_pixels, find_control, pixel, visible_control
 from coordinate_oracle import UNUSABLE, formatted, parse
-from widget_screens_test import WIDGET_HOST
+from widget_screens_test import WidgetHostCase
 
 WHITE = "srgb(255,255,255)"
 
 
-class WidgetMenusTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = AmbrelSession(program=WIDGET_HOST)
-        cls.session.write_settings()
-        cls.driver = SocketDriver(cls.session)
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            lines, status = cls.driver.finish()
-            assert status == 0, (status, lines)
-        finally:
-            cls.session.close()
-
-    def send(self, line):
-        self.assertEqual(self.driver.send(line), "ok", line)
-
-    def dump(self):
-        return self.session.dump_now(self.driver)
-
+class WidgetMenusTest(WidgetHostCase):
     def lines_until_screen(self):
         """The lines the host prints up to and with the next "SCREEN" line
         (waiting at most ten seconds for each)."""

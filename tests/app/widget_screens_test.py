@@ -8,7 +8,7 @@ import select
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, centre, find_control, pixel
+from ambrel_session import AmbrelSession, SocketDriver, centre, default_settings, find_control, pixel
 
 WIDGET_HOST = os.environ["WIDGET_HOST"]
 
@@ -24,12 +24,17 @@ def brightest(png, rect):
     return max(colours, key=sum)
 
 
-class WidgetScreensTest(unittest.TestCase):
+class WidgetHostCase(unittest.TestCase):
+    """One widget_host over the sample atlas for the whole class, its
+    settings the sample's with APP_EXTRA in APP, its environment with ENV."""
+    ENV = {}
+    APP_EXTRA = "<warn_drivers>no</warn_drivers>"
+
     @classmethod
     def setUpClass(cls):
         cls.session = AmbrelSession(program=WIDGET_HOST)
-        cls.session.write_settings()
-        cls.driver = SocketDriver(cls.session)
+        cls.session.write_settings(default_settings(cls.APP_EXTRA))
+        cls.driver = SocketDriver(cls.session, **cls.ENV)
 
     @classmethod
     def tearDownClass(cls):
@@ -44,6 +49,9 @@ class WidgetScreensTest(unittest.TestCase):
 
     def dump(self):
         return self.session.dump_now(self.driver)
+
+
+class WidgetScreensTest(WidgetHostCase):
 
     def screen_line(self):
         """The next line the host prints, waiting at most ten seconds."""

@@ -9,7 +9,7 @@ import re
 import subprocess
 import unittest
 
-from ambrel_session import (PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings, differing_pixels,
+from ambrel_session import (AMBREL, PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings, differing_pixels,
                             find_control, pixel, visible_control)
 from coordinate_oracle import formatted
 
@@ -54,25 +54,11 @@ MENU = [
 ]
 
 
-class MainMenuTest(unittest.TestCase):
-    """The menu opened from the map of one start whose settings have no
-    "/APP/has_exit" and no "/APP/unitsystem", and "QWERTY" as the layout."""
+class MenuSteps:
+    """Driving the menus of a running program: a mixin for test cases with
+    `session`, `driver` and `texts` (the string table)."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.texts = texts()
-        cls.session = AmbrelSession()
-        settings = default_settings("<warn_drivers>no</warn_drivers><kbd_layout>QWERTY</kbd_layout>")
-        cls.session.write_settings(without(settings, "has_exit", "unitsystem"))
-        cls.driver = SocketDriver(cls.session)
-        cls.openings = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.driver.finish()
-        finally:
-            cls.session.close()
+    openings = 0
 
     def send(self, *lines):
         for line in lines:
@@ -110,6 +96,26 @@ class MainMenuTest(unittest.TestCase):
             if not self.dump()["screens"]:
                 return
             self.tap_control(1006)
+
+
+class MainMenuTest(MenuSteps, unittest.TestCase):
+    """The menu opened from the map of one start whose settings have no
+    "/APP/has_exit" and no "/APP/unitsystem", and "QWERTY" as the layout."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.texts = texts()
+        cls.session = AmbrelSession()
+        settings = default_settings("<warn_drivers>no</warn_drivers><kbd_layout>QWERTY</kbd_layout>")
+        cls.session.write_settings(without(settings, "has_exit", "unitsystem"))
+        cls.driver = SocketDriver(cls.session)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.driver.finish()
+        finally:
+            cls.session.close()
 
     def test_0_pages_items_and_switches(self):
         self.assertEqual(self.dump()["application"]["buttons"]["menu"]["rect"], menu_button())
@@ -247,6 +253,63 @@ class MinimiseTest(unittest.TestCase):
             driver.process.kill()
             driver.process.communicate()
             driver.sock.close()
+        finally:
+            session.close()
+
+
+# Runs inside xvfb-run on the real clock: every step is bounded in time.
+INSIDE = r'''
+import os, subprocess, sys, time
+program, folder = sys.argv[1], sys.argv[2]
+p = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "err.txt"), "w"))
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=10)
+def shot(name):
+    path = os.path.join(folder, name)
+    run("import", "-window", "root", path)
+    return path
+def pixel(png, x, y):
+    return run("convert", png, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:").stdout.strip()
+def square(png, name):
+    path = os.path.join(folder, name)
+    run("convert", png, "-crop", "215x166+25+62", "+repage", path)
+    return path
+def until(test, name):
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        png = shot(name)
+        if test(png):
+            return png
+        time.sleep(0.2)
+    return None
+print("FOUND", bool(run("xdotool", "search", "--sync", "--name", "^Ambrel$").stdout.split()))
+time.sleep(1)
+map_shot = shot("map.png")
+map_pixel = pixel(map_shot, 10, 300)
+run("xdotool", "mousemove", "400", "50", "click", "1")
+first = until(lambda png: pixel(png, 10, 300) == "srgb(0,81,132)", "menu1.png")
+print("MENU", first is not None)
+run("xdotool", "key", "Return")
+def other_page(png):
+    compared = run("compare", "-metric", "AE", square(first, "a.png"), square(png, "b.png"), "null:")
+    return compared.stderr.split()[:1] != ["0"]
+print("PAGE2", first is not None and until(other_page, "menu2.png") is not None)
+run("xdotool", "mousemove", "400", "455", "click", "1")
+print("CLOSED", until(lambda png: pixel(png, 10, 300) == map_pixel, "closed.png") is not None)
+p.terminate()
+print("STATUS", p.wait(timeout=20))
+'''
+
+
+class XvfbMenuTest(unittest.TestCase):
+    def test_menu_in_a_real_window(self):
+        session = AmbrelSession()
+        try:
+            session.write_settings()
+            report, err = session.run_in_xvfb(INSIDE, AMBREL, session.folder)
+            self.assertEqual(report.get("FOUND"), "True", err)
+            self.assertEqual([report.get(k) for k in ("MENU", "PAGE2", "CLOSED", "STATUS")],
+                             ["True", "True", "True", "0"], err)
         finally:
             session.close()
 

@@ -8,9 +8,12 @@ with "/APP/warn_drivers" "no", so no box waits at the start.
 import os
 import re
 import subprocess
+import sys
 
 from driver_session import DriverSession, SocketDriver, wait_for  # noqa: F401 (for the tests)
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+XVFB_SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
 AMBREL = os.environ.get("AMBREL", "")
 SAMPLE = os.environ.get("AMBREL_SAMPLE_DIR", "")
 AMBREL_DEV = os.environ.get("AMBREL_DEV", "")
@@ -69,6 +72,13 @@ def differing_pixels(a, b):
     return int(float(result.stderr.split()[0]))
 
 
+def row_point(info, n, x=300):
+    """The screen point in the middle of the slot of row n (1-based) of a
+    dump's list `info`."""
+    slot = n - 1 - info["firstVisible"]
+    return x, info["rect"][1] + 1 + slot * info["rowHeight"] + info["rowHeight"] // 2
+
+
 def centre(rect):
     """The middle of a [left, top, right, bottom] rectangle."""
     return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
@@ -82,22 +92,30 @@ class AmbrelSession(DriverSession):
     def env(self, **extra):
         return super().env(SDL_AUDIODRIVER="dummy", **extra)
 
-    def use_program_folder(self, atlas=os.path.join(SAMPLE, "atlas.xml"), leave_out=()):
+    def use_program_folder(self, atlas=os.path.join(SAMPLE, "atlas.xml"), leave_out=(), maps="allmaps"):
         """Runs the program from a folder of the session's own: a hard link
         of it, links to its resources (less `leave_out`) and a registry
-        naming `atlas` (none: no "Atlas" value). Answers the folder."""
+        naming `atlas` (none: no "Atlas" value) and the map list `maps`.
+        Answers the folder; a second call only rewrites the registry."""
         folder = self.path("program")
+        if os.path.exists(folder):
+            self.write_registry(folder, atlas, maps)
+            return folder
         os.makedirs(folder)
         os.link(AMBREL, os.path.join(folder, "ambrel"))
         for name in RESOURCES:
             if name not in leave_out:
                 os.symlink(os.path.join(PROGRAM_DIR, name), os.path.join(folder, name))
-        with open(os.path.join(folder, "registry.ini"), "w") as f:
-            f.write("[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nmaps=allmaps\nmajor_ver=7\nminor_ver=1\n")
-            if atlas:
-                f.write("Atlas=%s\n" % atlas)
+        self.write_registry(folder, atlas, maps)
         self.program = os.path.join(folder, "ambrel")
         return folder
+
+    @staticmethod
+    def write_registry(folder, atlas, maps):
+        with open(os.path.join(folder, "registry.ini"), "w") as f:
+            f.write("[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nmaps=%s\nmajor_ver=7\nminor_ver=1\n" % maps)
+            if atlas:
+                f.write("Atlas=%s\n" % atlas)
 
     def write_settings(self, text=None):
         os.makedirs(self.user, exist_ok=True)
@@ -123,6 +141,23 @@ class AmbrelSession(DriverSession):
 
     def warnings(self):
         return [LINE_HEAD.sub("", line) for line in self.log_lines() if line.startswith("WRN")]
+
+    def run_in_xvfb(self, script, *args):
+        """Runs the python `script` with `args` inside xvfb-run (one 800 x
+        480 screen) in the program's environment on the real clock. Answers
+        its "KEY value" lines as a dict, and its standard error followed by
+        err.txt of the session folder (where the scripts put the program's)."""
+        env = self.env(AMBREL_CLOCK="real", LSAN_OPTIONS="suppressions=" + XVFB_SUPPRESSIONS)
+        del env["AMBREL_VIDEO"]
+        done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", script, *args],
+                              env=env, capture_output=True, text=True, timeout=120)
+        report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
+        err = self.path("err.txt")
+        errors = done.stderr
+        if os.path.exists(err):
+            with open(err) as f:
+                errors += f.read()
+        return report, errors
 
     def dump_now(self, driver, name="dump.json"):
         if driver.send("dump " + self.path(name)) != "ok":

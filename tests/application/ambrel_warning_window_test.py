@@ -1,12 +1,9 @@
 """The first start in a real window under Xvfb, driven by xdotool: the
 drivers' warning shows over the map in the page and title colours, Enter
 takes it away and turns it off in the settings, SIGTERM ends with 0."""
-import subprocess
-import sys
 import unittest
 
 from ambrel_session import AMBREL, AmbrelSession
-from ambrel_window_test import SUPPRESSIONS
 
 # Runs inside xvfb-run: every step is bounded in time.
 INSIDE = r'''
@@ -58,15 +55,8 @@ class WarningWindowTest(unittest.TestCase):
         # which has no "/APP/warn_drivers".
         session = AmbrelSession()
         try:
-            env = session.env(AMBREL_CLOCK="real", LSAN_OPTIONS="suppressions=" + SUPPRESSIONS)
-            del env["AMBREL_VIDEO"]
-            done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
-                                   AMBREL, session.folder, session.settings_path()], env=env, capture_output=True,
-                                  text=True, timeout=100)
-            report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
-            with open(session.path("err.txt")) as f:
-                err = f.read()
-            self.assertEqual(report.get("FOUND"), "True", done.stderr + err)
+            report, err = session.run_in_xvfb(INSIDE, AMBREL, session.folder, session.settings_path())
+            self.assertEqual(report.get("FOUND"), "True", err)
             self.assertEqual(report.get("WARNING"), "True", report)
             self.assertEqual(report.get("BEFORE"), "''")
             self.assertEqual(report.get("SAVED"), "True", report)

@@ -3,13 +3,10 @@ shows the headless picture 1:1, a drag pans, SIGTERM saves the view; and
 scripts/run without a display runs it headless once."""
 import os
 import subprocess
-import sys
 import unittest
 
-from ambrel_session import AMBREL, AmbrelSession
+from ambrel_session import AMBREL, ROOT, AmbrelSession
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
 
 # Runs inside xvfb-run: every step is bounded in time.
 INSIDE = r'''
@@ -49,15 +46,8 @@ class WindowTest(unittest.TestCase):
             result = session.run_script(["snap " + expected])
             self.assertEqual(result.returncode, 0, result.stderr)
             x = session.setting("/*/APP/x")
-            env = session.env(AMBREL_CLOCK="real", LSAN_OPTIONS="suppressions=" + SUPPRESSIONS)
-            del env["AMBREL_VIDEO"]
-            done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
-                                   AMBREL, session.folder, expected], env=env, capture_output=True, text=True,
-                                  timeout=120)
-            report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
-            with open(session.path("err.txt")) as f:
-                err = f.read()
-            self.assertEqual(report.get("FOUND"), "True", done.stderr + err)
+            report, err = session.run_in_xvfb(INSIDE, AMBREL, session.folder, expected)
+            self.assertEqual(report.get("FOUND"), "True", err)
             self.assertEqual(report.get("SIZE"), "800 480")
             self.assertEqual(report.get("SAME"), "True")
             self.assertEqual(report.get("STATUS"), "0", err)
