@@ -67,6 +67,7 @@ void ItineraryGui::createPages() {
   list_->setTitleById(kTitle);
   list_->setListMode(ListView::kIconTextColumn);
   list_->setRowActivatedEvent(&rowActivatedEvent_);
+  list_->setRowSelectedEvent(&rowSelectedEvent_);
   list_->setPageUpEvent(&prevEvent_);
   list_->setPageDownEvent(&nextEvent_);
   setPageSize(list_->reloadRows());
@@ -93,6 +94,10 @@ void ItineraryGui::onNext(platform::WindowHandle host) {
 }
 
 void ItineraryGui::rowActivated(platform::WindowHandle, const std::string&) { onNext(hostWindow()); }
+
+void ItineraryGui::rowSelected(platform::WindowHandle, const std::string& key) {
+  if (currentPage() == 0) enableButton1008(!key.empty());
+}
 
 void ItineraryGui::update(uint32_t route, uint32_t leg, uint32_t point, navigation::SnappedRoutePosition* position) {
   std::lock_guard<std::recursive_mutex> hold(lock_);

@@ -71,7 +71,7 @@ class ItineraryGui : public ClassicWizard {
   // The information list page titled 170 (its page size read from it),
   // filled from the route's start, and the action menu.
   void createPages() override;
-  // Next stays disabled on the list page.
+  // Next is disabled on the list page until a row is selected.
   void onInit(platform::WindowHandle host) override;
   // Goes to the action menu only for a selected row.
   void onNext(platform::WindowHandle host) override;
@@ -107,6 +107,7 @@ class ItineraryGui : public ClassicWizard {
 
  private:
   void rowActivated(platform::WindowHandle window, const std::string& key);
+  void rowSelected(platform::WindowHandle window, const std::string& key);
   void pageUpEvent(platform::WindowHandle) { pageUp(); }
   void pageDownEvent(platform::WindowHandle) { pageDown(); }
   void showOnMapEvent(platform::WindowHandle pageWindow);
@@ -123,6 +124,7 @@ class ItineraryGui : public ClassicWizard {
   int threshold_;
   AItineraryRouteTools& tools_;
   BoundDataEvent<ItineraryGui> rowActivatedEvent_{*this, &ItineraryGui::rowActivated};
+  BoundDataEvent<ItineraryGui> rowSelectedEvent_{*this, &ItineraryGui::rowSelected};
   BoundEvent<ItineraryGui> prevEvent_{*this, &ItineraryGui::pageUpEvent};
   BoundEvent<ItineraryGui> nextEvent_{*this, &ItineraryGui::pageDownEvent};
   BoundEvent<ItineraryGui> showOnMapEvent_{*this, &ItineraryGui::showOnMapEvent};
