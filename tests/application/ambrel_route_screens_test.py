@@ -136,8 +136,14 @@ class RouteScreensTest(unittest.TestCase):
             cls.program.finish()
         cls.session.close()
 
-    def start(self):
-        RouteScreensTest.program = Program(self, self.session)
+    def start(self, screen=None):
+        """A program run; `screen` ("WxH") sets the screen's size."""
+        if screen:
+            os.environ["AMBREL_SCREEN"] = screen
+        try:
+            RouteScreensTest.program = Program(self, self.session)
+        finally:
+            os.environ.pop("AMBREL_SCREEN", None)
         return Screens(self, self.program)
 
     def finish(self):
@@ -343,6 +349,38 @@ class RouteScreensTest(unittest.TestCase):
         screens.close_all()
         self.finish()
         self.assertFalse(os.path.exists(links))
+
+    def test_5_square_screen_and_a_set_loaded_while_navigating(self):
+        self.session.write_settings(settings())
+        self.session.write_points(points_file(A, [B], D))
+        screens = self.start("480x480")
+        # Nine actions on three pages of four: reverse on the second.
+        screens.open_from_main_menu(160, 158)
+        ids = [key for _, key, _ in screens.rows()]
+        screens.tap_host(NEXT)
+        screens.tap_host(NEXT)
+        self.assertIn(TEXTS[244], [i["text"] for i in screens.items()])
+        screens.tap_item(244)
+        self.assertEqual(screens.front()["current"], 0)
+        self.assertEqual([key for _, key, _ in screens.rows()], list(reversed(ids)))
+        screens.tap_host(NEXT)
+        self.save_set(screens, "Back")
+        screens.close_all()
+        # Navigating, load the set: navigation stops, the points are
+        # replaced, and it runs again.
+        self.program.menu_item(2)
+        self.assertEqual(self.program.nav()["mode"], 2)
+        screens.open_from_main_menu(160, 158)
+        screens.tap_host(NEXT)
+        screens.tap_item(409)
+        screens.tap_row(0)
+        screens.tap_host(NEXT)
+        nav = self.program.nav()
+        self.assertEqual(nav["mode"], 2)
+        self.assertEqual([(p["type"], p["x"], p["y"]) for p in nav["routingPoints"]],
+                         [("departure",) + D, ("waypoint",) + B, ("destination",) + A])
+        screens.close_all()
+        self.finish()
 
 
 if __name__ == "__main__":
