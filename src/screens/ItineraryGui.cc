@@ -219,20 +219,20 @@ void ItineraryGui::pageDown() {
   update(route_, kNone, kNone, nullptr);
 }
 
-bool ItineraryGui::parseKey(uint32_t& leg, uint32_t& point) const {
+rtg::Route* ItineraryGui::selectedPlace(uint32_t& leg, uint32_t& point) {
   unsigned a = 0;
   unsigned b = 0;
-  if (std::sscanf(selectedKey_.c_str(), "%u %u", &a, &b) != 2) return false;
+  if (std::sscanf(selectedKey_.c_str(), "%u %u", &a, &b) != 2) return nullptr;
   leg = a;
   point = b;
-  return true;
+  return core_.routeById(route_);
 }
 
 void ItineraryGui::showOnMap() {
   uint32_t leg = 0;
   uint32_t point = 0;
-  rtg::Route* route = core_.routeById(route_);
-  if (route == nullptr || !parseKey(leg, point) || !route->previousPoint(leg, point)) return;
+  rtg::Route* route = selectedPlace(leg, point);
+  if (route == nullptr || !route->previousPoint(leg, point)) return;
   chosenLeg_ = leg;
   chosenPoint_ = point;
 }
@@ -252,8 +252,8 @@ bool ItineraryGui::itinerarySelectedStep(uint32_t& leg, uint32_t& point) const {
 void ItineraryGui::addToFavourites() {
   uint32_t leg = 0;
   uint32_t point = 0;
-  rtg::Route* route = core_.routeById(route_);
-  if (route == nullptr || !parseKey(leg, point)) return;
+  rtg::Route* route = selectedPlace(leg, point);
+  if (route == nullptr) return;
   RoutePointInfo* info = route->pointInfo(leg, point);
   if (info == nullptr || !info->ensureGeometry() || info->geometry.count() == 0) return;
   context().application->addFavourite(context().mainWindow, u"", info->geometry[0], {});
@@ -268,8 +268,8 @@ void ItineraryGui::avoidSelected() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   uint32_t leg = 0;
   uint32_t point = 0;
-  rtg::Route* route = core_.routeById(route_);
-  if (route == nullptr || !parseKey(leg, point) || !isPlace(*route, leg, point)) return;
+  rtg::Route* route = selectedPlace(leg, point);
+  if (route == nullptr || !isPlace(*route, leg, point)) return;
   const std::u16string suffix = avoidedSuffix();
   std::u16string name;
   for (const Row& row : rows_) {

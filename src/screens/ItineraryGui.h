@@ -115,7 +115,9 @@ class ItineraryGui : public ClassicWizard {
   // Rows computed from the last cached one (or from the given position)
   // until the cache holds `count` or the route ends.
   void fillCache(rtg::Route& route, size_t count, uint32_t fromLeg, uint32_t fromPoint);
-  bool parseKey(uint32_t& leg, uint32_t& point) const;
+  // The route and the place of the selected key ("leg point"); null
+  // without either.
+  rtg::Route* selectedPlace(uint32_t& leg, uint32_t& point);
   std::u16string avoidedSuffix();
   void showRows(rtg::Route& route, bool full);
 

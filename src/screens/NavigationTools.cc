@@ -8,7 +8,9 @@
 #include "mapdata/MpvData.h"
 #include "mapview/map_view.h"
 #include "render/view_core.h"
+#include "routing/ARtgCore.h"
 #include "routing_core/MapEdgeKey.h"
+#include "screens/ManoeuvreDisplay.h"
 #include "userobjects/rtg_point_profile.h"
 
 namespace korvane {
@@ -48,12 +50,12 @@ void NavigationGui::EnableForRoutingTools::handle(platform::WindowHandle pageWin
 }
 
 void NavigationGui::EnableForRoutingTools::disable() {
-  std::u16string street, number, roadClass, area;
+  rtg::EdgeTexts texts;
   const MapEdgeKey key{element_.mapId, element_.parcel, element_.edge, 0};
   std::u16string name = u"-";
-  if (navigation_.pointProfile().edgeDescription(key, street, number, roadClass, area)) {
-    name = street.empty() ? number : street;
-    if (!area.empty()) name = area + u" - " + name;
+  if (navigation_.pointProfile().edgeDescription(key, texts.streetName, texts.roadNumber, texts.roadClass,
+                                                 texts.areaName)) {
+    name = edgeDisplayName(texts);
   }
   navigation_.addDisabledLink(name, element_);
 }
