@@ -10,6 +10,7 @@
 #include <libxml/tree.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -110,7 +111,8 @@ double oursOnce(const std::string& path, const std::vector<korvane::NamedSetPoin
 // Seconds of libxml2 reading the document and writing it back.
 double libxml2Once(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
-  xmlDocPtr doc = xmlReadFile(path.c_str(), "UTF-8", XML_PARSE_NONET);
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+  if (doc == nullptr) std::abort();
   xmlSaveFormatFileEnc(path.c_str(), doc, "UTF-8", 1);
   xmlFreeDoc(doc);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
