@@ -55,6 +55,7 @@ struct Step {
   uint32_t leg;
   uint32_t point;
   uint32_t distance;
+  rtg::ManeuverSummary summary;
 };
 
 std::vector<Step> oracleSteps(rtg::Route& route) {
@@ -66,7 +67,7 @@ std::vector<Step> oracleSteps(rtg::Route& route) {
     const uint32_t startPoint = point;
     const std::vector<rtg::ManeuverSummary> found = route.distanceToManeuver(leg, point, 1, kThreshold);
     if (found.empty()) break;
-    steps.push_back({startLeg, startPoint, found.front().distance});
+    steps.push_back({startLeg, startPoint, found.front().distance, found.front()});
   }
   return steps;
 }
@@ -112,8 +113,19 @@ TEST_F(ItineraryTest, RowsFollowTheStepsAPageAtATimeAndTheCar) {
                                      translator_->translateId(326) + u" " + korvane::formatDuration(route.totalSeconds()));
   // First row 0, two shown, one more.
   ASSERT_EQ(screen.cachedRows().size(), 3u);
+  // The controller's text: the street (else the road number) after the
+  // area, then the hint of roundabouts and forks.
   for (size_t i = 0; i < screen.cachedRows().size(); ++i) {
+    const rtg::ManeuverSummary& step = steps[i].summary;
+    const uint32_t hint = korvane::manoeuvreHintTextId(step.maneuver);
+    const std::u16string street =
+        step.texts.streetName.empty() ? step.texts.roadNumber : step.texts.streetName;
+    std::u16string text = step.texts.areaName.empty() || street.empty() ? step.texts.areaName + street
+                                                                         : step.texts.areaName + u" - " + street;
+    if (hint != 0) text += (text.empty() ? u"" : u" - ") + translator_->translateId(hint);
     EXPECT_EQ(screen.cachedRows()[i].length, steps[i].distance) << i;
+    EXPECT_EQ(screen.cachedRows()[i].text, text) << i;
+    EXPECT_EQ(screen.cachedRows()[i].icon, korvane::maneuverIconId(step.maneuver, 0)) << i;
   }
   ASSERT_EQ(screen.shownRows().size(), 2u);
   EXPECT_EQ(screen.shownRows()[0].key, "0 0");
@@ -188,6 +200,35 @@ TEST(ItineraryColourTest, LaterRoadKindsReplaceEarlierOnes) {
       {0x400000, 0x5CC8E2}, {0xC00000, 0x29A9FF}, {0x430000, 0x0066FF}, {0x100000, 0x0066FF},
       {0x1000000, 0x0066FF}, {0x10000, 0},      {0, 0}};
   for (const auto& [flags, colour] : table) EXPECT_EQ(ItineraryGui::rowColour(flags), colour) << std::hex << flags;
+}
+
+TEST(ManoeuvreDisplayTest, ArrowsHintsAndDurations) {
+  struct Case {
+    ManoeuvreRecord maneuver;
+    int large;
+    int small;
+    uint32_t hint;
+  };
+  const std::vector<Case> cases = {
+      {{2, 1, 0, 255}, 125, 138, 0},          {{2, 8, 0, 255}, 126, 139, 0},
+      {{2, 9, 0, 255}, 0, 0, 0},              {{3, 0, 0, 255}, 116, 129, 287},
+      {{3, 1, 0, 255}, 117, 130, 286},        {{4, 1, 0, 255}, 119, 132, 0},
+      {{6, 7, 0, 255}, 120, 133, 0},          {{1, 0, 0, 0}, 0, 0, 0},
+      {{5, 2u | 90u << 16, 0, 255}, 436, 452, 272},
+      {{5, 1u | 0xFFA6u << 16, 0, 255}, 435, 451, 271},  // -90 degrees
+      {{5, 16u | 350u << 16, 0, 255}, 448, 464, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(korvane::maneuverIconId(c.maneuver, 1), c.large) << c.maneuver.kind << " " << c.maneuver.a;
+    EXPECT_EQ(korvane::maneuverIconId(c.maneuver, 0), c.small) << c.maneuver.kind << " " << c.maneuver.a;
+    EXPECT_EQ(korvane::maneuverIconId(c.maneuver, 2), 0);
+    EXPECT_EQ(korvane::manoeuvreHintTextId(c.maneuver), c.hint) << c.maneuver.kind << " " << c.maneuver.a;
+  }
+  EXPECT_EQ(korvane::formatDuration(3909), u"01:05:09");
+  EXPECT_EQ(korvane::formatDuration(123 * 3600), u"123:00:00");
+  EXPECT_EQ(korvane::joinWithDashes(u"Vaduz", u""), u"Vaduz");
+  EXPECT_EQ(korvane::joinWithDashes(u"", u"Landstrasse"), u"Landstrasse");
+  EXPECT_EQ(korvane::joinWithDashes(u"Vaduz", u"Landstrasse"), u"Vaduz - Landstrasse");
 }
 
 // The avoided roads over tools that record what the screen asks.
