@@ -27,7 +27,6 @@ namespace korvane {
 namespace {
 
 constexpr uint32_t kNoDestinationText = 151;
-constexpr uint32_t kProgressCaption = 154;
 constexpr uint32_t kNoRouteText = 153;
 constexpr uint32_t kRouteGroupText = 159;
 constexpr uint32_t kRouteHighlightText = 160;
@@ -35,8 +34,6 @@ constexpr uint32_t kNoDepartureText = 163;
 constexpr uint32_t kMessageTitle = 168;
 constexpr uint32_t kWarningsTitle = 227;
 constexpr uint32_t kNoRouteHint = 372;
-constexpr unsigned kStartPercent = 5;
-constexpr unsigned kSearchedPercent = 70;
 constexpr unsigned kDonePercent = 100;
 constexpr int kNoDeparture = 3;
 constexpr int kNoDestination = 2;
@@ -66,9 +63,7 @@ bool NavigationGui::findRoute(bool interactive) {
   statusMessage_.clear();
   const TranslatorRC& translator = *context_.translator;
   ProgressBar bar(context_);
-  bar.setPercent(kStartPercent);
-  bar.setText(translator.translateId(kProgressCaption));
-  bar.show();
+  startRouteBar(bar, context_);
   removePlannedRoute();
   clearArrows();
   core_->attachBar(&bar);

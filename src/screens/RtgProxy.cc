@@ -12,9 +12,14 @@ namespace {
 
 constexpr uint32_t kProgressCaption = 154;
 constexpr unsigned kStartPercent = 5;
-constexpr unsigned kSearchedPercent = 70;
 
 }  // namespace
+
+void startRouteBar(nolt::AProgressBar& bar, ResourceContainer& context) {
+  bar.setPercent(kStartPercent);
+  bar.setText(context.translator->translateId(kProgressCaption));
+  bar.show();
+}
 
 unsigned dampedProgress(int calls) {
   int shown = calls;
@@ -32,9 +37,7 @@ uint32_t RtgProxy::computeRoute(const std::vector<kanagom::usrObject>& points, i
   routeComputed_ = true;
   if (bar_ != nullptr) return rtg::RtgCore::computeRoute(points, routeType, vehicle, heading);
   ProgressBar bar(context_);
-  bar.setPercent(kStartPercent);
-  bar.setText(context_.translator->translateId(kProgressCaption));
-  bar.show();
+  startRouteBar(bar, context_);
   attachBar(&bar);
   const uint32_t id = rtg::RtgCore::computeRoute(points, routeType, vehicle, heading);
   attachBar(nullptr);

@@ -17,6 +17,11 @@ namespace korvane {
 
 class ResourceContainer;
 
+// The route search's bar: shown at 5 percent with caption 154 before a
+// search, at 70 percent once it has ended.
+void startRouteBar(nolt::AProgressBar& bar, ResourceContainer& context);
+constexpr unsigned kSearchedPercent = 70;
+
 // The percentage shown after `calls` progress calls: the count damped in
 // four stages (above 30, 40, 50 and 60 the excess is halved, rounding
 // toward zero), at most 70.

@@ -415,20 +415,24 @@ class AvoidedRoadsTest(unittest.TestCase):
         self.session.write_settings(text)
         return Program(self, self.session)
 
-    def road_tool(self, program):
-        """Navigation mode from the column, a tap at the map's centre, and
-        the menu's road item: its text before the tap."""
-        program.send("tap %d %d" % centre(program.dump()["application"]["buttons"]["grab"]["rect"]))
-        program.send("wait 300")
-        program.send("tap %d %d" % centre(program.dump()["application"]["buttons"]["navigation"]["rect"]))
-        program.send("wait 300")
+    def navigation_menu_item(self, program, item):
+        """A tap at the map's centre in navigation mode (chosen from the
+        column when it is not the mode yet), then the menu's `item`: the
+        text it showed."""
+        if program.dump()["mapScreen"]["mode"] != 3:
+            program.send("tap %d %d" % centre(program.dump()["application"]["buttons"]["grab"]["rect"]))
+            program.send("wait 300")
+            program.send("tap %d %d" % centre(program.dump()["application"]["buttons"]["navigation"]["rect"]))
+            program.send("wait 300")
         program.send("tap 400 240")
-        dump = program.dump()
-        menu, = dump["screens"]
-        text = menu["pages"][0]["items"][ROAD_TOOL]["text"]
-        program.tap_control(FIRST_ITEM + ROAD_TOOL)
+        menu, = program.screens()
+        text = menu["pages"][0]["items"][item]["text"]
+        program.tap_control(FIRST_ITEM + item)
         self.assertEqual(program.screens(), [])
         return text
+
+    def road_tool(self, program):
+        return self.navigation_menu_item(program, ROAD_TOOL)
 
     def test_avoid_and_allow_a_road(self):
         program = self.start_at(None)
@@ -455,6 +459,13 @@ class AvoidedRoadsTest(unittest.TestCase):
         self.assertEqual([a["id"] for a in program.nav()["avoided"]], [element])
         self.assertEqual(self.road_tool(program), TEXTS[395])
         self.assertEqual(program.nav()["avoided"], [])
+        # The same tap makes the departure there.
+        self.navigation_menu_item(program, SET_DEPARTURE)
+        departure = program.nav()["routingPoints"][0]
+        self.assertEqual(departure["type"], "departure")
+        self.assertLess(abs(departure["x"] - middle[0]) + abs(departure["y"] - middle[1]), 100)
+        self.assertEqual(self.session.xpath(self.session.points_path(),
+                                            "string(/routing_points/default_set/departure/lon)"), str(departure["x"]))
         self.assertEqual(program.finish(), 0)
         self.assertFalse(os.path.exists(links))
 

@@ -64,7 +64,11 @@ struct CallLog : apptest::RecordingApplication {
   }
   void mapCentre(TmPoint<int>& centre) override {
     calls.push_back("mapCentre");
-    centre = {0, 0};
+    centre = {34282066, 169701430};
+  }
+  void showGotoPoint(TmPoint<int> point, const std::u16string& text, bool flag) override {
+    calls.push_back("showGotoPoint " + std::to_string(point.x) + " " + std::to_string(point.y) + " " +
+                    platform::utf16ToUtf8(text) + (flag ? " 1" : " 0"));
   }
   void showGpsSettings(WindowHandle window) override { note("showGpsSettings", window); }
   void showNavigationSettings(WindowHandle window) override { note("showNavigationSettings", window); }
@@ -169,6 +173,21 @@ TEST_F(MainMenuTest, EveryItemCallsItsOperation) {
     EXPECT_EQ(g_mainMessages, c.messages) << c.page << "/" << c.item;
   }
   EXPECT_EQ(log_.activeDialogs.back(), platform::kNoWindow) << "unregistered when destroyed";
+}
+
+// The pages start with the centre's texts, a tenth of a second of arc fine:
+// the point confirmed is the one they read.
+TEST_F(MainMenuTest, GoToShowsTheConfirmedPointAndClosesTheMenu) {
+  korvane::MainMenu menu(context_);
+  then([&] { press(menuPage(menu, 1), 4); });
+  for (int page = 0; page < 2; ++page) {
+    then([] {
+      platform::sendMessage(platform::getActiveWindow(), platform::kWmCommand, korvane::kNextButton, 0);
+    });
+  }
+  EXPECT_EQ(menu.doModal(owner_), 1);
+  EXPECT_EQ(log_.calls, (std::vector<std::string>{
+                            "mapCentre", "showGotoPoint 34282100 169701400 47°08'21.4\"; 9°31'22.1\" 0"}));
 }
 
 TEST_F(MainMenuTest, GpsReplayAndRecordingStayOpenWhenTheStateDoesNotFollow) {
