@@ -229,8 +229,19 @@ class RouteScreensTest(unittest.TestCase):
         screens.tap_host(NEXT)
         self.assertEqual(self.named_sets(), [])
         self.assertEqual(self.xpath(self.session.points_path(), "count(/routing_points/set)"), "0")
-        screens.close_all()
         self.assertEqual(len(self.program.nav()["routingPoints"]), 3)
+        # Show on map with a point chosen: the menu titled with its name,
+        # the selection items on; the screen, the route menu and the main
+        # menu end.
+        while screens.front()["current"] != 0:
+            screens.tap_host(BACK)
+        screens.tap_row(1)
+        name = screens.rows()[1][0]
+        screens.tap_host(NEXT)
+        self.assertTrue(screens.title().startswith(name))
+        self.assertTrue(all(i["enabled"] for i in screens.items()))
+        screens.tap_item(142)
+        self.assertEqual(self.program.screens(), [])
 
     def test_2_navigation_settings_and_panes(self):
         screens = Screens(self, self.program)
@@ -315,7 +326,12 @@ class RouteScreensTest(unittest.TestCase):
         suffix = " (%s)" % TEXTS[396]
         self.assertEqual(screens.rows()[1][0], text + suffix)
         self.assertEqual(screens.rows()[1][2], AVOIDED_ICON)
-        screens.close_all()
+        # Show on map: the screens end, the map centred close on the arrow.
+        screens.tap_row(2)
+        screens.tap_host(NEXT)
+        screens.tap_item(142)
+        self.assertEqual(self.program.screens(), [])
+        self.assertEqual(self.program.dump()["mapScreen"]["scale"], 2000)
         self.assertEqual([link["name"] for link in self.program.nav()["avoided"]], [text])
         # Avoided roads: the link, key "0".
         screens.open_from_main_menu(160, 394)
