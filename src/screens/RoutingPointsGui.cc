@@ -114,20 +114,18 @@ void RoutingPointsGui::rowSelected(platform::WindowHandle, const std::string& ke
   if (!key.empty()) onNext(hostWindow());
 }
 
-void RoutingPointsGui::moveUp(platform::WindowHandle) {
-  const std::string key = list_->selectedKey();
-  if (key.empty()) return;
-  context().userObjects->moveRoutingPointBackward(static_cast<uint32_t>(std::stoul(key)));
-  refreshRows();
-  list_->selectKey(key);
-  list_->updateMoveButtons();
-  changed_ = true;
-}
+void RoutingPointsGui::moveUp(platform::WindowHandle) { moveSelected(true); }
+void RoutingPointsGui::moveDown(platform::WindowHandle) { moveSelected(false); }
 
-void RoutingPointsGui::moveDown(platform::WindowHandle) {
+void RoutingPointsGui::moveSelected(bool backward) {
   const std::string key = list_->selectedKey();
   if (key.empty()) return;
-  context().userObjects->moveRoutingPointForward(static_cast<uint32_t>(std::stoul(key)));
+  const uint32_t id = static_cast<uint32_t>(std::stoul(key));
+  if (backward) {
+    context().userObjects->moveRoutingPointBackward(id);
+  } else {
+    context().userObjects->moveRoutingPointForward(id);
+  }
   refreshRows();
   list_->selectKey(key);
   list_->updateMoveButtons();

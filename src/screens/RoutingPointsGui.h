@@ -56,6 +56,9 @@ class RoutingPointsGui : public ClassicWizard {
   void rowSelected(platform::WindowHandle host, const std::string& key);
   void moveUp(platform::WindowHandle);
   void moveDown(platform::WindowHandle);
+  // The selected row's point one place back (up) or forward (down), the
+  // row selected again.
+  void moveSelected(bool backward);
   void deletePoint(platform::WindowHandle);
   void deleteAll(platform::WindowHandle);
   void showOnMap(platform::WindowHandle pageWindow);
