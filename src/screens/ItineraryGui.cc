@@ -256,7 +256,9 @@ void ItineraryGui::addToFavourites() {
   if (route == nullptr) return;
   RoutePointInfo* info = route->pointInfo(leg, point);
   if (info == nullptr || !info->ensureGeometry() || info->geometry.count() == 0) return;
-  context().application->addFavourite(context().mainWindow, u"", info->geometry[0], {});
+  // Over this screen: a chooser owned by the main window would open
+  // beneath it.
+  context().application->addFavourite(hostWindow(), u"", info->geometry[0], {});
 }
 
 void ItineraryGui::addToFavouritesEvent(platform::WindowHandle) {

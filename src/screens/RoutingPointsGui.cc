@@ -162,7 +162,9 @@ void RoutingPointsGui::addToFavourites(platform::WindowHandle) {
   const uint32_t id = selectedId();
   const auto named = names_.find(id);
   if (id == 0 || named == names_.end()) return;
-  context().application->addFavourite(context().mainWindow, named->second,
+  // Over this screen: a chooser owned by the main window would open
+  // beneath it.
+  context().application->addFavourite(hostWindow(), named->second,
                                       context().userObjects->snappedPosition(id), {});
 }
 

@@ -15,7 +15,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 from ambrel_navigation_test import TEXTS, NavigationSession, Program, nav_settings
-from ambrel_session import centre
+from ambrel_session import AMBREL_DEV, centre
 
 # Sample points (x, y in ms of arc): the Agip fuel station and nodes 7039,
 # 228 and 223.
@@ -62,6 +62,18 @@ class Screens:
         host = max((w for w in dump["windows"] if w["class"] == "#32770" and w["visible"]),
                    key=lambda w: w["handle"])
         return [c for c in host["children"] if c["id"] == control_id][0]
+
+    def control(self, control_id):
+        """A visible control of the front screen, at any depth."""
+        dump = self.program.dump()
+        host = max((w for w in dump["windows"] if w["class"] == "#32770" and w["visible"]),
+                   key=lambda w: w["handle"])
+        return [c for c in self.all_windows([host]) if c["id"] == control_id and c["visible"]][-1]
+
+    def tap_control(self, control_id):
+        # Far from the last tap in time, so that it stays a single tap.
+        self.program.send("wait 1000")
+        self.program.send("tap %d %d" % centre(self.control(control_id)["rect"]))
 
     def tap_host(self, control_id):
         self.program.send("tap %d %d" % centre(self.host_control(control_id)["rect"]))
@@ -230,6 +242,28 @@ class RouteScreensTest(unittest.TestCase):
         self.assertEqual(self.named_sets(), [])
         self.assertEqual(self.xpath(self.session.points_path(), "count(/routing_points/set)"), "0")
         self.assertEqual(len(self.program.nav()["routingPoints"]), 3)
+        # Add to favourites: the chooser, a new group, the point's name.
+        while screens.front()["current"] != 0:
+            screens.tap_host(BACK)
+        screens.tap_row(1)
+        waypoint = screens.rows()[1][0]
+        screens.tap_host(NEXT)
+        screens.tap_item(146)
+        self.assertEqual(screens.title(), TEXTS[131])
+        self.program.send("wait 1000")
+        screens.tap_item(405)
+        self.assertEqual(screens.title(), TEXTS[405])
+        self.program.send("char Trip")
+        screens.tap_host(NEXT)
+        screens.tap_row(0)
+        screens.tap_host(NEXT)
+        self.assertEqual(screens.title(), TEXTS[224])
+        self.assertEqual(screens.control(1059)["text"], waypoint)
+        screens.tap_host(NEXT)
+        self.assertTrue(screens.title().startswith(waypoint))
+        listing = subprocess.run([AMBREL_DEV, "favourites", "list", os.path.join(self.session.user, "favourites")],
+                                 capture_output=True, text=True, check=True).stdout
+        self.assertEqual([line.split("\t")[2] for line in listing.splitlines() if line.startswith("\t")], [waypoint])
         # Show on map with a point chosen: the menu titled with its name,
         # the selection items on; the screen, the route menu and the main
         # menu end.
