@@ -79,8 +79,10 @@ class AvoidedRoadsScreenTest : public testing::Test {
     }
     return keys;
   }
-  // A double tap on row `index` of the last list (on its first page).
+  // A double tap on row `index` of the last list (on its first page), well
+  // after any earlier tap.
   static void activateRow(size_t index) {
+    process->clock.clock().advance(1000);
     const std::string dump = ListView::dumpJson();
     const size_t rect = dump.rfind("\"rect\":[") + 8;
     const int left = std::stoi(dump.substr(rect));
