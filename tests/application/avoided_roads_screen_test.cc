@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ListView.h"
+#include "app/ListViewPage.h"
 #include "app/Wizard.h"
 #include "app/program/KorvaneApplication.h"
 #include "application/program_rig.h"
@@ -27,6 +28,7 @@ using apptest::sampleSettings;
 constexpr TmPoint<int> kVaduz{34281198, 169699872};
 constexpr TmPoint<int> kMalbun{34592175, 169570409};
 constexpr uint32_t kClosedBothWays = 0x30000;
+constexpr int kListControl = ListViewPage::kListPlace + ListView::kIdOffset;
 
 class AvoidedRoadsScreenTest : public testing::Test {
  protected:
@@ -79,18 +81,20 @@ class AvoidedRoadsScreenTest : public testing::Test {
     }
     return keys;
   }
-  // A double tap on row `index` of the last list (on its first page), well
-  // after any earlier tap.
+  // The list window of the screen in front (the list control 1456 of its
+  // page).
+  static platform::WindowHandle listWindow() {
+    for (platform::WindowHandle page : platform::childWindows(front())) {
+      const platform::WindowHandle list = platform::getDlgItem(page, kListControl);
+      if (list != platform::kNoWindow && platform::isWindowVisible(list)) return list;
+    }
+    return platform::kNoWindow;
+  }
+  // A double tap on row `index` (on the list's first page), sent to the list.
   static void activateRow(size_t index) {
-    process->clock.clock().advance(1000);
-    const std::string dump = ListView::dumpJson();
-    const size_t rect = dump.rfind("\"rect\":[") + 8;
-    const int left = std::stoi(dump.substr(rect));
-    const int top = std::stoi(dump.substr(dump.find(',', rect) + 1));
     const int height = listValue("rowHeight");
-    const int y = top + static_cast<int>(index) * height + height / 2;
-    tapAt(left + 20, y);
-    tapAt(left + 20, y);
+    const intptr_t y = static_cast<intptr_t>(index) * height + height / 2;
+    platform::sendMessage(listWindow(), platform::kWmLButtonDblClk, 0, y << 16 | 20);
   }
   static platform::WindowHandle front() { return platform::getActiveWindow(); }
 
