@@ -5,11 +5,13 @@
 // sets) and the named sets that ask before replacing one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/Dialog.h"
 #include "app/ResourceContainer.h"
+#include "app/ListView.h"
 #include "app/Wizard.h"
 #include "app/program/KorvaneApplication.h"
 #include "application/program_rig.h"
@@ -106,6 +108,22 @@ class NavigationDocumentsTest : public testing::Test {
     });
   }
 
+  // Row `slot` of the list on top chosen (screen coordinates, as the dump
+  // gives them), then Next.
+  static void chooseRow(int slot) {
+    backend.steps.push_back([slot] {
+      const std::string lists = ListView::dumpJson();
+      const size_t rect = lists.rfind("\"rect\":[");
+      int left = 0, top = 0, right = 0, bottom = 0, rowHeight = 0;
+      ASSERT_EQ(std::sscanf(lists.c_str() + rect, "\"rect\":[%d,%d,%d,%d]", &left, &top, &right, &bottom), 4);
+      ASSERT_EQ(std::sscanf(lists.c_str() + lists.find("\"rowHeight\":", rect), "\"rowHeight\":%d", &rowHeight), 1);
+      const int y = top + 1 + slot * rowHeight + rowHeight / 2;
+      platform::injectMouse(platform::MouseAction::kLeftDown, left + 20, y);
+      platform::injectMouse(platform::MouseAction::kLeftUp, left + 20, y);
+    });
+    backend.steps.push_back([] { tapButton(kNextButton); });
+  }
+
   static ProgramProcess* process;
   static testsupport::StepBackend backend;
   static KorvaneApplication* application;
@@ -194,6 +212,26 @@ TEST_F(NavigationDocumentsTest, NamedSetsAskBeforeReplacingAndComeBeforeTheDefau
   // The default set written after every change follows the named sets.
   gui().setRoutingPointAt(NavigationGui::kDestination, kMalbun, false);
   EXPECT_EQ(xpath("name(/routing_points/*[last()])"), "default_set");
+}
+
+TEST_F(NavigationDocumentsTest, NamedSetsLoadAndDeleteByTheirRows) {
+  gui().setRoutingPointAt(NavigationGui::kDeparture, kVaduz, false);
+  gui().setRoutingPointAt(NavigationGui::kDestination, kMalbun, false);
+  answerSave(u"Trip", 0);
+  ASSERT_TRUE(gui().saveNamedSet(application->mainWindow()));
+  gui().setRoutingPointAt(NavigationGui::kDestination, kVaduz, false);
+  answerSave(u"Round", 0);
+  ASSERT_TRUE(gui().saveNamedSet(application->mainWindow()));
+  const int sets = std::stoi(xpath("count(/routing_points/set)"));
+  // The last set, "Round", goes.
+  chooseRow(sets - 1);
+  EXPECT_TRUE(gui().deleteNamedSet(application->mainWindow()));
+  EXPECT_EQ(xpath("count(/routing_points/set)"), std::to_string(sets - 1));
+  EXPECT_EQ(xpath("count(/routing_points/set[name='Round'])"), "0");
+  // "Trip" comes back in place of the points shown.
+  chooseRow(sets - 2);
+  EXPECT_TRUE(gui().loadNamedSet(application->mainWindow()));
+  EXPECT_EQ(points(), (std::vector<std::string>{"departure@169699872,34281198", "destination@169570409,34592175"}));
 }
 
 }  // namespace
