@@ -21,6 +21,7 @@
 
 #include "../tests/userobjects/model_meat.h"
 #include "counting_sounds.h"
+#include "road_rig.h"
 #include "foundation/settings/doc.h"
 #include "foundation/unit_convertor.h"
 #include "gps_core/GpsFixRecord.h"
@@ -40,89 +41,23 @@
 
 namespace {
 
-constexpr int kColumns = 2001;  // junctions of the road
-constexpr uint32_t kItems = 2000;
+using benchsupport::kRoadItems;
+using benchsupport::roadPoint;
+
 constexpr int kSpeed = 90;  // km/h: 25 m a fix
-
-// Junction `column` (fractional) of the road as gridgen.py places it.
-TmPoint<int> roadPoint(double column) {
-  const double masPerRadian = 648000000 / std::numbers::pi;
-  const double stepLat = 100.0 / 6380935.276 * masPerRadian;
-  const double stepLon = stepLat / std::cos(50 * 3600000 / masPerRadian);
-  return {static_cast<int>(std::lround(10 * 3600000 + column * stepLon)), 50 * 3600000};
-}
-
-// Edge e of row 0 runs from junction e to junction e + 1; the nearest edges
-// are found on row 0 from the longitude alone (the route keeps to it).
-class RoadFinder : public effectors::EffectorFind {
- public:
-  bool dataMeaning(std::uint32_t, std::uint32_t& meaning) override {
-    meaning = 0;
-    return true;
-  }
-  bool entityExtend(const magma::MpvIds&, magma::MpvIdsEx&) override { return false; }
-  bool entityPoints(const magma::MpvIds& ids, std::vector<TmPoint<int>>& points) override {
-    if (ids.entity >= kColumns - 1) return false;
-    points = {roadPoint(ids.entity), roadPoint(ids.entity + 1)};
-    return true;
-  }
-  bool findNearest(std::uint32_t, std::uint32_t, TmPoint<int> point, std::uint32_t count, std::uint32_t,
-                   std::vector<std::uint32_t>& found) override {
-    found.clear();
-    const double step = roadPoint(1).x - roadPoint(0).x;
-    const int edge = std::clamp(static_cast<int>((point.x - roadPoint(0).x) / step), 0, kColumns - 2);
-    for (int e = edge; e < kColumns - 1 && found.size() < 6 * count; ++e) {
-      found.insert(found.end(), {20, 0, static_cast<uint32_t>(e), 0, 0, 0});
-    }
-    return !found.empty();
-  }
-};
-
-// The route line profile reads its models through "model_param"; the calls
-// are not kept across iterations.
-class LineMeat : public uotest::lineModelMeat {
- public:
-  bool run(std::int32_t code, kanagom::cursorSlot& cursor, const kanagom::argList& args,
-           const kanagom::resultList& results) override {
-    const bool done = lineModelMeat::run(code, cursor, args, results);
-    calls.clear();
-    return done;
-  }
-};
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-// The road's atlas, the routing core on it and a guidance core with a voice.
-class Rig {
+// The road's routing core and a guidance core with a voice.
+class Rig : public benchsupport::RoadRig {
  public:
   Rig() : clock_(platform::CalendarTime{2026, 12, 15, 10, 0, 0, 0, 2}) {
     platform::setClockSource(&clock_);
-    char folder[] = "/tmp/ambrel_navigation_core_bench_XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    folder_ = folder;
-    const std::string base = folder_ + "/road";
-    const std::string command = "/usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py --rows 2 --cols " +
-                                std::to_string(kColumns) + " --two-way --no-access --maps 1 --names germany_ta --routing-table > " +
-                                base + ".json && /usr/bin/python3 " AMBREL_SOURCE_DIR "/tools/fixtures/mkgraph.py --atlas " +
-                                base + ".json " + base;
-    if (std::system(command.c_str()) != 0) std::abort();
-    atlas_ = std::make_unique<AtlasTree>(platform::utf8ToUtf16(base + "/atlas.xml"));
-    atlas_->setSelectionById(u"allmaps", 1);
-    atlas_->selectAll(AtlasSheet::kOn);
-    tube_.registerEffector(&whole_);
-    tube_.registerEffector(&meat_);
-    tube_.registerEffector(&find_);
-    tube_.registerEffector(&conversion_);
-    core_ = std::make_unique<rtg::RtgCore>(tube_, *atlas_);
-    settings_ = beacon::createDoc(1);
-    core_->init(true, 0, 0, *settings_, nullptr);
-    layer_ = std::make_unique<kanagom::HighlightsProfile>(&tube_);
-    core_->setHighlights(layer_.get());
     units_.selectSystem(nolt::UnitConvertor::kMetric);
-    nav = std::make_unique<NavigationCore>(*core_, sounds, units_);
+    nav = std::make_unique<NavigationCore>(*core, sounds, units_);
 
-    std::filesystem::create_directory(folder_ + "/voice");
-    writeText(folder_ + "/voice/sounds.tm6",
+    std::filesystem::create_directory(folder() + "/voice");
+    writeText(folder() + "/voice/sounds.tm6",
               "<?xml version=\"1.0\"?>\n<voice><version>2</version><id>en</id><lang>en</lang></voice>\n");
     std::string messages = "<?xml version=\"1.0\"?>\n<navigation><default_language>en</default_language>"
                            "<manoeuvres_set><languages>en</languages>";
@@ -133,35 +68,19 @@ class Rig {
                   ",_,%DISTANCE_AND_UNIT</file></manoeuvre>";
     }
     messages += "</manoeuvres_set></navigation>\n";
-    writeText(folder_ + "/navigation.xml", messages);
-    nav->loadVoiceTemplate(platform::utf8ToUtf16(folder_ + "/voice/"),
-                           platform::utf8ToUtf16(folder_ + "/navigation.xml"));
+    writeText(folder() + "/navigation.xml", messages);
+    nav->loadVoiceTemplate(platform::utf8ToUtf16(folder() + "/voice/"),
+                           platform::utf8ToUtf16(folder() + "/navigation.xml"));
   }
-  ~Rig() {
+  ~Rig() override {
     nav.reset();
-    core_.reset();
-    layer_.reset();
-    tube_.deleteMatching(kanagom::usrObjectLoose());
     platform::setClockSource(nullptr);
-    std::filesystem::remove_all(folder_);
   }
 
-  kanagom::usrObject point(const char* type, double column) {
-    const TmPoint<int> at = roadPoint(column);
-    return kanagom::usrObject::build(core_->pointProfile(),
-                                     {{"type", 7, {profileRtgPoint::typeEnumText(), std::string(type)}},
-                                      {"unsnapped_coordinate", 10, {int64_t{at.y}, int64_t{at.x}}},
-                                      {"conversion", 8, {std::string()}},
-                                      {"rtg_points_set_name", 9, {std::u16string(u"bench")}}});
-  }
-  // Follows a new route from the middle of the first edge to the middle of
-  // the last: 2,000 items. False when it cannot.
+  // Follows a new route of 2,000 items. False when it cannot.
   bool start() {
-    const uint32_t id = core_->computeRoute({point("departure", 0.5), point("destination", kItems - 0.5)}, 0, 0,
-                                            rtg::RtgCore::kNoHeading);
-    rtg::Route* route = core_->routeById(id);
-    return route != nullptr && route->legCount() == 1 && route->leg(0).itemCount() == kItems &&
-           nav->startWithRoute(id, 170);
+    const uint32_t id = computeRoute();
+    return id != 0 && nav->startWithRoute(id, 170);
   }
   // The fix `second` seconds into the drive, the clock set to it.
   GpsFixRecord fixAt(uint32_t second) {
@@ -187,16 +106,6 @@ class Rig {
 
  private:
   platform::ManualClock clock_;
-  std::string folder_;
-  kanagom::tube tube_;
-  kanagom::wholeSimple whole_;
-  LineMeat meat_;
-  RoadFinder find_;
-  uotest::idleConversion conversion_;
-  std::unique_ptr<AtlasTree> atlas_;
-  std::unique_ptr<beacon::Doc> settings_;
-  std::unique_ptr<rtg::RtgCore> core_;
-  std::unique_ptr<kanagom::HighlightsProfile> layer_;
   nolt::UnitConvertor units_;
 };
 
@@ -207,7 +116,7 @@ void BM_OnGpsDataOnRoute(benchmark::State& state) {
     return;
   }
   // The drive ends 200 m before the destination and starts again.
-  const uint32_t lastSecond = static_cast<uint32_t>((kItems - 3) * 100 * 3.6 / kSpeed);
+  const uint32_t lastSecond = static_cast<uint32_t>((kRoadItems - 3) * 100 * 3.6 / kSpeed);
   uint32_t second = 0;
   uint64_t offRoute = 0;
   for (auto _ : state) {

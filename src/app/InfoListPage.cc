@@ -3,6 +3,8 @@
 #include "app/FontFactory.h"
 #include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
+#include "platform/gui/display.h"
+#include "platform/text_codec.h"
 
 namespace korvane {
 
@@ -30,5 +32,7 @@ void InfoListPage::onPaint(platform::Dc& hdc, const platform::Rect& rect) {
   hdc.drawText(text_, box, platform::kDtWordBreak | platform::kDtCenter);
   hdc.selectFont(previousFont);
 }
+
+std::string InfoListPage::dumpItems() const { return platform::jsonString(platform::utf16ToUtf8(text_)); }
 
 }  // namespace korvane

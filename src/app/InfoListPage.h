@@ -24,6 +24,8 @@ class InfoListPage : public ListViewPage {
   void onPaint(platform::Dc& hdc, const platform::Rect& rect) override;
 
   const std::u16string& text() const { return text_; }
+  // The text as a JSON string for the screens dump.
+  std::string dumpItems() const override;
 
  private:
   std::u16string text_;

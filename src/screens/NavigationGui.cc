@@ -22,6 +22,7 @@
 #include "routing_core/ARouting.h"
 #include "screens/AGpsTmcGui.h"
 #include "screens/EnhanceProxy.h"
+#include "screens/ItineraryGui.h"
 #include "screens/NavSettingValues.h"
 #include "screens/NavigationScreen.h"
 #include "screens/RouteCorridorCbk.h"

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ class profileRtgPoint;
 namespace kanagom {
 class usrObject;
 }
+namespace navigation {
+class SnappedRoutePosition;
+}
 namespace ptolemaios {
 class AccessorArrows;
 }
@@ -57,6 +61,7 @@ namespace korvane {
 
 class AGpsTmcGui;
 class EnhanceProxy;
+class ItineraryGui;
 class NavigationScreen;
 class ResourceContainer;
 class RouteCorridorCbk;
@@ -142,6 +147,19 @@ class NavigationGui {
   void showNavigationMenu(TmPoint<int> position);
   // The route tools menu over `parent`; true when it ended with a result.
   bool showRouteTools(platform::WindowHandle parent);
+  // The itinerary of the route being followed (or, when not navigating,
+  // the planned route) over `parent`. A manoeuvre chosen there is shown:
+  // the map centred on its arrow, or on the destination for the last one.
+  // True when the screen ended with a result.
+  bool showItinerary(platform::WindowHandle parent);
+  // The routing points screen; routes again when it changed them.
+  bool showRoutingPoints(platform::WindowHandle parent);
+  bool showDisabledStreets(platform::WindowHandle parent);
+  void showNavigationSettings(platform::WindowHandle parent);
+  // Hands an open itinerary the route position of the next manoeuvre
+  // (the per-fix step calls it with the snapped position); nothing while
+  // none is open.
+  void updateItinerary(uint32_t route, uint32_t leg, uint32_t point, navigation::SnappedRoutePosition* position);
 
   // The route drawn again with the display flag on (the map moves and
   // zooms to show all of it); false without route.
@@ -222,7 +240,12 @@ class NavigationGui {
 
   int mode() const { return mode_; }
   int routeType() const { return routeType_; }
+  // The next route computation uses them (routeAgain while navigating).
+  void setRouteType(int type) { routeType_ = type; }
   int vehicle() const { return vehicle_; }
+  void setVehicle(int vehicle) { vehicle_ = vehicle; }
+  bool detailNavigation() const { return detailNavigation_; }
+  bool snapGps() const { return snapGps_; }
   bool autoZoom() const { return autoZoom_; }
   void setAutoZoom(bool on) { autoZoom_ = on; }
   bool view3d() const { return view3d_; }
@@ -248,6 +271,8 @@ class NavigationGui {
   template <class Interface>
   class ScreenTools;
   class EnableForRoutingTools;
+  class ItineraryRouteTools;
+  class DisabledStreetsGuiTools;
 
   // Hands every merged fix of the hub to the controller.
   class HandleGpsEvent : public gpstmc::AGpsTmc::AGpsDataEvent {
@@ -324,6 +349,9 @@ class NavigationGui {
   std::u16string routeColour_ = u"00C0A0";
   std::vector<AvoidedLink> avoidedLinks_;
   std::unique_ptr<EnhanceProxy> enhancement_;
+  // The open itinerary, fed on every fix; guarded by the lock.
+  std::mutex itineraryLock_;
+  std::unique_ptr<ItineraryGui> itinerary_;
   // Made when the atlas has the speed-camera data set "europe_ta".
   std::unique_ptr<RouteCorridorCbk> corridor_;
   std::unique_ptr<NavigationScreen> screen_;

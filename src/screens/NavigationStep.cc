@@ -96,6 +96,10 @@ void NavigationGui::onGpsData(const GpsFixRecord& fix) {
       showRecord(arrival, fix);
     }
   }
+  if (record.key >= 0) {
+    navigation::SnappedRoutePosition position = guidance_->snappedPosition();
+    updateItinerary(handle, static_cast<uint32_t>(record.key) >> 16, record.key & 0xFFFF, &position);
+  }
   if (divertor_) divertor_->update(routeChanged, route);
 }
 

@@ -8,7 +8,9 @@
 #include "mapdata/MpvData.h"
 #include "mapview/map_view.h"
 #include "render/view_core.h"
+#include "routing/ARtgCore.h"
 #include "routing_core/MapEdgeKey.h"
+#include "screens/ManoeuvreDisplay.h"
 #include "userobjects/rtg_point_profile.h"
 
 namespace korvane {
@@ -48,14 +50,50 @@ void NavigationGui::EnableForRoutingTools::handle(platform::WindowHandle pageWin
 }
 
 void NavigationGui::EnableForRoutingTools::disable() {
-  std::u16string street, number, roadClass, area;
+  rtg::EdgeTexts texts;
   const MapEdgeKey key{element_.mapId, element_.parcel, element_.edge, 0};
   std::u16string name = u"-";
-  if (navigation_.pointProfile().edgeDescription(key, street, number, roadClass, area)) {
-    name = street.empty() ? number : street;
-    if (!area.empty()) name = area + u" - " + name;
+  if (navigation_.pointProfile().edgeDescription(key, texts.streetName, texts.roadNumber, texts.roadClass,
+                                                 texts.areaName)) {
+    name = edgeDisplayName(texts);
   }
   navigation_.addDisabledLink(name, element_);
+}
+
+void NavigationGui::ItineraryRouteTools::handle(platform::WindowHandle pageWindow) {
+  if (itinerary_ == nullptr) return;
+  itinerary_->avoidSelected();
+  itinerary_->onBack(platform::getParent(pageWindow));
+}
+
+const AvoidedLink* NavigationGui::DisabledStreetsGuiTools::linkOf(const std::string& key) const {
+  const std::vector<AvoidedLink>& links = navigation_.avoidedLinks();
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (key == std::to_string(i)) return &links[i];
+  }
+  return nullptr;
+}
+
+void NavigationGui::DisabledStreetsGuiTools::deleteLink(const std::string& key) {
+  if (const AvoidedLink* link = linkOf(key)) navigation_.removeDisabledLink(link->element);
+}
+
+void NavigationGui::DisabledStreetsGuiTools::showLinkOnMap(const std::string& key) {
+  const AvoidedLink* link = linkOf(key);
+  if (link == nullptr) return;
+  magma::MpvIds ids;
+  ids.category = kRoadCategory;
+  ids.sheet = link->element.mapId;
+  ids.plot = link->element.parcel;
+  ids.entity = link->element.edge;
+  navigation_.context_.application->showSearchResults({ids});
+}
+
+std::vector<DisabledStreetsGui::Row> NavigationGui::DisabledStreetsGuiTools::rows() {
+  std::vector<DisabledStreetsGui::Row> rows;
+  const std::vector<AvoidedLink>& links = navigation_.avoidedLinks();
+  for (size_t i = 0; i < links.size(); ++i) rows.push_back({std::to_string(i), links[i].name});
+  return rows;
 }
 
 void NavigationGui::showNavigationMenu(TmPoint<int> position) {
@@ -73,10 +111,10 @@ void NavigationGui::showNavigationMenu(TmPoint<int> position) {
 }
 
 bool NavigationGui::showRouteTools(platform::WindowHandle parent) {
-  ScreenTools<RouteMenu::AItineraryTools> itinerary;
+  ScreenTools<RouteMenu::AItineraryTools> itinerary(*this, &NavigationGui::showItinerary);
   ShowHideRouteTools route(*this);
-  ScreenTools<RouteMenu::ARoutingPointTools> routingPoints;
-  ScreenTools<RouteMenu::ADisabledStreetsTools> disabledStreets;
+  ScreenTools<RouteMenu::ARoutingPointTools> routingPoints(*this, &NavigationGui::showRoutingPoints);
+  ScreenTools<RouteMenu::ADisabledStreetsTools> disabledStreets(*this, &NavigationGui::showDisabledStreets);
   RouteMenu menu(context_, itinerary, route, routingPoints, disabledStreets);
   return menu.doModal(parent) != 0;
 }

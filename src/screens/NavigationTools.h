@@ -6,6 +6,8 @@
 
 #include "app/NavigationMenu.h"
 #include "app/RouteMenu.h"
+#include "screens/DisabledStreetsGui.h"
+#include "screens/ItineraryGui.h"
 #include "foundation/tm_point.h"
 #include "gps/RoadElementId.h"
 #include "screens/NavigationGui.h"
@@ -28,13 +30,56 @@ class NavigationGui::ShowHideRouteTools : public RouteMenu::AShowHideRouteTools 
   NavigationGui& navigation_;
 };
 
-// The itinerary, routing points and avoided streets screens are not built
-// yet: opening any of them changes nothing.
+// The itinerary, routing points and avoided streets items of the route
+// menu: each opens its screen through the controller over the parent of
+// the page window.
 template <class Interface>
 class NavigationGui::ScreenTools : public Interface {
  public:
+  using Open = bool (NavigationGui::*)(platform::WindowHandle);
+  ScreenTools(NavigationGui& navigation, Open open) : navigation_(navigation), open_(open) {}
   void handle(platform::WindowHandle pageWindow) override { open(platform::getParent(pageWindow)); }
-  bool open(platform::WindowHandle) override { return false; }
+  bool open(platform::WindowHandle parent) override { return (navigation_.*open_)(parent); }
+
+ private:
+  NavigationGui& navigation_;
+  Open open_;
+};
+
+// The itinerary's avoided roads: its avoid item avoids the selected row's
+// road and goes back to the list.
+class NavigationGui::ItineraryRouteTools : public ItineraryGui::AItineraryRouteTools {
+ public:
+  explicit ItineraryRouteTools(NavigationGui& navigation) : navigation_(navigation) {}
+  void setItinerary(ItineraryGui* itinerary) { itinerary_ = itinerary; }
+  void handle(platform::WindowHandle pageWindow) override;
+  bool isAvoided(const RoadElementId& element) override { return navigation_.isLinkDisabled(element); }
+  void avoid(const std::u16string& name, const RoadElementId& element) override {
+    navigation_.addDisabledLink(name, element);
+  }
+
+ private:
+  NavigationGui& navigation_;
+  ItineraryGui* itinerary_ = nullptr;
+};
+
+// The avoided roads screen's list: row keys are positions in the
+// avoided-link list.
+class NavigationGui::DisabledStreetsGuiTools : public DisabledStreetsGui::ADisabledStreetsGuiTools {
+ public:
+  explicit DisabledStreetsGuiTools(NavigationGui& navigation) : navigation_(navigation) {}
+  // Unblocks the link's road and drops it from the list; nothing for a key
+  // that is no position in it.
+  void deleteLink(const std::string& key) override;
+  // The road as a search result of the map (category 1).
+  void showLinkOnMap(const std::string& key) override;
+  std::vector<DisabledStreetsGui::Row> rows() override;
+
+ private:
+  // The link at the key's position; null for any other key.
+  const AvoidedLink* linkOf(const std::string& key) const;
+
+  NavigationGui& navigation_;
 };
 
 // The road under a map point, avoided or allowed again by the navigation

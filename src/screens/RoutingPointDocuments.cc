@@ -17,6 +17,7 @@
 #include "foundation/xml/xml_node.h"
 #include "platform/text_codec.h"
 #include "screens/DocumentRoot.h"
+#include "screens/NamedSets.h"
 #include "screens/NavigationGui.h"
 #include "userobjects/attribute.h"
 #include "userobjects/object.h"
@@ -132,34 +133,41 @@ void NavigationGui::saveRoutingPoints(const std::u16string& path) {
   doc.save();
 }
 
-bool NavigationGui::saveNamedSet(platform::WindowHandle owner) {
-  InputDialog input(context_, u"", false, false, u"", false, false);
-  input.setTitleById(kSaveSetTitle);
-  if (input.showModal(owner) != kAnswerYes) return false;
-  const std::u16string name = input.text();
+bool writeNamedSet(const std::u16string& path, const std::u16string& name, const std::vector<NamedSetPoint>& points,
+                   const std::function<bool()>& replace) {
   beacon::Doc doc;
-  openDocument(doc, routingPointsPath_);
+  openDocument(doc, path);
   const XmlNode root = rootOf(doc);
   for (XmlNode set : root.select(u"set")) {
     if (childText(set, u"name") != name) continue;
-    MessageDialog question(context_, Dialog::kNextAndClose, 1);
-    question.setTextIds(kWarningsTitle, kReplaceSetText);
-    if (question.showModal(owner) != kAnswerYes) return false;
+    if (!replace()) return false;
     set.clear();
     break;
   }
   const XmlNode set = root.addChild(u"set");
   set.addChild(u"name").setText(name);
+  for (const NamedSetPoint& point : points) addPoint(set, point.element, point.at);
+  doc.save();
+  return true;
+}
+
+bool NavigationGui::saveNamedSet(platform::WindowHandle owner) {
+  InputDialog input(context_, u"", false, false, u"", false, false);
+  input.setTitleById(kSaveSetTitle);
+  if (input.showModal(owner) != kAnswerYes) return false;
+  std::vector<NamedSetPoint> points;
   for (const usr::RoutingPointEntry& entry : context_.userObjects->routingPointsLayer()) {
     const char16_t* node = entry.type == usr::RoutingPointEntry::kDeparture     ? u"departure"
                            : entry.type == usr::RoutingPointEntry::kDestination ? u"destination"
                            : entry.type == usr::RoutingPointEntry::kWaypoint    ? u"waypoint"
                                                                                 : nullptr;
-    if (node == nullptr) continue;
-    addPoint(set, node, context_.userObjects->unsnappedPosition(entry.id));
+    if (node != nullptr) points.push_back({node, context_.userObjects->unsnappedPosition(entry.id)});
   }
-  doc.save();
-  return true;
+  return writeNamedSet(routingPointsPath_, input.text(), points, [&] {
+    MessageDialog question(context_, Dialog::kNextAndClose, 1);
+    question.setTextIds(kWarningsTitle, kReplaceSetText);
+    return question.showModal(owner) == kAnswerYes;
+  });
 }
 
 // The position of the set the driver picks from a list of the named sets;

@@ -46,6 +46,12 @@ MEANINGS = {
     124: 'gps', 172: 'odometer', 185: 'business', 186: 'private', 187: 'odometer', 188: 'private', 189: 'business',
     190: 'counter', 191: 'private', 192: 'business', 193: 'all', 194: 'private', 195: 'business', 196: 'all',
     312: 'record', 321: 'gps', 322: 'gps', 323: 'gps', 324: 'data', 353: 'journey', 373: 'speed',
+    # The route screens and the navigation settings.
+    129: 'save', 158: 'routing point', 169: 'navigation', 170: 'itinerary', 205: '2d', 206: '3d', 229: 'route',
+    230: 'fast', 231: 'short', 232: 'econom', 234: 'truck', 235: 'car', 244: 'reverse', 269: 'optimi', 301: 'route',
+    314: 'detail', 315: 'detail', 335: 'snap', 336: 'snap', 337: 'pane 1', 338: 'pane 2', 343: 'pane 1',
+    344: 'pane 2', 368: 'toll', 369: 'toll', 370: 'charge', 371: 'charge', 393: 'delete', 394: 'avoid', 396: 'avoid',
+    414: 'pedestrian',
 }
 
 

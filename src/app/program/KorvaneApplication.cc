@@ -440,6 +440,10 @@ void KorvaneApplication::showScoutSettings(platform::WindowHandle window) {
   settings.doModal(window);
 }
 
+void KorvaneApplication::showNavigationSettings(platform::WindowHandle window) {
+  if (navigation_) navigation_->showNavigationSettings(window);
+}
+
 void KorvaneApplication::minimizeOrHide() {
   const bool toBackground = context_ && context_->canSendToBackground();
   platform::showWindow(mainWindow_, toBackground ? platform::kSwMinimize : platform::kSwHide);

@@ -105,7 +105,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void update() override;
   void refreshMap() override;
   void showGpsSettings(platform::WindowHandle) override {}
-  void showNavigationSettings(platform::WindowHandle) override {}
+  // The navigation controller's settings screen.
+  void showNavigationSettings(platform::WindowHandle window) override;
   void showTrackingSettings(platform::WindowHandle window) override;
   void showApplicationSettings(platform::WindowHandle window) override;
   void showScoutSettings(platform::WindowHandle window) override;

@@ -1,0 +1,65 @@
+#include "screens/DisabledStreetsGui.h"
+
+#include "app/ListViewPage.h"
+#include "app/ResourceContainer.h"
+#include "app/TranslatorRC.h"
+#include "app/RouteMenu.h"
+
+namespace korvane {
+namespace {
+
+constexpr uint32_t kTitle = 394;
+
+}  // namespace
+
+DisabledStreetsGui::DisabledStreetsGui(ResourceContainer& context, ADisabledStreetsGuiTools& tools)
+    : ClassicWizard(context), tools_(tools) {}
+
+DisabledStreetsGui::~DisabledStreetsGui() = default;
+
+void DisabledStreetsGui::createPages() {
+  auto list = std::make_unique<ListViewPage>(context(), false);
+  list_ = list.get();
+  addPage(std::move(list));
+  list_->setTitleById(kTitle);
+  list_->setListMode(ListView::kIconText);
+  list_->setRowActivatedEvent(&rowSelectedEvent_);
+  menu_ = std::make_unique<MenuBuilder>(context(), *this);
+  menu_->setTitleId(kTitle);
+  menu_->addItemIds(&deleteEvent_, 184, 307, 0, 0, 0);
+  menu_->addItemIds(&showOnMapEvent_, 142, 267, 0, 0, 0);
+  fillList();
+}
+
+void DisabledStreetsGui::onInit(platform::WindowHandle host) {
+  ClassicWizard::onInit(host);
+  enableButton1008(list_->list().selectedIndex() >= 0);
+}
+
+void DisabledStreetsGui::fillList() {
+  list_->refresh();
+  for (const Row& row : tools_.rows()) list_->addRow(row.text, row.key, u"", 0, 0, {});
+  enableButton1008(false);
+  enableButton1007(false);
+  menu_->setTitle(context().translator->translateId(kTitle));
+}
+
+void DisabledStreetsGui::rowSelected(platform::WindowHandle, const std::string& key) {
+  if (key.empty()) return;
+  enableButton1008(true);
+  menu_->setTitle(list_->selectedText());
+  onNext(hostWindow());
+}
+
+void DisabledStreetsGui::deleteLink(platform::WindowHandle) {
+  tools_.deleteLink(list_->selectedKey());
+  onBack(hostWindow());
+  fillList();
+}
+
+void DisabledStreetsGui::showLinkOnMap(platform::WindowHandle pageWindow) {
+  tools_.showLinkOnMap(list_->selectedKey());
+  RouteMenu::AShowHideRouteTools::closeMenuAndOwner(pageWindow);
+}
+
+}  // namespace korvane
