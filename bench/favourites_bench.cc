@@ -42,9 +42,10 @@ struct Favourites {
 void BM_Load50GroupsOf100Places(benchmark::State& state) {
   Favourites f(50, 100);
   f.save();
+  std::vector<std::u16string> unreadable;
   for (auto _ : state) {
-    f.storage.load(f.folder.wide(), f.categories, f.points);
-    if (f.points.size() != 5000) state.SkipWithError("not all places loaded");
+    f.storage.load(f.folder.wide(), f.categories, f.points, unreadable);
+    if (f.points.size() != 5000 || !unreadable.empty()) state.SkipWithError("not all places loaded");
   }
 }
 BENCHMARK(BM_Load50GroupsOf100Places)->Unit(benchmark::kMillisecond);
