@@ -212,27 +212,53 @@ Size Dc::getTextExtent(std::u16string_view text) {
   return Size{f->advance(text), f->cellHeight()};
 }
 
+namespace {
+
+// Appends the lines of `paragraph` broken between words to fit `width` (a
+// word wider than that stands alone); an empty paragraph is one empty line.
+void wrapParagraph(Font& font, std::u16string_view paragraph, int width, std::vector<std::u16string_view>& lines) {
+  std::u16string_view line;
+  size_t lineStart = 0;
+  const size_t first = lines.size();
+  for (std::u16string_view piece : wrapPieces(paragraph)) {
+    size_t pieceStart = static_cast<size_t>(piece.data() - paragraph.data());
+    std::u16string_view candidate = paragraph.substr(lineStart, pieceStart + piece.size() - lineStart);
+    if (!line.empty() && font.advance(trimRight(candidate)) > width) {
+      lines.push_back(trimRight(line));
+      lineStart = pieceStart;
+      candidate = piece;
+    }
+    line = candidate;
+  }
+  if (!line.empty() || lines.size() == first) lines.push_back(trimRight(line));
+}
+
+}  // namespace
+
 int Dc::drawText(std::u16string_view text, Rect& rect, uint32_t format) {
   Font* f = font();
   if (f == nullptr) return 0;
   int lineHeight = f->cellHeight();
   std::vector<std::u16string_view> lines;
-  if ((format & kDtSingleLine) != 0 || (format & kDtWordBreak) == 0) {
+  if ((format & kDtSingleLine) != 0) {
     lines.push_back(text);
   } else {
-    std::u16string_view line;
-    size_t lineStart = 0;
-    for (std::u16string_view piece : wrapPieces(text)) {
-      size_t pieceStart = static_cast<size_t>(piece.data() - text.data());
-      std::u16string_view candidate = text.substr(lineStart, pieceStart + piece.size() - lineStart);
-      if (!line.empty() && f->advance(trimRight(candidate)) > rect.width()) {
-        lines.push_back(trimRight(line));
-        lineStart = pieceStart;
-        candidate = piece;
+    // Without the single-line flag a line feed starts a new line (a
+    // carriage return before it is dropped); with word breaks each such
+    // paragraph is wrapped at the rectangle's width.
+    size_t start = 0;
+    while (true) {
+      const size_t end = text.find(u'\n', start);
+      std::u16string_view paragraph = text.substr(start, end == std::u16string_view::npos ? end : end - start);
+      if (!paragraph.empty() && paragraph.back() == u'\r') paragraph.remove_suffix(1);
+      if ((format & kDtWordBreak) == 0) {
+        lines.push_back(paragraph);
+      } else {
+        wrapParagraph(*f, paragraph, rect.width(), lines);
       }
-      line = candidate;
+      if (end == std::u16string_view::npos) break;
+      start = end + 1;
     }
-    if (!line.empty() || lines.empty()) lines.push_back(trimRight(line));
   }
   int height = lineHeight * static_cast<int>(lines.size());
   if ((format & kDtCalcRect) != 0) {

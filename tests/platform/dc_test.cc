@@ -181,6 +181,31 @@ TEST(DcTest, WordBreakWrapsAtSpacesAndCalcRectMeasures) {
   EXPECT_EQ(dc.getTextExtent(u"abc").cy, 20);
 }
 
+// A line feed starts a new line unless the text is one line; "\r\n"
+// counts as one, and two feeds leave an empty line between.
+TEST(DcTest, LineFeedsBreakLinesUnlessSingleLine) {
+  BlockFont font;
+  Bitmap bitmap(100, 100);
+  Dc dc;
+  dc.selectBitmap(&bitmap);
+  dc.selectFont(&font);
+  struct Case {
+    std::u16string text;
+    uint32_t format;
+    Rect expected;
+  } cases[] = {
+      {u"aa\n\nbbb", platform::kDtWordBreak, {0, 0, 30, 60}},
+      {u"aa\r\nbbb", 0, {0, 0, 30, 40}},
+      {u"aa bb\ncc", platform::kDtWordBreak, {0, 0, 20, 60}},
+      {u"aa\nb", platform::kDtSingleLine, {0, 0, 40, 20}},
+  };
+  for (const Case& c : cases) {
+    Rect rect{0, 0, 25, 0};
+    dc.drawText(c.text, rect, c.format | platform::kDtCalcRect);
+    EXPECT_EQ(rect, c.expected) << c.format;
+  }
+}
+
 TEST(DcTest, OpaqueTextFillsItsCellWithTheBackgroundColour) {
   class NoInk : public BlockFont {
     void draw(uint32_t*, int, const Rect&, int, int, std::u16string_view, uint32_t) override {}
