@@ -11,6 +11,9 @@
 #include "foundation/map_data_sets.h"
 #include "foundation/unit_convertor.h"
 #include "gps_core/GpsFixRecord.h"
+#include "mapdata/AtlasTree.h"
+#include "mapdata/DataProvider.h"
+#include "mapview/map_view.h"
 #include "routing/SoundsPlayer.h"
 #include "screens/ScoutSettings.h"
 #include "userobjects/user_object_manager.h"
@@ -26,6 +29,8 @@ constexpr uint32_t kCorridorWidth = 100;
 constexpr uint32_t kCorridorLength = 1500;
 constexpr std::array<int, 3> kDistances = {100, 500, 1000};
 constexpr int kIconCountdown = 10;
+constexpr uint32_t kStampBlockLength = 30;
+constexpr size_t kStampOffset = 6;
 constexpr int kSpriteSize = 34;
 constexpr int kSpriteZ = 224;
 constexpr int kSpriteOpacity = 128;
@@ -39,6 +44,12 @@ ScoutGui::CorridorCbk& anyCorridor() {
   return corridor;
 }
 
+// The data folder of the camera table's sheet; empty without one.
+std::u16string cameraFolder(const ResourceContainer& context) {
+  const AtlasSheet* sheet = context.atlas != nullptr ? context.atlas->findSheet(u"europe_ta") : nullptr;
+  return sheet != nullptr ? sheet->dataFolder : std::u16string();
+}
+
 uint64_t cameraKey(const magma::MpvIds& ids) {
   return static_cast<uint64_t>(ids.category) << 48 | static_cast<uint64_t>(ids.sheet) << 32 |
          static_cast<uint64_t>(ids.plot) << 16 | ids.entity;
@@ -47,7 +58,9 @@ uint64_t cameraKey(const magma::MpvIds& ids) {
 }  // namespace
 
 ScoutGui::ScoutGui(ResourceContainer& context, CorridorCbk* corridor)
-    : context_(context), corridor_(corridor != nullptr ? corridor : &anyCorridor()) {
+    : context_(context),
+      corridor_(corridor != nullptr ? corridor : &anyCorridor()),
+      table_(cameraFolder(context)) {
   icon_ = context_.aurora->createSprite(scaledX(kSpriteSize), scaledY(kSpriteSize), kSpriteZ);
   sign_ = context_.aurora->createSprite(scaledX(kSpriteSize), scaledY(kSpriteSize), kSpriteZ);
   (*icon_)->setPosition(scaledX(5), scaledY(5), kAnchorScreen);
@@ -146,21 +159,17 @@ bool ScoutGui::check(const GpsFixRecord& fix) {
   for (const magma::FindProcessor::MpvDistance& hit : hits) {
     const int grade = warningIndexForDistance(hit.distance);
     if (grade < 0) continue;
-    const uint64_t key = cameraKey(hit.id);
-    const ScoutCamera* camera = cameras_.find(key);
-    if (camera == nullptr) {
-      ScoutCamera details;
-      details.position = context_.userObjects->entityPosition({hit.id});
-      cameras_.add(key, details);
-      camera = cameras_.find(key);
-    }
+    table_.prepare();
+    ScoutCamera camera;
+    if (!cameraDetails(hit.id, camera)) continue;
     uint16_t mapId = 0;
-    if (!corridor_->test(camera->position, camera->angle, kCorridorWidth, kCorridorLength, mapId)) continue;
+    if (!corridor_->test(camera.position, camera.angle, kCorridorWidth, kCorridorLength, mapId)) continue;
+    const uint64_t key = cameraKey(hit.id);
     tracked[key] = grade;
     const auto before = tracked_.find(key);
     if (before == tracked_.end()) {
-      if (active_ && anyWarningEnabled() && camera->speed != 0) {
-        drawSign(camera->speed, unitSystemForTable(mapId));
+      if (active_ && anyWarningEnabled() && camera.speed != 0) {
+        drawSign(camera.speed, unitSystemForTable(mapId));
         sign().show();
       }
       warn(grade);
@@ -174,6 +183,32 @@ bool ScoutGui::check(const GpsFixRecord& fix) {
     setIcon(kIdleIcon);
   }
   return !tracked_.empty();
+}
+
+bool ScoutGui::cameraDetails(const magma::MpvIds& ids, ScoutCamera& camera) {
+  const uint64_t key = cameraKey(ids);
+  if (const ScoutCamera* cached = cameras_.find(key)) {
+    camera = *cached;
+    return true;
+  }
+  camera = ScoutCamera{};
+  camera.position = context_.userObjects->entityPosition({ids});
+  // Only a block of exactly the stamp block's length carries a stamp: ask
+  // for one byte more to tell a longer block.
+  std::array<uint8_t, kStampBlockLength + 1> block{};
+  const uint32_t length = context_.mapView != nullptr
+                              ? context_.mapView->dataProvider().forwardToProvider(ids.category, ids.sheet,
+                                                                                   block.data(), block.size())
+                              : 0;
+  if (length == kStampBlockLength) {
+    const uint32_t stamp = static_cast<uint32_t>(block[kStampOffset]) | static_cast<uint32_t>(block[kStampOffset + 1]) << 8 |
+                           static_cast<uint32_t>(block[kStampOffset + 2]) << 16 |
+                           static_cast<uint32_t>(block[kStampOffset + 3]) << 24;
+    if (!table_.exists() || table_.stamp() != stamp) return false;
+    table_.find(context_.userObjects->entitySerial(ids), camera.angle, camera.speed);
+  }
+  cameras_.add(key, camera);
+  return true;
 }
 
 void ScoutGui::setIcon(int image) {

@@ -18,8 +18,12 @@
 #include "app/Aurora.h"
 #include "foundation/tm_point.h"
 #include "screens/ScoutCameraCache.h"
+#include "screens/ScoutCameraTable.h"
 
 struct GpsFixRecord;
+namespace magma {
+struct MpvIds;
+}
 
 namespace korvane {
 
@@ -85,6 +89,9 @@ class ScoutGui {
     uint32_t distance = 0;
   };
 
+  // The camera's details, cached; false when its file's stamp does not
+  // match the camera table.
+  bool cameraDetails(const magma::MpvIds& ids, ScoutCamera& camera);
   void setIcon(int image);
   // Clears the sign and draws image 410 with the limit in `unitSystem`.
   void drawSign(uint8_t speed, int unitSystem);
@@ -98,6 +105,7 @@ class ScoutGui {
   bool limitLogNeeded_ = true;
   int countdown_ = 0;
   ScoutCameraCache cameras_;
+  ScoutCameraTable table_;
   Aurora::SpritePosition icon_;
   Aurora::SpritePosition sign_;
 };

@@ -4,6 +4,7 @@
 // asked after the speed-camera settings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "app/Sprite.h"
 #include "app/program/KorvaneApplication.h"
 #include "application/program_rig.h"
+#include "gps_core/GpsFixRecord.h"
+#include "routing/APlayer.h"
+#include "routing/SoundsPlayer.h"
 #include "screens/NavigationGui.h"
 #include "screens/ScoutGui.h"
 
@@ -22,6 +26,25 @@ namespace {
 using apptest::kSample;
 using apptest::ProgramProcess;
 using apptest::sampleSettings;
+
+class SilentOutput : public sound::APlayer {
+ public:
+  uint8_t getVolume() override { return 0; }
+  void setVolume(uint8_t) override {}
+  bool playFile(const std::u16string&) override { return true; }
+  bool isPlaying() override { return false; }
+  void stop() override {}
+};
+
+// Records the file name of each job instead of queueing it.
+class RecordingPlayer : public sound::SoundsPlayer {
+ public:
+  RecordingPlayer() : SoundsPlayer(std::make_unique<SilentOutput>()) {}
+  void playFile(const std::string&, const std::u16string& file, int) override {
+    jobs.push_back(std::filesystem::path(std::string(file.begin(), file.end())).stem().string());
+  }
+  std::vector<std::string> jobs;
+};
 
 class SpeedCameraWarnerTest : public testing::Test {
  protected:
@@ -53,6 +76,38 @@ TEST_F(SpeedCameraWarnerTest, TheControllerMakesTheWarnerAndReloadsIt) {
   gui.refreshScout();
   EXPECT_FALSE(scout.anyWarningEnabled());
   EXPECT_FALSE(scout.icon().isShown()) << "an inactive warner shows nothing";
+}
+
+// Over the sample's cameras with the corridor that takes every camera: at
+// node 223 of Vorarlberger Strasse cameras 0 and 1 (244 and 285 m) and five
+// more within 1000 m; their file's stamp matches the camera table, which
+// gives camera 0 its limit of 50.
+TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
+  ResourceContainer& context = application->context();
+  for (const char16_t* key : {u"/SCOUT/warn100", u"/SCOUT/warn500", u"/SCOUT/warn1000"}) {
+    writeSetting(context, key, u"yes");
+  }
+  sound::SoundsPlayer* own = context.soundPlayer;
+  RecordingPlayer player;
+  context.soundPlayer = &player;
+  {
+    ScoutGui scout(context, nullptr);
+    scout.activate();
+    GpsFixRecord fix{};
+    fix.longitude = 34432783;
+    fix.latitude = 169971801;
+    EXPECT_TRUE(scout.check(fix));
+    EXPECT_EQ(player.jobs, (std::vector<std::string>{"scout_500", "scout_500", "scout_1000", "scout_1000",
+                                                     "scout_1000", "scout_1000", "scout_1000"}));
+    EXPECT_EQ(scout.icon().lastSkin(), 169);
+    EXPECT_TRUE(scout.sign().isShown());
+    EXPECT_EQ(scout.sign().lastSkin(), 410);
+    // Two kilometres away nothing is near: the icon stays.
+    fix.latitude += 64800;  // 0.018 degrees north, about 2 km
+    EXPECT_FALSE(scout.check(fix));
+    EXPECT_EQ(scout.icon().lastSkin(), 169);
+  }
+  context.soundPlayer = own;
 }
 
 }  // namespace
