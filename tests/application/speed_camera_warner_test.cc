@@ -18,7 +18,11 @@
 #include "routing/APlayer.h"
 #include "routing/SoundsPlayer.h"
 #include "screens/NavigationGui.h"
+#include "screens/ScoutCameraTable.h"
 #include "screens/ScoutGui.h"
+#include "storage/relation_format.h"
+#include "support/log_capture.h"
+#include "support/test_support.h"
 
 namespace korvane {
 namespace {
@@ -108,6 +112,41 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
     EXPECT_EQ(scout.icon().lastSkin(), 169);
   }
   context.soundPlayer = own;
+}
+
+// A copy of the sample's camera table: camera 0 faces 209 degrees under a
+// limit of 50, the stamp is the file's instance value (read here from the
+// header bytes); a table cut in half logs one error and counts as missing.
+TEST(ScoutCameraTableTest, TheSampleTableAndACutCopy) {
+  testsupport::TempDir folder;
+  const std::string table = testsupport::readFile(kSample + "/europe/speed_cameras.ttr");
+  testsupport::writeFile(folder.file("speed_cameras.ttr"), table);
+  const std::u16string path = platform::utf8ToUtf16(folder.path() + "/");
+  {
+    ScoutCameraTable cameras(path);
+    cameras.prepare();
+    ASSERT_TRUE(cameras.exists());
+    uint16_t angle = 0;
+    uint8_t speed = 0;
+    ASSERT_TRUE(cameras.find(0, angle, speed));
+    EXPECT_EQ(angle, 209);
+    EXPECT_EQ(speed, 50);
+    EXPECT_TRUE(cameras.find(4, angle, speed));
+    EXPECT_EQ(angle, 65535);
+    EXPECT_FALSE(cameras.find(7, angle, speed));
+  }
+  testsupport::writeFile(folder.file("speed_cameras.ttr"), table.substr(0, table.size() / 2));
+  testsupport::LogFileCapture log(folder);
+  ScoutCameraTable cameras(path);
+  cameras.prepare();
+  uint16_t angle = 0;
+  uint8_t speed = 0;
+  cameras.find(0, angle, speed);
+  cameras.prepare();
+  cameras.find(1, angle, speed);
+  EXPECT_FALSE(cameras.exists());
+  // The throw site and the one catch site.
+  EXPECT_EQ(log.count(" caught: "), 1u) << log.text();
 }
 
 }  // namespace
