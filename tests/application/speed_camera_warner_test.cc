@@ -106,10 +106,29 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
     EXPECT_EQ(scout.icon().lastSkin(), 169);
     EXPECT_TRUE(scout.sign().isShown());
     EXPECT_EQ(scout.sign().lastSkin(), 410);
+    // Six more fixes evenly on towards node 7039, the eighth at node 7039:
+    // camera 4 is 18 m away: the 100 grade, whose icon goes idle again, with
+    // the sign, at the tenth check counting this one.
+    for (int i = 1; i < 7; ++i) {
+      fix.longitude = 34432783 + (34400821 - 34432783) * i / 7;
+      fix.latitude = 169971801 + (169952553 - 169971801) * i / 7;
+      scout.check(fix);
+    }
+    player.jobs.clear();
+    fix.longitude = 34400821;
+    fix.latitude = 169952553;
+    EXPECT_TRUE(scout.check(fix));
+    EXPECT_EQ(player.jobs, (std::vector<std::string>{"scout_100"}));
+    EXPECT_EQ(scout.icon().lastSkin(), 167);
+    for (int i = 2; i <= 9; ++i) scout.check(fix);
+    EXPECT_EQ(scout.icon().lastSkin(), 167);
+    EXPECT_TRUE(scout.check(fix));
+    EXPECT_EQ(scout.icon().lastSkin(), 166);
+    EXPECT_FALSE(scout.sign().isShown());
     // Two kilometres away nothing is near: the icon stays.
     fix.latitude += 64800;  // 0.018 degrees north, about 2 km
     EXPECT_FALSE(scout.check(fix));
-    EXPECT_EQ(scout.icon().lastSkin(), 169);
+    EXPECT_EQ(scout.icon().lastSkin(), 166);
   }
   context.soundPlayer = own;
 }
