@@ -58,9 +58,7 @@ uint64_t cameraKey(const magma::MpvIds& ids) {
 }  // namespace
 
 ScoutGui::ScoutGui(ResourceContainer& context, CorridorCbk* corridor)
-    : context_(context),
-      corridor_(corridor != nullptr ? corridor : &anyCorridor()),
-      table_(cameraFolder(context)) {
+    : context_(context), corridor_(corridor != nullptr ? corridor : &anyCorridor()), table_(cameraFolder(context)) {
   icon_ = context_.aurora->createSprite(scaledX(kSpriteSize), scaledY(kSpriteSize), kSpriteZ);
   sign_ = context_.aurora->createSprite(scaledX(kSpriteSize), scaledY(kSpriteSize), kSpriteZ);
   (*icon_)->setPosition(scaledX(5), scaledY(5), kAnchorScreen);
@@ -88,9 +86,10 @@ void ScoutGui::loadSounds() {
     const std::string digits = std::to_string(distance);
     entry.enabled = ScoutSettings::isScoutWarningOn(context_, distance);
     entry.sound = context_.voiceFolder + u"scout_" + std::u16string(digits.begin(), digits.end()) + u".wav";
-    entry.distance = imperial ? static_cast<uint32_t>(
-                                    context_.unitConvertor->convertTo(distance, nolt::UnitConvertor::kLength, u"yds"))
-                              : static_cast<uint32_t>(distance);
+    entry.distance =
+        imperial
+            ? static_cast<uint32_t>(context_.unitConvertor->convertTo(distance, nolt::UnitConvertor::kLength, u"yds"))
+            : static_cast<uint32_t>(distance);
   }
   if (!active_) return;
   if (anyWarningEnabled()) {
@@ -196,14 +195,13 @@ bool ScoutGui::cameraDetails(const magma::MpvIds& ids, ScoutCamera& camera) {
   // Only a block of exactly the stamp block's length carries a stamp: ask
   // for one byte more to tell a longer block.
   std::array<uint8_t, kStampBlockLength + 1> block{};
-  const uint32_t length = context_.mapView != nullptr
-                              ? context_.mapView->dataProvider().forwardToProvider(ids.category, ids.sheet,
-                                                                                   block.data(), block.size())
-                              : 0;
+  const uint32_t length = context_.mapView != nullptr ? context_.mapView->dataProvider().forwardToProvider(
+                                                            ids.category, ids.sheet, block.data(), block.size())
+                                                      : 0;
   if (length == kStampBlockLength) {
-    const uint32_t stamp = static_cast<uint32_t>(block[kStampOffset]) | static_cast<uint32_t>(block[kStampOffset + 1]) << 8 |
-                           static_cast<uint32_t>(block[kStampOffset + 2]) << 16 |
-                           static_cast<uint32_t>(block[kStampOffset + 3]) << 24;
+    const uint32_t stamp =
+        static_cast<uint32_t>(block[kStampOffset]) | static_cast<uint32_t>(block[kStampOffset + 1]) << 8 |
+        static_cast<uint32_t>(block[kStampOffset + 2]) << 16 | static_cast<uint32_t>(block[kStampOffset + 3]) << 24;
     if (!table_.exists() || table_.stamp() != stamp) return false;
     table_.find(context_.userObjects->entitySerial(ids), camera.angle, camera.speed);
   }

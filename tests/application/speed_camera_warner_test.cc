@@ -4,6 +4,7 @@
 // asked after the speed-camera settings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -101,8 +102,8 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
     fix.longitude = 34432783;
     fix.latitude = 169971801;
     EXPECT_TRUE(scout.check(fix));
-    EXPECT_EQ(player.jobs, (std::vector<std::string>{"scout_500", "scout_500", "scout_1000", "scout_1000",
-                                                     "scout_1000", "scout_1000", "scout_1000"}));
+    EXPECT_EQ(player.jobs, (std::vector<std::string>{"scout_500", "scout_500", "scout_1000", "scout_1000", "scout_1000",
+                                                     "scout_1000", "scout_1000"}));
     EXPECT_EQ(scout.icon().lastSkin(), 169);
     EXPECT_TRUE(scout.sign().isShown());
     EXPECT_EQ(scout.sign().lastSkin(), 410);
@@ -131,6 +132,56 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
     EXPECT_EQ(scout.icon().lastSkin(), 166);
   }
   context.soundPlayer = own;
+}
+
+// Copies of the sample whose camera file's stamp no longer matches the
+// camera table, or without the table: every stamped camera is refused.
+TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
+  for (const std::string change : {"stamp", "no table"}) {
+    testsupport::TempDir copy;
+    testsupport::runCommand("cp -r " + testsupport::shellQuote(kSample + "/.") + " " +
+                            testsupport::shellQuote(copy.path()));
+    // The atlas names its folders by absolute path.
+    std::string atlas = testsupport::readFile(copy.file("atlas.xml"));
+    for (size_t at = atlas.find(kSample); at != std::string::npos; at = atlas.find(kSample, at)) {
+      atlas.replace(at, kSample.size(), copy.path());
+    }
+    testsupport::writeFile(copy.file("atlas.xml"), atlas);
+    const std::string cameraFile = copy.file("liechtenstein/cat999.mef");
+    const std::string tablePath = copy.file("europe/speed_cameras.ttr");
+    if (change == "stamp") {
+      ScoutCameraTable table(platform::utf8ToUtf16(copy.path() + "/europe/"));
+      table.prepare();
+      ASSERT_TRUE(table.exists());
+      const uint32_t stamp = table.stamp();
+      const std::string bytes{static_cast<char>(stamp & 0xFF), static_cast<char>(stamp >> 8 & 0xFF),
+                              static_cast<char>(stamp >> 16 & 0xFF), static_cast<char>(stamp >> 24 & 0xFF)};
+      std::string data = testsupport::readFile(cameraFile);
+      const size_t at = data.find(bytes);
+      ASSERT_NE(at, std::string::npos);
+      data[at] = static_cast<char>(data[at] ^ 1);
+      testsupport::writeFile(cameraFile, data);
+    } else {
+      std::remove(tablePath.c_str());
+    }
+    ProgramProcess process(copy.path() + "/atlas.xml");
+    process.writeUserSettings(sampleSettings(false));
+    KorvaneApplication application(std::vector<std::string>{});
+    ResourceContainer& context = application.context();
+    writeSetting(context, u"/SCOUT/warn1000", u"yes");
+    sound::SoundsPlayer* own = context.soundPlayer;
+    RecordingPlayer player;
+    context.soundPlayer = &player;
+    {
+      ScoutGui scout(context, nullptr);
+      GpsFixRecord fix{};
+      fix.longitude = 34432783;
+      fix.latitude = 169971801;
+      EXPECT_FALSE(scout.check(fix)) << change;
+      EXPECT_TRUE(player.jobs.empty()) << change;
+    }
+    context.soundPlayer = own;
+  }
 }
 
 // A copy of the sample's camera table: camera 0 faces 209 degrees under a

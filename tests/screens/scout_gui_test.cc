@@ -107,8 +107,8 @@ class ScoutGuiTest : public testing::Test {
 
   void writeSettings(const std::string& scout) {
     const std::string path = folder.file("settings.xml");
-    testsupport::writeFile(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<settings><SCOUT>" + scout +
-                                     "</SCOUT></settings>");
+    testsupport::writeFile(
+        path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<settings><SCOUT>" + scout + "</SCOUT></settings>");
     settings = std::make_unique<beacon::Doc>();
     settings->open(std::u16string(path.begin(), path.end()));
     context.settingsDocument = settings.get();
@@ -297,8 +297,8 @@ TEST_F(ScoutGuiTest, ImperialWarningsKeepTheirSoundFiles) {
   check();
   cameras.nearest[0].distance = 91;
   check();
-  EXPECT_EQ(player->jobs, (std::vector<std::string>{"scout 0 scout_1000.wav", "scout 0 scout_500.wav",
-                                                    "scout 0 scout_100.wav"}));
+  EXPECT_EQ(player->jobs,
+            (std::vector<std::string>{"scout 0 scout_1000.wav", "scout 0 scout_500.wav", "scout 0 scout_100.wav"}));
 }
 
 TEST(ScoutGuiUnits, UnitSystemByDataSet) {
