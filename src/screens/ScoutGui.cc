@@ -214,12 +214,16 @@ void ScoutGui::setIcon(int image) {
   icon().drawSkin(0, 0, image, *context_.skinLibrary);
 }
 
-void ScoutGui::drawSign(uint8_t speed, int unitSystem) {
+std::u16string ScoutGui::limitText(uint8_t speed, int unitSystem) {
   nolt::UnitConvertor units;
   units.selectSystem(unitSystem);
   std::u16string text;
   units.format(speed, nolt::UnitConvertor::kSpeed, text, 2, 0);
-  text = text.substr(0, text.find(u' '));
+  return text.substr(0, text.find(u' '));
+}
+
+void ScoutGui::drawSign(uint8_t speed, int unitSystem) {
+  const std::u16string text = limitText(speed, unitSystem);
   Sprite& board = sign();
   board.clear();
   board.drawSkin(0, 0, kSignImage, *context_.skinLibrary);

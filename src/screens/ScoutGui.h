@@ -74,6 +74,10 @@ class ScoutGui {
   int warningIndexForDistance(uint32_t metres) const;
   // 2 (imperial) for the British and Irish data sets, else 1.
   static int unitSystemForTable(uint16_t mapId);
+  // The limit of `speed` km/h as the sign shows it: the number alone, two
+  // significant digits in the unit system's speed unit ("31" for 50 km/h
+  // in imperial units).
+  static std::u16string limitText(uint8_t speed, int unitSystem);
   // Plays the entry's sound when it is on, then sets the icon of the grade;
   // grade 0 starts the countdown of 10 checks back to idle.
   void warn(int index);

@@ -306,6 +306,19 @@ TEST(ScoutGuiUnits, UnitSystemByDataSet) {
   for (uint16_t id : {0, 14, 20, 78}) EXPECT_EQ(ScoutGui::unitSystemForTable(id), 1) << id;
 }
 
+// Python: two significant digits of 50 and 48 km/h in mph, 31.07 and 29.83.
+TEST(ScoutGuiUnits, LimitTextInTheTablesUnits) {
+  struct Case {
+    uint8_t speed;
+    uint16_t mapId;
+    std::u16string text;
+  };
+  for (const Case& c : {Case{50, 10, u"31"}, Case{48, 10, u"30"}, Case{50, 78, u"50"}, Case{130, 78, u"130"}}) {
+    EXPECT_EQ(ScoutGui::limitText(c.speed, ScoutGui::unitSystemForTable(c.mapId)), c.text)
+        << int(c.speed) << " " << c.mapId;
+  }
+}
+
 TEST(ScoutCameraCacheTest, FullCacheDropsTheEntryUsedLongestAgo) {
   ScoutCameraCache cache;
   for (uint64_t i = 0; i < 10; ++i) cache.add(i, ScoutCamera{{static_cast<int>(i), 0}, 0xFFFF, 0});
