@@ -136,8 +136,16 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
 
 // Copies of the sample whose camera file's stamp no longer matches the
 // camera table, or without the table: every stamped camera is refused.
+// A stamp block of 29 or 31 bytes carries no stamp: its cameras warn
+// without details, so without a sign.
 TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
-  for (const std::string change : {"stamp", "no table"}) {
+  struct Case {
+    std::string change;
+    bool warned;
+  };
+  for (const Case& c : {Case{"stamp", false}, Case{"no table", false}, Case{"block 29", true},
+                        Case{"block 31", true}}) {
+    const std::string& change = c.change;
     testsupport::TempDir copy;
     testsupport::runCommand("cp -r " + testsupport::shellQuote(kSample + "/.") + " " +
                             testsupport::shellQuote(copy.path()));
@@ -149,7 +157,11 @@ TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
     testsupport::writeFile(copy.file("atlas.xml"), atlas);
     const std::string cameraFile = copy.file("liechtenstein/cat999.mef");
     const std::string tablePath = copy.file("europe/speed_cameras.ttr");
-    if (change == "stamp") {
+    if (change == "no table") {
+      std::remove(tablePath.c_str());
+    } else {
+      // The block: a u16 record count, the record's u16 length (26), then
+      // the record, the stamp at block offset 6.
       ScoutCameraTable table(platform::utf8ToUtf16(copy.path() + "/europe/"));
       table.prepare();
       ASSERT_TRUE(table.exists());
@@ -159,10 +171,14 @@ TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
       std::string data = testsupport::readFile(cameraFile);
       const size_t at = data.find(bytes);
       ASSERT_NE(at, std::string::npos);
-      data[at] = static_cast<char>(data[at] ^ 1);
+      ASSERT_EQ(data.substr(at - 4, 2), std::string("\x1a\x00", 2));
+      if (change == "stamp") data[at] = static_cast<char>(data[at] ^ 1);
+      if (change == "block 29") data[at - 4] = 25;
+      if (change == "block 31") {
+        data[at - 4] = 27;
+        data.push_back('\0');
+      }
       testsupport::writeFile(cameraFile, data);
-    } else {
-      std::remove(tablePath.c_str());
     }
     ProgramProcess process(copy.path() + "/atlas.xml");
     process.writeUserSettings(sampleSettings(false));
@@ -177,16 +193,18 @@ TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
       GpsFixRecord fix{};
       fix.longitude = 34432783;
       fix.latitude = 169971801;
-      EXPECT_FALSE(scout.check(fix)) << change;
-      EXPECT_TRUE(player.jobs.empty()) << change;
+      scout.activate();
+      EXPECT_EQ(scout.check(fix), c.warned) << change;
+      EXPECT_EQ(player.jobs.empty(), !c.warned) << change;
+      EXPECT_FALSE(scout.sign().isShown()) << change;
     }
     context.soundPlayer = own;
   }
 }
 
 // A copy of the sample's camera table: camera 0 faces 209 degrees under a
-// limit of 50, the stamp is the file's instance value (read here from the
-// header bytes); a table cut in half logs one error and counts as missing.
+// limit of 50, camera 4 has no known direction, there is no camera 7; a
+// table cut in half logs one error and counts as missing.
 TEST(ScoutCameraTableTest, TheSampleTableAndACutCopy) {
   testsupport::TempDir folder;
   const std::string table = testsupport::readFile(kSample + "/europe/speed_cameras.ttr");
