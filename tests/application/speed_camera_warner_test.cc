@@ -143,8 +143,8 @@ TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
     std::string change;
     bool warned;
   };
-  for (const Case& c : {Case{"stamp", false}, Case{"no table", false}, Case{"block 29", true},
-                        Case{"block 31", true}}) {
+  for (const Case& c :
+       {Case{"stamp", false}, Case{"no table", false}, Case{"block 29", true}, Case{"block 31", true}}) {
     const std::string& change = c.change;
     testsupport::TempDir copy;
     testsupport::runCommand("cp -r " + testsupport::shellQuote(kSample + "/.") + " " +
