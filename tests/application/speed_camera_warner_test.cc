@@ -1,7 +1,8 @@
 // The speed-camera warner in the program over the sample atlas, whose
 // "europe_ta" sheet carries the camera data: the navigation controller
-// makes it idle and hidden, and reloads the switched-on distances when
-// asked after the speed-camera settings.
+// makes it idle and hidden, activates it while navigating and reloads the
+// switched-on distances when asked; the sample's cameras warn by grade with
+// their limits from the camera table, which stamped cameras need.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -63,7 +64,7 @@ class SpeedCameraWarnerTest : public testing::Test {
   std::unique_ptr<KorvaneApplication> application;
 };
 
-TEST_F(SpeedCameraWarnerTest, TheControllerMakesTheWarnerAndReloadsIt) {
+TEST_F(SpeedCameraWarnerTest, TheControllerMakesActivatesAndReloadsTheWarner) {
   NavigationGui& gui = *application->navigation();
   ASSERT_NE(gui.scout(), nullptr);
   ScoutGui& scout = *gui.scout();
@@ -77,10 +78,18 @@ TEST_F(SpeedCameraWarnerTest, TheControllerMakesTheWarnerAndReloadsIt) {
   EXPECT_FALSE(scout.anyWarningEnabled()) << "the entries change only on reload";
   gui.refreshScout();
   EXPECT_TRUE(scout.anyWarningEnabled());
+  EXPECT_FALSE(scout.icon().isShown()) << "an inactive warner shows nothing";
+
+  // Navigating activates it, stopping deactivates it.
+  gui.setNavigationMode(2, false);
+  EXPECT_TRUE(scout.isActive());
+  EXPECT_TRUE(scout.icon().isShown());
   writeSetting(context, u"/SCOUT/warn500", u"no");
   gui.refreshScout();
   EXPECT_FALSE(scout.anyWarningEnabled());
-  EXPECT_FALSE(scout.icon().isShown()) << "an inactive warner shows nothing";
+  EXPECT_FALSE(scout.icon().isShown());
+  gui.setNavigationMode(0, false);
+  EXPECT_FALSE(scout.isActive());
 }
 
 // Over the sample's cameras with the corridor that takes every camera: at
