@@ -26,6 +26,7 @@
 #include "screens/NavSettingValues.h"
 #include "screens/NavigationScreen.h"
 #include "screens/RouteCorridorCbk.h"
+#include "screens/ScoutGui.h"
 #include "screens/RtgProxy.h"
 #include "userobjects/highlights_profile.h"
 #include "userobjects/object.h"
@@ -66,6 +67,7 @@ NavigationGui::NavigationGui(ResourceContainer& context, AGpsTmcGui& gps)
   gps_.setDataEnhancement(snapGps_ ? enhancement_.get() : nullptr);
   if (context_.atlas->findSheet(u"europe_ta") != nullptr) {
     corridor_ = std::make_unique<RouteCorridorCbk>(*guidance_, *core_);
+    scout_ = std::make_unique<ScoutGui>(context_, corridor_.get());
   }
   settingsFilePair(context_.atlas->appSetting(u"routing_points"), routingPointsPath_);
   loadDisabledLinks();
@@ -97,6 +99,7 @@ NavigationGui::~NavigationGui() {
   core_.reset();
   enhancement_.reset();
   corridor_.reset();
+  scout_.reset();
 }
 
 // In the order of the settings table: each prohibited flag reaches the
@@ -125,6 +128,10 @@ void NavigationGui::readSettings() {
 
 // "/NAV/tmc_divertor" "on" or "ask" diverts over the hub's message board,
 // which takes the mode; without a board, or "off", there is no divertor.
+void NavigationGui::refreshScout() {
+  if (scout_) scout_->loadSounds();
+}
+
 void NavigationGui::setUpDivertor() {
   const std::u16string mode = context_.setting(u"/NAV/tmc_divertor", u"off");
   divertorMode_ = mode == u"on" ? 1 : (mode == u"ask" ? 2 : 0);

@@ -65,6 +65,7 @@ class ItineraryGui;
 class NavigationScreen;
 class ResourceContainer;
 class RouteCorridorCbk;
+class ScoutGui;
 class RtgProxy;
 
 // A road the routes avoid, as listed to the driver.
@@ -258,6 +259,11 @@ class NavigationGui {
   const std::u16string& routingPointsPath() const { return routingPointsPath_; }
   // Null without the speed-camera data set.
   RouteCorridorCbk* corridorTest() { return corridor_.get(); }
+  // Null without the speed-camera data set.
+  ScoutGui* scout() { return scout_.get(); }
+  // Rereads the warnings the driver switched on (after the speed-camera
+  // settings).
+  void refreshScout();
 
   // {"mode", "routeType", "vehicle", "navigating", "autoZoom",
   // "autoZoomLimit", "view3d", "plannedRouteValid", "routeFlags",
@@ -354,6 +360,8 @@ class NavigationGui {
   std::unique_ptr<ItineraryGui> itinerary_;
   // Made when the atlas has the speed-camera data set "europe_ta".
   std::unique_ptr<RouteCorridorCbk> corridor_;
+  // Made with the corridor test; active while navigating.
+  std::unique_ptr<ScoutGui> scout_;
   std::unique_ptr<NavigationScreen> screen_;
   ManoeuvreCarry carry_;
   ManoeuvreRecord shown_;

@@ -18,6 +18,7 @@
 #include "screens/NavigationScreen.h"
 #include "screens/RouteWarnings.h"
 #include "screens/RtgProxy.h"
+#include "screens/ScoutGui.h"
 #include "userobjects/attribute.h"
 #include "userobjects/object.h"
 #include "userobjects/rtg_point_profile.h"
@@ -131,6 +132,7 @@ int NavigationGui::setNavigationMode(int mode, bool wait) {
   carry_.restart();
   AKorvaneApplication& application = *context_.application;
   if (mode == 0) {
+    if (scout_) scout_->deactivate();
     application.showButtons(true, false);
     if (mode_ == 2) gps_.removeGpsListener(&gpsListener_, wait);
     screen_.reset();
@@ -145,6 +147,7 @@ int NavigationGui::setNavigationMode(int mode, bool wait) {
   } else if (mode == 1) {
     if (mode_ == 2) gps_.removeGpsListener(&gpsListener_, wait);
   } else {
+    if (scout_) scout_->activate();
     initialZoomDone_ = false;
     application.showButtons(false, true);
     gps_.addGpsListener(&gpsListener_);

@@ -20,6 +20,7 @@
 #include "screens/NavigationGui.h"
 #include "screens/NavigationScreen.h"
 #include "screens/RtgProxy.h"
+#include "screens/ScoutGui.h"
 
 namespace korvane {
 namespace {
@@ -100,6 +101,7 @@ void NavigationGui::onGpsData(const GpsFixRecord& fix) {
     navigation::SnappedRoutePosition position = guidance_->snappedPosition();
     updateItinerary(handle, static_cast<uint32_t>(record.key) >> 16, record.key & 0xFFFF, &position);
   }
+  if (scout_) scout_->check(fix);
   if (divertor_) divertor_->update(routeChanged, route);
 }
 

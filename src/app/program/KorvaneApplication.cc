@@ -438,6 +438,7 @@ void KorvaneApplication::showApplicationSettings(platform::WindowHandle window) 
 void KorvaneApplication::showScoutSettings(platform::WindowHandle window) {
   ScoutSettings settings(*context_);
   settings.doModal(window);
+  if (navigation_) navigation_->refreshScout();
 }
 
 void KorvaneApplication::showNavigationSettings(platform::WindowHandle window) {

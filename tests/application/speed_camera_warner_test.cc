@@ -1,0 +1,250 @@
+// The speed-camera warner in the program over the sample atlas, whose
+// "europe_ta" sheet carries the camera data: the navigation controller
+// makes it idle and hidden, activates it while navigating and reloads the
+// switched-on distances when asked; the sample's cameras warn by grade with
+// their limits from the camera table, which stamped cameras need.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ResourceContainer.h"
+#include "app/SettingReader.h"
+#include "app/Sprite.h"
+#include "app/program/KorvaneApplication.h"
+#include "application/program_rig.h"
+#include "gps_core/GpsFixRecord.h"
+#include "routing/APlayer.h"
+#include "routing/SoundsPlayer.h"
+#include "screens/NavigationGui.h"
+#include "screens/ScoutCameraTable.h"
+#include "screens/ScoutGui.h"
+#include "storage/relation_format.h"
+#include "support/log_capture.h"
+#include "support/test_support.h"
+
+namespace korvane {
+namespace {
+
+using apptest::kSample;
+using apptest::ProgramProcess;
+using apptest::sampleSettings;
+
+class SilentOutput : public sound::APlayer {
+ public:
+  uint8_t getVolume() override { return 0; }
+  void setVolume(uint8_t) override {}
+  bool playFile(const std::u16string&) override { return true; }
+  bool isPlaying() override { return false; }
+  void stop() override {}
+};
+
+// Records the file name of each job instead of queueing it.
+class RecordingPlayer : public sound::SoundsPlayer {
+ public:
+  RecordingPlayer() : SoundsPlayer(std::make_unique<SilentOutput>()) {}
+  void playFile(const std::string&, const std::u16string& file, int) override {
+    jobs.push_back(std::filesystem::path(std::string(file.begin(), file.end())).stem().string());
+  }
+  std::vector<std::string> jobs;
+};
+
+class SpeedCameraWarnerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    process.writeUserSettings(sampleSettings(false));
+    application = std::make_unique<KorvaneApplication>(std::vector<std::string>{});
+  }
+  void TearDown() override { application.reset(); }
+
+  ProgramProcess process{kSample + "/atlas.xml"};
+  std::unique_ptr<KorvaneApplication> application;
+};
+
+TEST_F(SpeedCameraWarnerTest, TheControllerMakesActivatesAndReloadsTheWarner) {
+  NavigationGui& gui = *application->navigation();
+  ASSERT_NE(gui.scout(), nullptr);
+  ScoutGui& scout = *gui.scout();
+  EXPECT_FALSE(scout.isActive());
+  EXPECT_FALSE(scout.icon().isShown());
+  EXPECT_FALSE(scout.sign().isShown());
+  EXPECT_EQ(scout.icon().lastSkin(), 166);
+
+  ResourceContainer& context = application->context();
+  writeSetting(context, u"/SCOUT/warn500", u"yes");
+  EXPECT_FALSE(scout.anyWarningEnabled()) << "the entries change only on reload";
+  gui.refreshScout();
+  EXPECT_TRUE(scout.anyWarningEnabled());
+  EXPECT_FALSE(scout.icon().isShown()) << "an inactive warner shows nothing";
+
+  // Navigating activates it, stopping deactivates it.
+  gui.setNavigationMode(2, false);
+  EXPECT_TRUE(scout.isActive());
+  EXPECT_TRUE(scout.icon().isShown());
+  writeSetting(context, u"/SCOUT/warn500", u"no");
+  gui.refreshScout();
+  EXPECT_FALSE(scout.anyWarningEnabled());
+  EXPECT_FALSE(scout.icon().isShown());
+  gui.setNavigationMode(0, false);
+  EXPECT_FALSE(scout.isActive());
+}
+
+// Over the sample's cameras with the corridor that takes every camera: at
+// node 223 of Vorarlberger Strasse cameras 0 and 1 (244 and 285 m) and five
+// more within 1000 m; their file's stamp matches the camera table, which
+// gives camera 0 its limit of 50.
+TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
+  ResourceContainer& context = application->context();
+  for (const char16_t* key : {u"/SCOUT/warn100", u"/SCOUT/warn500", u"/SCOUT/warn1000"}) {
+    writeSetting(context, key, u"yes");
+  }
+  sound::SoundsPlayer* own = context.soundPlayer;
+  RecordingPlayer player;
+  context.soundPlayer = &player;
+  {
+    ScoutGui scout(context, nullptr);
+    scout.activate();
+    GpsFixRecord fix{};
+    fix.longitude = 34432783;
+    fix.latitude = 169971801;
+    EXPECT_TRUE(scout.check(fix));
+    EXPECT_EQ(player.jobs, (std::vector<std::string>{"scout_500", "scout_500", "scout_1000", "scout_1000", "scout_1000",
+                                                     "scout_1000", "scout_1000"}));
+    EXPECT_EQ(scout.icon().lastSkin(), 169);
+    EXPECT_TRUE(scout.sign().isShown());
+    EXPECT_EQ(scout.sign().lastSkin(), 410);
+    // Six more fixes evenly on towards node 7039, the eighth at node 7039:
+    // camera 4 is 18 m away: the 100 grade, whose icon goes idle again, with
+    // the sign, at the tenth check counting this one.
+    for (int i = 1; i < 7; ++i) {
+      fix.longitude = 34432783 + (34400821 - 34432783) * i / 7;
+      fix.latitude = 169971801 + (169952553 - 169971801) * i / 7;
+      scout.check(fix);
+    }
+    player.jobs.clear();
+    fix.longitude = 34400821;
+    fix.latitude = 169952553;
+    EXPECT_TRUE(scout.check(fix));
+    EXPECT_EQ(player.jobs, (std::vector<std::string>{"scout_100"}));
+    EXPECT_EQ(scout.icon().lastSkin(), 167);
+    for (int i = 2; i <= 9; ++i) scout.check(fix);
+    EXPECT_EQ(scout.icon().lastSkin(), 167);
+    EXPECT_TRUE(scout.check(fix));
+    EXPECT_EQ(scout.icon().lastSkin(), 166);
+    EXPECT_FALSE(scout.sign().isShown());
+    // Two kilometres away nothing is near: the icon stays.
+    fix.latitude += 64800;  // 0.018 degrees north, about 2 km
+    EXPECT_FALSE(scout.check(fix));
+    EXPECT_EQ(scout.icon().lastSkin(), 166);
+  }
+  context.soundPlayer = own;
+}
+
+// Copies of the sample whose camera file's stamp no longer matches the
+// camera table, or without the table: every stamped camera is refused.
+// A stamp block of 29 or 31 bytes carries no stamp: its cameras warn
+// without details, so without a sign.
+TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
+  struct Case {
+    std::string change;
+    bool warned;
+  };
+  for (const Case& c :
+       {Case{"stamp", false}, Case{"no table", false}, Case{"block 29", true}, Case{"block 31", true}}) {
+    const std::string& change = c.change;
+    testsupport::TempDir copy;
+    testsupport::runCommand("cp -r " + testsupport::shellQuote(kSample + "/.") + " " +
+                            testsupport::shellQuote(copy.path()));
+    // The atlas names its folders by absolute path.
+    std::string atlas = testsupport::readFile(copy.file("atlas.xml"));
+    for (size_t at = atlas.find(kSample); at != std::string::npos; at = atlas.find(kSample, at)) {
+      atlas.replace(at, kSample.size(), copy.path());
+    }
+    testsupport::writeFile(copy.file("atlas.xml"), atlas);
+    const std::string cameraFile = copy.file("liechtenstein/cat999.mef");
+    const std::string tablePath = copy.file("europe/speed_cameras.ttr");
+    if (change == "no table") {
+      std::remove(tablePath.c_str());
+    } else {
+      // The block: a u16 record count, the record's u16 length (26), then
+      // the record, the stamp at block offset 6.
+      ScoutCameraTable table(platform::utf8ToUtf16(copy.path() + "/europe/"));
+      table.prepare();
+      ASSERT_TRUE(table.exists());
+      const uint32_t stamp = table.stamp();
+      const std::string bytes{static_cast<char>(stamp & 0xFF), static_cast<char>(stamp >> 8 & 0xFF),
+                              static_cast<char>(stamp >> 16 & 0xFF), static_cast<char>(stamp >> 24 & 0xFF)};
+      std::string data = testsupport::readFile(cameraFile);
+      const size_t at = data.find(bytes);
+      ASSERT_NE(at, std::string::npos);
+      ASSERT_EQ(data.substr(at - 4, 2), std::string("\x1a\x00", 2));
+      if (change == "stamp") data[at] = static_cast<char>(data[at] ^ 1);
+      if (change == "block 29") data[at - 4] = 25;
+      if (change == "block 31") {
+        data[at - 4] = 27;
+        data.push_back('\0');
+      }
+      testsupport::writeFile(cameraFile, data);
+    }
+    ProgramProcess process(copy.path() + "/atlas.xml");
+    process.writeUserSettings(sampleSettings(false));
+    KorvaneApplication application(std::vector<std::string>{});
+    ResourceContainer& context = application.context();
+    writeSetting(context, u"/SCOUT/warn1000", u"yes");
+    sound::SoundsPlayer* own = context.soundPlayer;
+    RecordingPlayer player;
+    context.soundPlayer = &player;
+    {
+      ScoutGui scout(context, nullptr);
+      GpsFixRecord fix{};
+      fix.longitude = 34432783;
+      fix.latitude = 169971801;
+      scout.activate();
+      EXPECT_EQ(scout.check(fix), c.warned) << change;
+      EXPECT_EQ(player.jobs.empty(), !c.warned) << change;
+      EXPECT_FALSE(scout.sign().isShown()) << change;
+    }
+    context.soundPlayer = own;
+  }
+}
+
+// A copy of the sample's camera table: camera 0 faces 209 degrees under a
+// limit of 50, camera 4 has no known direction, there is no camera 7; a
+// table cut in half logs one error and counts as missing.
+TEST(ScoutCameraTableTest, TheSampleTableAndACutCopy) {
+  testsupport::TempDir folder;
+  const std::string table = testsupport::readFile(kSample + "/europe/speed_cameras.ttr");
+  testsupport::writeFile(folder.file("speed_cameras.ttr"), table);
+  const std::u16string path = platform::utf8ToUtf16(folder.path() + "/");
+  {
+    ScoutCameraTable cameras(path);
+    cameras.prepare();
+    ASSERT_TRUE(cameras.exists());
+    uint16_t angle = 0;
+    uint8_t speed = 0;
+    ASSERT_TRUE(cameras.find(0, angle, speed));
+    EXPECT_EQ(angle, 209);
+    EXPECT_EQ(speed, 50);
+    EXPECT_TRUE(cameras.find(4, angle, speed));
+    EXPECT_EQ(angle, 65535);
+    EXPECT_FALSE(cameras.find(7, angle, speed));
+  }
+  testsupport::writeFile(folder.file("speed_cameras.ttr"), table.substr(0, table.size() / 2));
+  testsupport::LogFileCapture log(folder);
+  ScoutCameraTable cameras(path);
+  cameras.prepare();
+  uint16_t angle = 0;
+  uint8_t speed = 0;
+  cameras.find(0, angle, speed);
+  cameras.prepare();
+  cameras.find(1, angle, speed);
+  EXPECT_FALSE(cameras.exists());
+  // The throw site and the one catch site.
+  EXPECT_EQ(log.count(" caught: "), 1u) << log.text();
+}
+
+}  // namespace
+}  // namespace korvane
