@@ -31,10 +31,11 @@ class FirstStartTest(unittest.TestCase):
             self.assertEqual((main["class"], main["text"], main["rect"]),
                              ("KorvaneMainWndCls", "Ambrel", [0, 0, 800, 480]))
             sprites = [(s["z"], s["size"], s["eventMode"]) for s in dump["aurora"]["sprites"]]
-            # The map, then the on-map buttons: the menu and ten square ones,
-            # then the GPS status strip (hidden).
-            self.assertEqual(sprites, [(0, [800, 480], 243), (255, [160, 80], -1)] + [(255, [80, 80], -1)] * 9
-                             + [(4096, [800, 100], 0)])
+            # The map, the speed-camera warner's icon and sign, then the
+            # on-map buttons: the menu and ten square ones, then the GPS
+            # status strip (hidden).
+            self.assertEqual(sprites, [(0, [800, 480], 243)] + [(224, [68, 68], 0)] * 2
+                             + [(255, [160, 80], -1)] + [(255, [80, 80], -1)] * 9 + [(4096, [800, 100], 0)])
             # Quitting leaves the warning unanswered: it stays on.
             self.assertEqual(session.setting("count(/*/APP/warn_drivers)"), "0")
             self.assertIn("<x>", open(session.settings_path(), encoding="utf-8-sig").read())
