@@ -64,7 +64,8 @@ class GpsTmcGui : public AGpsTmcGui {
   rdstmc::ATmcDivertorBoardCbk* tmcMessageBoard() override;
   // The GPS settings menu.
   void showGpsSettings(platform::WindowHandle owner) override;
-  void showTmcSettings(platform::WindowHandle) override {}
+  // The TMC settings menu.
+  void showTmcSettings(platform::WindowHandle owner) override;
   int tunerFrequency() override;
   void setTunerFrequency(int frequency) override;
   void tuneUp() override;

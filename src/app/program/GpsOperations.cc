@@ -18,6 +18,10 @@ void KorvaneApplication::showGpsSettings(platform::WindowHandle window) {
   if (gpsTmc_) gpsTmc_->showGpsSettings(window);
 }
 
+void KorvaneApplication::showTmcSettings(platform::WindowHandle window) {
+  if (gpsTmc_) gpsTmc_->showTmcSettings(window);
+}
+
 void KorvaneApplication::showOdometer(platform::WindowHandle window) {
   if (gpsTmc_) gpsTmc_->odometer().showManager(window);
 }

@@ -126,7 +126,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showBubble(TmPoint<int> point) override;
   // The TMC button loses its alert look; then the traffic messages.
   void showTmcMessages(platform::WindowHandle window) override;
-  void showTmcSettings(platform::WindowHandle) override {}
+  // The GPS/TMC controller's TMC settings menu.
+  void showTmcSettings(platform::WindowHandle window) override;
   // The navigation controller's, then refreshMap; without the controller
   // only the map is refreshed.
   void setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override;
