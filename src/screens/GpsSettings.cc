@@ -3,6 +3,7 @@
 #include "app/MenuBuilder.h"
 #include "app/SettingReader.h"
 #include "screens/AGpsTmcGui.h"
+#include "screens/GpsDeviceSettings.h"
 
 namespace korvane {
 namespace {
@@ -18,6 +19,7 @@ GpsSettings::GpsSettings(AGpsTmcGui& gps, ResourceContainer& context) : ClassicW
 void GpsSettings::createPages() {
   MenuBuilder builder(context(), *this);
   builder.setTitleId(kTitleText);
+  if (hasFeature(context(), kHasGpsSettings)) builder.addItemIds(&configEvent_, 126, 277, 0, 0, 0);
   builder.addItemIds(&rotateEvent_, 180, 313, 179, 329, gps_.isRotateMap() ? 1 : 0);
   builder.addItemIds(&centerEvent_, 182, 311, 181, 303, gps_.isCentred() ? 1 : 0);
   builder.addItemIds(&syncTimeEvent_, 440, 481, 439, 480, isOn(kTimeSyncKey) ? 1 : 0);
@@ -30,6 +32,11 @@ bool GpsSettings::flip(std::u16string_view key) {
   const bool on = !isOn(key);
   writeSetting(context(), key, on ? u"yes" : u"no");
   return on;
+}
+
+void GpsSettings::GpsConfigEvent::handle(platform::WindowHandle) {
+  GpsDeviceSettings receiver(screen_.gps_, screen_.context());
+  receiver.doModal(screen_.hostWindow());
 }
 
 void GpsSettings::GpsRotateEvent::handle(platform::WindowHandle) { gps_.toggleRotateMap(); }

@@ -1,4 +1,5 @@
-// The GPS settings menu: turning the map with the course, keeping the car
+// The GPS settings menu: the receiver connection (only with the feature
+// "/APP/has_gps_settings"), turning the map with the course, keeping the car
 // centred, setting the clock from the GPS once ("/GPS/timesync") and
 // connecting the receiver at start ("/GPS/turn_on_start"). Each item is a
 // switch showing the current state; a press flips it at once, the two
@@ -18,6 +19,15 @@ class AGpsTmcGui;
 
 class GpsSettings : public ClassicWizard {
  public:
+  // Runs the receiver connection screen.
+  class GpsConfigEvent final : public AEvent {
+   public:
+    explicit GpsConfigEvent(GpsSettings& screen) : screen_(screen) {}
+    void handle(platform::WindowHandle) override;
+
+   private:
+    GpsSettings& screen_;
+  };
   class GpsRotateEvent final : public AEvent {
    public:
     explicit GpsRotateEvent(AGpsTmcGui& gps) : gps_(gps) {}
@@ -65,6 +75,7 @@ class GpsSettings : public ClassicWizard {
 
  private:
   AGpsTmcGui& gps_;
+  GpsConfigEvent configEvent_{*this};
   GpsRotateEvent rotateEvent_{gps_};
   GpsCenterEvent centerEvent_{gps_};
   GpsSyncTimeEvent syncTimeEvent_{*this};

@@ -1,10 +1,12 @@
-// The GPS settings menu over a recording controller: each switch shows its
+// The GPS settings menu over a recording controller: the receiver item
+// only with its feature switch (on by default); each switch shows its
 // state and a press flips it, the two stored switches writing (and
 // creating) their keys and the clock switch reaching the controller.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/MenuPage.h"
 #include "app/SettingReader.h"
@@ -42,29 +44,37 @@ class GpsSettingsTest : public apptest::ScreenTest {
   SwitchingGps gps_;
 };
 
-TEST_F(GpsSettingsTest, ItemsShowTheCurrentStates) {
-  writeSettings("<settings><GPS><timesync>yes</timesync><turn_on_start>no</turn_on_start></GPS></settings>");
-  korvane::GpsSettings menu(gps_, context_);
-  then([&] {
-    const auto& items = menuPage(menu).items();
-    ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(menuPage(menu).drawnTitle(), context_.translator->translateId(133));
-    const uint8_t states[] = {0, 1, 1, 0};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(items[i].state, states[i]) << i;
-    platform::endDialog(menu.hostWindow(), 0);
-  });
-  menu.doModal(owner_);
+TEST_F(GpsSettingsTest, ItemsShowTheCurrentStatesAndTheReceiverBySwitch) {
+  struct Case {
+    const char* feature;
+    std::vector<uint8_t> states;
+  };
+  const Case cases[] = {{"yes", {0, 0, 1, 1, 0}}, {"no", {0, 1, 1, 0}}};
+  for (const Case& c : cases) {
+    writeSettings(std::string("<settings><APP><has_gps_settings>") + c.feature +
+                  "</has_gps_settings></APP><GPS><timesync>yes</timesync><turn_on_start>no</turn_on_start></GPS>"
+                  "</settings>");
+    korvane::GpsSettings menu(gps_, context_);
+    then([&] {
+      const auto& items = menuPage(menu).items();
+      ASSERT_EQ(items.size(), c.states.size());
+      EXPECT_EQ(menuPage(menu).drawnTitle(), context_.translator->translateId(133));
+      for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].state, c.states[i]) << c.feature << i;
+      platform::endDialog(menu.hostWindow(), 0);
+    });
+    menu.doModal(owner_);
+  }
 }
 
 TEST_F(GpsSettingsTest, PressesFlipTheControllerSwitches) {
   {
     korvane::GpsSettings menu(gps_, context_);
-    press(menu, 0);
+    press(menu, 1);
   }
   EXPECT_TRUE(gps_.rotate);
   {
     korvane::GpsSettings menu(gps_, context_);
-    press(menu, 1);
+    press(menu, 2);
   }
   EXPECT_FALSE(gps_.centred);
   EXPECT_FALSE(gps_.timeSync.has_value());
@@ -78,10 +88,10 @@ TEST_F(GpsSettingsTest, StoredSwitchesAreCreatedAndFlipped) {
     std::optional<bool> timeSync;
   };
   const Case cases[] = {
-      {"<settings/>", 2, u"/GPS/timesync", u"yes", true},
-      {"<settings><GPS><timesync>yes</timesync></GPS></settings>", 2, u"/GPS/timesync", u"no", false},
-      {"<settings/>", 3, u"/GPS/turn_on_start", u"yes", std::nullopt},
-      {"<settings><GPS><turn_on_start>yes</turn_on_start></GPS></settings>", 3, u"/GPS/turn_on_start", u"no",
+      {"<settings/>", 3, u"/GPS/timesync", u"yes", true},
+      {"<settings><GPS><timesync>yes</timesync></GPS></settings>", 3, u"/GPS/timesync", u"no", false},
+      {"<settings/>", 4, u"/GPS/turn_on_start", u"yes", std::nullopt},
+      {"<settings><GPS><turn_on_start>yes</turn_on_start></GPS></settings>", 4, u"/GPS/turn_on_start", u"no",
        std::nullopt},
   };
   for (const Case& c : cases) {
