@@ -15,12 +15,14 @@
 #include "foundation/exception.h"
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
+#include "gps/TmcMessageBoard.h"
 #include "platform/clock.h"
 #include "platform/gui/display.h"
 #include "platform/text_codec.h"
 #include "platform/user_folders.h"
 #include "screens/ActiveOwner.h"
 #include "screens/GpsTmcGui.h"
+#include "screens/TmcDialog.h"
 
 namespace korvane {
 namespace {
@@ -76,7 +78,10 @@ void GpsTmcGui::showTmcDialog(platform::WindowHandle owner) {
     MessageDialog message(context_, Dialog::kNextOnly, 2);
     message.setTexts(u"TMC", u"N/A");
     message.showModal(owner);
+    return;
   }
+  TmcDialog dialog(context_, *hub_->messageBoard());
+  dialog.doModal(owner);
 }
 
 void GpsTmcGui::replay(bool on, platform::WindowHandle owner) {

@@ -59,12 +59,13 @@ class GpsTmcGui : public AGpsTmcGui {
   void showGpsStatus() override;
   void hideGpsStatus() override;
   void restart() override;
-  // Without a TMC source a message "TMC" / "N/A"; the message screen
-  // comes with the TMC screens.
+  // The traffic messages; without a TMC source a message "TMC" / "N/A".
   void showTmcDialog(platform::WindowHandle owner) override;
   rdstmc::ATmcDivertorBoardCbk* tmcMessageBoard() override;
-  void showGpsSettings(platform::WindowHandle) override {}
-  void showTmcSettings(platform::WindowHandle) override {}
+  // The GPS settings menu.
+  void showGpsSettings(platform::WindowHandle owner) override;
+  // The TMC settings menu.
+  void showTmcSettings(platform::WindowHandle owner) override;
   int tunerFrequency() override;
   void setTunerFrequency(int frequency) override;
   void tuneUp() override;

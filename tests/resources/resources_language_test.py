@@ -52,6 +52,10 @@ MEANINGS = {
     314: 'detail', 315: 'detail', 335: 'snap', 336: 'snap', 337: 'pane 1', 338: 'pane 2', 343: 'pane 1',
     344: 'pane 2', 368: 'toll', 369: 'toll', 370: 'charge', 371: 'charge', 393: 'delete', 394: 'avoid', 396: 'avoid',
     414: 'pedestrian',
+    # The GPS and TMC settings screens and the traffic message list.
+    126: 'receiver', 133: 'gps', 147: 'port', 148: 'speed', 349: 'waiting', 350: 'data', 351: 'time-out',
+    352: 'connect', 378: 'gps', 398: 'traffic', 400: 'automatic', 402: 'manual', 403: 'trying', 404: 'data',
+    412: 'diversion', 419: 'protocol', 423: 'tmc', 424: 'protocol',
 }
 
 

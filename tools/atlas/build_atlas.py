@@ -26,8 +26,10 @@ when complete; the documents name OUT's final path. Written into OUT:
                    the projection and boundary, the start view around Vaduz,
                    metric units, the arrow and I/O key bindings and the
                    navigation keys (automatic zoom, a car, the fastest route)
-                   and the GPS switches (centred, north up, replay at 1x, no
-                   clock setting)
+                   the GPS switches (centred, north up, replay at 1x, no
+                   clock setting), the receiver (port 1 at 4800, chosen by
+                   hand) and no TMC receiver: the settings screens only
+                   update these keys, never create them
   odometer_def.xml the odometer's counters at 0, the private one active
                    (the atlas key "odometer_def")
   default_vehicles.xml, veh.dtd   the vehicles document without vehicles
@@ -528,7 +530,9 @@ def write_default_settings(work, bounds):
             "<APP><x>%d</x><y>%d</y><zoom>%d</zoom><unitsystem>metric</unitsystem>%s%s</APP>"
             "<NAV><autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>fastest</mode></NAV>"
             "<GPS><gpspositioncentered>yes</gpspositioncentered><rotatemap>no</rotatemap>"
-            "<acceleratereplay>1</acceleratereplay><timesync>no</timesync></GPS>"
+            "<acceleratereplay>1</acceleratereplay><timesync>no</timesync><mode>manual</mode>"
+            "<serial><port>1</port><speed>4800</speed></serial></GPS>"
+            "<TMC><mode>none</mode></TMC>"
             "</settings>\n") % (tuple(bounds) + (START_VIEW["x"], START_VIEW["y"], START_VIEW["zoom"],
                                                                defaults, bindings))
     with open(os.path.join(work, "settings_def.xml"), "w", encoding="utf-8") as f:

@@ -14,6 +14,14 @@ void KorvaneApplication::replay(platform::WindowHandle window) {
   if (gpsTmc_) gpsTmc_->replay(gpsTmc_->gpsState() != gpstmc::AGpsTmc::kReplay, window);
 }
 
+void KorvaneApplication::showGpsSettings(platform::WindowHandle window) {
+  if (gpsTmc_) gpsTmc_->showGpsSettings(window);
+}
+
+void KorvaneApplication::showTmcSettings(platform::WindowHandle window) {
+  if (gpsTmc_) gpsTmc_->showTmcSettings(window);
+}
+
 void KorvaneApplication::showOdometer(platform::WindowHandle window) {
   if (gpsTmc_) gpsTmc_->odometer().showManager(window);
 }

@@ -104,7 +104,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void present() override;
   void update() override;
   void refreshMap() override;
-  void showGpsSettings(platform::WindowHandle) override {}
+  // The GPS/TMC controller's GPS settings menu.
+  void showGpsSettings(platform::WindowHandle window) override;
   // The navigation controller's settings screen.
   void showNavigationSettings(platform::WindowHandle window) override;
   void showTrackingSettings(platform::WindowHandle window) override;
@@ -123,9 +124,10 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showRouteTools(platform::WindowHandle window) override;
   void showNavigationMenu(TmPoint<int> point) override;
   void showBubble(TmPoint<int> point) override;
-  // The TMC button loses its alert look.
+  // The TMC button loses its alert look; then the traffic messages.
   void showTmcMessages(platform::WindowHandle window) override;
-  void showTmcSettings(platform::WindowHandle) override {}
+  // The GPS/TMC controller's TMC settings menu.
+  void showTmcSettings(platform::WindowHandle window) override;
   // The navigation controller's, then refreshMap; without the controller
   // only the map is refreshed.
   void setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override;

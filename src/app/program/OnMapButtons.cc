@@ -207,7 +207,10 @@ void KorvaneApplication::showButtonsForAWhile() {
   update();
 }
 
-void KorvaneApplication::showTmcMessages(platform::WindowHandle) { buttons_[kTmcButton]->setSkin(kTmcSkin); }
+void KorvaneApplication::showTmcMessages(platform::WindowHandle window) {
+  buttons_[kTmcButton]->setSkin(kTmcSkin);
+  if (gpsTmc_) gpsTmc_->showTmcDialog(window);
+}
 
 void KorvaneApplication::TmcMessageEvent::onNewMessage(const TmcMessageRecord& record) {
   AdvancedButton& button = *application_.buttons_[kTmcButton];
