@@ -11,6 +11,7 @@ over the route's items) turned into NMEA sentences by tools/fixtures/mknmea.py
 one fix per `wait`."""
 import json
 import os
+import re
 import subprocess
 import unittest
 
@@ -185,10 +186,11 @@ class TrafficDiversionTest(unittest.TestCase):
 
     def drive(self, divertor):
         """A run with the divertor mode, navigating along the first 2 km."""
-        self.session.write_settings(nav_settings(
+        settings = re.sub(r"<TMC>.*?</TMC>", "", nav_settings(
             "<autozoom>no</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"
-            "<tmc_divertor>%s</tmc_divertor>" % divertor).replace(
-                "</settings>", "<TMC><mode>file</mode><replay_path>%s</replay_path></TMC></settings>" % self.tmc))
+            "<tmc_divertor>%s</tmc_divertor>" % divertor), flags=re.S)
+        self.session.write_settings(settings.replace(
+            "</settings>", "<TMC><mode>file</mode><replay_path>%s</replay_path></TMC></settings>" % self.tmc))
         program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
         path = os.path.join(self.session.folder, "drive.path")

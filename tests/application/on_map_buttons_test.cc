@@ -23,8 +23,10 @@
 #include "application/program_rig.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
+#include "platform/gui/dialogs.h"
 #include "render/view_core.h"
 #include "screens/MapScreen.h"
+#include "support/step_backend.h"
 
 namespace korvane {
 namespace {
@@ -192,29 +194,6 @@ TEST_F(OnMapButtonsTest, ColumnClosingWhileHiddenHeadsWithTheSavedMode) {
   ASSERT_EQ(application->modeColumn()[0], application->button(kGrabButton));
 }
 
-TEST_F(OnMapButtonsTest, TrafficMessagesShowTheTmcButton) {
-  TmcMessageRecord record;
-  record.urgency = 2;
-  const int before = application->refreshes;
-  application->tmcMessageEvent().onNewMessage(record);
-  EXPECT_TRUE(shown(kTmcButton));
-  EXPECT_EQ(application->button(kTmcButton)->skin(), 478);
-  EXPECT_EQ(application->refreshes, before + 1);
-  record.urgency = 3;
-  application->tmcMessageEvent().onNewMessage(record);
-  EXPECT_EQ(application->button(kTmcButton)->skin(), 479);
-  EXPECT_EQ(application->refreshes, before + 2);
-  record.urgency = 2;
-  application->tmcMessageEvent().onNewMessage(record);
-  EXPECT_EQ(application->button(kTmcButton)->skin(), 479);
-  EXPECT_EQ(application->refreshes, before + 2);
-
-  const platform::Rect tmc = application->button(kTmcButton)->bounds();
-  tap(tmc.left + 5, tmc.top + 5);
-  EXPECT_EQ(application->tmcSkinsAtList, std::vector<int>{478});
-  EXPECT_TRUE(shown(kTmcButton));
-}
-
 TEST_F(OnMapButtonsTest, ResizeMovesTheButtonsByTheColumnOrder) {
   tap(680, 360);
   advance(300);
@@ -347,6 +326,35 @@ TEST_F(OnMapButtonsTest, MinimiseHidesTheWindowWhenItMayNotGoToTheBackground) {
   EXPECT_EQ(corner(*application->button(kMinimizeButton)), (std::pair{165, 10}));
   tap(200, 50);
   EXPECT_FALSE(platform::isWindowVisible(application->mainWindow()));
+}
+
+// Last in the file: the display's own message backend does not come back.
+TEST_F(OnMapButtonsTest, TrafficMessagesShowTheTmcButton) {
+  TmcMessageRecord record;
+  record.urgency = 2;
+  const int before = application->refreshes;
+  application->tmcMessageEvent().onNewMessage(record);
+  EXPECT_TRUE(shown(kTmcButton));
+  EXPECT_EQ(application->button(kTmcButton)->skin(), 478);
+  EXPECT_EQ(application->refreshes, before + 1);
+  record.urgency = 3;
+  application->tmcMessageEvent().onNewMessage(record);
+  EXPECT_EQ(application->button(kTmcButton)->skin(), 479);
+  EXPECT_EQ(application->refreshes, before + 2);
+  record.urgency = 2;
+  application->tmcMessageEvent().onNewMessage(record);
+  EXPECT_EQ(application->button(kTmcButton)->skin(), 479);
+  EXPECT_EQ(application->refreshes, before + 2);
+
+  // The tap opens the traffic list, the GPS controller's modal screen: a
+  // step of the message loop closes it again.
+  static testsupport::StepBackend backend;
+  platform::setMessageBackend(&backend);
+  backend.steps.push_back([] { platform::endDialog(platform::getActiveWindow(), 0); });
+  const platform::Rect tmc = application->button(kTmcButton)->bounds();
+  tap(tmc.left + 5, tmc.top + 5);
+  EXPECT_EQ(application->tmcSkinsAtList, std::vector<int>{478});
+  EXPECT_TRUE(shown(kTmcButton));
 }
 
 }  // namespace
