@@ -24,6 +24,7 @@
 #include "screens/ScoutGui.h"
 #include "storage/relation_format.h"
 #include "support/log_capture.h"
+#include "support/silent_output.h"
 #include "support/test_support.h"
 
 namespace korvane {
@@ -33,14 +34,7 @@ using apptest::kSample;
 using apptest::ProgramProcess;
 using apptest::sampleSettings;
 
-class SilentOutput : public sound::APlayer {
- public:
-  uint8_t getVolume() override { return 0; }
-  void setVolume(uint8_t) override {}
-  bool playFile(const std::u16string&) override { return true; }
-  bool isPlaying() override { return false; }
-  void stop() override {}
-};
+using testsupport::SilentOutput;
 
 // Records the file name of each job instead of queueing it.
 class RecordingPlayer : public sound::SoundsPlayer {

@@ -24,20 +24,13 @@
 #include "routing/APlayer.h"
 #include "routing/SoundsPlayer.h"
 #include "screens/NavigationScreen.h"
+#include "support/silent_output.h"
 #include "support/test_support.h"
 
 namespace korvane {
 namespace {
 
-// Plays nothing.
-class SilentOutput : public sound::APlayer {
- public:
-  uint8_t getVolume() override { return 0; }
-  void setVolume(uint8_t) override {}
-  bool playFile(const std::u16string&) override { return true; }
-  bool isPlaying() override { return false; }
-  void stop() override {}
-};
+using testsupport::SilentOutput;
 
 // Keeps its volume and records the files handed to it.
 class RecordingPlayer : public sound::SoundsPlayer {

@@ -20,19 +20,13 @@
 #include "screens/ScoutCameraCache.h"
 #include "screens/ScoutGui.h"
 #include "support/log_capture.h"
+#include "support/silent_output.h"
 #include "support/test_support.h"
 
 namespace korvane {
 namespace {
 
-class SilentOutput : public sound::APlayer {
- public:
-  uint8_t getVolume() override { return 0; }
-  void setVolume(uint8_t) override {}
-  bool playFile(const std::u16string&) override { return true; }
-  bool isPlaying() override { return false; }
-  void stop() override {}
-};
+using testsupport::SilentOutput;
 
 // Records "name mode file" for each job instead of queueing it.
 class RecordingPlayer : public sound::SoundsPlayer {
