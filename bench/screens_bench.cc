@@ -13,8 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,26 +30,15 @@
 #include "platform/dc.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/skin_library.h"
-#include "platform/poll_backend.h"
 #include "platform/text_codec.h"
 #include "scratch_folder.h"
 #include "screens/FavouriteGroupList.h"
 #include "screens/SearchHistory.h"
+#include "support/step_backend.h"
 
 namespace {
 
-// Runs one step each time the loop has nothing else to do.
-class StepBackend : public platform::PollBackend {
- public:
-  bool idle() override {
-    if (steps.empty()) return false;
-    std::function<void()> step = std::move(steps.front());
-    steps.pop_front();
-    step();
-    return true;
-  }
-  std::deque<std::function<void()>> steps;
-};
+using testsupport::StepBackend;
 
 intptr_t plainProcedure(platform::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
   return platform::defaultWindowProcedure(w, m, wp, lp);

@@ -20,6 +20,7 @@
 #include "app/recording_application.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
+#include "app/ListViewPage.h"
 #include "app/Wizard.h"
 #include "foundation/settings/doc.h"
 #include "platform/clock.h"
@@ -106,6 +107,23 @@ class ScreenTest : public ::testing::Test {
   static void tap(int x, int y) {
     platform::injectMouse(platform::MouseAction::kLeftDown, x, y);
     platform::injectMouse(platform::MouseAction::kLeftUp, x, y);
+  }
+  // The list page that is a screen's first page, its row keys, and a
+  // double tap on its row `index`.
+  static korvane::ListViewPage& list(korvane::Wizard& screen) {
+    return static_cast<korvane::ListViewPage&>(screen.page(0));
+  }
+  static std::vector<std::string> keys(korvane::Wizard& screen) {
+    std::vector<std::string> keys;
+    for (const korvane::ListViewRow& row : list(screen).list().rows()) keys.push_back(row.key);
+    return keys;
+  }
+  static void activateRow(korvane::Wizard& screen, size_t index) {
+    korvane::ListView& view = list(screen).list();
+    const platform::Rect r = view.rowRect(view.slotOfRow(index));
+    const platform::Point p = platform::clientToScreen(view.window(), {r.left + 20, r.top + 10});
+    tap(p.x, p.y);
+    tap(p.x, p.y);
   }
   static void pressKey(uint32_t virtualKey) {
     platform::injectKey(virtualKey, true);

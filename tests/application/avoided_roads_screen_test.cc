@@ -12,6 +12,7 @@
 #include "app/Wizard.h"
 #include "app/program/KorvaneApplication.h"
 #include "application/program_rig.h"
+#include "application/vaduz_malbun.h"
 #include "platform/input.h"
 #include "routing/Route.h"
 #include "routing_core/ARouting.h"
@@ -25,8 +26,6 @@ using apptest::kSample;
 using apptest::ProgramProcess;
 using apptest::sampleSettings;
 
-constexpr TmPoint<int> kVaduz{34281198, 169699872};
-constexpr TmPoint<int> kMalbun{34592175, 169570409};
 constexpr uint32_t kClosedBothWays = 0x30000;
 constexpr int kListControl = ListViewPage::kListPlace + ListView::kIdOffset;
 
@@ -38,9 +37,7 @@ class AvoidedRoadsScreenTest : public testing::Test {
     platform::setMessageBackend(&backend);
     application = new KorvaneApplication(std::vector<std::string>{});
     NavigationGui& gui = *application->navigation();
-    gui.setRoutingPointAt(NavigationGui::kDeparture, kVaduz, false);
-    gui.setRoutingPointAt(NavigationGui::kDestination, kMalbun, false);
-    ASSERT_TRUE(gui.findRoute(false));
+    ASSERT_TRUE(apptest::planVaduzMalbun(gui));
     for (uint32_t item : {2u, 3u, 4u}) {
       const RouteItem& at = gui.currentRoute()->item(0, item);
       roads.push_back({at.mapId, at.parcel, at.edge});

@@ -15,6 +15,7 @@
 #include "app/Wizard.h"
 #include "app/program/KorvaneApplication.h"
 #include "application/program_rig.h"
+#include "application/vaduz_malbun.h"
 #include "platform/input.h"
 #include "routing/Route.h"
 #include "routing_core/ARouting.h"
@@ -28,12 +29,12 @@
 namespace korvane {
 namespace {
 
+using apptest::kMalbun;
 using apptest::kSample;
+using apptest::kVaduz;
 using apptest::ProgramProcess;
 using apptest::sampleSettings;
 
-constexpr TmPoint<int> kVaduz{34281198, 169699872};
-constexpr TmPoint<int> kMalbun{34592175, 169570409};
 constexpr uint32_t kClosedBothWays = 0x30000;
 
 std::string pointsXml(const std::string& body) {
@@ -53,9 +54,7 @@ class NavigationDocumentsTest : public testing::Test {
     application = new KorvaneApplication(std::vector<std::string>{});
     // A road of the sample: an inner item of the route Vaduz - Malbun.
     NavigationGui& gui = *application->navigation();
-    gui.setRoutingPointAt(NavigationGui::kDeparture, kVaduz, false);
-    gui.setRoutingPointAt(NavigationGui::kDestination, kMalbun, false);
-    ASSERT_TRUE(gui.findRoute(false));
+    ASSERT_TRUE(apptest::planVaduzMalbun(gui));
     const RouteItem& item = gui.currentRoute()->item(0, 3);
     road = {item.mapId, item.parcel, item.edge};
   }
@@ -167,8 +166,7 @@ TEST_F(NavigationDocumentsTest, LinksWithOneIdKeepTheFirstNameAndBlockOnce) {
 }
 
 TEST_F(NavigationDocumentsTest, DefaultSetReplacesTheRoutingPointsItNames) {
-  gui().setRoutingPointAt(NavigationGui::kDeparture, kVaduz, false);
-  gui().setRoutingPointAt(NavigationGui::kDestination, kMalbun, false);
+  apptest::setVaduzMalbun(gui());
   const std::vector<std::string> both = {"departure@169699872,34281198", "destination@169570409,34592175"};
   ASSERT_EQ(points(), both);
   // The file mirrors the points; a default set without children changes
@@ -192,8 +190,7 @@ TEST_F(NavigationDocumentsTest, DefaultSetReplacesTheRoutingPointsItNames) {
 }
 
 TEST_F(NavigationDocumentsTest, NamedSetsAskBeforeReplacingAndComeBeforeTheDefaultSet) {
-  gui().setRoutingPointAt(NavigationGui::kDeparture, kVaduz, false);
-  gui().setRoutingPointAt(NavigationGui::kDestination, kMalbun, false);
+  apptest::setVaduzMalbun(gui());
   answerSave(u"Home", 0);
   EXPECT_TRUE(gui().saveNamedSet(application->mainWindow()));
   EXPECT_EQ(xpath("count(/routing_points/set)"), "1");
@@ -215,8 +212,7 @@ TEST_F(NavigationDocumentsTest, NamedSetsAskBeforeReplacingAndComeBeforeTheDefau
 }
 
 TEST_F(NavigationDocumentsTest, NamedSetsLoadAndDeleteByTheirRows) {
-  gui().setRoutingPointAt(NavigationGui::kDeparture, kVaduz, false);
-  gui().setRoutingPointAt(NavigationGui::kDestination, kMalbun, false);
+  apptest::setVaduzMalbun(gui());
   answerSave(u"Trip", 0);
   ASSERT_TRUE(gui().saveNamedSet(application->mainWindow()));
   gui().setRoutingPointAt(NavigationGui::kDestination, kVaduz, false);

@@ -252,22 +252,6 @@ class RecordingStreetsTools : public korvane::DisabledStreetsGui::ADisabledStree
 
 class DisabledStreetsTest : public apptest::ScreenTest {
  protected:
-  static korvane::ListViewPage& list(korvane::Wizard& screen) {
-    return static_cast<korvane::ListViewPage&>(screen.page(0));
-  }
-  static std::vector<std::string> keys(korvane::Wizard& screen) {
-    std::vector<std::string> keys;
-    for (const korvane::ListViewRow& row : list(screen).list().rows()) keys.push_back(row.key);
-    return keys;
-  }
-  // A double tap on row `index` of the list.
-  static void activateRow(korvane::Wizard& screen, size_t index) {
-    korvane::ListView& view = list(screen).list();
-    const platform::Rect r = view.rowRect(view.slotOfRow(index));
-    const platform::Point p = platform::clientToScreen(view.window(), {r.left + 20, r.top + 10});
-    tap(p.x, p.y);
-    tap(p.x, p.y);
-  }
   static bool nextEnabled(korvane::Wizard& screen) {
     return platform::isWindowEnabled(platform::getDlgItem(screen.hostWindow(), korvane::kNextButton));
   }
@@ -320,9 +304,6 @@ class InfoPanelSettingsTest : public apptest::ScreenTest {
   std::string pane(const char16_t* path) {
     const std::u16string value = context_.setting(path, u"");
     return std::string(value.begin(), value.end());
-  }
-  static korvane::ListViewPage& list(korvane::Wizard& screen) {
-    return static_cast<korvane::ListViewPage&>(screen.page(0));
   }
   static void tapNext(korvane::Wizard& screen) {
     tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kNextButton));

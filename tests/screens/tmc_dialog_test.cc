@@ -70,21 +70,6 @@ class TmcDialogTest : public apptest::ScreenTest {
     rig_.stop();
     ScreenTest::TearDown();
   }
-  static korvane::ListViewPage& list(korvane::Wizard& screen) {
-    return static_cast<korvane::ListViewPage&>(screen.page(0));
-  }
-  static std::vector<std::string> keys(korvane::Wizard& screen) {
-    std::vector<std::string> keys;
-    for (const korvane::ListViewRow& row : list(screen).list().rows()) keys.push_back(row.key);
-    return keys;
-  }
-  static void activateRow(korvane::Wizard& screen, size_t index) {
-    korvane::ListView& view = list(screen).list();
-    const platform::Rect r = view.rowRect(view.slotOfRow(index));
-    const platform::Point p = platform::clientToScreen(view.window(), {r.left + 20, r.top + 10});
-    tap(p.x, p.y);
-    tap(p.x, p.y);
-  }
   static platform::WindowHandle showOnMapItem(korvane::Wizard& screen) {
     return platform::getDlgItem(screen.page(1).window(), korvane::MenuPage::controlOfItem(0));
   }
