@@ -321,6 +321,26 @@ class OdometerScreenTest(unittest.TestCase):
         self.assertEqual(session.xpath(saved, "string(/odometer/distance/total)"), "0")
         self.assertEqual(session.xpath(saved, "string(/odometer/counter)"), "business")
 
+    def test_no_active_counter(self):
+        """"none" shows no active counter and is left as it was."""
+        session = NavigationSession()
+        self.addCleanup(session.close)
+        session.write_settings()
+        saved = os.path.join(session.user, "odometer.xml")
+        with open(saved, "w") as f:
+            f.write('<?xml version="1.0" encoding="utf-8"?>\n<odometer><distance><private>1114</private>'
+                    "<business>500</business><total>1614</total></distance><counter>none</counter></odometer>\n")
+        program = ClockedProgram(self, session)
+        program.menu_item(ODOMETER)
+        dump = program.dump()
+        shown = [front_control(dump, control)["text"] for control in (1072, 1074, 1076, 1077)]
+        self.assertEqual(shown, ["1.11 km", "500 m", "1.61 km", ""])
+        self.assertEqual(dump["odometer"]["active"], 2)
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+        self.assertEqual(session.xpath(saved, "string(/odometer/counter)"), "none")
+        self.assertEqual(session.xpath(saved, "string(/odometer/distance/total)"), "1614")
+
 
 if __name__ == "__main__":
     unittest.main()
