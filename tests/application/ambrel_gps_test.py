@@ -5,7 +5,8 @@ speed (1x preselected) and replays it, each fix moving the car (tour 43, its
 head picture and angle) with the status strip shown; the end of the replay
 hides the car and tells the driver; names that would leave the folder
 record nothing; after quit the recording's sentences check and carry the
-replayed positions, and the chosen factor is saved. Live fixes from a
+replayed positions, and the chosen factor is saved. The build's sample
+journey runs from Vaduz to Malbun. Live fixes from a
 socat pty set the clock once and count on the odometer, a replay asks
 before it stops them, and 20 s without data tell the driver; the replay factor without a stored one.
 
@@ -16,8 +17,8 @@ import os
 import subprocess
 import unittest
 
-from ambrel_navigation_test import TEXTS, NavigationSession, Program, find_control
-from ambrel_session import SocketDriver, centre, default_settings
+from ambrel_navigation_test import MALBUN, MAS, RADIUS, TEXTS, VADUZ, NavigationSession, Program, find_control
+from ambrel_session import PROGRAM_DIR, SocketDriver, centre, default_settings
 from driver_session import wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -284,6 +285,24 @@ class FactorTest(unittest.TestCase):
         program.send("quit")
         self.assertEqual(program.finish(), 0)
         self.assertEqual(session.setting("/settings/GPS/acceleratereplay"), "10")
+
+
+class SampleJourneyTest(unittest.TestCase):
+    """The journey the build leaves in the program folder's "nmea/" runs
+    from Vaduz to Malbun in sentences whose checksums hold, a fix a second
+    at 50 km/h."""
+
+    def test_vaduz_to_malbun(self):
+        path = os.path.join(PROGRAM_DIR, "nmea", "vaduz-malbun.nmea")
+        positions = nmea_positions(path)
+        metres = lambda a, b: math.hypot((a[0] - b[0]) * math.cos(math.radians(47.1)), a[1] - b[1]) * MAS * RADIUS
+        self.assertLess(metres(positions[0], (VADUZ[1], VADUZ[0])), 100)
+        self.assertLess(metres(positions[-1], (MALBUN[1], MALBUN[0])), 100)
+        steps = [metres(a, b) for a, b in zip(positions, positions[1:-1])]
+        self.assertGreater(len(steps), 500)
+        # Along the road: straight across a bend a step is shorter.
+        self.assertLess(max(steps), 50 / 3.6 + 0.5)
+        self.assertAlmostEqual(sorted(steps)[len(steps) // 2], 50 / 3.6, delta=0.5)
 
 
 class OdometerScreenTest(unittest.TestCase):
