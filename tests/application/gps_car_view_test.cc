@@ -4,7 +4,6 @@
 // texts. The application counts its map refreshes; one serves the suite.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <numbers>
