@@ -38,7 +38,7 @@ fuzz: setup
 # (scripts/run: a window with a display, else one headless map picture).
 run: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBREL_TESTS=OFF >/dev/null
-	@cmake --build $(BENCH_DIR) -j $(JOBS) --target ambrel program_resources sample_atlas
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target ambrel program_resources sample_atlas sample_journey
 	@echo "Map data © OpenStreetMap contributors, ODbL 1.0"
 	@bash scripts/run $(BENCH_DIR)
 

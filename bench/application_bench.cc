@@ -33,6 +33,12 @@
 // BM_InCorridor (the corridor test walking 1,500 m of that route from its
 // start for a point beside none of it) within 50 us: it runs for every
 // camera near the route on every fix.
+//
+// BM_GpsFixStep (one fix through the GPS controller's onGpsData at
+// 800 x 480, centred and rotated by the course: the merge, the status strip
+// drawn, the car's tour and head set and the view following it; no map
+// render, compose or present) should stay within 0.3 ms: a fix a second
+// shares the GUI thread with a map render of about 10 ms.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -74,6 +80,7 @@
 #include "routing/RtgCore.h"
 #include "routing/SoundsPlayer.h"
 #include "routing/SnappedRoutePosition.h"
+#include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
 #include "screens/NavigationGui.h"
 #include "screens/NavigationScreen.h"
@@ -492,5 +499,51 @@ void BM_DrawNavigationScreen(benchmark::State& state) {
   for (auto _ : state) screen.update(record, fix);
 }
 BENCHMARK(BM_DrawNavigationScreen)->Unit(benchmark::kMicrosecond);
+
+// The application without its map render: the controller's own share of a
+// fix is timed, not the frame it asks for.
+class UnrenderedProgram : public korvane::KorvaneApplication {
+ public:
+  using KorvaneApplication::KorvaneApplication;
+  void refreshMap() override {}
+};
+
+// A fix a second eastwards from Vaduz at 50 km/h (about 660 ms of arc of
+// longitude there), 9 satellites.
+std::vector<GpsFixRecord> eastwardFixes(size_t count) {
+  std::vector<GpsFixRecord> fixes;
+  for (size_t i = 0; i < count; ++i) {
+    GpsFixRecord fix = clearedGpsFix();
+    fix.longitude = kVaduz.x + static_cast<int32_t>(i) * 660;
+    fix.latitude = kVaduz.y;
+    fix.altitude = 455;
+    fix.speed = 50;
+    fix.course = 90;
+    fix.satellites = 9;
+    fix.fix = 1;
+    fix.date = 2007 << 16 | 9 << 8 | 15;
+    fix.time = static_cast<uint32_t>(12 << 16 | (i / 60 % 60) << 8 | i % 60);
+    fixes.push_back(fix);
+  }
+  return fixes;
+}
+
+void BM_GpsFixStep(benchmark::State& state) {
+  // The sample centres the car already.
+  std::string settings = startSettings();
+  const std::string northUp = "<rotatemap>no</rotatemap>";
+  settings.replace(settings.find(northUp), northUp.size(), "<rotatemap>yes</rotatemap>");
+  writeText(programProcess() + "/settings.xml", settings);
+  UnrenderedProgram application(std::vector<std::string>{});
+  korvane::GpsTmcGui& gps = *application.gpsTmc();
+  if (!gps.isCentred() || !gps.isRotateMap()) return state.SkipWithError("not centred and rotated");
+  const std::vector<GpsFixRecord> fixes = eastwardFixes(600);
+  size_t next = 0;
+  for (auto _ : state) {
+    gps.onGpsData(fixes[next]);
+    next = (next + 1) % fixes.size();
+  }
+}
+BENCHMARK(BM_GpsFixStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,7 +5,8 @@ speed (1x preselected) and replays it, each fix moving the car (tour 43, its
 head picture and angle) with the status strip shown; the end of the replay
 hides the car and tells the driver; names that would leave the folder
 record nothing; after quit the recording's sentences check and carry the
-replayed positions, and the chosen factor is saved. Live fixes from a
+replayed positions, and the chosen factor is saved. The build's sample
+journey runs from Vaduz to Malbun. Live fixes from a
 socat pty set the clock once and count on the odometer, a replay asks
 before it stops them, and 20 s without data tell the driver; the replay factor without a stored one.
 
@@ -16,8 +17,8 @@ import os
 import subprocess
 import unittest
 
-from ambrel_navigation_test import TEXTS, NavigationSession, Program, find_control
-from ambrel_session import SocketDriver, centre, default_settings
+from ambrel_navigation_test import MALBUN, MAS, RADIUS, TEXTS, VADUZ, NavigationSession, Program, find_control
+from ambrel_session import PROGRAM_DIR, SocketDriver, centre, default_settings
 from driver_session import wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -286,6 +287,24 @@ class FactorTest(unittest.TestCase):
         self.assertEqual(session.setting("/settings/GPS/acceleratereplay"), "10")
 
 
+class SampleJourneyTest(unittest.TestCase):
+    """The journey the build leaves in the program folder's "nmea/" runs
+    from Vaduz to Malbun in sentences whose checksums hold, a fix a second
+    at 50 km/h."""
+
+    def test_vaduz_to_malbun(self):
+        path = os.path.join(PROGRAM_DIR, "nmea", "vaduz-malbun.nmea")
+        positions = nmea_positions(path)
+        metres = lambda a, b: math.hypot((a[0] - b[0]) * math.cos(math.radians(47.1)), a[1] - b[1]) * MAS * RADIUS
+        self.assertLess(metres(positions[0], (VADUZ[1], VADUZ[0])), 100)
+        self.assertLess(metres(positions[-1], (MALBUN[1], MALBUN[0])), 100)
+        steps = [metres(a, b) for a, b in zip(positions, positions[1:-1])]
+        self.assertGreater(len(steps), 500)
+        # Along the road: straight across a bend a step is shorter.
+        self.assertLess(max(steps), 50 / 3.6 + 0.5)
+        self.assertAlmostEqual(sorted(steps)[len(steps) // 2], 50 / 3.6, delta=0.5)
+
+
 class OdometerScreenTest(unittest.TestCase):
     """The odometer screen shows the stored counters, resets them after
     asking and switches the active one; the file keeps the result."""
@@ -320,6 +339,26 @@ class OdometerScreenTest(unittest.TestCase):
         saved = os.path.join(session.user, "odometer.xml")
         self.assertEqual(session.xpath(saved, "string(/odometer/distance/total)"), "0")
         self.assertEqual(session.xpath(saved, "string(/odometer/counter)"), "business")
+
+    def test_no_active_counter(self):
+        """"none" shows no active counter and is left as it was."""
+        session = NavigationSession()
+        self.addCleanup(session.close)
+        session.write_settings()
+        saved = os.path.join(session.user, "odometer.xml")
+        with open(saved, "w") as f:
+            f.write('<?xml version="1.0" encoding="utf-8"?>\n<odometer><distance><private>1114</private>'
+                    "<business>500</business><total>1614</total></distance><counter>none</counter></odometer>\n")
+        program = ClockedProgram(self, session)
+        program.menu_item(ODOMETER)
+        dump = program.dump()
+        shown = [front_control(dump, control)["text"] for control in (1072, 1074, 1076, 1077)]
+        self.assertEqual(shown, ["1.11 km", "500 m", "1.61 km", ""])
+        self.assertEqual(dump["odometer"]["active"], 2)
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+        self.assertEqual(session.xpath(saved, "string(/odometer/counter)"), "none")
+        self.assertEqual(session.xpath(saved, "string(/odometer/distance/total)"), "1614")
 
 
 if __name__ == "__main__":

@@ -15,8 +15,9 @@ import re
 import subprocess
 import unittest
 
-from ambrel_navigation_test import (FIND_ROUTE, MALBUN, NAVIGATE, VADUZ, NavigationSession, Program,
+from ambrel_navigation_test import (FIND_ROUTE, MALBUN, NAVIGATE, NEXT, VADUZ, NavigationSession, Program,
                                     VaduzMalbunCase, nav_settings, points_file)
+from ambrel_gps_test import REPLAY_JOURNEY, ClockedProgram
 from ambrel_session import AMBREL, AMBREL_DEV, SAMPLE, SocketDriver
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -184,14 +185,15 @@ class TrafficDiversionTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.session.close()
 
-    def drive(self, divertor):
-        """A run with the divertor mode, navigating along the first 2 km."""
+    def planned(self, divertor, program_class=Program):
+        """A run with the divertor mode and the route planned, and the drive
+        along its first 2 km at 50 km/h, a fix every 2 s, as an NMEA log."""
         settings = re.sub(r"<TMC>.*?</TMC>", "", nav_settings(
             "<autozoom>no</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"
             "<tmc_divertor>%s</tmc_divertor>" % divertor), flags=re.S)
         self.session.write_settings(settings.replace(
             "</settings>", "<TMC><mode>file</mode><replay_path>%s</replay_path></TMC></settings>" % self.tmc))
-        program = Program(self, self.session)
+        program = program_class(self, self.session)
         program.menu_item(FIND_ROUTE)
         path = os.path.join(self.session.folder, "drive.path")
         items = os.path.join(self.session.folder, "drive.items")
@@ -202,6 +204,11 @@ class TrafficDiversionTest(unittest.TestCase):
         log = os.path.join(self.session.folder, "drive.nmea")
         fixture("mknmea.py", "drive", log, "--path", path, "--speed", 50, "--every", 2, "--start",
                 "2007-09-15T12:00:00")
+        return program, log
+
+    def drive(self, divertor):
+        """A run with the divertor mode, navigating along the first 2 km."""
+        program, log = self.planned(divertor)
         program.send("gps-replay " + log)
         program.menu_item(NAVIGATE)
         return program
@@ -225,6 +232,37 @@ class TrafficDiversionTest(unittest.TestCase):
         self.assertEqual(program.nav()["divertorMode"], 1)
         program.send("wait 4000")
         self.assertEqual(program.nav()["mode"], 2)
+        program.finish()
+
+    def test_replayed_journey_drives_navigation(self):
+        """Main menu → Replay journey at 1x, then Navigate with no receiver:
+        the strip stays hidden, the car gains a position a fix, the
+        manoeuvre moves on and is spoken, and the closed element leaves the
+        route within two fixes of the message (its three groups, 100 ms
+        apart from the start, are in by the end of the first wait)."""
+        program, log = self.planned("on", ClockedProgram)
+        program.send("answer-open " + log)
+        program.menu_item(REPLAY_JOURNEY)
+        self.assertEqual(program.dump()["lists"][-1]["selected"], 0)  # 1x
+        program.tap_control(NEXT)
+        self.assertEqual(program.dump()["gps"]["state"], 2)
+        program.menu_item(NAVIGATE)
+        keys, counts, rerouted_at = [], [], None
+        for fix in range(1, 13):
+            program.send("wait 2000")
+            dump = program.dump()
+            car = [t for t in dump["tours"] if t["id"] == 43][0]
+            self.assertEqual((dump["gps"]["state"], dump["gps"]["stripVisible"]), (2, False), fix)
+            self.assertEqual(dump["navigation"]["mode"], 2, fix)
+            counts.append(car["count"])
+            keys.append(dump["navigation"]["key"])
+            if rerouted_at is None and dump["navigation"]["route"] and not self.on_route(dump["navigation"]):
+                rerouted_at = fix
+        self.assertEqual([b - a for a, b in zip(counts, counts[1:])], [1] * (len(counts) - 1), counts)
+        self.assertIsNotNone(rerouted_at)
+        self.assertLessEqual(rerouted_at, 3)
+        self.assertGreaterEqual(len(set(keys)), 2, keys)
+        self.assertTrue([job for job in program.dump()["sounds"] if job["name"] == "navigation"])
         program.finish()
 
     def test_ask_yes_routes_around(self):
