@@ -4,7 +4,7 @@
 // (rounded up to tenths, 87.5-108.0 MHz, anything else refused and asked
 // again), the automatic search and "/TMC/frequency", the station line kept
 // fresh every 2 s, and closing, which leaves neither the timer nor the
-// station listener behind.
+// station listener behind; and where the page places its controls.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -285,6 +285,44 @@ TEST_F(TmcTunerTest, ClosingStopsTheTimerAndTheStationListener) {
   while (platform::peekMessage(m)) platform::dispatchMessage(m);
   EXPECT_EQ(library_.frequencyReads, reads);
   EXPECT_EQ(setting(u"/TMC/frequency"), u"101700");
+}
+
+TEST_F(TmcTunerTest, ThePageCentresItsButtonsAroundTheMiddleLine) {
+  start("101700");
+  TmcTunerDialog screen(context_);
+  then([&] {
+    const platform::Rect page = platform::windowRect(screen.page(0).window());
+    auto at = [&](int id) {
+      platform::Rect r = platform::windowRect(control(screen, id));
+      return platform::Rect{r.left - page.left, r.top - page.top, r.right - page.left, r.bottom - page.top};
+    };
+    // At 96 dpi: u = 40, buttons 2u x 80, the station line 64 high.
+    const int centre = page.width() / 2;
+    const platform::Rect automatic = at(TunerPage::kAutomatic);
+    EXPECT_EQ(automatic.left, centre - 120);
+    EXPECT_EQ(automatic.width(), 80);
+    EXPECT_EQ(automatic.height(), 80);
+    const int row = automatic.bottom;
+    const std::pair<int, int> lower[] = {
+        {TunerPage::kTuneDown, centre - 120}, {TunerPage::kEnterFrequency, centre - 40}, {TunerPage::kTuneUp, centre + 40}};
+    for (const auto& [id, left] : lower) {
+      EXPECT_EQ(at(id).left, left) << id;
+      EXPECT_EQ(at(id).top, row) << id;
+      EXPECT_EQ(at(id).width(), 80) << id;
+      EXPECT_EQ(at(id).height(), 80) << id;
+    }
+    const platform::Rect label = at(1085), station = at(TunerPage::kStation), frequency = at(1086);
+    EXPECT_EQ(station.top, label.bottom);
+    EXPECT_EQ(station.height(), 64);
+    EXPECT_EQ(station.width(), label.width());
+    EXPECT_EQ(frequency.left, centre - 40);
+    EXPECT_EQ(frequency.width(), page.width() / 2);
+    EXPECT_EQ(frequency.height(), label.height());
+    // The frequency label is centred on the automatic button's row.
+    EXPECT_NEAR(frequency.top + frequency.height() / 2.0, automatic.top + 40, 1);
+  });
+  closeScreen(screen);
+  screen.doModal(owner_);
 }
 
 }  // namespace
