@@ -151,7 +151,9 @@ TEST_F(TmcDialogTest, RowsRunFromTheMapCentreOutwards) {
   context_.userObjects = &roads;
   context_.unitConvertor = &units;
   const std::pair<int, int> kmOfEntity[] = {{1, 5}, {2, 1}, {3, 1}, {5, 3}};
-  for (const auto& [entity, km] : kmOfEntity) roads.positions[static_cast<uint16_t>(entity)] = {1000, 2000 + km * kPerKm};
+  for (const auto& [entity, km] : kmOfEntity) {
+    roads.positions[static_cast<uint16_t>(entity)] = {1000, 2000 + km * kPerKm};
+  }
   TmcMessageRecord unlocated = message(4, u"D");
   unlocated.location.kind = kTmcLocationNotInTable;
   board_.messages = {message(1, u"A", {{7, 8, 1}}), message(2, u"B", {{7, 8, 2}}), message(3, u"C", {{7, 8, 3}}),

@@ -303,8 +303,9 @@ TEST_F(TmcTunerTest, ThePageCentresItsButtonsAroundTheMiddleLine) {
     EXPECT_EQ(automatic.width(), 80);
     EXPECT_EQ(automatic.height(), 80);
     const int row = automatic.bottom;
-    const std::pair<int, int> lower[] = {
-        {TunerPage::kTuneDown, centre - 120}, {TunerPage::kEnterFrequency, centre - 40}, {TunerPage::kTuneUp, centre + 40}};
+    const std::pair<int, int> lower[] = {{TunerPage::kTuneDown, centre - 120},
+                                         {TunerPage::kEnterFrequency, centre - 40},
+                                         {TunerPage::kTuneUp, centre + 40}};
     for (const auto& [id, left] : lower) {
       EXPECT_EQ(at(id).left, left) << id;
       EXPECT_EQ(at(id).top, row) << id;
