@@ -83,12 +83,15 @@ void TunerPage::layout() {
 }
 
 void TunerPage::onCommand(int id, int, intptr_t) {
-  AEvent* event = id == kTuneUp            ? tuneUp_
-                  : id == kTuneDown        ? tuneDown_
-                  : id == kEnterFrequency  ? enterFrequency_
-                  : id == kAutomatic       ? automaticEvent_
-                                           : nullptr;
-  if (event != nullptr) event->handle(window());
+  AEvent* event = nullptr;
+  switch (id) {
+    case kTuneUp: event = tuneUp_; break;
+    case kTuneDown: event = tuneDown_; break;
+    case kEnterFrequency: event = enterFrequency_; break;
+    case kAutomatic: event = automaticEvent_; break;
+    default: return;
+  }
+  event->handle(window());
 }
 
 int TunerPage::pictureOf(int controlId) const {
