@@ -9,11 +9,14 @@
 // list filled with 2,000 groups, sorted in the locale's order (budget
 // 20 ms), beside std::sort of the same names with the locale comparison
 // alone; the recent searches' history loaded, added to and saved with 10
-// records (budget 2 ms).
+// records (budget 2 ms). The traffic message list filled with 1,000
+// messages at random distances from the map centre: measured, ordered and
+// their rows built, without paint (budget 5 ms).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,8 +28,10 @@
 #include "app/OnScreenKeyboard.h"
 #include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
+#include "app/recording_application.h"
 #include "app/TranslatorRC.h"
 #include "foundation/map_data_sets.h"
+#include "foundation/unit_convertor.h"
 #include "platform/dc.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/skin_library.h"
@@ -34,6 +39,8 @@
 #include "scratch_folder.h"
 #include "screens/FavouriteGroupList.h"
 #include "screens/SearchHistory.h"
+#include "screens/TmcDialog.h"
+#include "screens/camera_objects_double.h"
 #include "support/step_backend.h"
 
 namespace {
@@ -318,5 +325,58 @@ void BM_SearchHistoryLoadAddSave10(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SearchHistoryLoadAddSave10)->Unit(benchmark::kMicrosecond);
+
+// A board of messages whose first road element is entity n (n = 1, 2, ...).
+class MessageBoard : public rdstmc::ATmcMessageBoard {
+ public:
+  std::vector<TmcMessageRecord> currentMessages() override { return messages; }
+  TmcMessageRecord findMessage(int) override { return {}; }
+  void addListener(AMessageEvent*) override {}
+  void removeListener(AMessageEvent*) override {}
+  void attachSource(rdstmc::ARdsTmcSource*) override {}
+
+  std::vector<TmcMessageRecord> messages;
+};
+
+struct VaduzCentre : apptest::RecordingApplication {
+  void mapCentre(TmPoint<int>& centre) override { centre = kCentre; }
+  static constexpr TmPoint<int> kCentre{34281198, 169699872};
+};
+
+void BM_TmcMessageListFill1000(benchmark::State& state) {
+  Screens screens;
+  VaduzCentre application;
+  screenstest::CameraObjects roads;
+  nolt::UnitConvertor units;
+  units.selectSystem(nolt::UnitConvertor::kMetric);
+  screens.context.application = &application;
+  screens.context.userObjects = &roads;
+  screens.context.unitConvertor = &units;
+  MessageBoard board;
+  std::mt19937 random(97);
+  // Up to about 50 km away in each direction.
+  std::uniform_int_distribution<int> offset(-1600000, 1600000);
+  for (uint16_t n = 1; n <= 1000; ++n) {
+    TmcMessageRecord record;
+    record.id = n;
+    record.locationText = u"Vaduz - Schaan";
+    record.text = u"queuing traffic";
+    record.durationText = u"for two hours";
+    record.urgency = n % 4;
+    record.updateClass = n % 32;
+    record.location.kind = kTmcLocationFound;
+    record.location.roadElements = {{1, 2, n}};
+    board.messages.push_back(record);
+    roads.positions[n] = {VaduzCentre::kCentre.x + offset(random), VaduzCentre::kCentre.y + offset(random)};
+  }
+  korvane::TmcDialog screen(screens.context, board);
+  screens.backend.steps.push_back([&] {
+    for (auto _ : state) screen.fillList();
+    if (screen.entries().size() != board.messages.size()) state.SkipWithError("rows missing");
+    platform::endDialog(screen.hostWindow(), 0);
+  });
+  screen.doModal(screens.owner);
+}
+BENCHMARK(BM_TmcMessageListFill1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

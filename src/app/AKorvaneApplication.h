@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/TcpIpServer.h"
+#include "gps/ComSource.h"
 #include "foundation/tm_point.h"
 #include "platform/window.h"
 
@@ -86,17 +87,20 @@ class AKorvaneApplication : public ACommandTarget {
   virtual bool isTracking() = 0;
   virtual bool locateCar(platform::WindowHandle window) = 0;
   // 42-51: traffic messages and the tuner; the board is null without a
-  // TMC source.
+  // TMC source. Tuner frequencies are tenths of MHz; the tuner acts only in
+  // the TMC modes whose receiver library drives one, else it reads 0 and
+  // an empty station.
   virtual rdstmc::ATmcMessageBoard* tmcMessageBoard() = 0;
   virtual void reconnectGps() = 0;
   virtual void setTmcDivertor(int mode) = 0;
-  virtual void tunerFrequency() = 0;
-  virtual void setTunerFrequency() = 0;
+  virtual int tunerFrequency() = 0;
+  virtual void setTunerFrequency(int frequency) = 0;
   virtual void tuneUp() = 0;
   virtual void tuneDown() = 0;
-  virtual void autoTune() = 0;
-  virtual void setStationListener() = 0;
-  virtual void getRdsStation(std::u16string& station, bool flag) = 0;
+  virtual void autoTune(bool on) = 0;
+  // Not owned; null clears it.
+  virtual void setStationListener(gpstmc::ComSource::AFrqChangedEvent* listener) = 0;
+  virtual void getRdsStation(std::u16string& station, bool& flag) = 0;
   // 52: a command name=value (only "destination=lat;lon" acts).
   void applyCommand(const std::string& text) override = 0;
   // 53-57: the map and the favourites.

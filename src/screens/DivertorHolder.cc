@@ -5,6 +5,7 @@
 #include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
+#include "gps/ATmcDivertorBoardCbk.h"
 #include "gps/TmcDivertor.h"
 #include "routing/Route.h"
 #include "routing_core/ARouting.h"
@@ -69,6 +70,7 @@ bool NavigationGui::DivertorHolder::askUser(const std::u16string& text) {
 
 void NavigationGui::setTmcDivertor(rdstmc::ATmcDivertorBoardCbk* board) {
   divertor_.reset();
+  divertorMode_ = board != nullptr ? board->divertorMode() : 0;
   if (board != nullptr) divertor_ = std::make_unique<DivertorHolder>(*this, *board);
 }
 

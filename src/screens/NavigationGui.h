@@ -198,7 +198,8 @@ class NavigationGui {
   void resetInfoPanes();
   // A navigation screen made anew for the work area's new size.
   void recreateNavigationScreen();
-  // Null deletes the divertor holder; a board replaces it with a new one.
+  // Null deletes the divertor holder; a board replaces it with a new one
+  // diverting in the board's mode.
   void setTmcDivertor(rdstmc::ATmcDivertorBoardCbk* board);
   // Null unless navigating.
   NavigationScreen* navigationScreen() { return screen_.get(); }
@@ -366,7 +367,7 @@ class NavigationGui {
   ManoeuvreCarry carry_;
   ManoeuvreRecord shown_;
   bool initialZoomDone_ = false;
-  // "/NAV/tmc_divertor": 0 off, 1 on, 2 ask.
+  // The divertor's mode: 0 off, 1 on, 2 ask.
   int divertorMode_ = 0;
   std::unique_ptr<DivertorHolder> divertor_;
 };

@@ -48,21 +48,32 @@ void TmcDialog::onOk(platform::WindowHandle host) {
 void TmcDialog::stopListening() { board_.removeListener(&messageEvent_); }
 
 void TmcDialog::fillList() {
-  messages_.clear();
-  for (const TmcMessageRecord& record : board_.currentMessages()) {
-    messages_.insert(record, messageDistance(record, reference_, *context().userObjects));
+  std::vector<TmcMessageList::Entry> arrivals;
+  for (TmcMessageRecord& record : board_.currentMessages()) {
+    const double distance = messageDistance(record, reference_, *context().userObjects);
+    arrivals.push_back({std::move(record), distance});
   }
+  messages_.assign(std::move(arrivals));
   list_->refresh();
-  for (size_t i = 0; i < messages_.entries().size(); ++i) insertRow(i);
+  // Appended in display order: inserting each row would reindex the list
+  // every time.
+  for (const TmcMessageList::Entry& entry : messages_.entries()) {
+    list_->addRow(messageRowText(entry.record), std::to_string(entry.record.id), distanceText(entry),
+                  updateClassIcon(entry.record.updateClass), urgencyColour(entry.record.urgency), {});
+  }
 }
 
-void TmcDialog::insertRow(size_t index) {
-  const TmcMessageList::Entry& entry = messages_.entries()[index];
+std::u16string TmcDialog::distanceText(const TmcMessageList::Entry& entry) {
   std::u16string distance;
   if (entry.distance != 0 && context().unitConvertor != nullptr) {
     context().unitConvertor->format(entry.distance, nolt::UnitConvertor::kLength, distance, kSignificantDigits, 0);
   }
-  list_->insertRow(index, messageRowText(entry.record), std::to_string(entry.record.id), distance,
+  return distance;
+}
+
+void TmcDialog::insertRow(size_t index) {
+  const TmcMessageList::Entry& entry = messages_.entries()[index];
+  list_->insertRow(index, messageRowText(entry.record), std::to_string(entry.record.id), distanceText(entry),
                    updateClassIcon(entry.record.updateClass), urgencyColour(entry.record.urgency));
 }
 

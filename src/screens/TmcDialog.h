@@ -46,17 +46,22 @@ class TmcDialog : public ClassicWizard {
   // Stops listening and ends the screen.
   void onOk(platform::WindowHandle host) override;
 
+  // Rebuilds the list from the board's current messages, measured from the
+  // reference point (the start does this once).
+  void fillList();
+
   const std::vector<TmcMessageList::Entry>& entries() const { return messages_.entries(); }
   const std::vector<magma::MpvIds>& shownIds() const { return showIds_; }
 
  private:
-  void fillList();
   void addMessage(const TmcMessageRecord& record);
   void removeMessage(int id);
   void rowSelected(platform::WindowHandle window, const std::string& key);
   void showOnMap(platform::WindowHandle pageWindow);
   void stopListening();
   void insertRow(size_t index);
+  // The second text: the distance, empty at 0.
+  std::u16string distanceText(const TmcMessageList::Entry& entry);
 
   rdstmc::ATmcMessageBoard& board_;
   TmcMessageList messages_;

@@ -24,6 +24,19 @@ size_t TmcMessageList::insert(const TmcMessageRecord& record, double distance) {
   return static_cast<size_t>(inserted - entries_.begin());
 }
 
+void TmcMessageList::assign(std::vector<Entry> arrivals) {
+  // Among equal distances the later arrival goes first, so the located
+  // messages are sorted stably from the last arrival back; those not in the
+  // table keep their arrival order at the end.
+  std::reverse(arrivals.begin(), arrivals.end());
+  const auto located = std::stable_partition(arrivals.begin(), arrivals.end(), [](const Entry& e) {
+    return e.record.location.kind != kTmcLocationNotInTable;
+  });
+  std::stable_sort(arrivals.begin(), located, [](const Entry& a, const Entry& b) { return a.distance < b.distance; });
+  std::reverse(located, arrivals.end());
+  entries_ = std::move(arrivals);
+}
+
 bool TmcMessageList::remove(int id) {
   const auto found = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.record.id == id; });
   if (found == entries_.end()) return false;

@@ -33,9 +33,12 @@ class TmcMessageList {
 
   // Inserts a copy of `record` at `distance`; answers its index.
   size_t insert(const TmcMessageRecord& record, double distance);
+  // Replaces the entries with `arrivals`, given in arrival order, in the
+  // order that inserting them one by one would give (without moving each
+  // entry along the list at every insertion).
+  void assign(std::vector<Entry> arrivals);
   // Removes the entry of message `id`; false when none is listed.
   bool remove(int id);
-  void clear() { entries_.clear(); }
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:

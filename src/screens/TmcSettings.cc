@@ -6,10 +6,14 @@
 #include "app/AKorvaneApplication.h"
 #include "app/ListViewDialog.h"
 #include "app/MenuBuilder.h"
+#include "app/MenuPage.h"
 #include "app/ResourceContainer.h"
 #include "app/SettingReader.h"
 #include "foundation/settings/rw_operator.h"
+#include "gps/GpsSourceFactory.h"
+#include "gps/GpsTmcSettings.h"
 #include "platform/text_codec.h"
+#include "screens/TmcTunerDialog.h"
 
 namespace korvane {
 namespace {
@@ -36,6 +40,20 @@ void TmcSettings::createPages() {
   builder.setTitleId(kTitle);
   builder.addItemIds(&protocolEvent_, 424, 468, 0, 0, 0);
   builder.addItemIds(&advisorEvent_, 412, 469, 0, 0, 0);
+  const auto [page, item] = builder.addItemIds(&tunerEvent_, 428, 470, 0, 0, 0);
+  tunerPage_ = &builder.page(page);
+  tunerItem_ = item;
+  enableTuner();
+}
+
+void TmcSettings::enableTuner() {
+  const int mode = gpstmc::tmcModeOfText(readSettingOr(context(), kModeKey, u"none"));
+  tunerPage_->enableItem(tunerItem_, gpstmc::isLibraryTmcMode(mode));
+}
+
+void TmcSettings::showTuner(platform::WindowHandle) {
+  TmcTunerDialog tuner(context());
+  tuner.doModal(hostWindow());
 }
 
 void TmcSettings::chooseProtocol(platform::WindowHandle) {
@@ -50,6 +68,7 @@ void TmcSettings::chooseProtocol(platform::WindowHandle) {
   beacon::RWOperator(*context().settingsDocument, u"/").updateString(kModeKey, platform::utf8ToUtf16(protocols.chosenKey()),
                                                                       std::nothrow);
   context().application->reconnectGps();
+  enableTuner();
 }
 
 void TmcSettings::chooseDiversions(platform::WindowHandle) {

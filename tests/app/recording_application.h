@@ -68,13 +68,13 @@ class RecordingApplication : public korvane::AKorvaneApplication {
   rdstmc::ATmcMessageBoard* tmcMessageBoard() override { return nullptr; }
   void reconnectGps() override {}
   void setTmcDivertor(int) override {}
-  void tunerFrequency() override {}
-  void setTunerFrequency() override {}
+  int tunerFrequency() override { return 0; }
+  void setTunerFrequency(int) override {}
   void tuneUp() override {}
   void tuneDown() override {}
-  void autoTune() override {}
-  void setStationListener() override {}
-  void getRdsStation(std::u16string&, bool) override {}
+  void autoTune(bool) override {}
+  void setStationListener(gpstmc::ComSource::AFrqChangedEvent*) override {}
+  void getRdsStation(std::u16string&, bool&) override {}
   void applyCommand(const std::string&) override {}
   void mapCentre(TmPoint<int>&) override {}
   bool isNightMode() override { return false; }

@@ -125,6 +125,12 @@ class ScreenTest : public ::testing::Test {
     tap(p.x, p.y);
     tap(p.x, p.y);
   }
+  // The title of the running screen in front.
+  static std::string frontTitle() {
+    const std::string dump = korvane::Wizard::dumpJson();
+    const size_t at = dump.rfind("\"title\":\"");
+    return at == std::string::npos ? "" : dump.substr(at + 9, dump.find('"', at + 9) - at - 9);
+  }
   static void pressKey(uint32_t virtualKey) {
     platform::injectKey(virtualKey, true);
     platform::injectKey(virtualKey, false);

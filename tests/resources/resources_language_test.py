@@ -56,6 +56,9 @@ MEANINGS = {
     126: 'receiver', 133: 'gps', 147: 'port', 148: 'speed', 349: 'waiting', 350: 'data', 351: 'time-out',
     352: 'connect', 378: 'gps', 398: 'traffic', 400: 'automatic', 402: 'manual', 403: 'trying', 404: 'data',
     412: 'diversion', 419: 'protocol', 423: 'tmc', 424: 'protocol',
+    149: 'information', 179: 'north', 180: 'rotate', 181: 'free', 182: 'centre', 397: 'traffic', 413: 'ask',
+    420: 'none', 428: 'tuner', 432: 'frequency', 433: 'frequency', 439: 'clock', 440: 'clock', 442: 'connect',
+    443: 'connect',
 }
 
 

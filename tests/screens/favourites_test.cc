@@ -135,12 +135,6 @@ class FavouritesTest : public apptest::ScreenTest {
     });
     then([] { tapHost(platform::getActiveWindow(), korvane::kNextButton); });
   }
-  // The title of the running screen in front.
-  static std::string frontTitle() {
-    const std::string dump = korvane::Wizard::dumpJson();
-    const size_t at = dump.rfind("\"title\":\"");
-    return at == std::string::npos ? "" : dump.substr(at + 9, dump.find('"', at + 9) - at - 9);
-  }
 
   uotest::ManagerRig rig_;
   Journal journal_;

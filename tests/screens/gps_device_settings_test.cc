@@ -1,10 +1,15 @@
 // The receiver connection screen over a recording controller: the search's
 // trial order, the mode table, a search without ports, a search that finds
-// data on the second port (with "/TMC/mode" "none" meanwhile), and closing,
-// which restores the port, speed and TMC mode and the controller's own
-// listeners.
+// data on the second port (with "/TMC/mode" "none" meanwhile), the manual
+// path over the system's ports (pseudo-terminals named COM3 and COM12 in a
+// registry file of the test's own), and closing, which restores the port,
+// speed and TMC mode and the controller's own listeners.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,10 +18,38 @@
 #include "app/screen_fixture.h"
 #include "screens/GpsDeviceSettings.h"
 #include "screens/gps_tmc_double.h"
+#include "support/test_support.h"
 
 namespace {
 
 using korvane::GpsDeviceSettings;
+
+// Serial ports COM3 and COM12: pseudo-terminals named in a registry file
+// that the process reads while the ports exist.
+class SystemPorts {
+ public:
+  SystemPorts() {
+    std::ofstream registry(dir_.file("registry.ini"));
+    registry << "[HARDWARE\\DEVICEMAP\\SERIALCOMM]\n";
+    for (const char* name : {"COM3", "COM12"}) {
+      const int master = posix_openpt(O_RDWR | O_NOCTTY);
+      if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) ADD_FAILURE() << "no pseudo-terminal";
+      masters_.push_back(master);
+      registry << name << "=" << ptsname(master) << "\n";
+    }
+    setenv("AMBREL_REGISTRY_FILE", dir_.file("registry.ini").c_str(), 1);
+  }
+  ~SystemPorts() {
+    unsetenv("AMBREL_REGISTRY_FILE");
+    for (int master : masters_) close(master);
+  }
+  SystemPorts(const SystemPorts&) = delete;
+  SystemPorts& operator=(const SystemPorts&) = delete;
+
+ private:
+  testsupport::TempDir dir_;
+  std::vector<int> masters_;
+};
 
 struct ControllerEvent : gpstmc::AGpsTmc::AGpsEvent {
   void onEvent() override {}
@@ -182,6 +215,76 @@ TEST_F(GpsDeviceSettingsTest, MissingKeysAreNeverCreated) {
   for (std::u16string_view key : {u"/GPS/mode", u"/GPS/serial/port", u"/GPS/serial/speed", u"/TMC/mode"}) {
     EXPECT_EQ(setting(key), u"missing");
   }
+}
+
+TEST_F(GpsDeviceSettingsTest, ManualPathStoresThePortNumberAndSpeedAndTestsThem) {
+  SystemPorts system;
+  writeSettings("<settings><GPS><mode>auto</mode><serial><port>3</port><speed>9600</speed></serial></GPS></settings>");
+  GpsDeviceSettings screen(gps_, context_);
+  auto listPage = [&](size_t index) -> korvane::ListViewPage& {
+    return static_cast<korvane::ListViewPage&>(screen.page(index));
+  };
+  auto text = [&](int control) { return platform::windowText(platform::getDlgItem(screen.page(1).window(), control)); };
+  auto next = [&] { tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kNextButton)); };
+  then([&] {
+    listPage(0).selectKey("6");
+    next();
+  });
+  then([&] {
+    EXPECT_EQ(screen.currentPage(), 2u);
+    EXPECT_EQ(setting(u"/GPS/mode"), u"manual");
+    std::vector<std::string> ports;
+    for (const korvane::ListViewRow& row : listPage(2).list().rows()) ports.push_back(row.key);
+    EXPECT_EQ(ports, (std::vector<std::string>{"COM3", "COM12"}));
+    EXPECT_EQ(listPage(2).selectedKey(), "COM3");
+    EXPECT_EQ(listPage(3).selectedKey(), "9600");
+    EXPECT_TRUE(enabled(screen, korvane::kBackButton));
+    EXPECT_TRUE(enabled(screen, korvane::kNextButton));
+    listPage(2).selectKey("COM12");
+    next();
+  });
+  then([&] {
+    EXPECT_EQ(screen.currentPage(), 3u);
+    EXPECT_EQ(setting(u"/GPS/serial/port"), u"12");
+    EXPECT_EQ(listPage(3).list().rows().size(), 11u);
+    listPage(3).selectKey("4800");
+    next();
+  });
+  then([&] {
+    EXPECT_EQ(screen.currentPage(), 1u);
+    EXPECT_EQ(setting(u"/GPS/serial/speed"), u"4800");
+    EXPECT_EQ(gps_.connections, (std::vector<bool>{false, true}));
+    EXPECT_EQ(status(screen), context_.translator->translateId(349));
+    EXPECT_EQ(text(1069), u"no");
+    for (int control : {1071, 1073, 1074, 1075, 1076, 1077}) EXPECT_EQ(text(control), u"n/a") << control;
+    EXPECT_TRUE(enabled(screen, korvane::kNextButton));
+    gps_.timeout->onEvent();
+    EXPECT_EQ(status(screen), context_.translator->translateId(351));
+    gps_.cantConnect->onEvent();
+    EXPECT_EQ(status(screen), context_.translator->translateId(352));
+    ASSERT_NE(gps_.listener, nullptr);
+    GpsFixRecord fix = clearedGpsFix();
+    fix.fix = 0;
+    fix.satellites = 3;
+    gps_.listener->onGpsData(&fix);
+    EXPECT_EQ(status(screen), context_.translator->translateId(350));
+    EXPECT_EQ(text(1071), u"3");
+    tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kBackButton));
+  });
+  then([&] {
+    // Back stops the test: the controller has its own listeners again.
+    EXPECT_EQ(screen.currentPage(), 3u);
+    EXPECT_EQ(gps_.listener, nullptr);
+    EXPECT_EQ(gps_.timeout, &gps_.ownTimeout);
+    EXPECT_EQ(gps_.cantConnect, &gps_.ownCantConnect);
+    EXPECT_FALSE(gps_.connections.back());
+    tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kCloseButton));
+  });
+  EXPECT_EQ(screen.doModal(owner_), 0);
+  EXPECT_TRUE(backend_.steps.empty());
+  EXPECT_EQ(setting(u"/GPS/serial/port"), u"3");
+  EXPECT_EQ(setting(u"/GPS/serial/speed"), u"9600");
+  EXPECT_EQ(setting(u"/GPS/mode"), u"manual");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The traffic message screen over a recording board: rows from the board's
 // messages, kept live while open, a chosen message's menu, show on map with
 // one road entity per element, and the board listener leaving on every way
-// out. The user-object manager finds no road here, so every distance is 0.
+// out. The user-object manager finds no road here, so every distance is 0,
+// but for the check whose roads sit at known distances from the map centre.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +13,12 @@
 #include "app/MenuPage.h"
 #include "app/recording_application.h"
 #include "app/screen_fixture.h"
+#include "foundation/unit_convertor.h"
 #include "manager_rig.h"
 #include "mapdata/MpvData.h"
 #include "platform/message_box.h"
 #include "screens/TmcDialog.h"
+#include "screens/camera_objects_double.h"
 
 namespace {
 
@@ -137,6 +140,37 @@ TEST_F(TmcDialogTest, ShowOnMapHandsOneRoadEntityPerElement) {
   }
   EXPECT_EQ(application_.closed, 1);
   EXPECT_TRUE(board_.listeners.empty());
+}
+
+TEST_F(TmcDialogTest, RowsRunFromTheMapCentreOutwards) {
+  // Milliseconds of arc north of the map centre per kilometre.
+  constexpr int kPerKm = 32323;
+  screenstest::CameraObjects roads;
+  nolt::UnitConvertor units;
+  units.selectSystem(nolt::UnitConvertor::kMetric);
+  context_.userObjects = &roads;
+  context_.unitConvertor = &units;
+  const std::pair<int, int> kmOfEntity[] = {{1, 5}, {2, 1}, {3, 1}, {5, 3}};
+  for (const auto& [entity, km] : kmOfEntity) {
+    roads.positions[static_cast<uint16_t>(entity)] = {1000, 2000 + km * kPerKm};
+  }
+  TmcMessageRecord unlocated = message(4, u"D");
+  unlocated.location.kind = kTmcLocationNotInTable;
+  board_.messages = {message(1, u"A", {{7, 8, 1}}), message(2, u"B", {{7, 8, 2}}), message(3, u"C", {{7, 8, 3}}),
+                     unlocated};
+  korvane::TmcDialog screen(context_, board_);
+  then([&] {
+    EXPECT_EQ(keys(screen), (std::vector<std::string>{"3", "2", "1", "4"}));
+    const std::vector<korvane::ListViewRow>& rows = list(screen).list().rows();
+    EXPECT_EQ(rows[0].rightText, u"1000 m");
+    EXPECT_EQ(rows[3].rightText, u"");
+    board_.listeners.at(0)->onNewMessage(message(5, u"E", {{7, 8, 5}}));
+    EXPECT_EQ(keys(screen), (std::vector<std::string>{"3", "2", "5", "1", "4"}));
+    tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kCloseButton));
+  });
+  screen.doModal(owner_);
+  EXPECT_NEAR(screen.entries().at(0).distance, 1000, 10);
+  EXPECT_NEAR(screen.entries().at(3).distance, 5000, 50);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The traffic message list's order (distance ascending, a later message
-// first among equals, kind-1 messages last in arrival order), live insertion
-// and removal, and what a row shows: text, icon by update class and GDI
+// first among equals, kind-1 messages last in arrival order), live insertion,
+// a whole list assigned at once in the order of one-by-one insertion, and
+// removal, and what a row shows: text, icon by update class and GDI
 // colour by urgency.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "screens/TmcMessageList.h"
@@ -34,6 +36,25 @@ TEST(TmcMessageListTest, NearestFirstLaterAmongEqualsAndUnlocatedLast) {
   EXPECT_EQ(list.insert(message(6), 3000), 2u);
   EXPECT_EQ(list.insert(message(7), 0), 0u);
   EXPECT_EQ(ids(list), (std::vector<int>{7, 4, 2, 6, 1, 3, 5}));
+}
+
+TEST(TmcMessageListTest, AssigningOrdersAsInsertingOneByOne) {
+  std::mt19937 random(7);
+  // Few distinct distances, so ties are common; one message in five is not
+  // in the table.
+  std::uniform_int_distribution<int> distance(0, 4), kind(0, 4);
+  for (int round = 0; round < 20; ++round) {
+    korvane::TmcMessageList inserted, assigned;
+    std::vector<korvane::TmcMessageList::Entry> arrivals;
+    for (int id = 1; id <= 30; ++id) {
+      const TmcMessageRecord record = message(id, kind(random) == 0 ? kTmcLocationNotInTable : kTmcLocationFound);
+      const double metres = 1000.0 * distance(random);
+      inserted.insert(record, metres);
+      arrivals.push_back({record, metres});
+    }
+    assigned.assign(arrivals);
+    EXPECT_EQ(ids(assigned), ids(inserted)) << round;
+  }
 }
 
 TEST(TmcMessageListTest, RemovingTakesOnlyThatMessage) {

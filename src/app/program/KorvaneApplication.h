@@ -156,13 +156,13 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   rdstmc::ATmcMessageBoard* tmcMessageBoard() override { return nullptr; }
   void reconnectGps() override;
   void setTmcDivertor(int mode) override;
-  void tunerFrequency() override {}
-  void setTunerFrequency() override {}
-  void tuneUp() override {}
-  void tuneDown() override {}
-  void autoTune() override {}
-  void setStationListener() override {}
-  void getRdsStation(std::u16string&, bool) override {}
+  int tunerFrequency() override;
+  void setTunerFrequency(int frequency) override;
+  void tuneUp() override;
+  void tuneDown() override;
+  void autoTune(bool on) override;
+  void setStationListener(gpstmc::ComSource::AFrqChangedEvent* listener) override;
+  void getRdsStation(std::u16string& station, bool& flag) override;
   // "destination=LAT;LON" sets the destination of a navigate-to (kind 1,
   // centred); other commands are logged and ignored.
   void applyCommand(const std::string& text) override;
