@@ -1,6 +1,8 @@
 #include "search/ListRow.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "platform/text_codec.h"
 #include "query/core/atom.h"
@@ -51,15 +53,25 @@ std::pair<int32_t, int32_t> unpackCoordinate(std::string_view bytes) {
 SearchRow buildListRow(const std::vector<std::string>& columns, const std::vector<tie::atom>& tuple,
                        const ListRowContext& context) {
   SearchRow row;
+  buildListRow(columns, tuple, context, row);
+  return row;
+}
+
+void buildListRow(const std::vector<std::string>& columns, const std::vector<tie::atom>& tuple,
+                  const ListRowContext& context, SearchRow& row) {
+  row.text.clear();
+  row.poiType = 0xFFFF;
+  row.matchSpans.clear();
   // The key's columns follow "table,mapid," in place.
   std::string& key = row.key;
   key = context.table;
   key += ',';
   key += std::to_string(context.mapId);
   key += ',';
-  std::u16string details;
+  std::u16string& details = row.details;
+  details.clear();
   const std::u16string* previousWide = nullptr;
-  std::string packed;
+  char packed[5] = {};
   for (size_t i = 0; i < tuple.size() && i < columns.size(); ++i) {
     const tie::atom& value = tuple[i];
     const std::string& name = columns[i];
@@ -85,13 +97,14 @@ SearchRow buildListRow(const std::vector<std::string>& columns, const std::vecto
       if (name == "POITYPE") {
         row.poiType = static_cast<uint16_t>(number & 0xFFFF);
       } else if (name == "PACK2") {
-        packed.assign({static_cast<char>(number & 0xFF), static_cast<char>((number >> 8) & 0xFF)});
+        packed[0] = static_cast<char>(number & 0xFF);
+        packed[1] = static_cast<char>((number >> 8) & 0xFF);
       } else if (name == "PACK3") {
-        packed.resize(2, '\0');
-        packed += {static_cast<char>(number & 0xFF), static_cast<char>((number >> 8) & 0xFF),
-                   static_cast<char>((number >> 16) & 0xFF)};
-        appendCoordinate(packed, key);
-        packed.clear();
+        packed[2] = static_cast<char>(number & 0xFF);
+        packed[3] = static_cast<char>((number >> 8) & 0xFF);
+        packed[4] = static_cast<char>((number >> 16) & 0xFF);
+        appendCoordinate(std::string_view(packed, sizeof packed), key);
+        std::fill(std::begin(packed), std::end(packed), '\0');
       } else {
         key += std::to_string(number);
         key += ", ";
@@ -101,15 +114,15 @@ SearchRow buildListRow(const std::vector<std::string>& columns, const std::vecto
   cutTrailingSeparator(key);
   cutTrailingSeparator(details);
   if (context.postcodeMode && !details.empty()) {
-    row.text += u", " + details;
+    row.text += u", ";
+    row.text += details;
     details.clear();
   }
   uint32_t checksum = 0;
   for (char16_t unit : details) checksum += unit;
-  row.idList = {checksum};
+  row.idList.assign(1, checksum);
   row.selectable = 1;
-  if (context.isPoi) row.details = details;
-  return row;
+  if (!context.isPoi) details.clear();
 }
 
 }  // namespace search

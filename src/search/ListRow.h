@@ -43,6 +43,10 @@ struct ListRowContext {
 // caller to drop.
 SearchRow buildListRow(const std::vector<std::string>& columns, const std::vector<tie::atom>& tuple,
                        const ListRowContext& context);
+// The same row written over `row`, every field replaced, reusing its
+// strings' storage: a list reading many tuples allocates once.
+void buildListRow(const std::vector<std::string>& columns, const std::vector<tie::atom>& tuple,
+                  const ListRowContext& context, SearchRow& row);
 
 }  // namespace search
 

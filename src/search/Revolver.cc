@@ -103,6 +103,11 @@ std::optional<tie::predItem> parentPredicate(const tie::scheme& scheme, const st
   return tie::predItem(*conjunction, scheme.pred.names);
 }
 
+// The hash of key part `part` of row `row`.
+size_t partHash(size_t row, std::string_view part) {
+  return std::hash<std::string_view>()(part) ^ (row * 0x9E3779B97F4A7C15ull);
+}
+
 }  // namespace
 
 struct SearchWizard::Revolver::QueryEntry {
@@ -268,14 +273,19 @@ void SearchWizard::Revolver::refresh() {
   while (rows_.size() < limit && !ring.empty()) {
     QueryEntry& entry = *queries_[ring[at]];
     search::ListRowContext context{entry.table, entry.mapId, postcodeMode_, isPoi_};
-    SearchRow row = search::buildListRow(entry.columns, entry.query->row(), context);
+    search::buildListRow(entry.columns, entry.query->row(), context, tupleRow_);
+    const SearchRow& row = tupleRow_;
     if (!row.text.empty() && (entry.postcodeBinding.empty() || bindsStreets(entry.postcodeBinding, row.key))) {
       auto same = rowOfText_.find(row.text);
+      const size_t index = same == rowOfText_.end() ? rows_.size() : same->second;
+      const bool newPart = partHashes_.insert(partHash(index, row.key)).second;
       if (same == rowOfText_.end()) {
-        rows_.push_back(std::move(row));
-        rowOfText_.emplace(rows_.back().text, rows_.size() - 1);
+        rows_.push_back(row);
+        rowOfText_.emplace(rows_.back().text, index);
+      } else if (newPart) {
+        search::appendRowInto(rows_[index], row);
       } else {
-        search::mergeRowInto(rows_[same->second], row);
+        search::mergeRowInto(rows_[index], row);
       }
     }
     if (entry.query->fetch()) {
@@ -286,6 +296,7 @@ void SearchWizard::Revolver::refresh() {
     }
   }
   rowOfText_.clear();
+  partHashes_.clear();
   if (rows_.size() >= limit) {
     SearchRow more;
     more.text = u"...";

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mapdata/DbsConfig.h"
@@ -108,6 +109,13 @@ class SearchWizard::Revolver {
   // The row of each text in rows_ while a refresh merges them, by a view of
   // the row's own text; empty otherwise (its buckets kept).
   std::unordered_map<std::u16string_view, size_t> rowOfText_;
+  // While a refresh merges: a hash of each (row, key part) the rows hold. A
+  // tuple whose hash is new cannot repeat a part of its row, so only a
+  // known hash has the row's key searched: a name of many places merges in
+  // linear time.
+  std::unordered_set<size_t> partHashes_;
+  // The row each tuple is read into, its storage kept between tuples.
+  SearchRow tupleRow_;
   // pageRows' buffers: each row's sort key, the sorted order of the rows and
   // the rows in that order, kept so that their storage is reused.
   std::vector<std::wstring> sortKeys_;

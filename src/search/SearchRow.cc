@@ -57,7 +57,12 @@ void mergeRowInto(SearchRow& target, const SearchRow& source) {
     if (end == parts.size()) break;
     start = end + 1;
   }
-  target.key += ";" + source.key;
+  appendRowInto(target, source);
+}
+
+void appendRowInto(SearchRow& target, const SearchRow& source) {
+  target.key += ';';
+  target.key += source.key;
   target.selectable = static_cast<uint8_t>(target.selectable | source.selectable);
   if (!source.idList.empty() &&
       std::find(target.idList.begin(), target.idList.end(), source.idList.front()) == target.idList.end()) {

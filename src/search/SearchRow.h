@@ -84,6 +84,9 @@ void sortByText(std::vector<SearchRow>& rows);
 // `selectable` becomes the OR of both, and the source's first idList number
 // is appended when the target lacks it.
 void mergeRowInto(SearchRow& target, const SearchRow& source);
+// mergeRowInto for a source whose key is known not to be one of the
+// target's parts: nothing is looked up in the target's key.
+void appendRowInto(SearchRow& target, const SearchRow& source);
 
 // The index range [first, end) of page `page` of `count` rows, `size` rows
 // a page.

@@ -83,6 +83,39 @@ TEST(ListRow, ColumnsByName) {
   EXPECT_EQ(row.idList, std::vector<uint32_t>{0});
 }
 
+// A list reads its tuples into one row: nothing of the tuple before may
+// stay in it.
+TEST(ListRow, ARowWrittenOverIsTheFreshRow) {
+  struct Tuple {
+    std::vector<std::string> columns;
+    std::vector<tie::atom> values;
+    ListRowContext context;
+  };
+  const Tuple tuples[] = {
+      {{"NAME", "POITYPE", "AREA", "PACK2", "PACK3", "ID"},
+       {wide(u"Hotel Adler"), number(0x12, tie::_int32), wide(u"Mitte"), number(0x4800, tie::_ushort),
+        number(0x5050E8, tie::_uint24), number(5)},
+       ListRowContext{"poi", 21, false, true}},
+      {{"NAME", "PACK3", "ID"}, {wide(u"A"), number(0x5050E7, tie::_uint24), number(6)},
+       ListRowContext{"poi", 21, false, true}},
+      {{"NAME", "AREA"}, {wide(u"SW1A 1AA"), wide(u"London")}, ListRowContext{"pcd_area", 10, true, false}},
+      {{"STR_NUMBER", "AREA", "ID"}, {wide(u"B2"), wide(u"Kent"), number(3)}, ListRowContext{"street", 10, false, false}},
+  };
+  SearchRow reused;
+  reused.matchSpans = {{0, 1}};
+  for (const Tuple& t : tuples) {
+    search::buildListRow(t.columns, t.values, t.context, reused);
+    const SearchRow fresh = buildListRow(t.columns, t.values, t.context);
+    EXPECT_EQ(reused.key, fresh.key);
+    EXPECT_EQ(reused.text, fresh.text);
+    EXPECT_EQ(reused.selectable, fresh.selectable);
+    EXPECT_EQ(reused.poiType, fresh.poiType) << fresh.key;
+    EXPECT_TRUE(reused.matchSpans.empty());
+    EXPECT_EQ(reused.idList, fresh.idList) << fresh.key;
+    EXPECT_EQ(reused.details, fresh.details) << fresh.key;
+  }
+}
+
 TEST(SearchKeys, StripAndMerge) {
   EXPECT_EQ(search::stripKeyMarker("+!a,1,2"), "!a,1,2");
   EXPECT_EQ(search::stripKeyMarker("!a,1,2"), "a,1,2");
