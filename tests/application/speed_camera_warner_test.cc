@@ -11,20 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "app/MenuPage.h"
 #include "app/ResourceContainer.h"
 #include "app/SettingReader.h"
 #include "app/Sprite.h"
+#include "app/Wizard.h"
 #include "app/program/KorvaneApplication.h"
 #include "application/program_rig.h"
 #include "gps_core/GpsFixRecord.h"
+#include "platform/input.h"
 #include "routing/APlayer.h"
 #include "routing/SoundsPlayer.h"
 #include "screens/NavigationGui.h"
 #include "screens/ScoutCameraTable.h"
 #include "screens/ScoutGui.h"
+#include "screens/ScoutSettings.h"
 #include "storage/relation_format.h"
 #include "support/log_capture.h"
 #include "support/silent_output.h"
+#include "support/step_backend.h"
 #include "support/test_support.h"
 
 namespace korvane {
@@ -50,11 +55,20 @@ class SpeedCameraWarnerTest : public testing::Test {
  protected:
   void SetUp() override {
     process.writeUserSettings(sampleSettings(false));
+    platform::setMessageBackend(&backend);
     application = std::make_unique<KorvaneApplication>(std::vector<std::string>{});
   }
-  void TearDown() override { application.reset(); }
+  // The closing application leaves its quit message, which would end the
+  // next test's modal loops at once.
+  void TearDown() override {
+    application.reset();
+    platform::Message m;
+    while (platform::peekMessage(m)) platform::dispatchMessage(m);
+    platform::setMessageBackend(nullptr);
+  }
 
   ProgramProcess process{kSample + "/atlas.xml"};
+  testsupport::StepBackend backend;
   std::unique_ptr<KorvaneApplication> application;
 };
 
@@ -84,6 +98,44 @@ TEST_F(SpeedCameraWarnerTest, TheControllerMakesActivatesAndReloadsTheWarner) {
   EXPECT_FALSE(scout.icon().isShown());
   gui.setNavigationMode(0, false);
   EXPECT_FALSE(scout.isActive());
+}
+
+// The speed-camera settings screen, opened through the application, has the
+// controller reload its warner when it closes: switching the only warning
+// off there leaves the warner with none.
+TEST_F(SpeedCameraWarnerTest, TheSettingsScreenHasTheWarnerReloaded) {
+  NavigationGui& gui = *application->navigation();
+  ResourceContainer& context = application->context();
+  writeSetting(context, u"/SCOUT/warn100", u"yes");
+  gui.refreshScout();
+  ASSERT_TRUE(gui.scout()->anyWarningEnabled());
+  const auto front = [] { return platform::getActiveWindow(); };
+  const auto tap = [](platform::WindowHandle control) {
+    const platform::Rect r = platform::windowRect(control);
+    platform::injectMouse(platform::MouseAction::kLeftDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    platform::injectMouse(platform::MouseAction::kLeftUp, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  bool switchedOff = false;
+  // The menu page's first item: the 100 m switch.
+  backend.steps.push_back([&] {
+    const std::string dump = Wizard::dumpJson();
+    const size_t rect = dump.rfind("\"id\":" + std::to_string(MenuPage::controlOfItem(0)) + ",\"rect\":[");
+    ASSERT_NE(rect, std::string::npos) << dump;
+    std::vector<int> r;
+    for (size_t at = dump.find('[', rect) + 1; r.size() < 4; at = dump.find(',', at) + 1) {
+      r.push_back(std::stoi(dump.substr(at)));
+    }
+    platform::injectMouse(platform::MouseAction::kLeftDown, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    platform::injectMouse(platform::MouseAction::kLeftUp, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+  });
+  backend.steps.push_back([&] {
+    switchedOff = !ScoutSettings::isScoutWarningOn(context, 100);
+    EXPECT_TRUE(gui.scout()->anyWarningEnabled()) << "the warner reloads when the screen closes";
+    tap(platform::getDlgItem(front(), kCloseButton));
+  });
+  application->showScoutSettings(application->mainWindow());
+  EXPECT_TRUE(switchedOff);
+  EXPECT_FALSE(gui.scout()->anyWarningEnabled());
 }
 
 // Over the sample's cameras with the corridor that takes every camera: at
