@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "app/program/KorvaneApplication.h"
 #include "application/program_rig.h"
 #include "gps_core/GpsFixRecord.h"
+#include "platform/gui/surface.h"
 #include "platform/input.h"
 #include "routing/APlayer.h"
 #include "routing/SoundsPlayer.h"
@@ -189,6 +191,46 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
   context.soundPlayer = own;
 }
 
+// Takes every camera and reports the road's data set.
+class DataSetCorridor : public ScoutGui::CorridorCbk {
+ public:
+  explicit DataSetCorridor(uint16_t dataSet) : dataSet_(dataSet) {}
+  bool test(TmPoint<int>, uint16_t, uint32_t, uint32_t, uint16_t& mapId) override {
+    mapId = dataSet_;
+    return true;
+  }
+
+ private:
+  uint16_t dataSet_;
+};
+
+// The sign shows the limit in the units of the data set the corridor
+// reports for the road: the British and Irish ones in miles per hour ("31"
+// for the sample's 50 km/h), the others in km/h.
+TEST_F(SpeedCameraWarnerTest, TheSignFollowsTheRoadsDataSet) {
+  ResourceContainer& context = application->context();
+  writeSetting(context, u"/SCOUT/warn1000", u"yes");
+  const auto signOf = [&](uint16_t dataSet) {
+    DataSetCorridor corridor(dataSet);
+    ScoutGui scout(context, &corridor);
+    scout.activate();
+    GpsFixRecord fix{};
+    fix.longitude = 34432783;
+    fix.latitude = 169971801;
+    scout.check(fix);
+    EXPECT_TRUE(scout.sign().isShown()) << dataSet;
+    const platform::Surface& sign = scout.sign().surface();
+    std::vector<uint16_t> pixels;
+    for (int y = 0; y < sign.height(); ++y) pixels.insert(pixels.end(), sign.row(y), sign.row(y) + sign.width());
+    return pixels;
+  };
+  const std::vector<uint16_t> british = signOf(10);
+  const std::vector<uint16_t> austrian = signOf(78);
+  EXPECT_NE(british, austrian);
+  EXPECT_EQ(signOf(12), british);
+  EXPECT_EQ(signOf(20), austrian);
+}
+
 // Copies of the sample whose camera file's stamp no longer matches the
 // camera table, or without the table: every stamped camera is refused.
 // A stamp block of 29 or 31 bytes carries no stamp: its cameras warn
@@ -277,6 +319,21 @@ TEST(ScoutCameraTableTest, TheSampleTableAndACutCopy) {
     EXPECT_TRUE(cameras.find(4, angle, speed));
     EXPECT_EQ(angle, 65535);
     EXPECT_FALSE(cameras.find(7, angle, speed));
+    // Every row as ambrel-dev reads the table: "n:<tab>id<tab>angle<tab>speed".
+    const testsupport::CommandResult rows = testsupport::runCommand(
+        std::string(AMBREL_DEV_TOOL) + " ttr-rows " + testsupport::shellQuote(folder.file("speed_cameras.ttr")));
+    ASSERT_EQ(rows.exitCode, 0);
+    std::istringstream lines(rows.output);
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      std::istringstream fields(line.substr(line.find(':') + 1));
+      uint32_t id = 0, rowAngle = 0, rowSpeed = 0;
+      ASSERT_TRUE(fields >> id >> rowAngle >> rowSpeed) << line;
+      ASSERT_TRUE(cameras.find(id, angle, speed)) << line;
+      EXPECT_EQ(angle, rowAngle) << line;
+      EXPECT_EQ(speed, rowSpeed) << line;
+    }
+    EXPECT_EQ(count, 7u);
   }
   testsupport::writeFile(folder.file("speed_cameras.ttr"), table.substr(0, table.size() / 2));
   testsupport::LogFileCapture log(folder);
