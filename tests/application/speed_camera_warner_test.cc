@@ -191,6 +191,99 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
   context.soundPlayer = own;
 }
 
+// The warner's per-fix step replayed in python over the cameras of the
+// sample's "cat999.mef" (read by ambrel-dev) with the base corridor, every
+// warning on, metric units and every camera's limit known. Input: the tool
+// and the file, then one fix "x y" a line; output a line per fix: the
+// answer, the icon image, whether the sign shows and the sounds queued.
+const char kCheckReplay[] = R"PY(
+import math, subprocess, sys
+lines = sys.stdin.read().split("\n")
+tool, path = lines[0].split()
+fixes = [tuple(map(int, l.split())) for l in lines[1:] if l.strip()]
+dump = subprocess.run([tool, "mef", "dump", path], capture_output=True, text=True, check=True).stdout
+cameras = [tuple(map(int, l.split("points")[1].split(","))) for l in dump.splitlines()
+           if l.strip().startswith("entity ")]
+R, MS = 6380935.276, math.pi / 180 / 3600000
+GRADES, FILES = (100, 500, 1000), ("scout_100", "scout_500", "scout_1000")
+tracked, countdown, icon, sign = {}, 0, 166, False
+for x, y in fixes:
+    k = math.cos(y * MS) * R
+    def flat(p):
+        return round(p[0] * MS * k), round(p[1] * MS * R)
+    at = flat((x, y))
+    found = sorted((math.floor(math.hypot(c[0] - at[0], c[1] - at[1])), n)
+                   for n, c in ((n, flat(c)) for n, c in enumerate(cameras)))
+    found = [(d, n) for d, n in found if d <= 1500][:10]
+    jobs = []
+    if not found:
+        tracked = {}
+        print("0 %d %d -" % (icon, sign))
+        continue
+    def warn(g):
+        global icon, countdown
+        jobs.append(FILES[g])
+        icon = 167 + g
+        countdown = 10 if g == 0 else 0
+    new = {}
+    for d, n in found:
+        g = next((i for i, limit in enumerate(GRADES) if limit >= d), -1)
+        if g < 0:
+            continue
+        new[n] = g
+        if n not in tracked:
+            sign = True
+            warn(g)
+        elif tracked[n] > g:
+            warn(g)
+    tracked = new
+    if countdown > 0:
+        countdown -= 1
+        if countdown == 0:
+            sign, icon = False, 166
+    print("%d %d %d %s" % (bool(tracked), icon, sign, ",".join(jobs) or "-"))
+)PY";
+
+// Seven fixes evenly from node 223 to node 7039, eleven more there, then one
+// 2 km north of node 223: the warner answers as the python replay does.
+TEST_F(SpeedCameraWarnerTest, ChecksMatchAReplayInPython) {
+  ResourceContainer& context = application->context();
+  for (const char16_t* key : {u"/SCOUT/warn100", u"/SCOUT/warn500", u"/SCOUT/warn1000"}) {
+    writeSetting(context, key, u"yes");
+  }
+  writeSetting(context, u"/APP/unitsystem", u"metric");
+  sound::SoundsPlayer* own = context.soundPlayer;
+  RecordingPlayer player;
+  context.soundPlayer = &player;
+  const TmPoint<int> from{34432783, 169971801}, to{34400821, 169952553};
+  std::vector<TmPoint<int>> fixes;
+  for (int i = 0; i < 8; ++i) {
+    fixes.push_back({from.x + (to.x - from.x) * i / 7, from.y + (to.y - from.y) * i / 7});
+  }
+  fixes.insert(fixes.end(), 11, to);
+  fixes.push_back({from.x, from.y + 64800});
+  std::string input = std::string(AMBREL_DEV_TOOL) + " " + kSample + "/liechtenstein/cat999.mef\n";
+  std::string replayed;
+  {
+    ScoutGui scout(context, nullptr);
+    scout.activate();
+    for (TmPoint<int> at : fixes) {
+      input += std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
+      GpsFixRecord fix{};
+      fix.longitude = at.x;
+      fix.latitude = at.y;
+      player.jobs.clear();
+      const bool tracked = scout.check(fix);
+      std::string jobs;
+      for (const std::string& job : player.jobs) jobs += (jobs.empty() ? "" : ",") + job;
+      replayed += std::to_string(tracked) + " " + std::to_string(scout.icon().lastSkin()) + " " +
+                  std::to_string(scout.sign().isShown()) + " " + (jobs.empty() ? "-" : jobs) + "\n";
+    }
+  }
+  context.soundPlayer = own;
+  EXPECT_EQ(replayed, testsupport::runPython(kCheckReplay, input));
+}
+
 // Takes every camera and reports the road's data set.
 class DataSetCorridor : public ScoutGui::CorridorCbk {
  public:
