@@ -15,6 +15,7 @@ import math
 import os
 import socket
 import subprocess
+import sys
 import unittest
 
 from ambrel_navigation_test import NavigationSession, Program, nav_settings
@@ -24,7 +25,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MKNMEA = os.path.join(HERE, "..", "..", "tools", "fixtures", "mknmea.py")
 OSM = os.environ.get("AMBREL_SAMPLE_OSM", "")
 
-import sys  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "atlas"))
 import osm_census  # noqa: E402
 
