@@ -58,6 +58,7 @@
 #include "app/ResourceContainer.h"
 #include "app/SearchDatabase.h"
 #include "app/ScreenMetrics.h"
+#include "app/SettingReader.h"
 #include "app/program/KorvaneApplication.h"
 #include "app/program/MainMenu.h"
 #include "app_core/TranslateCbk.h"
@@ -81,10 +82,12 @@
 #include "routing/SoundsPlayer.h"
 #include "routing/SnappedRoutePosition.h"
 #include "screens/GpsTmcGui.h"
+#include "screens/BubbleGui.h"
 #include "screens/MapScreen.h"
 #include "screens/NavigationGui.h"
 #include "screens/NavigationScreen.h"
 #include "screens/RouteCorridorCbk.h"
+#include "screens/ScoutGui.h"
 #include "userobjects/object.h"
 #include "userobjects/rtg_point_profile.h"
 #include "userobjects/user_object_manager.h"
@@ -545,5 +548,73 @@ void BM_GpsFixStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GpsFixStep)->Unit(benchmark::kMicrosecond);
+// BM_ScoutCheck (the speed-camera warner's per-fix step at node 223 of
+// Vorarlberger Strasse, its seven cameras tracked and their details cached,
+// every warning on) should stay within 0.2 ms, a tenth of the per-fix
+// step's 2 ms.
+void BM_ScoutCheck(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  korvane::ResourceContainer& context = application.context();
+  for (const char16_t* key : {u"/SCOUT/warn100", u"/SCOUT/warn500", u"/SCOUT/warn1000"}) {
+    korvane::writeSetting(context, key, u"yes");
+  }
+  korvane::ScoutGui scout(context, nullptr);
+  scout.activate();
+  GpsFixRecord fix = clearedGpsFix();
+  fix.longitude = 34432783;
+  fix.latitude = 169971801;
+  if (!scout.check(fix)) {
+    state.SkipWithError("no camera tracked");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(scout.check(fix));
+}
+BENCHMARK(BM_ScoutCheck)->Unit(benchmark::kMicrosecond);
+
+// BM_FindNearestAny (find nearest's "any" around the sample's Agip station:
+// the three nearest of each of the 13 POI kinds within 10 km through the
+// user-object manager, merged nearest first and described as the screen
+// lists them) should stay within 30 ms and within 1.5x of
+// BM_FindNearestAnyDirect, the same 13 searches on the entity reader alone.
+constexpr TmPoint<int> kAgip{34251561, 169723628};
+constexpr uint16_t kPoiCategory = 10;
+constexpr int32_t kLastPoiKind = 12;
+
+void BM_FindNearestAny(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  korvane::ResourceContainer& context = application.context();
+  size_t described = 0;
+  for (auto _ : state) {
+    std::vector<magma::FindProcessor::MpvDistance> hits;
+    for (int32_t kind = 0; kind <= kLastPoiKind; ++kind) {
+      std::vector<magma::FindProcessor::MpvDistance> found;
+      context.userObjects->findNearest(kPoiCategory, static_cast<uint32_t>(kind), magma::FindProcessor::kAllSheets,
+                                       kAgip, 3, 10000, found);
+      hits.insert(hits.end(), found.begin(), found.end());
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
+    std::vector<magma::MpvIdsEx> entities;
+    for (const auto& hit : hits) entities.push_back(hit.id);
+    described = korvane::describeMapObjects(context, entities).size();
+  }
+  if (described == 0) state.SkipWithError("nothing described");
+}
+BENCHMARK(BM_FindNearestAny)->Unit(benchmark::kMillisecond);
+
+void BM_FindNearestAnyDirect(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  magma::FindProcessor& reader = application.context().userObjects->entityReader();
+  for (auto _ : state) {
+    for (int32_t kind = 0; kind <= kLastPoiKind; ++kind) {
+      std::vector<magma::FindProcessor::MpvDistance> found;
+      reader.findNearestOfClass(kPoiCategory, magma::FindProcessor::kAllSheets, kind, kAgip, 3, 10000, found);
+      benchmark::DoNotOptimize(found.data());
+    }
+  }
+}
+BENCHMARK(BM_FindNearestAnyDirect)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -157,7 +157,7 @@ void BM_FindNearest(benchmark::State& state) {
   finder.setArea({-500000, -500000, 500000, 500000});
   std::vector<magma::FindProcessor::MpvDistance> found;
   for (auto _ : state) {
-    finder.findNearest(4096, {}, TmPoint<int>{1000, 2000}, 10, 0, found);
+    finder.findNearest(4096, magma::FindProcessor::kAllSheets, {}, TmPoint<int>{1000, 2000}, 10, 0, found);
     benchmark::DoNotOptimize(found.data());
   }
 }

@@ -95,6 +95,7 @@ bool FindProcessor::processEntity() {
       return false;
     case kNearest: {
       const MpvData& e = currentEntity();
+      if (sheet_ != kAllSheets && e.sheet != sheet_) return true;
       uint32_t d = kNoDistance;
       if (e.pointCount > 0 && e.points != nullptr) {
         geometry::VectorC shape(e.points, static_cast<uint32_t>(e.pointCount));
@@ -116,12 +117,14 @@ bool FindProcessor::processEntity() {
   }
 }
 
-bool FindProcessor::findNearest(uint16_t category, const std::vector<int32_t>& classes, TmPoint<int> point,
-                                uint32_t count, int32_t maxDistance, std::vector<MpvDistance>& result) {
+bool FindProcessor::findNearest(uint16_t category, uint16_t sheet, const std::vector<int32_t>& classes,
+                                TmPoint<int> point, uint32_t count, int32_t maxDistance,
+                                std::vector<MpvDistance>& result) {
   queryPoint_ = point;
   searchCentre_ = TmPoint<int>{area_.clampX(point.x), area_.clampY(point.y)};
   std::string recipe = platform::formatNarrow("[%s(%lf)]", "Flatten", searchCentre_.y / 3600000.0);
   prepare(recipe.c_str(), kNearest);
+  sheet_ = sheet;
   TmPoint<int> centre = searchCentre_;
   ownProjector_->forward(centre);
   referencePoint_ = queryPoint_;
@@ -152,11 +155,11 @@ bool FindProcessor::findNearest(uint16_t category, const std::vector<int32_t>& c
   return true;
 }
 
-bool FindProcessor::findNearestOfClass(uint16_t category, int32_t modelClass, TmPoint<int> point, uint32_t count,
-                                       int32_t maxDistance, std::vector<MpvDistance>& result) {
+bool FindProcessor::findNearestOfClass(uint16_t category, uint16_t sheet, int32_t modelClass, TmPoint<int> point,
+                                       uint32_t count, int32_t maxDistance, std::vector<MpvDistance>& result) {
   std::vector<int32_t> classes;
   if (modelClass != -1) classes.push_back(modelClass);
-  return findNearest(category, classes, point, count, maxDistance, result);
+  return findNearest(category, sheet, classes, point, count, maxDistance, result);
 }
 
 MpvIdsEx FindProcessor::nearestToEntity(const MpvIds& entity, uint16_t areaCategory) {

@@ -30,6 +30,8 @@ class FindProcessor : public EntityProcessor {
   static constexpr int32_t kCopyToHolder = 2;
   static constexpr int32_t kCaptureOne = 4;
   static constexpr int32_t kNearest = 5;
+  // The sheet filter of the nearest search that lets every sheet through.
+  static constexpr uint16_t kAllSheets = 0xFFFF;
 
   struct MpvDistance {
     MpvIdsEx id;
@@ -64,16 +66,17 @@ class FindProcessor : public EntityProcessor {
   void setArea(const geometry::Box& box);
   bool processEntity() override;
 
-  // The at most `count` entities of the category (0: every category) whose
-  // class is listed (empty: every class) nearest to `point`, nearest first,
+  // The at most `count` entities of the category (0: every category) and
+  // of the sheet's map id (kAllSheets: every sheet) whose class is listed
+  // (empty: every class) nearest to `point`, nearest first,
   // within `maxDistance` (0: no limit). The search square doubles from 100
   // planar units around the point held within the finder area. False, with
   // `result` untouched, when the point lies farther than the maximum outside
   // the finder area.
-  bool findNearest(uint16_t category, const std::vector<int32_t>& classes, TmPoint<int> point, uint32_t count,
-                   int32_t maxDistance, std::vector<MpvDistance>& result);
+  bool findNearest(uint16_t category, uint16_t sheet, const std::vector<int32_t>& classes, TmPoint<int> point,
+                   uint32_t count, int32_t maxDistance, std::vector<MpvDistance>& result);
   // findNearest with the one class, or every class for -1.
-  bool findNearestOfClass(uint16_t category, int32_t modelClass, TmPoint<int> point, uint32_t count,
+  bool findNearestOfClass(uint16_t category, uint16_t sheet, int32_t modelClass, TmPoint<int> point, uint32_t count,
                           int32_t maxDistance, std::vector<MpvDistance>& result);
   // The first area of `areaCategory` containing the representative point of
   // `entity`; the empty id (category 0, sheet 0xFFFF) when there is none.
@@ -100,6 +103,7 @@ class FindProcessor : public EntityProcessor {
   int32_t mode_ = 0;
   EntityHolder* target_ = nullptr;
   MpvDistanceSet distances_;
+  uint16_t sheet_ = kAllSheets;
   bool captured_ = false;
   TmPoint<int> queryPoint_ = kMissingPoint;
   TmPoint<int> referencePoint_ = kMissingPoint;

@@ -10,6 +10,7 @@
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
+#include "foundation/map_data_sets.h"
 #include "foundation/unit_convertor.h"
 #include "mapdata/AtlasTree.h"
 #include "mapdata/DbsConfig.h"
@@ -31,12 +32,16 @@ constexpr uint32_t kKindsTitle = 256;
 constexpr uint32_t kResultsTitle = 348;
 constexpr uint32_t kAnyText = 319;
 constexpr uint32_t kNothingText = 302;
+constexpr uint32_t kImportsText = 415;
 constexpr uint32_t kAddToFavouritesText = 146;
 constexpr int kAddToFavouritesIcon = 269;
 constexpr int kGenericIcon = 161;
 constexpr int kKindIconBase = 80000;
 constexpr const char* kAnyKey = "any";
+constexpr const char* kImportsKey = "imp";
 constexpr uint16_t kPoiCategory = 10;
+constexpr uint16_t kEveryCategory = 0;
+constexpr uint32_t kEveryClass = 0xFFFF;
 
 // Search limits: a few of each kind, many of a group, more of one kind.
 constexpr uint32_t kPerKindCount = 3;
@@ -45,6 +50,10 @@ constexpr uint32_t kGroupCount = 30;
 constexpr int32_t kGroupRadius = 10000;
 constexpr uint32_t kKindCount = 10;
 constexpr int32_t kKindRadius = 100000;
+constexpr uint32_t kImportCount = 10;
+constexpr int32_t kImportRadius = 100000;
+constexpr uint32_t kPerImportCount = 3;
+constexpr int32_t kPerImportRadius = 10000;
 
 // The ids of a key of decimal ids joined by ","; a part that is no id is
 // left out.
@@ -62,11 +71,36 @@ std::vector<int32_t> idsOfKey(const std::string& key) {
   return ids;
 }
 
+// The parts of a key joined by ",".
+std::vector<std::string> partsOfKey(const std::string& key) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= key.size()) {
+    size_t end = key.find(',', start);
+    if (end == std::string::npos) end = key.size();
+    if (end > start) parts.push_back(key.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
 bool isImportSheet(const AtlasTree* atlas, uint16_t mapId) {
   if (atlas == nullptr) return false;
   const auto [first, last] = atlas->nextImportMapId();
   return mapId >= first && mapId <= last;
 }
+
+// The atlas's imported data sets, in the atlas's order.
+std::vector<AtlasSheet> importSheets(const AtlasTree* atlas) {
+  std::vector<AtlasSheet> sheets;
+  if (atlas == nullptr) return sheets;
+  for (const AtlasSheet& sheet : atlas->sheetsWithState(AtlasSheet::kActive)) {
+    if (isImportSheet(atlas, sheet.mapId)) sheets.push_back(sheet);
+  }
+  return sheets;
+}
+
+std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -107,10 +141,27 @@ void FindNearestDialog::fillGroups() {
   for (const tie_deps::DbsTableRow& row : context().searchConfig->tableByName(u"poinames").rows) {
     groups_->addRow(row.name, std::to_string(row.id), u"", kKindIconBase + row.id, 0, {});
   }
+  if (!importSheets(context().atlas).empty()) {
+    groups_->addRow(context().translator->translateId(kImportsText), kImportsKey, u"", kGenericIcon, 0, {});
+  }
+}
+
+void FindNearestDialog::fillImports() {
+  const std::vector<AtlasSheet> sheets = importSheets(context().atlas);
+  if (sheets.size() > 1) {
+    std::string all;
+    for (const AtlasSheet& sheet : sheets) all += (all.empty() ? "" : ",") + narrow(sheet.id);
+    categories_->addRow(context().translator->translateId(kAnyText), all, u"", kGenericIcon, 0, {});
+  }
+  for (const AtlasSheet& sheet : sheets) categories_->addRow(sheet.caption, narrow(sheet.id), u"", kGenericIcon, 0, {});
 }
 
 void FindNearestDialog::fillCategories() {
   categories_->refresh();
+  if (groupKey_ == kImportsKey) {
+    fillImports();
+    return;
+  }
   const std::u16string table = u"poinames_" + std::u16string(groupKey_.begin(), groupKey_.end());
   const std::vector<tie_deps::DbsTableRow> rows = context().searchConfig->tableByName(table).rows;
   if (rows.empty()) {
@@ -129,22 +180,36 @@ void FindNearestDialog::fillCategories() {
 std::vector<FindProcessor::MpvDistance> FindNearestDialog::nearestHits() {
   usr::AUserObjectManager& objects = *context().userObjects;
   std::vector<FindProcessor::MpvDistance> hits;
-  if (categoryKey_ == kAnyKey) {
+  if (groupKey_ == kImportsKey) {
+    const std::vector<std::string> sheets = partsOfKey(categoryKey_);
+    const bool one = sheets.size() == 1;
+    for (const std::string& sheet : sheets) {
+      const uint16_t mapId = nolt::mapSetId(sheet.c_str());
+      if (mapId == nolt::kNoMapSet) continue;
+      std::vector<FindProcessor::MpvDistance> found;
+      if (objects.findNearest(kEveryCategory, kEveryClass, mapId, centre_, one ? kImportCount : kPerImportCount,
+                              one ? kImportRadius : kPerImportRadius, found)) {
+        hits.insert(hits.end(), found.begin(), found.end());
+      }
+    }
+  } else if (categoryKey_ == kAnyKey) {
     const ptolemaios::DrawerFarm* farm = context().mapView->rendererSetup().farmOf(kPoiCategory);
     const int32_t maxClass = farm == nullptr ? -1 : farm->maxClass();
     for (int32_t kind = 0; kind <= maxClass; ++kind) {
       std::vector<FindProcessor::MpvDistance> found;
-      if (objects.findNearest(kPoiCategory, static_cast<uint32_t>(kind), centre_, kPerKindCount, kPerKindRadius,
-                              found)) {
+      if (objects.findNearest(kPoiCategory, static_cast<uint32_t>(kind), FindProcessor::kAllSheets, centre_,
+                              kPerKindCount, kPerKindRadius, found)) {
         hits.insert(hits.end(), found.begin(), found.end());
       }
     }
   } else {
     const std::vector<int32_t> kinds = idsOfKey(categoryKey_);
     if (kinds.size() == 1) {
-      objects.findNearest(kPoiCategory, static_cast<uint32_t>(kinds.front()), centre_, kKindCount, kKindRadius, hits);
+      objects.findNearest(kPoiCategory, static_cast<uint32_t>(kinds.front()), FindProcessor::kAllSheets, centre_,
+                          kKindCount, kKindRadius, hits);
     } else if (kinds.size() > 1) {
-      objects.entityReader().findNearest(kPoiCategory, kinds, centre_, kGroupCount, kGroupRadius, hits);
+      objects.entityReader().findNearest(kPoiCategory, FindProcessor::kAllSheets, kinds, centre_, kGroupCount,
+                                         kGroupRadius, hits);
     }
   }
   std::stable_sort(hits.begin(), hits.end(), [](const FindProcessor::MpvDistance& a,

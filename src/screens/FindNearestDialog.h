@@ -1,11 +1,11 @@
 // Finds the points of interest nearest to a map point: the driver chooses
-// a group of POI kinds ("any" for a few of every kind), then one kind or
-// the whole group, and gets the described results nearest first with their
-// distances; on one of them the usual place actions. Opened by the map
-// info bubble with the tapped point. Choices are kept while the screen is
-// open, so Back and Next with the same choice reuse the pages built.
-// Built on the stack and run modally; a non-zero result means an action
-// closed it. GUI thread.
+// a group of POI kinds ("any" for a few of every kind) or the imported data
+// sets, then one kind, data set or all of them, and gets the described
+// results nearest first with their distances; on one of them the usual
+// place actions. Opened by the map info bubble with the tapped point.
+// Choices are kept while the screen is open, so Back and Next with the same
+// choice reuse the pages built. Built on the stack and run modally; a
+// non-zero result means an action closed it. GUI thread.
 #ifndef AMBREL_SCREENS_FIND_NEAREST_DIALOG_H_
 #define AMBREL_SCREENS_FIND_NEAREST_DIALOG_H_
 
@@ -44,7 +44,9 @@ class FindNearestDialog : public ClassicWizard {
   void goTo(size_t index);
   ListViewPage& addListPage(uint32_t titleId);
   void fillGroups();
+  // The categories of the chosen group, or the imported data sets.
   void fillCategories();
+  void fillImports();
   // Searches by the category key and fills the results page.
   void search();
   std::vector<magma::FindProcessor::MpvDistance> nearestHits();

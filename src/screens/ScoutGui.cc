@@ -145,7 +145,8 @@ bool ScoutGui::check(const GpsFixRecord& fix) {
   if (fix.longitude == GpsFixRecord::kNoCoordinate && fix.latitude == GpsFixRecord::kNoCoordinate) return false;
   const TmPoint<int> position{fix.longitude, fix.latitude};
   std::vector<magma::FindProcessor::MpvDistance> hits;
-  context_.userObjects->findNearest(kCameraCategory, kAnyClass, position, kSearchCount, kSearchRadius, hits);
+  context_.userObjects->findNearest(kCameraCategory, kAnyClass, magma::FindProcessor::kAllSheets, position,
+                                    kSearchCount, kSearchRadius, hits);
   if (hits.empty()) {
     tracked_.clear();
     return false;

@@ -243,8 +243,8 @@ bool MhEffectorFind::findNearest(std::uint32_t category, std::uint32_t sheet, Tm
                                  std::uint32_t distance, std::vector<std::uint32_t> &found) {
   found.clear();
   std::vector<magma::FindProcessor::MpvDistance> hits;
-  const std::int32_t modelClass = sheet == 0xFFFF ? -1 : static_cast<std::int32_t>(sheet);
-  if (!holder_.entityReader->findNearestOfClass(static_cast<std::uint16_t>(category), modelClass, point, count,
+  if (!holder_.entityReader->findNearestOfClass(static_cast<std::uint16_t>(category),
+                                                static_cast<std::uint16_t>(sheet), -1, point, count,
                                                 static_cast<std::int32_t>(distance), hits)) {
     return false;
   }

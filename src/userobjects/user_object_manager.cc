@@ -104,8 +104,9 @@ class UserObjectManager : public AUserObjectManager {
   void moveRoutingPointForward(std::uint32_t id) override { objectById(id).apply("move_rtg_point_forward", nullptr); }
   void reverseRoutingPoints() override;
   bool optimizeWaypointOrder() override;
-  bool findNearest(std::uint16_t category, std::uint32_t modelClass, TmPoint<int> point, std::uint32_t count,
-                   std::int32_t maxDistance, std::vector<magma::FindProcessor::MpvDistance>& hits) override;
+  bool findNearest(std::uint16_t category, std::uint32_t modelClass, std::uint16_t sheet, TmPoint<int> point,
+                   std::uint32_t count, std::int32_t maxDistance,
+                   std::vector<magma::FindProcessor::MpvDistance>& hits) override;
   magma::FindProcessor& entityReader() override { return *meatHolder_.entityReader; }
   void blockRedraw(bool on) override { meatHolder_.blockRedraw(on); }
 
@@ -507,11 +508,11 @@ bool UserObjectManager::optimizeWaypointOrder() {
   return true;
 }
 
-bool UserObjectManager::findNearest(std::uint16_t category, std::uint32_t modelClass, TmPoint<int> point,
-                                    std::uint32_t count, std::int32_t maxDistance,
+bool UserObjectManager::findNearest(std::uint16_t category, std::uint32_t modelClass, std::uint16_t sheet,
+                                    TmPoint<int> point, std::uint32_t count, std::int32_t maxDistance,
                                     std::vector<magma::FindProcessor::MpvDistance>& hits) {
   const std::int32_t wanted = modelClass == 0xFFFF ? -1 : static_cast<std::int32_t>(modelClass);
-  return entityReader().findNearestOfClass(category, wanted, point, count, maxDistance, hits);
+  return entityReader().findNearestOfClass(category, sheet, wanted, point, count, maxDistance, hits);
 }
 
 }  // namespace

@@ -124,9 +124,11 @@ class AUserObjectManager {
   // least two waypoints framed by a departure and a destination.
   virtual bool optimizeWaypointOrder() = 0;
   // The entities nearest to the point, of one model class (0xFFFF: every
-  // class) of the category.
-  virtual bool findNearest(std::uint16_t category, std::uint32_t modelClass, TmPoint<int> point, std::uint32_t count,
-                           std::int32_t maxDistance, std::vector<magma::FindProcessor::MpvDistance>& hits) = 0;
+  // class) of the category (0: every category) and of the sheet's map id
+  // (0xFFFF: every sheet).
+  virtual bool findNearest(std::uint16_t category, std::uint32_t modelClass, std::uint16_t sheet, TmPoint<int> point,
+                           std::uint32_t count, std::int32_t maxDistance,
+                           std::vector<magma::FindProcessor::MpvDistance>& hits) = 0;
   virtual magma::FindProcessor& entityReader() = 0;
   virtual void blockRedraw(bool on) = 0;
 };

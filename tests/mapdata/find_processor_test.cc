@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -81,7 +82,7 @@ class FindProcessorTest : public ::testing::Test {
 
 TEST_F(FindProcessorTest, NearestIconsMatchReference) {
   Distances found;
-  ASSERT_TRUE(finder_.findNearestOfClass(10, -1, kPoint, 3, 10000, found));
+  ASSERT_TRUE(finder_.findNearestOfClass(10, FindProcessor::kAllSheets, -1, kPoint, 3, 10000, found));
   char head[96];
   std::snprintf(head, sizeof head, "query %d %d 3 %f\n", kPoint.x, kPoint.y, kPoint.y / 3600000.0);
   std::string input = head;
@@ -105,7 +106,7 @@ TEST_F(FindProcessorTest, NearestIconsMatchReference) {
   EXPECT_LT(found[0].id.entity, found[1].id.entity);
 
   Distances ofClass;
-  ASSERT_TRUE(finder_.findNearestOfClass(10, 5, kPoint, 3, 10000, ofClass));
+  ASSERT_TRUE(finder_.findNearestOfClass(10, FindProcessor::kAllSheets, 5, kPoint, 3, 10000, ofClass));
   ASSERT_EQ(ofClass.size(), 3u);
   EXPECT_EQ(ofClass[1].id.entity, 2);
   EXPECT_THROW(CategoryClassMask::fromClasses(10, {256}), std::out_of_range);
@@ -115,7 +116,7 @@ TEST_F(FindProcessorTest, NearestIconsMatchReference) {
 // maximum 10000, and stops.
 TEST_F(FindProcessorTest, SquareDoublesUpToTheMaximum) {
   Distances found;
-  ASSERT_TRUE(finder_.findNearest(10, {}, kPoint, 10, 10000, found));
+  ASSERT_TRUE(finder_.findNearest(10, FindProcessor::kAllSheets, {}, kPoint, 10, 10000, found));
   EXPECT_EQ(finder_.loads, 8);
   EXPECT_EQ(found.size(), kIcons.size());
 }
@@ -123,16 +124,16 @@ TEST_F(FindProcessorTest, SquareDoublesUpToTheMaximum) {
 TEST_F(FindProcessorTest, PointOutsideTheFinderArea) {
   TmPoint<int> north{kPoint.x, 186000000 + 20000};  // about 619 m north of the area
   Distances found = {FindProcessor::MpvDistance{}};
-  EXPECT_FALSE(finder_.findNearest(10, {}, north, 3, 300, found));
+  EXPECT_FALSE(finder_.findNearest(10, FindProcessor::kAllSheets, {}, north, 3, 300, found));
   EXPECT_EQ(found.size(), 1u);
   EXPECT_EQ(finder_.loads, 0);
-  EXPECT_TRUE(finder_.findNearest(10, {}, north, 3, 1000, found));
+  EXPECT_TRUE(finder_.findNearest(10, FindProcessor::kAllSheets, {}, north, 3, 1000, found));
   EXPECT_GT(finder_.loads, 0);
 
   // A first square beyond the whole area: no load, no hits.
   finder_.loads = 0;
   finder_.setArea({kPoint.x - 1, kPoint.y - 1, kPoint.x + 1, kPoint.y + 1});
-  EXPECT_TRUE(finder_.findNearest(10, {}, kPoint, 3, 0, found));
+  EXPECT_TRUE(finder_.findNearest(10, FindProcessor::kAllSheets, {}, kPoint, 3, 0, found));
   EXPECT_TRUE(found.empty());
   EXPECT_EQ(finder_.loads, 0);
 }
@@ -150,11 +151,39 @@ TEST_F(FindProcessorTest, AnAreaContainingThePointComesFirstAndTextIsNeverAResul
   text.text = u"here";
   provider_.findProviderByCategory(4096)->addEntity(text, true);
   Distances found;
-  ASSERT_TRUE(finder_.findNearest(0, {}, kPoint, 3, 10000, found));
+  ASSERT_TRUE(finder_.findNearest(0, FindProcessor::kAllSheets, {}, kPoint, 3, 10000, found));
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].id.category, 3);
   EXPECT_EQ(found[0].distance, 0u);
   for (const auto& d : found) EXPECT_NE(d.id.category, 4096);
+}
+
+// A sheet filter keeps the hits of that map id only; every sheet for
+// kAllSheets.
+TEST_F(FindProcessorTest, SheetFilterKeepsOneMapId) {
+  ASSERT_EQ(rig_.categories.addUserCategory(4096, kKindIcon, 1), CategorySet::kDone);
+  provider_.addUserEntityHolder(4096, kKindIcon);
+  MpvData icon;
+  icon.category = 4096;
+  icon.sheet = 200;
+  icon.geometryKind = kKindIcon;
+  TmPoint<int> at = kPoint;
+  icon.points = &at;
+  icon.pointCount = 1;
+  provider_.findProviderByCategory(4096)->addEntity(icon, true);
+
+  Distances found;
+  ASSERT_TRUE(finder_.findNearest(0, 200, {}, kPoint, 3, 10000, found));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].id.category, 4096);
+  EXPECT_EQ(found[0].id.sheet, 200);
+
+  ASSERT_TRUE(finder_.findNearest(0, 10, {}, kPoint, 3, 10000, found));
+  ASSERT_EQ(found.size(), 3u);
+  for (const auto& d : found) EXPECT_EQ(d.id.sheet, 10);
+
+  ASSERT_TRUE(finder_.findNearest(0, FindProcessor::kAllSheets, {}, kPoint, 3, 10000, found));
+  EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const auto& d) { return d.id.sheet == 200; }));
 }
 
 TEST_F(FindProcessorTest, NearestToEntityAndReads) {

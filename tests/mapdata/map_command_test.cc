@@ -232,7 +232,7 @@ class RealMapTest : public ::testing::Test {
 TEST_F(RealMapTest, SquareDoublesUpToTheMaximum) {
   ASSERT_EQ(provider_.sources().size(), 7u);  // 3 categories x 2 sheets, and 999
   std::vector<FindProcessor::MpvDistance> found;
-  ASSERT_TRUE(finder_.findNearest(10, {}, kLondon, 10, 10000, found));
+  ASSERT_TRUE(finder_.findNearest(10, magma::FindProcessor::kAllSheets, {}, kLondon, 10, 10000, found));
   EXPECT_EQ(finder_.sources, 8 * 2);
   EXPECT_EQ(found.size(), 10u);
 }

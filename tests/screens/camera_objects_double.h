@@ -1,6 +1,7 @@
-// A user-object manager that knows only speed cameras: the test sets the
-// nearest-search answer and the cameras' positions, and reads the searches
-// it was asked for. Every other service is out of reach.
+// A user-object manager that knows only nearest searches and the speed
+// cameras' positions: the test sets the nearest-search answer and the
+// positions, and reads the searches it was asked for. Every other service
+// is out of reach.
 #ifndef AMBREL_TESTS_SCREENS_CAMERA_OBJECTS_DOUBLE_H_
 #define AMBREL_TESTS_SCREENS_CAMERA_OBJECTS_DOUBLE_H_
 
@@ -17,6 +18,7 @@ class CameraObjects : public usr::AUserObjectManager {
   struct Search {
     std::uint16_t category;
     std::uint32_t modelClass;
+    std::uint16_t sheet;
     TmPoint<int> point;
     std::uint32_t count;
     std::int32_t maxDistance;
@@ -37,9 +39,10 @@ class CameraObjects : public usr::AUserObjectManager {
     return hit;
   }
 
-  bool findNearest(std::uint16_t category, std::uint32_t modelClass, TmPoint<int> point, std::uint32_t count,
-                   std::int32_t maxDistance, std::vector<magma::FindProcessor::MpvDistance>& hits) override {
-    searches.push_back({category, modelClass, point, count, maxDistance});
+  bool findNearest(std::uint16_t category, std::uint32_t modelClass, std::uint16_t sheet, TmPoint<int> point,
+                   std::uint32_t count, std::int32_t maxDistance,
+                   std::vector<magma::FindProcessor::MpvDistance>& hits) override {
+    searches.push_back({category, modelClass, sheet, point, count, maxDistance});
     hits = nearest;
     return true;
   }

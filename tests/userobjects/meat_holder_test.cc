@@ -513,6 +513,17 @@ TEST(MapEffectorsTest, FindNearestWithoutHitsAndOutsideTheArea) {
   EXPECT_EQ(found.uintArray()[0], magma::EntityHolder::kUserSheet);
   EXPECT_EQ(found.uintArray()[2], 1u);
   EXPECT_EQ(found.uintArray()[5], 0u);
+  // Of one sheet: the icon on its own sheet, nothing on another.
+  const auto onSheet = [&](std::uint32_t sheet, attribute &out) {
+    return rig.findOp("find_nearest",
+                      {attribute::fromUint(4096), attribute::fromUint(sheet), attribute::fromCoord({0, 0}),
+                       attribute::fromUint(3), attribute::fromUint(0)},
+                      &out);
+  };
+  EXPECT_TRUE(onSheet(magma::EntityHolder::kUserSheet, found));
+  EXPECT_EQ(found.uintArray().size(), 6u);
+  EXPECT_TRUE(onSheet(7, found));
+  EXPECT_TRUE(found.uintArray().empty());
 }
 
 // Map units are milliarcseconds; at the equator one of latitude is

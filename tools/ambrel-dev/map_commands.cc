@@ -166,7 +166,8 @@ int find(MapSession& map, const Options& options) {
   magma::FindProcessor finder(map.provider);
   finder.setArea(map.atlas.bounds());
   std::vector<magma::FindProcessor::MpvDistance> found;
-  if (!finder.findNearest(static_cast<uint16_t>(category), {}, TmPoint<int>{point[0], point[1]},
+  if (!finder.findNearest(static_cast<uint16_t>(category), magma::FindProcessor::kAllSheets, {},
+                          TmPoint<int>{point[0], point[1]},
                           static_cast<uint32_t>(count), static_cast<int32_t>(maximum), found)) {
     std::printf("outside\n");
     return 0;
