@@ -73,17 +73,49 @@ def red_png(side):
 
 
 def without_data(copy, atlas):
+    """Incomplete map data in the copy: its data folder renamed, the roads'
+    block file deleted (the street table refers to category 1) and a block
+    file cut inside its plot table. Each row: status 3, the picture written
+    and exactly one WRN naming the folder or the file, from both tools."""
     folder = os.path.join(copy, "liechtenstein")
-    os.rename(folder, folder + ".gone")
+    roads, areas = os.path.join(folder, "cat001.mef"), os.path.join(folder, "cat013.mef")
+    with open(areas, "rb") as f:
+        whole_areas = f.read()
+
+    def rename():
+        os.rename(folder, folder + ".gone")
+        return lambda: os.rename(folder + ".gone", folder)
+
+    def delete():
+        # Kept outside the folder: any name with ".mef" in it is a block file.
+        away = os.path.join(copy, "cat001.away")
+        os.rename(roads, away)
+        return lambda: os.rename(away, roads)
+
+    def cut():
+        with open(areas, "wb") as f:
+            f.write(whole_areas[:5000])
+
+        def restore():
+            with open(areas, "wb") as f:
+                f.write(whole_areas)
+        return restore
+    rows = [(rename, folder + "/: data folder missing"),
+            (delete, roads + ": category 1: block file missing"),
+            (cut, areas + ": category 13: the plot table is cut short")]
     failures = []
-    for tool in ("map-render", "map-view"):
-        out = os.path.join(copy, "nodata.png")
-        done = run(tool, os.path.join(copy, "style.xml"), atlas, out)
-        lines = done.stderr.splitlines()
-        if (done.returncode != 3 or not os.path.exists(out) or len(lines) != 1 or not lines[0].startswith("WRN ")
-                or folder + "/: data folder missing" not in lines[0]):
-            failures.append("%s without the data folder: status %d, %r" % (tool, done.returncode, done.stderr))
-    os.rename(folder + ".gone", folder)
+    for damage, named in rows:
+        restore = damage()
+        for tool in ("map-render", "map-view"):
+            out = os.path.join(copy, "nodata.png")
+            if os.path.exists(out):
+                os.remove(out)
+            done = run(tool, os.path.join(copy, "style.xml"), atlas, out)
+            lines = done.stderr.splitlines()
+            if (done.returncode != 3 or not os.path.exists(out) or len(lines) != 1
+                    or not lines[0].startswith("WRN ") or named not in lines[0]):
+                failures.append("%s, %s: status %d, %r" % (tool, named, done.returncode, done.stderr))
+        restore()
     return failures
 
 

@@ -11,8 +11,9 @@
 // refreshed, as the map view does; with one, its categories (points in map
 // coordinates) go into in-memory holders of the provider, each drawn with
 // the style's farm of its id, and the frame's size defaults to the scene's.
-// An active sheet without its data folder is warned about and the frame,
-// drawn without it, ends with status 3.
+// An active sheet without its data folder or without a block file its
+// search data refers to, and a block file that cannot be read whole, are
+// warned about and the frame, drawn without them, ends with status 3.
 // One draw at level N (default 3) into the canvas; prints "centre X,Y" and
 // "scale S", and with --hit the entities under the point, topmost first, as
 // "category C class K sheet S plot P entity E", for kind K (0, the default:
@@ -206,7 +207,8 @@ int renderFrame(const FrameOptions& o) {
   std::string tourScript;
   if (!o.tours.empty() && !readFile(o.tours, tourScript)) return 1;
   MapSession map(o.atlas, o.style, o.scene.empty());
-  const bool complete = dataFoldersPresent(map.atlas);
+  bool complete = dataFoldersPresent(map.atlas);
+  complete = blockFilesPresent(map.atlas, *map.style) && complete;
   ptolemaios::RendererSetup setup;
   setup.load(map.atlas, map.atlas, *map.style, true, 0);
   ptolemaios::MemoryCanvas canvas;
@@ -246,6 +248,7 @@ int renderFrame(const FrameOptions& o) {
   core.setRedrawLevel(o.level);
   core.draw();
   core.paint().setRecord(nullptr);
+  complete = mapDataDecoded(map.provider) && complete;
 
   const ViewState& state = core.viewState();
   std::printf("centre %d,%d\nscale %d\n", state.centreX, state.centreY, state.scale);

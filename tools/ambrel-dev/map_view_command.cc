@@ -10,8 +10,9 @@
 // writes the frame. --search draws as the program does: it opens the atlas's
 // search configuration and database, so that labels come from them, and
 // judges the screen large or not by the size, which picks the image set. An
-// active sheet without its data folder is warned about; the view, drawn
-// without it, ends with status 3.
+// active sheet without its data folder or without a block file its search
+// data refers to, and a block file that cannot be read whole, are warned
+// about; the view, drawn without them, ends with status 3.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -113,13 +114,14 @@ int showView(const ViewOptions& o) {
     plainAtlas->selectAll(AtlasSheet::kOn);
   }
   AtlasTree& atlas = search ? search->atlas : *plainAtlas;
-  const bool complete = dataFoldersPresent(atlas);
   std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
   std::unique_ptr<beacon::Doc> settings = beacon::createDoc(1);
   if (!style->open(platform::utf8ToUtf16(o.style)) || !settings->open(platform::utf8ToUtf16(o.settings))) {
     std::fprintf(stderr, "map-view: cannot read %s or %s\n", o.style.c_str(), o.settings.c_str());
     return 1;
   }
+  bool complete = dataFoldersPresent(atlas);
+  complete = blockFilesPresent(atlas, *style) && complete;
   ptolemaios::MemoryCanvas canvas;
   std::unique_ptr<mapview::MapView> view = mapview::createMapView(
       atlas, *style, *settings, search ? &search->config : nullptr, search ? &search->base : nullptr, canvas);
@@ -133,6 +135,7 @@ int showView(const ViewOptions& o) {
     }
   }
   view->viewCore().draw();
+  complete = mapDataDecoded(view->dataProvider()) && complete;
   const ViewState state = view->viewState();
   std::printf("centre %d,%d\nscale %d\nlevel %d\npercent %d\n", state.centreX, state.centreY, state.scale,
               view->currentLevel(), view->zoomPercent());
