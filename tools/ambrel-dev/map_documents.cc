@@ -53,6 +53,7 @@ const char* failureText(XmlLoadFailure failure) {
 // nothing in it.
 std::string faultOf(const std::string& path, std::u16string_view required, const char* missing) {
   const XmlParseResult parsed = XmlNode::parseFile(platform::utf8ToUtf16(path));
+  if (parsed.line != 0) return std::string(failureText(parsed.failure)) + " at line " + std::to_string(parsed.line);
   if (parsed.failure != XmlLoadFailure::kNone) return failureText(parsed.failure);
   const XmlNode element = parsed.tree.root().childAt(0);
   return element.isEmpty() || element.select(required).empty() ? missing : "";

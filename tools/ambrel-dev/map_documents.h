@@ -19,7 +19,8 @@ class DataProvider;
 
 namespace ambrel_dev {
 
-// The fault of the document at `path`, empty when it can be drawn from.
+// The fault of the document at `path`, empty when it can be drawn from; for
+// ill-formed XML the reader's failure class and the line where it met it.
 std::string styleFault(const std::string& path);
 std::string atlasFault(const std::string& path);
 
