@@ -19,6 +19,8 @@
 // "category C class K sheet S plot P entity E", for kind K (0, the default:
 // icons, lines, then areas; 2, 3, 4 one kind). With --tours the tour script
 // T (tour_script.h) runs over the view's tours before that draw.
+// The frame's size is the screen's, which picks the image set as the
+// program picks it (frame_screen.h).
 // A scene's frame is labelled with the scene's own label texts, the atlas's
 // map as the program labels it: through a style resolver bound to the
 // atlas's search configuration and database (an atlas without "dbs_config"
@@ -37,6 +39,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "frame_screen.h"
 #include "geometry_dump.h"
 #include "label_dump.h"
 #include "map_documents.h"
@@ -209,8 +212,10 @@ int renderFrame(const FrameOptions& o) {
   MapSession map(o.atlas, o.style, o.scene.empty());
   bool complete = dataFoldersPresent(map.atlas);
   complete = blockFilesPresent(map.atlas, *map.style) && complete;
+  const std::int32_t width = o.width != 0 ? o.width : (scene.width != 0 ? scene.width : 640);
+  const std::int32_t height = o.height != 0 ? o.height : (scene.height != 0 ? scene.height : 480);
   ptolemaios::RendererSetup setup;
-  setup.load(map.atlas, map.atlas, *map.style, true, 0);
+  setup.load(map.atlas, map.atlas, *map.style, true, takeFrameAsScreen(width, height));
   ptolemaios::MemoryCanvas canvas;
   ptolemaios::TourList tours(setup.pool());
   ptolemaios::AccessorTour tourPainter(tours);
@@ -220,8 +225,6 @@ int renderFrame(const FrameOptions& o) {
   StyleResolver resolver;
   crust::ViewCore core(map.provider, canvas, setup);
 
-  const std::int32_t width = o.width != 0 ? o.width : (scene.width != 0 ? scene.width : 640);
-  const std::int32_t height = o.height != 0 ? o.height : (scene.height != 0 ? scene.height : 480);
   core.setProjection(o.recipe.c_str(), map.atlas.bounds());
   core.setViewportSize(width, height);
   core.setViewState(o.centre, o.zoom.value_or(core.maximumScale()), std::nullopt);
