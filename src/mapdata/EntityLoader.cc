@@ -145,8 +145,7 @@ int32_t EntityLoader::openPlots(const LoadArea* area) {
   }
   BlockFileEx directory;
   if (!directory.read(in) || !directory.has(mef::kPlotMemberName)) {
-    logWarning(Logger::instance(), false, u"%hs: no plot table, the sheet is left out",
-               platform::utf16ToUtf8(path_).c_str());
+    noteUnreadableTable(u"no plot table");
     state_ = kUnusable;
     return state_;
   }
@@ -155,7 +154,14 @@ int32_t EntityLoader::openPlots(const LoadArea* area) {
   int32_t plotOffset = directory.find(mef::kPlotMemberName).offset;
   in.seek(plotOffset, 1);
   if (area != nullptr) {
-    if (plots_.count() == 0 && (!plots_.readRoot(in) || plots_.count() == 0)) state_ = kUnusable;
+    if (plots_.count() == 0) {
+      if (!plots_.readRoot(in)) {
+        noteUnreadableTable(u"the plot table is cut short");
+        state_ = kUnusable;
+      } else if (plots_.count() == 0) {
+        state_ = kUnusable;
+      }
+    }
     if (state_ == kNotOpened) {
       if (plotMeetsArea(plots_.members[0], *area)) {
         in.seek(plotOffset, 1);
@@ -165,11 +171,14 @@ int32_t EntityLoader::openPlots(const LoadArea* area) {
     }
   }
   if (state_ == kNotOpened) {
-    state_ = plots_.read(in) && plots_.count() > 0 ? kReady : kUnusable;
+    const bool read = plots_.read(in);
+    if (!read) noteUnreadableTable(u"the plot table is cut short");
+    state_ = read && plots_.count() > 0 ? kReady : kUnusable;
     plotChecks_.assign(plots_.count(), kUnchecked);
   }
   if (state_ == kReady && geometryKind_ != mef::kKindIcon && geometryKind_ != mef::kKindLine &&
       geometryKind_ != mef::kKindArea) {
+    noteUnreadableTable(u"unknown geometry kind");
     state_ = kUnusable;
   }
   // A table that failed to read keeps no count: entityCount and memorySize
@@ -233,6 +242,13 @@ bool EntityLoader::makeCurrent(uint32_t index) {
   }
   noteMalformed(index);
   return false;
+}
+
+void EntityLoader::noteUnreadableTable(std::u16string_view fault) {
+  tableUnreadable_ = true;
+  logWarning(Logger::instance(), false, u"%hs: category %u: %ls, the sheet is left out",
+             platform::utf16ToUtf8(path_).c_str(), static_cast<unsigned>(category()),
+             std::u16string(fault).c_str());
 }
 
 void EntityLoader::noteMalformed(uint32_t plot) {

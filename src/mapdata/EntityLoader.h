@@ -7,12 +7,14 @@
 //
 // Sheet files are outside input: every count and offset is checked against
 // the plot's data, and a plot that does not decode is left out (logged once
-// per file).
+// per file); a file whose plot table cannot be read gives nothing (logged
+// once per loader, that is once per refresh of the data provider).
 #ifndef AMBREL_MAPDATA_ENTITYLOADER_H_
 #define AMBREL_MAPDATA_ENTITYLOADER_H_
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mapdata/BlockPlotEx.h"
@@ -54,6 +56,9 @@ class EntityLoader : public EntityProvider {
   int32_t openState() const { return state_; }
   // Whether a plot of the file has been left out as malformed.
   bool leftOutAPlot() const { return malformedLogged_; }
+  // Whether map data of the file has been left out: a plot, or the whole
+  // sheet because its plot table cannot be read. Each is logged once.
+  bool leftOutData() const { return malformedLogged_ || tableUnreadable_; }
   const BlockPlotEx& plots() const { return plots_; }
   const std::u16string& path() const { return path_; }
 
@@ -70,6 +75,9 @@ class EntityLoader : public EntityProvider {
   bool plotIsSound(uint32_t index);
   // Logs the first malformed plot of the file.
   void noteMalformed(uint32_t plot);
+  // Logs a plot table that cannot be read (the state becomes kUnusable,
+  // which is final, so once per loader).
+  void noteUnreadableTable(std::u16string_view fault);
 
   enum PlotCheck : uint8_t { kUnchecked, kSound, kBroken };
 
@@ -80,6 +88,7 @@ class EntityLoader : public EntityProvider {
   int32_t state_ = kNotOpened;
   MefPoolEntry& poolEntry_;
   bool malformedLogged_ = false;
+  bool tableUnreadable_ = false;
 };
 
 }  // namespace magma

@@ -55,6 +55,8 @@ void setLargeScreenTest(LargeScreenTest test) { largeScreenTest = test != nullpt
 
 bool isLargeScreen() { return largeScreenTest(); }
 
+std::int32_t screenImageSet() { return isLargeScreen() ? kLargeImages : kSmallImages; }
+
 MapView::MapView(AtlasTree& atlas, const beacon::Doc& style, beacon::Doc& settings, tie_deps::DbsConfig* config,
                  tie::base* base, ptolemaios::Canvas& canvas)
     : categories_(std::make_unique<magma::CategorySet>()),
@@ -72,7 +74,7 @@ MapView::MapView(AtlasTree& atlas, const beacon::Doc& style, beacon::Doc& settin
 
   categories_->load(atlas, style, true);
   provider_->refresh(atlas, true);
-  setup_->load(atlas, atlas, style, true, isLargeScreen() ? kLargeImages : kSmallImages);
+  setup_->load(atlas, atlas, style, true, screenImageSet());
   resolver_->bind(atlas, base, config);
   core_->setLabelLayer(resolver_.get());
 

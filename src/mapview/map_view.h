@@ -48,6 +48,10 @@ class SimpleScroller;
 using LargeScreenTest = bool (*)();
 void setLargeScreenTest(LargeScreenTest test);
 bool isLargeScreen();
+// The renderer setup's image set for the screen: the large one on a large
+// screen. The map view is built with it; tools that draw a frame without a
+// map view use it to draw the same picture.
+std::int32_t screenImageSet();
 
 // The screens' view of the map.
 class AMapView {

@@ -229,7 +229,9 @@ bool Drawer::selectStep(std::int32_t zoom) {
                face >= 0 ? pool_->fonts.faceStyle(face) : std::u16string(), size);
     slot(5) = size;
   } else if (kind_ == drawer_kind::kLine) {
-    slot(5) = std::max(slot(4), shrinkSize(zoom, slot(3), slot(2)));
+    // Whatever set the widths (a document, a property, a minimum above the
+    // width) and however far the view zooms in, a line is drawn no wider.
+    slot(5) = std::min(kMaxLineWidth, std::max(slot(4), shrinkSize(zoom, slot(3), slot(2))));
   }
   return true;
 }

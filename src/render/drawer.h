@@ -126,7 +126,7 @@ class Drawer {
   std::int32_t cappedLineWidth() const { return cappedLineWidth_; }
 
   // Wider lines cost a frame more than it has: the document's widths stop
-  // here.
+  // here, and so does every step's effective width.
   static constexpr std::int32_t kMaxLineWidth = 256;
 
  private:

@@ -3,12 +3,13 @@
 program's start view (Vaduz, zoom 4000) places "Landstrasse" and
 "Zollstrasse" along their roads and "Vaduz" and "Schloss Vaduz" beside
 their icons (each point label of a named place or POI node below its icon
-and centred on it); --no-labels places
-none, nor does an atlas without a search configuration, silently. Town
-names win their place: in frames centred on four towns (place nodes of the
-extract) at zooms 2000, 4000 and 7000 each town's name is placed, and no
-two labels overlap (label_frame_check.py's shapely test, which also checks
-the start view against its picture without labels). --level outside 1..3 is refused with status 2 and no picture."""
+and centred on it), and map-view draws that view's very picture; --no-labels
+places none, nor does an atlas without a search configuration, silently.
+Town names win their place: in frames centred on four towns (place nodes of
+the extract) at zooms 2000, 4000 and 7000 each town's name is placed, and
+no two labels overlap (label_frame_check.py's shapely test, which also
+checks the start view against its picture without labels). --level outside
+1..3 is refused with status 2 and no picture."""
 import json
 import os
 import re
@@ -71,11 +72,35 @@ def frame_check(folder):
 
 
 def icon_height(tags):
-    """The height of the small icon of a place or POI node."""
+    """The height of the icon of a place or POI node in the frames' image
+    set: the large one, as the program's 800 x 480 screen counts as large."""
     place = osm_census.first_match(osm_census.PLACE, tags)
     name = "c021_%02d.png" % place if place is not None else "c010_%02d.png" % osm_census.first_match(
         osm_census.POI, tags)
-    return Image.open(os.path.join(sample.SAMPLE, "images", "small", "poi", name)).height
+    return Image.open(os.path.join(sample.SAMPLE, "images", "large", "poi", name)).height
+
+
+def map_view_faults(folder):
+    """map-view at the start view (its settings' /APP/x, /APP/y and /APP/zoom)
+    draws the picture map-render draws of it, icons and labels alike."""
+    centre = TOWNS["Vaduz"].split(",")
+    with open(os.path.join(sample.SAMPLE, "settings_def.xml")) as f:
+        text = f.read()
+    for key, value in (("x", centre[0]), ("y", centre[1]), ("zoom", "4000")):
+        text = re.sub(r"(<APP>.*?<%s>)[^<]*(</%s>)" % (key, key), r"\g<1>%s\g<2>" % value, text, count=1)
+    settings = os.path.join(folder, "settings.xml")
+    with open(settings, "w") as f:
+        f.write(text)
+    pictures = [os.path.join(folder, name) for name in ("render.png", "view.png")]
+    sample.tool("map-render", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--size", "%dx%d" % SIZE, *VADUZ,
+                "--out", pictures[0])
+    sample.tool("map-view", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--settings", settings, "--size",
+                "%dx%d" % SIZE, "--search", "--out", pictures[1])
+    compared = subprocess.run(["compare", "-metric", "AE", pictures[0], pictures[1], "null:"], capture_output=True,
+                              text=True)
+    if compared.stderr.split()[:1] != ["0"]:
+        return ["map-view draws the start view otherwise than map-render: %s pixels" % compared.stderr]
+    return []
 
 
 def below_icons(folder, nodes, node_tags, centre_zoom, failures):
@@ -95,9 +120,13 @@ def below_icons(folder, nodes, node_tags, centre_zoom, failures):
         left = min(min(f["a"][0], f["b"][0]) - f["half"][0] for f in fragments)
         right = max(max(f["a"][0], f["b"][0]) + f["half"][0] for f in fragments)
         top = min(min(f["a"][1], f["b"][1]) - f["half"][1] for f in fragments)
+        # Nodes of that name and of the label's class (a place's or a POI
+        # kind's): a label of a way (a fuel station building named by its
+        # operator) has none, even where a node elsewhere bears its name.
+        kind = fragments[0]["class"]
         named = [(screen(nodes[n]), tags) for n, tags in node_tags.items() if tags.get("name", "").strip() == name
-                 and (osm_census.first_match(osm_census.PLACE, tags) is not None
-                      or osm_census.first_match(osm_census.POI, tags) is not None)]
+                 and kind in (osm_census.first_match(osm_census.PLACE, tags),
+                              osm_census.first_match(osm_census.POI, tags))]
         if not named:
             continue
         (x, y), tags = min(named, key=lambda n: abs(n[0][0] - (left + right) / 2) + abs(n[0][1] - top))
@@ -143,6 +172,7 @@ def main():
                 failures += ["%s at zoom %s: %s" % (town, zoom, fault)
                              for fault in label_frame_check.overlap_faults(fragments, *SIZE)]
         failures += frame_check(folder)
+        failures += map_view_faults(folder)
         nodes, node_tags, _, _ = osm_census.read(sample.OSM)
         for centre_zoom in (VADUZ, ["--centre", TOWNS["Triesenberg"], "--zoom", "7000"]):
             below_icons(folder, nodes, node_tags, centre_zoom, failures)

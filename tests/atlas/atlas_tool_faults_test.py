@@ -2,15 +2,17 @@
 """map-render and map-view refuse documents they cannot draw from: a style
 "hello", a style that is another document, a style cut short, an atlas
 "hello" each give exactly one line "<tool>: <file>: <fault>" (for XML the
-reader's failure class), status 1 and no picture; the untouched sample
+reader's failure class and the line where it met it), status 1 and no
+picture; the untouched sample
 draws with status 0 and nothing on standard error. A line width of 10^9 in
 a style copy reads as 256: one WRN naming the file, category and class, and
 the picture equals the one drawn with 256. A post office icon of 4096 x
 4096 red pixels in a copy of the sample is refused with one WRN naming it
 and draws no red; one of 512 x 512 is drawn. An atlas without "font_path"
 draws its map, unlabelled, with one WRN for each face it lacks. A copy of
-the sample whose data folder is renamed draws with status 3, one WRN naming
-the folder, from both tools."""
+the sample whose data folder is renamed, whose roads' block file is deleted
+or whose block file is cut inside its plot table draws with status 3 and
+one WRN naming the folder or the file, from both tools."""
 import os
 import shutil
 import struct
@@ -73,17 +75,49 @@ def red_png(side):
 
 
 def without_data(copy, atlas):
+    """Incomplete map data in the copy: its data folder renamed, the roads'
+    block file deleted (the street table refers to category 1) and a block
+    file cut inside its plot table. Each row: status 3, the picture written
+    and exactly one WRN naming the folder or the file, from both tools."""
     folder = os.path.join(copy, "liechtenstein")
-    os.rename(folder, folder + ".gone")
+    roads, areas = os.path.join(folder, "cat001.mef"), os.path.join(folder, "cat013.mef")
+    with open(areas, "rb") as f:
+        whole_areas = f.read()
+
+    def rename():
+        os.rename(folder, folder + ".gone")
+        return lambda: os.rename(folder + ".gone", folder)
+
+    def delete():
+        # Kept outside the folder: any name with ".mef" in it is a block file.
+        away = os.path.join(copy, "cat001.away")
+        os.rename(roads, away)
+        return lambda: os.rename(away, roads)
+
+    def cut():
+        with open(areas, "wb") as f:
+            f.write(whole_areas[:5000])
+
+        def restore():
+            with open(areas, "wb") as f:
+                f.write(whole_areas)
+        return restore
+    rows = [(rename, folder + "/: data folder missing"),
+            (delete, roads + ": category 1: block file missing"),
+            (cut, areas + ": category 13: the plot table is cut short")]
     failures = []
-    for tool in ("map-render", "map-view"):
-        out = os.path.join(copy, "nodata.png")
-        done = run(tool, os.path.join(copy, "style.xml"), atlas, out)
-        lines = done.stderr.splitlines()
-        if (done.returncode != 3 or not os.path.exists(out) or len(lines) != 1 or not lines[0].startswith("WRN ")
-                or folder + "/: data folder missing" not in lines[0]):
-            failures.append("%s without the data folder: status %d, %r" % (tool, done.returncode, done.stderr))
-    os.rename(folder + ".gone", folder)
+    for damage, named in rows:
+        restore = damage()
+        for tool in ("map-render", "map-view"):
+            out = os.path.join(copy, "nodata.png")
+            if os.path.exists(out):
+                os.remove(out)
+            done = run(tool, os.path.join(copy, "style.xml"), atlas, out)
+            lines = done.stderr.splitlines()
+            if (done.returncode != 3 or not os.path.exists(out) or len(lines) != 1
+                    or not lines[0].startswith("WRN ") or named not in lines[0]):
+                failures.append("%s, %s: status %d, %r" % (tool, named, done.returncode, done.stderr))
+        restore()
     return failures
 
 
@@ -142,20 +176,24 @@ def main():
                 f.write(data)
             return path
         with open(sample.STYLE, "rb") as f:
-            cut = write("cut.xml", f.read()[:5000])
+            cut_text = f.read()[:5000]
+        cut = write("cut.xml", cut_text)
+        # The parser meets the cut at the end of the text.
+        cut_line = " at line %d" % (cut_text.count(b"\n") + 1)
         hello = write("hello.xml", b"hello\n")
         wrong = write("wrong.xml", b'<?xml version="1.0"?><wrong/>\n')
-        rows = [(hello, sample.ATLAS, hello, "no /grinder/ordered_categories/category"),
-                (wrong, sample.ATLAS, wrong, "no /grinder/ordered_categories/category"),
-                (cut, sample.ATLAS, cut, "ill-formed XML: "),
-                (sample.STYLE, hello, hello, "no sheet")]
+        rows = [(hello, sample.ATLAS, hello, "no /grinder/ordered_categories/category", ""),
+                (wrong, sample.ATLAS, wrong, "no /grinder/ordered_categories/category", ""),
+                (cut, sample.ATLAS, cut, "ill-formed XML: ", cut_line),
+                (sample.STYLE, hello, hello, "no sheet", "")]
         out = os.path.join(work, "out.png")
         for tool in ("map-render", "map-view"):
-            for style, atlas, named, fault in rows:
+            for style, atlas, named, fault, ending in rows:
                 done = run(tool, style, atlas, out)
                 lines = done.stderr.splitlines()
                 expected = "%s: %s: %s" % (tool, named, fault)
-                if done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(expected):
+                if (done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(expected)
+                        or not lines[0].endswith(ending)):
                     failures.append("%s %s: status %d, %r" % (tool, os.path.basename(named), done.returncode,
                                                               done.stderr))
                 if os.path.exists(out):

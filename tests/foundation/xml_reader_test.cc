@@ -96,6 +96,33 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
   }
 }
 
+// The line of a failure is where the parser met it: an element left open is
+// reported at the first end tag that did not close it, else at the end; a
+// section never closed where it opens.
+TEST(XmlReaderTest, AFailureGivesItsLine) {
+  struct Case {
+    std::u16string input;
+    XmlLoadFailure failure;
+    int line;
+  };
+  using F = XmlLoadFailure;
+  const Case cases[] = {
+      {u"<a>\n<b/>\n</a>\n", F::kNone, 0},
+      {u"<a>\n<b>\n", F::kMissingEndTag, 3},
+      {u"<a>\n<b>\n</a>\n<c>\n", F::kMissingEndTag, 3},
+      {u"<a>\n\n</b>", F::kUnmatchedEndTag, 3},
+      {u"<a>\nx &amp y\n</a>", F::kBadEntity, 3},
+      {u"<a>\n<!-- open\n", F::kUnterminatedSection, 2},  // where it opens
+      {u"\n<a x=\"1\" <b/>", F::kUnexpectedToken, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(narrow(c.input));
+    XmlParseResult result = XmlNode::parseText(c.input);
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(result.line, c.line);
+  }
+}
+
 TEST(XmlReaderTest, StartAndEndTagWithNothingBetweenKeepOneEmptyText) {
   XmlNode both = XmlNode::parseText(u"<a></a>").tree;
   ASSERT_EQ(both.textCount(), 1);

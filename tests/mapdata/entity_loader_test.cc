@@ -185,6 +185,48 @@ TEST(EntityLoaderTest, OpensLazilyAndRetriesAFailedOpen) {
   Logger::instance().close();
 }
 
+// A file whose plot table cannot be read gives nothing and is logged once
+// however often it is asked, naming the file and its category; a whole
+// file logs nothing. The table of "lines" starts at byte 30 and its root
+// record ends by byte 48: a cut at 40 loses the root, one at 60 the rest.
+TEST(EntityLoaderTest, AnUnreadablePlotTableIsLoggedOnce) {
+  struct Case {
+    const char* name;
+    size_t length;  // 0: the whole file
+    const char* fault;
+  };
+  testsupport::TempDir dir;
+  const std::string lines = readFile(mef_fixtures::path("lines"));
+  const std::string log = dir.file("log.txt");
+  for (const Case& c : {Case{"whole", 0, nullptr}, Case{"root_cut", 40, "the plot table is cut short"},
+                        Case{"table_cut", 60, "the plot table is cut short"},
+                        Case{"no_member", 0, "no plot table"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string sheet = dir.file(std::string(c.name) + ".mef");
+    const bool noMember = std::string(c.name) == "no_member";
+    testsupport::writeFile(sheet, noMember ? readFile(mef_fixtures::path("bad_noplot"))
+                                           : c.length == 0 ? lines : lines.substr(0, c.length));
+    ASSERT_TRUE(Logger::instance().openFile(wide(log)));
+    LoaderRig rig(sheet);
+    for (int pass = 0; pass < 3; ++pass) rig.view(0, -kWhole, -kWhole, kWhole, kWhole);
+    rig.loader.loadByAddresses({{3, 7, 0, 0}});
+    Logger::instance().close();
+    const std::string logged = readFile(log);
+    std::remove(log.c_str());
+    EXPECT_EQ(rig.loader.leftOutData(), c.fault != nullptr);
+    if (c.fault == nullptr) {
+      EXPECT_EQ(logged, "");
+      EXPECT_FALSE(rig.processor.lines.empty());
+      continue;
+    }
+    EXPECT_TRUE(rig.processor.lines.empty());
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+    EXPECT_EQ(logged.rfind("WRN ", 0), 0u) << logged;
+    EXPECT_NE(logged.find(sheet + ": category 3: " + c.fault + ", the sheet is left out"), std::string::npos)
+        << logged;
+  }
+}
+
 // Malformed files deliver what decodes and nothing else (run under ASan).
 TEST(EntityLoaderTest, MalformedFilesDeliverTheGoodPlotsOnly) {
   struct Case {

@@ -8,6 +8,7 @@
 #include "font_fixture.h"
 #include "drawer_fixture.h"
 #include "foundation/settings/r_operator.h"
+#include "platform/text_codec.h"
 #include "render/font_pool.h"
 
 namespace ptolemaios {
@@ -61,6 +62,33 @@ TEST(DrawerStepTest, EffectiveLineWidthShrinksWithTheZoomDownToTheMinimum) {
     ASSERT_TRUE(d.selectStep(c.zoom));
     EXPECT_EQ(d.styleValue(105, -1), c.width) << c.shrinking << " at " << c.zoom;
   }
+}
+
+// However a step's widths were set, its effective width stops at the cap:
+// grown far zoomed in (8 at 1000 is 8,000 at 1), from a minimum above it,
+// or from a width set as a property; text sizes are not line widths.
+TEST(DrawerStepTest, EffectiveLineWidthStopsAtTheCap) {
+  FontPool pool;
+  const struct {
+    const char* width;
+    const char* minimum;
+    std::int32_t zoom, effective;
+  } cases[] = {{"8", "1", 1, Drawer::kMaxLineWidth},
+               {"8", "1000000000", 1000, Drawer::kMaxLineWidth},
+               {"1000000000", "1", 1000, Drawer::kMaxLineWidth},
+               {"256", "1", 1000, 256},
+               {"255", "1", 1000, 255}};
+  for (const auto& c : cases) {
+    Drawer d(pool, drawer_kind::kLine, drawer_purpose::kMain, 0);
+    ASSERT_TRUE(d.setProperty(u"line_width", platform::utf8ToUtf16(c.width)));
+    ASSERT_TRUE(d.setProperty(u"line_width_min", platform::utf8ToUtf16(c.minimum)));
+    ASSERT_TRUE(d.selectStep(c.zoom));
+    EXPECT_EQ(d.styleValue(105, -1), c.effective) << c.width << " / " << c.minimum << " at " << c.zoom;
+  }
+  Drawer text(pool, drawer_kind::kText, drawer_purpose::kMain, 0);
+  ASSERT_TRUE(text.setProperty(u"font_size", u"300"));
+  ASSERT_TRUE(text.selectStep(1000));
+  EXPECT_EQ(text.styleValue(105, -1), 300);
 }
 
 TEST(DrawerStepTest, ShrunkWidthsMatchAnIndependentComputation) {

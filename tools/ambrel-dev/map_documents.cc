@@ -1,12 +1,22 @@
 #include "map_documents.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/logger.h"
+#include "foundation/number_text.h"
+#include "foundation/settings/doc.h"
+#include "foundation/settings/r_operator.h"
 #include "foundation/xml/xml_node.h"
 #include "mapdata/AtlasTree.h"
+#include "mapdata/DataProvider.h"
+#include "mapdata/EntityLoader.h"
 #include "platform/text_codec.h"
 
 namespace ambrel_dev {
@@ -43,9 +53,40 @@ const char* failureText(XmlLoadFailure failure) {
 // nothing in it.
 std::string faultOf(const std::string& path, std::u16string_view required, const char* missing) {
   const XmlParseResult parsed = XmlNode::parseFile(platform::utf8ToUtf16(path));
+  if (parsed.line != 0) return std::string(failureText(parsed.failure)) + " at line " + std::to_string(parsed.line);
   if (parsed.failure != XmlLoadFailure::kNone) return failureText(parsed.failure);
   const XmlNode element = parsed.tree.root().childAt(0);
   return element.isEmpty() || element.select(required).empty() ? missing : "";
+}
+
+// A search table of the atlas's configuration: the map category whose
+// entities it lists and its relation file's name.
+struct SearchTable {
+  int category;
+  std::u16string relationFile;
+};
+
+std::vector<SearchTable> searchTables(const AtlasTree& atlas) {
+  std::vector<SearchTable> tables;
+  const std::u16string config = atlas.appSetting(u"dbs_config");
+  if (config.empty()) return tables;
+  const XmlNode element = XmlNode::parseFile(config).tree.root().childAt(0);
+  if (element.isEmpty()) return tables;
+  for (const XmlNode& table : element.select(u"dbsearch/db_table")) {
+    const std::u16string name = table.childByName(u"name", 0).text();
+    const std::u16string id = table.childByName(u"id", 0).text();
+    if (!name.empty() && !id.empty()) tables.push_back({nolt::parseWideInt(id), name + u".ttr"});
+  }
+  return tables;
+}
+
+std::set<int> styleCategories(const beacon::Doc& style) {
+  std::set<int> categories;
+  for (beacon::ROperator category(style, u"/grinder/ordered_categories/category"); category.isValid();
+       category.next()) {
+    categories.insert(category.getInt(u"num_id", 0, std::nothrow));
+  }
+  return categories;
 }
 
 }  // namespace
@@ -64,6 +105,45 @@ bool dataFoldersPresent(const AtlasTree& atlas) {
     present = false;
   }
   return present;
+}
+
+bool blockFilesPresent(const AtlasTree& atlas, const beacon::Doc& style) {
+  const std::vector<SearchTable> tables = searchTables(atlas);
+  if (tables.empty()) return true;
+  const std::set<int> drawn = styleCategories(style);
+  std::set<std::pair<std::u16string, int>> held;
+  for (const AtlasFile& file : atlas.filesOfKind(AtlasCategoriser::kBlockFiles, AtlasCategoriser::kActiveSheets)) {
+    held.emplace(file.sheetId, file.number);
+  }
+  bool present = true;
+  for (const AtlasSheet& sheet : atlas.sheetsWithState(AtlasSheet::kActive)) {
+    std::set<int> warned;
+    for (const SearchTable& table : tables) {
+      const bool served = std::find(sheet.fileNames.begin(), sheet.fileNames.end(), table.relationFile) !=
+                          sheet.fileNames.end();
+      if (!served || !drawn.contains(table.category) || held.contains({sheet.id, table.category}) ||
+          !warned.insert(table.category).second) {
+        continue;
+      }
+      char name[16];
+      std::snprintf(name, sizeof name, "cat%03d.mef", table.category);
+      logWarning(Logger::instance(), false, u"%ls%hs: category %d: block file missing, its map data is left out",
+                 sheet.dataFolder.c_str(), name, table.category);
+      present = false;
+    }
+  }
+  return present;
+}
+
+bool mapDataDecoded(magma::DataProvider& provider) {
+  bool whole = true;
+  for (const std::unique_ptr<magma::EntityProvider>& source : provider.sources()) {
+    auto* loader = dynamic_cast<magma::EntityLoader*>(source.get());
+    if (loader == nullptr) continue;
+    loader->openPlots(nullptr);
+    whole = whole && !loader->leftOutData();
+  }
+  return whole;
 }
 
 bool documentsReadable(const char* tool, const std::string& style, const std::string& atlas) {

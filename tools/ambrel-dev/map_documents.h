@@ -9,9 +9,18 @@
 
 class AtlasTree;
 
+namespace beacon {
+class Doc;
+}
+
+namespace magma {
+class DataProvider;
+}
+
 namespace ambrel_dev {
 
-// The fault of the document at `path`, empty when it can be drawn from.
+// The fault of the document at `path`, empty when it can be drawn from; for
+// ill-formed XML the reader's failure class and the line where it met it.
 std::string styleFault(const std::string& path);
 std::string atlasFault(const std::string& path);
 
@@ -26,6 +35,19 @@ constexpr int kIncomplete = 3;
 // that does not (the map is drawn without its data, and the tools end with
 // status 3).
 bool dataFoldersPresent(const AtlasTree& atlas);
+
+// Whether every active sheet holds the block file of each category that the
+// style draws and the sheet's own search data refers to (a table of the
+// atlas's "dbs_config" serving that category whose relation file lies in
+// the sheet's folder); one WRN names each missing file and its category. A
+// style category the sheet's tables do not serve is no fault: a style
+// serves many data sets.
+bool blockFilesPresent(const AtlasTree& atlas, const beacon::Doc& style);
+
+// Whether the provider's sheet files are whole: each plot table reads (the
+// tables a frame did not need are read here) and no plot a frame decoded
+// was broken. Each file that left data out has been logged by its loader.
+bool mapDataDecoded(magma::DataProvider& provider);
 
 }  // namespace ambrel_dev
 

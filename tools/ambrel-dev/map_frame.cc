@@ -11,13 +11,16 @@
 // refreshed, as the map view does; with one, its categories (points in map
 // coordinates) go into in-memory holders of the provider, each drawn with
 // the style's farm of its id, and the frame's size defaults to the scene's.
-// An active sheet without its data folder is warned about and the frame,
-// drawn without it, ends with status 3.
+// An active sheet without its data folder or without a block file its
+// search data refers to, and a block file that cannot be read whole, are
+// warned about and the frame, drawn without them, ends with status 3.
 // One draw at level N (default 3) into the canvas; prints "centre X,Y" and
 // "scale S", and with --hit the entities under the point, topmost first, as
 // "category C class K sheet S plot P entity E", for kind K (0, the default:
 // icons, lines, then areas; 2, 3, 4 one kind). With --tours the tour script
 // T (tour_script.h) runs over the view's tours before that draw.
+// The frame's size is the screen's, which picks the image set as the
+// program picks it (frame_screen.h).
 // A scene's frame is labelled with the scene's own label texts, the atlas's
 // map as the program labels it: through a style resolver bound to the
 // atlas's search configuration and database (an atlas without "dbs_config"
@@ -36,6 +39,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "frame_screen.h"
 #include "geometry_dump.h"
 #include "label_dump.h"
 #include "map_documents.h"
@@ -206,9 +210,12 @@ int renderFrame(const FrameOptions& o) {
   std::string tourScript;
   if (!o.tours.empty() && !readFile(o.tours, tourScript)) return 1;
   MapSession map(o.atlas, o.style, o.scene.empty());
-  const bool complete = dataFoldersPresent(map.atlas);
+  bool complete = dataFoldersPresent(map.atlas);
+  complete = blockFilesPresent(map.atlas, *map.style) && complete;
+  const std::int32_t width = o.width != 0 ? o.width : (scene.width != 0 ? scene.width : 640);
+  const std::int32_t height = o.height != 0 ? o.height : (scene.height != 0 ? scene.height : 480);
   ptolemaios::RendererSetup setup;
-  setup.load(map.atlas, map.atlas, *map.style, true, 0);
+  setup.load(map.atlas, map.atlas, *map.style, true, takeFrameAsScreen(width, height));
   ptolemaios::MemoryCanvas canvas;
   ptolemaios::TourList tours(setup.pool());
   ptolemaios::AccessorTour tourPainter(tours);
@@ -218,8 +225,6 @@ int renderFrame(const FrameOptions& o) {
   StyleResolver resolver;
   crust::ViewCore core(map.provider, canvas, setup);
 
-  const std::int32_t width = o.width != 0 ? o.width : (scene.width != 0 ? scene.width : 640);
-  const std::int32_t height = o.height != 0 ? o.height : (scene.height != 0 ? scene.height : 480);
   core.setProjection(o.recipe.c_str(), map.atlas.bounds());
   core.setViewportSize(width, height);
   core.setViewState(o.centre, o.zoom.value_or(core.maximumScale()), std::nullopt);
@@ -246,6 +251,7 @@ int renderFrame(const FrameOptions& o) {
   core.setRedrawLevel(o.level);
   core.draw();
   core.paint().setRecord(nullptr);
+  complete = mapDataDecoded(map.provider) && complete;
 
   const ViewState& state = core.viewState();
   std::printf("centre %d,%d\nscale %d\n", state.centreX, state.centreY, state.scale);

@@ -7,20 +7,22 @@
 // --centre centres on a map-plane point, --zoom zooms with a mode of the
 // map view (100 takes the percent). Prints "centre X,Y", "scale S",
 // "level L" and "percent P", saves the view state into F with --save and
-// writes the frame. --search draws as the program does: it opens the atlas's
-// search configuration and database, so that labels come from them, and
-// judges the screen large or not by the size, which picks the image set. An
-// active sheet without its data folder is warned about; the view, drawn
-// without it, ends with status 3.
+// writes the frame. The size is the screen's, which picks the image set as
+// the program picks it (frame_screen.h). --search draws as the program does:
+// it opens the atlas's search configuration and database, so that labels
+// come from them. An active sheet without its data folder or without a
+// block file its search data refers to, and a block file that cannot be
+// read whole, are warned about; the view, drawn without them, ends with
+// status 3.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/ScreenMetrics.h"
 #include "command.h"
 #include "foundation/exception.h"
 #include "foundation/settings/doc.h"
+#include "frame_screen.h"
 #include "map_documents.h"
 #include "mapdata/AtlasTree.h"
 #include "mapview/map_view.h"
@@ -103,9 +105,8 @@ int showView(const ViewOptions& o) {
   // labels come from it; the resources outlive the view.
   std::unique_ptr<SearchResources> search;
   std::unique_ptr<AtlasTree> plainAtlas;
+  takeFrameAsScreen(o.width, o.height);
   if (o.search) {
-    korvane::setWorkAreaSize(o.width, o.height);
-    mapview::setLargeScreenTest(korvane::isLargeScreen);
     search = std::make_unique<SearchResources>(o.atlas);
   } else {
     plainAtlas = std::make_unique<AtlasTree>(platform::utf8ToUtf16(o.atlas));
@@ -113,13 +114,14 @@ int showView(const ViewOptions& o) {
     plainAtlas->selectAll(AtlasSheet::kOn);
   }
   AtlasTree& atlas = search ? search->atlas : *plainAtlas;
-  const bool complete = dataFoldersPresent(atlas);
   std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
   std::unique_ptr<beacon::Doc> settings = beacon::createDoc(1);
   if (!style->open(platform::utf8ToUtf16(o.style)) || !settings->open(platform::utf8ToUtf16(o.settings))) {
     std::fprintf(stderr, "map-view: cannot read %s or %s\n", o.style.c_str(), o.settings.c_str());
     return 1;
   }
+  bool complete = dataFoldersPresent(atlas);
+  complete = blockFilesPresent(atlas, *style) && complete;
   ptolemaios::MemoryCanvas canvas;
   std::unique_ptr<mapview::MapView> view = mapview::createMapView(
       atlas, *style, *settings, search ? &search->config : nullptr, search ? &search->base : nullptr, canvas);
@@ -133,6 +135,7 @@ int showView(const ViewOptions& o) {
     }
   }
   view->viewCore().draw();
+  complete = mapDataDecoded(view->dataProvider()) && complete;
   const ViewState state = view->viewState();
   std::printf("centre %d,%d\nscale %d\nlevel %d\npercent %d\n", state.centreX, state.centreY, state.scale,
               view->currentLevel(), view->zoomPercent());

@@ -177,6 +177,11 @@ class XmlNode {
 struct XmlParseResult {
   XmlNode tree;
   XmlLoadFailure failure = XmlLoadFailure::kNone;
+  // The line (from 1, counting line feeds) where the parser met the
+  // failure: for a missing end tag the first end tag that did not match, or
+  // the end of the text; for an unterminated section its opening. 0 without
+  // a failure, and when the file could not be read (cannot open, empty).
+  int line = 0;
 };
 
 #endif  // AMBREL_FOUNDATION_XML_XML_NODE_H_

@@ -278,8 +278,17 @@ class XmlParser {
   Step endTag(Frame& frame, const Token& tagStart);
   Step completeElement();
   Step fail(XmlLoadFailure failure) {
+    // An element left open is reported where the first one was noticed.
+    if (failure != XmlLoadFailure::kMissingEndTag || failure_ != XmlLoadFailure::kMissingEndTag) {
+      failureAt_ = tokens_.position();
+    }
     failure_ = failure;
     return Step::kStop;
+  }
+  // The line of `position` in the text, from 1.
+  int lineAt(size_t position) const {
+    const std::u16string_view before = text_.substr(0, std::min(position, text_.size()));
+    return 1 + static_cast<int>(std::count(before.begin(), before.end(), u'\n'));
   }
   // Gathers an attribute of the start tag being read: its name, then its
   // value (appendValue) when it has one.
@@ -321,6 +330,8 @@ class XmlParser {
   Tokenizer tokens_;
   std::vector<Frame> frames_;
   XmlLoadFailure failure_ = XmlLoadFailure::kNone;
+  // Where the parser stood when it met `failure_`.
+  size_t failureAt_ = 0;
   // An end tag that did not close the element that read it, offered to the
   // enclosing elements; empty when none.
   std::u16string_view pendingEndTag_;
@@ -352,6 +363,7 @@ XmlParseResult XmlParser::run() {
   memory.endParsing();
   XmlParseResult result;
   result.failure = failure_;
+  if (failure_ != XmlLoadFailure::kNone) result.line = lineAt(failureAt_);
   if (failure_ != XmlLoadFailure::kNone && failure_ != XmlLoadFailure::kMissingEndTag) return result;
   const XmlNodeData& content = *top.data_;
   if (content.children.size() == 1 && content.texts.empty() && content.clears.empty() &&
@@ -575,7 +587,10 @@ XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
   if (!pendingEndTagMatches(*frame.node)) {
     // Left for an enclosing element; the document stays loadable, but this
     // element was never closed.
-    if (failure_ == XmlLoadFailure::kNone) failure_ = XmlLoadFailure::kMissingEndTag;
+    if (failure_ == XmlLoadFailure::kNone) {
+      failure_ = XmlLoadFailure::kMissingEndTag;
+      failureAt_ = tagStart.start;
+    }
     if (isTop(frame)) return Step::kStop;
     return completeElement();
   }
