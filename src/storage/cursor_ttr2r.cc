@@ -30,8 +30,8 @@ constexpr std::size_t kPrefetchedRows = 8;
 cursorTtr2r::cursorTtr2r(curInfoTtr& info, const AtomList& outputs)
     : info_(info), table_(info.table()), conjunction_(std::make_unique<tie::andNode>()) {
   record_.assign(table_.header().recordSize, 0);
-  if (table_.persistentFile().isOpen()) {
-    file_ = &table_.persistentFile();
+  if (filedriver::FileRandom* kept = table_.keptFile()) {
+    file_ = kept;
   } else {
     ownFile_.open(table_.path(), filedriver::kModeRead);
     file_ = &ownFile_;
@@ -278,7 +278,8 @@ RowNumber cursorTtr2r::choosePositions(tie::andNode& conjunction) {
   singleList_ = false;
   const auto& indexes = table_.indexes();
   if (indexes.empty()) return 0;
-  PredicateList offered = conjunction.children();
+  const PredicateList conjuncts = conjunction.children();
+  PredicateList offered = conjuncts;
   const AttrInfoList& attributes = table_.attributes();
   for (std::size_t keys = attributes.size(); keys >= 1; --keys) {
     for (const auto& [indexName, index] : indexes) {
@@ -286,7 +287,7 @@ RowNumber cursorTtr2r::choosePositions(tie::andNode& conjunction) {
       if (!index->covers(offered, attributes) && !index->acceptsCursor(ownerTag())) continue;
       // An index may cover and still find no list (a compact hash index): it
       // is passed over as if it had not covered.
-      if (std::unique_ptr<positionTtr> list = index->lookup(conjunction.children(), attributes)) {
+      if (std::unique_ptr<positionTtr> list = index->lookup(conjuncts, attributes)) {
         positions_.push_back(std::move(list));
       }
     }
