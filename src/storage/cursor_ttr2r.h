@@ -119,6 +119,10 @@ class cursorTtr2r : public cursor {
   bool conjunctionBuilt_ = false;
   std::vector<std::unique_ptr<positionTtr>> positions_;
   bool singleList_ = false;
+  // choosePositions' lists of the conjunction's children, and of those that
+  // no index has taken yet; kept for their storage.
+  PredicateList conjuncts_;
+  PredicateList offered_;
   filedriver::FileRandom ownFile_;
   filedriver::FileDriver* file_;
   std::vector<std::unique_ptr<colTTR>> projection_;

@@ -403,8 +403,13 @@ void relationTtr2::noteAppended(std::uint32_t variableBytes) {
 
 void relationTtr2::finishCreation() {
   if (pendingFile_) {
-    // Opened before the rename, so that it is the file written here.
-    writtenFile_.open(insertPath(), filedriver::kModeRead);
+    // Opened before the rename, so that it is the file written here. Without
+    // it the relation reads the file at its path, as one it opened would.
+    try {
+      writtenFile_.open(insertPath(), filedriver::kModeRead);
+    } catch (const nolt::exception& e) {
+      NOLT_LOG_CAUGHT("const nolt::exception& e", e.what());
+    }
     if (!pendingFile_->commit()) {
       writtenFile_.close();
       pendingFile_.reset();
