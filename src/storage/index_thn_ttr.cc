@@ -87,7 +87,7 @@ bool indexThnTtr::fixedValues(const PredicateList& conjuncts, const AttrInfoList
       if ((constant = constantFixing(conjunct, attributes[item.column].name)) != nullptr) break;
     }
     if (constant == nullptr) return false;
-    values.push_back(static_cast<std::uint32_t>(static_cast<tie::constNode*>(constant)->eval().lo));
+    values.push_back(static_cast<std::uint32_t>(static_cast<tie::constNode*>(constant)->value().lo));
   }
   return true;
 }
