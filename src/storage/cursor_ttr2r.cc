@@ -30,8 +30,8 @@ constexpr std::size_t kPrefetchedRows = 8;
 cursorTtr2r::cursorTtr2r(curInfoTtr& info, const AtomList& outputs)
     : info_(info), table_(info.table()), conjunction_(std::make_unique<tie::andNode>()) {
   record_.assign(table_.header().recordSize, 0);
-  if (table_.persistentFile().isOpen()) {
-    file_ = &table_.persistentFile();
+  if (filedriver::FileRandom* kept = table_.keptFile()) {
+    file_ = kept;
   } else {
     ownFile_.open(table_.path(), filedriver::kModeRead);
     file_ = &ownFile_;
@@ -125,11 +125,10 @@ bool takeValues(const tie::node& source, tie::node& kept) {
     return true;
   }
   if (source.isLeaf()) return false;
-  const std::vector<tie::node*> sourceChildren = source.children();
-  const std::vector<tie::node*> keptChildren = kept.children();
-  if (sourceChildren.size() != keptChildren.size()) return false;
-  for (std::size_t i = 0; i < sourceChildren.size(); ++i) {
-    if (!takeValues(*sourceChildren[i], *keptChildren[i])) return false;
+  const std::size_t count = source.childCount();
+  if (kept.childCount() != count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!takeValues(*source.child(i), *kept.child(i))) return false;
   }
   return true;
 }
@@ -139,14 +138,14 @@ bool takeValues(const tie::node& source, tie::node& kept) {
 bool cursorTtr2r::refreshConjunction(const PredicateList& predicates) {
   tie::base* base = table_.fileDriver().base();
   const auto& stored = info_.predicates();
-  const std::vector<tie::node*> kept = conjunction_->children();
+  const std::size_t kept = conjunction_->childCount();
   if (stored.empty() && predicates.empty()) {
-    return kept.size() == 1 && dynamic_cast<const tie::trueNode*>(kept.front()) != nullptr;
+    return kept == 1 && dynamic_cast<const tie::trueNode*>(conjunction_->child(0)) != nullptr;
   }
-  if (base == nullptr || kept.size() != stored.size() + predicates.size()) return false;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
+  if (base == nullptr || kept != stored.size() + predicates.size()) return false;
+  for (std::size_t i = 0; i < kept; ++i) {
     const tie::node& source = i < stored.size() ? *stored[i] : *predicates[i - stored.size()];
-    if (!takeValues(source, *kept[i])) return false;
+    if (!takeValues(source, *conjunction_->child(i))) return false;
   }
   // Bound again as a fresh copy would be: what binding derives from the
   // values (collation keys of constants) follows them.
@@ -278,15 +277,17 @@ RowNumber cursorTtr2r::choosePositions(tie::andNode& conjunction) {
   singleList_ = false;
   const auto& indexes = table_.indexes();
   if (indexes.empty()) return 0;
-  PredicateList offered = conjunction.children();
+  conjuncts_.clear();
+  for (std::size_t i = 0; i < conjunction.childCount(); ++i) conjuncts_.push_back(conjunction.child(i));
+  offered_ = conjuncts_;
   const AttrInfoList& attributes = table_.attributes();
   for (std::size_t keys = attributes.size(); keys >= 1; --keys) {
     for (const auto& [indexName, index] : indexes) {
       if (index->keyCount() != keys) continue;
-      if (!index->covers(offered, attributes) && !index->acceptsCursor(ownerTag())) continue;
+      if (!index->covers(offered_, attributes) && !index->acceptsCursor(ownerTag())) continue;
       // An index may cover and still find no list (a compact hash index): it
       // is passed over as if it had not covered.
-      if (std::unique_ptr<positionTtr> list = index->lookup(conjunction.children(), attributes)) {
+      if (std::unique_ptr<positionTtr> list = index->lookup(conjuncts_, attributes)) {
         positions_.push_back(std::move(list));
       }
     }

@@ -32,7 +32,7 @@ class relationTtr2;
 
 class cursorTtr2r : public cursor {
  public:
-  // Reads through the relation's persistent file when it is open now, else
+  // Reads through the file the relation keeps open now (its keptFile), else
   // through a handle of its own. Projection pair i of this relation fills
   // output atom i (`outputs` must have an entry for each); pairs of another
   // relation are skipped. Throws for an unknown attribute.
@@ -119,6 +119,10 @@ class cursorTtr2r : public cursor {
   bool conjunctionBuilt_ = false;
   std::vector<std::unique_ptr<positionTtr>> positions_;
   bool singleList_ = false;
+  // choosePositions' lists of the conjunction's children, and of those that
+  // no index has taken yet; kept for their storage.
+  PredicateList conjuncts_;
+  PredicateList offered_;
   filedriver::FileRandom ownFile_;
   filedriver::FileDriver* file_;
   std::vector<std::unique_ptr<colTTR>> projection_;

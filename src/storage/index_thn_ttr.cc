@@ -9,6 +9,7 @@
 #include "query/core/attr_info.h"
 #include "query/core/attr_name.h"
 #include "query/core/node.h"
+#include "query/core/node_compare.h"
 #include "query/core/node_operand.h"
 #include "query/core/tie_error.h"
 #include "storage/pos_thn_ttr.h"
@@ -16,6 +17,7 @@
 namespace tie_engine {
 namespace {
 
+constexpr int kComparison = 12;
 constexpr int kIntegerEquality = 13;
 constexpr int kConstantNode = 58;
 constexpr int kArgumentNode = 59;
@@ -52,20 +54,25 @@ indexThnTtr::indexThnTtr(const std::string& name, const std::u16string& path, st
 indexThnTtr::~indexThnTtr() = default;
 
 tie::node* indexThnTtr::constantFixing(tie::node* conjunct, const std::string& column) {
-  if (!conjunct->isKindOf(kIntegerEquality)) return nullptr;
-  std::vector<tie::node*> operands = conjunct->children();
+  // Every node of the comparison kind is a compareNode.
+  if (!conjunct->isKindOf(kIntegerEquality) || !conjunct->isKindOf(kComparison)) return nullptr;
+  const auto* comparison = static_cast<const tie::compareNode*>(conjunct);
+  // The present operands, left first.
+  tie::node* operands[2];
+  std::size_t count = 0;
+  if (comparison->left() != nullptr) operands[count++] = comparison->left();
+  if (comparison->right() != nullptr) operands[count++] = comparison->right();
   tie::node* argument = nullptr;
-  if (!operands.empty() && operands[0]->isKindOf(kArgumentNode)) {
+  if (count > 0 && operands[0]->isKindOf(kArgumentNode)) {
     argument = operands[0];
-  } else if (operands.size() > 1 && operands[1]->isKindOf(kArgumentNode)) {
+  } else if (count > 1 && operands[1]->isKindOf(kArgumentNode)) {
     argument = operands[1];
   }
-  if (argument == nullptr) return nullptr;
-  std::vector<tie::argNode*> found;
-  argument->collectIfReferenced(attrName(column), found);
-  if (found.empty()) return nullptr;
-  for (tie::node* operand : operands) {
-    if (operand->isKindOf(kConstantNode)) return operand;
+  if (argument == nullptr || !static_cast<tie::argNode*>(argument)->reference().matches(attrName(column))) {
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (operands[i]->isKindOf(kConstantNode)) return operands[i];
   }
   return nullptr;
 }
@@ -80,25 +87,35 @@ bool indexThnTtr::fixedValues(const PredicateList& conjuncts, const AttrInfoList
       if ((constant = constantFixing(conjunct, attributes[item.column].name)) != nullptr) break;
     }
     if (constant == nullptr) return false;
-    values.push_back(static_cast<std::uint32_t>(static_cast<tie::constNode*>(constant)->eval().lo));
+    values.push_back(static_cast<std::uint32_t>(static_cast<tie::constNode*>(constant)->value().lo));
   }
   return true;
 }
 
 std::unique_ptr<positionTtr> indexThnTtr::lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) {
-  std::vector<std::uint32_t> values;
-  if (!fixedValues(conjuncts, attributes, values)) return nullptr;
+  if (!fixedValues(conjuncts, attributes, keyValues_)) return nullptr;
   switch (header_.magicNumber) {
     case thn::kMagic32:
-      return std::make_unique<posThnTtr>(*this, values);
+      return std::make_unique<posThnTtr>(*this, keyValues_);
     case thn::kMagic16:
-      return std::make_unique<PositionNumShort>(*this, values);
+      return std::make_unique<PositionNumShort>(*this, keyValues_);
     default:
       return nullptr;
   }
 }
 
 bool indexThnTtr::covers(PredicateList& conjuncts, const AttrInfoList& attributes) {
+  if (keyItems_.size() == 1) {
+    // One key: the list changes only when a conjunct fixes it.
+    const thn::KeyItem& item = keyItems_.front();
+    if (item.column >= attributes.size()) return false;
+    auto fixing = std::find_if(conjuncts.begin(), conjuncts.end(), [&](tie::node* conjunct) {
+      return constantFixing(conjunct, attributes[item.column].name) != nullptr;
+    });
+    if (fixing == conjuncts.end()) return false;
+    conjuncts.erase(fixing);
+    return true;
+  }
   PredicateList rest = conjuncts;
   for (const thn::KeyItem& item : keyItems_) {
     if (item.column >= attributes.size()) return false;

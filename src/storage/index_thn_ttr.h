@@ -84,6 +84,8 @@ class indexThnTtr : public indexTtr {
   std::uint32_t useCount_ = 0;
   thn::Header header_;
   std::vector<thn::KeyItem> keyItems_;
+  // The key values of the last lookup, kept for their storage.
+  std::vector<std::uint32_t> keyValues_;
 };
 
 }  // namespace tie_engine

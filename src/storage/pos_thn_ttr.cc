@@ -70,12 +70,13 @@ std::vector<Value> readBucket(indexThnTtr& index, const std::vector<std::uint32_
   if (count > std::numeric_limits<std::uint32_t>::max() / kWidth || !file->reaches(chain + kWidth + count * kWidth)) {
     NOLT_THROW(tie::tieError, texts.readChain);
   }
-  std::vector<std::uint8_t> raw(static_cast<std::size_t>(count) * kWidth);
-  if (!raw.empty() && file->read(raw.data(), static_cast<std::uint32_t>(raw.size())) != raw.size()) {
-    NOLT_THROW(tie::tieError, texts.readChain);
-  }
-  rows.reserve(static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i < count; ++i) rows.push_back(static_cast<Value>(thn::loadLittle(&raw[i * kWidth], kWidth)));
+  // The entries are read into the list's own storage, then each is decoded
+  // in place from its bytes.
+  rows.resize(static_cast<std::size_t>(count));
+  auto* raw = reinterpret_cast<std::uint8_t*>(rows.data());
+  const std::uint32_t bytesWanted = static_cast<std::uint32_t>(count * kWidth);
+  if (bytesWanted != 0 && file->read(raw, bytesWanted) != bytesWanted) NOLT_THROW(tie::tieError, texts.readChain);
+  for (std::size_t i = 0; i < count; ++i) rows[i] = static_cast<Value>(thn::loadLittle(raw + i * kWidth, kWidth));
   return rows;
 }
 

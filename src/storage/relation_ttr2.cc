@@ -199,6 +199,7 @@ relationTtr2::~relationTtr2() {
   infos_.clear();
   indexes_.clear();
   persistentFile_.close();
+  writtenFile_.close();
 }
 
 tie_engine::driver* relationTtr2::driver() const { return driver_; }
@@ -401,9 +402,19 @@ void relationTtr2::noteAppended(std::uint32_t variableBytes) {
 }
 
 void relationTtr2::finishCreation() {
-  if (pendingFile_ && !pendingFile_->commit()) {
-    pendingFile_.reset();
-    NOLT_THROW(tie::tieError, "cursorTtr2r::lastRecord cannot replace file '%ls'", path_.c_str());
+  if (pendingFile_) {
+    // Opened before the rename, so that it is the file written here. Without
+    // it the relation reads the file at its path, as one it opened would.
+    try {
+      writtenFile_.open(insertPath(), filedriver::kModeRead);
+    } catch (const nolt::exception& e) {
+      NOLT_LOG_CAUGHT("const nolt::exception& e", e.what());
+    }
+    if (!pendingFile_->commit()) {
+      writtenFile_.close();
+      pendingFile_.reset();
+      NOLT_THROW(tie::tieError, "cursorTtr2r::lastRecord cannot replace file '%ls'", path_.c_str());
+    }
   }
   pendingFile_.reset();
   state_ = State::kFilled;
@@ -443,9 +454,17 @@ void relationTtr2::releaseCursor(std::unique_ptr<cursor> finished) {
   for (const std::string& indexName : transient) dropIndex(indexName);
 }
 
+filedriver::FileRandom* relationTtr2::keptFile() {
+  if (persistentFile_.isOpen()) return &persistentFile_;
+  return writtenFile_.isOpen() ? &writtenFile_ : nullptr;
+}
+
 bool relationTtr2::restartsCursor(const cursor& reader) const {
   const auto* read = dynamic_cast<const cursorTtr2r*>(&reader);
-  if (read == nullptr || !persistentFile_.isOpen() || !read->readsThrough(persistentFile_)) return false;
+  if (read == nullptr) return false;
+  const bool kept = (persistentFile_.isOpen() && read->readsThrough(persistentFile_)) ||
+                    (writtenFile_.isOpen() && read->readsThrough(writtenFile_));
+  if (!kept) return false;
   return std::none_of(indexes_.begin(), indexes_.end(), [&](const auto& named) {
     return named.second->isTransient() && named.second->acceptsCursor(reader.ownerTag());
   });
@@ -508,14 +527,19 @@ void relationTtr2::createIndex(const std::string& indexName, const std::vector<s
   // A name already registered is replaced: its index object (and any file it
   // holds open) goes with the map entry. A failed build throws before
   // anything is registered.
+  std::unique_ptr<indexTtr> built;
   if (stringKey) {
     indexPath += u".thf";
-    indexes_[indexName] = std::make_unique<IndexFlexible>(keys.front(), indexName, indexPath, *this, options);
-    return;
+    built = std::make_unique<IndexFlexible>(keys.front(), indexName, indexPath, *this, options);
+  } else {
+    indexPath += options.find("compact") != std::string::npos ? u".thd" : u".thn";
+    built = std::make_unique<indexThnTtr>(keys, indexName, indexPath, *this, recordCount(), header_.magicInstance,
+                                          options);
   }
-  indexPath += options.find("compact") != std::string::npos ? u".thd" : u".thn";
-  indexes_[indexName] =
-      std::make_unique<indexThnTtr>(keys, indexName, indexPath, *this, recordCount(), header_.magicInstance, options);
+  // Built from the rows of the file this relation wrote, the index is read
+  // as long as that file is: its file stays open with the relation.
+  if (writtenFile_.isOpen()) built->setPersistent(true);
+  indexes_[indexName] = std::move(built);
 }
 
 void relationTtr2::loadIndex(const std::string& indexName, const std::u16string& indexPath) {

@@ -9,7 +9,9 @@
 // the target as a temporary file; the bulk insert's lastRecord renames it over
 // the target (finishCreation), so an existing file stays untouched until the
 // new one is complete. A created relation destroyed before that removes its
-// temporary file.
+// temporary file; a completed one keeps the file it wrote open for reading:
+// its header in memory describes that file, so it reads that file, whatever
+// the path names later.
 #ifndef AMBREL_STORAGE_RELATION_TTR2_H_
 #define AMBREL_STORAGE_RELATION_TTR2_H_
 
@@ -66,9 +68,10 @@ class relationTtr2 : public relation {
   // Deletes the cursor, then drops every transient index that accepts the
   // cursor's owner tag.
   void releaseCursor(std::unique_ptr<cursor> finished) override;
-  // A read cursor restarts while it reads through the open persistent file
-  // (a new one would open the file afresh otherwise) and no transient index
-  // accepts its owner (such an index goes with the owner's cursor).
+  // A read cursor restarts while it reads through a file the relation keeps
+  // open, the persistent one or the one it wrote (a new one would open the
+  // file afresh otherwise), and no transient index accepts its owner (such
+  // an index goes with the owner's cursor).
   bool restartsCursor(const cursor& reader) const override;
   // One descriptor for the state: insert descriptors while created, read
   // descriptors once filled. Refuses updates, deletes, and read with insert.
@@ -79,7 +82,8 @@ class relationTtr2 : public relation {
 
   // The index file lies beside the relation file: its name without the
   // extension, "_" and each key, then ".thf" (one string key), ".thd" (options
-  // holding "compact") or ".thn".
+  // holding "compact") or ".thn". A relation that reads the file it wrote
+  // keeps the new index's file open too (one persistent use for its life).
   void createIndex(const std::string& indexName, const std::vector<std::string>& keys,
                    const std::string& options) override;
   void dropIndex(const std::string& indexName) override;
@@ -110,6 +114,10 @@ class relationTtr2 : public relation {
   // The file object stays alive with the relation; it is open only while the
   // persistent count is above 0.
   filedriver::FileRandom& persistentFile() { return persistentFile_; }
+  // The file cursors read through: the persistent one while open, else the
+  // one this relation wrote; null when neither is open (a cursor then opens
+  // the file at the path).
+  filedriver::FileRandom* keptFile();
   const std::map<std::string, std::unique_ptr<indexTtr>>& indexes() const { return indexes_; }
   driverTtr& fileDriver() const { return *driver_; }
   std::uint32_t persistentCount() const { return persistentCount_; }
@@ -120,7 +128,8 @@ class relationTtr2 : public relation {
   // One record more; max_varitem_size grows to at least `variableBytes`.
   void noteAppended(std::uint32_t variableBytes);
   void setVariableOffset(std::uint32_t offset) { header_.variableOffset = offset; }
-  // Renames the completed file over the target and moves to state 2.
+  // Renames the completed file over the target, keeping it open for reading,
+  // and moves to state 2.
   void finishCreation();
 
  private:
@@ -141,6 +150,8 @@ class relationTtr2 : public relation {
   std::map<std::string, std::unique_ptr<indexTtr>> indexes_;
   filedriver::FileRandom persistentFile_;
   std::uint32_t persistentCount_ = 0;
+  // The file this relation created, from its completion on.
+  filedriver::FileRandom writtenFile_;
   RelationHeader header_;
   std::vector<ColumnHeader> columns_;
   colTTRCommonVar codedValues_;

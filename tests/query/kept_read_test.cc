@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -152,6 +153,51 @@ TEST_P(KeptFileReadTest, OnlyCursorsOverTheKeptFileRestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScanAndIndex, KeptFileReadTest, ::testing::Bool());
+
+// Relation R written by this process (indexed on A when asked) and read
+// through the driver that wrote it, with no persistent opening.
+class WrittenReadTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    db_.registerDriver(driver_);
+    relation_ = db_.createRelation("ttr", "R", {attribute("A"), attribute("B")}, u"");
+    insertRows(db_, kRows);
+    if (GetParam()) relation_->createIndex("r_a", {"A"}, "");
+  }
+
+  testsupport::TempDir dir_;
+  tie_engine::driverTtr driver_{platform::utf8ToUtf16(dir_.path() + "/"), true, false};
+  tie::base db_;
+  tie_engine::relation* relation_ = nullptr;
+};
+
+TEST_P(WrittenReadTest, ReadsTheFilesItWroteWhateverThePathsNameLater) {
+  std::vector<tie_engine::curInfo*> infos;
+  tie_engine::AccessFlags read;
+  read.read = true;
+  relation_->createCursorInfo(infos, "R", read, {}, {}, {});
+  std::unique_ptr<tie_engine::cursor> c = relation_->createCursor(*infos[0], {}, {});
+  EXPECT_TRUE(relation_->restartsCursor(*c));
+  relation_->releaseCursor(std::move(c));
+  relation_->releaseCursorInfo(infos[0]);
+
+  query q(&db_, byA("R"));
+  EXPECT_EQ(run(q, 2), (Pairs{{2, 20}, {2, 21}}));
+  // The paths now name files that are neither a relation nor an index.
+  for (const char* name : {"r.ttr", "r_A.thn"}) {
+    const std::string other = dir_.file("other");
+    testsupport::writeFile(other, "not a file of this engine");
+    std::filesystem::rename(other, dir_.file(name));
+  }
+  const std::vector<std::pair<int, Pairs>> cases = {{1, {{1, 10}}}, {9, {}}, {2, {{2, 20}, {2, 21}}}, {3, {{3, 30}}}};
+  for (const auto& [key, expected] : cases) EXPECT_EQ(run(q, key), expected) << "A = " << key;
+  query fresh(&db_, byA("R"));
+  EXPECT_EQ(run(fresh, 3), (Pairs{{3, 30}}));
+  fresh.reset(false, false);
+  q.reset(false, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScanAndIndex, WrittenReadTest, ::testing::Bool());
 
 // A kept cursor's predicate takes each execution's text, whose collation key
 // its binding derives.

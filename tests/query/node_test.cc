@@ -4,11 +4,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text_codec.h"
 #include "query/core/node.h"
+#include "query/core/node_bool.h"
 #include "query/core/node_compare.h"
+#include "query/core/node_not.h"
 #include "query/core/node_operand.h"
 #include "query/core/tie_error.h"
 #include "support/error_text.h"
@@ -123,6 +126,35 @@ TEST(NodeFactory, ClonesByCodeAndCopiesDeeply) {
   std::unique_ptr<node> inner = tie::deepCopyNodeIfNeeded(source);
   EXPECT_EQ(inner->typeCode(), kEqualInt);
   EXPECT_TRUE(inner->children().empty());
+}
+
+// childCount and child answer what the list of children holds, for nodes
+// that keep their children in a list, in operand slots or in a single slot.
+TEST(NodeChildren, CountAndPositionsAgreeWithTheList) {
+  compareNode noOperand;
+  compareNode leftOnly;
+  leftOnly.addChild(std::make_unique<argNode>("R", "A"));
+  cmpNode both(kEqualInt, argNode("R", "A"), constNode(atom(1, tie::_int)));
+  tie::andNode noChild;
+  tie::andNode three(both, both);
+  three.addChild(std::make_unique<tie::trueNode>());
+  tie::notNode negation;
+  negation.addChild(std::make_unique<tie::trueNode>());
+  argNode leaf("R", "A");
+  const std::pair<const char*, const node*> cases[] = {
+      {"comparison without operands", &noOperand},
+      {"comparison with one operand", &leftOnly},
+      {"comparison", &both},
+      {"empty conjunction", &noChild},
+      {"conjunction of three", &three},
+      {"negation", &negation},
+      {"operand", &leaf},
+  };
+  for (const auto& [name, n] : cases) {
+    const std::vector<node*> list = n->children();
+    ASSERT_EQ(n->childCount(), list.size()) << name;
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(n->child(i), list[i]) << name << " " << i;
+  }
 }
 
 TEST(NodeJoinPartner, OtherSideOfTheMatchedReference) {

@@ -10,6 +10,7 @@
 #ifndef AMBREL_QUERY_CORE_NODE_H_
 #define AMBREL_QUERY_CORE_NODE_H_
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,6 +45,10 @@ class node {
   virtual bool match(const node& pattern, Bindings& bindings);
   // The direct children or operands, in order; they stay owned by this node.
   virtual std::vector<node*> children() const { return {}; }
+  // How many children() there are, and the one at `position` (below that
+  // count), without building the list.
+  virtual std::size_t childCount() const { return children().size(); }
+  virtual node* child(std::size_t position) const { return children()[position]; }
   // Replaces labelled children or operands by copies of bound nodes.
   virtual void substitute(const Bindings& bindings) { (void)bindings; }
   // Appends a child, which this node then owns. Throws tieError for a node that

@@ -24,6 +24,8 @@ class boolNode : public predicate {
   // The label and deep copies of another boolean node's children.
   void copy(const node& other) override;
   std::vector<node*> children() const override;
+  std::size_t childCount() const override { return children_.size(); }
+  node* child(std::size_t position) const override { return children_[position].get(); }
   void collectArguments(std::set<attrName>& references) const override;
   void collectIfReferenced(const attrName& reference, std::vector<argNode*>& found) override;
   // Offered to every child; true when any took it.

@@ -31,6 +31,10 @@ class compareNode : public predicate {
   void copy(const node& other) override;
   // The present operands, left first.
   std::vector<node*> children() const override;
+  std::size_t childCount() const override { return (left_ ? 1 : 0) + (right_ ? 1 : 0); }
+  node* child(std::size_t position) const override {
+    return position == 0 && left_ ? static_cast<node*>(left_.get()) : right_.get();
+  }
   void collectArguments(std::set<attrName>& references) const override;
   void collectIfReferenced(const attrName& reference, std::vector<argNode*>& found) override;
   // Offered to both operands; true when either took it.
