@@ -13,37 +13,21 @@
 #include "app/MenuPage.h"
 #include "app/ResourceContainer.h"
 #include "app/program/KorvaneApplication.h"
-#include "application/program_rig.h"
+#include "application/in_process_program.h"
 #include "platform/input.h"
 #include "screens/FindNearestDialog.h"
 #include "screens/recording_doubles.h"
-#include "support/step_backend.h"
 
 namespace korvane {
 namespace {
 
-using apptest::kSample;
-using apptest::ProgramProcess;
-using apptest::sampleSettings;
 
 constexpr TmPoint<int> kAgip{34251561, 169723628};
 constexpr int kNavigateItem = 0;
 constexpr int kAddToFavouritesItem = 5;
 
-class FindNearestScreenTest : public testing::Test {
+class FindNearestScreenTest : public apptest::InProcessProgramTest {
  protected:
-  void SetUp() override {
-    process.writeUserSettings(sampleSettings(false));
-    platform::setMessageBackend(&backend);
-    application = std::make_unique<KorvaneApplication>(std::vector<std::string>{});
-  }
-  void TearDown() override {
-    application.reset();
-    platform::Message m;
-    while (platform::peekMessage(m)) platform::dispatchMessage(m);
-    platform::setMessageBackend(nullptr);
-  }
-
   static ListViewPage& listPage(FindNearestDialog& screen, size_t index) {
     return static_cast<ListViewPage&>(screen.page(index));
   }
@@ -65,10 +49,6 @@ class FindNearestScreenTest : public testing::Test {
     platform::injectMouse(platform::MouseAction::kLeftDown, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     platform::injectMouse(platform::MouseAction::kLeftUp, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
-
-  ProgramProcess process{kSample + "/atlas.xml"};
-  testsupport::StepBackend backend;
-  std::unique_ptr<KorvaneApplication> application;
 };
 
 TEST_F(FindNearestScreenTest, FavouritesKeepTheScreenAndNavigateClosesIt) {

@@ -18,7 +18,7 @@
 #include "app/Sprite.h"
 #include "app/Wizard.h"
 #include "app/program/KorvaneApplication.h"
-#include "application/program_rig.h"
+#include "application/in_process_program.h"
 #include "gps_core/GpsFixRecord.h"
 #include "platform/gui/surface.h"
 #include "platform/input.h"
@@ -31,7 +31,6 @@
 #include "storage/relation_format.h"
 #include "support/log_capture.h"
 #include "support/silent_output.h"
-#include "support/step_backend.h"
 #include "support/test_support.h"
 
 namespace korvane {
@@ -53,26 +52,7 @@ class RecordingPlayer : public sound::SoundsPlayer {
   std::vector<std::string> jobs;
 };
 
-class SpeedCameraWarnerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    process.writeUserSettings(sampleSettings(false));
-    platform::setMessageBackend(&backend);
-    application = std::make_unique<KorvaneApplication>(std::vector<std::string>{});
-  }
-  // The closing application leaves its quit message, which would end the
-  // next test's modal loops at once.
-  void TearDown() override {
-    application.reset();
-    platform::Message m;
-    while (platform::peekMessage(m)) platform::dispatchMessage(m);
-    platform::setMessageBackend(nullptr);
-  }
-
-  ProgramProcess process{kSample + "/atlas.xml"};
-  testsupport::StepBackend backend;
-  std::unique_ptr<KorvaneApplication> application;
-};
+using SpeedCameraWarnerTest = apptest::InProcessProgramTest;
 
 TEST_F(SpeedCameraWarnerTest, TheControllerMakesActivatesAndReloadsTheWarner) {
   NavigationGui& gui = *application->navigation();
