@@ -20,6 +20,7 @@
 #include "gps/TmcMessageBoard.h"
 #include "platform/clock.h"
 #include "platform/gps_tmc_library.h"
+#include "support/recording_tuner.h"
 #include "platform/text_codec.h"
 #include "source_support.h"
 #include "support/test_support.h"
@@ -488,34 +489,12 @@ TEST_F(GpsTmcReplayTest, ALogWithoutPositionsIsNoJourney) {
   }
 }
 
-// Records the tuner commands; the station is "RADIO 1".
-class TunerLibrary : public platform::GpsTmcLibrary {
- public:
-  int GpsTmc_InitV4(platform::WindowHandle, int, int, uint32_t) override { return 0; }
-  void GpsTmc_Uninit() override {}
-  void GpsTmc_DefineValidLtns(const uint16_t*, int) override {}
-  void GpsTmc_SetStationFilter(int, int) override {}
-  void GpsTmc_ControlTuner(int command, int argument) override { tuner.push_back({command, argument}); }
-  int GpsTmc_GetTunerFrequency(int* value) override {
-    *value = 1017;
-    return 1;
-  }
-  int GpsTmc_GetRdsStation(int* value, char16_t* name) override {
-    *value = 1;
-    std::u16string station = u"RADIO 1";
-    for (int i = 0; i < platform::GpsTmcLibrary::kStationNameLength; ++i) name[i] = i < 7 ? station[i] : u'\0';
-    return 1;
-  }
-  int GpsTmc_ReadRawNMEA(unsigned char*, int) override { return 0; }
-  std::vector<std::pair<int, int>> tuner;
-};
-
 TEST_F(GpsTmcTest, TunerControlInTheLibraryModesOnly) {
-  TunerLibrary library;
+  testsupport::RecordingTuner library;
   platform::setGpsTmcLibrary(&library);
   for (const char* mode : {"gns", "navilock", "gsat"}) {
     SCOPED_TRACE(mode);
-    library.tuner.clear();
+    library.commands.clear();
     std::string path = dir_.file("settings.xml");
     testsupport::writeFile(path, std::string("<?xml version=\"1.0\"?><settings><GPS/><TMC><mode>") + mode +
                                      "</mode><device><use_gps>yes</use_gps></device></TMC></settings>");
@@ -527,18 +506,18 @@ TEST_F(GpsTmcTest, TunerControlInTheLibraryModesOnly) {
     gpstmc::GpsTmc h(*doc_, std::make_unique<gpstmc::RealSourceFactory>(), std::move(board));
     bool viaLibrary = std::string(mode) != "gsat";
     EXPECT_EQ(dynamic_cast<gpstmc::GnsComSource*>(h.tmcSource()) != nullptr, viaLibrary);
-    library.tuner.clear();
+    library.commands.clear();
     h.setTunerFrequency(1017);
     h.setTunerFrequency(1081);
     h.tuneUp();
     h.autoTune(false);
     bool flag = true;
     if (viaLibrary) {
-      EXPECT_EQ(library.tuner, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1017}, {0, 0}, {0, 0}, {64, 0}, {0, 0}}));
+      EXPECT_EQ(library.commands, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1017}, {0, 0}, {0, 0}, {64, 0}, {0, 0}}));
       EXPECT_EQ(h.tunerFrequency(), 1017);
       EXPECT_EQ(h.rdsStation(flag), u"RADIO 1");
     } else {
-      EXPECT_TRUE(library.tuner.empty());
+      EXPECT_TRUE(library.commands.empty());
       EXPECT_EQ(h.tunerFrequency(), 0);
       EXPECT_EQ(h.rdsStation(flag), u"");
     }

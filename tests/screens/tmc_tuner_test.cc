@@ -22,6 +22,7 @@
 #include "gps/TmcLocationDb.h"
 #include "gps/TmcMessageBoard.h"
 #include "platform/gps_tmc_library.h"
+#include "support/recording_tuner.h"
 #include "platform/text_codec.h"
 #include "screens/TmcTunerDialog.h"
 #include "screens/TunerPage.h"
@@ -32,30 +33,6 @@ namespace {
 using korvane::TmcTunerDialog;
 using korvane::TunerPage;
 using Commands = std::vector<std::pair<int, int>>;
-
-class TunerLibrary : public platform::GpsTmcLibrary {
- public:
-  int GpsTmc_InitV4(platform::WindowHandle, int, int, uint32_t) override { return 0; }
-  void GpsTmc_Uninit() override {}
-  void GpsTmc_DefineValidLtns(const uint16_t*, int) override {}
-  void GpsTmc_SetStationFilter(int, int) override {}
-  void GpsTmc_ControlTuner(int command, int argument) override { commands.push_back({command, argument}); }
-  int GpsTmc_GetTunerFrequency(int* value) override {
-    ++frequencyReads;
-    *value = frequency;
-    return 1;
-  }
-  int GpsTmc_GetRdsStation(int*, char16_t* name) override {
-    for (int i = 0; i < kStationNameLength; ++i) name[i] = i < static_cast<int>(station.size()) ? station[i] : u'\0';
-    return 1;
-  }
-  int GpsTmc_ReadRawNMEA(unsigned char*, int) override { return 0; }
-
-  Commands commands;
-  int frequency = 1017;
-  int frequencyReads = 0;
-  std::u16string station = u"Radio X";
-};
 
 class KeepText : public rdstmc::ATmcMessageBoard::TranslatorCbk {
  public:
@@ -81,6 +58,7 @@ class TmcTunerTest : public apptest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    library_.station = u"Radio X";
     platform::setGpsTmcLibrary(&library_);
     context_.application = &application_;
   }
@@ -131,7 +109,7 @@ class TmcTunerTest : public apptest::ScreenTest {
   std::u16string text(uint32_t id) { return context_.translator->translateId(id); }
   static std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
 
-  TunerLibrary library_;
+  testsupport::RecordingTuner library_;
   KeepText keepText_;
   testsupport::TempDir tables_;
   std::unique_ptr<gpstmc::GpsTmc> hub_;
