@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
+#include "render/compose_avx2.h"
 #include "render/pixmap_data.h"
 
 namespace ptolemaios {
@@ -173,6 +175,10 @@ void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerCo
       buildMaskTableAlpha(layerColours, layers, opacity);
     }
   }
+  const bool gathered = opaque && hasAvx2();
+  if (gathered) {
+    for (std::size_t i = 0; i < std::size(colours_); ++i) colourValues_[i] = colours_[i].value();
+  }
   // Pixels exist where the target has them; the whole region is cleared.
   std::int32_t pixelEnd = target.isEmpty() ? r.minX : std::min(r.maxX, target.width);
   std::int32_t pixelRows = target.isEmpty() ? 0 : target.height;
@@ -183,7 +189,9 @@ void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerCo
     const std::int32_t end = std::min(x1, pixelEnd);
     if (y < pixelRows && x0 < end) {
       std::uint32_t* pixels = target.pixels + static_cast<std::size_t>(y) * target.width;
-      if (opaque) {
+      if (gathered) {
+        composeRowAvx2(bytes, pixels, x0, end, colourValues_);
+      } else if (opaque) {
         composeRow(bytes, pixels, x0, end);
       } else {
         blendRow(bytes, pixels, x0, end);

@@ -162,6 +162,8 @@ class Renderer {
   std::int32_t height_ = 0;
   geometry::Rect dirty_;
   nolt::Colour colours_[256];
+  // The table's words, for the gathering composition.
+  std::uint32_t colourValues_[256] = {};
   std::int32_t alphas_[256] = {};
 };
 

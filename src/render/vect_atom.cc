@@ -38,6 +38,20 @@ void setBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) {
   }
 }
 
+// ORs `value` into `count` bytes, a word at a time: the spans of areas
+// run long.
+void orBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) {
+  const std::uint64_t word = value * std::uint64_t{0x0101010101010101};
+  std::size_t i = 0;
+  for (; i + sizeof word <= count; i += sizeof word) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at + i, sizeof bytes);
+    bytes |= word;
+    std::memcpy(at + i, &bytes, sizeof bytes);
+  }
+  for (; i < count; ++i) at[i] |= value;
+}
+
 // The column nearest to a 16.16 x (the division truncates toward zero).
 std::int32_t nearestColumn(std::int32_t x) { return static_cast<std::int32_t>((std::int64_t{x} + 0x8000) / 0x10000); }
 
@@ -218,7 +232,7 @@ void VectAtom::fillBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::
       if (!mask) {
         setBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
       } else {
-        for (std::int32_t x = x0; x < x1; ++x) line[x] |= value_;
+        orBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
       }
     }
     xa = low32(std::int64_t{xa} + sa);
@@ -253,7 +267,7 @@ void VectAtom::fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y) {
   if (renderer_->mode == Renderer::kIndexMode) {
     setBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
   } else {
-    for (std::int32_t x = x0; x < x1; ++x) line[x] |= value_;
+    orBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
   }
 }
 
@@ -429,7 +443,7 @@ void VectAtom::fillReaching(TmPoint<int> centre, TmPoint<std::int64_t> half, Rea
     std::uint8_t* line = renderer_->row(static_cast<std::int32_t>(y));
     renderer_->noteSpan(static_cast<std::int32_t>(y), static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
     if (mask) {
-      for (std::int64_t x = from; x < to; ++x) line[x] |= value_;
+      orBytes(line + from, value_, static_cast<std::size_t>(to - from));
     } else {
       setBytes(line + from, value_, static_cast<std::size_t>(to - from));
     }
