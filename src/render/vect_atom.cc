@@ -88,7 +88,11 @@ VectAtom::Edge VectAtom::edgeOf(TmPoint<int> a, TmPoint<int> b) {
     std::swap(a, b);
     std::swap(ya, yb);
   }
-  std::int64_t slope = (std::int64_t{b.x} - a.x) * 0x10000 / (yb - ya);
+  const std::int64_t dx = std::int64_t{b.x} - a.x;
+  // The edges of a frame are short: their quotient fits a 32-bit division,
+  // which is the cheaper one.
+  const std::int64_t slope = dx > -0x8000 && dx < 0x8000 ? static_cast<std::int32_t>(dx * 0x10000) / (yb - ya)
+                                                         : dx * 0x10000 / (yb - ya);
   return Edge{ya, yb, low32(std::int64_t{a.x} * 0x10000), low32(slope)};
 }
 
