@@ -15,7 +15,7 @@ __attribute__((target("avx2"))) void fillBlock(std::uint32_t* pixels, std::uint3
   for (std::int32_t i = 0; i < kBlock; i += kWord) _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), value);
 }
 
-// Eight bytes, at least one of them drawn.
+// Eight bytes; the pixels under zero bytes keep their values.
 __attribute__((target("avx2"))) void composeWord(const std::uint8_t* bytes, std::uint32_t* pixels,
                                                  const std::uint32_t* colours) {
   const __m256i layers = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
@@ -49,9 +49,9 @@ __attribute__((target("avx2"))) void composeRowAvx2(const std::uint8_t* bytes, s
       fillBlock(pixels + x, colours[bytes[x]]);
       continue;
     }
-    for (std::int32_t i = 0; i < kBlock; i += kWord) {
-      if (!zeroWord(bytes + x + i)) composeWord(bytes + x + i, pixels + x + i, colours);
-    }
+    // Its empty words are composed as well (their pixels stay as they
+    // are): cheaper than a branch that would guess wrong half the time.
+    for (std::int32_t i = 0; i < kBlock; i += kWord) composeWord(bytes + x + i, pixels + x + i, colours);
   }
   for (; x + kWord <= end; x += kWord) {
     if (!zeroWord(bytes + x)) composeWord(bytes + x, pixels + x, colours);
