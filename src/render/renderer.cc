@@ -65,7 +65,7 @@ void Renderer::setSize(std::int32_t width, std::int32_t height) {
   width_ = width;
   height_ = height;
   if (width > 0 && height > 0) {
-    layerBuffer_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) * height);
+    layerBuffer_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) * height + kSlack);
     rowCopy_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) + 2);
     rowChunks_ = std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(height));
     chunkShift_ = kMinChunkShift;

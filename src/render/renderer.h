@@ -48,6 +48,10 @@ class Renderer {
   // The most layers a byte can tell apart in each mode.
   static constexpr std::int32_t kMaxIndexLayers = 63;
   static constexpr std::int32_t kMaxMaskLayers = 6;
+  // The buffer is followed by this many zero bytes, which nothing draws
+  // into: a writer may load and store back whole words that reach past the
+  // last row's end.
+  static constexpr std::int32_t kSlack = 16;
 
   // Idle (or in `mode`), no buffer, an empty dirty rectangle, a table of
   // transparent colours.

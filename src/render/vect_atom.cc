@@ -24,33 +24,41 @@ void append(std::vector<T>& list, const T& item) {
 
 std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
-// Writes `count` bytes of `value`: most spans are short, where a call of
-// memset costs more than the stores.
-void setBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) {
-  if (count > 16) {
-    std::memset(at, value, count);
-  } else if (count >= 8) {
-    const std::uint64_t word = value * std::uint64_t{0x0101010101010101};
-    std::memcpy(at, &word, sizeof word);
-    std::memcpy(at + count - sizeof word, &word, sizeof word);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) at[i] = value;
+// Sixteen layer bytes.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+constexpr Bytes16 kColumns = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// Writes `count` bytes of `value` (index mode) or ORs it into them (mask
+// mode). Most spans are short and of every length, where a branch on the
+// length guesses wrong: up to 16 bytes are written as one word, whose bytes
+// past the span are stored back unchanged (the buffer's slack keeps that
+// word inside it).
+template <bool kMask>
+void writeBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) {
+  if constexpr (!kMask) {
+    if (count > sizeof(Bytes16)) {
+      std::memset(at, value, count);
+      return;
+    }
   }
+  Bytes16 bytes;
+  for (; count > sizeof bytes; at += sizeof bytes, count -= sizeof bytes) {
+    std::memcpy(&bytes, at, sizeof bytes);
+    bytes |= value;
+    std::memcpy(at, &bytes, sizeof bytes);
+  }
+  std::memcpy(&bytes, at, sizeof bytes);
+  const Bytes16 span = reinterpret_cast<Bytes16>(kColumns < static_cast<std::uint8_t>(count));
+  if constexpr (kMask) {
+    bytes |= span & value;
+  } else {
+    bytes = (bytes & ~span) | (span & value);
+  }
+  std::memcpy(at, &bytes, sizeof bytes);
 }
 
-// ORs `value` into `count` bytes, a word at a time: the spans of areas
-// run long.
-void orBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) {
-  const std::uint64_t word = value * std::uint64_t{0x0101010101010101};
-  std::size_t i = 0;
-  for (; i + sizeof word <= count; i += sizeof word) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, at + i, sizeof bytes);
-    bytes |= word;
-    std::memcpy(at + i, &bytes, sizeof bytes);
-  }
-  for (; i < count; ++i) at[i] |= value;
-}
+void setBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) { writeBytes<false>(at, value, count); }
+void orBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) { writeBytes<true>(at, value, count); }
 
 // The column nearest to a 16.16 x (the division truncates toward zero).
 std::int32_t nearestColumn(std::int32_t x) { return static_cast<std::int32_t>((std::int64_t{x} + 0x8000) / 0x10000); }
