@@ -125,10 +125,10 @@ void Renderer::markSpans() {
   // A byte is an outline byte when it is non-zero and one of its four
   // neighbours inside the region is zero; a neighbour outside the region
   // never is. Marking keeps bytes non-zero, so rows already marked serve as
-  // neighbours unchanged. Each row is copied between two non-zero guard
-  // bytes so that one branch-free pass over it decides every byte.
-  // Only the noted stretch of a row holds non-zero bytes; the bytes beside
-  // it are zero, or lie outside the region and count as guards.
+  // neighbours unchanged. Only the noted stretch of a row holds non-zero
+  // bytes: it is copied between two guard bytes, the zero bytes beside it
+  // or, at the region's ends, non-zero ones, so that one branch-free pass
+  // over it decides every byte.
   std::uint8_t* copy = rowCopy_.get();
   for (std::int32_t y = r.minY; y < r.maxY; ++y) {
     std::int32_t x0, x1;

@@ -138,10 +138,10 @@ class Renderer {
   void buildIndexTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
   void buildMaskTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
 
-  // Marks the outline bytes of one row of `count` bytes into `out`: the
-  // row's copy sits in guarded[1..count] between two non-zero guard bytes;
-  // `above` and `below` are the neighbouring rows (the row's copy itself
-  // where the region has none). `out` may be the row in the buffer.
+  // Marks the outline bytes of `count` bytes of a row into `out`: their copy
+  // sits in guarded[1..count] between the two bytes beside them (non-zero
+  // for none); `above` and `below` are the neighbouring rows (the copy
+  // itself where the region has none). `out` may be the row in the buffer.
   static void markRow(std::uint8_t* __restrict out, const std::uint8_t* __restrict guarded, const std::uint8_t* above,
                       const std::uint8_t* below, std::int32_t count);
 
@@ -156,7 +156,7 @@ class Renderer {
   std::uint64_t chunksOutside(std::int32_t y, std::int32_t minX, std::int32_t maxX) const;
 
   std::unique_ptr<std::uint8_t[]> layerBuffer_;
-  // One row and two guard bytes, for markSpans.
+  // A row's stretch and its two guard bytes, for markSpans.
   std::unique_ptr<std::uint8_t[]> rowCopy_;
   // Per row, bit k set when chunk k (columns k << chunkShift_ and on) may
   // hold non-zero bytes.
