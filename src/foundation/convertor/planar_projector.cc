@@ -123,15 +123,19 @@ void PlanarProjector::forwardAll(geometry::PointArray& points, int) {
     for (TmPoint<int>& p : points) PlanarProjector::forward(p);
     return;
   }
-  // Such a chain's results depend on the point alone.
-  if (projected_.empty()) projected_.assign(kProjectedSlots, Projected{});
+  // Such a chain's results depend on the point alone. Every slot starts
+  // out holding the result of the origin, so that none needs a mark.
+  if (projected_.empty()) {
+    TmPoint<int> origin{0, 0};
+    PlanarProjector::forward(origin);
+    projected_.assign(kProjectedSlots, Projected{{0, 0}, origin});
+  }
   for (TmPoint<int>& p : points) {
     Projected& slot = projected_[slotOf(p)];
-    if (!slot.known || slot.from != p) {
+    if (slot.from != p) {
       slot.from = p;
       PlanarProjector::forward(p);
       slot.to = p;
-      slot.known = true;
     }
     p = slot.to;
   }

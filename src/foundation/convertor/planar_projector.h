@@ -84,7 +84,6 @@ class PlanarProjector {
   struct Projected {
     TmPoint<int> from;
     TmPoint<int> to;
-    bool known = false;
   };
   std::vector<Projected> projected_;
 };
