@@ -109,10 +109,7 @@ class Stroker {
   }
 
  private:
-  void fill(const P* points, std::int32_t count) {
-    atom_.addPolygon(points, count);
-    atom_.flush();
-  }
+  void fill(const P* points, std::int32_t count) { atom_.fillPolygon(points, count); }
   void thin(P a, P b, std::int32_t brush) {
     const P run[2] = {a, b};
     atom_.strokePolyline(run, 2, brush);

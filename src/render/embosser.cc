@@ -198,7 +198,7 @@ bool Embosser::parseVector(std::u16string_view text, std::size_t& pos) {
     }
     std::uint8_t* out = cells_.data() + static_cast<std::size_t>(i) * s * s;
     for (std::int32_t y = 0; y < s; ++y) {
-      const std::uint8_t* row = canvas.renderer().bytePointer(0, y);
+      const std::uint8_t* row = canvas.renderer().row(y);
       for (std::int32_t x = 0; x < s; ++x) out[y * s + x] = static_cast<std::uint8_t>(row[x] - 1);
     }
   }
@@ -213,8 +213,10 @@ void Embosser::stampAt(Renderer& renderer, TmPoint<int> point, const std::uint8_
   const std::int32_t columnBegin = std::max(0, -left);
   const std::int32_t columnEnd = std::min(width_, renderer.width() - left);
   for (std::int32_t row = rowBegin; row < rowEnd; ++row) {
-    std::uint8_t* bytes = renderer.bytePointer(left, top + row);
+    // Only bytes already drawn change, so nothing needs noting.
+    std::uint8_t* bytes = renderer.row(top + row);
     if (bytes == nullptr) continue;
+    bytes += std::clamp(left, 0, renderer.width());
     const std::uint8_t* cellRow = cells + static_cast<std::size_t>(row) * width_;
     for (std::int32_t column = columnBegin; column < columnEnd; ++column) {
       std::uint8_t& byte = bytes[column];
@@ -260,7 +262,7 @@ void Embosser::tile(Renderer& renderer, std::int32_t bit) const {
   if (renderer.isDirtyEmpty() || !renderer.clippedDirty(region)) return;
   const std::uint8_t mask = static_cast<std::uint8_t>(1u << bit);
   for (std::int32_t y = region.minY; y < region.maxY; ++y) {
-    std::uint8_t* bytes = renderer.bytePointer(0, y);
+    std::uint8_t* bytes = renderer.row(y);
     const std::uint8_t* run = runs_.data() + static_cast<std::size_t>(y % height_) * runLength_;
     // A run holds whole pattern rows, so every stretch after the first
     // starts at the run's first cell.

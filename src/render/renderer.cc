@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
+#include "render/compose_avx2.h"
 #include "render/pixmap_data.h"
 
 namespace ptolemaios {
@@ -22,6 +24,10 @@ void setAlphas(std::int32_t* alphas, std::int32_t i, std::int32_t weight) {
 }
 
 std::int32_t highestBit(std::uint32_t v) { return 31 - __builtin_clz(v); }
+
+// A row is split into at most this many chunks of at least 16 bytes.
+constexpr std::int32_t kRowChunks = 64;
+constexpr std::int32_t kMinChunkShift = 4;
 
 // Layers cover a small part of the region they are composed over: whole
 // words of zero bytes are stepped over at once, four at a time.
@@ -55,18 +61,40 @@ void Renderer::setSize(std::int32_t width, std::int32_t height) {
   if (width == width_ && height == height_) return;
   layerBuffer_.reset();
   rowCopy_.reset();
+  rowChunks_.reset();
   width_ = width;
   height_ = height;
   if (width > 0 && height > 0) {
-    layerBuffer_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) * height);
+    layerBuffer_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) * height + kSlack);
     rowCopy_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) + 2);
+    rowChunks_ = std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(height));
+    chunkShift_ = kMinChunkShift;
+    while (((std::int64_t{width} - 1) >> chunkShift_) >= kRowChunks) ++chunkShift_;
   }
 }
 
 std::uint8_t* Renderer::bytePointer(std::int32_t x, std::int32_t y) {
-  if (!layerBuffer_ || y < 0 || y >= height_) return nullptr;
-  x = std::clamp(x, 0, width_);
-  return layerBuffer_.get() + static_cast<std::size_t>(y) * width_ + x;
+  std::uint8_t* line = row(y);
+  if (line == nullptr) return nullptr;
+  noteSpan(y, 0, width_);
+  return line + std::clamp(x, 0, width_);
+}
+
+bool Renderer::notedStretch(std::int32_t y, std::int32_t minX, std::int32_t maxX, std::int32_t& x0,
+                            std::int32_t& x1) const {
+  const std::uint64_t chunks = rowChunks_[static_cast<std::size_t>(y)] & chunksOf(minX, maxX - 1);
+  if (chunks == 0) return false;
+  x0 = std::max(std::countr_zero(chunks) << chunkShift_, minX);
+  x1 = std::min((64 - std::countl_zero(chunks)) << chunkShift_, maxX);
+  return true;
+}
+
+std::uint64_t Renderer::chunksOutside(std::int32_t y, std::int32_t minX, std::int32_t maxX) const {
+  // The last chunk ends at the row's end.
+  const std::uint64_t chunks = rowChunks_[static_cast<std::size_t>(y)];
+  const std::int32_t firstWhole = (minX + (1 << chunkShift_) - 1) >> chunkShift_;
+  const std::int32_t endWhole = maxX == width_ ? ((width_ - 1) >> chunkShift_) + 1 : maxX >> chunkShift_;
+  return firstWhole < endWhole ? chunks & ~chunksOf(firstWhole << chunkShift_, (endWhole << chunkShift_) - 1) : chunks;
 }
 
 void Renderer::addDirtyBox(TmPoint<int> a, TmPoint<int> b) {
@@ -97,13 +125,18 @@ void Renderer::markSpans() {
   // A byte is an outline byte when it is non-zero and one of its four
   // neighbours inside the region is zero; a neighbour outside the region
   // never is. Marking keeps bytes non-zero, so rows already marked serve as
-  // neighbours unchanged. Each row is copied between two non-zero guard
-  // bytes so that one branch-free pass over it decides every byte.
-  const std::int32_t count = r.maxX - r.minX;
+  // neighbours unchanged. Only the noted stretch of a row holds non-zero
+  // bytes: it is copied between two guard bytes, the zero bytes beside it
+  // or, at the region's ends, non-zero ones, so that one branch-free pass
+  // over it decides every byte.
   std::uint8_t* copy = rowCopy_.get();
-  copy[0] = copy[count + 1] = 1;
   for (std::int32_t y = r.minY; y < r.maxY; ++y) {
-    std::uint8_t* here = bytePointer(r.minX, y);
+    std::int32_t x0, x1;
+    if (!notedStretch(y, r.minX, r.maxX, x0, x1)) continue;
+    const std::int32_t count = x1 - x0;
+    std::uint8_t* here = row(y) + x0;
+    copy[0] = x0 == r.minX ? 1 : 0;
+    copy[count + 1] = x1 == r.maxX ? 1 : 0;
     std::memcpy(copy + 1, here, static_cast<std::size_t>(count));
     const std::uint8_t* above = y > r.minY ? here - width_ : copy + 1;
     const std::uint8_t* below = y + 1 < r.maxY ? here + width_ : copy + 1;
@@ -142,20 +175,30 @@ void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerCo
       buildMaskTableAlpha(layerColours, layers, opacity);
     }
   }
+  const bool gathered = opaque && hasAvx2();
+  if (gathered) {
+    for (std::size_t i = 0; i < std::size(colours_); ++i) colourValues_[i] = colours_[i].value();
+  }
   // Pixels exist where the target has them; the whole region is cleared.
   std::int32_t pixelEnd = target.isEmpty() ? r.minX : std::min(r.maxX, target.width);
   std::int32_t pixelRows = target.isEmpty() ? 0 : target.height;
   for (std::int32_t y = r.minY; y < r.maxY; ++y) {
-    std::uint8_t* bytes = bytePointer(0, y);
-    if (y < pixelRows) {
+    std::int32_t x0, x1;
+    if (!notedStretch(y, r.minX, r.maxX, x0, x1)) continue;
+    std::uint8_t* bytes = row(y);
+    const std::int32_t end = std::min(x1, pixelEnd);
+    if (y < pixelRows && x0 < end) {
       std::uint32_t* pixels = target.pixels + static_cast<std::size_t>(y) * target.width;
-      if (opaque) {
-        composeRow(bytes, pixels, r.minX, pixelEnd);
+      if (gathered) {
+        composeRowAvx2(bytes, pixels, x0, end, colourValues_);
+      } else if (opaque) {
+        composeRow(bytes, pixels, x0, end);
       } else {
-        blendRow(bytes, pixels, r.minX, pixelEnd);
+        blendRow(bytes, pixels, x0, end);
       }
     }
-    std::memset(bytes + r.minX, 0, static_cast<std::size_t>(r.maxX - r.minX));
+    std::memset(bytes + x0, 0, static_cast<std::size_t>(x1 - x0));
+    rowChunks_[static_cast<std::size_t>(y)] = chunksOutside(y, r.minX, r.maxX);
   }
   dirty_.makeEmpty();
 }

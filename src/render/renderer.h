@@ -18,6 +18,13 @@
 // Between two compositions the dirty rectangle only grows, and every byte
 // outside it must stay 0: composition clears exactly the region it
 // processed.
+//
+// Each row also keeps which of its chunks (up to 64 stretches of at least
+// 16 bytes) may hold non-zero bytes, so that marking and composing skip
+// the rows a category leaves alone and the ends of the others. A byte
+// written from zero to non-zero must be noted (noteSpan, noteBox) unless
+// it was reached through bytePointer, which notes its whole row; bytes
+// already non-zero may be changed through row() without a note.
 #ifndef AMBREL_RENDER_RENDERER_H_
 #define AMBREL_RENDER_RENDERER_H_
 
@@ -41,6 +48,10 @@ class Renderer {
   // The most layers a byte can tell apart in each mode.
   static constexpr std::int32_t kMaxIndexLayers = 63;
   static constexpr std::int32_t kMaxMaskLayers = 6;
+  // The buffer is followed by this many zero bytes, which nothing draws
+  // into: a writer may load and store back whole words that reach past the
+  // last row's end.
+  static constexpr std::int32_t kSlack = 16;
 
   // Idle (or in `mode`), no buffer, an empty dirty rectangle, a table of
   // transparent colours.
@@ -63,8 +74,25 @@ class Renderer {
 
   // The layer byte at (x, y), x held to 0..width (width addresses the end
   // of the row); null for a row outside the buffer or without a buffer.
+  // The whole row counts as written.
   std::uint8_t* bytePointer(std::int32_t x, std::int32_t y);
   std::uint8_t* bytePointer(TmPoint<int> point) { return bytePointer(point.x, point.y); }
+
+  // The first byte of row y, null outside the buffer; nothing is noted.
+  std::uint8_t* row(std::int32_t y) {
+    return layerBuffer_ && y >= 0 && y < height_ ? layerBuffer_.get() + static_cast<std::size_t>(y) * width_ : nullptr;
+  }
+  // Notes bytes x0..x1 (exclusive) of row y as written; all inside the
+  // buffer, x0 < x1.
+  void noteSpan(std::int32_t y, std::int32_t x0, std::int32_t x1) {
+    rowChunks_[static_cast<std::size_t>(y)] |= chunksOf(x0, x1 - 1);
+  }
+  // Notes the columns x0..x1 (inclusive, each inside the buffer) of rows
+  // y0..y1 (inclusive, inside the buffer) as written.
+  void noteBox(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    const std::uint64_t chunks = chunksOf(x0, x1);
+    for (std::int32_t y = y0; y <= y1; ++y) rowChunks_[static_cast<std::size_t>(y)] |= chunks;
+  }
 
   const geometry::Rect& dirty() const { return dirty_; }
   // True when the dirty rectangle is empty or a single point.
@@ -110,20 +138,36 @@ class Renderer {
   void buildIndexTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
   void buildMaskTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
 
-  // Marks the outline bytes of one row of `count` bytes into `out`: the
-  // row's copy sits in guarded[1..count] between two non-zero guard bytes;
-  // `above` and `below` are the neighbouring rows (the row's copy itself
-  // where the region has none). `out` may be the row in the buffer.
+  // Marks the outline bytes of `count` bytes of a row into `out`: their copy
+  // sits in guarded[1..count] between the two bytes beside them (non-zero
+  // for none); `above` and `below` are the neighbouring rows (the copy
+  // itself where the region has none). `out` may be the row in the buffer.
   static void markRow(std::uint8_t* __restrict out, const std::uint8_t* __restrict guarded, const std::uint8_t* above,
                       const std::uint8_t* below, std::int32_t count);
 
+  // The chunks holding columns a..b (inclusive, a <= b).
+  std::uint64_t chunksOf(std::int32_t a, std::int32_t b) const {
+    return (~std::uint64_t{0} >> (63 - (b >> chunkShift_))) & (~std::uint64_t{0} << (a >> chunkShift_));
+  }
+  // The columns x0..x1 (exclusive) from the first to the last noted chunk
+  // of row y, held to minX..maxX; false when none is noted there.
+  bool notedStretch(std::int32_t y, std::int32_t minX, std::int32_t maxX, std::int32_t& x0, std::int32_t& x1) const;
+  // The noted chunks of row y that reach outside minX..maxX (exclusive).
+  std::uint64_t chunksOutside(std::int32_t y, std::int32_t minX, std::int32_t maxX) const;
+
   std::unique_ptr<std::uint8_t[]> layerBuffer_;
-  // One row and two guard bytes, for markSpans.
+  // A row's stretch and its two guard bytes, for markSpans.
   std::unique_ptr<std::uint8_t[]> rowCopy_;
+  // Per row, bit k set when chunk k (columns k << chunkShift_ and on) may
+  // hold non-zero bytes.
+  std::unique_ptr<std::uint64_t[]> rowChunks_;
+  std::int32_t chunkShift_ = 4;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   geometry::Rect dirty_;
   nolt::Colour colours_[256];
+  // The table's words, for the gathering composition.
+  std::uint32_t colourValues_[256] = {};
   std::int32_t alphas_[256] = {};
 };
 

@@ -13,6 +13,9 @@ namespace {
 // storage across flushes.
 constexpr std::size_t kEdgeGrowth = 340;
 
+// Discs up to this diameter keep the reach of their rows.
+constexpr std::int32_t kKeptDiscDiameter = 256;
+
 template <typename T>
 void append(std::vector<T>& list, const T& item) {
   if (list.size() == list.capacity()) list.reserve(list.capacity() + kEdgeGrowth);
@@ -21,19 +24,41 @@ void append(std::vector<T>& list, const T& item) {
 
 std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
-// Writes `count` bytes of `value`: most spans are short, where a call of
-// memset costs more than the stores.
-void setBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) {
-  if (count > 16) {
-    std::memset(at, value, count);
-  } else if (count >= 8) {
-    const std::uint64_t word = value * std::uint64_t{0x0101010101010101};
-    std::memcpy(at, &word, sizeof word);
-    std::memcpy(at + count - sizeof word, &word, sizeof word);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) at[i] = value;
+// Sixteen layer bytes.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+constexpr Bytes16 kColumns = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// Writes `count` bytes of `value` (index mode) or ORs it into them (mask
+// mode). Most spans are short and of every length, where a branch on the
+// length guesses wrong: up to 16 bytes are written as one word, whose bytes
+// past the span are stored back unchanged (the buffer's slack keeps that
+// word inside it).
+template <bool kMask>
+void writeBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) {
+  if constexpr (!kMask) {
+    if (count > sizeof(Bytes16)) {
+      std::memset(at, value, count);
+      return;
+    }
   }
+  Bytes16 bytes;
+  for (; count > sizeof bytes; at += sizeof bytes, count -= sizeof bytes) {
+    std::memcpy(&bytes, at, sizeof bytes);
+    bytes |= value;
+    std::memcpy(at, &bytes, sizeof bytes);
+  }
+  std::memcpy(&bytes, at, sizeof bytes);
+  const Bytes16 span = reinterpret_cast<Bytes16>(kColumns < static_cast<std::uint8_t>(count));
+  if constexpr (kMask) {
+    bytes |= span & value;
+  } else {
+    bytes = (bytes & ~span) | (span & value);
+  }
+  std::memcpy(at, &bytes, sizeof bytes);
 }
+
+void setBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) { writeBytes<false>(at, value, count); }
+void orBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) { writeBytes<true>(at, value, count); }
 
 // The column nearest to a 16.16 x (the division truncates toward zero).
 std::int32_t nearestColumn(std::int32_t x) { return static_cast<std::int32_t>((std::int64_t{x} + 0x8000) / 0x10000); }
@@ -64,16 +89,95 @@ void VectAtom::addPolygon(const TmPoint<int>* points, std::int32_t count) {
   if (points[count - 1] != points[0]) addEdge(points[count - 1], points[0]);
 }
 
-void VectAtom::addEdge(TmPoint<int> a, TmPoint<int> b) {
+VectAtom::Edge VectAtom::edgeOf(TmPoint<int> a, TmPoint<int> b) {
   auto ya = static_cast<std::int16_t>(a.y);
   auto yb = static_cast<std::int16_t>(b.y);
-  if (ya == yb) return;
   if (yb < ya) {
     std::swap(a, b);
     std::swap(ya, yb);
   }
-  std::int64_t slope = (std::int64_t{b.x} - a.x) * 0x10000 / (yb - ya);
-  append(edges_, Edge{ya, yb, low32(std::int64_t{a.x} * 0x10000), low32(slope)});
+  const std::int64_t dx = std::int64_t{b.x} - a.x;
+  // The edges of a frame are short: their quotient fits a 32-bit division,
+  // which is the cheaper one.
+  const std::int64_t slope = dx > -0x8000 && dx < 0x8000 ? static_cast<std::int32_t>(dx * 0x10000) / (yb - ya)
+                                                         : dx * 0x10000 / (yb - ya);
+  return Edge{ya, yb, low32(std::int64_t{a.x} * 0x10000), low32(slope)};
+}
+
+void VectAtom::addEdge(TmPoint<int> a, TmPoint<int> b) {
+  if (static_cast<std::int16_t>(a.y) != static_cast<std::int16_t>(b.y)) append(edges_, edgeOf(a, b));
+}
+
+void VectAtom::fillPolygon(const TmPoint<int>* points, std::int32_t count) {
+  if (points == nullptr || count < 2) return;
+  const std::int32_t corners = points[count - 1] == points[0] ? count - 1 : count;
+  if (!edges_.empty() || corners < 3 || !fillMonotone(points, corners)) {
+    addPolygon(points, count);
+    flush();
+  }
+}
+
+bool VectAtom::fillMonotone(const TmPoint<int>* points, std::int32_t count) {
+  constexpr std::int32_t kMostCorners = 8;
+  if (count > kMostCorners) return false;
+  std::int16_t rows[kMostCorners];
+  for (std::int32_t i = 0; i < count; ++i) rows[i] = static_cast<std::int16_t>(points[i].y);
+  // Around the polygon the rows must rise once and fall once, horizontal
+  // edges aside: then every row between its top and its bottom crosses one
+  // edge of each side.
+  bool rising[kMostCorners];
+  std::int32_t edges = 0;
+  std::int32_t top = 0;
+  std::int32_t bottom = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int32_t next = rows[i + 1 < count ? i + 1 : 0];
+    if (next != rows[i]) rising[edges++] = next > rows[i];
+    if (rows[i] < rows[top]) top = i;
+    if (rows[i] > rows[bottom]) bottom = i;
+  }
+  if (edges == 0) return true;
+  std::int32_t turns = 0;
+  for (std::int32_t i = 0; i < edges; ++i) turns += rising[i] != rising[i + 1 < edges ? i + 1 : 0];
+  if (turns != 2) return false;
+  if (!writes()) return true;
+
+  // One side walks forwards from the top corner, the other backwards; each
+  // side's next edge starts on the row where its current one ends.
+  auto beside = [count](std::int32_t corner, std::int32_t step) {
+    const std::int32_t to = corner + step;
+    return to == count ? 0 : to < 0 ? count - 1 : to;
+  };
+  auto nextEdge = [&](std::int32_t& corner, std::int32_t step) {
+    std::int32_t to = beside(corner, step);
+    while (rows[to] == rows[corner]) {
+      corner = to;
+      to = beside(corner, step);
+    }
+    const Edge e = edgeOf(points[corner], points[to]);
+    corner = to;
+    return ActiveEdge{e.bottom, e.x, e.slope};
+  };
+  std::int32_t forward = top;
+  std::int32_t backward = top;
+  ActiveEdge a = nextEdge(forward, 1);
+  ActiveEdge b = nextEdge(backward, -1);
+  const std::int32_t end = std::min<std::int32_t>(rows[bottom], renderer_->height());
+  for (std::int32_t row = rows[top]; row < end;) {
+    std::int32_t runEnd = std::min<std::int32_t>(std::min(a.bottom, b.bottom), end);
+    // Rows above the buffer are stepped over at once, as flush does.
+    if (row < 0) {
+      const std::int32_t skip = std::min(runEnd, 0) - row;
+      a.x = low32(std::int64_t{a.x} + std::int64_t{a.slope} * skip);
+      b.x = low32(std::int64_t{b.x} + std::int64_t{b.slope} * skip);
+      row += skip;
+    }
+    fillBetween(a, b, row, runEnd);
+    row = runEnd;
+    if (row == end) break;
+    if (a.bottom == row) a = nextEdge(forward, 1);
+    if (b.bottom == row) b = nextEdge(backward, -1);
+  }
+  return true;
 }
 
 void VectAtom::flush() {
@@ -126,7 +230,7 @@ void VectAtom::fillBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::
   const std::int32_t sa = a.slope, sb = b.slope;
   const std::int32_t width = renderer_->width();
   const bool mask = renderer_->mode == Renderer::kMaskMode;
-  std::uint8_t* line = renderer_->bytePointer(0, row);
+  std::uint8_t* line = renderer_->row(row);
   if (line == nullptr) {
     a.x = low32(std::int64_t{xa} + std::int64_t{a.slope} * (end - row));
     b.x = low32(std::int64_t{xb} + std::int64_t{b.slope} * (end - row));
@@ -136,10 +240,11 @@ void VectAtom::fillBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::
     std::int32_t x0 = std::clamp(nearestColumn(std::min(xa, xb)), 0, width);
     std::int32_t x1 = std::clamp(nearestColumn(std::max(xa, xb)), 0, width);
     if (x0 < x1) {
+      renderer_->noteSpan(y, x0, x1);
       if (!mask) {
         setBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
       } else {
-        for (std::int32_t x = x0; x < x1; ++x) line[x] |= value_;
+        orBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
       }
     }
     xa = low32(std::int64_t{xa} + sa);
@@ -165,15 +270,16 @@ void VectAtom::fillRow(std::int32_t row) {
 }
 
 void VectAtom::fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y) {
-  std::uint8_t* line = renderer_->bytePointer(0, y);
+  std::uint8_t* line = renderer_->row(y);
   if (line == nullptr) return;
   x0 = std::clamp(x0, 0, renderer_->width());
   x1 = std::clamp(x1, 0, renderer_->width());
   if (x0 >= x1) return;
+  renderer_->noteSpan(y, x0, x1);
   if (renderer_->mode == Renderer::kIndexMode) {
     setBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
   } else {
-    for (std::int32_t x = x0; x < x1; ++x) line[x] |= value_;
+    orBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
   }
 }
 
@@ -235,7 +341,7 @@ void VectAtom::walkSegment(TmPoint<int> from, TmPoint<int> to) {
   std::ptrdiff_t minorStep = yMajor ? columnStep : std::ptrdiff_t{rowStep} * w;
   std::int32_t x = from.x;
   std::int32_t y = from.y;
-  std::uint8_t* at = renderer_->bytePointer(x, y);
+  std::uint8_t* at = renderer_->row(y) + x;
   plotBrush<kMask, kBrush>(at, x, y);
   for (std::int32_t i = 0; i < steps; ++i) {
     if (error >= 0) {
@@ -262,11 +368,17 @@ void VectAtom::plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y) {
   const Offset* brush = type == 1 ? kBrush1 : (type == 2 ? kBrush2 : kBrush3);
   const std::int32_t size = type == 1 ? 1 : (type == 2 ? 4 : 5);
   const std::int32_t w = renderer_->width();
+  if constexpr (kBrush != 0) {
+    // The brush's clip rectangle keeps these rows and columns inside.
+    renderer_->noteBox(x - (kBrush == 1 ? 0 : 1), y - (kBrush == 1 ? 0 : 1), x + (kBrush == 3 ? 1 : 0),
+                       y + (kBrush == 3 ? 1 : 0));
+  }
   for (std::int32_t i = 0; i < size; ++i) {
     if (kBrush == 0 && (x + brush[i].x < 0 || x + brush[i].x >= w || y + brush[i].y < 0 ||
                         y + brush[i].y >= renderer_->height())) {
       continue;
     }
+    if constexpr (kBrush == 0) renderer_->noteSpan(y + brush[i].y, x + brush[i].x, x + brush[i].x + 1);
     std::uint8_t& byte = at[brush[i].x + std::ptrdiff_t{brush[i].y} * w];
     if constexpr (kMask) {
       byte |= value_;
@@ -279,7 +391,19 @@ void VectAtom::plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y) {
 void VectAtom::fillDisc(TmPoint<int> centre, std::int32_t diameter) {
   std::int64_t r = diameter / 2;
   std::int64_t d2 = std::int64_t{diameter} * diameter;
-  fillWhere(centre, {r, r}, [d2](std::int64_t u, std::int64_t v) { return u * u + v * v < d2; });
+  auto inside = [d2](std::int64_t u, std::int64_t v) { return u * u + v * v < d2; };
+  if (diameter > kKeptDiscDiameter) return fillWhere(centre, {r, r}, inside);
+  // Wide lines put a disc of one diameter at each of their points: the
+  // reach of every row of that disc is found once and kept.
+  if (diameter != discDiameter_) {
+    discDiameter_ = diameter;
+    discReach_.clear();
+    for (std::int64_t y = -r; y < r; ++y) discReach_.push_back(static_cast<std::int32_t>(reachOf(r, 2 * y + 1, inside)));
+  }
+  // A reach beyond the cap reaches past the buffer's edge on that side
+  // all the same.
+  const std::int64_t top = centre.y - r;
+  fillReaching(centre, {r, r}, [&](std::int64_t y, std::int64_t) { return discReach_[static_cast<std::size_t>(y - top)]; });
 }
 
 void VectAtom::fillEllipse(TmPoint<int> centre, TmPoint<int> size) {
@@ -290,7 +414,26 @@ void VectAtom::fillEllipse(TmPoint<int> centre, TmPoint<int> size) {
 }
 
 template <typename Inside>
+std::int64_t VectAtom::reachOf(std::int64_t cap, std::int64_t v, Inside inside) {
+  std::int64_t reach = 0;
+  for (std::int64_t high = cap; reach < high;) {
+    const std::int64_t middle = reach + (high - reach + 1) / 2;
+    if (inside(2 * middle - 1, v)) {
+      reach = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return reach;
+}
+
+template <typename Inside>
 void VectAtom::fillWhere(TmPoint<int> centre, TmPoint<std::int64_t> half, Inside inside) {
+  fillReaching(centre, half, [&](std::int64_t y, std::int64_t cap) { return reachOf(cap, 2 * (y - centre.y) + 1, inside); });
+}
+
+template <typename Reach>
+void VectAtom::fillReaching(TmPoint<int> centre, TmPoint<std::int64_t> half, Reach reachAt) {
   if (!writes()) return;
   std::int64_t x0 = std::max<std::int64_t>(centre.x - half.x, 0);
   std::int64_t x1 = std::min<std::int64_t>(centre.x + half.x, renderer_->width());
@@ -300,27 +443,19 @@ void VectAtom::fillWhere(TmPoint<int> centre, TmPoint<std::int64_t> half, Inside
   bool mask = renderer_->mode == Renderer::kMaskMode;
   // Column centre.x + k and its mirror centre.x - 1 - k are tested with
   // u = +-(2k + 1); the pixels inside form the run of k below `reach`.
-  // Past `cap` every column lies outside the buffer, so each row's reach is
-  // found by bisection below it: the cost follows the clipped extent, not
-  // the shape's size.
+  // Past `cap` every column lies outside the buffer, so a row's reach is
+  // only looked for below it: the cost follows the clipped extent, not the
+  // shape's size.
   const std::int64_t cap = std::min(half.x, std::max(centre.x - x0, x1 - centre.x));
   for (std::int64_t y = y0; y < y1; ++y) {
-    const std::int64_t v = 2 * (y - centre.y) + 1;
-    std::int64_t reach = 0;
-    for (std::int64_t high = cap; reach < high;) {
-      const std::int64_t middle = reach + (high - reach + 1) / 2;
-      if (inside(2 * middle - 1, v)) {
-        reach = middle;
-      } else {
-        high = middle - 1;
-      }
-    }
+    const std::int64_t reach = reachAt(y, cap);
     const std::int64_t from = std::max(x0, centre.x - reach);
     const std::int64_t to = std::min(x1, centre.x + reach);
     if (from >= to) continue;
-    std::uint8_t* line = renderer_->bytePointer(0, static_cast<std::int32_t>(y));
+    std::uint8_t* line = renderer_->row(static_cast<std::int32_t>(y));
+    renderer_->noteSpan(static_cast<std::int32_t>(y), static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
     if (mask) {
-      for (std::int64_t x = from; x < to; ++x) line[x] |= value_;
+      orBytes(line + from, value_, static_cast<std::size_t>(to - from));
     } else {
       setBytes(line + from, value_, static_cast<std::size_t>(to - from));
     }

@@ -42,6 +42,10 @@ class VectAtom {
   // sampled at its upper boundary, a span covers the columns from the
   // rounded left crossing up to, not including, the rounded right one.
   void flush();
+  // Fills the one closed polygon exactly as addPolygon and flush would;
+  // a polygon whose rows each cross two edges (the quadrilaterals of wide
+  // lines) is walked along its two sides without collecting edges.
+  void fillPolygon(const TmPoint<int>* points, std::int32_t count);
   // Draws the polyline segment by segment with brush `lineType`: 1 the pixel,
   // 2 the pixel with its left, upper and upper-left neighbours, 3 the pixel
   // with its left, upper, lower and upper-right ones. Each brush keeps to
@@ -70,7 +74,12 @@ class VectAtom {
   };
 
   bool writes() const;
+  static Edge edgeOf(TmPoint<int> a, TmPoint<int> b);
   void addEdge(TmPoint<int> a, TmPoint<int> b);
+  // The fill of fillPolygon for a polygon of `count` corners (the closing
+  // one not repeated) whose rows fall in one run from its top to its
+  // bottom and back; false, nothing drawn, for any other.
+  bool fillMonotone(const TmPoint<int>* points, std::int32_t count);
   void fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y);
   // Fills the rows row..end (exclusive, all inside the buffer) between two
   // active edges and steps them past the run.
@@ -86,6 +95,14 @@ class VectAtom {
   // it holds (a disc or an ellipse around the centre).
   template <typename Inside>
   void fillWhere(TmPoint<int> centre, TmPoint<std::int64_t> half, Inside inside);
+  // As fillWhere, with row y's reach (its columns centre.x - reach ..
+  // centre.x + reach, exclusive) given by reachAt(y, cap); a reach above
+  // `cap` reaches past the buffer.
+  template <typename Reach>
+  void fillReaching(TmPoint<int> centre, TmPoint<std::int64_t> half, Reach reachAt);
+  // The largest k <= cap for which inside(2k - 1, v) holds, 0 for none.
+  template <typename Inside>
+  static std::int64_t reachOf(std::int64_t cap, std::int64_t v, Inside inside);
   // Writes brush kBrush at (x, y); brush 0 is the current brush with every
   // pixel tested against the buffer (buffers too small for the brush's clip
   // rectangle).
@@ -100,6 +117,9 @@ class VectAtom {
   Clipper<TmPoint<int>> clipper_;
   std::vector<Edge> edges_;
   std::vector<ActiveEdge> active_;
+  // The reach of each row of the last disc filled, top row first.
+  std::int32_t discDiameter_ = -1;
+  std::vector<std::int32_t> discReach_;
 };
 
 }  // namespace ptolemaios

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/convertor/projection_context.h"
+#include "foundation/geometry/point_array.h"
 #include "foundation/convertor/step.h"
 #include "foundation/logger.h"
 #include "support/test_support.h"
@@ -168,6 +169,34 @@ TEST(PlanarProjectorTest, NullLeavesPointsAndRoundsHalvesUp) {
   EXPECT_EQ(points[1], (P{-5, 0}));
   bare.inverseAll(points, 3);
   EXPECT_EQ(points[0], (P{1031324031, 0}));
+}
+
+// forwardAll keeps its results by point: repeated and colliding points,
+// projected again and again, give what forward gives, and a new chain
+// gives the new chain's results.
+TEST(PlanarProjectorTest, ForwardAllEqualsForwardThroughRecipeChanges) {
+  std::mt19937 random(11);
+  std::vector<P> points;
+  for (int i = 0; i < 40000; ++i) {
+    points.push_back({static_cast<int>(random() % 64000000) - 32000000, static_cast<int>(random() % 300000000)});
+  }
+  for (int i = 0; i < 2000; ++i) points.push_back(points[random() % points.size()]);
+  PlanarProjector projector;
+  for (const char* recipe : {"[Miller(0)]", "[Miller(10)]", "[Miller(10)][Null()]", "[Miller(0)]"}) {
+    projector.setRecipe(recipe);
+    ASSERT_EQ(projector.kind(), 3) << recipe;
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(testing::Message() << recipe << " pass " << pass);
+      geometry::PointArray all;
+      for (const P& p : points) all.append(p);
+      projector.forwardAll(all, 0);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        P expected = points[i];
+        projector.toPlanar(expected);
+        ASSERT_EQ(all[static_cast<std::uint32_t>(i)], expected) << i;
+      }
+    }
+  }
 }
 
 TEST(PlanarProjectorTest, Boundary) {

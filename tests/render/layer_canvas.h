@@ -18,7 +18,9 @@ struct LayerCanvas {
     atom.setLayer(layer);
   }
 
-  int at(int x, int y) { return *renderer.bytePointer(x, y); }
+  // Read without noting the row as written, so that composition and
+  // marking see only what the drawing noted.
+  int at(int x, int y) { return renderer.row(y)[x]; }
 
   // The non-zero pixels, row by row.
   std::vector<TmPoint<int>> setPixels() {
@@ -46,6 +48,15 @@ struct LayerCanvas {
   void polygon(std::vector<TmPoint<int>> points) { atom.addPolygon(points.data(), static_cast<int>(points.size())); }
   void stroke(std::vector<TmPoint<int>> points, int brush) {
     atom.strokePolyline(points.data(), static_cast<int>(points.size()), brush);
+  }
+
+  // Every byte, row by row.
+  std::vector<int> bytes() {
+    std::vector<int> out;
+    for (int y = 0; y < renderer.height(); ++y) {
+      for (int x = 0; x < renderer.width(); ++x) out.push_back(at(x, y));
+    }
+    return out;
   }
 
   Renderer renderer;

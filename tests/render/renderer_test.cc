@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/colour.h"
+#include "render/compose_avx2.h"
 #include "render/layer_canvas.h"
 #include "render/pixmap_data.h"
 #include "render/thick_segment.h"
@@ -112,6 +113,98 @@ TEST(RendererCompositionTest, OpacityFullEqualsOpaqueWithOutlinesAndStamps) {
       }
     }
     EXPECT_NE(results[0], results[1]);
+  }
+}
+
+// Marking and composition visit only the stretches of rows that drawing
+// noted: whatever drew the bytes (fills, quadrilaterals, brushes, discs,
+// ellipses, a byte written through bytePointer), the outlines and pixels
+// are those of every byte of the region, and bytes beyond the region stay
+// for a later composition. Buffers of 16- and 32-byte chunks.
+TEST(RendererCompositionTest, EveryWayOfDrawingIsComposed) {
+  std::vector<nolt::Colour> colours;
+  for (std::uint32_t k = 0; k < 6; ++k) {
+    colours.push_back(rgb(0x00102030 * (k + 1)));
+    colours.push_back(rgb(0x00010203 * (k + 1)));
+    colours.push_back(rgb(0x00030201 * (k + 1)));
+  }
+  const std::uint32_t background = 0x00FFFFFF;
+  for (int width : {100, 1100}) {
+    for (int mode : {Renderer::kIndexMode, Renderer::kMaskMode}) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " mode " << mode);
+      const int height = 40;
+      LayerCanvas canvas(width, height, mode);
+      canvas.polygon({{3, 3}, {width / 3, 5}, {width / 4, 12}});
+      canvas.atom.flush();
+      canvas.atom.setLayer(1);
+      const std::vector<P> quad{{width - 40, 30}, {width - 37, 33}, {width - 5, 2}, {width - 8, 0}};
+      canvas.atom.fillPolygon(quad.data(), 4);
+      canvas.atom.setLayer(2);
+      for (int brush : {1, 2, 3}) canvas.stroke({{10 * brush, 38}, {width / 2 + 9 * brush, 20}}, brush);
+      canvas.atom.setLayer(3);
+      canvas.atom.fillDisc({width / 2, 8}, 9);
+      canvas.atom.fillEllipse({width / 2 + 30, 30}, {21, 7});
+      *canvas.renderer.bytePointer(width - 2, 15) = 1;
+
+      // The region leaves out the right end and the bottom rows.
+      const geometry::Box region{0, 0, width - 20, height - 6};
+      canvas.renderer.addDirtyBox({region.minX + 1, region.minY + 1}, {region.maxX - 1, region.maxY - 1});
+      std::vector<int> bytes = canvas.bytes();
+      auto inside = [&](int x, int y) { return x >= region.minX && x < region.maxX && y >= region.minY && y < region.maxY; };
+      auto at = [&](int x, int y) { return bytes[static_cast<std::size_t>(y) * width + x]; };
+      std::vector<int> marked = bytes;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          if (!inside(x, y) || at(x, y) == 0) continue;
+          bool edge = false;
+          for (P d : {P{-1, 0}, P{1, 0}, P{0, -1}, P{0, 1}}) edge |= inside(x + d.x, y + d.y) && at(x + d.x, y + d.y) == 0;
+          if (edge) marked[static_cast<std::size_t>(y) * width + x] |= Renderer::kOutlineBit;
+        }
+      }
+      canvas.renderer.markSpans();
+      EXPECT_EQ(canvas.bytes(), marked);
+      Frame frame(width, height, background);
+      canvas.renderer.compose(frame.pixmap, colours, 255);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const int byte = marked[static_cast<std::size_t>(y) * width + x];
+          const bool composed = inside(x, y) && byte != 0;
+          ASSERT_EQ(hex(frame.at(x, y)),
+                    hex(composed ? canvas.renderer.colourAt(static_cast<std::uint8_t>(byte)).value() : background))
+              << x << "," << y;
+          ASSERT_EQ(canvas.at(x, y), inside(x, y) ? 0 : byte) << x << "," << y;
+        }
+      }
+      // The rest, composed over the whole buffer, leaves it blank.
+      canvas.renderer.addDirtyBox({0, 0}, {width, height});
+      canvas.renderer.compose(frame.pixmap, colours, 255);
+      EXPECT_TRUE(canvas.blank());
+      EXPECT_EQ(hex(frame.at(width - 2, 15)), hex(canvas.renderer.colourAt(1).value()));
+    }
+  }
+}
+
+// The gathering composition against the plain one, byte for byte, over rows
+// of empty, uniform and mixed stretches with every offset and length.
+TEST(RendererCompositionTest, GatheredRowsEqualPlainOnes) {
+  if (!hasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  std::uint32_t colours[256];
+  for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0x01000000u * (i & 0x7F) + 0x00010203u * i;
+  std::vector<std::uint8_t> bytes(200);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = i < 40 ? 0 : i < 104 ? 7 : i < 120 ? static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i) : static_cast<std::uint8_t>((i * 37) % 5 == 0 ? 0 : 200 + i % 9);
+  }
+  for (int from : {0, 1, 13, 40, 41, 99}) {
+    for (int end : {from, from + 1, from + 7, from + 33, from + 64, 200}) {
+      if (end > 200) continue;
+      SCOPED_TRACE(testing::Message() << from << ".." << end);
+      std::vector<std::uint32_t> gathered(200, 0xABCDEF12), plain(200, 0xABCDEF12);
+      composeRowAvx2(bytes.data(), gathered.data(), from, end, colours);
+      for (int x = from; x < end; ++x) {
+        if (bytes[x] != 0) plain[x] = colours[bytes[x]];
+      }
+      EXPECT_EQ(gathered, plain);
+    }
   }
 }
 

@@ -102,6 +102,51 @@ TEST(VectAtomPolygonTest, PolygonsReachingOutsideTheBufferAreCut) {
   EXPECT_TRUE(idle.blank());
 }
 
+// fillPolygon walks the sides of a polygon whose rows each cross two edges
+// and collects the edges of any other: either way the bytes are those of
+// addPolygon and flush, in both modes, wherever the polygon lies.
+TEST(VectAtomPolygonTest, FillPolygonEqualsCollectedFill) {
+  struct Case {
+    const char* name;
+    std::vector<P> points;
+  };
+  const std::vector<Case> cases = {
+      {"wide-line quadrilateral", {{3, 20}, {1, 17}, {30, 2}, {32, 5}}},
+      {"square", {{4, 4}, {20, 4}, {20, 20}, {4, 20}}},
+      {"closed by its first point again", {{4, 4}, {20, 4}, {12, 20}, {4, 4}}},
+      {"flat top and bottom", {{2, 3}, {9, 3}, {14, 9}, {14, 15}, {9, 22}, {2, 22}, {-3, 12}}},
+      {"five corners of a bevelled join", {{10, 10}, {18, 6}, {26, 12}, {22, 26}, {12, 22}}},
+      {"not convex but monotone", {{10, 2}, {30, 10}, {14, 14}, {30, 24}, {6, 30}}},
+      {"zigzag", {{2, 2}, {10, 20}, {18, 2}, {26, 20}, {34, 2}, {34, 28}, {2, 28}}},
+      {"self-crossing", {{2, 2}, {30, 24}, {30, 2}, {2, 24}}},
+      {"one row", {{2, 5}, {20, 5}, {11, 5}}},
+      {"two points", {{2, 5}, {20, 15}}},
+      {"above and left of the buffer", {{-40, -30}, {12, -20}, {8, 9}, {-20, 6}}},
+      {"below and right of the buffer", {{30, 20}, {70, 18}, {80, 70}, {35, 60}}},
+      {"across the whole buffer", {{-100, -90}, {140, -80}, {150, 120}, {-90, 130}}},
+      {"beyond the 16-bit rows", {{5, 2}, {25, 40000}, {10, 70000}}},
+      {"more corners than walked", {{16, 0}, {24, 3}, {30, 9}, {32, 16}, {30, 23}, {24, 29}, {16, 32}, {8, 29}, {2, 23}, {0, 16}, {2, 9}, {8, 3}}},
+  };
+  for (const Case& c : cases) {
+    for (int mode : {Renderer::kIndexMode, Renderer::kMaskMode}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode);
+      LayerCanvas collected(40, 32, mode, 1);
+      collected.polygon(c.points);
+      collected.atom.flush();
+      LayerCanvas walked(40, 32, mode, 1);
+      walked.atom.fillPolygon(c.points.data(), static_cast<int>(c.points.size()));
+      EXPECT_EQ(walked.bytes(), collected.bytes());
+    }
+  }
+  // Edges collected before are filled together with the polygon, even-odd.
+  LayerCanvas together(40, 32);
+  together.polygon({{2, 2}, {20, 2}, {20, 20}, {2, 20}});
+  together.atom.fillPolygon(std::vector<P>{{10, 10}, {30, 10}, {30, 30}, {10, 30}}.data(), 4);
+  EXPECT_EQ(together.at(5, 5), 1);
+  EXPECT_EQ(together.at(15, 15), 0);
+  EXPECT_EQ(together.at(25, 25), 1);
+}
+
 // A shape far larger than the buffer costs its clipped extent: drawn at once
 // and covering every byte.
 TEST(VectAtomRoundTest, HugeDiscsAndEllipsesFillTheBuffer) {
@@ -149,6 +194,33 @@ TEST(VectAtomRoundTest, DiscsAndEllipsesMatchTheirInequalities) {
     std::getline(expected, theirs);
     std::getline(names, name);
     EXPECT_EQ(ours, theirs) << name;
+  }
+}
+
+// Discs of the diameter drawn last reuse its rows: a run of discs of mixed
+// diameters, some cut by the buffer's edges, draws what each disc draws on
+// a buffer of its own.
+TEST(VectAtomRoundTest, DiscsAfterDiscsDrawAsAlone) {
+  struct Disc {
+    P centre;
+    int diameter;
+  };
+  const std::vector<Disc> discs = {{{20, 16}, 7}, {{2, 3}, 7},   {{39, 31}, 7},   {{20, 16}, 8}, {{-2, 16}, 8},
+                                   {{20, 16}, 7}, {{20, 0}, 1},  {{20, 16}, 2},   {{41, 16}, 8}, {{20, 16}, 300},
+                                   {{5, 5}, 256}, {{6, 6}, 256}, {{20, 16}, 257}, {{20, 40}, 9}};
+  for (int mode : {Renderer::kIndexMode, Renderer::kMaskMode}) {
+    LayerCanvas shared(40, 32, mode);
+    for (const Disc& disc : discs) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " disc " << disc.centre.x << "," << disc.centre.y << " "
+                                      << disc.diameter);
+      LayerCanvas alone(40, 32, mode);
+      alone.atom.fillDisc(disc.centre, disc.diameter);
+      const std::vector<int> own = alone.bytes();
+      const std::vector<int> before = shared.bytes();
+      shared.atom.fillDisc(disc.centre, disc.diameter);
+      const std::vector<int> drawn = shared.bytes();
+      for (std::size_t i = 0; i < drawn.size(); ++i) ASSERT_EQ(drawn[i], before[i] | own[i]) << i;
+    }
   }
 }
 

@@ -37,6 +37,15 @@ geometry::Box sampleBox(const geometry::Box& box, std::int32_t lowBias, PlanarPr
   return result;
 }
 
+// The slots of forwardAll's table: room for the points of a few frames.
+constexpr std::size_t kProjectedSlots = 16384;
+
+std::size_t slotOf(TmPoint<int> p) {
+  const std::uint32_t mixed =
+      static_cast<std::uint32_t>(p.x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(p.y) * 0x85EBCA77u;
+  return (mixed ^ (mixed >> 15)) & (kProjectedSlots - 1);
+}
+
 }  // namespace
 
 std::int32_t roundToInt(double v) {
@@ -56,6 +65,7 @@ void PlanarProjector::setRecipe(const char* text) {
 }
 
 std::int32_t PlanarProjector::build() {
+  projected_.clear();
   if (recipe_.empty()) return 0;
   std::unique_ptr<convertor_private::Step> first;
   convertor_private::Step* last = nullptr;
@@ -109,7 +119,26 @@ void PlanarProjector::inverse(TmPoint<int>& point) {
 }
 
 void PlanarProjector::forwardAll(geometry::PointArray& points, int) {
-  for (TmPoint<int>& p : points) PlanarProjector::forward(p);
+  if (kind_ != 3) {
+    for (TmPoint<int>& p : points) PlanarProjector::forward(p);
+    return;
+  }
+  // Such a chain's results depend on the point alone. Every slot starts
+  // out holding the result of the origin, so that none needs a mark.
+  if (projected_.empty()) {
+    TmPoint<int> origin{0, 0};
+    PlanarProjector::forward(origin);
+    projected_.assign(kProjectedSlots, Projected{{0, 0}, origin});
+  }
+  for (TmPoint<int>& p : points) {
+    Projected& slot = projected_[slotOf(p)];
+    if (slot.from != p) {
+      slot.from = p;
+      PlanarProjector::forward(p);
+      slot.to = p;
+    }
+    p = slot.to;
+  }
 }
 
 void PlanarProjector::inverseAll(geometry::PointArray& points, int) {

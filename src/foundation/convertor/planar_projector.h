@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/geometry/box.h"
 #include "foundation/geometry/point_array.h"
@@ -45,7 +46,9 @@ class PlanarProjector {
   // Planar units to geographic, in place.
   virtual void inverse(TmPoint<int>& point);
   // This class's own forward on every point, in place; the mode serves
-  // derived projectors.
+  // derived projectors. The results of a complete geographic-to-planar
+  // chain are kept by point until the chain is built again, since frames
+  // project the same map data over and over.
   virtual void forwardAll(geometry::PointArray& points, int mode);
   virtual void inverseAll(geometry::PointArray& points, int mode);
 
@@ -76,6 +79,13 @@ class PlanarProjector {
   // The recipe the current chain was built from.
   std::string builtRecipe_;
   std::int32_t kind_ = 0;
+
+  // A direct-mapped table of forwardAll's results.
+  struct Projected {
+    TmPoint<int> from;
+    TmPoint<int> to;
+  };
+  std::vector<Projected> projected_;
 };
 
 // floor(v + 0.5) as a 32-bit integer; values outside the range and NaN give
