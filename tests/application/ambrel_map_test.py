@@ -1,5 +1,5 @@
 """The map screen of the running program: its picture against the
-renderer's own (ambrel-dev map-view --search), the keys, panning, the
+renderer's own (ambrel-dev map-view), the keys, panning, the
 command server and the saving at exit. Each test class starts the program
 once for all its checks."""
 import fcntl
@@ -167,7 +167,7 @@ class MapScreenTest(unittest.TestCase):
             f.write(default_settings())
         subprocess.run([AMBREL_DEV, "map-view", "--atlas", os.path.join(SAMPLE, "atlas.xml"), "--style",
                         os.path.join(SAMPLE, "style.xml"), "--settings", settings, "--size", "%dx%d" % SIZE,
-                        "--search", "--out", oracle], check=True, capture_output=True)
+                        "--out", oracle], check=True, capture_output=True)
         packed = self.session.path("oracle565.png")
         pack_565(oracle, packed)
         buttons = self.session.dump_now(self.driver)["application"]["buttons"].values()

@@ -4,7 +4,8 @@ program's start view (Vaduz, zoom 4000) places "Landstrasse" and
 "Zollstrasse" along their roads and "Vaduz" and "Schloss Vaduz" beside
 their icons (each point label of a named place or POI node below its icon
 and centred on it), and map-view draws that view's very picture; --no-labels
-places none, nor does an atlas without a search configuration, silently.
+places none, nor does an atlas without a search configuration, silently:
+map-view then draws map-render's picture without labels.
 Town names win their place: in frames centred on four towns (place nodes of
 the extract) at zooms 2000, 4000 and 7000 each town's name is placed, and
 no two labels overlap (label_frame_check.py's shapely test, which also
@@ -80,9 +81,11 @@ def icon_height(tags):
     return Image.open(os.path.join(sample.SAMPLE, "images", "large", "poi", name)).height
 
 
-def map_view_faults(folder):
+def map_view_faults(folder, bare_atlas):
     """map-view at the start view (its settings' /APP/x, /APP/y and /APP/zoom)
-    draws the picture map-render draws of it, icons and labels alike."""
+    draws the picture map-render draws of it, icons and labels alike; with
+    --no-labels, and over an atlas without a search configuration (silently),
+    the picture map-render draws without labels."""
     centre = TOWNS["Vaduz"].split(",")
     with open(os.path.join(sample.SAMPLE, "settings_def.xml")) as f:
         text = f.read()
@@ -91,16 +94,26 @@ def map_view_faults(folder):
     settings = os.path.join(folder, "settings.xml")
     with open(settings, "w") as f:
         f.write(text)
-    pictures = [os.path.join(folder, name) for name in ("render.png", "view.png")]
-    sample.tool("map-render", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--size", "%dx%d" % SIZE, *VADUZ,
-                "--out", pictures[0])
-    sample.tool("map-view", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--settings", settings, "--size",
-                "%dx%d" % SIZE, "--search", "--out", pictures[1])
-    compared = subprocess.run(["compare", "-metric", "AE", pictures[0], pictures[1], "null:"], capture_output=True,
-                              text=True)
-    if compared.stderr.split()[:1] != ["0"]:
-        return ["map-view draws the start view otherwise than map-render: %s pixels" % compared.stderr]
-    return []
+    failures = []
+    rows = [("labelled", [], [], sample.ATLAS),
+            ("--no-labels", ["--no-labels"], ["--no-labels"], sample.ATLAS),
+            ("without dbs_config", ["--no-labels"], [], bare_atlas)]
+    for name, render_extra, view_extra, atlas in rows:
+        pictures = [os.path.join(folder, picture) for picture in ("render.png", "view.png")]
+        sample.tool("map-render", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--size", "%dx%d" % SIZE, *VADUZ,
+                    *render_extra, "--out", pictures[0])
+        done = subprocess.run([sample.TOOL, "map-view", "--atlas", atlas, "--style", sample.STYLE, "--settings",
+                               settings, "--size", "%dx%d" % SIZE, *view_extra, "--out", pictures[1]],
+                              capture_output=True, text=True)
+        if done.returncode != 0 or done.stderr:
+            failures.append("map-view, %s: status %d, %r" % (name, done.returncode, done.stderr))
+            continue
+        compared = subprocess.run(["compare", "-metric", "AE", pictures[0], pictures[1], "null:"],
+                                  capture_output=True, text=True)
+        if compared.stderr.split()[:1] != ["0"]:
+            failures.append("map-view, %s: draws the start view otherwise than map-render: %s pixels" % (
+                name, compared.stderr))
+    return failures
 
 
 def below_icons(folder, nodes, node_tags, centre_zoom, failures):
@@ -172,7 +185,7 @@ def main():
                 failures += ["%s at zoom %s: %s" % (town, zoom, fault)
                              for fault in label_frame_check.overlap_faults(fragments, *SIZE)]
         failures += frame_check(folder)
-        failures += map_view_faults(folder)
+        failures += map_view_faults(folder, atlas)
         nodes, node_tags, _, _ = osm_census.read(sample.OSM)
         for centre_zoom in (VADUZ, ["--centre", TOWNS["Triesenberg"], "--zoom", "7000"]):
             below_icons(folder, nodes, node_tags, centre_zoom, failures)

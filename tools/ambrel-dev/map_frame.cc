@@ -232,10 +232,12 @@ int renderFrame(const FrameOptions& o) {
   if (!o.scene.empty()) {
     putScene(scene, map, core, labels);
     if (o.labels) core.setLabelLayer(&labels);
-  } else if (o.labels && !map.atlas.appSetting(u"dbs_config").empty()) {
-    search = std::make_unique<SearchResources>(o.atlas);
-    resolver.bind(map.atlas, &search->base, &search->config);
-    core.setLabelLayer(&resolver);
+  } else if (o.labels) {
+    search = openLabelTexts(map.atlas, o.atlas);
+    if (search) {
+      resolver.bind(map.atlas, &search->base, &search->config);
+      core.setLabelLayer(&resolver);
+    }
   }
   if (o.tilted) core.setTilted(true);
   if (!o.tours.empty()) {

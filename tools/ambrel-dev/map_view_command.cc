@@ -1,5 +1,6 @@
 // map-view --atlas A --style S --settings F [--size WxH]
-//          [--zoom MODE[:PERCENT]]... [--centre x,y] [--save] [--search] --out F.png
+//          [--zoom MODE[:PERCENT]]... [--centre x,y] [--save] [--no-labels]
+//          --out F.png
 //
 // Makes the atlas's start-up selection, builds the map view over a memory
 // canvas with the settings document F, sets the viewport (default 640 x 480,
@@ -8,12 +9,12 @@
 // map view (100 takes the percent). Prints "centre X,Y", "scale S",
 // "level L" and "percent P", saves the view state into F with --save and
 // writes the frame. The size is the screen's, which picks the image set as
-// the program picks it (frame_screen.h). --search draws as the program does:
-// it opens the atlas's search configuration and database, so that labels
-// come from them. An active sheet without its data folder or without a
-// block file its search data refers to, and a block file that cannot be
-// read whole, are warned about; the view, drawn without them, ends with
-// status 3.
+// the program picks it (frame_screen.h). The map is labelled as the program
+// labels it, from the atlas's search configuration and database (an atlas
+// without "dbs_config" draws unlabelled); --no-labels draws no labels. An
+// active sheet without its data folder or without a block file its search
+// data refers to, and a block file that cannot be read whole, are warned
+// about; the view, drawn without them, ends with status 3.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,7 +37,7 @@ namespace {
 
 const char kUsage[] =
     "map-view --atlas A --style S --settings F [--size WxH] [--zoom MODE[:PERCENT]]... [--centre x,y] [--save] "
-    "[--search] --out F.png";
+    "[--no-labels] --out F.png";
 
 struct Step {
   bool zoom = false;
@@ -53,7 +54,7 @@ struct ViewOptions {
   std::int32_t height = 480;
   std::vector<Step> steps;
   bool save = false;
-  bool search = false;
+  bool labels = true;
 };
 
 // "A<sep>B" as two whole numbers; with `optionalSecond` "A" alone too.
@@ -71,8 +72,8 @@ bool parseViewOptions(const Arguments& arguments, ViewOptions& o) {
       o.save = true;
       continue;
     }
-    if (a == "--search") {
-      o.search = true;
+    if (a == "--no-labels") {
+      o.labels = false;
       continue;
     }
     if (i + 1 >= arguments.size()) return false;
@@ -101,19 +102,13 @@ bool parseViewOptions(const Arguments& arguments, ViewOptions& o) {
 
 int showView(const ViewOptions& o) {
   if (!documentsReadable("map-view", o.style, o.atlas)) return 1;
-  // With --search the atlas comes with the program's search side, so that
-  // labels come from it; the resources outlive the view.
-  std::unique_ptr<SearchResources> search;
-  std::unique_ptr<AtlasTree> plainAtlas;
   takeFrameAsScreen(o.width, o.height);
-  if (o.search) {
-    search = std::make_unique<SearchResources>(o.atlas);
-  } else {
-    plainAtlas = std::make_unique<AtlasTree>(platform::utf8ToUtf16(o.atlas));
-    plainAtlas->setSelectionById(u"allmaps", 1);
-    plainAtlas->selectAll(AtlasSheet::kOn);
-  }
-  AtlasTree& atlas = search ? search->atlas : *plainAtlas;
+  AtlasTree atlas(platform::utf8ToUtf16(o.atlas));
+  atlas.setSelectionById(u"allmaps", 1);
+  atlas.selectAll(AtlasSheet::kOn);
+  // The atlas's texts outlive the view, whose label layer uses them.
+  std::unique_ptr<SearchResources> search;
+  if (o.labels) search = openLabelTexts(atlas, o.atlas);
   std::unique_ptr<beacon::Doc> style = beacon::createDoc(1);
   std::unique_ptr<beacon::Doc> settings = beacon::createDoc(1);
   if (!style->open(platform::utf8ToUtf16(o.style)) || !settings->open(platform::utf8ToUtf16(o.settings))) {

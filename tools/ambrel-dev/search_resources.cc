@@ -18,4 +18,9 @@ SearchResources::~SearchResources() {
   base.unregisterDriver(*files);
 }
 
+std::unique_ptr<SearchResources> openLabelTexts(const AtlasTree& atlas, const std::string& atlasFile) {
+  if (atlas.appSetting(u"dbs_config").empty()) return nullptr;
+  return std::make_unique<SearchResources>(atlasFile);
+}
+
 }  // namespace ambrel_dev
