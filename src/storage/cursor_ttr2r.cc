@@ -79,6 +79,7 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
 }
 
 void cursorTtr2r::buildConjunction(const PredicateList& predicates) {
+  servingKept_ = false;
   conjunction_ = std::make_unique<tie::andNode>();
   const auto& stored = info_.predicates();
   if (stored.empty() && predicates.empty()) {
@@ -110,7 +111,9 @@ bool takeValues(const tie::node& source, tie::node& kept) {
     const auto& argument = static_cast<const tie::argNode&>(source);
     if (argument.hasValue()) {
       if (kept.typeCode() != kConstant) return false;
-      kept.copy(tie::constNode(argument.value()));
+      // Binding folds a parameter into a new constant, which has no label.
+      kept.label = 0;
+      static_cast<tie::constNode&>(kept).setValue(argument.value());
       return true;
     }
     if (kept.typeCode() != kArgument) return false;
@@ -275,27 +278,41 @@ RowNumber cursorTtr2r::choosePositions(tie::andNode& conjunction) {
   // gave them are gone.
   positions_.clear();
   singleList_ = false;
-  const auto& indexes = table_.indexes();
-  if (indexes.empty()) return 0;
+  if (table_.indexes().empty()) return 0;
   conjuncts_.clear();
   for (std::size_t i = 0; i < conjunction.childCount(); ++i) conjuncts_.push_back(conjunction.child(i));
-  offered_ = conjuncts_;
+  const bool kept = &conjunction == conjunction_.get();
+  if (!kept || !servingKept_ || servingIndexChanges_ != table_.indexChanges() || servingOwner_ != ownerTag()) {
+    chooseIndexes();
+    servingKept_ = kept;
+    servingIndexChanges_ = table_.indexChanges();
+    servingOwner_ = ownerTag();
+  }
   const AttrInfoList& attributes = table_.attributes();
-  for (std::size_t keys = attributes.size(); keys >= 1; --keys) {
-    for (const auto& [indexName, index] : indexes) {
-      if (index->keyCount() != keys) continue;
-      if (!index->covers(offered_, attributes) && !index->acceptsCursor(ownerTag())) continue;
-      // An index may cover and still find no list (a compact hash index): it
-      // is passed over as if it had not covered.
-      if (std::unique_ptr<positionTtr> list = index->lookup(conjuncts_, attributes)) {
-        positions_.push_back(std::move(list));
-      }
+  for (indexTtr* index : serving_) {
+    // An index may cover and still find no list (a compact hash index): it
+    // is passed over as if it had not covered.
+    if (std::unique_ptr<positionTtr> list = index->lookup(conjuncts_, attributes)) {
+      positions_.push_back(std::move(list));
     }
   }
   if (positions_.empty()) return 0;
   singleList_ = positions_.size() == 1;
   RowNumber row = positions_.front()->current();
   return singleList_ ? row : intersect(row);
+}
+
+void cursorTtr2r::chooseIndexes() {
+  serving_.clear();
+  offered_ = conjuncts_;
+  const AttrInfoList& attributes = table_.attributes();
+  for (std::size_t keys = attributes.size(); keys >= 1; --keys) {
+    for (const auto& [indexName, index] : table_.indexes()) {
+      if (index->keyCount() != keys) continue;
+      if (!index->covers(offered_, attributes) && !index->acceptsCursor(ownerTag())) continue;
+      serving_.push_back(index.get());
+    }
+  }
 }
 
 RowNumber cursorTtr2r::intersect(RowNumber row) {

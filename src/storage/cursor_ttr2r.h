@@ -73,7 +73,9 @@ class cursorTtr2r : public cursor {
   virtual bool eval();
   // Collects the indexes' position lists for the conjunction, by key count
   // from the attribute count down and by name within a count, and answers the
-  // first row they all hold (0 for a full scan without lists).
+  // first row they all hold (0 for a full scan without lists). The indexes
+  // that covered the kept conjunction are asked again without covering while
+  // its shape, the relation's indexes and the owner stay.
   RowNumber choosePositions(tie::andNode& conjunction);
 
  private:
@@ -97,6 +99,9 @@ class cursorTtr2r : public cursor {
   void readRecord();
   // Decodes the current record's coded values into the relation's manager.
   void parseCodedValues();
+  // The indexes that cover `conjuncts_` (or serve this cursor's owner), in
+  // choosePositions' order, into `serving_`.
+  void chooseIndexes();
   // Copies and binds the conjunction and its columns afresh.
   void buildConjunction(const PredicateList& predicates);
   // Brings the kept conjunction up to the descriptor's and these predicates
@@ -123,6 +128,13 @@ class cursorTtr2r : public cursor {
   // no index has taken yet; kept for their storage.
   PredicateList conjuncts_;
   PredicateList offered_;
+  // chooseIndexes' answer for the kept conjunction, valid while
+  // `servingKept_` and the relation's index changes and the owner are those
+  // it was chosen under.
+  std::vector<indexTtr*> serving_;
+  bool servingKept_ = false;
+  std::uint64_t servingIndexChanges_ = 0;
+  OwnerTag servingOwner_ = nullptr;
   filedriver::FileRandom ownFile_;
   filedriver::FileDriver* file_;
   std::vector<std::unique_ptr<colTTR>> projection_;

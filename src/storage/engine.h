@@ -252,7 +252,10 @@ class indexTtr {
   // predicates. The base answers false.
   virtual bool acceptsCursor(OwnerTag owner) const;
   // True when lookup can narrow the rows for these conjuncts; the index may then
-  // take the conjuncts it serves out of the list.
+  // take the conjuncts it serves out of the list. The answer and the conjuncts
+  // taken depend on the conjuncts' shape only (node kinds, operators,
+  // references), not on the values of their constants: a cursor executed
+  // again with other values asks the same indexes without this question.
   virtual bool covers(PredicateList& conjuncts, const AttrInfoList& attributes) = 0;
   virtual std::uint32_t keyCount() const = 0;
   // Keeps the index files open (true) or releases one such request (false).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
@@ -46,11 +47,13 @@ std::vector<Value> readBucket(indexThnTtr& index, const std::vector<std::uint32_
   if (h.numHashItems == 0) return rows;
   std::uint64_t bucket = thn::packKey(index.keyItems(), values) % h.numHashItems;
 
-  filedriver::FileRandom temporary;
+  // Made only when the index keeps no file open.
+  std::optional<filedriver::FileRandom> temporary;
   filedriver::FileDriver* file = index.openFile();
   if (file == nullptr) {
-    temporary.open(index.path(), filedriver::kModeRead);
-    file = &temporary;
+    temporary.emplace();
+    temporary->open(index.path(), filedriver::kModeRead);
+    file = &*temporary;
   }
   const char16_t* path = index.path().c_str();
   std::uint8_t bytes[kWidth];

@@ -540,6 +540,7 @@ void relationTtr2::createIndex(const std::string& indexName, const std::vector<s
   // as long as that file is: its file stays open with the relation.
   if (writtenFile_.isOpen()) built->setPersistent(true);
   indexes_[indexName] = std::move(built);
+  ++indexChanges_;
 }
 
 void relationTtr2::loadIndex(const std::string& indexName, const std::u16string& indexPath) {
@@ -547,6 +548,7 @@ void relationTtr2::loadIndex(const std::string& indexName, const std::u16string&
     NOLT_THROW(tie::tieError, "relationTtr2::loadIndex index %s already exists", indexName.c_str());
   }
   std::string extension = extensionOf(indexPath);
+  ++indexChanges_;
   if (extension == "thn" || extension == "THN" || extension == "Thn") {
     indexes_[indexName] = std::make_unique<indexThnTtr>(indexName, indexPath, header_.magicInstance);
     return;
@@ -563,6 +565,7 @@ void relationTtr2::takeIndex(const std::string& indexName, std::unique_ptr<index
     NOLT_THROW(tie::tieError, "relationTtr2::takeIndex index %s already exists", indexName.c_str());
   }
   indexes_[indexName] = std::move(index);
+  ++indexChanges_;
 }
 
 void relationTtr2::dropIndex(const std::string& indexName) {
@@ -571,6 +574,7 @@ void relationTtr2::dropIndex(const std::string& indexName) {
     NOLT_THROW(tie::tieError, "relationTtr2::dropIndex index %s not found", indexName.c_str());
   }
   indexes_.erase(found);
+  ++indexChanges_;
 }
 
 void relationTtr2::setPersistent(bool open) {

@@ -119,6 +119,9 @@ class relationTtr2 : public relation {
   // the file at the path).
   filedriver::FileRandom* keptFile();
   const std::map<std::string, std::unique_ptr<indexTtr>>& indexes() const { return indexes_; }
+  // Grows with every index registered or dropped, so that a cursor can tell
+  // whether the indexes it chose among are still the relation's.
+  std::uint64_t indexChanges() const { return indexChanges_; }
   driverTtr& fileDriver() const { return *driver_; }
   std::uint32_t persistentCount() const { return persistentCount_; }
 
@@ -148,6 +151,7 @@ class relationTtr2 : public relation {
   std::u16string path_;
   State state_ = State::kFilled;
   std::map<std::string, std::unique_ptr<indexTtr>> indexes_;
+  std::uint64_t indexChanges_ = 0;
   filedriver::FileRandom persistentFile_;
   std::uint32_t persistentCount_ = 0;
   // The file this relation created, from its completion on.

@@ -197,6 +197,22 @@ TEST_P(WrittenReadTest, ReadsTheFilesItWroteWhateverThePathsNameLater) {
   q.reset(false, false);
 }
 
+// The indexes a kept read found its rows through may go, or others come,
+// between its executions; an index on B stays throughout.
+TEST_P(WrittenReadTest, KeptReadFollowsTheIndexesOfTheRelation) {
+  relation_->createIndex("r_b", {"B"}, "");
+  query q(&db_, byA("R"));
+  EXPECT_EQ(run(q, 2), (Pairs{{2, 20}, {2, 21}}));
+  if (GetParam()) {
+    relation_->dropIndex("r_a");
+  } else {
+    relation_->createIndex("r_a", {"A"}, "");
+  }
+  const std::vector<std::pair<int, Pairs>> cases = {{1, {{1, 10}}}, {9, {}}, {2, {{2, 20}, {2, 21}}}};
+  for (const auto& [key, expected] : cases) EXPECT_EQ(run(q, key), expected) << "A = " << key;
+  q.reset(false, false);
+}
+
 INSTANTIATE_TEST_SUITE_P(ScanAndIndex, WrittenReadTest, ::testing::Bool());
 
 // A kept cursor's predicate takes each execution's text, whose collation key

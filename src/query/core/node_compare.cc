@@ -9,6 +9,9 @@
 namespace tie {
 namespace {
 
+// constNode's type code, which no other class answers.
+constexpr int kConstantCode = 58;
+
 // Every class of kind 51 derives from valueNode.
 std::unique_ptr<valueNode> asOperand(std::unique_ptr<node> n, const char* where) {
   if (!n->isKindOf(51)) NOLT_THROW(tieError, "%s an operand must be a value node (type %d)", where, n->typeCode());
@@ -88,7 +91,7 @@ bool compareNode::bind(base& database) {
   for (std::unique_ptr<valueNode>* operand : {&left_, &right_}) {
     if (!*operand) continue;
     if ((*operand)->bind(database)) changed = true;
-    if (dynamic_cast<constNode*>(operand->get()) == nullptr && (*operand)->isConstant()) {
+    if ((*operand)->typeCode() != kConstantCode && (*operand)->isConstant()) {
       *operand = std::make_unique<constNode>((*operand)->eval());
       changed = true;
     }

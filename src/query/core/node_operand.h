@@ -53,6 +53,8 @@ class constNode : public valueNode {
   explicit constNode(const atom& value) : value_(value) {}
 
   const atom& value() const { return value_; }
+  // The value becomes a copy of `value` (atom assignment).
+  void setValue(const atom& value) { value_ = value; }
 
   int typeCode() const override { return 58; }
   bool isKindOf(int code) const override { return code == 58 || valueNode::isKindOf(code); }

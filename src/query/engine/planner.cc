@@ -87,8 +87,14 @@ std::optional<std::int32_t> planner::completePredParams(const tie::predItem& pre
 }
 
 bool planner::rebindKeptRead(const tie::scheme& s, const std::vector<tie::atom>& parameters) {
-  if (!prepared_ || executorKind_ != kExecReadSingle || unionMember_) return false;
-  resubstitutePredParams(s.pred, parameters);
+  if (!prepared_ || executorKind_ != kExecReadSingle || unionMember_ || chosen_ == nullptr) return false;
+  const tie::predItem& pred = s.pred;
+  if (pred.names.size() != parameters.size()) {
+    NOLT_THROW(tie::tieError,
+               "planner::substitutePredParams different sizes of predicate param array and query input params");
+  }
+  // Only the chosen descriptor's predicates reach the restarted cursor.
+  for (size_t i = 0; i < parameters.size(); ++i) chosen_->assignArgument(attrName(pred.names[i]), parameters[i]);
   return true;
 }
 

@@ -72,10 +72,12 @@ class planner {
   // that differs from the scheme's names.
   std::unique_ptr<executor> createExecutor(const tie::scheme& s, tie::base& database,
                                            const std::vector<tie::atom>& parameters);
-  // Binds the parameter values into a kept plan of a read over one relation
-  // (whose executor may then restart) and answers true; false, nothing bound,
-  // for any other plan or none. Throws like createExecutor on a parameter
-  // count that differs from the scheme's names.
+  // Binds the parameter values into the chosen descriptor of a kept plan of a
+  // read over one relation (whose executor may then restart) and answers
+  // true; false, nothing bound, for any other plan or none. The working
+  // predicate and the other candidates take the values when createExecutor
+  // uses the plan next. Throws like createExecutor on a parameter count that
+  // differs from the scheme's names.
   bool rebindKeptRead(const tie::scheme& s, const std::vector<tie::atom>& parameters);
   // Drops the plan and the preparation: every descriptor goes back to its
   // relation, the predicates are deleted. executorKind stays.
