@@ -47,15 +47,15 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
   if (!side.queue->pop(entry)) return Step::kEmpty;
   lastCost = entry.cost;
   if (side.settled.contains(entry.node)) return Step::kGoOn;
+  NodeList next;
+  int32_t costs[NodeList::kCapacity];
+  side.graph->expand(entry.node, next, costs);
   side.store->store({entry.node, entry.predecessor});
   side.settled.insert(entry.node);
   if (meetsAt(other, entry)) {
     side.meetings.push_back(entry);
     return Step::kMet;
   }
-  NodeList next;
-  int32_t costs[NodeList::kCapacity];
-  side.graph->expand(entry.node, next, costs);
   for (uint32_t i = 0; i < next.count; ++i) {
     uint32_t h = next.nodes[i];
     if (!side.settled.contains(h)) side.queue->push({h, entry.cost + costs[i], entry.node});

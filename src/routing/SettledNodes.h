@@ -22,11 +22,19 @@ class SettledNodes {
     const uint64_t* words = blocks_[block].get();
     return words != nullptr && ((words[(node & kNodeMask) >> 6] >> (node & 63)) & 1) != 0;
   }
-  void insert(uint32_t node);
+  void insert(uint32_t node) {
+    const size_t block = node >> kBlockShift;
+    uint64_t* words = block < blocks_.size() ? blocks_[block].get() : nullptr;
+    if (words == nullptr) words = addBlock(block);
+    words[(node & kNodeMask) >> 6] |= uint64_t{1} << (node & 63);
+  }
   // Forgets every node and frees the blocks.
   void clear() { blocks_.clear(); }
 
  private:
+  // The block's words, allocated (zeroed) now.
+  uint64_t* addBlock(size_t block);
+
   static constexpr uint32_t kBlockShift = 16;
   static constexpr uint32_t kNodeMask = (1u << kBlockShift) - 1;
   static constexpr size_t kBlockWords = size_t{1} << (kBlockShift - 6);
