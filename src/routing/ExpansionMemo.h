@@ -53,17 +53,27 @@ class ExpansionMemo {
     // False when the node's expansion is not kept; otherwise fills `out`
     // and `costs` (one per node of `out`).
     bool find(uint32_t node, NodeList& out, int32_t* costs) const {
-      const uint32_t map = node >> kMapShift;
-      if (map >= maps_.size() || maps_[map].empty()) return false;
-      const Block* block = maps_[map][(node & kLocalMask) >> kBlockShift].get();
-      if (block == nullptr) return false;
-      const uint32_t at = block->at[node & (kBlockNodes - 1)];
-      if (at == kNotKept) return false;
-      const Entry* entry = block->entries.data() + (at >> kCountBits);
-      out.count = at & kCountMask;
+      const Entry* entry = kept(node, out.count);
+      if (entry == nullptr) return false;
       for (uint32_t i = 0; i < out.count; ++i) {
         out.nodes[i] = entry[i].node;
         costs[i] = entry[i].cost;
+      }
+      return true;
+    }
+    // False when the node's expansion is not kept; otherwise `position` is
+    // that of `neighbour` among the first `limit` nodes of the expansion,
+    // counted from 1, or 0 when it is not among them. Read in place.
+    bool find(uint32_t node, uint32_t neighbour, uint32_t limit, uint32_t& position) const {
+      uint32_t count;
+      const Entry* entry = kept(node, count);
+      if (entry == nullptr) return false;
+      position = 0;
+      for (uint32_t i = 0; i < count && i < limit; ++i) {
+        if (entry[i].node == neighbour) {
+          position = i + 1;
+          break;
+        }
       }
       return true;
     }
@@ -72,6 +82,19 @@ class ExpansionMemo {
     void clear();
 
    private:
+    struct Entry;
+    // The node's kept entries and their count; null when not kept.
+    const Entry* kept(uint32_t node, uint32_t& count) const {
+      const uint32_t map = node >> kMapShift;
+      if (map >= maps_.size() || maps_[map].empty()) return nullptr;
+      const Block* block = maps_[map][(node & kLocalMask) >> kBlockShift].get();
+      if (block == nullptr) return nullptr;
+      const uint32_t at = block->at[node & (kBlockNodes - 1)];
+      if (at == kNotKept) return nullptr;
+      count = at & kCountMask;
+      return block->entries.data() + (at >> kCountBits);
+    }
+
     static constexpr uint32_t kMapShift = 25;  // as the graph over several maps
     static constexpr uint32_t kLocalMask = (1u << kMapShift) - 1;
     static constexpr uint32_t kBlockShift = 11;

@@ -2,6 +2,21 @@
 
 #include <algorithm>
 
+uint32_t PackedRepository::AGraphIndex::position(uint32_t node, uint32_t neighbour, uint32_t limit) {
+  NodeList list;
+  neighbours(node, list);
+  for (uint32_t i = 0; i < list.count && i < limit; ++i) {
+    if (list.nodes[i] == neighbour) return i + 1;
+  }
+  return 0;
+}
+
+uint32_t PackedRepository::GraphIndex::position(uint32_t node, uint32_t neighbour, uint32_t limit) {
+  uint32_t found;
+  if (table_ != nullptr && table_->find(node, neighbour, limit, found)) return found;
+  return AGraphIndex::position(node, neighbour, limit);
+}
+
 void PackedRepository::GraphIndex::neighbours(uint32_t node, NodeList& out) {
   int32_t costs[NodeList::kCapacity];
   if (table_ != nullptr && table_->find(node, out, costs)) return;
@@ -38,13 +53,8 @@ void PackedRepository::store(const StoredNode& entry) {
   used_ = true;
   uint32_t value = 15;
   if (entry.predecessor != 0xFFFFFFFF) {
-    index_->neighbours(node, working_);
-    for (uint32_t i = 0; i < working_.count && i < 14; ++i) {
-      if (working_.nodes[i] == entry.predecessor) {
-        value = i + 1;
-        break;
-      }
-    }
+    const uint32_t position = index_->position(node, entry.predecessor, 14);
+    if (position != 0) value = position;
   }
   (*leaf)[(node >> 3) & 0x1FF] |= value << (4 * (node & 7));
 }

@@ -38,6 +38,9 @@ class PackedRepository : public AbstractRepository {
    public:
     virtual ~AGraphIndex() = default;
     virtual void neighbours(uint32_t node, NodeList& out) = 0;
+    // The position of `neighbour` among the first `limit` nodes of the
+    // node's list, counted from 1; 0 when it is not among them.
+    virtual uint32_t position(uint32_t node, uint32_t neighbour, uint32_t limit);
   };
   // An index over a graph whose lists may be kept in the graph's memo.
   class GraphIndex : public AGraphIndex {
@@ -45,6 +48,8 @@ class PackedRepository : public AbstractRepository {
     // The memo must belong to the graph (not owned; null: none).
     void setMemo(ExpansionMemo* memo) { table_ = memo != nullptr ? memo->table({.index = true, .inverse = backward()}) : nullptr; }
     void neighbours(uint32_t node, NodeList& out) override;
+    // Read in place from the memo when the list is kept there.
+    uint32_t position(uint32_t node, uint32_t neighbour, uint32_t limit) override;
 
    protected:
     explicit GraphIndex(AbstractGraphQuery* graph) : graph_(graph) {}
