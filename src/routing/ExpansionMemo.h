@@ -77,6 +77,13 @@ class ExpansionMemo {
       }
       return true;
     }
+    // Starts reading the node's kept expansion into the processor's caches
+    // (nothing when it is not kept).
+    void prefetch(uint32_t node) const {
+      uint32_t count;
+      const Entry* entry = kept(node, count);
+      if (entry != nullptr) __builtin_prefetch(entry);
+    }
     // Keeps the expansion unless the memo is closed.
     void keep(uint32_t node, const NodeList& list, const int32_t* costs);
     void clear();

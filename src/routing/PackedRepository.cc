@@ -44,22 +44,47 @@ uint32_t PackedRepository::code(uint32_t node) const {
   return ((*leaf)[(node >> 3) & 0x1FF] >> (4 * (node & 7))) & 0xF;
 }
 
-void PackedRepository::store(const StoredNode& entry) {
-  uint32_t node = entry.node;
+uint32_t& PackedRepository::word(uint32_t node) {
   std::unique_ptr<Branch>& branch = (*root_)[node >> 22];
   if (!branch) branch = std::make_unique<Branch>();
   std::unique_ptr<Leaf>& leaf = (*branch)[(node >> 12) & 0x3FF];
   if (!leaf) leaf = std::make_unique<Leaf>(Leaf{});
+  return (*leaf)[(node >> 3) & 0x1FF];
+}
+
+uint32_t PackedRepository::derive(uint32_t node, uint32_t predecessor) {
+  const uint32_t position = index_->position(node, predecessor, 14);
+  return position != 0 ? position : 15;
+}
+
+void PackedRepository::store(const StoredNode& entry) {
+  const uint32_t node = entry.node;
+  const uint32_t shift = 4 * (node & 7);
+  uint32_t& stored = word(node);
   used_ = true;
-  uint32_t value = 15;
-  if (entry.predecessor != 0xFFFFFFFF) {
-    const uint32_t position = index_->position(node, entry.predecessor, 14);
-    if (position != 0) value = position;
+  if (entry.predecessor == 0xFFFFFFFF) {
+    stored |= 15u << shift;
+  } else if (((stored >> shift) & 0xF) != 0) {
+    flush();
+    stored |= derive(node, entry.predecessor) << shift;
+  } else {
+    stored |= 15u << shift;
+    pending_.push_back({node, entry.predecessor, &stored});
+    if (pending_.size() == kPending) flush();
   }
-  (*leaf)[(node >> 3) & 0x1FF] |= value << (4 * (node & 7));
+}
+
+void PackedRepository::flush() {
+  for (const Pending& waiting : pending_) index_->prefetch(waiting.node);
+  for (const Pending& waiting : pending_) {
+    const uint32_t shift = 4 * (waiting.node & 7);
+    *waiting.word = (*waiting.word & ~(15u << shift)) | derive(waiting.node, waiting.predecessor) << shift;
+  }
+  pending_.clear();
 }
 
 bool PackedRepository::lookup(uint32_t node, StoredNode& out) {
+  if (!pending_.empty()) flush();
   uint32_t value = code(node);
   if (value == 0) return false;
   out.node = node;
@@ -72,6 +97,7 @@ bool PackedRepository::lookup(uint32_t node, StoredNode& out) {
 }
 
 void PackedRepository::clear() {
+  pending_.clear();
   if (!used_) return;
   root_ = std::make_unique<std::array<std::unique_ptr<Branch>, 1024>>();
   used_ = false;

@@ -6,12 +6,21 @@
 // (node >> 22, (node >> 12) & 0x3FF, (node >> 3) & 0x1FF); the tables of a
 // range of 4096 nodes (2 KB) are allocated when one of them is first
 // settled.
+//
+// Deriving a code reads the node's neighbour list, a look-up whose records
+// are seldom in the processor's nearest caches. A search that stores a node
+// every step would wait for each such read in turn; instead a node stored
+// with a predecessor reads as settled (code 15) at once and waits among up
+// to kPending others, whose lists are then all asked for before the first
+// code is derived, so that the reads overlap. A lookup, or storing a
+// settled node again, derives the waiting codes first.
 #ifndef AMBREL_ROUTING_PACKEDREPOSITORY_H_
 #define AMBREL_ROUTING_PACKEDREPOSITORY_H_
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "routing/AbstractGraphQuery.h"
 #include "routing/ExpansionMemo.h"
@@ -41,6 +50,8 @@ class PackedRepository : public AbstractRepository {
     // The position of `neighbour` among the first `limit` nodes of the
     // node's list, counted from 1; 0 when it is not among them.
     virtual uint32_t position(uint32_t node, uint32_t neighbour, uint32_t limit);
+    // A hint that the node's list is read soon. Nothing by default.
+    virtual void prefetch(uint32_t /*node*/) {}
   };
   // An index over a graph whose lists may be kept in the graph's memo.
   class GraphIndex : public AGraphIndex {
@@ -50,6 +61,9 @@ class PackedRepository : public AbstractRepository {
     void neighbours(uint32_t node, NodeList& out) override;
     // Read in place from the memo when the list is kept there.
     uint32_t position(uint32_t node, uint32_t neighbour, uint32_t limit) override;
+    void prefetch(uint32_t node) override {
+      if (table_ != nullptr) table_->prefetch(node);
+    }
 
    protected:
     explicit GraphIndex(AbstractGraphQuery* graph) : graph_(graph) {}
@@ -95,15 +109,28 @@ class PackedRepository : public AbstractRepository {
   bool contains(uint32_t node) const override { return code(node) != 0; }
 
  private:
+  static constexpr size_t kPending = 64;
   using Leaf = std::array<uint32_t, 512>;
   using Branch = std::array<std::unique_ptr<Leaf>, 1024>;
+  struct Pending {
+    uint32_t node;
+    uint32_t predecessor;
+    uint32_t* word;  // the node's, which lives until clear()
+  };
 
   uint32_t code(uint32_t node) const;
+  // The node's word, its tables allocated when missing.
+  uint32_t& word(uint32_t node);
+  // The code of a predecessor: its position in the node's list, or 15.
+  uint32_t derive(uint32_t node, uint32_t predecessor);
+  // Gives the waiting nodes their codes.
+  void flush();
 
   AGraphIndex* index_;
   std::unique_ptr<std::array<std::unique_ptr<Branch>, 1024>> root_;
   bool used_ = false;
   NodeList working_;
+  std::vector<Pending> pending_;  // stored as code 15, their codes to derive
 };
 
 #endif  // AMBREL_ROUTING_PACKEDREPOSITORY_H_

@@ -296,4 +296,30 @@ TEST(SearchDetailsTest, StoreDerivesPredecessorsFromTheIndex) {
   EXPECT_FALSE(store.contains(0xFFFFFFF0));
 }
 
+TEST(SearchDetailsTest, StoredNodesReadAsSettledBeforeTheirCodesAreDerived) {
+  WideIndex index;
+  PackedRepository store(&index);
+  // More nodes than wait for their codes at a time; each is settled as
+  // soon as stored, and its predecessor is the one stored.
+  for (uint32_t node = 0; node < 1000; ++node) {
+    store.store({node * 16, node * 16 + 1 + node % 14});
+    ASSERT_TRUE(store.contains(node * 16)) << node;
+  }
+  StoredNode out;
+  for (uint32_t node = 0; node < 1000; ++node) {
+    ASSERT_TRUE(store.lookup(node * 16, out));
+    EXPECT_EQ(out.predecessor, node * 16 + 1 + node % 14) << node;
+  }
+  // Storing a node again ORs the codes: entries 1 and 2 read as entry 3.
+  store.store({20000, 20001});
+  store.store({20000, 20002});
+  ASSERT_TRUE(store.lookup(20000, out));
+  EXPECT_EQ(out.predecessor, 20003u);
+  // Clearing drops the nodes still waiting.
+  store.store({30000, 30001});
+  store.clear();
+  EXPECT_FALSE(store.contains(30000));
+  EXPECT_FALSE(store.lookup(30000, out));
+}
+
 }  // namespace
