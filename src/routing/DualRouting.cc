@@ -47,6 +47,9 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
   if (!side.queue->pop(entry)) return Step::kEmpty;
   lastCost = entry.cost;
   if (side.settled.contains(entry.node)) return Step::kGoOn;
+  // The expansion is read first: its look-up is the longest wait of a step,
+  // and what follows until its use does not depend on it. (A node that
+  // meets is expanded in vain.)
   NodeList next;
   int32_t costs[NodeList::kCapacity];
   side.graph->expand(entry.node, next, costs);
