@@ -1,5 +1,6 @@
 #include "routing/FastPriorityQueue.h"
 
+#include <algorithm>
 #include <bit>
 
 void FastPriorityQueue::push(const QueueEntry& entry) {
@@ -42,8 +43,10 @@ bool FastPriorityQueue::pop(QueueEntry& out) {
   size_t i = 0;
   for (int level = completeLevels - 1; level > 0; --level) {
     const size_t left = 2 * i + 1;
-    const size_t child = left + size_t{costs[left + 1] < costs[left]};
-    copy(i, child);
+    const int32_t leftCost = costs[left];
+    const int32_t rightCost = costs[left + 1];
+    const size_t child = left + size_t{rightCost < leftCost};
+    put(i, std::min(leftCost, rightCost), links_[child]);
     i = child;
   }
   // Past the last entry both children read as the padding: the copy is
