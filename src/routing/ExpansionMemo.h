@@ -49,15 +49,17 @@ class ExpansionMemo {
   // The expansions of one way, by node.
   class Table {
    public:
-    explicit Table(ExpansionMemo& memo) : memo_(memo) {}
+    // Without costs the table keeps nodes alone (an index's lists): half
+    // the memory, and half the cache lines a look-up reads.
+    Table(ExpansionMemo& memo, bool costs) : memo_(memo), stride_(costs ? 2 : 1) {}
     // False when the node's expansion is not kept; otherwise fills `out`
-    // and `costs` (one per node of `out`).
+    // and `costs` (one per node of `out`; 0 in a table without costs).
     bool find(uint32_t node, NodeList& out, int32_t* costs) const {
-      const Entry* entry = kept(node, out.count);
-      if (entry == nullptr) return false;
+      const uint32_t* words = kept(node, out.count);
+      if (words == nullptr) return false;
       for (uint32_t i = 0; i < out.count; ++i) {
-        out.nodes[i] = entry[i].node;
-        costs[i] = entry[i].cost;
+        out.nodes[i] = words[i * stride_];
+        costs[i] = stride_ == 2 ? static_cast<int32_t>(words[i * 2 + 1]) : 0;
       }
       return true;
     }
@@ -66,11 +68,11 @@ class ExpansionMemo {
     // counted from 1, or 0 when it is not among them. Read in place.
     bool find(uint32_t node, uint32_t neighbour, uint32_t limit, uint32_t& position) const {
       uint32_t count;
-      const Entry* entry = kept(node, count);
-      if (entry == nullptr) return false;
+      const uint32_t* words = kept(node, count);
+      if (words == nullptr) return false;
       position = 0;
       for (uint32_t i = 0; i < count && i < limit; ++i) {
-        if (entry[i].node == neighbour) {
+        if (words[i * stride_] == neighbour) {
           position = i + 1;
           break;
         }
@@ -81,17 +83,18 @@ class ExpansionMemo {
     // (nothing when it is not kept).
     void prefetch(uint32_t node) const {
       uint32_t count;
-      const Entry* entry = kept(node, count);
-      if (entry != nullptr) __builtin_prefetch(entry);
+      const uint32_t* words = kept(node, count);
+      if (words != nullptr) __builtin_prefetch(words);
     }
     // Keeps the expansion unless the memo is closed.
     void keep(uint32_t node, const NodeList& list, const int32_t* costs);
     void clear();
 
    private:
-    struct Entry;
-    // The node's kept entries and their count; null when not kept.
-    const Entry* kept(uint32_t node, uint32_t& count) const {
+    struct Block;
+    // The first word of the node's kept entries, and their count; null
+    // when not kept.
+    const uint32_t* kept(uint32_t node, uint32_t& count) const {
       const uint32_t map = node >> kMapShift;
       if (map >= maps_.size() || maps_[map].empty()) return nullptr;
       const Block* block = maps_[map][(node & kLocalMask) >> kBlockShift].get();
@@ -99,28 +102,25 @@ class ExpansionMemo {
       const uint32_t at = block->at[node & (kBlockNodes - 1)];
       if (at == kNotKept) return nullptr;
       count = at & kCountMask;
-      return block->entries.data() + (at >> kCountBits);
+      return block->words.data() + (at >> kCountBits);
     }
 
     static constexpr uint32_t kMapShift = 25;  // as the graph over several maps
     static constexpr uint32_t kLocalMask = (1u << kMapShift) - 1;
     static constexpr uint32_t kBlockShift = 11;
     static constexpr uint32_t kBlockNodes = 1u << kBlockShift;
-    // A node's slot: the position of its first entry above 5 bits of count.
+    // A node's slot: the position of its first word above 5 bits of count.
     static constexpr uint32_t kCountBits = 5;
     static constexpr uint32_t kCountMask = (1u << kCountBits) - 1;
     static constexpr uint32_t kNotKept = 0xFFFFFFFF;
-    struct Entry {
-      uint32_t node;
-      int32_t cost;
-    };
     struct Block {
       Block();
       uint32_t at[kBlockNodes];
-      std::vector<Entry> entries;
+      std::vector<uint32_t> words;  // per entry its node, then its cost (bits of the int32_t) if kept
     };
 
     ExpansionMemo& memo_;
+    uint32_t stride_;  // words per entry
     std::vector<std::vector<std::unique_ptr<Block>>> maps_;  // by map, then by block
   };
 
