@@ -63,28 +63,28 @@ class ExpansionMemo {
       }
       return true;
     }
-    // False when the node's expansion is not kept; otherwise `position` is
-    // that of `neighbour` among the first `limit` nodes of the expansion,
-    // counted from 1, or 0 when it is not among them. Read in place.
-    bool find(uint32_t node, uint32_t neighbour, uint32_t limit, uint32_t& position) const {
+    // A kept expansion, read in place: its first word (null when the node's
+    // expansion is not kept) and its count.
+    struct List {
+      const uint32_t* words;
       uint32_t count;
-      const uint32_t* words = kept(node, count);
-      if (words == nullptr) return false;
-      position = 0;
-      for (uint32_t i = 0; i < count && i < limit; ++i) {
-        if (words[i * stride_] == neighbour) {
-          position = i + 1;
-          break;
-        }
-      }
-      return true;
+    };
+    // The node's kept expansion, its reading into the processor's caches
+    // started: the list's words may be scanned some time later without a
+    // wait.
+    List list(uint32_t node) const {
+      List found{nullptr, 0};
+      found.words = kept(node, found.count);
+      if (found.words != nullptr) __builtin_prefetch(found.words);
+      return found;
     }
-    // Starts reading the node's kept expansion into the processor's caches
-    // (nothing when it is not kept).
-    void prefetch(uint32_t node) const {
-      uint32_t count;
-      const uint32_t* words = kept(node, count);
-      if (words != nullptr) __builtin_prefetch(words);
+    // The position of `neighbour` among the first `limit` nodes of a kept
+    // list, counted from 1; 0 when it is not among them.
+    uint32_t position(const List& list, uint32_t neighbour, uint32_t limit) const {
+      for (uint32_t i = 0; i < list.count && i < limit; ++i) {
+        if (list.words[i * stride_] == neighbour) return i + 1;
+      }
+      return 0;
     }
     // Keeps the expansion unless the memo is closed.
     void keep(uint32_t node, const NodeList& list, const int32_t* costs);

@@ -11,10 +11,34 @@ uint32_t PackedRepository::AGraphIndex::position(uint32_t node, uint32_t neighbo
   return 0;
 }
 
+void PackedRepository::AGraphIndex::positions(std::span<Query> queries, uint32_t limit) {
+  for (Query& query : queries) query.position = position(query.node, query.neighbour, limit);
+}
+
 uint32_t PackedRepository::GraphIndex::position(uint32_t node, uint32_t neighbour, uint32_t limit) {
-  uint32_t found;
-  if (table_ != nullptr && table_->find(node, neighbour, limit, found)) return found;
+  if (table_ != nullptr) {
+    const ExpansionMemo::Table::List list = table_->list(node);
+    if (list.words != nullptr) return table_->position(list, neighbour, limit);
+  }
   return AGraphIndex::position(node, neighbour, limit);
+}
+
+void PackedRepository::GraphIndex::positions(std::span<Query> queries, uint32_t limit) {
+  if (table_ == nullptr) return AGraphIndex::positions(queries, limit);
+  constexpr size_t kRun = 64;
+  ExpansionMemo::Table::List lists[kRun];
+  for (size_t start = 0; start < queries.size(); start += kRun) {
+    const std::span<Query> run = queries.subspan(start, std::min(kRun, queries.size() - start));
+    for (size_t k = 0; k < run.size(); ++k) lists[k] = table_->list(run[k].node);
+    for (size_t k = 0; k < run.size(); ++k) {
+      if (lists[k].words != nullptr) run[k].position = table_->position(lists[k], run[k].neighbour, limit);
+    }
+    // Reading a list that is not kept keeps it, which may move the kept
+    // ones: only once they are all scanned.
+    for (size_t k = 0; k < run.size(); ++k) {
+      if (lists[k].words == nullptr) run[k].position = AGraphIndex::position(run[k].node, run[k].neighbour, limit);
+    }
+  }
 }
 
 void PackedRepository::GraphIndex::neighbours(uint32_t node, NodeList& out) {
@@ -52,11 +76,6 @@ uint32_t& PackedRepository::word(uint32_t node) {
   return (*leaf)[(node >> 3) & 0x1FF];
 }
 
-uint32_t PackedRepository::derive(uint32_t node, uint32_t predecessor) {
-  const uint32_t position = index_->position(node, predecessor, 14);
-  return position != 0 ? position : 15;
-}
-
 void PackedRepository::store(const StoredNode& entry) {
   const uint32_t node = entry.node;
   const uint32_t shift = 4 * (node & 7);
@@ -66,21 +85,24 @@ void PackedRepository::store(const StoredNode& entry) {
     stored |= 15u << shift;
   } else if (((stored >> shift) & 0xF) != 0) {
     flush();
-    stored |= derive(node, entry.predecessor) << shift;
+    stored |= codeOf(index_->position(node, entry.predecessor, 14)) << shift;
   } else {
     stored |= 15u << shift;
-    pending_.push_back({node, entry.predecessor, &stored});
+    pending_.push_back({node, entry.predecessor, 0});
+    pendingWords_.push_back(&stored);
     if (pending_.size() == kPending) flush();
   }
 }
 
 void PackedRepository::flush() {
-  for (const Pending& waiting : pending_) index_->prefetch(waiting.node);
-  for (const Pending& waiting : pending_) {
-    const uint32_t shift = 4 * (waiting.node & 7);
-    *waiting.word = (*waiting.word & ~(15u << shift)) | derive(waiting.node, waiting.predecessor) << shift;
+  index_->positions(pending_, 14);
+  for (size_t k = 0; k < pending_.size(); ++k) {
+    const uint32_t shift = 4 * (pending_[k].node & 7);
+    uint32_t& stored = *pendingWords_[k];
+    stored = (stored & ~(15u << shift)) | codeOf(pending_[k].position) << shift;
   }
   pending_.clear();
+  pendingWords_.clear();
 }
 
 bool PackedRepository::lookup(uint32_t node, StoredNode& out) {
@@ -98,6 +120,7 @@ bool PackedRepository::lookup(uint32_t node, StoredNode& out) {
 
 void PackedRepository::clear() {
   pending_.clear();
+  pendingWords_.clear();
   if (!used_) return;
   root_ = std::make_unique<std::array<std::unique_ptr<Branch>, 1024>>();
   used_ = false;

@@ -11,15 +11,16 @@
 // are seldom in the processor's nearest caches. A search that stores a node
 // every step would wait for each such read in turn; instead a node stored
 // with a predecessor reads as settled (code 15) at once and waits among up
-// to kPending others, whose lists are then all asked for before the first
-// code is derived, so that the reads overlap. A lookup, or storing a
-// settled node again, derives the waiting codes first.
+// to kPending others, whose codes are then derived together
+// (AGraphIndex::positions), so that the reads overlap. A lookup, or storing
+// a settled node again, derives the waiting codes first.
 #ifndef AMBREL_ROUTING_PACKEDREPOSITORY_H_
 #define AMBREL_ROUTING_PACKEDREPOSITORY_H_
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "routing/AbstractGraphQuery.h"
@@ -50,8 +51,14 @@ class PackedRepository : public AbstractRepository {
     // The position of `neighbour` among the first `limit` nodes of the
     // node's list, counted from 1; 0 when it is not among them.
     virtual uint32_t position(uint32_t node, uint32_t neighbour, uint32_t limit);
-    // A hint that the node's list is read soon. Nothing by default.
-    virtual void prefetch(uint32_t /*node*/) {}
+    // A position to find; `position` receives what position() gives.
+    struct Query {
+      uint32_t node;
+      uint32_t neighbour;
+      uint32_t position;
+    };
+    // position() for every query.
+    virtual void positions(std::span<Query> queries, uint32_t limit);
   };
   // An index over a graph whose lists may be kept in the graph's memo.
   class GraphIndex : public AGraphIndex {
@@ -61,9 +68,9 @@ class PackedRepository : public AbstractRepository {
     void neighbours(uint32_t node, NodeList& out) override;
     // Read in place from the memo when the list is kept there.
     uint32_t position(uint32_t node, uint32_t neighbour, uint32_t limit) override;
-    void prefetch(uint32_t node) override {
-      if (table_ != nullptr) table_->prefetch(node);
-    }
+    // The lists kept in the memo are all looked up, their reads started,
+    // before the first is scanned: the reads overlap.
+    void positions(std::span<Query> queries, uint32_t limit) override;
 
    protected:
     explicit GraphIndex(AbstractGraphQuery* graph) : graph_(graph) {}
@@ -112,17 +119,13 @@ class PackedRepository : public AbstractRepository {
   static constexpr size_t kPending = 64;
   using Leaf = std::array<uint32_t, 512>;
   using Branch = std::array<std::unique_ptr<Leaf>, 1024>;
-  struct Pending {
-    uint32_t node;
-    uint32_t predecessor;
-    uint32_t* word;  // the node's, which lives until clear()
-  };
 
   uint32_t code(uint32_t node) const;
   // The node's word, its tables allocated when missing.
   uint32_t& word(uint32_t node);
-  // The code of a predecessor: its position in the node's list, or 15.
-  uint32_t derive(uint32_t node, uint32_t predecessor);
+  // The code of a predecessor at a position in the node's list (0: not
+  // among the first 14).
+  static uint32_t codeOf(uint32_t position) { return position != 0 ? position : 15; }
   // Gives the waiting nodes their codes.
   void flush();
 
@@ -130,7 +133,10 @@ class PackedRepository : public AbstractRepository {
   std::unique_ptr<std::array<std::unique_ptr<Branch>, 1024>> root_;
   bool used_ = false;
   NodeList working_;
-  std::vector<Pending> pending_;  // stored as code 15, their codes to derive
+  // The nodes stored as code 15, their codes to derive: each with its
+  // predecessor, and its word (which lives until clear()).
+  std::vector<AGraphIndex::Query> pending_;
+  std::vector<uint32_t*> pendingWords_;
 };
 
 #endif  // AMBREL_ROUTING_PACKEDREPOSITORY_H_
