@@ -18,8 +18,8 @@ DualRouting::DualRouting(AbstractGraph* forward, AbstractRepository* forwardStor
                          AbstractPriorityQueue* forwardQueue, AbstractGraph* backward,
                          AbstractRepository* backwardStore, AbstractPriorityQueue* backwardQueue, int32_t costLimit,
                          uint32_t stepLimit)
-    : forward_{forward, forwardStore, forwardQueue, {}, {}, {}},
-      backward_{backward, backwardStore, backwardQueue, {}, {}, {}},
+    : forward_{forward, forwardStore, forwardQueue, {}, {}, {}, {}},
+      backward_{backward, backwardStore, backwardQueue, {}, {}, {}, {}},
       costLimit_(costLimit),
       stepLimit_(stepLimit) {}
 
@@ -35,6 +35,7 @@ bool DualRouting::run(const std::vector<SearchSeed>& starts, const std::vector<S
   backward_.seeds = ends;
   for (Side* side : {&forward_, &backward_}) {
     side->store->clear();
+    side->settled.clear();
     side->queue->clear();
     for (const SearchSeed& seed : side->seeds) side->queue->push({seed.node, seed.cost, QueueEntry::kNoPredecessor});
   }
@@ -45,18 +46,22 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
   QueueEntry entry;
   if (!side.queue->pop(entry)) return Step::kEmpty;
   lastCost = entry.cost;
-  if (side.store->contains(entry.node)) return Step::kGoOn;
+  if (side.settled.contains(entry.node)) return Step::kGoOn;
+  // The expansion is read first: its look-up is the longest wait of a step,
+  // and what follows until its use does not depend on it. (A node that
+  // meets is expanded in vain.)
+  NodeList next;
+  int32_t costs[NodeList::kCapacity];
+  side.graph->expand(entry.node, next, costs);
   side.store->store({entry.node, entry.predecessor});
+  side.settled.insert(entry.node);
   if (meetsAt(other, entry)) {
     side.meetings.push_back(entry);
     return Step::kMet;
   }
-  NodeList next;
-  int32_t costs[NodeList::kCapacity];
-  side.graph->expand(entry.node, next, costs);
   for (uint32_t i = 0; i < next.count; ++i) {
     uint32_t h = next.nodes[i];
-    if (!side.store->contains(h)) side.queue->push({h, entry.cost + costs[i], entry.node});
+    if (!side.settled.contains(h)) side.queue->push({h, entry.cost + costs[i], entry.node});
   }
   return Step::kGoOn;
 }
@@ -72,7 +77,7 @@ bool DualRouting::heldAsSeed(const Side& side, uint32_t node) {
 }
 
 bool DualRouting::meetsAt(const Side& other, const QueueEntry& entry) const {
-  if (!other.store->contains(entry.node)) return false;
+  if (!other.settled.contains(entry.node)) return false;
   return seedMeetings_ || entry.predecessor != QueueEntry::kNoPredecessor || !heldAsSeed(other, entry.node);
 }
 
@@ -116,10 +121,41 @@ bool DualRouting::searchCore(int32_t costLimit, std::vector<uint32_t>& result, i
 }
 
 void DualRouting::noteCost(Side& side, const QueueEntry& entry) {
-  side.costs[entry.node] = entry.cost;
+  side.costs.emplace_back(entry.node, entry.cost);
   if (entry.predecessor != QueueEntry::kNoPredecessor) {
-    side.costs[entry.predecessor] = int64_t{entry.cost} - side.graph->stepCost(entry.predecessor, entry.node);
+    side.costs.emplace_back(entry.predecessor,
+                            int64_t{entry.cost} - side.graph->stepCost(entry.predecessor, entry.node));
   }
+}
+
+void DualRouting::sortCosts(Side& side) {
+  std::vector<std::pair<uint32_t, int64_t>>& costs = side.costs;
+  std::stable_sort(costs.begin(), costs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto kept = costs.begin();
+  for (auto it = costs.begin(); it != costs.end(); ++it) {
+    if (it + 1 != costs.end() && (it + 1)->first == it->first) continue;
+    *kept++ = *it;
+  }
+  costs.erase(kept, costs.end());
+}
+
+bool DualRouting::hasCost(const Side& side, uint32_t node) {
+  auto at = std::lower_bound(side.costs.begin(), side.costs.end(), node,
+                             [](const auto& note, uint32_t n) { return note.first < n; });
+  return at != side.costs.end() && at->first == node;
+}
+
+void DualRouting::costMeetings(const Side& side, Side& other) {
+  std::vector<std::pair<uint32_t, int64_t>> added;
+  for (const QueueEntry& entry : side.meetings) {
+    if (!hasCost(other, entry.node)) added.emplace_back(entry.node, settledCost(other, entry.node));
+  }
+  // A node met twice has one settled cost.
+  std::sort(added.begin(), added.end());
+  added.erase(std::unique(added.begin(), added.end()), added.end());
+  const auto known = static_cast<ptrdiff_t>(other.costs.size());
+  other.costs.insert(other.costs.end(), added.begin(), added.end());
+  std::inplace_merge(other.costs.begin(), other.costs.begin() + known, other.costs.end());
 }
 
 int64_t DualRouting::settledCost(Side& side, uint32_t node) {
@@ -160,25 +196,28 @@ bool DualRouting::meet(std::vector<uint32_t>& result) {
   for (auto [side, other] : {std::pair{&forward_, &backward_}, std::pair{&backward_, &forward_}}) {
     QueueEntry entry;
     while (side->queue->pop(entry)) {
-      if (side->store->contains(entry.node)) continue;
+      if (side->settled.contains(entry.node)) continue;
       side->store->store({entry.node, entry.predecessor});
+      side->settled.insert(entry.node);
       noteCost(*side, entry);
       if (meetsAt(*other, entry)) side->meetings.push_back(entry);
     }
   }
-  for (auto [side, other] : {std::pair{&forward_, &backward_}, std::pair{&backward_, &forward_}}) {
-    for (const QueueEntry& entry : side->meetings) {
-      if (other->costs.count(entry.node) == 0) other->costs[entry.node] = settledCost(*other, entry.node);
-    }
-  }
+  sortCosts(forward_);
+  sortCosts(backward_);
+  costMeetings(forward_, backward_);
+  costMeetings(backward_, forward_);
+  // The node of least total, the first in node order of equal ones.
   bool found = false;
   uint32_t best = 0;
   int64_t bestTotal = 0;
+  auto back = backward_.costs.begin();
   for (const auto& [node, cost] : forward_.costs) {
-    auto it = backward_.costs.find(node);
-    if (it == backward_.costs.end()) continue;
+    while (back != backward_.costs.end() && back->first < node) ++back;
+    if (back == backward_.costs.end()) break;
+    if (back->first != node) continue;
     if (!seedMeetings_ && heldAsSeed(forward_, node) && heldAsSeed(backward_, node)) continue;
-    int64_t total = cost + it->second;
+    int64_t total = cost + back->second;
     if (!found || total < bestTotal) {
       found = true;
       best = node;

@@ -13,14 +13,19 @@
 //
 // Costs: a forward entry's cost includes its own node; a backward entry's
 // includes the node it was reached from (see AbstractGraph).
+//
+// The stores are written by the search alone: besides them it keeps the
+// nodes each side has settled in a bit set of its own (SettledNodes), which
+// answers the many "settled yet?" questions of a step; run() clears both.
 #ifndef AMBREL_ROUTING_DUALROUTING_H_
 #define AMBREL_ROUTING_DUALROUTING_H_
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "routing/FastPriorityQueue.h"
+#include "routing/SettledNodes.h"
 
 class AbstractGraph;
 class AbstractRepository;
@@ -68,7 +73,10 @@ class DualRouting : public AbstractRoutingLocal {
     AbstractPriorityQueue* queue;
     std::vector<SearchSeed> seeds;
     std::vector<QueueEntry> meetings;
-    std::map<uint32_t, int64_t> costs;
+    SettledNodes settled;
+    // The meeting's costs by node: noted in turn (a later note of a node
+    // replaces an earlier one), then sorted by node (sortCosts).
+    std::vector<std::pair<uint32_t, int64_t>> costs;
   };
   enum class Step { kGoOn, kEmpty, kMet };
 
@@ -79,6 +87,12 @@ class DualRouting : public AbstractRoutingLocal {
   bool meetsAt(const Side& other, const QueueEntry& entry) const;
   bool meet(std::vector<uint32_t>& result);
   void noteCost(Side& side, const QueueEntry& entry);
+  // Sorts the noted costs by node, each node's last note kept.
+  static void sortCosts(Side& side);
+  static bool hasCost(const Side& side, uint32_t node);
+  // Gives the nodes of the side's meeting list without a cost on the other
+  // side their settled cost there.
+  void costMeetings(const Side& side, Side& other);
   int64_t settledCost(Side& side, uint32_t node);
   // Appends the node's predecessors on one side until one without.
   void followPredecessors(Side& side, uint32_t node, std::vector<uint32_t>& path);

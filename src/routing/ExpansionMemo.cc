@@ -22,18 +22,21 @@ void ExpansionMemo::Table::keep(uint32_t node, const NodeList& list, const int32
   }
   uint32_t& at = block->at[node & (kBlockNodes - 1)];
   if (at != kNotKept) return;
-  std::vector<Entry>& entries = block->entries;
-  const size_t capacity = entries.capacity();
-  at = static_cast<uint32_t>(entries.size()) << kCountBits | list.count;
-  for (uint32_t i = 0; i < list.count; ++i) entries.push_back({list.nodes[i], costs[i]});
-  memo_.grew((entries.capacity() - capacity) * sizeof(Entry));
+  std::vector<uint32_t>& words = block->words;
+  const size_t capacity = words.capacity();
+  at = static_cast<uint32_t>(words.size()) << kCountBits | list.count;
+  for (uint32_t i = 0; i < list.count; ++i) {
+    words.push_back(list.nodes[i]);
+    if (stride_ == 2) words.push_back(static_cast<uint32_t>(costs[i]));
+  }
+  memo_.grew((words.capacity() - capacity) * sizeof(uint32_t));
 }
 
 void ExpansionMemo::Table::clear() { maps_.clear(); }
 
 ExpansionMemo::Table* ExpansionMemo::table(const Way& way) {
   std::unique_ptr<Table>& table = tables_[way];
-  if (!table) table = std::make_unique<Table>(*this);
+  if (!table) table = std::make_unique<Table>(*this, !way.index);
   return table.get();
 }
 

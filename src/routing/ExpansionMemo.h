@@ -49,48 +49,78 @@ class ExpansionMemo {
   // The expansions of one way, by node.
   class Table {
    public:
-    explicit Table(ExpansionMemo& memo) : memo_(memo) {}
+    // Without costs the table keeps nodes alone (an index's lists): half
+    // the memory, and half the cache lines a look-up reads.
+    Table(ExpansionMemo& memo, bool costs) : memo_(memo), stride_(costs ? 2 : 1) {}
     // False when the node's expansion is not kept; otherwise fills `out`
-    // and `costs` (one per node of `out`).
+    // and `costs` (one per node of `out`; 0 in a table without costs).
     bool find(uint32_t node, NodeList& out, int32_t* costs) const {
-      const uint32_t map = node >> kMapShift;
-      if (map >= maps_.size() || maps_[map].empty()) return false;
-      const Block* block = maps_[map][(node & kLocalMask) >> kBlockShift].get();
-      if (block == nullptr) return false;
-      const uint32_t at = block->at[node & (kBlockNodes - 1)];
-      if (at == kNotKept) return false;
-      const Entry* entry = block->entries.data() + (at >> kCountBits);
-      out.count = at & kCountMask;
+      const uint32_t* words = kept(node, out.count);
+      if (words == nullptr) return false;
       for (uint32_t i = 0; i < out.count; ++i) {
-        out.nodes[i] = entry[i].node;
-        costs[i] = entry[i].cost;
+        out.nodes[i] = words[i * stride_];
+        costs[i] = stride_ == 2 ? static_cast<int32_t>(words[i * 2 + 1]) : 0;
       }
       return true;
+    }
+    // A kept expansion, read in place: its first word (null when the node's
+    // expansion is not kept) and its count.
+    struct List {
+      const uint32_t* words;
+      uint32_t count;
+    };
+    // The node's kept expansion, its reading into the processor's caches
+    // started: the list's words may be scanned some time later without a
+    // wait.
+    List list(uint32_t node) const {
+      List found{nullptr, 0};
+      found.words = kept(node, found.count);
+      if (found.words != nullptr) __builtin_prefetch(found.words);
+      return found;
+    }
+    // The position of `neighbour` among the first `limit` nodes of a kept
+    // list, counted from 1; 0 when it is not among them.
+    uint32_t position(const List& list, uint32_t neighbour, uint32_t limit) const {
+      for (uint32_t i = 0; i < list.count && i < limit; ++i) {
+        if (list.words[i * stride_] == neighbour) return i + 1;
+      }
+      return 0;
     }
     // Keeps the expansion unless the memo is closed.
     void keep(uint32_t node, const NodeList& list, const int32_t* costs);
     void clear();
 
    private:
+    struct Block;
+    // The first word of the node's kept entries, and their count; null
+    // when not kept.
+    const uint32_t* kept(uint32_t node, uint32_t& count) const {
+      const uint32_t map = node >> kMapShift;
+      if (map >= maps_.size() || maps_[map].empty()) return nullptr;
+      const Block* block = maps_[map][(node & kLocalMask) >> kBlockShift].get();
+      if (block == nullptr) return nullptr;
+      const uint32_t at = block->at[node & (kBlockNodes - 1)];
+      if (at == kNotKept) return nullptr;
+      count = at & kCountMask;
+      return block->words.data() + (at >> kCountBits);
+    }
+
     static constexpr uint32_t kMapShift = 25;  // as the graph over several maps
     static constexpr uint32_t kLocalMask = (1u << kMapShift) - 1;
     static constexpr uint32_t kBlockShift = 11;
     static constexpr uint32_t kBlockNodes = 1u << kBlockShift;
-    // A node's slot: the position of its first entry above 5 bits of count.
+    // A node's slot: the position of its first word above 5 bits of count.
     static constexpr uint32_t kCountBits = 5;
     static constexpr uint32_t kCountMask = (1u << kCountBits) - 1;
     static constexpr uint32_t kNotKept = 0xFFFFFFFF;
-    struct Entry {
-      uint32_t node;
-      int32_t cost;
-    };
     struct Block {
       Block();
       uint32_t at[kBlockNodes];
-      std::vector<Entry> entries;
+      std::vector<uint32_t> words;  // per entry its node, then its cost (bits of the int32_t) if kept
     };
 
     ExpansionMemo& memo_;
+    uint32_t stride_;  // words per entry
     std::vector<std::vector<std::unique_ptr<Block>>> maps_;  // by map, then by block
   };
 

@@ -1,9 +1,15 @@
 #include "routing/FastPriorityQueue.h"
 
+#include <algorithm>
+#include <bit>
+
 void FastPriorityQueue::push(const QueueEntry& entry) {
-  size_t i = costs_.size();
-  costs_.push_back(entry.cost);
-  links_.push_back({entry.node, entry.predecessor});
+  size_t i = size_++;
+  if (costs_.size() < size_ + kPadding) {
+    costs_.push_back(kPad);
+    links_.push_back({});
+  }
+  costs_[size_ + 1] = kPad;
   while (i > 0) {
     size_t parent = (i - 1) / 2;
     if (costs_[parent] < entry.cost) break;
@@ -14,13 +20,12 @@ void FastPriorityQueue::push(const QueueEntry& entry) {
 }
 
 bool FastPriorityQueue::pop(QueueEntry& out) {
-  if (costs_.empty()) return false;
+  if (size_ == 0) return false;
   out = {links_.front().node, costs_.front(), links_.front().predecessor};
-  const int32_t movedCost = costs_.back();
-  const Link moved = links_.back();
-  costs_.pop_back();
-  links_.pop_back();
-  const size_t n = costs_.size();
+  const size_t n = --size_;
+  const int32_t movedCost = costs_[n];
+  const Link moved = links_[n];
+  costs_[n] = kPad;
   if (n == 0) return true;
   // The hole left at the root sinks along the lesser children (the left one
   // on equal costs) to a leaf, then the moved entry climbs back above the
@@ -28,21 +33,31 @@ bool FastPriorityQueue::pop(QueueEntry& out) {
   // where sifting it down from the root, past every child that is not
   // dearer, would: one comparison a level instead of two.
   // Which child is lesser is a coin toss the processor cannot predict: the
-  // choice is made by arithmetic rather than by a branch.
+  // choice is made by arithmetic rather than by a branch. So is the end of
+  // the descent: the levels above the last complete one have both children
+  // everywhere, a count that follows from the size alone (and stays the
+  // same from one pop to the next), and the last step down, into the
+  // partly filled level, is taken or not by a selection.
+  const int32_t* costs = costs_.data();
+  const int completeLevels = std::bit_width(n + 1) - 1;
   size_t i = 0;
-  size_t left = 1;
-  for (; left + 1 < n; left = 2 * i + 1) {
-    size_t child = left + size_t{costs_[left + 1] < costs_[left]};
-    copy(i, child);
+  for (int level = completeLevels - 1; level > 0; --level) {
+    const size_t left = 2 * i + 1;
+    const int32_t leftCost = costs[left];
+    const int32_t rightCost = costs[left + 1];
+    const size_t child = left + size_t{rightCost < leftCost};
+    put(i, std::min(leftCost, rightCost), links_[child]);
     i = child;
   }
-  if (left < n) {
-    copy(i, left);
-    i = left;
-  }
+  // Past the last entry both children read as the padding: the copy is
+  // then of a pad, which the moved entry overwrites.
+  const size_t left = std::min(2 * i + 1, n);
+  const size_t child = left + size_t{costs[left + 1] < costs[left]};
+  copy(i, child);
+  i = left < n ? child : i;
   while (i > 0) {
     size_t parent = (i - 1) / 2;
-    if (costs_[parent] <= movedCost) break;
+    if (costs[parent] <= movedCost) break;
     copy(i, parent);
     i = parent;
   }
@@ -51,7 +66,7 @@ bool FastPriorityQueue::pop(QueueEntry& out) {
 }
 
 bool FastPriorityQueue::entryAt(uint32_t index, QueueEntry& out) const {
-  if (index >= costs_.size()) return false;
+  if (index >= size_) return false;
   out = {links_[index].node, costs_[index], links_[index].predecessor};
   return true;
 }

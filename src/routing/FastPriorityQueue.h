@@ -6,6 +6,7 @@
 #ifndef AMBREL_ROUTING_FASTPRIORITYQUEUE_H_
 #define AMBREL_ROUTING_FASTPRIORITYQUEUE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -42,18 +43,25 @@ class AbstractPriorityQueue {
 
 class FastPriorityQueue : public AbstractPriorityQueue {
  public:
+  FastPriorityQueue() : costs_(kPadding, kPad), links_(kPadding) {}
   // A pushed entry moves above parents of equal cost.
   void push(const QueueEntry& entry) override;
   // On equal costs the left child moves up.
   bool pop(QueueEntry& out) override;
   bool entryAt(uint32_t index, QueueEntry& out) const override;
   void clear() override {
-    costs_.clear();
-    links_.clear();
+    size_ = 0;
+    std::fill_n(costs_.begin(), kPadding, kPad);
   }
-  size_t size() const { return costs_.size(); }
+  size_t size() const { return size_; }
 
  private:
+  // The arrays reach two places past the last entry, whose costs are kPad:
+  // a pop compares the children of an entry at the bottom without asking
+  // whether they exist.
+  static constexpr size_t kPadding = 2;
+  static constexpr int32_t kPad = INT32_MAX;
+
   struct Link {
     uint32_t node;
     uint32_t predecessor;
@@ -64,6 +72,7 @@ class FastPriorityQueue : public AbstractPriorityQueue {
   }
   void copy(size_t to, size_t from) { put(to, costs_[from], links_[from]); }
 
+  size_t size_ = 0;
   std::vector<int32_t> costs_;
   std::vector<Link> links_;
 };

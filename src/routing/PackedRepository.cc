@@ -2,6 +2,45 @@
 
 #include <algorithm>
 
+uint32_t PackedRepository::AGraphIndex::position(uint32_t node, uint32_t neighbour, uint32_t limit) {
+  NodeList list;
+  neighbours(node, list);
+  for (uint32_t i = 0; i < list.count && i < limit; ++i) {
+    if (list.nodes[i] == neighbour) return i + 1;
+  }
+  return 0;
+}
+
+void PackedRepository::AGraphIndex::positions(std::span<Query> queries, uint32_t limit) {
+  for (Query& query : queries) query.position = position(query.node, query.neighbour, limit);
+}
+
+uint32_t PackedRepository::GraphIndex::position(uint32_t node, uint32_t neighbour, uint32_t limit) {
+  if (table_ != nullptr) {
+    const ExpansionMemo::Table::List list = table_->list(node);
+    if (list.words != nullptr) return table_->position(list, neighbour, limit);
+  }
+  return AGraphIndex::position(node, neighbour, limit);
+}
+
+void PackedRepository::GraphIndex::positions(std::span<Query> queries, uint32_t limit) {
+  if (table_ == nullptr) return AGraphIndex::positions(queries, limit);
+  constexpr size_t kRun = 64;
+  ExpansionMemo::Table::List lists[kRun];
+  for (size_t start = 0; start < queries.size(); start += kRun) {
+    const std::span<Query> run = queries.subspan(start, std::min(kRun, queries.size() - start));
+    for (size_t k = 0; k < run.size(); ++k) lists[k] = table_->list(run[k].node);
+    for (size_t k = 0; k < run.size(); ++k) {
+      if (lists[k].words != nullptr) run[k].position = table_->position(lists[k], run[k].neighbour, limit);
+    }
+    // Reading a list that is not kept keeps it, which may move the kept
+    // ones: only once they are all scanned.
+    for (size_t k = 0; k < run.size(); ++k) {
+      if (lists[k].words == nullptr) run[k].position = AGraphIndex::position(run[k].node, run[k].neighbour, limit);
+    }
+  }
+}
+
 void PackedRepository::GraphIndex::neighbours(uint32_t node, NodeList& out) {
   int32_t costs[NodeList::kCapacity];
   if (table_ != nullptr && table_->find(node, out, costs)) return;
@@ -29,27 +68,45 @@ uint32_t PackedRepository::code(uint32_t node) const {
   return ((*leaf)[(node >> 3) & 0x1FF] >> (4 * (node & 7))) & 0xF;
 }
 
-void PackedRepository::store(const StoredNode& entry) {
-  uint32_t node = entry.node;
+uint32_t& PackedRepository::word(uint32_t node) {
   std::unique_ptr<Branch>& branch = (*root_)[node >> 22];
   if (!branch) branch = std::make_unique<Branch>();
   std::unique_ptr<Leaf>& leaf = (*branch)[(node >> 12) & 0x3FF];
   if (!leaf) leaf = std::make_unique<Leaf>(Leaf{});
+  return (*leaf)[(node >> 3) & 0x1FF];
+}
+
+void PackedRepository::store(const StoredNode& entry) {
+  const uint32_t node = entry.node;
+  const uint32_t shift = 4 * (node & 7);
+  uint32_t& stored = word(node);
   used_ = true;
-  uint32_t value = 15;
-  if (entry.predecessor != 0xFFFFFFFF) {
-    index_->neighbours(node, working_);
-    for (uint32_t i = 0; i < working_.count && i < 14; ++i) {
-      if (working_.nodes[i] == entry.predecessor) {
-        value = i + 1;
-        break;
-      }
-    }
+  if (entry.predecessor == 0xFFFFFFFF) {
+    stored |= 15u << shift;
+  } else if (((stored >> shift) & 0xF) != 0) {
+    flush();
+    stored |= codeOf(index_->position(node, entry.predecessor, 14)) << shift;
+  } else {
+    stored |= 15u << shift;
+    pending_.push_back({node, entry.predecessor, 0});
+    pendingWords_.push_back(&stored);
+    if (pending_.size() == kPending) flush();
   }
-  (*leaf)[(node >> 3) & 0x1FF] |= value << (4 * (node & 7));
+}
+
+void PackedRepository::flush() {
+  index_->positions(pending_, 14);
+  for (size_t k = 0; k < pending_.size(); ++k) {
+    const uint32_t shift = 4 * (pending_[k].node & 7);
+    uint32_t& stored = *pendingWords_[k];
+    stored = (stored & ~(15u << shift)) | codeOf(pending_[k].position) << shift;
+  }
+  pending_.clear();
+  pendingWords_.clear();
 }
 
 bool PackedRepository::lookup(uint32_t node, StoredNode& out) {
+  if (!pending_.empty()) flush();
   uint32_t value = code(node);
   if (value == 0) return false;
   out.node = node;
@@ -62,6 +119,8 @@ bool PackedRepository::lookup(uint32_t node, StoredNode& out) {
 }
 
 void PackedRepository::clear() {
+  pending_.clear();
+  pendingWords_.clear();
   if (!used_) return;
   root_ = std::make_unique<std::array<std::unique_ptr<Branch>, 1024>>();
   used_ = false;

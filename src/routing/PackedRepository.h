@@ -6,12 +6,22 @@
 // (node >> 22, (node >> 12) & 0x3FF, (node >> 3) & 0x1FF); the tables of a
 // range of 4096 nodes (2 KB) are allocated when one of them is first
 // settled.
+//
+// Deriving a code reads the node's neighbour list, a look-up whose records
+// are seldom in the processor's nearest caches. A search that stores a node
+// every step would wait for each such read in turn; instead a node stored
+// with a predecessor reads as settled (code 15) at once and waits among up
+// to kPending others, whose codes are then derived together
+// (AGraphIndex::positions), so that the reads overlap. A lookup, or storing
+// a settled node again, derives the waiting codes first.
 #ifndef AMBREL_ROUTING_PACKEDREPOSITORY_H_
 #define AMBREL_ROUTING_PACKEDREPOSITORY_H_
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "routing/AbstractGraphQuery.h"
 #include "routing/ExpansionMemo.h"
@@ -38,6 +48,17 @@ class PackedRepository : public AbstractRepository {
    public:
     virtual ~AGraphIndex() = default;
     virtual void neighbours(uint32_t node, NodeList& out) = 0;
+    // The position of `neighbour` among the first `limit` nodes of the
+    // node's list, counted from 1; 0 when it is not among them.
+    virtual uint32_t position(uint32_t node, uint32_t neighbour, uint32_t limit);
+    // A position to find; `position` receives what position() gives.
+    struct Query {
+      uint32_t node;
+      uint32_t neighbour;
+      uint32_t position;
+    };
+    // position() for every query.
+    virtual void positions(std::span<Query> queries, uint32_t limit);
   };
   // An index over a graph whose lists may be kept in the graph's memo.
   class GraphIndex : public AGraphIndex {
@@ -45,6 +66,11 @@ class PackedRepository : public AbstractRepository {
     // The memo must belong to the graph (not owned; null: none).
     void setMemo(ExpansionMemo* memo) { table_ = memo != nullptr ? memo->table({.index = true, .inverse = backward()}) : nullptr; }
     void neighbours(uint32_t node, NodeList& out) override;
+    // Read in place from the memo when the list is kept there.
+    uint32_t position(uint32_t node, uint32_t neighbour, uint32_t limit) override;
+    // The lists kept in the memo are all looked up, their reads started,
+    // before the first is scanned: the reads overlap.
+    void positions(std::span<Query> queries, uint32_t limit) override;
 
    protected:
     explicit GraphIndex(AbstractGraphQuery* graph) : graph_(graph) {}
@@ -90,15 +116,27 @@ class PackedRepository : public AbstractRepository {
   bool contains(uint32_t node) const override { return code(node) != 0; }
 
  private:
+  static constexpr size_t kPending = 64;
   using Leaf = std::array<uint32_t, 512>;
   using Branch = std::array<std::unique_ptr<Leaf>, 1024>;
 
   uint32_t code(uint32_t node) const;
+  // The node's word, its tables allocated when missing.
+  uint32_t& word(uint32_t node);
+  // The code of a predecessor at a position in the node's list (0: not
+  // among the first 14).
+  static uint32_t codeOf(uint32_t position) { return position != 0 ? position : 15; }
+  // Gives the waiting nodes their codes.
+  void flush();
 
   AGraphIndex* index_;
   std::unique_ptr<std::array<std::unique_ptr<Branch>, 1024>> root_;
   bool used_ = false;
   NodeList working_;
+  // The nodes stored as code 15, their codes to derive: each with its
+  // predecessor, and its word (which lives until clear()).
+  std::vector<AGraphIndex::Query> pending_;
+  std::vector<uint32_t*> pendingWords_;
 };
 
 #endif  // AMBREL_ROUTING_PACKEDREPOSITORY_H_

@@ -3,7 +3,11 @@
 // the queue and predecessor store it is built from.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "routing/BinGraph2.h"
 #include "routing/DualRouting.h"
@@ -181,6 +185,84 @@ TEST(SearchDetailsTest, QueuePopsByCostThenHeapOrder) {
   EXPECT_FALSE(queue.pop(entry));
 }
 
+// The heap as written plainly: the last entry moves to the root and sinks,
+// swapped with the lesser child (the left one on equal costs) until it
+// costs less than both children.
+class PlainHeap {
+ public:
+  void push(const QueueEntry& entry) {
+    size_t i = entries_.size();
+    entries_.push_back(entry);
+    while (i > 0 && entries_[(i - 1) / 2].cost >= entries_[i].cost) {
+      std::swap(entries_[(i - 1) / 2], entries_[i]);
+      i = (i - 1) / 2;
+    }
+  }
+  bool pop(QueueEntry& out) {
+    if (entries_.empty()) return false;
+    out = entries_.front();
+    entries_.front() = entries_.back();
+    entries_.pop_back();
+    for (size_t i = 0;;) {
+      size_t left = 2 * i + 1, right = left + 1, lesser = left;
+      if (left >= entries_.size()) break;
+      if (right < entries_.size() && entries_[right].cost < entries_[left].cost) lesser = right;
+      if (entries_[i].cost < entries_[lesser].cost) break;
+      std::swap(entries_[i], entries_[lesser]);
+      i = lesser;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<QueueEntry> entries_;
+};
+
+TEST(SearchDetailsTest, QueueKeepsThePlainHeapsOrder) {
+  // Few distinct costs, so that most pops choose among equal ones; the
+  // extremes of the cost range; sizes across several levels, emptied and
+  // refilled, and cleared half full.
+  struct Case {
+    std::vector<int32_t> costs;
+    int pushesPerPop;
+  };
+  const Case cases[] = {{{5, 5, 6}, 3}, {{0, 1, 2, 3}, 4}, {{INT32_MAX, INT32_MIN, 0, INT32_MAX}, 5}, {{7}, 6}};
+  std::mt19937 random(11);
+  for (const Case& c : cases) {
+    FastPriorityQueue queue;
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(testing::Message() << "costs " << c.costs.front() << ".., round " << round);
+      PlainHeap plain;
+      uint32_t node = 0;
+      for (int i = 0; i < 3000; ++i) {
+        if (i % c.pushesPerPop != 0 || i > 2000) {
+          QueueEntry entry{node++, c.costs[random() % c.costs.size()], uint32_t(random())};
+          queue.push(entry);
+          plain.push(entry);
+        }
+        QueueEntry ours, theirs;
+        if (i % 2 == 0 || i > 2000) {
+          const bool popped = queue.pop(ours);
+          ASSERT_EQ(popped, plain.pop(theirs));
+          if (!popped) continue;
+          EXPECT_EQ(ours.node, theirs.node);
+          EXPECT_EQ(ours.cost, theirs.cost);
+          EXPECT_EQ(ours.predecessor, theirs.predecessor);
+        }
+      }
+      QueueEntry ours, theirs;
+      while (plain.pop(theirs)) {
+        ASSERT_TRUE(queue.pop(ours));
+        EXPECT_EQ(ours.node, theirs.node);
+      }
+      EXPECT_FALSE(queue.pop(ours));
+      for (int i = 0; i < 50; ++i) queue.push({uint32_t(i), 1, 0});
+      queue.clear();
+      EXPECT_EQ(queue.size(), 0u);
+    }
+  }
+}
+
 // A neighbour index of 16 nodes, node + 1 .. node + 16, for every node.
 class WideIndex : public PackedRepository::AGraphIndex {
  public:
@@ -212,6 +294,32 @@ TEST(SearchDetailsTest, StoreDerivesPredecessorsFromTheIndex) {
   store.clear();
   EXPECT_FALSE(store.lookup(7, out));
   EXPECT_FALSE(store.contains(0xFFFFFFF0));
+}
+
+TEST(SearchDetailsTest, StoredNodesReadAsSettledBeforeTheirCodesAreDerived) {
+  WideIndex index;
+  PackedRepository store(&index);
+  // More nodes than wait for their codes at a time; each is settled as
+  // soon as stored, and its predecessor is the one stored.
+  for (uint32_t node = 0; node < 1000; ++node) {
+    store.store({node * 16, node * 16 + 1 + node % 14});
+    ASSERT_TRUE(store.contains(node * 16)) << node;
+  }
+  StoredNode out;
+  for (uint32_t node = 0; node < 1000; ++node) {
+    ASSERT_TRUE(store.lookup(node * 16, out));
+    EXPECT_EQ(out.predecessor, node * 16 + 1 + node % 14) << node;
+  }
+  // Storing a node again ORs the codes: entries 1 and 2 read as entry 3.
+  store.store({20000, 20001});
+  store.store({20000, 20002});
+  ASSERT_TRUE(store.lookup(20000, out));
+  EXPECT_EQ(out.predecessor, 20003u);
+  // Clearing drops the nodes still waiting.
+  store.store({30000, 30001});
+  store.clear();
+  EXPECT_FALSE(store.contains(30000));
+  EXPECT_FALSE(store.lookup(30000, out));
 }
 
 }  // namespace

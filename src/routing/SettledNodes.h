@@ -1,0 +1,45 @@
+// The nodes one side of a route search has settled: one bit per node, in
+// blocks of 65536 nodes (8 KB) allocated when the first of them is
+// settled, found by the node's high bits in a flat table.
+//
+// A search asks whether a node is settled several times for every node it
+// settles (the popped node, the other side's meeting, every neighbour); the
+// answer here is two loads, inline, where the predecessor store's is a
+// call and a walk down its three-level table.
+#ifndef AMBREL_ROUTING_SETTLEDNODES_H_
+#define AMBREL_ROUTING_SETTLEDNODES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class SettledNodes {
+ public:
+  bool contains(uint32_t node) const {
+    const size_t block = node >> kBlockShift;
+    if (block >= blocks_.size()) return false;
+    const uint64_t* words = blocks_[block].get();
+    return words != nullptr && ((words[(node & kNodeMask) >> 6] >> (node & 63)) & 1) != 0;
+  }
+  void insert(uint32_t node) {
+    const size_t block = node >> kBlockShift;
+    uint64_t* words = block < blocks_.size() ? blocks_[block].get() : nullptr;
+    if (words == nullptr) words = addBlock(block);
+    words[(node & kNodeMask) >> 6] |= uint64_t{1} << (node & 63);
+  }
+  // Forgets every node and frees the blocks.
+  void clear() { blocks_.clear(); }
+
+ private:
+  // The block's words, allocated (zeroed) now.
+  uint64_t* addBlock(size_t block);
+
+  static constexpr uint32_t kBlockShift = 16;
+  static constexpr uint32_t kNodeMask = (1u << kBlockShift) - 1;
+  static constexpr size_t kBlockWords = size_t{1} << (kBlockShift - 6);
+
+  std::vector<std::unique_ptr<uint64_t[]>> blocks_;  // null: no node of the block settled
+};
+
+#endif  // AMBREL_ROUTING_SETTLEDNODES_H_
