@@ -34,11 +34,18 @@ struct FontFileCore {
 };
 
 // One face handed out.
+// The advances of codes below this are kept per face once measured: the
+// label placer measures the names of every frame.
+constexpr std::uint32_t kKeptAdvanceCodes = 512;
+
 struct FontFaceCore {
   std::int32_t fileIndex;
   std::int32_t size;
   std::int32_t descent;
   std::int32_t ascent;
+  // By code below kKeptAdvanceCodes, -1 where not measured yet; empty until
+  // the first measure.
+  mutable std::vector<std::int32_t> advances;
 };
 
 struct PoolFontCore {
@@ -253,7 +260,7 @@ std::int32_t PoolFont::addFace(const std::u16string& family, const std::u16strin
   const FT_Face face = ftSize->face;
   const auto height = static_cast<std::int32_t>(ftSize->metrics.height);
   faces.push_back({fileIndex, size, platform::mulDiv(static_cast<std::int32_t>(face->bbox.yMin), height, face->height),
-                   platform::mulDiv(static_cast<std::int32_t>(face->bbox.yMax), height, face->height)});
+                   platform::mulDiv(static_cast<std::int32_t>(face->bbox.yMax), height, face->height), {}});
   return static_cast<std::int32_t>(faces.size() - 1);
 }
 
@@ -314,10 +321,19 @@ GlyphSource PoolFont::glyphSource(std::int32_t face) const {
 }
 
 std::int32_t PoolFont::charAdvance(std::int32_t face, std::uint32_t code) const {
+  const FontFaceCore* entry = faceAt(core_.get(), face);
+  const bool kept = entry != nullptr && code < kKeptAdvanceCodes;
+  if (kept && !entry->advances.empty() && entry->advances[code] >= 0) return entry->advances[code];
   const GlyphSource source = glyphSource(face);
   if (source.file == nullptr) return -1;
   FT_Glyph glyph = source.glyph(source.glyphIndex(code));
-  return glyph != nullptr ? static_cast<std::int32_t>(glyph->advance.x >> 10) : 0;
+  if (glyph == nullptr) return 0;
+  const auto advance = static_cast<std::int32_t>(glyph->advance.x >> 10);
+  if (kept) {
+    if (entry->advances.empty()) entry->advances.assign(kKeptAdvanceCodes, -1);
+    entry->advances[code] = advance;
+  }
+  return advance;
 }
 
 std::int32_t PoolFont::fileCount() const { return core_ != nullptr ? static_cast<std::int32_t>(core_->files.size()) : 0; }
