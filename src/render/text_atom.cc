@@ -58,9 +58,8 @@ void blendGlyphBitmap(const GlyphBitmap& bitmap, std::int32_t left, std::int32_t
   for (std::int32_t row = rowBegin; row < rowEnd; ++row) {
     const std::uint8_t* coverage = bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.width;
     std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(top + row) * target.width + left;
-    for (std::int32_t column = columnBegin; column < columnEnd; ++column) {
-      const std::uint32_t alpha = coverage[column];
-      if (alpha != 0) line[column] = blendCoverage(line[column], word, alpha);
+    if (columnEnd > columnBegin) {
+      blendCoverageRow(line + columnBegin, coverage + columnBegin, columnEnd - columnBegin, word);
     }
   }
 }
