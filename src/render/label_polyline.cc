@@ -135,9 +135,11 @@ std::vector<layPosition> layVector::candidatePositions(std::int32_t width) const
   positions.reserve(2 * static_cast<std::size_t>(m));
   for (bool reversed : {false, true}) {
     const std::vector<std::int32_t>& list = reversed ? backwardSamples_ : forwardSamples_;
+    // The window of w samples slides one sample per position.
+    std::int32_t sum = 0;
+    for (std::int32_t j = 0; j < w; ++j) sum += list[j];
     for (std::int32_t i = 0; i < m; ++i) {
-      std::int32_t sum = 0;
-      for (std::int32_t j = i; j < i + w; ++j) sum += list[j];
+      if (i > 0) sum += list[i + w - 1] - list[i - 1];
       positions.push_back({i * step_, reversed, sum});
     }
   }
