@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "foundation/exception.h"
@@ -30,6 +31,8 @@ struct GlyphArray {
     FT_Glyph glyph;
     // The pen offset along the text, 26.6.
     std::int32_t pen;
+    // What is kept of the glyph, looked up by draw.
+    KeptGlyph* kept;
   };
 
   ~GlyphArray() { clear(); }
@@ -127,7 +130,7 @@ const TextAtom::Corners& TextAtom::loadText(std::int32_t face, std::u16string_vi
         offset = pen + static_cast<std::int32_t>(delta.x);
       }
     }
-    glyphs_->entries.push_back({index, nullptr, offset});
+    glyphs_->entries.push_back({index, nullptr, offset, nullptr});
     pen = fixedAdvance != 0 ? pen + fixedAdvance : offset + static_cast<std::int32_t>(cached->advance.x >> 10);
     previous = index;
   }
@@ -175,6 +178,12 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
                .sine = sine_,
                .fractionX = static_cast<std::int32_t>(delta.x & 63),
                .fractionY = static_cast<std::int32_t>(delta.y & 63)};
+  bitmaps_->makeRoom(glyphs_->entries.size());
+  for (GlyphArray::GlyphData& entry : glyphs_->entries) {
+    key.index = entry.glyphIndex;
+    key.pen = entry.pen;
+    entry.kept = &bitmaps_->lookUp(key);
+  }
   // The glyph's outline in place; false when it cannot be copied.
   auto place = [&](GlyphArray::GlyphData& entry) {
     if (entry.glyph != nullptr) return true;
@@ -191,25 +200,20 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
     blendGlyphBitmap(bitmap, bitmap.left + static_cast<std::int32_t>(whole.x),
                      bitmap.top + static_cast<std::int32_t>(whole.y), target, colour);
   };
-  // Blends the kept bitmap of the glyph (stroked at `stroke`, or 0 for the
-  // glyph itself); false when there is none, the key then naming it.
-  auto blendKept = [&](const GlyphArray::GlyphData& entry, std::int32_t stroke, nolt::Colour colour) {
-    key.index = entry.glyphIndex;
-    key.pen = entry.pen;
-    key.stroke = stroke;
-    const GlyphBitmap* kept = bitmaps_->find(key);
-    if (kept != nullptr) blend(*kept, colour);
-    return kept != nullptr;
-  };
-  // Keeps and blends a bitmap FreeType rendered for the key.
-  auto blendRendered = [&](FT_Glyph rendered, nolt::Colour colour) {
-    blend(bitmaps_->add(key, copyBitmap(reinterpret_cast<FT_BitmapGlyph>(rendered), whole)), colour);
+  // Keeps in `slot` and blends a bitmap FreeType rendered.
+  auto blendRendered = [&](std::optional<GlyphBitmap>& slot, FT_Glyph rendered, nolt::Colour colour) {
+    slot = copyBitmap(reinterpret_cast<FT_BitmapGlyph>(rendered), whole);
+    blend(*slot, colour);
   };
 
   FT_Stroker stroker = nullptr;
   if (outlineRadius_ != 0 && source.library != nullptr) {
     for (GlyphArray::GlyphData& entry : glyphs_->entries) {
-      if (blendKept(entry, outlineRadius_, outline)) continue;
+      KeptGlyph& kept = *entry.kept;
+      if (kept.outline && kept.stroke == outlineRadius_) {
+        blend(*kept.outline, outline);
+        continue;
+      }
       if (stroker == nullptr) {
         if (FT_Stroker_New(source.library, &stroker) != 0) break;
         FT_Stroker_Set(stroker, outlineRadius_, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
@@ -219,18 +223,23 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
       if (FT_Glyph_Copy(entry.glyph, &stroked) != 0) continue;
       if (FT_Glyph_Stroke(&stroked, stroker, 1) == 0 &&
           FT_Glyph_To_Bitmap(&stroked, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
-        blendRendered(stroked, outline);
+        kept.stroke = outlineRadius_;
+        blendRendered(kept.outline, stroked, outline);
       }
       FT_Done_Glyph(stroked);
     }
     if (stroker != nullptr) FT_Stroker_Done(stroker);
   }
   for (GlyphArray::GlyphData& entry : glyphs_->entries) {
-    if (blendKept(entry, 0, fill)) continue;
+    KeptGlyph& kept = *entry.kept;
+    if (kept.fill) {
+      blend(*kept.fill, fill);
+      continue;
+    }
     if (!place(entry)) continue;
     FT_Glyph bitmap = entry.glyph;
     if (FT_Glyph_To_Bitmap(&bitmap, FT_RENDER_MODE_NORMAL, nullptr, 0) != 0) continue;
-    blendRendered(bitmap, fill);
+    blendRendered(kept.fill, bitmap, fill);
     FT_Done_Glyph(bitmap);
   }
 }
