@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -58,7 +59,7 @@ struct PoolFontCore {
   std::vector<FontFaceCore> faces;
   // Handles by the asked family, style and size, so that a request served
   // by another style or an alias is answered again with the same face.
-  std::map<std::tuple<std::u16string, std::u16string, std::int32_t>, std::int32_t> asked;
+  std::map<std::tuple<std::u16string, std::u16string, std::int32_t>, std::int32_t, std::less<>> asked;
   // The families and styles no file serves, each warned about once.
   std::set<std::pair<std::u16string, std::u16string>> missing;
   std::vector<std::u16string> folders;
@@ -214,12 +215,15 @@ std::int32_t PoolFont::findFile(std::u16string_view family, std::u16string_view 
 }
 
 std::int32_t PoolFont::selectFont(const char16_t* family, const char16_t* style, std::int32_t size) {
-  const std::u16string askedFamily = family != nullptr && *family != 0 ? family : u"Tahoma";
-  const std::u16string askedStyle = style != nullptr && *style != 0 ? style : u"Regular";
+  const std::u16string_view familyView = family != nullptr && *family != 0 ? family : u"Tahoma";
+  const std::u16string_view styleView = style != nullptr && *style != 0 ? style : u"Regular";
   if (size == 0) size = kDefaultSize;
   if (core_ == nullptr) return kInvalidFace;
-  auto known = core_->asked.find({askedFamily, askedStyle, size});
+  // Looked up without copying the names: every label class asks every frame.
+  auto known = core_->asked.find(std::make_tuple(familyView, styleView, size));
   if (known != core_->asked.end()) return known->second;
+  const std::u16string askedFamily(familyView);
+  const std::u16string askedStyle(styleView);
   try {
     // A face no file serves is remembered as invalid too: asked for at
     // every label of every frame, it is warned about once.
