@@ -1,7 +1,8 @@
 // Blending a colour into a pixel by a coverage byte, as nolt::Colour::blend
 // rounds (each channel (pixel * (255 - a) + colour * a) / 255, rounded down;
 // the flags of both ORed), but with red and blue in one 32-bit word of two
-// 16-bit lanes: the glyph drawing calls it for every covered pixel.
+// 16-bit lanes, and a row four pixels at a time where SSE2 is there: the
+// glyph drawing calls it for every covered pixel.
 #ifndef AMBREL_RENDER_COVERAGE_BLEND_H_
 #define AMBREL_RENDER_COVERAGE_BLEND_H_
 
