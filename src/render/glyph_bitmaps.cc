@@ -1,13 +1,11 @@
 #include "render/glyph_bitmaps.h"
 
-#include <utility>
-
 namespace ptolemaios {
 
 std::size_t GlyphBitmaps::KeyHash::operator()(const GlyphKey& key) const {
   std::uint64_t h = reinterpret_cast<std::uintptr_t>(key.file);
   for (std::int32_t v : {key.size, static_cast<std::int32_t>(key.index), key.pen, key.cosine, key.sine,
-                         key.fractionX << 8 | key.fractionY, key.stroke}) {
+                         key.fractionX << 8 | key.fractionY}) {
     h = (h ^ static_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
   }
@@ -19,19 +17,14 @@ void GlyphBitmaps::startFrame() {
   for (auto& item : entries_) item.second.used = false;
 }
 
-const GlyphBitmap* GlyphBitmaps::find(const GlyphKey& key) {
-  auto it = entries_.find(key);
-  if (it == entries_.end()) return nullptr;
-  it->second.used = true;
-  return &it->second.bitmap;
+void GlyphBitmaps::makeRoom(std::size_t count) {
+  if (entries_.size() + count > kMaxGlyphs) entries_.clear();
 }
 
-const GlyphBitmap& GlyphBitmaps::add(const GlyphKey& key, GlyphBitmap bitmap) {
-  if (entries_.size() >= kMaxBitmaps) entries_.clear();
-  Entry& entry = entries_[key];
-  entry.bitmap = std::move(bitmap);
-  entry.used = true;
-  return entry.bitmap;
+KeptGlyph& GlyphBitmaps::lookUp(const GlyphKey& key) {
+  KeptGlyph& kept = entries_[key];
+  kept.used = true;
+  return kept;
 }
 
 }  // namespace ptolemaios

@@ -6,12 +6,15 @@
 // its pen offset, which enters the turn's rounding), the turn, whether it is
 // the outline stroke (and its radius), and the fraction of a pixel of its
 // position only: a move by whole pixels moves the bitmap alike. Bitmaps are
-// therefore kept relative to the whole-pixel part of the position.
+// therefore kept relative to the whole-pixel part of the position. A glyph
+// and its outline stroke are kept together, so that a haloed glyph is looked
+// up once.
 #ifndef AMBREL_RENDER_GLYPH_BITMAPS_H_
 #define AMBREL_RENDER_GLYPH_BITMAPS_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -27,8 +30,6 @@ struct GlyphKey {
   // The position's fraction of a pixel, 26.6 (0..63 each).
   std::int32_t fractionX = 0;
   std::int32_t fractionY = 0;
-  // 0 for the glyph itself, the stroke radius for its outline.
-  std::int32_t stroke = 0;
 
   bool operator==(const GlyphKey&) const = default;
 };
@@ -43,18 +44,30 @@ struct GlyphBitmap {
   std::vector<std::uint8_t> coverage;
 };
 
+// What is kept of one glyph: each bitmap once rendered.
+struct KeptGlyph {
+  std::optional<GlyphBitmap> fill;
+  std::optional<GlyphBitmap> outline;
+  // The stroke radius `outline` was rendered at.
+  std::int32_t stroke = 0;
+  bool used = true;
+};
+
 class GlyphBitmaps {
  public:
-  // More bitmaps than this are not kept: adding one then drops all (a
+  // More glyphs than this are not kept: making room for more drops all (a
   // frame full of labels holds a few thousand).
-  static constexpr std::size_t kMaxBitmaps = 16384;
+  static constexpr std::size_t kMaxGlyphs = 16384;
 
-  // Drops the bitmaps not looked up or added since the previous call.
+  // Drops the glyphs not looked up since the previous call.
   void startFrame();
-  // The bitmap of `key`, or null.
-  const GlyphBitmap* find(const GlyphKey& key);
-  const GlyphBitmap& add(const GlyphKey& key, GlyphBitmap bitmap);
-  // Drops every bitmap (the font pool's faces changed).
+  // Drops every glyph when `count` more would pass kMaxGlyphs; called before
+  // the look-ups of one text, whose references then stay valid.
+  void makeRoom(std::size_t count);
+  // The glyph of `key`, kept empty when new; the reference holds until the
+  // next startFrame, makeRoom or clear.
+  KeptGlyph& lookUp(const GlyphKey& key);
+  // Drops every glyph (the font pool's faces changed).
   void clear() { entries_.clear(); }
   std::size_t size() const { return entries_.size(); }
 
@@ -62,12 +75,8 @@ class GlyphBitmaps {
   struct KeyHash {
     std::size_t operator()(const GlyphKey& key) const;
   };
-  struct Entry {
-    GlyphBitmap bitmap;
-    bool used = true;
-  };
 
-  std::unordered_map<GlyphKey, Entry, KeyHash> entries_;
+  std::unordered_map<GlyphKey, KeptGlyph, KeyHash> entries_;
 };
 
 }  // namespace ptolemaios

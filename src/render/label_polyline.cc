@@ -39,6 +39,7 @@ void layVector::assign(const layVector& other) {
   step_ = other.step_;
   forwardLengths_ = other.forwardLengths_;
   backwardLengths_ = other.backwardLengths_;
+  sampled_ = other.sampled_;
   forwardSamples_ = other.forwardSamples_;
   backwardSamples_ = other.backwardSamples_;
 }
@@ -51,8 +52,15 @@ void layVector::build() {
     forwardLengths_[i] = forwardLengths_[i - 1] + lengthBetween(i - 1, i);
     backwardLengths_[i] = backwardLengths_[i - 1] + lengthBetween(n - i - 1, n - i);
   }
+  sampled_ = false;
   forwardSamples_.clear();
   backwardSamples_.clear();
+}
+
+void layVector::sampleOnce() const {
+  if (sampled_) return;
+  sampled_ = true;
+  const std::uint32_t n = count();
   if (n < 2) return;
   forwardSamples_ = sample(0, 1, forwardLengths_);
   backwardSamples_ = sample(n - 1, -1, backwardLengths_);
@@ -118,6 +126,7 @@ TmPoint<int> layVector::pointBefore(TmPoint<int> from, TmPoint<int> to, std::int
 }
 
 std::vector<layPosition> layVector::candidatePositions(std::int32_t width) const {
+  sampleOnce();
   const std::int32_t w = std::max(width / step_, 0);
   const std::int32_t samples = static_cast<std::int32_t>(std::min(forwardSamples_.size(), backwardSamples_.size()));
   const std::int32_t m = samples - w + 1;
@@ -126,9 +135,11 @@ std::vector<layPosition> layVector::candidatePositions(std::int32_t width) const
   positions.reserve(2 * static_cast<std::size_t>(m));
   for (bool reversed : {false, true}) {
     const std::vector<std::int32_t>& list = reversed ? backwardSamples_ : forwardSamples_;
+    // The window of w samples slides one sample per position.
+    std::int32_t sum = 0;
+    for (std::int32_t j = 0; j < w; ++j) sum += list[j];
     for (std::int32_t i = 0; i < m; ++i) {
-      std::int32_t sum = 0;
-      for (std::int32_t j = i; j < i + w; ++j) sum += list[j];
+      if (i > 0) sum += list[i + w - 1] - list[i - 1];
       positions.push_back({i * step_, reversed, sum});
     }
   }

@@ -2,7 +2,8 @@
 // points it keeps the length from either end to every point and, per
 // sampling step, how far the line progresses horizontally when read forward
 // and when read backward, so that the candidate positions of a text and
-// their quality are sums of integers. Coordinates are whole screen pixels,
+// their quality are sums of integers. The samples are made when first asked
+// for: a line too short for its name needs its lengths only. Coordinates are whole screen pixels,
 // x to the right, y downwards; every distance along the line is measured on
 // the sum of floored segment lengths.
 #ifndef AMBREL_RENDER_LABEL_POLYLINE_H_
@@ -65,19 +66,28 @@ class layVector : public geometry::Vector {
   std::int32_t step() const { return step_; }
   const std::vector<std::int32_t>& forwardLengths() const { return forwardLengths_; }
   const std::vector<std::int32_t>& backwardLengths() const { return backwardLengths_; }
-  const std::vector<std::int32_t>& forwardSamples() const { return forwardSamples_; }
-  const std::vector<std::int32_t>& backwardSamples() const { return backwardSamples_; }
+  const std::vector<std::int32_t>& forwardSamples() const {
+    sampleOnce();
+    return forwardSamples_;
+  }
+  const std::vector<std::int32_t>& backwardSamples() const {
+    sampleOnce();
+    return backwardSamples_;
+  }
 
  private:
+  // Measures the lengths; the samples are made again when asked for.
   void build();
+  void sampleOnce() const;
   // The samples along the points read from `first` in direction `delta`.
   std::vector<std::int32_t> sample(std::uint32_t first, std::int32_t delta, const std::vector<std::int32_t>& lengths) const;
 
   std::int32_t step_;
   std::vector<std::int32_t> forwardLengths_;
   std::vector<std::int32_t> backwardLengths_;
-  std::vector<std::int32_t> forwardSamples_;
-  std::vector<std::int32_t> backwardSamples_;
+  mutable bool sampled_ = false;
+  mutable std::vector<std::int32_t> forwardSamples_;
+  mutable std::vector<std::int32_t> backwardSamples_;
 };
 
 // Appends to `first` and `second` the two pieces parallel to a-b at the

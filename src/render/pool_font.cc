@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -34,11 +35,18 @@ struct FontFileCore {
 };
 
 // One face handed out.
+// The advances of codes below this are kept per face once measured: the
+// label placer measures the names of every frame.
+constexpr std::uint32_t kKeptAdvanceCodes = 512;
+
 struct FontFaceCore {
   std::int32_t fileIndex;
   std::int32_t size;
   std::int32_t descent;
   std::int32_t ascent;
+  // By code below kKeptAdvanceCodes, -1 where not measured yet; empty until
+  // the first measure.
+  mutable std::vector<std::int32_t> advances;
 };
 
 struct PoolFontCore {
@@ -51,7 +59,7 @@ struct PoolFontCore {
   std::vector<FontFaceCore> faces;
   // Handles by the asked family, style and size, so that a request served
   // by another style or an alias is answered again with the same face.
-  std::map<std::tuple<std::u16string, std::u16string, std::int32_t>, std::int32_t> asked;
+  std::map<std::tuple<std::u16string, std::u16string, std::int32_t>, std::int32_t, std::less<>> asked;
   // The families and styles no file serves, each warned about once.
   std::set<std::pair<std::u16string, std::u16string>> missing;
   std::vector<std::u16string> folders;
@@ -207,12 +215,15 @@ std::int32_t PoolFont::findFile(std::u16string_view family, std::u16string_view 
 }
 
 std::int32_t PoolFont::selectFont(const char16_t* family, const char16_t* style, std::int32_t size) {
-  const std::u16string askedFamily = family != nullptr && *family != 0 ? family : u"Tahoma";
-  const std::u16string askedStyle = style != nullptr && *style != 0 ? style : u"Regular";
+  const std::u16string_view familyView = family != nullptr && *family != 0 ? family : u"Tahoma";
+  const std::u16string_view styleView = style != nullptr && *style != 0 ? style : u"Regular";
   if (size == 0) size = kDefaultSize;
   if (core_ == nullptr) return kInvalidFace;
-  auto known = core_->asked.find({askedFamily, askedStyle, size});
+  // Looked up without copying the names: every label class asks every frame.
+  auto known = core_->asked.find(std::make_tuple(familyView, styleView, size));
   if (known != core_->asked.end()) return known->second;
+  const std::u16string askedFamily(familyView);
+  const std::u16string askedStyle(styleView);
   try {
     // A face no file serves is remembered as invalid too: asked for at
     // every label of every frame, it is warned about once.
@@ -253,7 +264,7 @@ std::int32_t PoolFont::addFace(const std::u16string& family, const std::u16strin
   const FT_Face face = ftSize->face;
   const auto height = static_cast<std::int32_t>(ftSize->metrics.height);
   faces.push_back({fileIndex, size, platform::mulDiv(static_cast<std::int32_t>(face->bbox.yMin), height, face->height),
-                   platform::mulDiv(static_cast<std::int32_t>(face->bbox.yMax), height, face->height)});
+                   platform::mulDiv(static_cast<std::int32_t>(face->bbox.yMax), height, face->height), {}});
   return static_cast<std::int32_t>(faces.size() - 1);
 }
 
@@ -314,10 +325,19 @@ GlyphSource PoolFont::glyphSource(std::int32_t face) const {
 }
 
 std::int32_t PoolFont::charAdvance(std::int32_t face, std::uint32_t code) const {
+  const FontFaceCore* entry = faceAt(core_.get(), face);
+  const bool kept = entry != nullptr && code < kKeptAdvanceCodes;
+  if (kept && !entry->advances.empty() && entry->advances[code] >= 0) return entry->advances[code];
   const GlyphSource source = glyphSource(face);
   if (source.file == nullptr) return -1;
   FT_Glyph glyph = source.glyph(source.glyphIndex(code));
-  return glyph != nullptr ? static_cast<std::int32_t>(glyph->advance.x >> 10) : 0;
+  if (glyph == nullptr) return 0;
+  const auto advance = static_cast<std::int32_t>(glyph->advance.x >> 10);
+  if (kept) {
+    if (entry->advances.empty()) entry->advances.assign(kKeptAdvanceCodes, -1);
+    entry->advances[code] = advance;
+  }
+  return advance;
 }
 
 std::int32_t PoolFont::fileCount() const { return core_ != nullptr ? static_cast<std::int32_t>(core_->files.size()) : 0; }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "mapdata/Convert.h"
@@ -85,7 +86,7 @@ class StyleResolver : public tie_deps::Lookup, public crust::LabelTexts {
   std::map<std::uint64_t, std::uint16_t> rowNames_;
   std::vector<Name> names_;
   std::vector<std::u16string> houseNumbers_;
-  std::map<std::uint64_t, EntityIds> entityIds_;
+  std::unordered_map<std::uint64_t, EntityIds> entityIds_;
   std::vector<std::u16string> pointLabels_;
   std::map<std::uint64_t, std::uint16_t> rowLabels_;
   std::vector<std::u16string> roadNumbers_;

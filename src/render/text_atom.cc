@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "foundation/exception.h"
 #include "foundation/int_math.h"
 #include "foundation/site_log.h"
 #include "platform/mul_div.h"
+#include "render/coverage_blend.h"
 #include "render/glyph_bitmaps.h"
 #include "render/glyph_source.h"
 #include "render/pixmap_data.h"
@@ -19,16 +21,18 @@
 
 namespace ptolemaios {
 
-// The glyph copies of the last layout, each placed (and, once drawn,
-// turned) in place; released with the array.
+// The glyphs of the last layout. A glyph is copied from the cache, moved by
+// its pen offset, turned and moved into place only when draw needs its
+// outline (its bitmap is not kept); the copies are released with the array.
 struct GlyphArray {
   struct GlyphData {
     FT_UInt glyphIndex;
+    // The placed copy, or null while none was needed.
     FT_Glyph glyph;
-    // The pen offset the glyph was moved by, 26.6.
+    // The pen offset along the text, 26.6.
     std::int32_t pen;
-    // Whether draw turned and moved it into place yet.
-    bool placed;
+    // What is kept of the glyph, looked up by draw.
+    KeptGlyph* kept;
   };
 
   ~GlyphArray() { clear(); }
@@ -53,12 +57,12 @@ void blendGlyphBitmap(const GlyphBitmap& bitmap, std::int32_t left, std::int32_t
   const std::int32_t rowEnd = std::min(bitmap.rows, target.height - top);
   const std::int32_t columnBegin = std::max(0, -left);
   const std::int32_t columnEnd = std::min(bitmap.width, target.width - left);
+  const std::uint32_t word = colour.value();
   for (std::int32_t row = rowBegin; row < rowEnd; ++row) {
     const std::uint8_t* coverage = bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.width;
     std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(top + row) * target.width + left;
-    for (std::int32_t column = columnBegin; column < columnEnd; ++column) {
-      const std::uint32_t alpha = coverage[column];
-      if (alpha != 0) line[column] = nolt::Colour::fromRaw(line[column]).blend(colour, alpha).value();
+    if (columnEnd > columnBegin) {
+      blendCoverageRow(line + columnBegin, coverage + columnBegin, columnEnd - columnBegin, word);
     }
   }
 }
@@ -117,9 +121,6 @@ const TextAtom::Corners& TextAtom::loadText(std::int32_t face, std::u16string_vi
     const FT_UInt index = source.glyphIndex(text[i]);
     FT_Glyph cached = source.glyph(index);
     if (cached == nullptr) NOLT_THROW(nolt::exception, "TextAtom::loadText - can't get glyph.");
-    FT_Glyph copy = nullptr;
-    if (FT_Glyph_Copy(cached, &copy) != 0) NOLT_THROW(nolt::exception, "TextAtom::loadText - can't copy glyph.");
-    glyphs_->entries.push_back({index, copy, 0, false});
     std::int32_t offset = pen;
     if (fixedAdvance != 0) {
       offset = fixedAdvance / 2 + pen - static_cast<std::int32_t>(cached->advance.x >> 11);
@@ -129,9 +130,7 @@ const TextAtom::Corners& TextAtom::loadText(std::int32_t face, std::u16string_vi
         offset = pen + static_cast<std::int32_t>(delta.x);
       }
     }
-    glyphs_->entries.back().pen = offset;
-    FT_Vector move{offset, 0};
-    FT_Glyph_Transform(copy, nullptr, &move);
+    glyphs_->entries.push_back({index, nullptr, offset, nullptr});
     pen = fixedAdvance != 0 ? pen + fixedAdvance : offset + static_cast<std::int32_t>(cached->advance.x >> 10);
     previous = index;
   }
@@ -179,56 +178,68 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
                .sine = sine_,
                .fractionX = static_cast<std::int32_t>(delta.x & 63),
                .fractionY = static_cast<std::int32_t>(delta.y & 63)};
-  // A glyph is turned and moved into place only when its bitmap is not
-  // kept yet.
+  bitmaps_->makeRoom(glyphs_->entries.size());
+  for (GlyphArray::GlyphData& entry : glyphs_->entries) {
+    key.index = entry.glyphIndex;
+    key.pen = entry.pen;
+    entry.kept = &bitmaps_->lookUp(key);
+  }
+  // The glyph's outline in place; false when it cannot be copied.
   auto place = [&](GlyphArray::GlyphData& entry) {
-    if (!entry.placed) FT_Glyph_Transform(entry.glyph, &matrix, &delta);
-    entry.placed = true;
+    if (entry.glyph != nullptr) return true;
+    const FT_Glyph cached = source.glyph(entry.glyphIndex);
+    FT_Glyph copy = nullptr;
+    if (cached == nullptr || FT_Glyph_Copy(cached, &copy) != 0) return false;
+    FT_Vector move{entry.pen, 0};
+    FT_Glyph_Transform(copy, nullptr, &move);
+    FT_Glyph_Transform(copy, &matrix, &delta);
+    entry.glyph = copy;
+    return true;
   };
   auto blend = [&](const GlyphBitmap& bitmap, nolt::Colour colour) {
     blendGlyphBitmap(bitmap, bitmap.left + static_cast<std::int32_t>(whole.x),
                      bitmap.top + static_cast<std::int32_t>(whole.y), target, colour);
   };
-  // Blends the kept bitmap of the glyph (stroked at `stroke`, or 0 for the
-  // glyph itself); false when there is none, the key then naming it.
-  auto blendKept = [&](const GlyphArray::GlyphData& entry, std::int32_t stroke, nolt::Colour colour) {
-    key.index = entry.glyphIndex;
-    key.pen = entry.pen;
-    key.stroke = stroke;
-    const GlyphBitmap* kept = bitmaps_->find(key);
-    if (kept != nullptr) blend(*kept, colour);
-    return kept != nullptr;
-  };
-  // Keeps and blends a bitmap FreeType rendered for the key.
-  auto blendRendered = [&](FT_Glyph rendered, nolt::Colour colour) {
-    blend(bitmaps_->add(key, copyBitmap(reinterpret_cast<FT_BitmapGlyph>(rendered), whole)), colour);
+  // Keeps in `slot` and blends a bitmap FreeType rendered.
+  auto blendRendered = [&](std::optional<GlyphBitmap>& slot, FT_Glyph rendered, nolt::Colour colour) {
+    slot = copyBitmap(reinterpret_cast<FT_BitmapGlyph>(rendered), whole);
+    blend(*slot, colour);
   };
 
   FT_Stroker stroker = nullptr;
   if (outlineRadius_ != 0 && source.library != nullptr) {
     for (GlyphArray::GlyphData& entry : glyphs_->entries) {
-      if (blendKept(entry, outlineRadius_, outline)) continue;
+      KeptGlyph& kept = *entry.kept;
+      if (kept.outline && kept.stroke == outlineRadius_) {
+        blend(*kept.outline, outline);
+        continue;
+      }
       if (stroker == nullptr) {
         if (FT_Stroker_New(source.library, &stroker) != 0) break;
         FT_Stroker_Set(stroker, outlineRadius_, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
       }
-      place(entry);
+      if (!place(entry)) continue;
       FT_Glyph stroked = nullptr;
       if (FT_Glyph_Copy(entry.glyph, &stroked) != 0) continue;
       if (FT_Glyph_Stroke(&stroked, stroker, 1) == 0 &&
           FT_Glyph_To_Bitmap(&stroked, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
-        blendRendered(stroked, outline);
+        kept.stroke = outlineRadius_;
+        blendRendered(kept.outline, stroked, outline);
       }
       FT_Done_Glyph(stroked);
     }
     if (stroker != nullptr) FT_Stroker_Done(stroker);
   }
   for (GlyphArray::GlyphData& entry : glyphs_->entries) {
-    if (blendKept(entry, 0, fill)) continue;
-    place(entry);
+    KeptGlyph& kept = *entry.kept;
+    if (kept.fill) {
+      blend(*kept.fill, fill);
+      continue;
+    }
+    if (!place(entry)) continue;
     FT_Glyph bitmap = entry.glyph;
     if (FT_Glyph_To_Bitmap(&bitmap, FT_RENDER_MODE_NORMAL, nullptr, 0) != 0) continue;
-    blendRendered(bitmap, fill);
+    blendRendered(kept.fill, bitmap, fill);
     FT_Done_Glyph(bitmap);
   }
 }

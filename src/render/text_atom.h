@@ -61,13 +61,13 @@ class TextAtom {
   // face `face` along `direction` (null, or dy = 0: left to right) and
   // returns the box, whose corner given by the alignment flags lies at
   // `anchor`. Throws nolt::exception when the face is not in the cache or a
-  // glyph cannot be fetched or copied; the corners then keep their values.
+  // glyph cannot be fetched; the corners then keep their values.
   const Corners& loadText(std::int32_t face, std::u16string_view text, TmPoint<int> anchor, std::uint32_t flags,
                           const TmPoint<int>* direction);
   // Renders the glyphs of the last layout into `target` (the same height the
   // box was computed for): the outline under the fill when the layout asked
   // for one. It moves the glyphs in place, so it runs once per layout. A
-  // glyph that cannot be stroked or rendered is skipped. The bitmaps are
+  // glyph that cannot be copied, stroked or rendered is skipped. The bitmaps are
   // kept for the next frame, where the same glyph at the same angle and
   // fraction of a pixel is not rendered again.
   void draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline);

@@ -122,7 +122,8 @@ TEST(PoolFontSelectTest, AnUnknownFamilyIsWarnedAboutOnceAndInvalid) {
   EXPECT_EQ(pool.faceFamily(12345), u"");
 }
 
-// Descent, ascent and advances as FreeType's Python binding computes them.
+// Descent, ascent and advances as FreeType's Python binding computes them,
+// measured and then read again from the kept advances.
 TEST(PoolFontMetricsTest, MatchPythonFreetype) {
   PoolFont pool;
   scanFolders(pool, {fontFolders().dejavu});
@@ -130,7 +131,10 @@ TEST(PoolFontMetricsTest, MatchPythonFreetype) {
   std::string kind;
   std::int32_t size = 0, a = 0, b = 0;
   std::int32_t face = PoolFont::kInvalidFace;
-  int checked = 0;
+  struct Advance {
+    std::int32_t face, size, code, advance;
+  };
+  std::vector<Advance> advances;
   while (oracle >> kind >> size >> a >> b) {
     if (kind == "size") {
       face = pool.selectFont(u"DejaVu Sans", u"Book", size);
@@ -138,10 +142,14 @@ TEST(PoolFontMetricsTest, MatchPythonFreetype) {
       EXPECT_EQ(pool.faceAscent(face), b) << size;
     } else {
       EXPECT_EQ(pool.charAdvance(face, static_cast<std::uint32_t>(a)), b) << "size " << size << " code " << a;
-      ++checked;
+      advances.push_back({face, size, a, b});
     }
   }
-  EXPECT_EQ(checked, 17 * 191);
+  EXPECT_EQ(advances.size(), 17u * 191);
+  for (const Advance& kept : advances) {
+    EXPECT_EQ(pool.charAdvance(kept.face, static_cast<std::uint32_t>(kept.code)), kept.advance)
+        << "again: size " << kept.size << " code " << kept.code;
+  }
   const std::int32_t face14 = pool.selectFont(u"DejaVu Sans", u"Book", 14);
   EXPECT_EQ(pool.charAdvance(face14, 0xE000), pool.charAdvance(face14, ' '));
 }

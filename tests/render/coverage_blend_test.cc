@@ -1,0 +1,64 @@
+#include "render/coverage_blend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "foundation/colour.h"
+
+namespace ptolemaios {
+namespace {
+
+// Every coverage against every pair of channel values, each channel of the
+// pixel and the colour taking a different value, with and without flags.
+TEST(CoverageBlendTest, RoundsAsColourBlendEverywhere) {
+  for (std::uint32_t flags : {0x00000000u, 0x80000000u, 0x20000000u}) {
+    for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
+      for (std::uint32_t p = 0; p < 256; ++p) {
+        for (std::uint32_t c = 0; c < 256; c += 3) {
+          const std::uint32_t pixel = flags | p << 16 | (255 - p) << 8 | (p ^ 0x5A);
+          const std::uint32_t colour = c << 16 | (c ^ 0xA5) << 8 | (255 - c);
+          const std::uint32_t expected = nolt::Colour::fromRaw(pixel).blend(nolt::Colour::fromRaw(colour), alpha).value();
+          ASSERT_EQ(blendCoverage(pixel, colour, alpha), expected) << pixel << " " << colour << " " << alpha;
+          ASSERT_EQ(blendCoverage(colour, pixel, alpha),
+                    nolt::Colour::fromRaw(colour).blend(nolt::Colour::fromRaw(pixel), alpha).value());
+        }
+      }
+    }
+  }
+}
+
+// Rows of every length up to 19 (whole groups of four and tails), with
+// flagged pixels, flagged colours and runs of coverage 0, against
+// Colour::blend pixel by pixel.
+TEST(CoverageBlendTest, RowsBlendAsColourBlendPixelByPixel) {
+  std::mt19937 random(7);
+  for (std::uint32_t colour : {0x00000000u, 0x00FFFFFFu, 0x00123456u, 0x40A0B0C0u}) {
+    for (std::int32_t count = 0; count < 20; ++count) {
+      for (int trial = 0; trial < 50; ++trial) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(count));
+        std::vector<std::uint8_t> coverage(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i) {
+          pixels[i] = static_cast<std::uint32_t>(random()) & (i % 3 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+          const std::uint32_t pick = random() % 4;
+          coverage[i] = pick == 0 ? 0 : pick == 1 ? 255 : static_cast<std::uint8_t>(random());
+        }
+        if (trial % 5 == 0) std::fill(coverage.begin(), coverage.begin() + std::min(count, 4), 0);
+        std::vector<std::uint32_t> expected = pixels;
+        for (std::int32_t i = 0; i < count; ++i) {
+          if (coverage[i] != 0) {
+            expected[i] = nolt::Colour::fromRaw(pixels[i]).blend(nolt::Colour::fromRaw(colour), coverage[i]).value();
+          }
+        }
+        blendCoverageRow(pixels.data(), coverage.data(), count, colour);
+        ASSERT_EQ(pixels, expected) << "colour " << colour << " count " << count << " trial " << trial;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ptolemaios
