@@ -48,12 +48,14 @@ void Dynamite::reset() {
   candidates_.clear(true);
   streetNameDrawer_ = houseNumberDrawer_ = roadNumberDrawer_ = horizontalTextDrawer_ = nullptr;
   drawerCache_.clear();
+  begunFarm_ = nullptr;
 }
 
 void Dynamite::beginFrame(const geometry::Box& labelRect) {
   placer_->setLanguage(setup_.labelLanguage());
   placer_->beginFrame(labelRect);
   unitor_->reset(false);
+  begunFarm_ = nullptr;
 }
 
 PaverDrawer* Dynamite::labelDrawerFor(ptolemaios::DrawerFarm& farm, std::int32_t modelClass, std::int32_t purpose,
@@ -73,7 +75,13 @@ bool Dynamite::beginClass(std::uint16_t category, std::uint8_t modelClass, std::
   streetNameDrawer_ = houseNumberDrawer_ = roadNumberDrawer_ = horizontalTextDrawer_ = nullptr;
   ptolemaios::DrawerFarm* farm = setup_.farmOf(category);
   if (farm != nullptr) {
-    farm->beginFrame(zoom);
+    // The classes of a category come in one run per frame: its drawers are
+    // selected for the zoom once, for the run's first class.
+    if (farm != begunFarm_ || zoom != begunZoom_) {
+      farm->beginFrame(zoom);
+      begunFarm_ = farm;
+      begunZoom_ = zoom;
+    }
     namespace purpose = ptolemaios::drawer_purpose;
     streetNameDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kStreetName, zoom);
     houseNumberDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kHouseNumber, zoom);

@@ -55,7 +55,8 @@ class Dynamite : public LabelLayer {
   // Forgets the placed labels, the candidates and the cached label drawers.
   void reset() override;
   void beginFrame(const geometry::Box& labelRect) override;
-  // Selects the class's label drawers; true when it has any.
+  // Selects the class's label drawers, and the category's drawers for the
+  // zoom at its first class in the frame; true when the class has any.
   bool beginClass(std::uint16_t category, std::uint8_t modelClass, std::int32_t zoom) override;
   std::int32_t pushCandidate(const magma::MpvData& entity) override;
   // Lays out the class's labels by the geometry kind of its first entity:
@@ -105,6 +106,10 @@ class Dynamite : public LabelLayer {
   PaverDrawer* roadNumberDrawer_ = nullptr;
   PaverDrawer* horizontalTextDrawer_ = nullptr;
   std::int32_t iconHeight_ = 0;
+  // The farm whose drawers this frame last selected, and for which zoom;
+  // none after beginFrame and reset.
+  const ptolemaios::DrawerFarm* begunFarm_ = nullptr;
+  std::int32_t begunZoom_ = 0;
 };
 
 }  // namespace crust

@@ -154,6 +154,63 @@ TEST(VectorUnitorTest, RingsAndSingles) {
   EXPECT_EQ(polylines(singles).size(), 2u);
 }
 
+// Which pair joins first, and so the result, hangs on the order of the
+// pieces when scores tie; the table pins the joined polylines, in slot
+// order, for the same shapes arriving in different orders and directions.
+TEST(VectorUnitorTest, ResultFollowsThePieceOrder) {
+  const std::vector<P> a{{-10, 0}, {0, 0}}, b{{0, 0}, {10, 0}}, c{{0, -10}, {0, 0}}, d{{0, 0}, {0, 10}};
+  const std::vector<P> aBack{{0, 0}, {-10, 0}}, dBack{{0, 10}, {0, 0}};
+  // Three loops from the origin and two stems: every join meets there.
+  const std::vector<P> loop1{{0, 0}, {20, 5}, {20, 20}, {5, 20}, {0, 0}};
+  const std::vector<P> loop2{{0, 0}, {-20, 5}, {-20, 20}, {-5, 20}, {0, 0}};
+  const std::vector<P> loop3{{0, 0}, {5, -20}, {20, -20}, {20, -5}, {0, 0}};
+  const std::vector<P> stem1{{0, -30}, {0, -15}, {0, 0}}, stem2{{0, 0}, {-30, -30}};
+  // A tail into a fork whose branches meet again.
+  const std::vector<P> y1{{0, 0}, {10, 0}}, y2{{10, 0}, {20, 6}}, y3{{10, 0}, {20, -6}}, y4{{20, 6}, {30, 6}};
+  const std::vector<P> y5{{30, 6}, {40, 0}}, y6{{20, -6}, {30, -6}, {40, 0}};
+  // A square with two tails.
+  const std::vector<P> g1{{0, 0}, {10, 0}, {20, 0}}, g2{{20, 0}, {20, 10}}, g3{{20, 10}, {10, 10}, {0, 10}};
+  const std::vector<P> g4{{0, 10}, {0, 0}}, g5{{20, 0}, {30, 0}}, g6{{0, 10}, {-10, 10}};
+  using Lines = std::vector<std::vector<P>>;
+  const struct {
+    Lines pieces;
+    Lines joined;
+  } cases[] = {
+      {{a, b, c, d},
+       {{{-10, 0}, {0, 0}, {10, 0}}, {{0, -10}, {0, 0}, {0, 10}}}},
+      {{d, c, b, a},
+       {{{0, -10}, {0, 0}, {0, 10}}, {{-10, 0}, {0, 0}, {10, 0}}}},
+      {{c, aBack, dBack, b},
+       {{{0, -10}, {0, 0}, {0, 10}}, {{10, 0}, {0, 0}, {-10, 0}}}},
+      {{b, d, a, c},
+       {{{-10, 0}, {0, 0}, {10, 0}}, {{0, -10}, {0, 0}, {0, 10}}}},
+      {{loop1, loop2, loop3, stem1, stem2},
+       {{{-30, -30}, {0, 0}, {20, 5}, {20, 20}, {5, 20}, {0, 0}, {5, -20}, {20, -20}, {20, -5}, {0, 0}, {-20, 5}, {-20, 20}, {-5, 20}, {0, 0}, {0, -15}, {0, -30}}}},
+      {{stem2, loop3, stem1, loop1, loop2},
+       {{{0, -30}, {0, -15}, {0, 0}, {5, 20}, {20, 20}, {20, 5}, {0, 0}, {-20, 5}, {-20, 20}, {-5, 20}, {0, 0}, {5, -20}, {20, -20}, {20, -5}, {0, 0}, {-30, -30}}}},
+      {{loop2, stem1, loop1, stem2, loop3},
+       {{{0, -30}, {0, -15}, {0, 0}, {-5, 20}, {-20, 20}, {-20, 5}, {0, 0}, {20, -5}, {20, -20}, {5, -20}, {0, 0}, {5, 20}, {20, 20}, {20, 5}, {0, 0}, {-30, -30}}}},
+      {{y1, y2, y3, y4, y5, y6},
+       {{{10, 0}, {20, 6}, {30, 6}, {40, 0}, {30, -6}, {20, -6}, {10, 0}, {0, 0}}}},
+      {{y6, y5, y4, y3, y2, y1},
+       {{{0, 0}, {10, 0}, {20, -6}, {30, -6}, {40, 0}, {30, 6}, {20, 6}, {10, 0}}}},
+      {{y3, y1, y5, y2, y6, y4},
+       {{{10, 0}, {20, 6}, {30, 6}, {40, 0}, {30, -6}, {20, -6}, {10, 0}, {0, 0}}}},
+      {{g1, g2, g3, g4, g5, g6},
+       {{{0, 10}, {0, 0}, {10, 0}, {20, 0}, {30, 0}}, {{20, 0}, {20, 10}, {10, 10}, {0, 10}, {-10, 10}}}},
+      {{g6, g4, g2, g5, g3, g1},
+       {{{20, 0}, {20, 10}, {10, 10}, {0, 10}, {-10, 10}}, {{0, 10}, {0, 0}, {10, 0}, {20, 0}, {30, 0}}}},
+      {{g3, g5, g1, g6, g2, g4},
+       {{{20, 0}, {20, 10}, {10, 10}, {0, 10}, {-10, 10}}, {{0, 10}, {0, 0}, {10, 0}, {20, 0}, {30, 0}}}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    VectorUnitor u;
+    for (const auto& piece : cases[i].pieces) add(u, piece);
+    u.unite();
+    EXPECT_EQ(polylines(u), cases[i].joined) << "case " << i;
+  }
+}
+
 TEST(VectorUnitorTest, SimplifiesBeforeJoining) {
   VectorUnitor u;
   u.tolerance = 7;

@@ -93,8 +93,12 @@ void VectorUnitor::unite() {
     return a.point.y != b.point.y ? a.point.y < b.point.y : a.point.x < b.point.x;
   };
 
+  // Records stay ordered by point, equal points in the order a stable sort
+  // of the previous order would leave them; each join rewrites only the two
+  // outer ends' records, which an insertion pass moves to where a fresh
+  // stable sort would put them.
+  std::stable_sort(records.begin(), records.end(), byPoint);
   for (;;) {
-    std::stable_sort(records.begin(), records.end(), byPoint);
     std::int32_t best = INT32_MIN;
     std::size_t bestJ = 0, bestK = 0;
     int bestType = 0;
@@ -138,6 +142,14 @@ void VectorUnitor::unite() {
       } else if (r.polyline == emptied) {
         r = {(*survivor)[n - 1], (*survivor)[n - 2], survivor, false};
       }
+    }
+    // Stable insertion: a record moves back only past strictly greater ones.
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      if (!byPoint(records[i], records[i - 1])) continue;
+      EndRecord moving = records[i];
+      std::size_t j = i;
+      for (; j > 0 && byPoint(moving, records[j - 1]); --j) records[j] = records[j - 1];
+      records[j] = moving;
     }
   }
 }
