@@ -275,6 +275,11 @@ SearchWizard& ResourceContainer::searchWizard() {
   return *searchWizard_;
 }
 
+EntityTextTables& ResourceContainer::entityTextTables() {
+  if (!entityTextTables_) entityTextTables_ = std::make_unique<EntityTextTables>();
+  return *entityTextTables_;
+}
+
 std::u16string ResourceContainer::versionText() const {
   const std::string skin = skinLibrary != nullptr ? skinLibrary->version() : "";
   const std::string language = languageLibrary != nullptr ? languageLibrary->version() : "";
@@ -306,6 +311,9 @@ void ResourceContainer::release() {
   voiceFolder.clear();
   deleteOwned(junctionCbk);
   searchWizard_.reset();
+  // Their queries hold relations of the database and count themselves in
+  // the search configuration.
+  entityTextTables_.reset();
   deleteOwned(houseNumbersCbk);
   deleteOwned(userObjects);
   deleteOwned(entityPolylines);

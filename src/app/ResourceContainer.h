@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "app/EntityTextTables.h"
 #include "platform/gui/language_library.h"
 #include "platform/window.h"
 #include "search/SearchWizard.h"
@@ -109,6 +110,9 @@ class ResourceContainer {
   void setNightMode(bool on);
   // The search back end, made on the first call.
   SearchWizard& searchWizard();
+  // The tables the screens describe map entities with, made unbound on the
+  // first call.
+  EntityTextTables& entityTextTables();
   // "v.<program> (gfx.<skin>/loc.<language>)", each "a.b.c" or empty.
   std::u16string versionText() const;
   // The map view's state, the favourites, then the settings document.
@@ -157,6 +161,7 @@ class ResourceContainer {
 
   std::unique_ptr<platform::LanguageLibrary> ownedLanguage_;
   std::unique_ptr<SearchWizard> searchWizard_;
+  std::unique_ptr<EntityTextTables> entityTextTables_;
 };
 
 }  // namespace korvane

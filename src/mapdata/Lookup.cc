@@ -55,6 +55,10 @@ void Lookup::unbind() {
   base_ = nullptr;
   if (config_ != nullptr && !tables_.empty()) --config_->lookupBindCount;
   tables_.clear();
+  forgetAnswer();
+}
+
+void Lookup::forgetAnswer() {
   cacheKey_ = kEmptyKey;
   cached_.clear();
 }
@@ -103,11 +107,9 @@ std::vector<std::u16string> Lookup::queryEntity(const DbsIds& id, uint16_t* type
   if (setName == nullptr || base_ == nullptr) return answer;
   if (base_->findInRelations(relationOfSet(setName, nolt::toNarrow(table.name))) == nullptr) return answer;
 
-  if (slot.sheet == id.sheet) {
-    slot.query->reset(true, true);
-  } else {
-    pointAt(slot, id.sheet, setName);
-  }
+  // On the sheet it points at, the query executes again over its kept plan
+  // and cursor.
+  if (slot.sheet != id.sheet) pointAt(slot, id.sheet, setName);
   slot.query->parameters({tie::atom(static_cast<int32_t>(id.row), tie::_int32)});
   if (!slot.query->exec() || !slot.query->fetch()) return answer;
   const std::vector<tie::atom>& row = slot.query->row();

@@ -78,6 +78,8 @@ class Lookup {
   // `typeWord`, when given and a row was found, receives the low 16 bits of
   // the last non-text column of the row (0xFFFF without one).
   std::vector<std::u16string> resultsFor(const DbsIds& id, uint16_t* typeWord = nullptr);
+  // Empties the cache: the next answer is queried, whatever the id.
+  void forgetAnswer();
   // Clears name, caption and house number, presets `typeWord` (when given)
   // and `subtypeIndex` to 0xFFFF, then fills them from the answer: caption
   // text 0, name text 1, house number text 2 when the table's second

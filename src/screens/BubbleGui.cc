@@ -8,8 +8,6 @@
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
 #include "mapdata/AtlasTree.h"
-#include "mapdata/Convert.h"
-#include "mapdata/Lookup.h"
 #include "mapview/map_view.h"
 #include "platform/gui/dialogs.h"
 #include "platform/message_box.h"
@@ -29,34 +27,49 @@ constexpr int kAddToFavouritesIcon = 269;
 constexpr int32_t kAllKinds = 0;
 constexpr uint32_t kBlack = 0x000000;
 
-// The texts of the program's atlas and search database. Binds on first use,
-// so that a failure to open is handled where the lookups' failures are.
+// The texts of the program's atlas and search database, through the
+// context's entity text tables. Binds them on first use, so that a failure
+// to open is handled where the lookups' failures are. Each description
+// starts without a cached answer, as from freshly bound tables.
 class DatabaseTextSource : public ObjectTextSource {
  public:
-  explicit DatabaseTextSource(ResourceContainer& context) : context_(context) {}
+  explicit DatabaseTextSource(ResourceContainer& context) : context_(context), tables_(context.entityTextTables()) {
+    tables_.lookup.forgetAnswer();
+  }
 
   std::vector<magma::DbsIds> databaseIds(const magma::MpvIdsEx& entity) override {
-    if (!bound_) {
-      lookup_.bind(*context_.database, *context_.searchConfig, u"L");
-      convert_.open(*context_.atlas);
-      bound_ = true;
-    }
     std::vector<magma::DbsIds> ids;
-    convert_.mapToDb({entity}, ids);
+    try {
+      if (!tables_.bound) bind();
+      tables_.convert.mapToDb({entity}, ids);
+    } catch (...) {
+      tables_.bound = false;
+      throw;
+    }
     return ids;
   }
 
   bool lookUp(const magma::DbsIds& id, ObjectTexts& texts) override {
-    return lookup_.describe(id, texts.name, texts.kind, texts.details, texts.second, &texts.typeWord);
+    try {
+      return tables_.lookup.describe(id, texts.name, texts.kind, texts.details, texts.second, &texts.typeWord);
+    } catch (...) {
+      tables_.bound = false;
+      throw;
+    }
   }
 
-  std::u16string tableName(uint32_t tableId) override { return lookup_.tableName(tableId); }
+  std::u16string tableName(uint32_t tableId) override { return tables_.lookup.tableName(tableId); }
 
  private:
+  void bind() {
+    tables_.lookup.bind(*context_.database, *context_.searchConfig, u"L");
+    tables_.convert.close();
+    tables_.convert.open(*context_.atlas);
+    tables_.bound = true;
+  }
+
   ResourceContainer& context_;
-  tie_deps::Lookup lookup_;
-  tie_deps::Convert convert_;
-  bool bound_ = false;
+  EntityTextTables& tables_;
 };
 
 }  // namespace

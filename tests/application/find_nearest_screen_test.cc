@@ -2,7 +2,8 @@
 // station: the fuel stations of the Car group listed nearest first, then
 // the chosen one's actions: adding it to the favourites keeps the screen
 // open with an unknown position; navigating to it hands its entity to the
-// application as the point to navigate to and closes the screen.
+// application as the point to navigate to and closes the screen. The
+// stations described again read the same.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,15 +15,19 @@
 #include "app/ResourceContainer.h"
 #include "app/program/KorvaneApplication.h"
 #include "application/in_process_program.h"
+#include "mapdata/FindProcessor.h"
 #include "platform/input.h"
+#include "screens/BubbleGui.h"
 #include "screens/FindNearestDialog.h"
 #include "screens/recording_doubles.h"
+#include "userobjects/user_object_manager.h"
 
 namespace korvane {
 namespace {
 
-
 constexpr TmPoint<int> kAgip{34251561, 169723628};
+constexpr uint16_t kPoiCategory = 10;
+constexpr uint32_t kFuelStation = 1;
 constexpr int kNavigateItem = 0;
 constexpr int kAddToFavouritesItem = 5;
 
@@ -87,6 +92,30 @@ TEST_F(FindNearestScreenTest, FavouritesKeepTheScreenAndNavigateClosesIt) {
   EXPECT_EQ(journal[0], "addFavourite window Agip 2147483647,2147483647 1");
   EXPECT_EQ(journal[1].rfind("setRoutingPointHere 10/", 0), 0u) << journal[1];
   EXPECT_EQ(journal[1].substr(journal[1].size() - 4), " 1 1") << journal[1];
+}
+
+// The context keeps its description tables from one description to the
+// next: the fuel stations around the Agip station described again, in the
+// opposite order, read the same lines in that order.
+TEST_F(FindNearestScreenTest, DescribingAgainReadsTheSameLines) {
+  ResourceContainer& context = application->context();
+  std::vector<magma::FindProcessor::MpvDistance> found;
+  ASSERT_TRUE(context.userObjects->findNearest(kPoiCategory, kFuelStation, magma::FindProcessor::kAllSheets, kAgip,
+                                               3, 10000, found));
+  std::vector<magma::MpvIdsEx> entities;
+  for (const magma::FindProcessor::MpvDistance& hit : found) entities.push_back(hit.id);
+  const std::vector<ObjectDescription> first = describeMapObjects(context, entities);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(platform::utf16ToUtf8(first[0].text), "Agip; Point of interest");
+  const std::vector<magma::MpvIdsEx> reversed(entities.rbegin(), entities.rend());
+  const std::vector<ObjectDescription> again = describeMapObjects(context, reversed);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    const ObjectDescription& same = again[first.size() - 1 - i];
+    EXPECT_EQ(same.text, first[i].text);
+    EXPECT_EQ(same.icon, first[i].icon);
+    EXPECT_TRUE(magma::sameIds(same.entity, first[i].entity));
+  }
 }
 
 }  // namespace

@@ -277,6 +277,12 @@ TEST_F(LookupTexts, RepeatedRequestsComeFromTheCache) {
   lookup.resultsFor({1, kBritain, 6}, &type);
   EXPECT_EQ(type, 43);
   EXPECT_EQ(streets("britain_ta").takes, 1);
+  // A forgotten answer is queried again, type word included.
+  lookup.forgetAnswer();
+  type = 9;
+  EXPECT_EQ(lookup.resultsFor({1, kBritain, 6}, &type),
+            (std::vector<std::u16string>{u"Street", u"Low Road", u"", u"York"}));
+  EXPECT_EQ(type, 43);
 }
 
 TEST_F(LookupTexts, SheetChangesMoveTheFileHolds) {

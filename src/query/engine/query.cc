@@ -24,7 +24,9 @@ query& query::operator=(const query& other) {
   dropExecutor();
   planner_.releaseCursors();
   state_ = (other.state_ == _before_init || other.state_ == _ready) ? other.state_ : _ready;
+  schemeValid_ = false;
   scheme_ = other.scheme_;
+  schemeValid_ = other.schemeValid_;
   base_ = other.base_;
   params_ = other.params_;
   return *this;
@@ -50,13 +52,14 @@ void query::abandon() {
   updateState();
 }
 
-void query::updateState() { state_ = (base_ != nullptr && scheme_.valid()) ? _ready : _before_init; }
+void query::updateState() { state_ = (base_ != nullptr && schemeValid_) ? _ready : _before_init; }
 
 bool query::reset(bool keepBase, bool keepScheme) {
   dropExecutor();
   if (!keepBase) base_ = nullptr;
   if (!keepScheme) {
     scheme_ = scheme();
+    schemeValid_ = false;
     planner_.releaseCursors();
   }
   updateState();
@@ -68,14 +71,16 @@ bool query::init(base* database) {
   if (database == nullptr) NOLT_THROW(tieError, "query::init cannot set 0 as base pointer");
   base_ = database;
   updateState();
-  return scheme_.valid();
+  return schemeValid_;
 }
 
 void query::setScheme(const scheme& s) {
   reset(true, true);
   if (!s.valid()) NOLT_THROW(tieError, "query::query cannot create query from an invalid scheme");
   planner_.releaseCursors();
+  schemeValid_ = false;
   scheme_ = s;
+  schemeValid_ = true;
   params_.resize(scheme_.pred.names.size());
   updateState();
 }
@@ -86,7 +91,7 @@ void query::init(base* database, const scheme& s) {
 }
 
 void query::parameters(const std::vector<atom>& values) {
-  if (!scheme_.valid()) NOLT_THROW(tieError, "query::parameters cannot call parameters() before scheme initialisation");
+  if (!schemeValid_) NOLT_THROW(tieError, "query::parameters cannot call parameters() before scheme initialisation");
   params_ = values;
 }
 

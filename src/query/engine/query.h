@@ -93,6 +93,9 @@ class query {
   void updateState();
 
   scheme scheme_;
+  // Whether scheme_ is valid: a query takes only valid schemes and keeps its
+  // copy unchanged, so the test runs once per scheme taken.
+  bool schemeValid_ = false;
   std::unique_ptr<tie_engine::executor> executor_;
   State state_ = _before_init;
   base* base_ = nullptr;
