@@ -25,16 +25,7 @@
 namespace korvane {
 namespace {
 
-class CountingProgram : public KorvaneApplication {
- public:
-  using KorvaneApplication::KorvaneApplication;
-  void refreshMap() override {
-    ++refreshes;
-    KorvaneApplication::refreshMap();
-  }
-
-  int refreshes = 0;
-};
+using CountingProgram = apptest::RefreshCountingProgram;
 
 constexpr TmPoint<int> kVaduz{34281198, 169699872};
 

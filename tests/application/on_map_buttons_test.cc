@@ -32,19 +32,14 @@ namespace korvane {
 namespace {
 
 // An application that counts its map refreshes and traffic-list openings.
-class CountingProgram : public KorvaneApplication {
+class CountingProgram : public apptest::RefreshCountingProgram {
  public:
-  using KorvaneApplication::KorvaneApplication;
-  void refreshMap() override {
-    ++refreshes;
-    KorvaneApplication::refreshMap();
-  }
+  using RefreshCountingProgram::RefreshCountingProgram;
   void showTmcMessages(platform::WindowHandle window) override {
     KorvaneApplication::showTmcMessages(window);
     tmcSkinsAtList.push_back(button(kTmcButton)->skin());
   }
 
-  int refreshes = 0;
   std::vector<int> tmcSkinsAtList;
 };
 

@@ -55,6 +55,18 @@ class ProgramProcess {
   testsupport::ScopedManualClock clock;
 };
 
+// The application counting the map refreshes it asks for.
+class RefreshCountingProgram : public korvane::KorvaneApplication {
+ public:
+  using KorvaneApplication::KorvaneApplication;
+  void refreshMap() override {
+    ++refreshes;
+    KorvaneApplication::refreshMap();
+  }
+
+  int refreshes = 0;
+};
+
 }  // namespace apptest
 
 #endif  // AMBREL_TESTS_APPLICATION_PROGRAM_RIG_H_
