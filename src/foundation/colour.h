@@ -67,13 +67,12 @@ class Colour {
   Colour add(Colour other) const;
   // Each channel (c * (255 - alpha) + o * alpha) / 255; flags ORed.
   // Inline: the renderer calls it once per pixel.
+  // Red and blue are mixed together as two 16-bit lanes of one word.
   Colour blend(Colour other, uint32_t alpha) const {
-    uint32_t result = (word_ | other.word_) & 0xFF000000;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      uint32_t mixed = (((word_ >> shift) & 0xFF) * (255 - alpha) + ((other.word_ >> shift) & 0xFF) * alpha) / 255;
-      result |= (mixed & 0xFF) << shift;
-    }
-    return Colour(result);
+    const uint32_t inverse = 255 - alpha;
+    const uint32_t redBlue = (word_ & 0x00FF00FF) * inverse + (other.word_ & 0x00FF00FF) * alpha;
+    const uint32_t green = ((word_ >> 8) & 0xFF) * inverse + ((other.word_ >> 8) & 0xFF) * alpha;
+    return Colour(((word_ | other.word_) & 0xFF000000) | divideLanesBy255(redBlue) | divideLanesBy255(green) << 8);
   }
   // `other` plus this colour scaled by alpha, channel by channel on the
   // packed words: channel s of (other + (this & 0xFF << s) * alpha / 255), so
@@ -98,6 +97,11 @@ class Colour {
   friend bool operator==(Colour a, Colour b) { return a.word_ == b.word_; }
 
  private:
+  // floor(x / 255) in each 16-bit lane, each lane at most 255 * 255:
+  // (x + 1 + (x >> 8)) >> 8 is exact there and carries nothing across lanes.
+  static uint32_t divideLanesBy255(uint32_t lanes) {
+    return ((lanes + 0x00010001 + ((lanes >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+  }
   explicit constexpr Colour(uint32_t word) : word_(word) {}
 
   uint32_t word_ = kTransparentKey;

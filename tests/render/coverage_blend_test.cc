@@ -13,18 +13,27 @@ namespace ptolemaios {
 namespace {
 
 // Every coverage against every pair of channel values, each channel of the
-// pixel and the colour taking a different value, with and without flags.
-TEST(CoverageBlendTest, RoundsAsColourBlendEverywhere) {
+// pixel and the colour taking a different value, with and without flags:
+// the packed arithmetic rounds as each channel's own division.
+TEST(CoverageBlendTest, ColourBlendRoundsAsEachChannelDivided) {
+  const auto divided = [](std::uint32_t pixel, std::uint32_t colour, std::uint32_t alpha) {
+    std::uint32_t result = (pixel | colour) & 0xFF000000;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      result |= (((pixel >> shift) & 0xFF) * (255 - alpha) + ((colour >> shift) & 0xFF) * alpha) / 255 << shift;
+    }
+    return result;
+  };
   for (std::uint32_t flags : {0x00000000u, 0x80000000u, 0x20000000u}) {
     for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
       for (std::uint32_t p = 0; p < 256; ++p) {
         for (std::uint32_t c = 0; c < 256; c += 3) {
           const std::uint32_t pixel = flags | p << 16 | (255 - p) << 8 | (p ^ 0x5A);
           const std::uint32_t colour = c << 16 | (c ^ 0xA5) << 8 | (255 - c);
-          const std::uint32_t expected = nolt::Colour::fromRaw(pixel).blend(nolt::Colour::fromRaw(colour), alpha).value();
-          ASSERT_EQ(blendCoverage(pixel, colour, alpha), expected) << pixel << " " << colour << " " << alpha;
-          ASSERT_EQ(blendCoverage(colour, pixel, alpha),
-                    nolt::Colour::fromRaw(colour).blend(nolt::Colour::fromRaw(pixel), alpha).value());
+          ASSERT_EQ(nolt::Colour::fromRaw(pixel).blend(nolt::Colour::fromRaw(colour), alpha).value(),
+                    divided(pixel, colour, alpha))
+              << pixel << " " << colour << " " << alpha;
+          ASSERT_EQ(nolt::Colour::fromRaw(colour).blend(nolt::Colour::fromRaw(pixel), alpha).value(),
+                    divided(colour, pixel, alpha));
         }
       }
     }
