@@ -17,6 +17,7 @@
 #include "mapview/map_view.h"
 #include "platform/gui/dialogs.h"
 #include "platform/message_box.h"
+#include "platform/text_codec.h"
 #include "render/drawer_farm.h"
 #include "render/renderer_setup.h"
 #include "screens/BubbleGui.h"
@@ -55,22 +56,6 @@ constexpr int32_t kImportRadius = 100000;
 constexpr uint32_t kPerImportCount = 3;
 constexpr int32_t kPerImportRadius = 10000;
 
-// The ids of a key of decimal ids joined by ","; a part that is no id is
-// left out.
-std::vector<int32_t> idsOfKey(const std::string& key) {
-  std::vector<int32_t> ids;
-  size_t start = 0;
-  while (start <= key.size()) {
-    size_t end = key.find(',', start);
-    if (end == std::string::npos) end = key.size();
-    int32_t id = 0;
-    const auto [at, error] = std::from_chars(key.data() + start, key.data() + end, id);
-    if (error == std::errc() && at == key.data() + end) ids.push_back(id);
-    start = end + 1;
-  }
-  return ids;
-}
-
 // The parts of a key joined by ",".
 std::vector<std::string> partsOfKey(const std::string& key) {
   std::vector<std::string> parts;
@@ -82,6 +67,18 @@ std::vector<std::string> partsOfKey(const std::string& key) {
     start = end + 1;
   }
   return parts;
+}
+
+// The ids of a key of decimal ids joined by ","; a part that is no id is
+// left out.
+std::vector<int32_t> idsOfKey(const std::string& key) {
+  std::vector<int32_t> ids;
+  for (const std::string& part : partsOfKey(key)) {
+    int32_t id = 0;
+    const auto [at, error] = std::from_chars(part.data(), part.data() + part.size(), id);
+    if (error == std::errc() && at == part.data() + part.size()) ids.push_back(id);
+  }
+  return ids;
 }
 
 bool isImportSheet(const AtlasTree* atlas, uint16_t mapId) {
@@ -99,8 +96,6 @@ std::vector<AtlasSheet> importSheets(const AtlasTree* atlas) {
   }
   return sheets;
 }
-
-std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -150,10 +145,10 @@ void FindNearestDialog::fillImports() {
   const std::vector<AtlasSheet> sheets = importSheets(context().atlas);
   if (sheets.size() > 1) {
     std::string all;
-    for (const AtlasSheet& sheet : sheets) all += (all.empty() ? "" : ",") + narrow(sheet.id);
+    for (const AtlasSheet& sheet : sheets) all += (all.empty() ? "" : ",") + platform::utf16ToUtf8(sheet.id);
     categories_->addRow(context().translator->translateId(kAnyText), all, u"", kGenericIcon, 0, {});
   }
-  for (const AtlasSheet& sheet : sheets) categories_->addRow(sheet.caption, narrow(sheet.id), u"", kGenericIcon, 0, {});
+  for (const AtlasSheet& sheet : sheets) categories_->addRow(sheet.caption, platform::utf16ToUtf8(sheet.id), u"", kGenericIcon, 0, {});
 }
 
 void FindNearestDialog::fillCategories() {
