@@ -80,6 +80,18 @@ std::uint8_t* Renderer::bytePointer(std::int32_t x, std::int32_t y) {
   return line + std::clamp(x, 0, width_);
 }
 
+bool Renderer::isClear() {
+  if (!layerBuffer_) return true;
+  for (std::int32_t y = 0; y < height_; ++y) {
+    std::int32_t x0, x1;
+    if (!notedStretch(y, 0, width_, x0, x1)) continue;
+    const std::uint8_t* bytes = row(y);
+    if (std::any_of(bytes + x0, bytes + x1, [](std::uint8_t b) { return b != 0; })) return false;
+    rowChunks_[static_cast<std::size_t>(y)] = 0;
+  }
+  return true;
+}
+
 bool Renderer::notedStretch(std::int32_t y, std::int32_t minX, std::int32_t maxX, std::int32_t& x0,
                             std::int32_t& x1) const {
   const std::uint64_t chunks = rowChunks_[static_cast<std::size_t>(y)] & chunksOf(minX, maxX - 1);

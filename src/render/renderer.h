@@ -94,6 +94,11 @@ class Renderer {
     for (std::int32_t y = y0; y <= y1; ++y) rowChunks_[static_cast<std::size_t>(y)] |= chunks;
   }
 
+  // True when every byte is 0. Noted chunks found to hold only zeros (a
+  // composition leaves those reaching past its region noted) are unnoted
+  // on the way.
+  bool isClear();
+
   const geometry::Rect& dirty() const { return dirty_; }
   // True when the dirty rectangle is empty or a single point.
   bool isDirtyEmpty() const { return dirty_.isEmptyOrPoint(); }

@@ -226,6 +226,7 @@ TEST(RendererOutlineTest, OutlinesAndTheRegion) {
     EXPECT_EQ(frame.at(5, 5), frameColour);
     EXPECT_EQ(frame.at(14, 14), frameColour);
     EXPECT_TRUE(canvas.blank());
+    EXPECT_TRUE(canvas.renderer.isClear());
   }
   {
     SCOPED_TRACE("touching squares of two layers");
@@ -274,6 +275,7 @@ TEST(RendererOutlineTest, OutlinesAndTheRegion) {
     EXPECT_EQ(frame.at(5, 5), white);
     EXPECT_EQ(canvas.at(5, 5), 1);
     EXPECT_EQ(canvas.at(4, 4), 0);
+    EXPECT_FALSE(canvas.renderer.isClear());
   }
   {
     SCOPED_TRACE("nothing dirty");
