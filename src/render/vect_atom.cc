@@ -60,8 +60,24 @@ void writeBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) {
 void setBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) { writeBytes<false>(at, value, count); }
 void orBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) { writeBytes<true>(at, value, count); }
 
-// Stores `count` pixels of `colour`.
-void fillPixels(std::uint32_t* at, std::uint32_t colour, std::size_t count) { std::fill_n(at, count, colour); }
+// Four pixels.
+using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+
+// Stores `count` (at least 1) pixels of `colour`. Spans are mostly short
+// and of every length: as every pixel gets the same colour, the words
+// written may overlap, and no length needs a loop of its own.
+void fillPixels(std::uint32_t* at, std::uint32_t colour, std::size_t count) {
+  if (count < 4) {
+    at[0] = colour;
+    at[count / 2] = colour;
+    at[count - 1] = colour;
+    return;
+  }
+  const Pixels4 four = {colour, colour, colour, colour};
+  std::uint32_t* const last = at + count - 4;
+  for (; at < last; at += 4) std::memcpy(at, &four, sizeof four);
+  std::memcpy(last, &four, sizeof four);
+}
 
 // The column nearest to a 16.16 x (the division truncates toward zero).
 std::int32_t nearestColumn(std::int32_t x) { return static_cast<std::int32_t>((std::int64_t{x} + 0x8000) / 0x10000); }
@@ -234,25 +250,7 @@ void VectAtom::fillBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::
     b.x = low32(std::int64_t{b.x} + std::int64_t{b.slope} * (end - row));
     return;
   }
-  const std::size_t width = static_cast<std::size_t>(renderer_->width());
-  if (pixels_ != nullptr) {
-    walkBetween(a, b, row, end, [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
-      fillPixels(pixels_ + y * width + x0, colour_, static_cast<std::size_t>(x1 - x0));
-    });
-    return;
-  }
-  std::uint8_t* bytes = renderer_->row(0);
-  if (renderer_->mode == Renderer::kMaskMode) {
-    walkBetween(a, b, row, end, [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
-      renderer_->noteSpan(y, x0, x1);
-      orBytes(bytes + y * width + x0, value_, static_cast<std::size_t>(x1 - x0));
-    });
-  } else {
-    walkBetween(a, b, row, end, [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
-      renderer_->noteSpan(y, x0, x1);
-      setBytes(bytes + y * width + x0, value_, static_cast<std::size_t>(x1 - x0));
-    });
-  }
+  withWriter([&](auto write) { walkBetween(a, b, row, end, write); });
 }
 
 template <typename Write>
@@ -294,16 +292,33 @@ void VectAtom::fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y) {
 }
 
 void VectAtom::writeSpan(std::int32_t y, std::int32_t x0, std::int32_t x1) {
-  const std::size_t count = static_cast<std::size_t>(x1 - x0);
+  withWriter([&](auto write) { write(y, x0, x1); });
+}
+
+template <typename Body>
+void VectAtom::withWriter(Body body) {
+  const std::size_t width = static_cast<std::size_t>(renderer_->width());
   if (pixels_ != nullptr) {
-    fillPixels(pixels_ + static_cast<std::size_t>(y) * renderer_->width() + x0, colour_, count);
+    std::uint32_t* const pixels = pixels_;
+    const std::uint32_t colour = colour_;
+    body([pixels, colour, width](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+      fillPixels(pixels + y * width + x0, colour, static_cast<std::size_t>(x1 - x0));
+    });
     return;
   }
-  renderer_->noteSpan(y, x0, x1);
-  if (renderer_->mode == Renderer::kIndexMode) {
-    setBytes(renderer_->row(y) + x0, value_, count);
+  Renderer* const renderer = renderer_;
+  std::uint8_t* const bytes = renderer_->row(0);
+  const std::uint8_t value = value_;
+  if (renderer_->mode == Renderer::kMaskMode) {
+    body([renderer, bytes, value, width](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+      renderer->noteSpan(y, x0, x1);
+      orBytes(bytes + y * width + x0, value, static_cast<std::size_t>(x1 - x0));
+    });
   } else {
-    orBytes(renderer_->row(y) + x0, value_, count);
+    body([renderer, bytes, value, width](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+      renderer->noteSpan(y, x0, x1);
+      setBytes(bytes + y * width + x0, value, static_cast<std::size_t>(x1 - x0));
+    });
   }
 }
 
@@ -486,12 +501,14 @@ void VectAtom::fillReaching(TmPoint<int> centre, TmPoint<std::int64_t> half, Rea
   // only looked for below it: the cost follows the clipped extent, not the
   // shape's size.
   const std::int64_t cap = std::min(half.x, std::max(centre.x - x0, x1 - centre.x));
-  for (std::int64_t y = y0; y < y1; ++y) {
-    const std::int64_t reach = reachAt(y, cap);
-    const std::int64_t from = std::max(x0, centre.x - reach);
-    const std::int64_t to = std::min(x1, centre.x + reach);
-    if (from < to) writeSpan(static_cast<std::int32_t>(y), static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
-  }
+  withWriter([&](auto write) {
+    for (std::int64_t y = y0; y < y1; ++y) {
+      const std::int64_t reach = reachAt(y, cap);
+      const std::int64_t from = std::max(x0, centre.x - reach);
+      const std::int64_t to = std::min(x1, centre.x + reach);
+      if (from < to) write(static_cast<std::int32_t>(y), static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
+    }
+  });
 }
 
 }  // namespace ptolemaios

@@ -95,6 +95,11 @@ class VectAtom {
   void fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y);
   // Writes columns x0..x1 (exclusive, x0 < x1, inside the buffer) of row y.
   void writeSpan(std::int32_t y, std::int32_t x0, std::int32_t x1);
+  // Calls body(write) with the writer of spans to the current target,
+  // write(y, x0, x1) taking writeSpan's arguments: chosen once for a run
+  // of spans.
+  template <typename Body>
+  void withWriter(Body body);
   // Fills the rows row..end (exclusive, all inside the buffer) between two
   // active edges and steps them past the run.
   void fillBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::int32_t end);

@@ -358,6 +358,9 @@ TEST(VectAtomPixelsTest, PixelsWhereTheBytesWouldBe) {
          const P line[] = {{-4, 3}, {20, 9}, {38, 30}, {3, 29}, {0, 0}};
          for (int brush = 1; brush <= 3; ++brush) a.strokePolyline(line, 5, brush);
        }},
+      {"spans of every length up to 13", [](VectAtom& a) {
+         for (int d = 2; d <= 13; ++d) a.fillDisc({(d % 4) * 10 + 5, (d / 4) * 9 + 2}, d);
+       }},
       {"discs and ellipses cut by the edges", [](VectAtom& a) {
          a.fillDisc({1, 2}, 9);
          a.fillDisc({20, 16}, 8);
