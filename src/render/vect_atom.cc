@@ -278,21 +278,17 @@ void VectAtom::fillRow(std::int32_t row) {
     for (; j > 0 && active_[j - 1].x > e.x; --j) active_[j] = active_[j - 1];
     active_[j] = e;
   }
-  for (std::size_t i = 0; i + 1 < active_.size(); i += 2) {
-    fillSpan(nearestColumn(active_[i].x), nearestColumn(active_[i + 1].x), row);
+  if (renderer_->row(row) != nullptr) {
+    const std::int32_t width = renderer_->width();
+    withWriter([&](auto write) {
+      for (std::size_t i = 0; i + 1 < active_.size(); i += 2) {
+        const std::int32_t x0 = std::clamp(nearestColumn(active_[i].x), 0, width);
+        const std::int32_t x1 = std::clamp(nearestColumn(active_[i + 1].x), 0, width);
+        if (x0 < x1) write(row, x0, x1);
+      }
+    });
   }
   for (ActiveEdge& e : active_) e.x = low32(std::int64_t{e.x} + e.slope);
-}
-
-void VectAtom::fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y) {
-  if (renderer_->row(y) == nullptr) return;
-  x0 = std::clamp(x0, 0, renderer_->width());
-  x1 = std::clamp(x1, 0, renderer_->width());
-  if (x0 < x1) writeSpan(y, x0, x1);
-}
-
-void VectAtom::writeSpan(std::int32_t y, std::int32_t x0, std::int32_t x1) {
-  withWriter([&](auto write) { write(y, x0, x1); });
 }
 
 template <typename Body>

@@ -92,12 +92,9 @@ class VectAtom {
   // one not repeated) whose rows fall in one run from its top to its
   // bottom and back; false, nothing drawn, for any other.
   bool fillMonotone(const TmPoint<int>* points, std::int32_t count);
-  void fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y);
-  // Writes columns x0..x1 (exclusive, x0 < x1, inside the buffer) of row y.
-  void writeSpan(std::int32_t y, std::int32_t x0, std::int32_t x1);
   // Calls body(write) with the writer of spans to the current target,
-  // write(y, x0, x1) taking writeSpan's arguments: chosen once for a run
-  // of spans.
+  // chosen once for a run of spans: write(y, x0, x1) writes columns x0..x1
+  // (exclusive, x0 < x1, inside the buffer) of row y.
   template <typename Body>
   void withWriter(Body body);
   // Fills the rows row..end (exclusive, all inside the buffer) between two
