@@ -326,13 +326,19 @@ void Eclipse::compose() {
     renderer_->compose(*this, {}, 255);
     return;
   }
-  if (farm_->isBelowFrameZoom()) renderer_->markSpans();
+  const auto opacity = static_cast<std::uint32_t>(std::clamp(farm_->settings().opacity, 0, 255));
   const std::vector<const Embosser*>& patterns = farm_->classPatterns();
+  const bool tiled = std::any_of(patterns.begin(), patterns.end(), [](const Embosser* p) { return p != nullptr; });
+  if (farm_->isBelowFrameZoom() && !tiled) {
+    // Nothing comes between marking and composing: one pass does both.
+    renderer_->composeOutlined(*this, farm_->classColours(), opacity);
+    return;
+  }
+  if (farm_->isBelowFrameZoom()) renderer_->markSpans();
   for (std::size_t c = 0; c < patterns.size(); ++c) {
     if (patterns[c] != nullptr) patterns[c]->tile(*renderer_, static_cast<std::int32_t>(c));
   }
-  renderer_->compose(*this, farm_->classColours(),
-                     static_cast<std::uint32_t>(std::clamp(farm_->settings().opacity, 0, 255)));
+  renderer_->compose(*this, farm_->classColours(), opacity);
 }
 
 std::int32_t Eclipse::scaleForPerspective(std::int32_t length) const {
