@@ -144,8 +144,8 @@ class Renderer {
   // first column) onto the pixels the target has there.
   void composeStretch(const std::uint8_t* bytes, PixmapData& target, Way way, std::int32_t y, std::int32_t x0,
                       std::int32_t x1) const;
-  // Clears bytes x0..x1 of row y, composed over the region r, and keeps
-  // noted the chunks reaching past r.
+  // Clears bytes x0..x1 (exclusive) of row y, composed over the region r,
+  // and keeps noted the chunks reaching past r.
   void clearStretch(const geometry::Box& r, std::int32_t y, std::int32_t x0, std::int32_t x1);
   // Composes bytes[x..end) onto pixels[x..end), opaque or blended with the
   // weights of the table; zero bytes leave their pixels alone.
