@@ -33,7 +33,9 @@ magma::MpvData* DrawHolder::find(const magma::MpvIds& ids) {
 
 bool DrawHolder::draw(ptolemaios::DrawerFarm& farm, ptolemaios::Eclipse& paint) {
   if (count() == 0) return true;
-  paint.setFarm(kind_, &farm);
+  bool ascending = true;
+  for (std::uint32_t i = 1; i < count() && ascending; ++i) ascending = itemAt(i - 1).modelClass <= itemAt(i).modelClass;
+  paint.setFarm(kind_, &farm, ascending);
   bool drawing = false;
   for (std::uint32_t i = 0; i < count(); ++i) {
     const magma::MpvData& record = itemAt(i);

@@ -95,6 +95,21 @@ std::int32_t DrawerFarm::halfWidth(std::int32_t kind) const {
   return (widest + 1) / 2;
 }
 
+bool DrawerFarm::drawsPlain(std::int32_t kind) const {
+  constexpr std::int32_t kEndSquare = 1;
+  constexpr std::int32_t kEndTrapezium = 2;
+  for (const auto& [key, drawer] : drawers_) {
+    if (key.kind != kind || !drawer->hasStep()) continue;
+    // The pattern drawerFor would note.
+    FontPool& pool = drawer->pool();
+    const std::int32_t index = drawer->resourceId(301);
+    if (pool.stampAt(index >= 0 && index < pool.stampCount() ? index : 0).kind() != Embosser::kIdentity) return false;
+    const std::int32_t end = drawer->styleValue(107, 0);
+    if (kind == drawer_kind::kLine && (end == kEndSquare || end == kEndTrapezium)) return false;
+  }
+  return true;
+}
+
 Drawer* DrawerFarm::mainDrawerOf(std::int32_t modelClass) const {
   for (const auto& [key, drawer] : drawers_) {
     if (key.modelClass == modelClass && key.purpose == drawer_purpose::kMain) return drawer.get();

@@ -74,6 +74,11 @@ class DrawerFarm {
   // 1 for areas; for lines (w + 1) / 2 of the widest effective width among
   // drawers with a selected step; 0 otherwise.
   std::int32_t halfWidth(std::int32_t kind) const;
+  // True when every drawer of `kind` (lines or areas) with a selected step
+  // draws in nothing but its fill colour inside the half width: no tiling
+  // or stamp pattern and, for lines, no square or trapezium ends, whose
+  // corners reach further.
+  bool drawsPlain(std::int32_t kind) const;
   // The first drawer in key order of the class with purpose main.
   Drawer* mainDrawerOf(std::int32_t modelClass) const;
   // minZoom and maxZoom over every drawer, hidden ones included.

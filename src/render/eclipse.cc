@@ -210,17 +210,37 @@ void Eclipse::setViewState(std::int32_t depth, std::int32_t scale) {
   scale_ = scale;
 }
 
-void Eclipse::setFarm(std::int32_t kind, DrawerFarm* farm) {
+void Eclipse::setFarm(std::int32_t kind, DrawerFarm* farm, bool ascending) {
   farm_ = farm;
   renderer_->mode = kind == drawer_kind::kLine   ? Renderer::kIndexMode
                     : kind == drawer_kind::kArea ? Renderer::kMaskMode
                                                  : Renderer::kIdle;
+  vectAtom_->drawOnto(drawsDirect(kind, ascending) ? pixels : nullptr);
+}
+
+bool Eclipse::drawsDirect(std::int32_t kind, bool ascending) {
+  // Composed, such a category gives each pixel the fill colour of the class
+  // that wrote its byte last: of the last line drawn over it in index mode,
+  // of the highest class in mask mode, which is the last one drawn only
+  // when the classes ascend. Flat lines stay inside the half width the
+  // composition reaches (tilted ones may not), and a byte left over from
+  // before would be composed in this category's colours.
+  if (farm_ == nullptr || isEmpty() || farm_->isBelowFrameZoom() || farm_->settings().opacity < 255) return false;
+  if (kind == drawer_kind::kLine ? tilted() : kind != drawer_kind::kArea || !ascending) return false;
+  return farm_->drawsPlain(kind) && renderer_->isClear();
 }
 
 void Eclipse::setDrawer(Drawer* drawer) {
   if (renderer_->mode == Renderer::kMaskMode) vectAtom_->flush();
   drawer_ = drawer;
-  if (drawer_ != nullptr) vectAtom_->setLayer(drawer_->modelClass());
+  if (drawer_ == nullptr) return;
+  vectAtom_->setLayer(drawer_->modelClass());
+  if (vectAtom_->drawsOntoPixels()) {
+    // The colour composition would give the class's layer byte.
+    const std::vector<nolt::Colour>& colours = farm_->classColours();
+    const std::size_t fill = 3 * static_cast<std::size_t>(drawer_->modelClass());
+    vectAtom_->setColour((fill < colours.size() ? colours[fill] : nolt::Colour::transparent()).value());
+  }
 }
 
 void Eclipse::drawIcon(TmPoint<int> point) {
@@ -233,18 +253,22 @@ void Eclipse::drawIcon(TmPoint<int> point) {
 
 void Eclipse::drawArea(const TmPoint<int>* points, std::int32_t count) {
   if (drawer_ == nullptr || count < 4) return;
-  P low, high;
-  boundsOf(points, count, low, high);
-  renderer_->addDirtyBox(low, high);
+  if (!vectAtom_->drawsOntoPixels()) {
+    P low, high;
+    boundsOf(points, count, low, high);
+    renderer_->addDirtyBox(low, high);
+  }
   vectAtom_->addPolygon(points, count);
   if (record_ != nullptr) recordShape(true, points, count, 0);
 }
 
 void Eclipse::drawLine(const TmPoint<int>* points, std::int32_t count) {
   if (drawer_ == nullptr || count < 2) return;
-  P low, high;
-  boundsOf(points, count, low, high);
-  renderer_->addDirtyBox(low, high);
+  if (!vectAtom_->drawsOntoPixels()) {
+    P low, high;
+    boundsOf(points, count, low, high);
+    renderer_->addDirtyBox(low, high);
+  }
   std::int32_t w = drawer_->styleValue(105, 1);
   if (record_ != nullptr) recordShape(false, points, count, w);
   bool tiltedStroke = tilted() && drawer_->styleValue(102, 50) != 0;
@@ -292,6 +316,7 @@ void Eclipse::flush() {
     }
   }
   renderer_->mode = Renderer::kIdle;
+  vectAtom_->drawOnto(nullptr);
   drawer_ = nullptr;
   farm_ = nullptr;
 }
@@ -301,13 +326,19 @@ void Eclipse::compose() {
     renderer_->compose(*this, {}, 255);
     return;
   }
-  if (farm_->isBelowFrameZoom()) renderer_->markSpans();
+  const auto opacity = static_cast<std::uint32_t>(std::clamp(farm_->settings().opacity, 0, 255));
   const std::vector<const Embosser*>& patterns = farm_->classPatterns();
+  const bool tiled = std::any_of(patterns.begin(), patterns.end(), [](const Embosser* p) { return p != nullptr; });
+  if (farm_->isBelowFrameZoom() && !tiled) {
+    // Nothing comes between marking and composing: one pass does both.
+    renderer_->composeOutlined(*this, farm_->classColours(), opacity);
+    return;
+  }
+  if (farm_->isBelowFrameZoom()) renderer_->markSpans();
   for (std::size_t c = 0; c < patterns.size(); ++c) {
     if (patterns[c] != nullptr) patterns[c]->tile(*renderer_, static_cast<std::int32_t>(c));
   }
-  renderer_->compose(*this, farm_->classColours(),
-                     static_cast<std::uint32_t>(std::clamp(farm_->settings().opacity, 0, 255)));
+  renderer_->compose(*this, farm_->classColours(), opacity);
 }
 
 std::int32_t Eclipse::scaleForPerspective(std::int32_t length) const {
@@ -335,6 +366,8 @@ void Eclipse::drawLabel(std::u16string_view text, TmPoint<int> anchor, const TmP
                                                  ink,  nolt::Colour::transparent(), nolt::Colour::transparent()};
     const std::int32_t savedMode = renderer_->mode;
     renderer_->mode = Renderer::kIndexMode;
+    std::uint32_t* const savedTarget = vectAtom_->target();
+    vectAtom_->drawOnto(nullptr);
     std::uint32_t opacity = 255;
     if (box || bubble) {
       vectAtom_->setLayer(0);
@@ -366,6 +399,7 @@ void Eclipse::drawLabel(std::u16string_view text, TmPoint<int> anchor, const TmP
     renderer_->inflateDirty(2);
     renderer_->compose(*this, colours, opacity);
     renderer_->mode = savedMode;
+    vectAtom_->drawOnto(savedTarget);
     vectAtom_->setLayer(drawer_->modelClass());
   }
   textAtom_->draw(*this, ink, fill);

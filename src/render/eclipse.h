@@ -5,12 +5,14 @@
 // straight onto the pixels, areas and lines are collected in the layer
 // buffer (lines as thin brushes or as wide strokes with joins and end caps,
 // flat or in the tilted view) and composed once per category with the
-// farm's colours, patterns and opacity. Labels are drawn with their box,
+// farm's colours, patterns and opacity. A category that would compose to
+// nothing but opaque fill colours skips the buffer and is drawn straight
+// onto the pixels, to the same pixels. Labels are drawn with their box,
 // bubble and underline.
 //
 // Calling order per category: setFarm; for each model class setDrawer and
-// the draw calls of its entities; flush. Nothing reaches the pixels (icons
-// and label glyphs apart) before flush.
+// the draw calls of its entities; flush. Only flush ends what a category
+// draws on the pixels.
 #ifndef AMBREL_RENDER_ECLIPSE_H_
 #define AMBREL_RENDER_ECLIPSE_H_
 
@@ -48,8 +50,10 @@ class Eclipse : public PixmapData {
   void setViewState(std::int32_t depth, std::int32_t scale);
 
   // Starts a category of geometry `kind`: index mode for lines, mask mode
-  // for areas, idle otherwise.
-  void setFarm(std::int32_t kind, DrawerFarm* farm);
+  // for areas, idle otherwise. `ascending` promises that the drawers will
+  // come in ascending class order, which areas need in order to skip the
+  // buffer.
+  void setFarm(std::int32_t kind, DrawerFarm* farm, bool ascending = false);
   // Selects the drawer of the next entities (its model class is the layer);
   // in mask mode the areas collected so far are scan-converted first.
   void setDrawer(Drawer* drawer);
@@ -91,6 +95,9 @@ class Eclipse : public PixmapData {
 
  private:
   bool tilted() const { return depth_ != 0; }
+  // Whether the category just started may be drawn straight onto the
+  // pixels.
+  bool drawsDirect(std::int32_t kind, bool ascending);
   void recordShape(bool area, const TmPoint<int>* points, std::int32_t count, std::int32_t width);
   // Stamps the drawer's line pattern along the points.
   void stampLine(const TmPoint<int>* points, std::int32_t count);

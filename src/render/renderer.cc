@@ -61,12 +61,14 @@ void Renderer::setSize(std::int32_t width, std::int32_t height) {
   if (width == width_ && height == height_) return;
   layerBuffer_.reset();
   rowCopy_.reset();
+  markedRow_.reset();
   rowChunks_.reset();
   width_ = width;
   height_ = height;
   if (width > 0 && height > 0) {
     layerBuffer_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) * height + kSlack);
     rowCopy_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) + 2);
+    markedRow_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width));
     rowChunks_ = std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(height));
     chunkShift_ = kMinChunkShift;
     while (((std::int64_t{width} - 1) >> chunkShift_) >= kRowChunks) ++chunkShift_;
@@ -78,6 +80,18 @@ std::uint8_t* Renderer::bytePointer(std::int32_t x, std::int32_t y) {
   if (line == nullptr) return nullptr;
   noteSpan(y, 0, width_);
   return line + std::clamp(x, 0, width_);
+}
+
+bool Renderer::isClear() {
+  if (!layerBuffer_) return true;
+  for (std::int32_t y = 0; y < height_; ++y) {
+    std::int32_t x0, x1;
+    if (!notedStretch(y, 0, width_, x0, x1)) continue;
+    const std::uint8_t* bytes = row(y);
+    if (std::any_of(bytes + x0, bytes + x1, [](std::uint8_t b) { return b != 0; })) return false;
+    rowChunks_[static_cast<std::size_t>(y)] = 0;
+  }
+  return true;
 }
 
 bool Renderer::notedStretch(std::int32_t y, std::int32_t minX, std::int32_t maxX, std::int32_t& x0,
@@ -155,9 +169,52 @@ void Renderer::markRow(std::uint8_t* __restrict out, const std::uint8_t* __restr
   }
 }
 
+void Renderer::composeOutlined(PixmapData& target, std::span<const nolt::Colour> layerColours, std::uint32_t opacity) {
+  geometry::Box r;
+  if (!layerBuffer_ || !clippedDirty(r)) return;
+  const Way way = prepareTable(layerColours, opacity);
+  // Marking a row reads the rows beside it, which stay as drawn until the
+  // row below has been marked too: only then is a row cleared.
+  std::uint8_t* copy = rowCopy_.get();
+  std::uint8_t* marked = markedRow_.get();
+  std::int32_t waiting = -1, waitingX0 = 0, waitingX1 = 0;
+  for (std::int32_t y = r.minY; y < r.maxY; ++y) {
+    std::int32_t x0, x1;
+    const bool noted = notedStretch(y, r.minX, r.maxX, x0, x1);
+    if (noted) {
+      const std::int32_t count = x1 - x0;
+      const std::uint8_t* here = row(y) + x0;
+      copy[0] = x0 == r.minX ? 1 : 0;
+      copy[count + 1] = x1 == r.maxX ? 1 : 0;
+      std::memcpy(copy + 1, here, static_cast<std::size_t>(count));
+      const std::uint8_t* above = y > r.minY ? here - width_ : copy + 1;
+      const std::uint8_t* below = y + 1 < r.maxY ? here + width_ : copy + 1;
+      markRow(marked + x0, copy, above, below, count);
+      composeStretch(marked, target, way, y, x0, x1);
+    }
+    if (waiting >= 0) clearStretch(r, waiting, waitingX0, waitingX1);
+    waiting = noted ? y : -1;
+    waitingX0 = x0;
+    waitingX1 = x1;
+  }
+  if (waiting >= 0) clearStretch(r, waiting, waitingX0, waitingX1);
+  dirty_.makeEmpty();
+}
+
 void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerColours, std::uint32_t opacity) {
   geometry::Box r;
   if (!layerBuffer_ || !clippedDirty(r)) return;
+  const Way way = prepareTable(layerColours, opacity);
+  for (std::int32_t y = r.minY; y < r.maxY; ++y) {
+    std::int32_t x0, x1;
+    if (!notedStretch(y, r.minX, r.maxX, x0, x1)) continue;
+    composeStretch(row(y), target, way, y, x0, x1);
+    clearStretch(r, y, x0, x1);
+  }
+  dirty_.makeEmpty();
+}
+
+Renderer::Way Renderer::prepareTable(std::span<const nolt::Colour> layerColours, std::uint32_t opacity) {
   bool opaque = opacity >= 255;
   std::int32_t layers = static_cast<std::int32_t>((layerColours.size() + 2) / 3);
   if (mode == kIndexMode) {
@@ -175,32 +232,29 @@ void Renderer::compose(PixmapData& target, std::span<const nolt::Colour> layerCo
       buildMaskTableAlpha(layerColours, layers, opacity);
     }
   }
-  const bool gathered = opaque && hasAvx2();
-  if (gathered) {
-    for (std::size_t i = 0; i < std::size(colours_); ++i) colourValues_[i] = colours_[i].value();
+  if (!opaque) return Way::kBlended;
+  if (!hasAvx2()) return Way::kOpaque;
+  for (std::size_t i = 0; i < std::size(colours_); ++i) colourValues_[i] = colours_[i].value();
+  return Way::kGathered;
+}
+
+void Renderer::composeStretch(const std::uint8_t* bytes, PixmapData& target, Way way, std::int32_t y, std::int32_t x0,
+                              std::int32_t x1) const {
+  // Pixels exist where the target has them.
+  if (target.isEmpty() || y >= target.height) return;
+  const std::int32_t end = std::min(x1, target.width);
+  if (x0 >= end) return;
+  std::uint32_t* pixels = target.pixels + static_cast<std::size_t>(y) * target.width;
+  switch (way) {
+    case Way::kGathered: return composeRowAvx2(bytes, pixels, x0, end, colourValues_);
+    case Way::kOpaque: return composeRow(bytes, pixels, x0, end);
+    case Way::kBlended: return blendRow(bytes, pixels, x0, end);
   }
-  // Pixels exist where the target has them; the whole region is cleared.
-  std::int32_t pixelEnd = target.isEmpty() ? r.minX : std::min(r.maxX, target.width);
-  std::int32_t pixelRows = target.isEmpty() ? 0 : target.height;
-  for (std::int32_t y = r.minY; y < r.maxY; ++y) {
-    std::int32_t x0, x1;
-    if (!notedStretch(y, r.minX, r.maxX, x0, x1)) continue;
-    std::uint8_t* bytes = row(y);
-    const std::int32_t end = std::min(x1, pixelEnd);
-    if (y < pixelRows && x0 < end) {
-      std::uint32_t* pixels = target.pixels + static_cast<std::size_t>(y) * target.width;
-      if (gathered) {
-        composeRowAvx2(bytes, pixels, x0, end, colourValues_);
-      } else if (opaque) {
-        composeRow(bytes, pixels, x0, end);
-      } else {
-        blendRow(bytes, pixels, x0, end);
-      }
-    }
-    std::memset(bytes + x0, 0, static_cast<std::size_t>(x1 - x0));
-    rowChunks_[static_cast<std::size_t>(y)] = chunksOutside(y, r.minX, r.maxX);
-  }
-  dirty_.makeEmpty();
+}
+
+void Renderer::clearStretch(const geometry::Box& r, std::int32_t y, std::int32_t x0, std::int32_t x1) {
+  std::memset(row(y) + x0, 0, static_cast<std::size_t>(x1 - x0));
+  rowChunks_[static_cast<std::size_t>(y)] = chunksOutside(y, r.minX, r.maxX);
 }
 
 void Renderer::composeRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const {

@@ -94,6 +94,11 @@ class Renderer {
     for (std::int32_t y = y0; y <= y1; ++y) rowChunks_[static_cast<std::size_t>(y)] |= chunks;
   }
 
+  // True when every byte is 0. Noted chunks found to hold only zeros (a
+  // composition leaves those reaching past its region noted) are unnoted
+  // on the way.
+  bool isClear();
+
   const geometry::Rect& dirty() const { return dirty_; }
   // True when the dirty rectangle is empty or a single point.
   bool isDirtyEmpty() const { return dirty_.isEmptyOrPoint(); }
@@ -113,6 +118,11 @@ class Renderer {
   // reaching the region's first or last byte is not marked there.
   void markSpans();
 
+  // markSpans then compose in one pass over the region: each row is marked
+  // into a copy, composed from it, and cleared once the row below it is
+  // marked.
+  void composeOutlined(PixmapData& target, std::span<const nolt::Colour> layerColours, std::uint32_t opacity);
+
   // Composes the region onto `target` (pixel (x, y) under byte (x, y)) with
   // the colour table for the mode, opaque at opacity 255, else each pixel
   // keeping a weight of itself; zero bytes leave pixels alone. The region
@@ -126,6 +136,17 @@ class Renderer {
   std::int32_t alphaAt(std::uint8_t layerByte) const { return alphas_[layerByte]; }
 
  private:
+  // How the rows of a composition are composed.
+  enum class Way { kGathered, kOpaque, kBlended };
+  // Builds the colour table for the mode and opacity.
+  Way prepareTable(std::span<const nolt::Colour> layerColours, std::uint32_t opacity);
+  // Composes bytes[x0..x1) of row y (`bytes` addressing the row from its
+  // first column) onto the pixels the target has there.
+  void composeStretch(const std::uint8_t* bytes, PixmapData& target, Way way, std::int32_t y, std::int32_t x0,
+                      std::int32_t x1) const;
+  // Clears bytes x0..x1 (exclusive) of row y, composed over the region r,
+  // and keeps noted the chunks reaching past r.
+  void clearStretch(const geometry::Box& r, std::int32_t y, std::int32_t x0, std::int32_t x1);
   // Composes bytes[x..end) onto pixels[x..end), opaque or blended with the
   // weights of the table; zero bytes leave their pixels alone.
   void composeRow(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x, std::int32_t end) const;
@@ -158,6 +179,8 @@ class Renderer {
   std::unique_ptr<std::uint8_t[]> layerBuffer_;
   // A row's stretch and its two guard bytes, for markSpans.
   std::unique_ptr<std::uint8_t[]> rowCopy_;
+  // A row as marked by composeOutlined, addressed by column.
+  std::unique_ptr<std::uint8_t[]> markedRow_;
   // Per row, bit k set when chunk k (columns k << chunkShift_ and on) may
   // hold non-zero bytes.
   std::unique_ptr<std::uint64_t[]> rowChunks_;

@@ -60,6 +60,25 @@ void writeBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) {
 void setBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) { writeBytes<false>(at, value, count); }
 void orBytes(std::uint8_t* at, std::uint8_t value, std::size_t count) { writeBytes<true>(at, value, count); }
 
+// Four pixels.
+using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+
+// Stores `count` (at least 1) pixels of `colour`. Spans are mostly short
+// and of every length: as every pixel gets the same colour, the words
+// written may overlap, and no length needs a loop of its own.
+void fillPixels(std::uint32_t* at, std::uint32_t colour, std::size_t count) {
+  if (count < 4) {
+    at[0] = colour;
+    at[count / 2] = colour;
+    at[count - 1] = colour;
+    return;
+  }
+  const Pixels4 four = {colour, colour, colour, colour};
+  std::uint32_t* const last = at + count - 4;
+  for (; at < last; at += 4) std::memcpy(at, &four, sizeof four);
+  std::memcpy(last, &four, sizeof four);
+}
+
 // The column nearest to a 16.16 x (the division truncates toward zero).
 std::int32_t nearestColumn(std::int32_t x) { return static_cast<std::int32_t>((std::int64_t{x} + 0x8000) / 0x10000); }
 
@@ -226,27 +245,23 @@ void VectAtom::flush() {
 
 void VectAtom::fillBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::int32_t end) {
   if (row >= end) return;
+  if (renderer_->row(row) == nullptr) {
+    a.x = low32(std::int64_t{a.x} + std::int64_t{a.slope} * (end - row));
+    b.x = low32(std::int64_t{b.x} + std::int64_t{b.slope} * (end - row));
+    return;
+  }
+  withWriter([&](auto write) { walkBetween(a, b, row, end, write); });
+}
+
+template <typename Write>
+void VectAtom::walkBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::int32_t end, Write write) {
   std::int32_t xa = a.x, xb = b.x;
   const std::int32_t sa = a.slope, sb = b.slope;
   const std::int32_t width = renderer_->width();
-  const bool mask = renderer_->mode == Renderer::kMaskMode;
-  std::uint8_t* line = renderer_->row(row);
-  if (line == nullptr) {
-    a.x = low32(std::int64_t{xa} + std::int64_t{a.slope} * (end - row));
-    b.x = low32(std::int64_t{xb} + std::int64_t{b.slope} * (end - row));
-    return;
-  }
-  for (std::int32_t y = row; y < end; ++y, line += width) {
-    std::int32_t x0 = std::clamp(nearestColumn(std::min(xa, xb)), 0, width);
-    std::int32_t x1 = std::clamp(nearestColumn(std::max(xa, xb)), 0, width);
-    if (x0 < x1) {
-      renderer_->noteSpan(y, x0, x1);
-      if (!mask) {
-        setBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
-      } else {
-        orBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
-      }
-    }
+  for (std::int32_t y = row; y < end; ++y) {
+    const std::int32_t x0 = std::clamp(nearestColumn(std::min(xa, xb)), 0, width);
+    const std::int32_t x1 = std::clamp(nearestColumn(std::max(xa, xb)), 0, width);
+    if (x0 < x1) write(y, x0, x1);
     xa = low32(std::int64_t{xa} + sa);
     xb = low32(std::int64_t{xb} + sb);
   }
@@ -263,23 +278,43 @@ void VectAtom::fillRow(std::int32_t row) {
     for (; j > 0 && active_[j - 1].x > e.x; --j) active_[j] = active_[j - 1];
     active_[j] = e;
   }
-  for (std::size_t i = 0; i + 1 < active_.size(); i += 2) {
-    fillSpan(nearestColumn(active_[i].x), nearestColumn(active_[i + 1].x), row);
+  if (renderer_->row(row) != nullptr) {
+    const std::int32_t width = renderer_->width();
+    withWriter([&](auto write) {
+      for (std::size_t i = 0; i + 1 < active_.size(); i += 2) {
+        const std::int32_t x0 = std::clamp(nearestColumn(active_[i].x), 0, width);
+        const std::int32_t x1 = std::clamp(nearestColumn(active_[i + 1].x), 0, width);
+        if (x0 < x1) write(row, x0, x1);
+      }
+    });
   }
   for (ActiveEdge& e : active_) e.x = low32(std::int64_t{e.x} + e.slope);
 }
 
-void VectAtom::fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y) {
-  std::uint8_t* line = renderer_->row(y);
-  if (line == nullptr) return;
-  x0 = std::clamp(x0, 0, renderer_->width());
-  x1 = std::clamp(x1, 0, renderer_->width());
-  if (x0 >= x1) return;
-  renderer_->noteSpan(y, x0, x1);
-  if (renderer_->mode == Renderer::kIndexMode) {
-    setBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
+template <typename Body>
+void VectAtom::withWriter(Body body) {
+  const std::size_t width = static_cast<std::size_t>(renderer_->width());
+  if (pixels_ != nullptr) {
+    std::uint32_t* const pixels = pixels_;
+    const std::uint32_t colour = colour_;
+    body([pixels, colour, width](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+      fillPixels(pixels + y * width + x0, colour, static_cast<std::size_t>(x1 - x0));
+    });
+    return;
+  }
+  Renderer* const renderer = renderer_;
+  std::uint8_t* const bytes = renderer_->row(0);
+  const std::uint8_t value = value_;
+  if (renderer_->mode == Renderer::kMaskMode) {
+    body([renderer, bytes, value, width](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+      renderer->noteSpan(y, x0, x1);
+      orBytes(bytes + y * width + x0, value, static_cast<std::size_t>(x1 - x0));
+    });
   } else {
-    orBytes(line + x0, value_, static_cast<std::size_t>(x1 - x0));
+    body([renderer, bytes, value, width](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+      renderer->noteSpan(y, x0, x1);
+      setBytes(bytes + y * width + x0, value, static_cast<std::size_t>(x1 - x0));
+    });
   }
 }
 
@@ -310,22 +345,30 @@ void VectAtom::strokePolyline(const TmPoint<int>* points, std::int32_t count, st
 }
 
 void VectAtom::drawSegment(TmPoint<int> from, TmPoint<int> to) {
-  // One walk per brush, so that each pixel's stores are known in advance;
-  // brush 0 stands for the current brush with every pixel tested.
+  // One walk per cell and brush, so that each pixel's stores are known in
+  // advance; brush 0 stands for the current brush with every pixel tested.
+  if (pixels_ != nullptr) {
+    switch (brushChecked_ ? 0 : lineType_) {
+      case 1: return walkSegment<std::uint32_t, false, 1>(from, to);
+      case 2: return walkSegment<std::uint32_t, false, 2>(from, to);
+      case 3: return walkSegment<std::uint32_t, false, 3>(from, to);
+      default: return walkSegment<std::uint32_t, false, 0>(from, to);
+    }
+  }
   const bool mask = renderer_->mode == Renderer::kMaskMode;
   switch (brushChecked_ ? 0 : lineType_) {
     case 1:
-      return mask ? walkSegment<true, 1>(from, to) : walkSegment<false, 1>(from, to);
+      return mask ? walkSegment<std::uint8_t, true, 1>(from, to) : walkSegment<std::uint8_t, false, 1>(from, to);
     case 2:
-      return mask ? walkSegment<true, 2>(from, to) : walkSegment<false, 2>(from, to);
+      return mask ? walkSegment<std::uint8_t, true, 2>(from, to) : walkSegment<std::uint8_t, false, 2>(from, to);
     case 3:
-      return mask ? walkSegment<true, 3>(from, to) : walkSegment<false, 3>(from, to);
+      return mask ? walkSegment<std::uint8_t, true, 3>(from, to) : walkSegment<std::uint8_t, false, 3>(from, to);
     default:
-      return mask ? walkSegment<true, 0>(from, to) : walkSegment<false, 0>(from, to);
+      return mask ? walkSegment<std::uint8_t, true, 0>(from, to) : walkSegment<std::uint8_t, false, 0>(from, to);
   }
 }
 
-template <bool kMask, std::int32_t kBrush>
+template <typename Cell, bool kMask, std::int32_t kBrush>
 void VectAtom::walkSegment(TmPoint<int> from, TmPoint<int> to) {
   std::int32_t w = renderer_->width();
   std::int32_t dx = to.x - from.x;
@@ -341,8 +384,13 @@ void VectAtom::walkSegment(TmPoint<int> from, TmPoint<int> to) {
   std::ptrdiff_t minorStep = yMajor ? columnStep : std::ptrdiff_t{rowStep} * w;
   std::int32_t x = from.x;
   std::int32_t y = from.y;
-  std::uint8_t* at = renderer_->row(y) + x;
-  plotBrush<kMask, kBrush>(at, x, y);
+  Cell* at;
+  if constexpr (sizeof(Cell) == 1) {
+    at = renderer_->row(y) + x;
+  } else {
+    at = pixels_ + static_cast<std::ptrdiff_t>(y) * w + x;
+  }
+  plotBrush<Cell, kMask, kBrush>(at, x, y);
   for (std::int32_t i = 0; i < steps; ++i) {
     if (error >= 0) {
       at += minorStep;
@@ -352,12 +400,12 @@ void VectAtom::walkSegment(TmPoint<int> from, TmPoint<int> to) {
     error += b;
     at += majorStep;
     (yMajor ? y : x) += yMajor ? rowStep : columnStep;
-    plotBrush<kMask, kBrush>(at, x, y);
+    plotBrush<Cell, kMask, kBrush>(at, x, y);
   }
 }
 
-template <bool kMask, std::int32_t kBrush>
-void VectAtom::plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y) {
+template <typename Cell, bool kMask, std::int32_t kBrush>
+void VectAtom::plotBrush(Cell* at, std::int32_t x, std::int32_t y) {
   struct Offset {
     std::int8_t x, y;
   };
@@ -368,7 +416,8 @@ void VectAtom::plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y) {
   const Offset* brush = type == 1 ? kBrush1 : (type == 2 ? kBrush2 : kBrush3);
   const std::int32_t size = type == 1 ? 1 : (type == 2 ? 4 : 5);
   const std::int32_t w = renderer_->width();
-  if constexpr (kBrush != 0) {
+  constexpr bool kBytes = sizeof(Cell) == 1;
+  if constexpr (kBytes && kBrush != 0) {
     // The brush's clip rectangle keeps these rows and columns inside.
     renderer_->noteBox(x - (kBrush == 1 ? 0 : 1), y - (kBrush == 1 ? 0 : 1), x + (kBrush == 3 ? 1 : 0),
                        y + (kBrush == 3 ? 1 : 0));
@@ -378,12 +427,14 @@ void VectAtom::plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y) {
                         y + brush[i].y >= renderer_->height())) {
       continue;
     }
-    if constexpr (kBrush == 0) renderer_->noteSpan(y + brush[i].y, x + brush[i].x, x + brush[i].x + 1);
-    std::uint8_t& byte = at[brush[i].x + std::ptrdiff_t{brush[i].y} * w];
-    if constexpr (kMask) {
-      byte |= value_;
+    if constexpr (kBytes && kBrush == 0) renderer_->noteSpan(y + brush[i].y, x + brush[i].x, x + brush[i].x + 1);
+    Cell& cell = at[brush[i].x + std::ptrdiff_t{brush[i].y} * w];
+    if constexpr (!kBytes) {
+      cell = colour_;
+    } else if constexpr (kMask) {
+      cell |= value_;
     } else {
-      byte = value_;
+      cell = value_;
     }
   }
 }
@@ -440,26 +491,20 @@ void VectAtom::fillReaching(TmPoint<int> centre, TmPoint<std::int64_t> half, Rea
   std::int64_t y0 = std::max<std::int64_t>(centre.y - half.y, 0);
   std::int64_t y1 = std::min<std::int64_t>(centre.y + half.y, renderer_->height());
   if (x0 >= x1) return;
-  bool mask = renderer_->mode == Renderer::kMaskMode;
   // Column centre.x + k and its mirror centre.x - 1 - k are tested with
   // u = +-(2k + 1); the pixels inside form the run of k below `reach`.
   // Past `cap` every column lies outside the buffer, so a row's reach is
   // only looked for below it: the cost follows the clipped extent, not the
   // shape's size.
   const std::int64_t cap = std::min(half.x, std::max(centre.x - x0, x1 - centre.x));
-  for (std::int64_t y = y0; y < y1; ++y) {
-    const std::int64_t reach = reachAt(y, cap);
-    const std::int64_t from = std::max(x0, centre.x - reach);
-    const std::int64_t to = std::min(x1, centre.x + reach);
-    if (from >= to) continue;
-    std::uint8_t* line = renderer_->row(static_cast<std::int32_t>(y));
-    renderer_->noteSpan(static_cast<std::int32_t>(y), static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
-    if (mask) {
-      orBytes(line + from, value_, static_cast<std::size_t>(to - from));
-    } else {
-      setBytes(line + from, value_, static_cast<std::size_t>(to - from));
+  withWriter([&](auto write) {
+    for (std::int64_t y = y0; y < y1; ++y) {
+      const std::int64_t reach = reachAt(y, cap);
+      const std::int64_t from = std::max(x0, centre.x - reach);
+      const std::int64_t to = std::min(x1, centre.x + reach);
+      if (from < to) write(static_cast<std::int32_t>(y), static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
     }
-  }
+  });
 }
 
 }  // namespace ptolemaios

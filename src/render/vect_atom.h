@@ -3,6 +3,8 @@
 // Bresenham stepping with a brush of one to five pixels, filled discs and
 // ellipses. In index mode the current layer value is stored, in mask mode it
 // is ORed in; in any other mode nothing is written (tested per primitive).
+// Given pixels to draw onto, the atom stores a colour into them instead of
+// the value into the buffer, wherever the value would go and in either mode.
 // Coordinates are pixels of the renderer's buffer; nothing is written
 // outside it.
 #ifndef AMBREL_RENDER_VECT_ATOM_H_
@@ -33,6 +35,16 @@ class VectAtom {
   void setLayer(std::int32_t index);
   std::uint8_t value() const { return value_; }
   std::int32_t lineType() const { return lineType_; }
+
+  // From now on the primitives store `colour` into `pixels`, rows of the
+  // buffer's width and as many as it has, and leave the buffer alone (null:
+  // back to the buffer). Nothing is noted: a pixel is final once stored, so
+  // the caller draws in the order in which the layer bytes would have been
+  // composed, and only what composes to its fill colour alone.
+  void drawOnto(std::uint32_t* pixels) { pixels_ = pixels; }
+  void setColour(std::uint32_t colour) { colour_ = colour; }
+  std::uint32_t* target() const { return pixels_; }
+  bool drawsOntoPixels() const { return pixels_ != nullptr; }
 
   // Collects the edges of the closed polygon for the next flush; a last point
   // equal to the first adds no closing edge.
@@ -80,14 +92,23 @@ class VectAtom {
   // one not repeated) whose rows fall in one run from its top to its
   // bottom and back; false, nothing drawn, for any other.
   bool fillMonotone(const TmPoint<int>* points, std::int32_t count);
-  void fillSpan(std::int32_t x0, std::int32_t x1, std::int32_t y);
+  // Calls body(write) with the writer of spans to the current target,
+  // chosen once for a run of spans: write(y, x0, x1) writes columns x0..x1
+  // (exclusive, x0 < x1, inside the buffer) of row y.
+  template <typename Body>
+  void withWriter(Body body);
   // Fills the rows row..end (exclusive, all inside the buffer) between two
   // active edges and steps them past the run.
   void fillBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::int32_t end);
+  // fillBetween's walk, each span handed to write(y, x0, x1).
+  template <typename Write>
+  void walkBetween(ActiveEdge& a, ActiveEdge& b, std::int32_t row, std::int32_t end, Write write);
   // Fills the spans of the sorted active edges on one row and steps them.
   void fillRow(std::int32_t row);
   void drawSegment(TmPoint<int> from, TmPoint<int> to);
-  template <bool kMask, std::int32_t kBrush>
+  // Steps from `from` to `to` with brush kBrush over cells of type Cell:
+  // layer bytes (set, or ORed in with kMask) or pixels.
+  template <typename Cell, bool kMask, std::int32_t kBrush>
   void walkSegment(TmPoint<int> from, TmPoint<int> to);
   // Writes the pixels of the box centre - half .. centre + half (exclusive
   // above) for which inside(2 (x - cx) + 1, 2 (y - cy) + 1) holds; `inside`
@@ -103,13 +124,15 @@ class VectAtom {
   // The largest k <= cap for which inside(2k - 1, v) holds, 0 for none.
   template <typename Inside>
   static std::int64_t reachOf(std::int64_t cap, std::int64_t v, Inside inside);
-  // Writes brush kBrush at (x, y); brush 0 is the current brush with every
-  // pixel tested against the buffer (buffers too small for the brush's clip
-  // rectangle).
-  template <bool kMask, std::int32_t kBrush>
-  void plotBrush(std::uint8_t* at, std::int32_t x, std::int32_t y);
+  // Writes brush kBrush at (x, y), `at` being its cell; brush 0 is the
+  // current brush with every pixel tested against the buffer (buffers too
+  // small for the brush's clip rectangle).
+  template <typename Cell, bool kMask, std::int32_t kBrush>
+  void plotBrush(Cell* at, std::int32_t x, std::int32_t y);
 
   Renderer* renderer_;
+  std::uint32_t* pixels_ = nullptr;
+  std::uint32_t colour_ = 0;
   std::uint8_t value_ = 0;
   bool layerFits_ = true;
   std::int32_t lineType_ = 1;

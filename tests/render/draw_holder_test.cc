@@ -145,5 +145,28 @@ TEST(DrawHolderTest, DrawsVisibleAndBlinkingRunsAndHitsLoadedOnes) {
   EXPECT_TRUE(empty.draw(farm, rig.paint));
 }
 
+// In a category of areas the higher class covers the lower wherever they
+// overlap, whether the holder runs its classes up (sorted) or not.
+TEST(DrawHolderTest, HigherAreaClassesCoverLowerOnesInAnyOrder) {
+  Points lower{{10, 10}, {40, 10}, {40, 40}, {10, 40}, {10, 10}};
+  Points upper{{25, 25}, {55, 25}, {55, 55}, {25, 55}, {25, 25}};
+  for (bool sorted : {true, false}) {
+    SCOPED_TRACE(sorted ? "sorted" : "as added");
+    PaintRig rig(64, 64);
+    ptolemaios::DrawerFarm farm(9);
+    rendertest::addDrawer(rig.pool, farm, kind::kArea, 0, {.fill = 0x2040C0});
+    rendertest::addDrawer(rig.pool, farm, kind::kArea, 2, {.fill = 0xE0A020});
+    farm.beginFrame(1000);
+    DrawHolder holder(9, kind::kArea);
+    holder.addEntity(record(kind::kArea, 2, 1, 1, upper), false);
+    holder.addEntity(record(kind::kArea, 0, 1, 2, lower), false);
+    if (sorted) holder.sort();
+    holder.draw(farm, rig.paint);
+    EXPECT_EQ(rig.at(30, 30), 0xE0A020u);
+    EXPECT_EQ(rig.at(12, 12), 0x2040C0u);
+    EXPECT_EQ(rig.at(50, 50), 0xE0A020u);
+  }
+}
+
 }  // namespace
 }  // namespace crust

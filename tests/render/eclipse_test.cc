@@ -218,6 +218,112 @@ TEST(EclipseAreasTest, OverlappingClassesOpaqueAndTranslucent) {
   }
 }
 
+// A category of several classes drawn in the order of its shapes, and
+// whether it reached the pixels before flush (only the layer-free path
+// does). `layered` gives it outlines in the fill colours, which force the
+// layer buffer and change no pixel.
+struct Category {
+  const char* name;
+  std::int32_t kind;
+  std::vector<LineStyle> classes;  // class i's style
+  std::vector<std::pair<std::int32_t, Points>> shapes;  // class, points
+  bool ascending = false;
+  std::int32_t opacity = 255;
+  bool tilted = false;
+};
+
+std::vector<std::uint32_t> drawCategory(const Category& c, bool layered, bool& early) {
+  FarmSettings settings;
+  settings.opacity = c.opacity;
+  if (layered) settings.frameZoom = 2147483647;
+  DrawerFarm farm(7, &settings);
+  PaintRig rig(96, 64, 0x808080);
+  if (c.tilted) rig.paint.setViewState(kDepth, kScale);
+  std::vector<Drawer*> drawers;
+  for (std::size_t i = 0; i < c.classes.size(); ++i) {
+    LineStyle style = c.classes[i];
+    style.frame = style.fill;
+    drawers.push_back(&rendertest::addDrawer(rig.pool, farm, c.kind, static_cast<std::int32_t>(i), style));
+  }
+  farm.beginFrame(1000);
+  rig.paint.setFarm(c.kind, &farm, c.ascending);
+  const std::vector<std::uint32_t> before = rig.words();
+  for (std::size_t i = 0; i < c.shapes.size(); ++i) {
+    const auto& [modelClass, points] = c.shapes[i];
+    if (i == 0 || modelClass != c.shapes[i - 1].first) rig.paint.setDrawer(drawers[static_cast<std::size_t>(modelClass)]);
+    const auto count = static_cast<std::int32_t>(points.size());
+    if (c.kind == drawer_kind::kLine) {
+      rig.paint.drawLine(points.data(), count);
+    } else {
+      rig.paint.drawArea(points.data(), count);
+    }
+  }
+  early = rig.words() != before;
+  rig.paint.flush();
+  return rig.words();
+}
+
+// Random polylines over a frame of 96 x 64, reaching past its edges, each
+// of a random class below `classes`.
+std::vector<std::pair<std::int32_t, Points>> randomLines(int count, int classes, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> xs(-14, 110), ys(-14, 78), points(2, 6), classOf(0, classes - 1);
+  std::vector<std::pair<std::int32_t, Points>> lines;
+  for (int i = 0; i < count; ++i) {
+    Points line;
+    for (int n = points(rng); n > 0; --n) line.push_back({xs(rng), ys(rng)});
+    lines.emplace_back(classOf(rng), line);
+  }
+  return lines;
+}
+
+// A category that would compose to nothing but its classes' opaque fill
+// colours is drawn straight onto the pixels, to the pixels of the layer
+// buffer's path; every other stays in the buffer.
+TEST(EclipseDirectTest, StraightOntoThePixelsAsThroughTheBuffer) {
+  const std::vector<LineStyle> widths{{.width = 1, .fill = 0x102030}, {.width = 2, .fill = 0x405060},
+                                      {.width = 3, .fill = 0x708090}, {.width = 4, .fill = 0xA0B0C0},
+                                      {.width = 5, .fill = 0xD0E0F0}, {.width = 8, .fill = 0x203010},
+                                      {.width = 9, .fill = 0x506040}};
+  const std::vector<LineStyle> bevels{{.width = 6, .join = 1, .fill = 0x600000}, {.width = 7, .join = 1, .fill = 0x006000}};
+  const std::vector<LineStyle> flatEnds{{.width = 10, .end = 3, .fill = 0x000060}, {.width = 5, .end = 3, .fill = 0x606000}};
+  const std::vector<LineStyle> squareEnds{{.width = 10, .end = 1, .fill = 0x000060}};
+  const std::vector<LineStyle> areaClasses{{.fill = 0x2040C0}, {.fill = 0xE0A020}, {.fill = 0x20C040}};
+  const Points big{{-10, -8}, {60, -4}, {70, 50}, {-6, 70}, {-10, -8}};
+  const Points middle{{20, 10}, {90, 14}, {84, 60}, {24, 56}, {20, 10}};
+  const Points inner{{30, 20}, {50, 20}, {50, 40}, {30, 40}, {30, 20}};
+  const Points edge{{80, 30}, {120, 30}, {120, 80}, {80, 80}, {80, 30}};
+  const std::vector<std::pair<std::int32_t, Points>> ascendingAreas{{0, big}, {0, inner}, {1, middle}, {2, edge}};
+  const std::vector<std::pair<std::int32_t, Points>> descendingAreas{{2, edge}, {1, middle}, {0, big}, {0, inner}};
+  struct Case {
+    Category category;
+    bool direct;
+  };
+  const std::vector<Case> cases{
+      {{"lines of every width, classes overlapping", drawer_kind::kLine, widths, randomLines(40, 7, 5)}, true},
+      {{"bevelled joins", drawer_kind::kLine, bevels, randomLines(12, 2, 6)}, true},
+      {{"flat ends", drawer_kind::kLine, flatEnds, randomLines(12, 2, 7)}, true},
+      {{"square ends reach past the half width", drawer_kind::kLine, squareEnds, {{0, {{30, 20}, {50, 40}}}}}, false},
+      {{"translucent lines", drawer_kind::kLine, widths, randomLines(20, 7, 9), false, 160}, false},
+      // The tilted view widens lines towards the frame's bottom and beyond.
+      {{"tilted lines", drawer_kind::kLine, widths, {{6, {{40, 40}, {44, 100}}}}, false, 255, true}, false},
+      {{"areas of ascending classes", drawer_kind::kArea, areaClasses, ascendingAreas, true}, true},
+      {{"areas tilted", drawer_kind::kArea, areaClasses, ascendingAreas, true, 255, true}, true},
+      {{"areas not known to ascend", drawer_kind::kArea, areaClasses, ascendingAreas}, false},
+      {{"areas of descending classes", drawer_kind::kArea, areaClasses, descendingAreas}, false},
+      {{"translucent areas", drawer_kind::kArea, areaClasses, ascendingAreas, true, 200}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category.name);
+    bool early = false, layeredEarly = false;
+    const std::vector<std::uint32_t> plain = drawCategory(c.category, false, early);
+    const std::vector<std::uint32_t> layered = drawCategory(c.category, true, layeredEarly);
+    EXPECT_EQ(early, c.direct);
+    EXPECT_FALSE(layeredEarly);
+    EXPECT_EQ(plain, layered);
+  }
+}
+
 class EclipseLabelsTest : public testing::Test {
  protected:
   void SetUp() override { rendertest::scanFolders(rig_.pool.fonts, {rendertest::fontFolders().dejavu}); }

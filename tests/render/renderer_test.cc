@@ -226,6 +226,7 @@ TEST(RendererOutlineTest, OutlinesAndTheRegion) {
     EXPECT_EQ(frame.at(5, 5), frameColour);
     EXPECT_EQ(frame.at(14, 14), frameColour);
     EXPECT_TRUE(canvas.blank());
+    EXPECT_TRUE(canvas.renderer.isClear());
   }
   {
     SCOPED_TRACE("touching squares of two layers");
@@ -274,6 +275,7 @@ TEST(RendererOutlineTest, OutlinesAndTheRegion) {
     EXPECT_EQ(frame.at(5, 5), white);
     EXPECT_EQ(canvas.at(5, 5), 1);
     EXPECT_EQ(canvas.at(4, 4), 0);
+    EXPECT_FALSE(canvas.renderer.isClear());
   }
   {
     SCOPED_TRACE("nothing dirty");
@@ -291,6 +293,69 @@ TEST(RendererOutlineTest, OutlinesAndTheRegion) {
     EXPECT_EQ(frame.count(white), 100);
     EXPECT_EQ(canvas.setPixels().size(), 16u);
     EXPECT_FALSE(canvas.renderer.dirty().empty);
+  }
+}
+
+// Marking and composing in one pass leaves the same pixels and the same
+// bytes as the two passes one after the other.
+TEST(RendererOutlineTest, OnePassEqualsMarkingThenComposing) {
+  using Draw = void (*)(LayerCanvas&);
+  struct Case {
+    const char* name;
+    int mode;
+    Draw draw;
+    geometry::Box dirty;
+    std::uint32_t opacity = 255;
+    P target{24, 20};  // the frame's size
+  };
+  const Draw touching = [](LayerCanvas& c) {
+    c.polygon({{2, 2}, {9, 2}, {9, 9}, {2, 9}});
+    c.atom.flush();
+    c.atom.setLayer(1);
+    c.polygon({{9, 4}, {20, 4}, {20, 12}, {9, 12}});
+    c.atom.flush();
+    c.stroke({{0, 17}, {23, 15}}, 2);
+  };
+  const Draw apart = [](LayerCanvas& c) {
+    c.polygon({{0, 0}, {6, 0}, {6, 3}, {0, 3}});
+    c.atom.flush();
+    c.polygon({{12, 10}, {24, 10}, {24, 20}, {12, 20}});
+    c.atom.flush();
+  };
+  const Draw overlapping = [](LayerCanvas& c) {
+    c.polygon({{1, 1}, {14, 1}, {14, 14}, {1, 14}});
+    c.atom.flush();
+    c.atom.setLayer(2);
+    c.polygon({{8, 6}, {22, 6}, {22, 19}, {8, 19}});
+    c.atom.flush();
+  };
+  const std::vector<Case> cases{
+      {"touching layers", Renderer::kIndexMode, touching, {0, 0, 24, 20}},
+      {"rows apart, runs at the buffer's edges", Renderer::kIndexMode, apart, {0, 0, 24, 20}},
+      {"a region cutting the shapes", Renderer::kIndexMode, touching, {4, 3, 14, 10}},
+      {"translucent", Renderer::kIndexMode, touching, {0, 0, 24, 20}, 160},
+      {"areas", Renderer::kMaskMode, overlapping, {0, 0, 24, 20}},
+      {"a frame smaller than the buffer", Renderer::kIndexMode, touching, {0, 0, 24, 20}, 255, {15, 11}},
+  };
+  const std::vector<nolt::Colour> colours{rgb(0x0000FF00), rgb(0x00000000), rgb(0x00FF00FF), rgb(0x00FF0000),
+                                          rgb(0x00202020), rgb(0x00FF00FF), rgb(0x000000FF), rgb(0x00808080)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerCanvas twoPasses(24, 20, c.mode);
+    LayerCanvas onePass(24, 20, c.mode);
+    Frame twoFrame(c.target.x, c.target.y, 0x00FFFFFF);
+    Frame oneFrame(c.target.x, c.target.y, 0x00FFFFFF);
+    for (LayerCanvas* canvas : {&twoPasses, &onePass}) {
+      c.draw(*canvas);
+      canvas->renderer.addDirtyBox({c.dirty.minX, c.dirty.minY}, {c.dirty.maxX, c.dirty.maxY});
+    }
+    twoPasses.renderer.markSpans();
+    twoPasses.renderer.compose(twoFrame.pixmap, colours, c.opacity);
+    onePass.renderer.composeOutlined(oneFrame.pixmap, colours, c.opacity);
+    EXPECT_EQ(oneFrame.words, twoFrame.words);
+    EXPECT_EQ(onePass.bytes(), twoPasses.bytes());
+    EXPECT_TRUE(onePass.renderer.dirty().empty);
+    EXPECT_NE(oneFrame.count(0x00FFFFFF), c.target.x * c.target.y);
   }
 }
 

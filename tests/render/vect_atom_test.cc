@@ -326,5 +326,70 @@ TEST(VectAtomLayerTest, ModesAndLayerValues) {
   }
 }
 
+// Drawn onto pixels, every primitive stores its colour exactly where it
+// would write a layer byte, in either mode and up to the buffer's edges
+// (buffers smaller than a brush test each brush pixel), and leaves the
+// buffer untouched.
+TEST(VectAtomPixelsTest, PixelsWhereTheBytesWouldBe) {
+  using Draw = void (*)(VectAtom&);
+  struct Case {
+    const char* name;
+    Draw draw;
+  };
+  const std::vector<Case> cases = {
+      {"collected polygons, even-odd",
+       [](VectAtom& a) {
+         const P one[] = {{-6, 2}, {20, -3}, {30, 25}, {4, 30}};
+         const P two[] = {{8, 8}, {44, 10}, {40, 40}};
+         a.addPolygon(one, 4);
+         a.addPolygon(two, 3);
+         a.flush();
+       }},
+      {"walked polygon over the edges",
+       [](VectAtom& a) {
+         const P quad[] = {{-10, 20}, {-6, 14}, {50, 2}, {46, 26}};
+         a.fillPolygon(quad, 4);
+       }},
+      {"many-edged polygon", [](VectAtom& a) {
+         const P zigzag[] = {{2, 2}, {10, 20}, {18, 2}, {26, 20}, {34, 2}, {34, 28}, {2, 28}};
+         a.fillPolygon(zigzag, 7);
+       }},
+      {"brushes 1 to 3", [](VectAtom& a) {
+         const P line[] = {{-4, 3}, {20, 9}, {38, 30}, {3, 29}, {0, 0}};
+         for (int brush = 1; brush <= 3; ++brush) a.strokePolyline(line, 5, brush);
+       }},
+      {"spans of every length up to 13", [](VectAtom& a) {
+         for (int d = 2; d <= 13; ++d) a.fillDisc({(d % 4) * 10 + 5, (d / 4) * 9 + 2}, d);
+       }},
+      {"discs and ellipses cut by the edges", [](VectAtom& a) {
+         a.fillDisc({1, 2}, 9);
+         a.fillDisc({20, 16}, 8);
+         a.fillDisc({39, 31}, 300);
+         a.fillEllipse({38, 4}, {11, 6});
+       }},
+  };
+  const std::uint32_t colour = 0x00A05010, ground = 0x00FFFFFF;
+  for (const Case& c : cases) {
+    for (int mode : {Renderer::kIndexMode, Renderer::kMaskMode}) {
+      for (P size : {P{40, 32}, P{2, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode << ", " << size.x << " x " << size.y);
+        LayerCanvas bytes(size.x, size.y, mode, 1);
+        c.draw(bytes.atom);
+        LayerCanvas direct(size.x, size.y, mode, 1);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.x) * size.y, ground);
+        direct.atom.drawOnto(pixels.data());
+        direct.atom.setColour(colour);
+        c.draw(direct.atom);
+        EXPECT_TRUE(direct.blank());
+        EXPECT_TRUE(direct.renderer.isClear());
+        const std::vector<int> written = bytes.bytes();
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+          ASSERT_EQ(pixels[i], written[i] != 0 ? colour : ground) << i % size.x << "," << i / size.x;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ptolemaios
