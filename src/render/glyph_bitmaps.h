@@ -34,13 +34,16 @@ struct GlyphKey {
   bool operator==(const GlyphKey&) const = default;
 };
 
-// Coverage bytes, `width` per row, top row first; `left` and `top` (y
-// upwards) are FreeType's bitmap offsets less the whole-pixel position.
+// Coverage bytes, `stride` per row, top row first; `left` and `top` (y
+// upwards) are FreeType's bitmap offsets less the whole-pixel position. The
+// stride is `width` rounded up to a multiple of four, the columns past
+// `width` hold coverage 0: rows blend in whole groups of four pixels.
 struct GlyphBitmap {
   std::int32_t left = 0;
   std::int32_t top = 0;
   std::int32_t width = 0;
   std::int32_t rows = 0;
+  std::int32_t stride = 0;
   std::vector<std::uint8_t> coverage;
 };
 

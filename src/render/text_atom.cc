@@ -49,17 +49,19 @@ namespace {
 std::int32_t shifted(std::int64_t product, int shift) { return static_cast<std::int32_t>(product >> shift); }
 
 // Blends the coverage bytes into the target: the bitmap's top row on target
-// row height - top, its first column on column left.
+// row height - top, its first column on column left. The zero padding of
+// the rows is blended too where the target row has room for it (it leaves
+// the pixels as they are), so that rows end on whole groups of four.
 void blendGlyphBitmap(const GlyphBitmap& bitmap, std::int32_t left, std::int32_t top, PixmapData& target,
                       nolt::Colour colour) {
   top = target.height - top;
   const std::int32_t rowBegin = std::max(0, -top);
   const std::int32_t rowEnd = std::min(bitmap.rows, target.height - top);
   const std::int32_t columnBegin = std::max(0, -left);
-  const std::int32_t columnEnd = std::min(bitmap.width, target.width - left);
+  const std::int32_t columnEnd = std::min(bitmap.stride, target.width - left);
   const std::uint32_t word = colour.value();
   for (std::int32_t row = rowBegin; row < rowEnd; ++row) {
-    const std::uint8_t* coverage = bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.width;
+    const std::uint8_t* coverage = bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.stride;
     std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(top + row) * target.width + left;
     if (columnEnd > columnBegin) {
       blendCoverageRow(line + columnBegin, coverage + columnBegin, columnEnd - columnBegin, word);
@@ -76,10 +78,11 @@ GlyphBitmap copyBitmap(const FT_BitmapGlyph glyph, FT_Vector whole) {
   bitmap.top = glyph->top - static_cast<std::int32_t>(whole.y);
   bitmap.width = static_cast<std::int32_t>(source.width);
   bitmap.rows = static_cast<std::int32_t>(source.rows);
-  bitmap.coverage.resize(static_cast<std::size_t>(bitmap.width) * bitmap.rows);
+  bitmap.stride = (bitmap.width + 3) & ~3;
+  bitmap.coverage.assign(static_cast<std::size_t>(bitmap.stride) * bitmap.rows, 0);
   for (std::int32_t row = 0; row < bitmap.rows; ++row) {
     std::copy_n(source.buffer + static_cast<std::ptrdiff_t>(row) * source.pitch, bitmap.width,
-                bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.width);
+                bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.stride);
   }
   return bitmap;
 }
