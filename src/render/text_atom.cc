@@ -11,6 +11,7 @@
 #include "platform/mul_div.h"
 #include "render/coverage_blend.h"
 #include "render/glyph_bitmaps.h"
+#include "render/glyph_runs.h"
 #include "render/glyph_source.h"
 #include "render/pixmap_data.h"
 #include "render/pool_font.h"
@@ -87,9 +88,43 @@ GlyphBitmap copyBitmap(const FT_BitmapGlyph glyph, FT_Vector whole) {
   return bitmap;
 }
 
+// The glyphs of `text` in the source's face with their pen offsets: one
+// glyph per unit, kerned when the face has kerning and the spacing is
+// proportional, or each centred in its cell of `fixedAdvance`. Throws when a
+// glyph cannot be fetched.
+GlyphRun shape(const GlyphSource& source, std::u16string_view text, std::int32_t fixedAdvance) {
+  const bool kerning = fixedAdvance == 0 && FT_HAS_KERNING(source.face);
+  GlyphRun run;
+  run.glyphs.reserve(text.size());
+  std::int32_t pen = 0;
+  FT_UInt previous = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const FT_UInt index = source.glyphIndex(text[i]);
+    FT_Glyph cached = source.glyph(index);
+    if (cached == nullptr) NOLT_THROW(nolt::exception, "TextAtom::loadText - can't get glyph.");
+    std::int32_t offset = pen;
+    if (fixedAdvance != 0) {
+      offset = fixedAdvance / 2 + pen - static_cast<std::int32_t>(cached->advance.x >> 11);
+    } else if (kerning && i > 0 && index != 0) {
+      FT_Vector delta{};
+      if (FT_Get_Kerning(source.face, previous, index, FT_KERNING_UNFITTED, &delta) == 0) {
+        offset = pen + static_cast<std::int32_t>(delta.x);
+      }
+    }
+    run.glyphs.push_back({index, offset});
+    pen = fixedAdvance != 0 ? pen + fixedAdvance : offset + static_cast<std::int32_t>(cached->advance.x >> 10);
+    previous = index;
+  }
+  run.advance = pen;
+  return run;
+}
+
 }  // namespace
 
-TextAtom::TextAtom() : glyphs_(std::make_unique<GlyphArray>()), bitmaps_(std::make_unique<GlyphBitmaps>()) {}
+TextAtom::TextAtom()
+    : glyphs_(std::make_unique<GlyphArray>()),
+      bitmaps_(std::make_unique<GlyphBitmaps>()),
+      runs_(std::make_unique<GlyphRuns>()) {}
 
 TextAtom::~TextAtom() = default;
 
@@ -115,28 +150,16 @@ const TextAtom::Corners& TextAtom::loadText(std::int32_t face, std::u16string_vi
     sine_ = -platform::mulDiv(0x10000, direction->y, length);
     cosine_ = platform::mulDiv(0x10000, direction->x, length);
   }
-  const bool kerning = fixedAdvance == 0 && FT_HAS_KERNING(source.face);
 
-  glyphs_->entries.reserve(text.size());
-  std::int32_t pen = 0;
-  FT_UInt previous = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const FT_UInt index = source.glyphIndex(text[i]);
-    FT_Glyph cached = source.glyph(index);
-    if (cached == nullptr) NOLT_THROW(nolt::exception, "TextAtom::loadText - can't get glyph.");
-    std::int32_t offset = pen;
-    if (fixedAdvance != 0) {
-      offset = fixedAdvance / 2 + pen - static_cast<std::int32_t>(cached->advance.x >> 11);
-    } else if (kerning && i > 0 && index != 0) {
-      FT_Vector delta{};
-      if (FT_Get_Kerning(source.face, previous, index, FT_KERNING_UNFITTED, &delta) == 0) {
-        offset = pen + static_cast<std::int32_t>(delta.x);
-      }
-    }
-    glyphs_->entries.push_back({index, nullptr, offset, nullptr});
-    pen = fixedAdvance != 0 ? pen + fixedAdvance : offset + static_cast<std::int32_t>(cached->advance.x >> 10);
-    previous = index;
+  if (fontPool_->generation() != runsGeneration_) {
+    runs_->clear();
+    runsGeneration_ = fontPool_->generation();
   }
+  const GlyphRun* run = runs_->find(source.file, source.size, fixedAdvance, text);
+  if (run == nullptr) run = &runs_->add(source.file, source.size, fixedAdvance, text, shape(source, text, fixedAdvance));
+  glyphs_->entries.reserve(run->glyphs.size());
+  for (const GlyphRun::Glyph& glyph : run->glyphs) glyphs_->entries.push_back({glyph.index, nullptr, glyph.pen, nullptr});
+  const std::int32_t pen = run->advance;
 
   const std::int64_t width = pen + 2 * marginX_;
   const std::int64_t height = 2 * marginY_ - source.descent + source.ascent;
