@@ -56,12 +56,13 @@ std::array<bool, 4> quadCell::touchedChildren(const geometry::Box& box) const {
   return {true, true, true, true};
 }
 
-void quadCell::insert(const fragment& piece) {
+quadCell* quadCell::insert(const fragment& piece) {
   const geometry::Box box = piece.boundingBox();
   quadCell* cell = this;
   for (quadCell* child; (child = cell->childContaining(box)) != nullptr;) cell = child;
   cell->fragments.push_back(piece);
   cell->boxes.push_back(box);
+  return cell;
 }
 
 bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const {
@@ -112,15 +113,20 @@ collider::~collider() = default;
 
 void collider::setView(const geometry::Box& view) {
   if (root_ && view == view_) {
-    root_->clearAll();
+    clear();
     return;
   }
   view_ = view;
   root_ = std::make_unique<quadCell>(view);
+  filled_.clear();
 }
 
 void collider::clear() {
-  if (root_) root_->clearAll();
+  for (quadCell* cell : filled_) {
+    cell->fragments.clear();
+    cell->boxes.clear();
+  }
+  filled_.clear();
 }
 
 bool collider::collides(const labelCase& label) const {
@@ -135,7 +141,10 @@ bool collider::collides(const labelCase& label) const {
 
 void collider::insert(const labelCase& label) {
   if (!root_ || label.candidates.empty()) return;
-  for (const fragment& piece : label.current().fragments) root_->insert(piece);
+  for (const fragment& piece : label.current().fragments) {
+    quadCell* cell = root_->insert(piece);
+    if (cell->fragments.size() == 1) filled_.push_back(cell);
+  }
 }
 
 }  // namespace laytext_engine

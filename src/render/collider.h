@@ -33,8 +33,8 @@ struct quadCell {
   quadCell* childContaining(const geometry::Box& box) const;
   // Which of leftTop, rightTop, leftBottom, rightBottom the box reaches.
   std::array<bool, 4> touchedChildren(const geometry::Box& box) const;
-  // Stores the fragment in the deepest cell that holds its box.
-  void insert(const fragment& piece);
+  // Stores the fragment in the deepest cell that holds its box; that cell.
+  quadCell* insert(const fragment& piece);
   // Whether a stored fragment overlaps `piece` (whose box is `box`).
   bool anyOverlap(const fragment& piece, const geometry::Box& box) const;
   // Empties every cell's list, keeping the cells.
@@ -66,7 +66,8 @@ class collider {
   // Makes `view` (bounds included) current: an unchanged view keeps its
   // tree and empties it, another one gets a new tree.
   void setView(const geometry::Box& view);
-  // Empties the tree, keeping its cells.
+  // Empties the tree, keeping its cells: only the cells filled since the
+  // last emptying are visited.
   void clear();
   // Whether a fragment of the case's current candidate leaves the view or
   // overlaps a stored one. A candidate without fragments never collides.
@@ -80,6 +81,8 @@ class collider {
  private:
   std::unique_ptr<quadCell> root_;
   geometry::Box view_;
+  // The cells that were given a fragment since the tree was last emptied.
+  std::vector<quadCell*> filled_;
 };
 
 }  // namespace laytext_engine
