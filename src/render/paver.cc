@@ -67,6 +67,14 @@ void paver::setLanguage(std::u16string_view language) {
   if (language == language_) return;
   language_ = language;
   dictionary_ = laytext_engine::dictionary(language);
+  abbreviations_.clear();
+}
+
+const std::u16string& paver::abbreviationOf(std::u16string_view text) {
+  auto known = abbreviations_.find(text);
+  if (known != abbreviations_.end()) return known->second;
+  if (abbreviations_.size() >= kMaxAbbreviations) abbreviations_.clear();
+  return abbreviations_.emplace(std::u16string(text), dictionary_.abbreviate(text)).first->second;
 }
 
 void paver::setParam(std::int32_t index, std::int32_t value) {
@@ -219,7 +227,7 @@ bool paver::commit(category& kind, labelCase& label, bool stopAtNegative) {
 void paver::placeFallback(category& kind, std::u16string_view text, const layVector& line) {
   const std::int32_t length = line.length();
   const std::int32_t margin = param(kLengthMargin);
-  const std::u16string abbreviation = dictionary_.abbreviate(text);
+  const std::u16string& abbreviation = abbreviationOf(text);
   std::vector<std::int32_t> advances;
 
   if (abbreviation != text) {

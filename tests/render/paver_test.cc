@@ -148,6 +148,26 @@ TEST_F(PaverTest, ANameWhoseBestPlaceIsTakenTakesTheBestFreeOne) {
   }
 }
 
+// Abbreviations are kept from frame to frame, and follow the language:
+// "Sankt" is Swedish only, elsewhere the name goes on to two lines.
+TEST_F(PaverTest, AbbreviationsFollowTheLanguage) {
+  struct Case {
+    std::u16string_view language;
+    std::vector<std::string> placed;
+  } cases[] = {
+      {u"sv", {"S:t Eriks 5,100-95,100"}},
+      {u"sv", {"S:t Eriks 5,100-95,100"}},
+      {u"de", {"Sankt 25,94-75,94", "Eriks 25,106-75,106"}},
+      {u"sv", {"S:t Eriks 5,100-95,100"}},
+  };
+  for (const Case& c : cases) {
+    placer.setLanguage(c.language);
+    placer.beginFrame({0, 0, 2000, 1000});
+    placer.placeLineName(names, u"Sankt Eriks", Lines{{{0, 100}, {100, 100}}});
+    EXPECT_EQ(labelsOf(placer, names), c.placed) << platform::utf16ToUtf8(c.language);
+  }
+}
+
 TEST_F(PaverTest, FallbackChainEndsAtTheFirstStageThatTries) {
   // Without the chain a name too long is dropped untried.
   placer.setParam(paver::kFallbackChain, 0);
