@@ -9,7 +9,9 @@
 #include "foundation/int_math.h"
 #include "foundation/site_log.h"
 #include "platform/mul_div.h"
+#include "render/compose_avx2.h"
 #include "render/coverage_blend.h"
+#include "render/coverage_blend_avx2.h"
 #include "render/glyph_bitmaps.h"
 #include "render/glyph_runs.h"
 #include "render/glyph_source.h"
@@ -61,12 +63,17 @@ void blendGlyphBitmap(const GlyphBitmap& bitmap, std::int32_t left, std::int32_t
   const std::int32_t columnBegin = std::max(0, -left);
   const std::int32_t columnEnd = std::min(bitmap.stride, target.width - left);
   const std::uint32_t word = colour.value();
-  for (std::int32_t row = rowBegin; row < rowEnd; ++row) {
-    const std::uint8_t* coverage = bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.stride;
-    std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(top + row) * target.width + left;
-    if (columnEnd > columnBegin) {
-      blendCoverageRow(line + columnBegin, coverage + columnBegin, columnEnd - columnBegin, word);
-    }
+  if (rowEnd <= rowBegin || columnEnd <= columnBegin) return;
+  const std::uint8_t* coverage =
+      bitmap.coverage.data() + static_cast<std::ptrdiff_t>(rowBegin) * bitmap.stride + columnBegin;
+  std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(top + rowBegin) * target.width + left + columnBegin;
+  if (hasAvx2()) {
+    blendCoverageRowsAvx2(line, target.width, coverage, bitmap.stride, rowEnd - rowBegin, columnEnd - columnBegin,
+                          word);
+    return;
+  }
+  for (std::int32_t row = rowBegin; row < rowEnd; ++row, coverage += bitmap.stride, line += target.width) {
+    blendCoverageRow(line, coverage, columnEnd - columnBegin, word);
   }
 }
 
