@@ -56,21 +56,26 @@ std::array<bool, 4> quadCell::touchedChildren(const geometry::Box& box) const {
   return {true, true, true, true};
 }
 
-quadCell* quadCell::insert(const fragment& piece) {
+void quadCell::insert(const fragment& piece) {
   const geometry::Box box = piece.boundingBox();
   quadCell* cell = this;
-  for (quadCell* child; (child = cell->childContaining(box)) != nullptr;) cell = child;
+  ++cell->storedBelow;
+  for (quadCell* child; (child = cell->childContaining(box)) != nullptr;) {
+    cell = child;
+    ++cell->storedBelow;
+  }
   cell->fragments.push_back(piece);
   cell->boxes.push_back(box);
-  return cell;
 }
 
 bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const {
   const quadCell* cell = this;
   for (;;) {
+    if (cell->storedBelow == 0) return false;
     for (std::size_t i = 0; i < cell->fragments.size(); ++i) {
       if (boxesMeet(cell->boxes[i], box) && cell->fragments[i].overlaps(piece)) return true;
     }
+    if (cell->storedBelow == static_cast<std::int32_t>(cell->fragments.size())) return false;
     const quadCell* child = cell->childContaining(box);
     if (child == nullptr) break;
     cell = child;
@@ -85,6 +90,8 @@ bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const
 }
 
 void quadCell::clearAll() {
+  if (storedBelow == 0) return;
+  storedBelow = 0;
   fragments.clear();
   boxes.clear();
   if (!leftTop) return;
@@ -100,6 +107,7 @@ void quadCell::destroyAll() {
   fragments.shrink_to_fit();
   boxes.clear();
   boxes.shrink_to_fit();
+  storedBelow = 0;
 }
 
 std::int32_t quadCell::cellCount() const {
@@ -113,20 +121,15 @@ collider::~collider() = default;
 
 void collider::setView(const geometry::Box& view) {
   if (root_ && view == view_) {
-    clear();
+    root_->clearAll();
     return;
   }
   view_ = view;
   root_ = std::make_unique<quadCell>(view);
-  filled_.clear();
 }
 
 void collider::clear() {
-  for (quadCell* cell : filled_) {
-    cell->fragments.clear();
-    cell->boxes.clear();
-  }
-  filled_.clear();
+  if (root_) root_->clearAll();
 }
 
 bool collider::collides(const labelCase& label) const {
@@ -141,10 +144,7 @@ bool collider::collides(const labelCase& label) const {
 
 void collider::insert(const labelCase& label) {
   if (!root_ || label.candidates.empty()) return;
-  for (const fragment& piece : label.current().fragments) {
-    quadCell* cell = root_->insert(piece);
-    if (cell->fragments.size() == 1) filled_.push_back(cell);
-  }
+  for (const fragment& piece : label.current().fragments) root_->insert(piece);
 }
 
 }  // namespace laytext_engine

@@ -33,11 +33,13 @@ struct quadCell {
   quadCell* childContaining(const geometry::Box& box) const;
   // Which of leftTop, rightTop, leftBottom, rightBottom the box reaches.
   std::array<bool, 4> touchedChildren(const geometry::Box& box) const;
-  // Stores the fragment in the deepest cell that holds its box; that cell.
-  quadCell* insert(const fragment& piece);
-  // Whether a stored fragment overlaps `piece` (whose box is `box`).
+  // Stores the fragment in the deepest cell that holds its box.
+  void insert(const fragment& piece);
+  // Whether a stored fragment overlaps `piece` (whose box is `box`); cells
+  // with nothing stored at or below them are passed over.
   bool anyOverlap(const fragment& piece, const geometry::Box& box) const;
-  // Empties every cell's list, keeping the cells.
+  // Empties every cell's list, keeping the cells; only the cells with
+  // something stored at or below them are visited.
   void clearAll();
   // Frees the children and the list.
   void destroyAll();
@@ -48,6 +50,8 @@ struct quadCell {
   // The bounding boxes of `fragments`, in the same order: most stored
   // fragments are passed over by a box test alone.
   std::vector<geometry::Box> boxes;
+  // The fragments stored in this cell and all below it.
+  std::int32_t storedBelow = 0;
   std::unique_ptr<quadCell> leftTop;
   std::unique_ptr<quadCell> rightTop;
   std::unique_ptr<quadCell> leftBottom;
@@ -66,8 +70,7 @@ class collider {
   // Makes `view` (bounds included) current: an unchanged view keeps its
   // tree and empties it, another one gets a new tree.
   void setView(const geometry::Box& view);
-  // Empties the tree, keeping its cells: only the cells filled since the
-  // last emptying are visited.
+  // Empties the tree, keeping its cells.
   void clear();
   // Whether a fragment of the case's current candidate leaves the view or
   // overlaps a stored one. A candidate without fragments never collides.
@@ -81,8 +84,6 @@ class collider {
  private:
   std::unique_ptr<quadCell> root_;
   geometry::Box view_;
-  // The cells that were given a fragment since the tree was last emptied.
-  std::vector<quadCell*> filled_;
 };
 
 }  // namespace laytext_engine
