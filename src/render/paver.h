@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -113,6 +114,13 @@ class paver {
   static bool splitInTwoLines(std::u16string_view text, std::u16string& first, std::u16string& second);
 
  private:
+  // Kept abbreviations at most.
+  static constexpr std::size_t kMaxAbbreviations = 4096;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+  };
+
   // Each unit's advance into `advances`; the width in whole pixels.
   static std::int32_t measureText(category& kind, std::u16string_view text, std::vector<std::int32_t>& advances);
   // A horizontal label whose text begins at (x, y), halo around it.
@@ -161,13 +169,6 @@ class paver {
   std::map<category*, std::vector<std::unique_ptr<category>>> variants_;
   std::array<Param, kParamCount> params_;
   geometry::Box view_;
-  // Kept abbreviations at most.
-  static constexpr std::size_t kMaxAbbreviations = 4096;
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
-  };
-
   std::vector<std::u16string> placedNames_;
   std::u16string language_;
   laytext_engine::dictionary dictionary_;
