@@ -12,6 +12,17 @@ namespace {
 
 std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); }
 
+// layVector::pointBefore, inlined into the sampling loop, whose steps are
+// chains of it.
+[[gnu::always_inline]] inline TmPoint<int> pointBeforeTo(TmPoint<int> from, TmPoint<int> to, std::int32_t distance) {
+  const double dx = static_cast<double>(to.x) - from.x;
+  const double dy = static_cast<double>(to.y) - from.y;
+  const double piece = std::sqrt(dx * dx + dy * dy);
+  if (piece == 0) return to;
+  const double t = 1 - distance / piece;
+  return {nearest(from.x + t * dx), nearest(from.y + t * dy)};
+}
+
 }  // namespace
 
 std::int32_t quadrupleLength(TmPoint<int> from, TmPoint<int> to) {
@@ -89,7 +100,7 @@ class Sampler {
       ++i_;
       next_ = pointOf(i_);
     } else {
-      const TmPoint<int> p = layVector::pointBefore(cur_, next_, static_cast<std::int32_t>(lengths_[i_] - boundary_));
+      const TmPoint<int> p = pointBeforeTo(cur_, next_, static_cast<std::int32_t>(lengths_[i_] - boundary_));
       samples_.back() += p.x - cur_.x;
       cur_ = p;
       boundary_ += step_;
@@ -164,12 +175,7 @@ TmPoint<int> layVector::midPoint() const {
 }
 
 TmPoint<int> layVector::pointBefore(TmPoint<int> from, TmPoint<int> to, std::int32_t distance) {
-  const double dx = static_cast<double>(to.x) - from.x;
-  const double dy = static_cast<double>(to.y) - from.y;
-  const double piece = std::sqrt(dx * dx + dy * dy);
-  if (piece == 0) return to;
-  const double t = 1 - distance / piece;
-  return {nearest(from.x + t * dx), nearest(from.y + t * dy)};
+  return pointBeforeTo(from, to, distance);
 }
 
 std::vector<layPosition> layVector::candidatePositions(std::int32_t width) const {
