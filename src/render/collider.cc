@@ -59,7 +59,11 @@ std::array<bool, 4> quadCell::touchedChildren(const geometry::Box& box) const {
 void quadCell::insert(const fragment& piece) {
   const geometry::Box box = piece.boundingBox();
   quadCell* cell = this;
-  for (quadCell* child; (child = cell->childContaining(box)) != nullptr;) cell = child;
+  ++cell->storedBelow;
+  for (quadCell* child; (child = cell->childContaining(box)) != nullptr;) {
+    cell = child;
+    ++cell->storedBelow;
+  }
   cell->fragments.push_back(piece);
   cell->boxes.push_back(box);
 }
@@ -67,9 +71,11 @@ void quadCell::insert(const fragment& piece) {
 bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const {
   const quadCell* cell = this;
   for (;;) {
+    if (cell->storedBelow == 0) return false;
     for (std::size_t i = 0; i < cell->fragments.size(); ++i) {
       if (boxesMeet(cell->boxes[i], box) && cell->fragments[i].overlaps(piece)) return true;
     }
+    if (cell->storedBelow == static_cast<std::int32_t>(cell->fragments.size())) return false;
     const quadCell* child = cell->childContaining(box);
     if (child == nullptr) break;
     cell = child;
@@ -84,6 +90,8 @@ bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const
 }
 
 void quadCell::clearAll() {
+  if (storedBelow == 0) return;
+  storedBelow = 0;
   fragments.clear();
   boxes.clear();
   if (!leftTop) return;
@@ -99,6 +107,7 @@ void quadCell::destroyAll() {
   fragments.shrink_to_fit();
   boxes.clear();
   boxes.shrink_to_fit();
+  storedBelow = 0;
 }
 
 std::int32_t quadCell::cellCount() const {

@@ -35,9 +35,11 @@ struct quadCell {
   std::array<bool, 4> touchedChildren(const geometry::Box& box) const;
   // Stores the fragment in the deepest cell that holds its box.
   void insert(const fragment& piece);
-  // Whether a stored fragment overlaps `piece` (whose box is `box`).
+  // Whether a stored fragment overlaps `piece` (whose box is `box`); cells
+  // with nothing stored at or below them are passed over.
   bool anyOverlap(const fragment& piece, const geometry::Box& box) const;
-  // Empties every cell's list, keeping the cells.
+  // Empties every cell's list, keeping the cells; only the cells with
+  // something stored at or below them are visited.
   void clearAll();
   // Frees the children and the list.
   void destroyAll();
@@ -48,6 +50,8 @@ struct quadCell {
   // The bounding boxes of `fragments`, in the same order: most stored
   // fragments are passed over by a box test alone.
   std::vector<geometry::Box> boxes;
+  // The fragments stored in this cell and all below it.
+  std::int32_t storedBelow = 0;
   std::unique_ptr<quadCell> leftTop;
   std::unique_ptr<quadCell> rightTop;
   std::unique_ptr<quadCell> leftBottom;

@@ -1,8 +1,10 @@
 #include "render/glyph_bitmaps.h"
 
+#include <algorithm>
+
 namespace ptolemaios {
 
-std::size_t GlyphBitmaps::KeyHash::operator()(const GlyphKey& key) const {
+std::size_t GlyphBitmaps::hash(const GlyphKey& key) {
   std::uint64_t h = reinterpret_cast<std::uintptr_t>(key.file);
   for (std::int32_t v : {key.size, static_cast<std::int32_t>(key.index), key.pen, key.cosine, key.sine,
                          key.fractionX << 8 | key.fractionY}) {
@@ -12,19 +14,54 @@ std::size_t GlyphBitmaps::KeyHash::operator()(const GlyphKey& key) const {
   return static_cast<std::size_t>(h);
 }
 
+void GlyphBitmaps::reindex() {
+  std::size_t length = 64;
+  while (length < 2 * entries_.capacity()) length *= 2;
+  slots_.assign(length, 0);
+  const std::size_t mask = length - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t at = hash(entries_[i].key) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
 void GlyphBitmaps::startFrame() {
-  std::erase_if(entries_, [](const auto& item) { return !item.second.used; });
-  for (auto& item : entries_) item.second.used = false;
+  std::erase_if(entries_, [](const Entry& entry) { return !entry.kept.used; });
+  for (Entry& entry : entries_) entry.kept.used = false;
+  reindex();
 }
 
 void GlyphBitmaps::makeRoom(std::size_t count) {
-  if (entries_.size() + count > kMaxGlyphs) entries_.clear();
+  if (entries_.size() + count > kMaxGlyphs) {
+    entries_.clear();
+    slots_.clear();
+  }
+  if (entries_.size() + count <= entries_.capacity() && !slots_.empty()) return;
+  entries_.reserve(std::max(entries_.size() + count, std::min(kMaxGlyphs, 2 * entries_.capacity())));
+  reindex();
 }
 
 KeptGlyph& GlyphBitmaps::lookUp(const GlyphKey& key) {
-  KeptGlyph& kept = entries_[key];
-  kept.used = true;
-  return kept;
+  // A look-up without room made for it makes room for itself.
+  if (entries_.size() == entries_.capacity() || slots_.empty()) makeRoom(1);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash(key) & mask;
+  for (; slots_[at] != 0; at = (at + 1) & mask) {
+    Entry& entry = entries_[slots_[at] - 1];
+    if (entry.key == key) {
+      entry.kept.used = true;
+      return entry.kept;
+    }
+  }
+  entries_.push_back({key, KeptGlyph{}});
+  slots_[at] = static_cast<std::uint32_t>(entries_.size());
+  return entries_.back().kept;
+}
+
+void GlyphBitmaps::clear() {
+  entries_.clear();
+  slots_.clear();
 }
 
 }  // namespace ptolemaios

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace ptolemaios {
@@ -34,13 +33,16 @@ struct GlyphKey {
   bool operator==(const GlyphKey&) const = default;
 };
 
-// Coverage bytes, `width` per row, top row first; `left` and `top` (y
-// upwards) are FreeType's bitmap offsets less the whole-pixel position.
+// Coverage bytes, `stride` per row, top row first; `left` and `top` (y
+// upwards) are FreeType's bitmap offsets less the whole-pixel position. The
+// stride is `width` rounded up to a multiple of four, the columns past
+// `width` hold coverage 0: rows blend in whole groups of four pixels.
 struct GlyphBitmap {
   std::int32_t left = 0;
   std::int32_t top = 0;
   std::int32_t width = 0;
   std::int32_t rows = 0;
+  std::int32_t stride = 0;
   std::vector<std::uint8_t> coverage;
 };
 
@@ -68,15 +70,25 @@ class GlyphBitmaps {
   // next startFrame, makeRoom or clear.
   KeptGlyph& lookUp(const GlyphKey& key);
   // Drops every glyph (the font pool's faces changed).
-  void clear() { entries_.clear(); }
+  void clear();
   std::size_t size() const { return entries_.size(); }
 
  private:
-  struct KeyHash {
-    std::size_t operator()(const GlyphKey& key) const;
+  struct Entry {
+    GlyphKey key;
+    KeptGlyph kept;
   };
 
-  std::unordered_map<GlyphKey, KeptGlyph, KeyHash> entries_;
+  static std::size_t hash(const GlyphKey& key);
+  // Indexes every entry again in a table of at least twice as many slots.
+  void reindex();
+
+  // The glyphs, dense; makeRoom reserves for a text's look-ups, so that
+  // they move only in startFrame, makeRoom and clear.
+  std::vector<Entry> entries_;
+  // Open addressing over entries_: an entry's index + 1 in the first free
+  // slot from its hash on, 0 for a free slot; a power of two long.
+  std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace ptolemaios

@@ -209,6 +209,14 @@ bool candidate::bendTooSharp(TmPoint<int> a1, TmPoint<int> b1, TmPoint<int> a2, 
 std::vector<layPosition> labelCase::rankPositions(std::int32_t width, const layVector& line,
                                                   std::int32_t qualityWeight, std::int32_t centre,
                                                   std::int32_t distanceWeight, std::int32_t maxCandidates) {
+  std::vector<layPosition> positions = scorePositions(width, line, qualityWeight, centre, distanceWeight);
+  keepBest(positions, maxCandidates);
+  return positions;
+}
+
+std::vector<layPosition> labelCase::scorePositions(std::int32_t width, const layVector& line,
+                                                   std::int32_t qualityWeight, std::int32_t centre,
+                                                   std::int32_t distanceWeight) {
   std::vector<layPosition> positions = line.candidatePositions(width);
   const std::int32_t ideal = centre - width / 2;
   for (layPosition& p : positions) {
@@ -218,12 +226,15 @@ std::vector<layPosition> labelCase::rankPositions(std::int32_t width, const layV
                           static_cast<std::uint32_t>(distanceWeight);
     p.score = static_cast<std::int32_t>(quality - distance);
   }
+  return positions;
+}
+
+void labelCase::keepBest(std::vector<layPosition>& positions, std::int32_t maxCandidates) {
   const auto k = static_cast<std::size_t>(
       std::clamp<std::int64_t>(maxCandidates, 0, static_cast<std::int64_t>(positions.size())));
   std::partial_sort(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(k), positions.end(),
                     [](const layPosition& x, const layPosition& y) { return x.score > y.score; });
   positions.resize(k);
-  return positions;
 }
 
 void labelCase::buildAlongLine(const std::vector<std::int32_t>& advances, std::int32_t width, std::int32_t height,

@@ -98,6 +98,12 @@ class labelCase {
   static std::vector<layPosition> rankPositions(std::int32_t width, const layVector& line, std::int32_t qualityWeight,
                                                 std::int32_t centre, std::int32_t distanceWeight,
                                                 std::int32_t maxCandidates);
+  // rankPositions in two steps: every position scored, in line order, and
+  // then the best maxCandidates of them kept, best first.
+  static std::vector<layPosition> scorePositions(std::int32_t width, const layVector& line,
+                                                 std::int32_t qualityWeight, std::int32_t centre,
+                                                 std::int32_t distanceWeight);
+  static void keepBest(std::vector<layPosition>& positions, std::int32_t maxCandidates);
   // Replaces the candidates by those along `line`: each position scored
   // quality x qualityWeight - |position - (centre - width / 2)| x
   // distanceWeight, the best maxCandidates of them built, the best last.

@@ -12,6 +12,17 @@ namespace {
 
 std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); }
 
+// layVector::pointBefore, inlined into the sampling loop, whose steps are
+// chains of it.
+[[gnu::always_inline]] inline TmPoint<int> pointBeforeTo(TmPoint<int> from, TmPoint<int> to, std::int32_t distance) {
+  const double dx = static_cast<double>(to.x) - from.x;
+  const double dy = static_cast<double>(to.y) - from.y;
+  const double piece = std::sqrt(dx * dx + dy * dy);
+  if (piece == 0) return to;
+  const double t = 1 - distance / piece;
+  return {nearest(from.x + t * dx), nearest(from.y + t * dy)};
+}
+
 }  // namespace
 
 std::int32_t quadrupleLength(TmPoint<int> from, TmPoint<int> to) {
@@ -57,40 +68,87 @@ void layVector::build() {
   backwardSamples_.clear();
 }
 
+namespace {
+
+// One reading direction's sampling: the walk along the points from `first`
+// in direction `delta`, a boundary every `step` pixels from step / 2 on,
+// each sample the horizontal progress since the previous boundary.
+class Sampler {
+ public:
+  Sampler(const layVector& line, std::uint32_t first, std::int32_t delta, const std::vector<std::int32_t>& lengths,
+          std::vector<std::int32_t>& samples)
+      : line_(line),
+        first_(first),
+        delta_(delta),
+        lengths_(lengths),
+        step_(line.step()),
+        total_(line.length()),
+        boundary_(line.step() / 2),
+        cur_(pointOf(0)),
+        next_(pointOf(1)),
+        samples_(samples) {
+    samples_.assign(1, 0);
+  }
+
+  bool done() const { return boundary_ > total_; }
+
+  // Passes the next point or boundary, whichever comes first.
+  void advance() {
+    if (lengths_[i_] < boundary_) {
+      samples_.back() += next_.x - cur_.x;
+      cur_ = next_;
+      ++i_;
+      next_ = pointOf(i_);
+    } else {
+      const TmPoint<int> p = pointBeforeTo(cur_, next_, static_cast<std::int32_t>(lengths_[i_] - boundary_));
+      samples_.back() += p.x - cur_.x;
+      cur_ = p;
+      boundary_ += step_;
+      samples_.push_back(0);
+    }
+  }
+
+  // Drops the sample begun after the last boundary.
+  void finish() { samples_.pop_back(); }
+
+ private:
+  TmPoint<int> pointOf(std::uint32_t i) const {
+    return line_[first_ + static_cast<std::uint32_t>(delta_ * static_cast<std::int32_t>(i))];
+  }
+
+  const layVector& line_;
+  const std::uint32_t first_;
+  const std::int32_t delta_;
+  const std::vector<std::int32_t>& lengths_;
+  const std::int32_t step_;
+  const std::int32_t total_;
+  std::int64_t boundary_;
+  TmPoint<int> cur_;
+  TmPoint<int> next_;
+  std::uint32_t i_ = 1;
+  std::vector<std::int32_t>& samples_;
+};
+
+}  // namespace
+
 void layVector::sampleOnce() const {
   if (sampled_) return;
   sampled_ = true;
   const std::uint32_t n = count();
   if (n < 2) return;
-  forwardSamples_ = sample(0, 1, forwardLengths_);
-  backwardSamples_ = sample(n - 1, -1, backwardLengths_);
-}
-
-std::vector<std::int32_t> layVector::sample(std::uint32_t first, std::int32_t delta,
-                                            const std::vector<std::int32_t>& lengths) const {
-  const std::int32_t total = length();
-  auto pointOf = [&](std::uint32_t i) { return (*this)[first + static_cast<std::uint32_t>(delta * static_cast<std::int32_t>(i))]; };
-  std::vector<std::int32_t> samples{0};
-  std::int64_t boundary = step_ / 2;
-  TmPoint<int> cur = pointOf(0);
-  TmPoint<int> next = pointOf(1);
-  std::uint32_t i = 1;
-  while (boundary <= total) {
-    if (lengths[i] < boundary) {
-      samples.back() += next.x - cur.x;
-      cur = next;
-      ++i;
-      next = pointOf(i);
-    } else {
-      TmPoint<int> p = pointBefore(cur, next, static_cast<std::int32_t>(lengths[i] - boundary));
-      samples.back() += p.x - cur.x;
-      cur = p;
-      boundary += step_;
-      samples.push_back(0);
-    }
+  // Each boundary's point is measured from the previous one: the two
+  // directions are two long chains of dependent square roots and divisions,
+  // walked in step so that the processor works on both at once.
+  Sampler forward(*this, 0, 1, forwardLengths_, forwardSamples_);
+  Sampler backward(*this, n - 1, -1, backwardLengths_, backwardSamples_);
+  while (!forward.done() && !backward.done()) {
+    forward.advance();
+    backward.advance();
   }
-  samples.pop_back();
-  return samples;
+  while (!forward.done()) forward.advance();
+  while (!backward.done()) backward.advance();
+  forward.finish();
+  backward.finish();
 }
 
 std::int32_t layVector::length() const { return forwardLengths_.empty() ? 0 : forwardLengths_.back(); }
@@ -117,12 +175,7 @@ TmPoint<int> layVector::midPoint() const {
 }
 
 TmPoint<int> layVector::pointBefore(TmPoint<int> from, TmPoint<int> to, std::int32_t distance) {
-  const double dx = static_cast<double>(to.x) - from.x;
-  const double dy = static_cast<double>(to.y) - from.y;
-  const double piece = std::sqrt(dx * dx + dy * dy);
-  if (piece == 0) return to;
-  const double t = 1 - distance / piece;
-  return {nearest(from.x + t * dx), nearest(from.y + t * dy)};
+  return pointBeforeTo(from, to, distance);
 }
 
 std::vector<layPosition> layVector::candidatePositions(std::int32_t width) const {

@@ -79,8 +79,6 @@ class layVector : public geometry::Vector {
   // Measures the lengths; the samples are made again when asked for.
   void build();
   void sampleOnce() const;
-  // The samples along the points read from `first` in direction `delta`.
-  std::vector<std::int32_t> sample(std::uint32_t first, std::int32_t delta, const std::vector<std::int32_t>& lengths) const;
 
   std::int32_t step_;
   std::vector<std::int32_t> forwardLengths_;

@@ -67,6 +67,14 @@ void paver::setLanguage(std::u16string_view language) {
   if (language == language_) return;
   language_ = language;
   dictionary_ = laytext_engine::dictionary(language);
+  abbreviations_.clear();
+}
+
+const std::u16string& paver::abbreviationOf(std::u16string_view text) {
+  auto known = abbreviations_.find(text);
+  if (known != abbreviations_.end()) return known->second;
+  if (abbreviations_.size() >= kMaxAbbreviations) abbreviations_.clear();
+  return abbreviations_.emplace(std::u16string(text), dictionary_.abbreviate(text)).first->second;
 }
 
 void paver::setParam(std::int32_t index, std::int32_t value) {
@@ -158,14 +166,31 @@ bool paver::chooseAlong(labelCase& label, category& kind, const layVector& line,
                         const std::vector<std::int32_t>& advances, std::int32_t width) const {
   // The candidates are tried best first, as commit tries them, but each is
   // built only when its turn comes: most labels take one of the first.
-  const std::vector<laytext_engine::layPosition> positions = labelCase::rankPositions(
-      width, line, param(kQualityWeight), centre, param(kDistanceWeight), param(kMaxCandidates));
+  std::vector<laytext_engine::layPosition> positions =
+      labelCase::scorePositions(width, line, param(kQualityWeight), centre, param(kDistanceWeight));
+  if (positions.empty() || param(kMaxCandidates) <= 0) {
+    label.candidates.clear();
+    return false;
+  }
   const std::int32_t height = px(kind.haloY() + kind.lineHeight());
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    if (i > 0 && positions[i].score < 0) break;
+  const bool straight = param(kStraightRuns) == 1;
+  const auto freeAt = [&](const laytext_engine::layPosition& position) {
     label.candidates.assign(1, laytext_engine::candidate());
-    label.candidates.front().buildAlong(advances, height, line, positions[i], param(kStraightRuns) == 1);
-    if (!collider_.collides(label)) return true;
+    label.candidates.front().buildAlong(advances, height, line, position, straight);
+    return !collider_.collides(label);
+  };
+  // A best position whose score no other shares heads any ranking: when it
+  // is free, the ranking of the others is not needed.
+  const auto best = std::max_element(positions.begin(), positions.end(), [](const auto& x, const auto& y) {
+    return x.score < y.score;
+  });
+  const bool unique = std::count_if(positions.begin(), positions.end(),
+                                    [&](const auto& p) { return p.score == best->score; }) == 1;
+  if (unique && freeAt(*best)) return true;
+  labelCase::keepBest(positions, param(kMaxCandidates));
+  for (std::size_t i = unique ? 1 : 0; i < positions.size(); ++i) {
+    if (i > 0 && positions[i].score < 0) break;
+    if (freeAt(positions[i])) return true;
   }
   label.candidates.clear();
   return false;
@@ -202,7 +227,7 @@ bool paver::commit(category& kind, labelCase& label, bool stopAtNegative) {
 void paver::placeFallback(category& kind, std::u16string_view text, const layVector& line) {
   const std::int32_t length = line.length();
   const std::int32_t margin = param(kLengthMargin);
-  const std::u16string abbreviation = dictionary_.abbreviate(text);
+  const std::u16string& abbreviation = abbreviationOf(text);
   std::vector<std::int32_t> advances;
 
   if (abbreviation != text) {

@@ -22,10 +22,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/geometry/box.h"
@@ -112,6 +114,13 @@ class paver {
   static bool splitInTwoLines(std::u16string_view text, std::u16string& first, std::u16string& second);
 
  private:
+  // Kept abbreviations at most.
+  static constexpr std::size_t kMaxAbbreviations = 4096;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+  };
+
   // Each unit's advance into `advances`; the width in whole pixels.
   static std::int32_t measureText(category& kind, std::u16string_view text, std::vector<std::int32_t>& advances);
   // A horizontal label whose text begins at (x, y), halo around it.
@@ -132,6 +141,9 @@ class paver {
   // Abbreviation, two lines, font variants, last variant with abbreviation:
   // the chain ends at the first stage that tries a placement.
   void placeFallback(category& kind, std::u16string_view text, const laytext_engine::layVector& line);
+  // The dictionary's abbreviation of `text`, kept; valid until the language
+  // changes or the next call.
+  const std::u16string& abbreviationOf(std::u16string_view text);
   // The variant of `kind` after `steps` growth steps: `variant` when it is
   // the first of them this frame (kept), else the kept one (`variant` is
   // dropped).
@@ -160,6 +172,10 @@ class paver {
   std::vector<std::u16string> placedNames_;
   std::u16string language_;
   laytext_engine::dictionary dictionary_;
+  // The abbreviation of each name that needed one, so that a map redrawn
+  // frame after frame does not search the dictionary for the same names;
+  // emptied with a new dictionary and when full.
+  std::unordered_map<std::u16string, std::u16string, TextHash, std::equal_to<>> abbreviations_;
 };
 
 }  // namespace laytext

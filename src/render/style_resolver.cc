@@ -48,6 +48,7 @@ void StyleResolver::clearCaches() {
   entityIds_.clear();
   pointLabels_.clear();
   rowLabels_.clear();
+  entityLabels_.clear();
   roadNumbers_.clear();
   roadNumbers_.reserve(1024);
   roadNumberIds_.clear();
@@ -131,6 +132,14 @@ std::uint16_t StyleResolver::roadNumberId(const std::u16string& text) {
 }
 
 std::uint16_t StyleResolver::pointLabelOf(const magma::MpvIdsEx& entity) {
+  const std::uint64_t key = magma::idsKey(entity);
+  auto cached = entityLabels_.find(key);
+  if (cached != entityLabels_.end()) return cached->second;
+  if (entityLabels_.size() >= kEntityLabelLimit) entityLabels_.clear();
+  return entityLabels_[key] = rowLabelOf(entity);
+}
+
+std::uint16_t StyleResolver::rowLabelOf(const magma::MpvIdsEx& entity) {
   DbsIds row;
   converter_.mapToDbOne(entity, row);
   if (row.sheet == 0xFFFF) return kNone;

@@ -32,6 +32,8 @@ class StyleResolver : public tie_deps::Lookup, public crust::LabelTexts {
  public:
   // trim empties the caches from this estimated size on.
   static constexpr std::int64_t kTrimSize = 100000;
+  // The entities whose point label ids are kept at most.
+  static constexpr std::size_t kEntityLabelLimit = 8192;
 
   // Empty caches, no base or configuration.
   StyleResolver();
@@ -73,7 +75,10 @@ class StyleResolver : public tie_deps::Lookup, public crust::LabelTexts {
   };
 
   EntityIds entityIdsOf(const magma::MpvIdsEx& entity);
+  // The entity's point label id, kept by entity.
   std::uint16_t pointLabelOf(const magma::MpvIdsEx& entity);
+  // The point label id of the entity's row, appended when new.
+  std::uint16_t rowLabelOf(const magma::MpvIdsEx& entity);
   // The id of a road-number text, appended when new; kNone when the table
   // is full.
   std::uint16_t roadNumberId(const std::u16string& text);
@@ -89,6 +94,11 @@ class StyleResolver : public tie_deps::Lookup, public crust::LabelTexts {
   std::unordered_map<std::uint64_t, EntityIds> entityIds_;
   std::vector<std::u16string> pointLabels_;
   std::map<std::uint64_t, std::uint16_t> rowLabels_;
+  // The point label id of each entity asked for, so that a point is not
+  // converted again every frame. Its ids come from rowLabels_, which it
+  // only short-cuts: it empties itself at kEntityLabelLimit entries and is
+  // left out of estimatedSize.
+  std::unordered_map<std::uint64_t, std::uint16_t> entityLabels_;
   std::vector<std::u16string> roadNumbers_;
   std::map<std::u16string, std::uint16_t> roadNumberIds_;
   tie_deps::DbsConfig* lookupConfig_ = nullptr;

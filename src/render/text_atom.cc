@@ -9,8 +9,11 @@
 #include "foundation/int_math.h"
 #include "foundation/site_log.h"
 #include "platform/mul_div.h"
+#include "render/compose_avx2.h"
 #include "render/coverage_blend.h"
+#include "render/coverage_blend_avx2.h"
 #include "render/glyph_bitmaps.h"
+#include "render/glyph_runs.h"
 #include "render/glyph_source.h"
 #include "render/pixmap_data.h"
 #include "render/pool_font.h"
@@ -49,21 +52,28 @@ namespace {
 std::int32_t shifted(std::int64_t product, int shift) { return static_cast<std::int32_t>(product >> shift); }
 
 // Blends the coverage bytes into the target: the bitmap's top row on target
-// row height - top, its first column on column left.
+// row height - top, its first column on column left. The zero padding of
+// the rows is blended too where the target row has room for it (it leaves
+// the pixels as they are), so that rows end on whole groups of four.
 void blendGlyphBitmap(const GlyphBitmap& bitmap, std::int32_t left, std::int32_t top, PixmapData& target,
                       nolt::Colour colour) {
   top = target.height - top;
   const std::int32_t rowBegin = std::max(0, -top);
   const std::int32_t rowEnd = std::min(bitmap.rows, target.height - top);
   const std::int32_t columnBegin = std::max(0, -left);
-  const std::int32_t columnEnd = std::min(bitmap.width, target.width - left);
+  const std::int32_t columnEnd = std::min(bitmap.stride, target.width - left);
   const std::uint32_t word = colour.value();
-  for (std::int32_t row = rowBegin; row < rowEnd; ++row) {
-    const std::uint8_t* coverage = bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.width;
-    std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(top + row) * target.width + left;
-    if (columnEnd > columnBegin) {
-      blendCoverageRow(line + columnBegin, coverage + columnBegin, columnEnd - columnBegin, word);
-    }
+  if (rowEnd <= rowBegin || columnEnd <= columnBegin) return;
+  const std::uint8_t* coverage =
+      bitmap.coverage.data() + static_cast<std::ptrdiff_t>(rowBegin) * bitmap.stride + columnBegin;
+  std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(top + rowBegin) * target.width + left + columnBegin;
+  if (hasAvx2()) {
+    blendCoverageRowsAvx2(line, target.width, coverage, bitmap.stride, rowEnd - rowBegin, columnEnd - columnBegin,
+                          word);
+    return;
+  }
+  for (std::int32_t row = rowBegin; row < rowEnd; ++row, coverage += bitmap.stride, line += target.width) {
+    blendCoverageRow(line, coverage, columnEnd - columnBegin, word);
   }
 }
 
@@ -76,17 +86,52 @@ GlyphBitmap copyBitmap(const FT_BitmapGlyph glyph, FT_Vector whole) {
   bitmap.top = glyph->top - static_cast<std::int32_t>(whole.y);
   bitmap.width = static_cast<std::int32_t>(source.width);
   bitmap.rows = static_cast<std::int32_t>(source.rows);
-  bitmap.coverage.resize(static_cast<std::size_t>(bitmap.width) * bitmap.rows);
+  bitmap.stride = (bitmap.width + 3) & ~3;
+  bitmap.coverage.assign(static_cast<std::size_t>(bitmap.stride) * bitmap.rows, 0);
   for (std::int32_t row = 0; row < bitmap.rows; ++row) {
     std::copy_n(source.buffer + static_cast<std::ptrdiff_t>(row) * source.pitch, bitmap.width,
-                bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.width);
+                bitmap.coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap.stride);
   }
   return bitmap;
 }
 
+// The glyphs of `text` in the source's face with their pen offsets: one
+// glyph per unit, kerned when the face has kerning and the spacing is
+// proportional, or each centred in its cell of `fixedAdvance`. Throws when a
+// glyph cannot be fetched.
+GlyphRun shape(const GlyphSource& source, std::u16string_view text, std::int32_t fixedAdvance) {
+  const bool kerning = fixedAdvance == 0 && FT_HAS_KERNING(source.face);
+  GlyphRun run;
+  run.glyphs.reserve(text.size());
+  std::int32_t pen = 0;
+  FT_UInt previous = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const FT_UInt index = source.glyphIndex(text[i]);
+    FT_Glyph cached = source.glyph(index);
+    if (cached == nullptr) NOLT_THROW(nolt::exception, "TextAtom::loadText - can't get glyph.");
+    std::int32_t offset = pen;
+    if (fixedAdvance != 0) {
+      offset = fixedAdvance / 2 + pen - static_cast<std::int32_t>(cached->advance.x >> 11);
+    } else if (kerning && i > 0 && index != 0) {
+      FT_Vector delta{};
+      if (FT_Get_Kerning(source.face, previous, index, FT_KERNING_UNFITTED, &delta) == 0) {
+        offset = pen + static_cast<std::int32_t>(delta.x);
+      }
+    }
+    run.glyphs.push_back({index, offset});
+    pen = fixedAdvance != 0 ? pen + fixedAdvance : offset + static_cast<std::int32_t>(cached->advance.x >> 10);
+    previous = index;
+  }
+  run.advance = pen;
+  return run;
+}
+
 }  // namespace
 
-TextAtom::TextAtom() : glyphs_(std::make_unique<GlyphArray>()), bitmaps_(std::make_unique<GlyphBitmaps>()) {}
+TextAtom::TextAtom()
+    : glyphs_(std::make_unique<GlyphArray>()),
+      bitmaps_(std::make_unique<GlyphBitmaps>()),
+      runs_(std::make_unique<GlyphRuns>()) {}
 
 TextAtom::~TextAtom() = default;
 
@@ -112,28 +157,16 @@ const TextAtom::Corners& TextAtom::loadText(std::int32_t face, std::u16string_vi
     sine_ = -platform::mulDiv(0x10000, direction->y, length);
     cosine_ = platform::mulDiv(0x10000, direction->x, length);
   }
-  const bool kerning = fixedAdvance == 0 && FT_HAS_KERNING(source.face);
 
-  glyphs_->entries.reserve(text.size());
-  std::int32_t pen = 0;
-  FT_UInt previous = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const FT_UInt index = source.glyphIndex(text[i]);
-    FT_Glyph cached = source.glyph(index);
-    if (cached == nullptr) NOLT_THROW(nolt::exception, "TextAtom::loadText - can't get glyph.");
-    std::int32_t offset = pen;
-    if (fixedAdvance != 0) {
-      offset = fixedAdvance / 2 + pen - static_cast<std::int32_t>(cached->advance.x >> 11);
-    } else if (kerning && i > 0 && index != 0) {
-      FT_Vector delta{};
-      if (FT_Get_Kerning(source.face, previous, index, FT_KERNING_UNFITTED, &delta) == 0) {
-        offset = pen + static_cast<std::int32_t>(delta.x);
-      }
-    }
-    glyphs_->entries.push_back({index, nullptr, offset, nullptr});
-    pen = fixedAdvance != 0 ? pen + fixedAdvance : offset + static_cast<std::int32_t>(cached->advance.x >> 10);
-    previous = index;
+  if (fontPool_->generation() != runsGeneration_) {
+    runs_->clear();
+    runsGeneration_ = fontPool_->generation();
   }
+  const GlyphRun* run = runs_->find(source.file, source.size, fixedAdvance, text);
+  if (run == nullptr) run = &runs_->add(source.file, source.size, fixedAdvance, text, shape(source, text, fixedAdvance));
+  glyphs_->entries.reserve(run->glyphs.size());
+  for (const GlyphRun::Glyph& glyph : run->glyphs) glyphs_->entries.push_back({glyph.index, nullptr, glyph.pen, nullptr});
+  const std::int32_t pen = run->advance;
 
   const std::int64_t width = pen + 2 * marginX_;
   const std::int64_t height = 2 * marginY_ - source.descent + source.ascent;

@@ -17,6 +17,7 @@
 namespace ptolemaios {
 
 class GlyphBitmaps;
+class GlyphRuns;
 class PixmapData;
 class PoolFont;
 struct GlyphArray;
@@ -61,7 +62,9 @@ class TextAtom {
   // face `face` along `direction` (null, or dy = 0: left to right) and
   // returns the box, whose corner given by the alignment flags lies at
   // `anchor`. Throws nolt::exception when the face is not in the cache or a
-  // glyph cannot be fetched; the corners then keep their values.
+  // glyph cannot be fetched; the corners then keep their values. A text's
+  // glyphs and pen offsets are kept for its later layouts in the same face
+  // and spacing until the font pool's faces change.
   const Corners& loadText(std::int32_t face, std::u16string_view text, TmPoint<int> anchor, std::uint32_t flags,
                           const TmPoint<int>* direction);
   // Renders the glyphs of the last layout into `target` (the same height the
@@ -85,8 +88,10 @@ class TextAtom {
   PoolFont* fontPool_ = nullptr;
   std::unique_ptr<GlyphArray> glyphs_;
   std::unique_ptr<GlyphBitmaps> bitmaps_;
-  // The font pool's generation the bitmaps belong to.
+  std::unique_ptr<GlyphRuns> runs_;
+  // The font pool's generations the bitmaps and the runs belong to.
   std::uint32_t poolGeneration_ = 0;
+  std::uint32_t runsGeneration_ = 0;
   std::int32_t face_ = -1;
   Corners corners_;
   std::int32_t marginX_ = 0;

@@ -211,6 +211,33 @@ TEST(VectorUnitorTest, ResultFollowsThePieceOrder) {
   }
 }
 
+// A unitor reused name after name (reset between) joins each set as a
+// fresh one does: with few ends and with more than are sorted by
+// insertion, simplified and not.
+TEST(VectorUnitorTest, AReusedUnitorJoinsAsAFreshOne) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> grid(0, 4), bend(-3, 3), pieces(1, 30);
+  for (int tolerance : {-1, 7}) {
+    VectorUnitor reused;
+    reused.tolerance = tolerance;
+    for (int set = 0; set < 60; ++set) {
+      VectorUnitor fresh;
+      fresh.tolerance = tolerance;
+      reused.reset(false);
+      for (int n = pieces(random); n > 0; --n) {
+        // Ends on a coarse grid meet often; the middle point bends a little.
+        const P a{grid(random) * 20, grid(random) * 20}, b{grid(random) * 20, grid(random) * 20};
+        const std::vector<P> piece{a, {(a.x + b.x) / 2 + bend(random), (a.y + b.y) / 2 + bend(random)}, b};
+        add(fresh, piece);
+        add(reused, piece);
+      }
+      fresh.unite();
+      reused.unite();
+      ASSERT_EQ(polylines(reused), polylines(fresh)) << tolerance << " set " << set;
+    }
+  }
+}
+
 TEST(VectorUnitorTest, SimplifiesBeforeJoining) {
   VectorUnitor u;
   u.tolerance = 7;

@@ -131,4 +131,39 @@ TEST(ColliderTest, RandomPlacementsMatchALinearScan) {
   EXPECT_LT(collisions, 1900);
 }
 
+// The fragments stored in the cell and below it.
+std::size_t storedBelow(const laytext_engine::quadCell& cell) {
+  std::size_t n = cell.fragments.size() + cell.boxes.size();
+  if (!cell.leftTop) return n;
+  for (const auto* child : {&cell.leftTop, &cell.rightTop, &cell.leftBottom, &cell.rightBottom}) n += storedBelow(**child);
+  return n;
+}
+
+// Searching and emptying pass over the cells with nothing stored at or
+// below them: a frame that fills cells all over the tree, several fragments
+// to a cell, finds every one of them and leaves none behind, whether
+// emptied by clear or by the same view again.
+TEST(ColliderTest, EmptyingLeavesNoCellFilled) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> x(0, 700), y(10, 470), length(4, 90);
+  collider tree;
+  tree.setView({0, 0, 800, 480});
+  for (int frame = 0; frame < 4; ++frame) {
+    std::vector<labelCase> labels;
+    for (int i = 0; i < 300; ++i) {
+      const TmPoint<int> a{x(random), y(random)};
+      labels.push_back(across(a, {a.x + length(random), a.y}, 4 + i % 20));
+      tree.insert(labels.back());
+    }
+    ASSERT_EQ(storedBelow(*tree.root()), 600u);  // each fragment and its box
+    for (const labelCase& label : labels) ASSERT_TRUE(tree.collides(label)) << frame;
+    if (frame % 2 == 0) {
+      tree.clear();
+    } else {
+      tree.setView({0, 0, 800, 480});
+    }
+    EXPECT_EQ(storedBelow(*tree.root()), 0u) << frame;
+  }
+}
+
 }  // namespace

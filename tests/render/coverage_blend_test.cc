@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/colour.h"
+#include "render/compose_avx2.h"
+#include "render/coverage_blend_avx2.h"
 
 namespace ptolemaios {
 namespace {
@@ -63,6 +65,37 @@ TEST(CoverageBlendTest, RowsBlendAsColourBlendPixelByPixel) {
           }
         }
         blendCoverageRow(pixels.data(), coverage.data(), count, colour);
+        ASSERT_EQ(pixels, expected) << "colour " << colour << " count " << count << " trial " << trial;
+      }
+    }
+  }
+}
+
+// Rectangles of every width up to 27 (whole groups of eight, of four and
+// tails) inside wider rows, with flagged pixels and colours and runs of
+// coverage 0: the AVX2 rows blend as the row blend does, and leave the
+// pixels around the rectangle alone.
+TEST(CoverageBlendTest, Avx2RowsBlendAsTheRowBlend) {
+  if (!hasAvx2()) GTEST_SKIP() << "no AVX2";
+  std::mt19937 random(8);
+  constexpr std::int32_t kStride = 40, kRows = 5, kCoverageStride = 32;
+  for (std::uint32_t colour : {0x00000000u, 0x00FFFFFFu, 0x40A0B0C0u}) {
+    for (std::int32_t count = 0; count < 28; ++count) {
+      for (int trial = 0; trial < 20; ++trial) {
+        std::vector<std::uint32_t> pixels(kStride * kRows);
+        for (std::uint32_t& p : pixels) p = static_cast<std::uint32_t>(random()) & (random() % 3 == 0 ? ~0u : 0x00FFFFFFu);
+        std::vector<std::uint8_t> coverage(kCoverageStride * kRows);
+        for (std::uint8_t& c : coverage) {
+          const std::uint32_t pick = random() % 4;
+          c = pick == 0 ? 0 : pick == 1 ? 255 : static_cast<std::uint8_t>(random());
+        }
+        if (trial % 4 == 0) std::fill(coverage.begin(), coverage.begin() + kCoverageStride, 0);
+        std::vector<std::uint32_t> expected = pixels;
+        for (std::int32_t row = 0; row < kRows; ++row) {
+          blendCoverageRow(expected.data() + row * kStride + 3, coverage.data() + row * kCoverageStride, count,
+                           colour);
+        }
+        blendCoverageRowsAvx2(pixels.data() + 3, kStride, coverage.data(), kCoverageStride, kRows, count, colour);
         ASSERT_EQ(pixels, expected) << "colour " << colour << " count " << count << " trial " << trial;
       }
     }

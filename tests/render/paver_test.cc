@@ -126,6 +126,48 @@ TEST_F(PaverTest, LineNamesRepeatAlongLongLinesOrGoThroughTheFallbackChain) {
   }
 }
 
+// Along a straight line the best start is the one nearest the wanted
+// centre; a name whose best place is taken goes to the best free one of the
+// ranked candidates, and nowhere when none is free.
+TEST_F(PaverTest, ANameWhoseBestPlaceIsTakenTakesTheBestFreeOne) {
+  FixedCategory blockers{"blockers", log};
+  struct Case {
+    const char* what;
+    std::int32_t blockerX;
+    std::vector<std::string> placed;
+  } cases[] = {
+      {"free at the centre", 900, {"Abcdefghij 100,100-200,100"}},
+      {"the nearer side of a blocker", 157, {"Abcdefghij 45,100-145,100"}},
+      {"no free place", 150, {}},
+  };
+  for (const Case& c : cases) {
+    placer.beginFrame({0, 0, 2000, 1000});
+    placer.placePointLabel(blockers, c.blockerX == 150 ? u"Abcdefghijklmn" : u"Ab", {c.blockerX, 100});
+    placer.placeLineName(names, u"Abcdefghij", Lines{{{0, 100}, {300, 100}}});
+    EXPECT_EQ(labelsOf(placer, names), c.placed) << c.what;
+  }
+}
+
+// Abbreviations are kept from frame to frame, and follow the language:
+// "Sankt" is Swedish only, elsewhere the name goes on to two lines.
+TEST_F(PaverTest, AbbreviationsFollowTheLanguage) {
+  struct Case {
+    std::u16string_view language;
+    std::vector<std::string> placed;
+  } cases[] = {
+      {u"sv", {"S:t Eriks 5,100-95,100"}},
+      {u"sv", {"S:t Eriks 5,100-95,100"}},
+      {u"de", {"Sankt 25,94-75,94", "Eriks 25,106-75,106"}},
+      {u"sv", {"S:t Eriks 5,100-95,100"}},
+  };
+  for (const Case& c : cases) {
+    placer.setLanguage(c.language);
+    placer.beginFrame({0, 0, 2000, 1000});
+    placer.placeLineName(names, u"Sankt Eriks", Lines{{{0, 100}, {100, 100}}});
+    EXPECT_EQ(labelsOf(placer, names), c.placed) << platform::utf16ToUtf8(c.language);
+  }
+}
+
 TEST_F(PaverTest, FallbackChainEndsAtTheFirstStageThatTries) {
   // Without the chain a name too long is dropped untried.
   placer.setParam(paver::kFallbackChain, 0);

@@ -186,6 +186,31 @@ TEST_F(StyleResolverTest, PointLabels) {
   EXPECT_EQ(resolver_.textIdOf(StyleResolver::kPointLabel, kUnnamedPlace), kNone);
 }
 
+// A point's label id is kept by entity; the kept ids are dropped with the
+// tables they index (after a trim an id may name another text) and when
+// they reach their own limit.
+TEST_F(StyleResolverTest, PointLabelIdsKeptByEntityFollowTheTables) {
+  const std::uint16_t museum = resolver_.textIdOf(StyleResolver::kPointLabel, kMuseum);
+  EXPECT_EQ(museum, 0);
+  std::uint16_t entity = 0;
+  auto addFailure = [&] { resolver_.textIdOf(StyleResolver::kStreetName, mapId(1, 200, 0, entity++, kRow)); };
+  while (resolver_.estimatedSize() < StyleResolver::kTrimSize) addFailure();
+  resolver_.trim();
+  // The unnamed place now holds id 0, the museum 1.
+  EXPECT_EQ(resolver_.textIdOf(StyleResolver::kPointLabel, kUnnamedPlace), kNone);
+  const std::uint16_t again = resolver_.textIdOf(StyleResolver::kPointLabel, kMuseum);
+  EXPECT_EQ(again, 1);
+  EXPECT_EQ(resolver_.text(again, StyleResolver::kPointLabel), u"Museum");
+
+  // Past the limit of kept entities the museum is converted again, to the
+  // same id.
+  for (std::size_t i = 0; i <= StyleResolver::kEntityLabelLimit; ++i) {
+    resolver_.textIdOf(StyleResolver::kPointLabel, mapId(10, 200, 0, static_cast<std::uint16_t>(i), kRow));
+  }
+  EXPECT_EQ(resolver_.textIdOf(StyleResolver::kPointLabel, kMuseum), again);
+  EXPECT_EQ(resolver_.text(again, StyleResolver::kPointLabel), u"Museum");
+}
+
 TEST_F(StyleResolverTest, TrimEmptiesTheCachesFromTheLimitOn) {
   EXPECT_EQ(name(kHigh1), u"High Street");
   std::uint16_t low = resolver_.textIdOf(StyleResolver::kStreetName, kLow);

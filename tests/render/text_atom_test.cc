@@ -225,6 +225,57 @@ TEST_F(TextAtomTest, GlyphsOutsideTheTargetAreClipped) {
   SUCCEED();  // Asan reports any write outside the buffer
 }
 
+// A text laid out again (its kept glyphs) is placed as a fresh atom places
+// it, in proportional and in fixed spacing; after the pool scans other
+// fonts the kept glyphs of the old files are not used.
+TEST_F(TextAtomTest, KeptRunsLayOutAsFreshOnes) {
+  auto box = [&](TextAtom& atom, std::int32_t face, std::uint32_t layout) {
+    const TextAtom::Corners& corners = atom.loadText(face, u"AVA Way", {7, 30}, layout, nullptr);
+    return std::pair(corners.bottomRight, atom.glyphCount());
+  };
+  const std::uint32_t fixed = 40;  // advance ratio
+  for (std::uint32_t layout : {0u, fixed, 0u}) {
+    TextAtom fresh;
+    fresh.setPool(&pool_);
+    EXPECT_EQ(box(atom_, face(14), layout), box(fresh, face(14), layout)) << layout;
+  }
+  // Every old file's runs, in faces whose glyphs are wider than Tahoma's.
+  box(atom_, pool_.selectFont(u"DejaVu Sans", u"Bold", 14), 0);
+  box(atom_, face(14), fixed);
+  rendertest::scanFolders(pool_, {fontFolders().tahoma});
+  const std::int32_t tahoma = pool_.selectFont(u"Tahoma", u"Regular", 14);
+  TextAtom fresh;
+  fresh.setPool(&pool_);
+  EXPECT_EQ(box(atom_, tahoma, 0), box(fresh, tahoma, 0));
+  EXPECT_EQ(box(atom_, tahoma, fixed), box(fresh, tahoma, fixed));
+}
+
+// Kept rows are padded to whole groups of four pixels: a glyph ending at
+// any column near the right edge of the last rows blends its padding only
+// where the target has pixels (Asan reports a write past the buffer), and
+// draws what a wider target draws in the same columns.
+TEST_F(TextAtomTest, PaddedRowsStopAtTheTargetsRightEdge) {
+  const nolt::Colour white = nolt::Colour::fromRgbValue(0xFFFFFF);
+  const nolt::Colour ink = nolt::Colour::fromRgbValue(0x102030);
+  for (std::int32_t x = 14; x < 30; ++x) {
+    Pixmap narrow;
+    narrow.resize(30, 12);
+    narrow.fill(white);
+    Pixmap wide;
+    wide.resize(40, 12);
+    wide.fill(white);
+    for (Pixmap* target : {&narrow, &wide}) {
+      atom_.loadText(face(14), u"lW", {x - 14, 12}, 0, nullptr);
+      atom_.draw(*target, ink, white);
+    }
+    for (std::int32_t row = 0; row < 12; ++row) {
+      for (std::int32_t column = 0; column < 30; ++column) {
+        ASSERT_EQ(narrow.pixels[row * 30 + column], wide.pixels[row * 40 + column]) << x << " " << row << "," << column;
+      }
+    }
+  }
+}
+
 TEST(TextToolTest, WritesAPictureThatPngcheckAccepts) {
   const std::string picture = std::string(AMBREL_TEST_PICTURE_DIR) + "/text.png";
   const std::uint32_t box = 2u << text_flags::kSurroundShift;

@@ -10,18 +10,24 @@
 
 namespace geometry {
 
-// One end of a polyline: its point, the point next to it inside the
-// polyline, and which end it is.
-struct VectorUnitor::EndRecord {
-  TmPoint<int> point;
-  TmPoint<int> neighbour;
-  VectorC* polyline;
-  bool atStart;
-};
-
 namespace {
 
 std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+
+// Up to this many ends are sorted by insertion.
+constexpr std::size_t kInsertionSortLimit = 32;
+
+// Stable insertion: a record moves back only past strictly greater ones.
+template <typename Record, typename Before>
+void insertStably(std::vector<Record>& records, Before before) {
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    if (!before(records[i], records[i - 1])) continue;
+    Record moving = records[i];
+    std::size_t j = i;
+    for (; j > 0 && before(moving, records[j - 1]); --j) records[j] = records[j - 1];
+    records[j] = moving;
+  }
+}
 
 }  // namespace
 
@@ -32,12 +38,11 @@ void VectorUnitor::simplifyAll() {
     std::uint32_t count = slot->count();
     if (count <= 2) continue;
     if (bufferCapacity_ < bufferUsed_ + count) grow(bufferUsed_ + count);
-    VectorDdpC simplifier;
-    simplifier.initFrom(*slot);
-    std::uint32_t kept = simplifier.simplify(tolerance);
+    simplifier_.initFrom(*slot);
+    std::uint32_t kept = simplifier_.simplify(tolerance);
     if (kept == count) continue;
     TmPoint<int>* stretch = buffer_.get() + bufferUsed_;
-    simplifier.copyKept(stretch);
+    simplifier_.copyKept(stretch);
     slot->set(stretch, kept);
     totalPoints_ -= count - kept;
     bufferUsed_ += kept;
@@ -81,7 +86,8 @@ void VectorUnitor::unite() {
   if (tolerance >= 0) simplifyAll();
   if (polylineCount_ < 2) return;
 
-  std::vector<EndRecord> records;
+  std::vector<EndRecord>& records = records_;
+  records.clear();
   for (auto& slot : slots_) {
     VectorC& v = *slot;
     std::uint32_t n = v.count();
@@ -97,7 +103,13 @@ void VectorUnitor::unite() {
   // of the previous order would leave them; each join rewrites only the two
   // outer ends' records, which an insertion pass moves to where a fresh
   // stable sort would put them.
-  std::stable_sort(records.begin(), records.end(), byPoint);
+  // A stable order is unique: the few ends of most names are put in it by
+  // insertion, without the merge sort's buffer.
+  if (records.size() <= kInsertionSortLimit) {
+    insertStably(records, byPoint);
+  } else {
+    std::stable_sort(records.begin(), records.end(), byPoint);
+  }
   for (;;) {
     std::int32_t best = INT32_MIN;
     std::size_t bestJ = 0, bestK = 0;
@@ -143,14 +155,7 @@ void VectorUnitor::unite() {
         r = {(*survivor)[n - 1], (*survivor)[n - 2], survivor, false};
       }
     }
-    // Stable insertion: a record moves back only past strictly greater ones.
-    for (std::size_t i = 1; i < records.size(); ++i) {
-      if (!byPoint(records[i], records[i - 1])) continue;
-      EndRecord moving = records[i];
-      std::size_t j = i;
-      for (; j > 0 && byPoint(moving, records[j - 1]); --j) records[j] = records[j - 1];
-      records[j] = moving;
-    }
+    insertStably(records, byPoint);
   }
 }
 

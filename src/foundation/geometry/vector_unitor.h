@@ -5,8 +5,10 @@
 #define AMBREL_FOUNDATION_GEOMETRY_VECTOR_UNITOR_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/geometry/polyline.h"
+#include "foundation/geometry/vector_ddp.h"
 #include "foundation/geometry/vector_set.h"
 
 namespace geometry {
@@ -29,10 +31,23 @@ class VectorUnitor : public VectorSet<VectorC> {
   std::int32_t tolerance = -1;
 
  private:
-  struct EndRecord;
+  // One end of a polyline: its point, the point next to it inside the
+  // polyline, and which end it is.
+  struct EndRecord {
+    TmPoint<int> point;
+    TmPoint<int> neighbour;
+    VectorC* polyline;
+    bool atStart;
+  };
+
   void simplifyAll();
   // Joins polyline `a` and `b` by join type 1 to 4.
   void join(VectorC& a, VectorC& b, int type);
+
+  // Kept from one unite to the next, so that joining the names of a frame
+  // allocates nothing once they have grown.
+  VectorDdpC simplifier_;
+  std::vector<EndRecord> records_;
 };
 
 }  // namespace geometry

@@ -1,0 +1,71 @@
+// The kept glyph bitmaps: found again by their whole key, dropped when a
+// frame passes without them, all dropped at the limit.
+#include "render/glyph_bitmaps.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ptolemaios {
+namespace {
+
+GlyphKey keyOf(std::uint32_t index, std::int32_t fractionX = 0) {
+  return GlyphKey{.file = nullptr, .size = 14, .index = index, .pen = 0, .cosine = 0x10000, .sine = 0,
+                  .fractionX = fractionX, .fractionY = 0};
+}
+
+// A glyph kept under its key, told by its stroke radius.
+void keep(GlyphBitmaps& bitmaps, const GlyphKey& key, std::int32_t mark) {
+  bitmaps.makeRoom(1);
+  bitmaps.lookUp(key).stroke = mark;
+}
+
+TEST(GlyphBitmapsTest, KeptByTheWholeKeyUntilAFramePassesWithoutThem) {
+  GlyphBitmaps bitmaps;
+  // Enough glyphs that the index grows several times over.
+  for (std::uint32_t i = 0; i < 500; ++i) keep(bitmaps, keyOf(i), static_cast<std::int32_t>(i) + 1);
+  keep(bitmaps, keyOf(7, 32), 1000);  // another fraction: another glyph
+  EXPECT_EQ(bitmaps.size(), 501u);
+  bitmaps.makeRoom(3);
+  EXPECT_EQ(bitmaps.lookUp(keyOf(7)).stroke, 8);
+  EXPECT_EQ(bitmaps.lookUp(keyOf(7, 32)).stroke, 1000);
+  EXPECT_EQ(bitmaps.lookUp(keyOf(7, 16)).stroke, 0);  // new, empty
+
+  // The first frame start keeps all (each was looked up since the start);
+  // the second keeps only the three looked up in between, found again.
+  bitmaps.startFrame();
+  EXPECT_EQ(bitmaps.size(), 502u);
+  bitmaps.makeRoom(3);
+  for (std::uint32_t i : {3u, 250u, 499u}) bitmaps.lookUp(keyOf(i));
+  bitmaps.startFrame();
+  EXPECT_EQ(bitmaps.size(), 3u);
+  bitmaps.makeRoom(4);
+  for (std::uint32_t i : {3u, 250u, 499u}) EXPECT_EQ(bitmaps.lookUp(keyOf(i)).stroke, static_cast<std::int32_t>(i) + 1);
+  EXPECT_EQ(bitmaps.lookUp(keyOf(4)).stroke, 0);
+  EXPECT_EQ(bitmaps.size(), 4u);
+}
+
+// The references of one text's look-ups hold while the text is drawn, and
+// room for more than the limit drops everything first.
+TEST(GlyphBitmapsTest, ATextsReferencesHoldAndTheLimitDropsAll) {
+  GlyphBitmaps bitmaps;
+  for (std::uint32_t i = 0; i < 100; ++i) keep(bitmaps, keyOf(i), 1);
+  bitmaps.makeRoom(300);
+  std::vector<KeptGlyph*> text;
+  for (std::uint32_t i = 50; i < 350; ++i) text.push_back(&bitmaps.lookUp(keyOf(i)));
+  for (std::uint32_t i = 50; i < 350; ++i) text[i - 50]->stroke = static_cast<std::int32_t>(i);
+  for (std::uint32_t i = 50; i < 350; ++i) EXPECT_EQ(bitmaps.lookUp(keyOf(i)).stroke, static_cast<std::int32_t>(i));
+
+  bitmaps.makeRoom(GlyphBitmaps::kMaxGlyphs - 350);  // just room
+  EXPECT_EQ(bitmaps.size(), 350u);
+  bitmaps.makeRoom(GlyphBitmaps::kMaxGlyphs - 349);
+  EXPECT_EQ(bitmaps.size(), 0u);
+  EXPECT_EQ(bitmaps.lookUp(keyOf(60)).stroke, 0);
+  bitmaps.clear();
+  EXPECT_EQ(bitmaps.size(), 0u);
+  keep(bitmaps, keyOf(60), 5);
+  EXPECT_EQ(bitmaps.lookUp(keyOf(60)).stroke, 5);
+}
+
+}  // namespace
+}  // namespace ptolemaios
