@@ -9,6 +9,7 @@
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "mapdata/BlockFileEx.h"
+#include "mapdata/DecodedPlots.h"
 #include "mapdata/EntityProcessor.h"
 #include "mapdata/LoadArea.h"
 #include "mapdata/MefFormat.h"
@@ -115,11 +116,24 @@ void project(convertor::PlanarProjector* projector, geometry::PointArray& buffer
   if (projector != nullptr) projector->forwardAll(buffer, kind);
 }
 
+// The plot decoded last when there is no store to keep it in.
+DecodedPlot& scratchPlot() {
+  static DecodedPlot plot;
+  return plot;
+}
+
 }  // namespace
 
 EntityLoader::EntityLoader(EntityProcessor* const* processorSlot, uint16_t category, uint16_t sheet,
-                           MefPoolEntry& poolEntry, std::u16string path)
-    : EntityProvider(kSheetLoader, processorSlot, category, sheet), path_(std::move(path)), poolEntry_(poolEntry) {}
+                           MefPoolEntry& poolEntry, std::u16string path, DecodedPlots* decoded)
+    : EntityProvider(kSheetLoader, processorSlot, category, sheet),
+      path_(std::move(path)),
+      poolEntry_(poolEntry),
+      decoded_(decoded) {}
+
+EntityLoader::~EntityLoader() {
+  if (decoded_ != nullptr) decoded_->forget(this);
+}
 
 bool EntityLoader::plotMeetsArea(const BlockPlotMember& plot, const LoadArea& area) {
   geometry::Rect box(plot.minX * mef::kBoxUnit, plot.minY * mef::kBoxUnit, plot.maxX * mef::kBoxUnit,
@@ -213,10 +227,7 @@ void EntityLoader::walkPlots(uint32_t index, int level, const LoadArea& area, co
       step->index = std::min(step->index + 1, std::max<int32_t>(step->count - 1, 0));
       if (!step->goOn()) return;
     }
-    if (plot.hasData() && makeCurrent(index) && plotIsSound(index)) {
-      processor()->currentEntity().plot = static_cast<uint16_t>(index);
-      decodeInView(index, area, mask);
-    }
+    if (plot.hasData()) viewPlot(index, area, mask);
     return;
   }
 }
@@ -258,55 +269,107 @@ void EntityLoader::noteMalformed(uint32_t plot) {
              platform::utf16ToUtf8(path_).c_str(), plot);
 }
 
-void EntityLoader::decodeInView(uint32_t index, const LoadArea& area, const CategoryClassMask& mask) {
-  EntityProcessor& target = *processor();
-  convertor::PlanarProjector* projector = target.projector();
-  uint8_t fine = index >= (plots_.count() - 1) / 2 ? kFineFlag : 0;
-  MpvData& entity = target.currentEntity();
-  entity.category = category();
-  entity.sheet = sheet();
-  entity.entity = 0;
-  entity.text = nullptr;
+void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const CategoryClassMask& mask) {
+  DecodedPlot* plot = decoded_ != nullptr ? decoded_->find(this, index) : nullptr;
+  if (plot == nullptr) {
+    if (!makeCurrent(index) || !plotIsSound(index)) return;
+    DecodedPlot& fresh = scratchPlot();
+    decodePlot(index, fresh);
+    if (decoded_ != nullptr) plot = decoded_->keep(this, index, std::move(fresh));
+    if (plot == nullptr) plot = &fresh;
+  }
+  processor()->currentEntity().plot = static_cast<uint16_t>(index);
+  deliverInView(index, *plot, area, mask);
+}
+
+void EntityLoader::decodePlot(uint32_t index, DecodedPlot& out) {
+  out.clear();
+  const uint8_t fine = index >= (plots_.count() - 1) / 2 ? kFineFlag : 0;
   const PlotInfoEx& info = poolEntry_.plotInfo();
   PairCursor& at = poolEntry_.cursor();
   geometry::PointArray& buffer = decodingBuffer();
-  int32_t kind = geometryKind_;
-  size_t minimum = kind == mef::kKindArea ? 4 : kind == mef::kKindLine ? 2 : 1;
+  const int32_t kind = geometryKind_;
+  uint16_t entity = 0;
   for (uint32_t g = 0; g < info.count(); ++g) {
     const PlotInfoMember& group = info.members[g];
-    for (int32_t e = 0; e < group.entityCount; ++e, ++entity.entity) {
+    for (int32_t e = 0; e < group.entityCount; ++e, ++entity) {
       uint8_t classByte = 0;
       uint32_t points = 0;
-      if (!readRecordHead(at, group, kind, classByte, points)) return noteMalformed(index);
-      entity.modelClass = classOf(kind, classByte);
-      entity.flags = flagsOf(kind, classByte, fine);
-      if (!mask.hasClass(entity.modelClass)) {
-        skipBytes(at, pointBytes(group, points));
-        if (at.bad) return noteMalformed(index);
-        continue;
+      if (!readRecordHead(at, group, kind, classByte, points) ||
+          !decodePoints(at, group, info, points, kind, buffer)) {
+        out.cutShort = true;
+        break;
       }
-      if (!decodePoints(at, group, info, points, kind, buffer)) return noteMalformed(index);
-      if (kind == mef::kKindIcon) {
-        if (!area.geographicRect.containsPoint(buffer[0])) continue;
-      } else {
-        geometry::Rect bounds;
-        bounds.fromPoints(buffer.data(), buffer.count());
-        if (bounds.empty || !area.geographicRect.intersects(bounds.box())) continue;
-      }
-      project(projector, buffer, kind);
-      if (buffer.count() < minimum) continue;
-      entity.points = buffer.data();
-      entity.pointCount = static_cast<int32_t>(kind == mef::kKindIcon ? 1 : buffer.count());
-      if (area.exact) {
-        geometry::VectorC shape(buffer.data(), buffer.count());
-        bool meets = kind == mef::kKindIcon   ? area.projectedPolygon.containsPoint(buffer[0], 0)
-                     : kind == mef::kKindLine ? area.projectedPolygon.intersectsPolyline(shape, 0)
-                                              : area.projectedPolygon.overlaps(shape);
-        if (!meets) continue;
-      }
-      if (!target.processEntity()) return;
+      DecodedRecord record;
+      record.entity = entity;
+      record.modelClass = classOf(kind, classByte);
+      record.flags = flagsOf(kind, classByte, fine);
+      record.first = static_cast<uint32_t>(out.mapPoints.size());
+      record.count = buffer.count();
+      geometry::Rect bounds;
+      bounds.fromPoints(buffer.data(), buffer.count());
+      record.bounds = bounds.box();
+      out.records.push_back(record);
+      out.mapPoints.insert(out.mapPoints.end(), buffer.begin(), buffer.end());
     }
+    if (out.cutShort) break;
   }
+  out.planarPoints.resize(out.mapPoints.size());
+}
+
+void EntityLoader::deliverInView(uint32_t index, DecodedPlot& plot, const LoadArea& area,
+                                 const CategoryClassMask& mask) {
+  EntityProcessor& target = *processor();
+  convertor::PlanarProjector* projector = target.projector();
+  // A complete chain's planar points depend on the map points alone, so
+  // the plot keeps them for the next view.
+  const bool keepsPlanar = projector != nullptr && projector->kind() == 3;
+  if (keepsPlanar) plot.useChain(projector->chainStamp());
+  MpvData& entity = target.currentEntity();
+  entity.category = category();
+  entity.sheet = sheet();
+  entity.text = nullptr;
+  geometry::PointArray& buffer = decodingBuffer();
+  const int32_t kind = geometryKind_;
+  const size_t minimum = kind == mef::kKindArea ? 4 : kind == mef::kKindLine ? 2 : 1;
+  for (DecodedRecord& record : plot.records) {
+    entity.entity = record.entity;
+    entity.modelClass = record.modelClass;
+    entity.flags = record.flags;
+    if (!mask.hasClass(record.modelClass)) continue;
+    const TmPoint<int>* mapPoints = plot.mapPoints.data() + record.first;
+    if (kind == mef::kKindIcon) {
+      if (!area.geographicRect.containsPoint(mapPoints[0])) continue;
+    } else if (!area.geographicRect.intersects(record.bounds)) {
+      continue;
+    }
+    if (keepsPlanar) {
+      TmPoint<int>* planar = plot.planarPoints.data() + record.first;
+      if (!record.planar) {
+        std::copy_n(mapPoints, record.count, planar);
+        projector->toPlanarAll(planar, record.count);
+        record.planar = true;
+      }
+      projector->forwardFromPlanar(planar, record.count, buffer, kind);
+    } else {
+      buffer.clear(false);
+      buffer.reserve(record.count, 0);
+      for (uint32_t i = 0; i < record.count; ++i) buffer.append(mapPoints[i]);
+      project(projector, buffer, kind);
+    }
+    if (buffer.count() < minimum) continue;
+    entity.points = buffer.data();
+    entity.pointCount = static_cast<int32_t>(kind == mef::kKindIcon ? 1 : buffer.count());
+    if (area.exact) {
+      geometry::VectorC shape(buffer.data(), buffer.count());
+      bool meets = kind == mef::kKindIcon   ? area.projectedPolygon.containsPoint(buffer[0], 0)
+                   : kind == mef::kKindLine ? area.projectedPolygon.intersectsPolyline(shape, 0)
+                                            : area.projectedPolygon.overlaps(shape);
+      if (!meets) continue;
+    }
+    if (!target.processEntity()) return;
+  }
+  if (plot.cutShort) noteMalformed(index);
 }
 
 bool EntityLoader::loadByAddresses(const std::vector<MpvIds>& ids) {

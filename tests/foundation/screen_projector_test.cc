@@ -98,6 +98,45 @@ TEST(ScreenProjectorTest, RunsAreClippedAndDeduplicated) {
   EXPECT_EQ(area[0], area[area.count() - 1]);  // closed
 }
 
+// Planar points kept by a caller and finished by forwardFromPlanar give
+// what forwardAll gives, for runs inside the clip square, crossing it and
+// outside it, perspective on or off; the stamp of the kept points changes
+// with every chain built.
+TEST(ScreenProjectorTest, KeptPlanarPointsFinishAsForwardAllDoes) {
+  ScreenProjector miller;
+  miller.setRecipe("[Miller(0)]");
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> offset(-60000, 60000), count(2, 9), coin(0, 1);
+  const P centre{34282066, 169701430};
+  for (bool tilted : {false, true}) {
+    miller.setPerspective(tilted);
+    miller.setViewState({800, 480}, {centre.x, centre.y, 4000, 0.4});
+    for (int i = 0; i < 2000; ++i) {
+      const int mode = 3 + coin(rng);
+      const int spread = coin(rng) == 1 ? 1 : 20;
+      geometry::PointArray run;
+      for (int k = count(rng); k > 0; --k) run.append({centre.x + offset(rng) / spread, centre.y + offset(rng) / spread});
+      if (mode == 4) run.append(run[0]);
+      std::vector<P> planar(run.begin(), run.end());
+      miller.toPlanarAll(planar.data(), static_cast<std::uint32_t>(planar.size()));
+      geometry::PointArray finished;
+      miller.forwardFromPlanar(planar.data(), static_cast<std::uint32_t>(planar.size()), finished, mode);
+      miller.forwardAll(run, mode);
+      ASSERT_EQ(std::vector<P>(finished.begin(), finished.end()), std::vector<P>(run.begin(), run.end()))
+          << "run " << i << " tilted " << tilted;
+    }
+  }
+
+  const std::uint64_t stamp = miller.chainStamp();
+  miller.setRecipe("[Miller(0)]");
+  EXPECT_EQ(miller.chainStamp(), stamp);
+  ScreenProjector other;
+  other.setRecipe("[Miller(0)]");
+  EXPECT_NE(other.chainStamp(), stamp);
+  miller.setRecipe("[Null()]");
+  EXPECT_NE(miller.chainStamp(), stamp);
+}
+
 TEST(ScreenProjectorTest, ViewStateForRectAndAssign) {
   ScreenProjector projector = nullProjector();
   ViewState state = projector.viewStateForRect({0, 0, 3600000, 1800000}, 0.5);

@@ -157,10 +157,16 @@ void ScreenProjector::planarToScreenClipped(TmPoint<int>& point) const {
 
 void ScreenProjector::forwardAll(geometry::PointArray& points, int mode) {
   PlanarProjector::forwardAll(points, mode);
-  bool visible = clipper_.clipRun(points.count() > 0 ? points.data() : nullptr, points.count(), mode);
-  points.clear(false);
+  // The clipper keeps its own copy of the run: the output may be the input.
+  forwardFromPlanar(points.count() > 0 ? points.data() : nullptr, points.count(), points, mode);
+}
+
+void ScreenProjector::forwardFromPlanar(const TmPoint<int>* planar, std::uint32_t count, geometry::PointArray& out,
+                                        int mode) {
+  bool visible = clipper_.clipRun(planar, count, mode);
+  out.clear(false);
   if (!visible) return;
-  for (const TmPoint<int>& p : clipper_.points) points.appendUnique(planarToScreen(p));
+  for (const TmPoint<int>& p : clipper_.points) out.appendUnique(planarToScreen(p));
 }
 
 void ScreenProjector::inverseAll(geometry::PointArray& points, int) {
