@@ -116,7 +116,28 @@ void project(convertor::PlanarProjector* projector, geometry::PointArray& buffer
   if (projector != nullptr) projector->forwardAll(buffer, kind);
 }
 
-// The plot decoded last when there is no store to keep it in.
+// Decodes the record at the cursor into `buffer` and `record` (all but
+// its place among a plot's points), record number `number` of its plot,
+// whose entities of the finest level carry `fine`. False when the data
+// ends inside the record.
+bool decodeRecord(PairCursor& at, const PlotInfoMember& group, const PlotInfoEx& info, int32_t kind, uint8_t fine,
+                  uint16_t number, geometry::PointArray& buffer, DecodedRecord& record) {
+  uint8_t classByte = 0;
+  uint32_t points = 0;
+  if (!readRecordHead(at, group, kind, classByte, points) || !decodePoints(at, group, info, points, kind, buffer)) {
+    return false;
+  }
+  record.entity = number;
+  record.modelClass = classOf(kind, classByte);
+  record.flags = flagsOf(kind, classByte, fine);
+  record.count = buffer.count();
+  geometry::Rect bounds;
+  bounds.fromPoints(buffer.data(), buffer.count());
+  record.bounds = bounds.box();
+  return true;
+}
+
+// The plot being decoded.
 DecodedPlot& scratchPlot() {
   static DecodedPlot plot;
   return plot;
@@ -270,81 +291,38 @@ void EntityLoader::noteMalformed(uint32_t plot) {
 }
 
 void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const CategoryClassMask& mask) {
-  DecodedPlot* plot = decoded_ != nullptr ? decoded_->find(this, index) : nullptr;
-  if (plot == nullptr) {
-    if (!makeCurrent(index) || !plotIsSound(index)) return;
-    DecodedPlot& fresh = scratchPlot();
-    decodePlot(index, fresh);
-    if (decoded_ != nullptr) plot = decoded_->keep(this, index, std::move(fresh));
-    if (plot == nullptr) plot = &fresh;
-  }
-  processor()->currentEntity().plot = static_cast<uint16_t>(index);
-  deliverInView(index, *plot, area, mask);
-}
-
-void EntityLoader::decodePlot(uint32_t index, DecodedPlot& out) {
-  out.clear();
-  const uint8_t fine = index >= (plots_.count() - 1) / 2 ? kFineFlag : 0;
-  const PlotInfoEx& info = poolEntry_.plotInfo();
-  PairCursor& at = poolEntry_.cursor();
-  geometry::PointArray& buffer = decodingBuffer();
-  const int32_t kind = geometryKind_;
-  uint16_t entity = 0;
-  for (uint32_t g = 0; g < info.count(); ++g) {
-    const PlotInfoMember& group = info.members[g];
-    for (int32_t e = 0; e < group.entityCount; ++e, ++entity) {
-      uint8_t classByte = 0;
-      uint32_t points = 0;
-      if (!readRecordHead(at, group, kind, classByte, points) ||
-          !decodePoints(at, group, info, points, kind, buffer)) {
-        out.cutShort = true;
-        break;
-      }
-      DecodedRecord record;
-      record.entity = entity;
-      record.modelClass = classOf(kind, classByte);
-      record.flags = flagsOf(kind, classByte, fine);
-      record.first = static_cast<uint32_t>(out.mapPoints.size());
-      record.count = buffer.count();
-      geometry::Rect bounds;
-      bounds.fromPoints(buffer.data(), buffer.count());
-      record.bounds = bounds.box();
-      out.records.push_back(record);
-      out.mapPoints.insert(out.mapPoints.end(), buffer.begin(), buffer.end());
-    }
-    if (out.cutShort) break;
-  }
-  out.planarPoints.resize(out.mapPoints.size());
-}
-
-void EntityLoader::deliverInView(uint32_t index, DecodedPlot& plot, const LoadArea& area,
-                                 const CategoryClassMask& mask) {
+  DecodedPlot* kept = decoded_ != nullptr ? decoded_->find(this, index) : nullptr;
+  if (kept == nullptr && (!makeCurrent(index) || !plotIsSound(index))) return;
   EntityProcessor& target = *processor();
   convertor::PlanarProjector* projector = target.projector();
-  // A complete chain's planar points depend on the map points alone, so
-  // the plot keeps them for the next view.
-  const bool keepsPlanar = projector != nullptr && projector->kind() == 3;
-  if (keepsPlanar) plot.useChain(projector->chainStamp());
   MpvData& entity = target.currentEntity();
+  entity.plot = static_cast<uint16_t>(index);
   entity.category = category();
   entity.sheet = sheet();
   entity.text = nullptr;
   geometry::PointArray& buffer = decodingBuffer();
   const int32_t kind = geometryKind_;
   const size_t minimum = kind == mef::kKindArea ? 4 : kind == mef::kKindLine ? 2 : 1;
-  for (DecodedRecord& record : plot.records) {
+  // A complete chain's planar points depend on the map points alone, so a
+  // kept plot keeps them for the next view.
+  const bool keepsPlanar = kept != nullptr && projector != nullptr && projector->kind() == 3;
+  if (keepsPlanar) kept->useChain(projector->chainStamp());
+
+  // Delivers the record, whose map points are at `mapPoints`, when its
+  // class is wanted and it meets the area; false when the processor asks
+  // to stop. The points of a fresh record are those in the buffer.
+  auto deliver = [&](DecodedRecord& record, const TmPoint<int>* mapPoints) {
     entity.entity = record.entity;
     entity.modelClass = record.modelClass;
     entity.flags = record.flags;
-    if (!mask.hasClass(record.modelClass)) continue;
-    const TmPoint<int>* mapPoints = plot.mapPoints.data() + record.first;
+    if (!mask.hasClass(record.modelClass)) return true;
     if (kind == mef::kKindIcon) {
-      if (!area.geographicRect.containsPoint(mapPoints[0])) continue;
+      if (!area.geographicRect.containsPoint(mapPoints[0])) return true;
     } else if (!area.geographicRect.intersects(record.bounds)) {
-      continue;
+      return true;
     }
     if (keepsPlanar) {
-      TmPoint<int>* planar = plot.planarPoints.data() + record.first;
+      TmPoint<int>* planar = kept->planarPoints.data() + record.first;
       if (!record.planar) {
         std::copy_n(mapPoints, record.count, planar);
         projector->toPlanarAll(planar, record.count);
@@ -352,12 +330,14 @@ void EntityLoader::deliverInView(uint32_t index, DecodedPlot& plot, const LoadAr
       }
       projector->forwardFromPlanar(planar, record.count, buffer, kind);
     } else {
-      buffer.clear(false);
-      buffer.reserve(record.count, 0);
-      for (uint32_t i = 0; i < record.count; ++i) buffer.append(mapPoints[i]);
+      if (mapPoints != buffer.data()) {
+        buffer.clear(false);
+        buffer.reserve(record.count, 0);
+        for (uint32_t i = 0; i < record.count; ++i) buffer.append(mapPoints[i]);
+      }
       project(projector, buffer, kind);
     }
-    if (buffer.count() < minimum) continue;
+    if (buffer.count() < minimum) return true;
     entity.points = buffer.data();
     entity.pointCount = static_cast<int32_t>(kind == mef::kKindIcon ? 1 : buffer.count());
     if (area.exact) {
@@ -365,11 +345,55 @@ void EntityLoader::deliverInView(uint32_t index, DecodedPlot& plot, const LoadAr
       bool meets = kind == mef::kKindIcon   ? area.projectedPolygon.containsPoint(buffer[0], 0)
                    : kind == mef::kKindLine ? area.projectedPolygon.intersectsPolyline(shape, 0)
                                             : area.projectedPolygon.overlaps(shape);
-      if (!meets) continue;
+      if (!meets) return true;
     }
-    if (!target.processEntity()) return;
+    return target.processEntity();
+  };
+
+  if (kept != nullptr) {
+    for (DecodedRecord& record : kept->records) {
+      if (!deliver(record, kept->mapPoints.data() + record.first)) return;
+    }
+    if (kept->cutShort) noteMalformed(index);
+    return;
   }
-  if (plot.cutShort) noteMalformed(index);
+  // Each record is delivered as soon as it is decoded, from the buffer; a
+  // store takes a copy of every record first, and the whole plot.
+  DecodedPlot* fresh = nullptr;
+  if (decoded_ != nullptr) {
+    fresh = &scratchPlot();
+    fresh->clear();
+  }
+  bool delivering = true;
+  bool cutShort = false;
+  const uint8_t fine = index >= (plots_.count() - 1) / 2 ? kFineFlag : 0;
+  const PlotInfoEx& info = poolEntry_.plotInfo();
+  PairCursor& at = poolEntry_.cursor();
+  uint16_t number = 0;
+  for (uint32_t g = 0; g < info.count() && !cutShort; ++g) {
+    const PlotInfoMember& group = info.members[g];
+    for (int32_t e = 0; e < group.entityCount; ++e, ++number) {
+      DecodedRecord record;
+      if (!decodeRecord(at, group, info, kind, fine, number, buffer, record)) {
+        cutShort = true;
+        break;
+      }
+      if (fresh != nullptr) {
+        record.first = static_cast<uint32_t>(fresh->mapPoints.size());
+        fresh->mapPoints.insert(fresh->mapPoints.end(), buffer.begin(), buffer.end());
+        fresh->records.push_back(record);
+      }
+      if (delivering) delivering = deliver(record, buffer.data());
+      // A plot to keep is decoded to its end, whatever the processor says.
+      if (!delivering && fresh == nullptr) return;
+    }
+  }
+  if (cutShort && delivering) noteMalformed(index);
+  if (fresh != nullptr) {
+    fresh->cutShort = cutShort;
+    fresh->planarPoints.resize(fresh->mapPoints.size());
+    decoded_->keep(this, index, std::move(*fresh));
+  }
 }
 
 bool EntityLoader::loadByAddresses(const std::vector<MpvIds>& ids) {

@@ -31,7 +31,6 @@ class MefPoolEntry;
 namespace magma {
 
 class DecodedPlots;
-struct DecodedPlot;
 
 class EntityLoader : public EntityProvider {
  public:
@@ -80,11 +79,8 @@ class EntityLoader : public EntityProvider {
   // read.
   bool makeCurrent(uint32_t index);
   // Delivers the plot's entities of the area and mask, from the store of
-  // decoded plots or else decoded anew.
+  // decoded plots or else decoded anew (and then kept in the store).
   void viewPlot(uint32_t index, const LoadArea& area, const CategoryClassMask& mask);
-  // Decodes every record of plot `index`, current in the pool entry.
-  void decodePlot(uint32_t index, DecodedPlot& out);
-  void deliverInView(uint32_t index, DecodedPlot& plot, const LoadArea& area, const CategoryClassMask& mask);
   void decodeByAddress(const std::vector<MpvIds>& ids);
   // Whether the records of plot `index`, current in the pool entry, all lie
   // within its data; a plot that does not is left out (logged). Checked
