@@ -10,19 +10,42 @@ void DecodedPlot::clear() {
   records.clear();
   mapPoints.clear();
   planarPoints.clear();
+  screenPoints.clear();
+  screenSpans.clear();
   chainStamp = 0;
+  mappingStamp = 0;
   cutShort = false;
 }
 
 void DecodedPlot::useChain(std::uint64_t stamp) {
   if (chainStamp == stamp) return;
-  for (DecodedRecord& r : records) r.planar = false;
+  for (DecodedRecord& r : records) r.planar = r.screened = false;
+  screenPoints.clear();
   chainStamp = stamp;
+}
+
+void DecodedPlot::useMapping(std::uint64_t stamp) {
+  if (mappingStamp == stamp) return;
+  for (DecodedRecord& r : records) r.screened = false;
+  screenPoints.clear();
+  mappingStamp = stamp;
+}
+
+void DecodedPlot::keepScreenPoints(std::uint32_t index, const TmPoint<int>* points, std::uint32_t count) {
+  if (screenPoints.size() + count > mapPoints.size()) return;
+  // Exactly the room bytes() counts, taken once.
+  if (screenPoints.capacity() < mapPoints.size()) {
+    screenPoints.reserve(mapPoints.size());
+    screenSpans.resize(records.size());
+  }
+  screenSpans[index] = {static_cast<std::uint32_t>(screenPoints.size()), count};
+  records[index].screened = true;
+  screenPoints.insert(screenPoints.end(), points, points + count);
 }
 
 std::size_t DecodedPlot::bytes() const {
   return sizeof(DecodedPlot) + records.size() * sizeof(DecodedRecord) +
-         (mapPoints.size() + planarPoints.size()) * sizeof(TmPoint<int>);
+         records.size() * sizeof(ScreenSpan) + (2 * mapPoints.size() + planarPoints.size()) * sizeof(TmPoint<int>);
 }
 
 std::size_t DecodedPlots::KeyHash::operator()(const Key& k) const {

@@ -5,7 +5,10 @@
 // A decoded plot keeps every record of the plot in file order, whatever its
 // class: the map points (an area's ring closed), their bounds, and beside
 // them the planar points of the records projected so far, valid for one
-// projection chain (PlanarProjector::chainStamp). The store keeps the plots
+// projection chain (PlanarProjector::chainStamp), and their projector's
+// output for the records delivered since the view last changed
+// (PlanarProjector::mappingStamp), so that a view drawn again with fresh
+// data is not projected again either. The store keeps the plots
 // of its owners (the loaders of one data provider, which outlives none of
 // them) up to a budget of bytes, dropping the least recently used ones.
 //
@@ -33,8 +36,16 @@ struct DecodedRecord {
   std::uint16_t entity = 0;
   std::uint8_t modelClass = 0;
   std::uint8_t flags = 0;
-  // Whether the planar points of the record are made (for the plot's stamp).
+  // Whether the planar points of the record are made (for the plot's chain
+  // stamp), and its output kept (for its mapping stamp too).
   bool planar = false;
+  bool screened = false;
+};
+
+// Where a record's projector output lies among its plot's screen points.
+struct ScreenSpan {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
 };
 
 struct DecodedPlot {
@@ -43,16 +54,28 @@ struct DecodedPlot {
   // Same indices as mapPoints; a record's part holds while it is marked
   // planar.
   std::vector<TmPoint<int>> planarPoints;
-  // The chain the planar points were made by.
+  // Projector output of the records marked screened, each record's part
+  // by its span (same index); never more points than mapPoints holds (the
+  // rest is not kept). Both are made on the first view of a kept plot.
+  std::vector<TmPoint<int>> screenPoints;
+  std::vector<ScreenSpan> screenSpans;
+  // The chain the planar points were made by, and the mapping the screen
+  // points were made by.
   std::uint64_t chainStamp = 0;
+  std::uint64_t mappingStamp = 0;
   // The plot's data ended inside the record after the last one kept.
   bool cutShort = false;
 
   // Empties the plot, keeping the storage.
   void clear();
   // Forgets the planar points unless they were made under `stamp`, which
-  // they then belong to.
+  // they then belong to; the screen points go with them.
   void useChain(std::uint64_t stamp);
+  // Forgets the screen points unless they were made under `stamp`.
+  void useMapping(std::uint64_t stamp);
+  // Keeps `points` as the output of record `index` when there is room.
+  void keepScreenPoints(std::uint32_t index, const TmPoint<int>* points, std::uint32_t count);
+  // The memory of the plot, its screen points counted at their most.
   std::size_t bytes() const;
 };
 

@@ -306,7 +306,10 @@ void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const Category
   // A complete chain's planar points depend on the map points alone, so a
   // kept plot keeps them for the next view.
   const bool keepsPlanar = kept != nullptr && projector != nullptr && projector->kind() == 3;
-  if (keepsPlanar) kept->useChain(projector->chainStamp());
+  if (keepsPlanar) {
+    kept->useChain(projector->chainStamp());
+    kept->useMapping(projector->mappingStamp());
+  }
 
   // Delivers the record, whose map points are at `mapPoints`, when its
   // class is wanted and it meets the area; false when the processor asks
@@ -321,7 +324,13 @@ void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const Category
     } else if (!area.geographicRect.intersects(record.bounds)) {
       return true;
     }
-    if (keepsPlanar) {
+    if (keepsPlanar && record.screened) {
+      const ScreenSpan span = kept->screenSpans[&record - kept->records.data()];
+      const TmPoint<int>* screen = kept->screenPoints.data() + span.first;
+      buffer.clear(false);
+      buffer.reserve(span.count, 0);
+      for (uint32_t i = 0; i < span.count; ++i) buffer.append(screen[i]);
+    } else if (keepsPlanar) {
       TmPoint<int>* planar = kept->planarPoints.data() + record.first;
       if (!record.planar) {
         std::copy_n(mapPoints, record.count, planar);
@@ -329,6 +338,7 @@ void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const Category
         record.planar = true;
       }
       projector->forwardFromPlanar(planar, record.count, buffer, kind);
+      kept->keepScreenPoints(static_cast<uint32_t>(&record - kept->records.data()), buffer.data(), buffer.count());
     } else {
       if (mapPoints != buffer.data()) {
         buffer.clear(false);

@@ -128,13 +128,34 @@ TEST(ScreenProjectorTest, KeptPlanarPointsFinishAsForwardAllDoes) {
   }
 
   const std::uint64_t stamp = miller.chainStamp();
+  const std::uint64_t mapping = miller.mappingStamp();
+  geometry::PointArray run;
+  run.append(centre);
+  miller.forwardAll(run, 3);
   miller.setRecipe("[Miller(0)]");
   EXPECT_EQ(miller.chainStamp(), stamp);
+  EXPECT_EQ(miller.mappingStamp(), mapping);
   ScreenProjector other;
   other.setRecipe("[Miller(0)]");
   EXPECT_NE(other.chainStamp(), stamp);
+  EXPECT_NE(other.mappingStamp(), mapping);
   miller.setRecipe("[Null()]");
   EXPECT_NE(miller.chainStamp(), stamp);
+
+  // Every change of the view renews the mapping stamp.
+  std::uint64_t last = miller.mappingStamp();
+  auto renewed = [&] {
+    const bool changed = miller.mappingStamp() != last;
+    last = miller.mappingStamp();
+    return changed;
+  };
+  miller.setViewState({800, 480}, {centre.x, centre.y, 5000, 0.4});
+  EXPECT_TRUE(renewed());
+  miller.setPerspective(false);
+  EXPECT_TRUE(renewed());
+  miller = other;
+  EXPECT_TRUE(renewed());
+  EXPECT_NE(miller.mappingStamp(), other.mappingStamp());
 }
 
 TEST(ScreenProjectorTest, ViewStateForRectAndAssign) {

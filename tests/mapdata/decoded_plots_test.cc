@@ -34,7 +34,8 @@ TEST(DecodedPlotsTest, KeepsFindsAndReplacesByOwnerAndPlot) {
   store.keep(&kOwnerA, 3, plotOf(9));
   EXPECT_EQ(store.count(), 1u);
   EXPECT_EQ(store.find(&kOwnerA, 3)->mapPoints.size(), 9u);
-  EXPECT_EQ(store.bytes(), oneBytes + 4 * 2 * sizeof(TmPoint<int>));
+  // Map, planar and (at most as many) screen points.
+  EXPECT_EQ(store.bytes(), oneBytes + 4 * 3 * sizeof(TmPoint<int>));
 
   store.keep(&kOwnerB, 3, plotOf(1));
   store.forget(&kOwnerA);
@@ -66,14 +67,35 @@ TEST(DecodedPlotsTest, DropsTheLeastRecentlyUsedOverBudget) {
   EXPECT_LE(store.bytes(), store.budget());
 }
 
-TEST(DecodedPlotsTest, AnotherChainForgetsThePlanarPoints) {
+// Another chain forgets the planar and the screen points, another mapping
+// the screen points only; screen points beyond the map points' number are
+// not kept.
+TEST(DecodedPlotsTest, StampsForgetWhatTheyNoLongerHold) {
   DecodedPlot plot = plotOf(3);
+  plot.records.push_back(plot.records[0]);
   plot.useChain(7);
+  plot.useMapping(20);
   plot.records[0].planar = true;
+  const TmPoint<int> screen[3] = {{1, 1}, {2, 2}, {3, 3}};
+  plot.keepScreenPoints(0, screen, 2);
+  plot.keepScreenPoints(1, screen, 2);  // 4 > 3 map points
+  EXPECT_TRUE(plot.records[0].screened);
+  EXPECT_FALSE(plot.records[1].screened);
+  EXPECT_EQ(plot.screenSpans[0].count, 2u);
+
   plot.useChain(7);
+  plot.useMapping(20);
   EXPECT_TRUE(plot.records[0].planar);
+  EXPECT_TRUE(plot.records[0].screened);
+  plot.useMapping(21);
+  EXPECT_TRUE(plot.records[0].planar);
+  EXPECT_FALSE(plot.records[0].screened);
+  EXPECT_TRUE(plot.screenPoints.empty());
+
+  plot.keepScreenPoints(0, screen, 3);
   plot.useChain(8);
   EXPECT_FALSE(plot.records[0].planar);
+  EXPECT_FALSE(plot.records[0].screened);
   EXPECT_EQ(plot.chainStamp, 8u);
 }
 

@@ -30,6 +30,7 @@ struct View {
   double angle;
   // Of the detail level.
   int32_t zoom;
+  bool tilted = false;
 };
 
 constexpr int32_t kWidth = 800;
@@ -38,6 +39,7 @@ constexpr int32_t kHeight = 480;
 void aim(convertor::ScreenProjector& projector, const View& view) {
   projector.setRecipe(view.recipe);
   projector.setViewState({kWidth, kHeight}, {view.centreX, view.centreY, view.scale, view.angle});
+  projector.setPerspective(view.tilted);
 }
 
 // Everything the provider delivers for the screen of `projector`, as a map
@@ -60,7 +62,9 @@ std::string freshLoad(const MapRig& rig, const View& view) {
 }
 
 // One provider and one projector through changes of centre, scale (and with
-// it the detail level), rotation and projection chain, back and forth.
+// it the detail level), rotation, perspective and projection chain, back
+// and forth, each view loaded twice (the second time from what the first
+// kept).
 TEST(KeptPlotsTest, ViewChangesDeliverWhatFreshLoadsDeliver) {
   MapRig rig;
   DataProvider provider(rig.categories);
@@ -73,6 +77,7 @@ TEST(KeptPlotsTest, ViewChangesDeliverWhatFreshLoadsDeliver) {
       {"[Miller(0)]", -805000, -411000, 2000, 0.0, 2000},  {"[Miller(0)]", -805000, -411000, 2000, 0.7, 2000},
       {"[Miller(0)]", -821000, -426000, 50000, 0.7, 50000}, {"[Null()]", -812000, -412000, 60000, 0.7, 2000},
       {"[Miller(0)]", -807000, -412000, 2000, 0.0, 2000},  {"[Miller(0)]", -807000, -410000, 2400, 0.0, 2000},
+      {"[Miller(0)]", -807000, -410000, 2400, 0.0, 2000, true},
   };
   for (size_t i = 0; i < views.size(); ++i) {
     SCOPED_TRACE("view " + std::to_string(i));
@@ -80,6 +85,7 @@ TEST(KeptPlotsTest, ViewChangesDeliverWhatFreshLoadsDeliver) {
     const std::string kept = load(provider, projector, views[i].zoom);
     EXPECT_EQ(kept, freshLoad(rig, views[i]));
     EXPECT_NE(kept, "");
+    EXPECT_EQ(load(provider, projector, views[i].zoom), kept);
   }
   EXPECT_GT(provider.decodedPlots().count(), 0u);
 }

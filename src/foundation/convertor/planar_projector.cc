@@ -48,7 +48,7 @@ std::size_t slotOf(TmPoint<int> p) {
 }
 
 // Unique among all projectors of the process.
-std::uint64_t nextChainStamp() {
+std::uint64_t nextStamp() {
   static std::atomic<std::uint64_t> last{0};
   return ++last;
 }
@@ -61,7 +61,7 @@ std::int32_t roundToInt(double v) {
   return static_cast<std::int32_t>(r);
 }
 
-PlanarProjector::PlanarProjector() : context_(std::make_unique<ProjectionContext>()) {}
+PlanarProjector::PlanarProjector() : context_(std::make_unique<ProjectionContext>()), mappingStamp_(nextStamp()) {}
 
 PlanarProjector::~PlanarProjector() = default;
 
@@ -73,7 +73,7 @@ void PlanarProjector::setRecipe(const char* text) {
 
 std::int32_t PlanarProjector::build() {
   projected_.clear();
-  chainStamp_ = nextChainStamp();
+  chainStamp_ = nextStamp();
   if (recipe_.empty()) return 0;
   std::unique_ptr<convertor_private::Step> first;
   convertor_private::Step* last = nullptr;
@@ -134,6 +134,8 @@ void PlanarProjector::forwardFromPlanar(const TmPoint<int>* planar, std::uint32_
   out.reserve(count, 0);
   for (std::uint32_t i = 0; i < count; ++i) out.append(planar[i]);
 }
+
+void PlanarProjector::renewMappingStamp() { mappingStamp_ = nextStamp(); }
 
 void PlanarProjector::toPlanarAll(TmPoint<int>* points, std::uint32_t count) {
   if (kind_ != 3) {

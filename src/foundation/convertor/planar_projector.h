@@ -65,6 +65,10 @@ class PlanarProjector {
   // planar points kept by a caller hold while the stamp they were made
   // under is the projector's.
   std::uint64_t chainStamp() const { return chainStamp_; }
+  // Likewise for the mapping of forwardFromPlanar, which a derived
+  // projector renews whenever its own mapping may have changed: its output
+  // kept by a caller holds while both stamps are unchanged.
+  std::uint64_t mappingStamp() const { return mappingStamp_; }
   virtual void inverseAll(geometry::PointArray& points, int mode);
 
   // The geographic/planar conversions without any derived mapping.
@@ -88,6 +92,9 @@ class PlanarProjector {
   ProjectionContext& context() { return *context_; }
   const ProjectionContext& context() const { return *context_; }
 
+ protected:
+  void renewMappingStamp();
+
  private:
   std::unique_ptr<ProjectionContext> context_;
   std::string recipe_;
@@ -95,6 +102,7 @@ class PlanarProjector {
   std::string builtRecipe_;
   std::int32_t kind_ = 0;
   std::uint64_t chainStamp_ = 0;
+  std::uint64_t mappingStamp_;
 
   // A direct-mapped table of forwardAll's results.
   struct Projected {

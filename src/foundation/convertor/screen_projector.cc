@@ -32,6 +32,7 @@ std::int32_t roundFactor(double v) {
 
 void ScreenProjector::assign(const ScreenProjector& other) {
   if (this == &other) return;
+  renewMappingStamp();
   copyFrom(other);
   clipper_.clip.setCorners(other.clipper_.clip.empty ? geometry::emptyBox : other.clipper_.clip.box());
   width_ = other.width_;
@@ -55,6 +56,7 @@ void ScreenProjector::assign(const ScreenProjector& other) {
 }
 
 void ScreenProjector::setViewState(TmPoint<int> size, const ViewState& state) {
+  renewMappingStamp();
   if (size != kUnsetSize) {
     width_ = size.x;
     height_ = size.y;
@@ -97,6 +99,7 @@ void ScreenProjector::setViewState(TmPoint<int> size, const ViewState& state) {
 }
 
 void ScreenProjector::setPerspective(bool on) {
+  renewMappingStamp();
   depth_ = on ? 220 : 0;
   factor_ = 42;
   updateHorizon();
