@@ -1,5 +1,6 @@
 // Loading a view of 50,000 line entities (12 points each) through the sheet
-// loader, first and cached, and the nearest search over 10,000 icons.
+// loader, first, cached and kept decoded, and the nearest search over 10,000
+// icons.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "foundation/convertor/planar_projector.h"
 #include "mapdata/CategorySet.h"
 #include "mapdata/DataProvider.h"
+#include "mapdata/DecodedPlots.h"
 #include "mapdata/EntityLoader.h"
 #include "mapdata/EntityProcessor.h"
 #include "mapdata/FindProcessor.h"
@@ -86,12 +88,13 @@ class CountingProcessor : public magma::EntityProcessor {
   convertor::PlanarProjector projection_;
 };
 
-// The view of 50,000 lines of one category (cache: 2 slots of 4 MB).
+// The view of 50,000 lines of one category (cache: 2 slots of 4 MB), with
+// or without a store of decoded plots that can hold the plot.
 struct LineView {
-  LineView()
+  explicit LineView(bool keepPlots = false)
       : slot(&processor),
         entry(pool.addEntry(1, 2, 1 << 22)),
-        loader(&slot, 1, 1, entry, platform::utf8ToUtf16(path())) {}
+        loader(&slot, 1, 1, entry, platform::utf8ToUtf16(path()), keepPlots ? &decoded : nullptr) {}
   static const std::string& path() {
     static std::string sheet = makeSheet("lines", 3, 50000);
     return sheet;
@@ -102,6 +105,7 @@ struct LineView {
   magma::EntityProcessor* slot;
   MefPool pool;
   MefPoolEntry& entry;
+  magma::DecodedPlots decoded{std::size_t{32} << 20};
   magma::EntityLoader loader;
   magma::LoadArea area{processor.projector(), nullptr};
 };
@@ -129,6 +133,16 @@ void BM_LoadInViewCachedPass(benchmark::State& state) {
   state.counters["entities"] = static_cast<double>(view.processor.entities) / state.iterations();
 }
 BENCHMARK(BM_LoadInViewCachedPass)->Unit(benchmark::kMillisecond);
+
+// The next passes with the plot kept decoded, its planar points made.
+void BM_LoadInViewKeptPass(benchmark::State& state) {
+  LineView view(true);
+  view.pass();
+  view.processor.entities = 0;
+  for (auto _ : state) view.pass();
+  state.counters["entities"] = static_cast<double>(view.processor.entities) / state.iterations();
+}
+BENCHMARK(BM_LoadInViewKeptPass)->Unit(benchmark::kMillisecond);
 
 class OneFile : public AtlasCategoriser {
  public:

@@ -8,6 +8,7 @@
 #include "mapdata/BlockFileEx.h"
 #include "foundation/site_log.h"
 #include "mapdata/CategorySet.h"
+#include "mapdata/DecodedPlots.h"
 #include "mapdata/EntityHolder.h"
 #include "mapdata/EntityLoader.h"
 #include "mapdata/EntityProcessor.h"
@@ -28,7 +29,8 @@ bool sourceBefore(const std::unique_ptr<EntityProvider>& a, const std::unique_pt
 
 }  // namespace
 
-DataProvider::DataProvider(const CategorySet& categories) : categories_(categories) {}
+DataProvider::DataProvider(const CategorySet& categories)
+    : decoded_(std::make_unique<DecodedPlots>()), categories_(categories) {}
 
 DataProvider::~DataProvider() {
   // Loaders refer to the cache's entries.
@@ -53,7 +55,8 @@ void DataProvider::refresh(const AtlasCategoriser& atlas, bool dropHolders) {
     for (const AtlasFile& file : atlas.filesOfKind(AtlasCategoriser::kBlockFiles, AtlasCategoriser::kActiveSheets)) {
       uint16_t category = static_cast<uint16_t>(file.number);
       sources_.push_back(
-          std::make_unique<EntityLoader>(&processor_, category, file.mapId, pool_->entryFor(category), file.path));
+          std::make_unique<EntityLoader>(&processor_, category, file.mapId, pool_->entryFor(category), file.path,
+                                         decoded_.get()));
     }
   } catch (const nolt::exception& e) {
     NOLT_LOG_CAUGHT("nolt::exception& e", e.what());

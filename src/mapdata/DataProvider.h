@@ -1,7 +1,8 @@
 // magma::DataProvider: the map view's single door to map entities. It keeps
 // one entity source per sheet block file of the active sheets (a loader)
 // plus the in-memory holders of user categories, sorted by category, then
-// sheet, and owns the plot-data cache. Loads hand every source of a category
+// sheet, and owns the plot-data cache and the store of decoded plots the
+// loaders share. Loads hand every source of a category
 // the category's detail level and deliver into one processor.
 //
 // GUI thread only; loads are not reentrant.
@@ -21,6 +22,7 @@ class MefPool;
 namespace magma {
 
 class CategorySet;
+class DecodedPlots;
 class EntityHolder;
 class EntityProcessor;
 class EntityProvider;
@@ -77,11 +79,14 @@ class DataProvider {
   const std::vector<std::unique_ptr<EntityProvider>>& sources() const { return sources_; }
   // Null before the first refresh.
   MefPool* pool() const { return pool_.get(); }
+  const DecodedPlots& decodedPlots() const { return *decoded_; }
 
  private:
   void sortSources();
 
   std::unique_ptr<MefPool> pool_;
+  // Outlives every loader, which forgets its plots there when it goes.
+  std::unique_ptr<DecodedPlots> decoded_;
   const CategorySet& categories_;
   EntityProcessor* processor_ = nullptr;
   std::vector<std::unique_ptr<EntityProvider>> sources_;

@@ -9,6 +9,7 @@
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "mapdata/BlockFileEx.h"
+#include "mapdata/DecodedPlots.h"
 #include "mapdata/EntityProcessor.h"
 #include "mapdata/LoadArea.h"
 #include "mapdata/MefFormat.h"
@@ -115,11 +116,45 @@ void project(convertor::PlanarProjector* projector, geometry::PointArray& buffer
   if (projector != nullptr) projector->forwardAll(buffer, kind);
 }
 
+// Decodes the record at the cursor into `buffer` and `record` (all but
+// its place among a plot's points), record number `number` of its plot,
+// whose entities of the finest level carry `fine`. False when the data
+// ends inside the record.
+bool decodeRecord(PairCursor& at, const PlotInfoMember& group, const PlotInfoEx& info, int32_t kind, uint8_t fine,
+                  uint16_t number, geometry::PointArray& buffer, DecodedRecord& record) {
+  uint8_t classByte = 0;
+  uint32_t points = 0;
+  if (!readRecordHead(at, group, kind, classByte, points) || !decodePoints(at, group, info, points, kind, buffer)) {
+    return false;
+  }
+  record.entity = number;
+  record.modelClass = classOf(kind, classByte);
+  record.flags = flagsOf(kind, classByte, fine);
+  record.count = buffer.count();
+  geometry::Rect bounds;
+  bounds.fromPoints(buffer.data(), buffer.count());
+  record.bounds = bounds.box();
+  return true;
+}
+
+// The plot being decoded.
+DecodedPlot& scratchPlot() {
+  static DecodedPlot plot;
+  return plot;
+}
+
 }  // namespace
 
 EntityLoader::EntityLoader(EntityProcessor* const* processorSlot, uint16_t category, uint16_t sheet,
-                           MefPoolEntry& poolEntry, std::u16string path)
-    : EntityProvider(kSheetLoader, processorSlot, category, sheet), path_(std::move(path)), poolEntry_(poolEntry) {}
+                           MefPoolEntry& poolEntry, std::u16string path, DecodedPlots* decoded)
+    : EntityProvider(kSheetLoader, processorSlot, category, sheet),
+      path_(std::move(path)),
+      poolEntry_(poolEntry),
+      decoded_(decoded) {}
+
+EntityLoader::~EntityLoader() {
+  if (decoded_ != nullptr) decoded_->forget(this);
+}
 
 bool EntityLoader::plotMeetsArea(const BlockPlotMember& plot, const LoadArea& area) {
   geometry::Rect box(plot.minX * mef::kBoxUnit, plot.minY * mef::kBoxUnit, plot.maxX * mef::kBoxUnit,
@@ -213,10 +248,7 @@ void EntityLoader::walkPlots(uint32_t index, int level, const LoadArea& area, co
       step->index = std::min(step->index + 1, std::max<int32_t>(step->count - 1, 0));
       if (!step->goOn()) return;
     }
-    if (plot.hasData() && makeCurrent(index) && plotIsSound(index)) {
-      processor()->currentEntity().plot = static_cast<uint16_t>(index);
-      decodeInView(index, area, mask);
-    }
+    if (plot.hasData()) viewPlot(index, area, mask);
     return;
   }
 }
@@ -258,54 +290,119 @@ void EntityLoader::noteMalformed(uint32_t plot) {
              platform::utf16ToUtf8(path_).c_str(), plot);
 }
 
-void EntityLoader::decodeInView(uint32_t index, const LoadArea& area, const CategoryClassMask& mask) {
+void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const CategoryClassMask& mask) {
+  DecodedPlot* kept = decoded_ != nullptr ? decoded_->find(this, index) : nullptr;
+  if (kept == nullptr && (!makeCurrent(index) || !plotIsSound(index))) return;
   EntityProcessor& target = *processor();
   convertor::PlanarProjector* projector = target.projector();
-  uint8_t fine = index >= (plots_.count() - 1) / 2 ? kFineFlag : 0;
   MpvData& entity = target.currentEntity();
+  entity.plot = static_cast<uint16_t>(index);
   entity.category = category();
   entity.sheet = sheet();
-  entity.entity = 0;
   entity.text = nullptr;
-  const PlotInfoEx& info = poolEntry_.plotInfo();
-  PairCursor& at = poolEntry_.cursor();
   geometry::PointArray& buffer = decodingBuffer();
-  int32_t kind = geometryKind_;
-  size_t minimum = kind == mef::kKindArea ? 4 : kind == mef::kKindLine ? 2 : 1;
-  for (uint32_t g = 0; g < info.count(); ++g) {
-    const PlotInfoMember& group = info.members[g];
-    for (int32_t e = 0; e < group.entityCount; ++e, ++entity.entity) {
-      uint8_t classByte = 0;
-      uint32_t points = 0;
-      if (!readRecordHead(at, group, kind, classByte, points)) return noteMalformed(index);
-      entity.modelClass = classOf(kind, classByte);
-      entity.flags = flagsOf(kind, classByte, fine);
-      if (!mask.hasClass(entity.modelClass)) {
-        skipBytes(at, pointBytes(group, points));
-        if (at.bad) return noteMalformed(index);
-        continue;
+  const int32_t kind = geometryKind_;
+  const size_t minimum = kind == mef::kKindArea ? 4 : kind == mef::kKindLine ? 2 : 1;
+  // A complete chain's planar points depend on the map points alone, so a
+  // kept plot keeps them for the next view.
+  const bool keepsPlanar = kept != nullptr && projector != nullptr && projector->kind() == 3;
+  if (keepsPlanar) {
+    kept->useChain(projector->chainStamp());
+    kept->useMapping(projector->mappingStamp());
+  }
+
+  // Delivers the record, whose map points are at `mapPoints`, when its
+  // class is wanted and it meets the area; false when the processor asks
+  // to stop. The points of a fresh record are those in the buffer.
+  auto deliver = [&](DecodedRecord& record, const TmPoint<int>* mapPoints) {
+    entity.entity = record.entity;
+    entity.modelClass = record.modelClass;
+    entity.flags = record.flags;
+    if (!mask.hasClass(record.modelClass)) return true;
+    if (kind == mef::kKindIcon) {
+      if (!area.geographicRect.containsPoint(mapPoints[0])) return true;
+    } else if (!area.geographicRect.intersects(record.bounds)) {
+      return true;
+    }
+    if (keepsPlanar && record.screened) {
+      const ScreenSpan span = kept->screenSpans[&record - kept->records.data()];
+      const TmPoint<int>* screen = kept->screenPoints.data() + span.first;
+      buffer.clear(false);
+      buffer.reserve(span.count, 0);
+      for (uint32_t i = 0; i < span.count; ++i) buffer.append(screen[i]);
+    } else if (keepsPlanar) {
+      TmPoint<int>* planar = kept->planarPoints.data() + record.first;
+      if (!record.planar) {
+        std::copy_n(mapPoints, record.count, planar);
+        projector->toPlanarAll(planar, record.count);
+        record.planar = true;
       }
-      if (!decodePoints(at, group, info, points, kind, buffer)) return noteMalformed(index);
-      if (kind == mef::kKindIcon) {
-        if (!area.geographicRect.containsPoint(buffer[0])) continue;
-      } else {
-        geometry::Rect bounds;
-        bounds.fromPoints(buffer.data(), buffer.count());
-        if (bounds.empty || !area.geographicRect.intersects(bounds.box())) continue;
+      projector->forwardFromPlanar(planar, record.count, buffer, kind);
+      kept->keepScreenPoints(static_cast<uint32_t>(&record - kept->records.data()), buffer.data(), buffer.count());
+    } else {
+      if (mapPoints != buffer.data()) {
+        buffer.clear(false);
+        buffer.reserve(record.count, 0);
+        for (uint32_t i = 0; i < record.count; ++i) buffer.append(mapPoints[i]);
       }
       project(projector, buffer, kind);
-      if (buffer.count() < minimum) continue;
-      entity.points = buffer.data();
-      entity.pointCount = static_cast<int32_t>(kind == mef::kKindIcon ? 1 : buffer.count());
-      if (area.exact) {
-        geometry::VectorC shape(buffer.data(), buffer.count());
-        bool meets = kind == mef::kKindIcon   ? area.projectedPolygon.containsPoint(buffer[0], 0)
-                     : kind == mef::kKindLine ? area.projectedPolygon.intersectsPolyline(shape, 0)
-                                              : area.projectedPolygon.overlaps(shape);
-        if (!meets) continue;
-      }
-      if (!target.processEntity()) return;
     }
+    if (buffer.count() < minimum) return true;
+    entity.points = buffer.data();
+    entity.pointCount = static_cast<int32_t>(kind == mef::kKindIcon ? 1 : buffer.count());
+    if (area.exact) {
+      geometry::VectorC shape(buffer.data(), buffer.count());
+      bool meets = kind == mef::kKindIcon   ? area.projectedPolygon.containsPoint(buffer[0], 0)
+                   : kind == mef::kKindLine ? area.projectedPolygon.intersectsPolyline(shape, 0)
+                                            : area.projectedPolygon.overlaps(shape);
+      if (!meets) return true;
+    }
+    return target.processEntity();
+  };
+
+  if (kept != nullptr) {
+    for (DecodedRecord& record : kept->records) {
+      if (!deliver(record, kept->mapPoints.data() + record.first)) return;
+    }
+    if (kept->cutShort) noteMalformed(index);
+    return;
+  }
+  // Each record is delivered as soon as it is decoded, from the buffer; a
+  // store takes a copy of every record first, and the whole plot.
+  DecodedPlot* fresh = nullptr;
+  if (decoded_ != nullptr) {
+    fresh = &scratchPlot();
+    fresh->clear();
+  }
+  bool delivering = true;
+  bool cutShort = false;
+  const uint8_t fine = index >= (plots_.count() - 1) / 2 ? kFineFlag : 0;
+  const PlotInfoEx& info = poolEntry_.plotInfo();
+  PairCursor& at = poolEntry_.cursor();
+  uint16_t number = 0;
+  for (uint32_t g = 0; g < info.count() && !cutShort; ++g) {
+    const PlotInfoMember& group = info.members[g];
+    for (int32_t e = 0; e < group.entityCount; ++e, ++number) {
+      DecodedRecord record;
+      if (!decodeRecord(at, group, info, kind, fine, number, buffer, record)) {
+        cutShort = true;
+        break;
+      }
+      if (fresh != nullptr) {
+        record.first = static_cast<uint32_t>(fresh->mapPoints.size());
+        fresh->mapPoints.insert(fresh->mapPoints.end(), buffer.begin(), buffer.end());
+        fresh->records.push_back(record);
+      }
+      if (delivering) delivering = deliver(record, buffer.data());
+      // A plot to keep is decoded to its end, whatever the processor says.
+      if (!delivering && fresh == nullptr) return;
+    }
+  }
+  if (cutShort && delivering) noteMalformed(index);
+  if (fresh != nullptr) {
+    fresh->cutShort = cutShort;
+    fresh->planarPoints.resize(fresh->mapPoints.size());
+    decoded_->keep(this, index, std::move(*fresh));
   }
 }
 

@@ -9,6 +9,12 @@
 // the plot's data, and a plot that does not decode is left out (logged once
 // per file); a file whose plot table cannot be read gives nothing (logged
 // once per loader, that is once per refresh of the data provider).
+//
+// Given a store of decoded plots, the loader keeps there every plot it
+// decodes for a view, with the planar points of its records once a
+// projector with a complete chain (kind 3) has made them, and serves later
+// views from it without reading the file; the file is taken not to change
+// while the loader lives.
 #ifndef AMBREL_MAPDATA_ENTITYLOADER_H_
 #define AMBREL_MAPDATA_ENTITYLOADER_H_
 
@@ -24,6 +30,8 @@ class MefPoolEntry;
 
 namespace magma {
 
+class DecodedPlots;
+
 class EntityLoader : public EntityProvider {
  public:
   // Open states.
@@ -32,8 +40,11 @@ class EntityLoader : public EntityProvider {
   static constexpr int32_t kUnusable = 2;
   static constexpr int32_t kReady = 3;
 
+  // The store of decoded plots (not owned; null for none) must outlive the
+  // loader.
   EntityLoader(EntityProcessor* const* processorSlot, uint16_t category, uint16_t sheet, MefPoolEntry& poolEntry,
-               std::u16string path);
+               std::u16string path, DecodedPlots* decoded = nullptr);
+  ~EntityLoader() override;
 
   // Brings the loader to its open state and answers it. With an area, a
   // loader whose root missed an earlier view answers kRootMissed without
@@ -67,7 +78,9 @@ class EntityLoader : public EntityProvider {
   // Makes plot `index` current in the pool entry; false when it cannot be
   // read.
   bool makeCurrent(uint32_t index);
-  void decodeInView(uint32_t index, const LoadArea& area, const CategoryClassMask& mask);
+  // Delivers the plot's entities of the area and mask, from the store of
+  // decoded plots or else decoded anew (and then kept in the store).
+  void viewPlot(uint32_t index, const LoadArea& area, const CategoryClassMask& mask);
   void decodeByAddress(const std::vector<MpvIds>& ids);
   // Whether the records of plot `index`, current in the pool entry, all lie
   // within its data; a plot that does not is left out (logged). Checked
@@ -87,6 +100,7 @@ class EntityLoader : public EntityProvider {
   std::vector<uint8_t> plotChecks_;
   int32_t state_ = kNotOpened;
   MefPoolEntry& poolEntry_;
+  DecodedPlots* decoded_;
   bool malformedLogged_ = false;
   bool tableUnreadable_ = false;
 };

@@ -98,6 +98,66 @@ TEST(ScreenProjectorTest, RunsAreClippedAndDeduplicated) {
   EXPECT_EQ(area[0], area[area.count() - 1]);  // closed
 }
 
+// Planar points kept by a caller and finished by forwardFromPlanar give
+// what forwardAll gives, for runs inside the clip square, crossing it and
+// outside it, perspective on or off; the stamp of the kept points changes
+// with every chain built.
+TEST(ScreenProjectorTest, KeptPlanarPointsFinishAsForwardAllDoes) {
+  ScreenProjector miller;
+  miller.setRecipe("[Miller(0)]");
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> offset(-60000, 60000), count(2, 9), coin(0, 1);
+  const P centre{34282066, 169701430};
+  for (bool tilted : {false, true}) {
+    miller.setPerspective(tilted);
+    miller.setViewState({800, 480}, {centre.x, centre.y, 4000, 0.4});
+    for (int i = 0; i < 2000; ++i) {
+      const int mode = 3 + coin(rng);
+      const int spread = coin(rng) == 1 ? 1 : 20;
+      geometry::PointArray run;
+      for (int k = count(rng); k > 0; --k) run.append({centre.x + offset(rng) / spread, centre.y + offset(rng) / spread});
+      if (mode == 4) run.append(run[0]);
+      std::vector<P> planar(run.begin(), run.end());
+      miller.toPlanarAll(planar.data(), static_cast<std::uint32_t>(planar.size()));
+      geometry::PointArray finished;
+      miller.forwardFromPlanar(planar.data(), static_cast<std::uint32_t>(planar.size()), finished, mode);
+      miller.forwardAll(run, mode);
+      ASSERT_EQ(std::vector<P>(finished.begin(), finished.end()), std::vector<P>(run.begin(), run.end()))
+          << "run " << i << " tilted " << tilted;
+    }
+  }
+
+  const std::uint64_t stamp = miller.chainStamp();
+  const std::uint64_t mapping = miller.mappingStamp();
+  geometry::PointArray run;
+  run.append(centre);
+  miller.forwardAll(run, 3);
+  miller.setRecipe("[Miller(0)]");
+  EXPECT_EQ(miller.chainStamp(), stamp);
+  EXPECT_EQ(miller.mappingStamp(), mapping);
+  ScreenProjector other;
+  other.setRecipe("[Miller(0)]");
+  EXPECT_NE(other.chainStamp(), stamp);
+  EXPECT_NE(other.mappingStamp(), mapping);
+  miller.setRecipe("[Null()]");
+  EXPECT_NE(miller.chainStamp(), stamp);
+
+  // Every change of the view renews the mapping stamp.
+  std::uint64_t last = miller.mappingStamp();
+  auto renewed = [&] {
+    const bool changed = miller.mappingStamp() != last;
+    last = miller.mappingStamp();
+    return changed;
+  };
+  miller.setViewState({800, 480}, {centre.x, centre.y, 5000, 0.4});
+  EXPECT_TRUE(renewed());
+  miller.setPerspective(false);
+  EXPECT_TRUE(renewed());
+  miller = other;
+  EXPECT_TRUE(renewed());
+  EXPECT_NE(miller.mappingStamp(), other.mappingStamp());
+}
+
 TEST(ScreenProjectorTest, ViewStateForRectAndAssign) {
   ScreenProjector projector = nullProjector();
   ViewState state = projector.viewStateForRect({0, 0, 3600000, 1800000}, 0.5);

@@ -1,6 +1,7 @@
 #include "foundation/convertor/planar_projector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "foundation/convertor/projection_context.h"
@@ -46,6 +47,12 @@ std::size_t slotOf(TmPoint<int> p) {
   return (mixed ^ (mixed >> 15)) & (kProjectedSlots - 1);
 }
 
+// Unique among all projectors of the process.
+std::uint64_t nextStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 }  // namespace
 
 std::int32_t roundToInt(double v) {
@@ -54,7 +61,7 @@ std::int32_t roundToInt(double v) {
   return static_cast<std::int32_t>(r);
 }
 
-PlanarProjector::PlanarProjector() : context_(std::make_unique<ProjectionContext>()) {}
+PlanarProjector::PlanarProjector() : context_(std::make_unique<ProjectionContext>()), mappingStamp_(nextStamp()) {}
 
 PlanarProjector::~PlanarProjector() = default;
 
@@ -66,6 +73,7 @@ void PlanarProjector::setRecipe(const char* text) {
 
 std::int32_t PlanarProjector::build() {
   projected_.clear();
+  chainStamp_ = nextStamp();
   if (recipe_.empty()) return 0;
   std::unique_ptr<convertor_private::Step> first;
   convertor_private::Step* last = nullptr;
@@ -118,9 +126,20 @@ void PlanarProjector::inverse(TmPoint<int>& point) {
   point = {roundToInt(context_->x * kMasPerRadian), roundToInt(context_->y * kMasPerRadian)};
 }
 
-void PlanarProjector::forwardAll(geometry::PointArray& points, int) {
+void PlanarProjector::forwardAll(geometry::PointArray& points, int) { toPlanarAll(points.data(), points.count()); }
+
+void PlanarProjector::forwardFromPlanar(const TmPoint<int>* planar, std::uint32_t count, geometry::PointArray& out,
+                                        int) {
+  out.clear(false);
+  out.reserve(count, 0);
+  for (std::uint32_t i = 0; i < count; ++i) out.append(planar[i]);
+}
+
+void PlanarProjector::renewMappingStamp() { mappingStamp_ = nextStamp(); }
+
+void PlanarProjector::toPlanarAll(TmPoint<int>* points, std::uint32_t count) {
   if (kind_ != 3) {
-    for (TmPoint<int>& p : points) PlanarProjector::forward(p);
+    for (std::uint32_t i = 0; i < count; ++i) PlanarProjector::forward(points[i]);
     return;
   }
   // Such a chain's results depend on the point alone. Every slot starts
@@ -130,7 +149,8 @@ void PlanarProjector::forwardAll(geometry::PointArray& points, int) {
     PlanarProjector::forward(origin);
     projected_.assign(kProjectedSlots, Projected{{0, 0}, origin});
   }
-  for (TmPoint<int>& p : points) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    TmPoint<int>& p = points[i];
     Projected& slot = projected_[slotOf(p)];
     if (slot.from != p) {
       slot.from = p;

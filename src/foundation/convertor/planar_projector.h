@@ -50,6 +50,25 @@ class PlanarProjector {
   // chain are kept by point until the chain is built again, since frames
   // project the same map data over and over.
   virtual void forwardAll(geometry::PointArray& points, int mode);
+  // The rest of forwardAll for `count` points already taken through this
+  // class's own chain (toPlanarAll), written to `out`: here a plain copy;
+  // a derived projector's own mapping (a screen projector clips and maps to
+  // the screen). Lets callers keep planar points across frames. A derived
+  // class that overrides forwardAll keeps forwardAll equal to toPlanarAll
+  // followed by this.
+  virtual void forwardFromPlanar(const TmPoint<int>* planar, std::uint32_t count, geometry::PointArray& out,
+                                 int mode);
+  // This class's own forward on `count` points in place, as forwardAll
+  // does it (through the kept results of a complete chain).
+  void toPlanarAll(TmPoint<int>* points, std::uint32_t count);
+  // Changes whenever the chain is built, and differs between projectors:
+  // planar points kept by a caller hold while the stamp they were made
+  // under is the projector's.
+  std::uint64_t chainStamp() const { return chainStamp_; }
+  // Likewise for the mapping of forwardFromPlanar, which a derived
+  // projector renews whenever its own mapping may have changed: its output
+  // kept by a caller holds while both stamps are unchanged.
+  std::uint64_t mappingStamp() const { return mappingStamp_; }
   virtual void inverseAll(geometry::PointArray& points, int mode);
 
   // The geographic/planar conversions without any derived mapping.
@@ -73,12 +92,17 @@ class PlanarProjector {
   ProjectionContext& context() { return *context_; }
   const ProjectionContext& context() const { return *context_; }
 
+ protected:
+  void renewMappingStamp();
+
  private:
   std::unique_ptr<ProjectionContext> context_;
   std::string recipe_;
   // The recipe the current chain was built from.
   std::string builtRecipe_;
   std::int32_t kind_ = 0;
+  std::uint64_t chainStamp_ = 0;
+  std::uint64_t mappingStamp_;
 
   // A direct-mapped table of forwardAll's results.
   struct Projected {

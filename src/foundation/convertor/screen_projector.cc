@@ -32,6 +32,7 @@ std::int32_t roundFactor(double v) {
 
 void ScreenProjector::assign(const ScreenProjector& other) {
   if (this == &other) return;
+  renewMappingStamp();
   copyFrom(other);
   clipper_.clip.setCorners(other.clipper_.clip.empty ? geometry::emptyBox : other.clipper_.clip.box());
   width_ = other.width_;
@@ -55,6 +56,7 @@ void ScreenProjector::assign(const ScreenProjector& other) {
 }
 
 void ScreenProjector::setViewState(TmPoint<int> size, const ViewState& state) {
+  renewMappingStamp();
   if (size != kUnsetSize) {
     width_ = size.x;
     height_ = size.y;
@@ -97,6 +99,7 @@ void ScreenProjector::setViewState(TmPoint<int> size, const ViewState& state) {
 }
 
 void ScreenProjector::setPerspective(bool on) {
+  renewMappingStamp();
   depth_ = on ? 220 : 0;
   factor_ = 42;
   updateHorizon();
@@ -157,10 +160,16 @@ void ScreenProjector::planarToScreenClipped(TmPoint<int>& point) const {
 
 void ScreenProjector::forwardAll(geometry::PointArray& points, int mode) {
   PlanarProjector::forwardAll(points, mode);
-  bool visible = clipper_.clipRun(points.count() > 0 ? points.data() : nullptr, points.count(), mode);
-  points.clear(false);
+  // The clipper keeps its own copy of the run: the output may be the input.
+  forwardFromPlanar(points.count() > 0 ? points.data() : nullptr, points.count(), points, mode);
+}
+
+void ScreenProjector::forwardFromPlanar(const TmPoint<int>* planar, std::uint32_t count, geometry::PointArray& out,
+                                        int mode) {
+  bool visible = clipper_.clipRun(planar, count, mode);
+  out.clear(false);
   if (!visible) return;
-  for (const TmPoint<int>& p : clipper_.points) points.appendUnique(planarToScreen(p));
+  for (const TmPoint<int>& p : clipper_.points) out.appendUnique(planarToScreen(p));
 }
 
 void ScreenProjector::inverseAll(geometry::PointArray& points, int) {

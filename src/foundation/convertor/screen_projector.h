@@ -63,6 +63,9 @@ class ScreenProjector : public PlanarProjector {
   // line, 4 polygon, 1 and 2 single points), repeated points dropped. An
   // invisible run comes back empty.
   void forwardAll(geometry::PointArray& points, int mode) override;
+  // The clipping and screen mapping of forwardAll, for planar points.
+  void forwardFromPlanar(const TmPoint<int>* planar, std::uint32_t count, geometry::PointArray& out,
+                         int mode) override;
   void inverseAll(geometry::PointArray& points, int mode) override;
 
   // Planar to screen, the missing point outside the clip square.

@@ -1,0 +1,108 @@
+#include "mapdata/DecodedPlots.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace magma {
+
+void DecodedPlot::clear() {
+  records.clear();
+  mapPoints.clear();
+  planarPoints.clear();
+  screenPoints.clear();
+  screenSpans.clear();
+  chainStamp = 0;
+  mappingStamp = 0;
+  cutShort = false;
+}
+
+void DecodedPlot::useChain(std::uint64_t stamp) {
+  if (chainStamp == stamp) return;
+  for (DecodedRecord& r : records) r.planar = r.screened = false;
+  screenPoints.clear();
+  chainStamp = stamp;
+}
+
+void DecodedPlot::useMapping(std::uint64_t stamp) {
+  if (mappingStamp == stamp) return;
+  for (DecodedRecord& r : records) r.screened = false;
+  screenPoints.clear();
+  mappingStamp = stamp;
+}
+
+void DecodedPlot::keepScreenPoints(std::uint32_t index, const TmPoint<int>* points, std::uint32_t count) {
+  if (screenPoints.size() + count > mapPoints.size()) return;
+  // Exactly the room bytes() counts, taken once.
+  if (screenPoints.capacity() < mapPoints.size()) {
+    screenPoints.reserve(mapPoints.size());
+    screenSpans.resize(records.size());
+  }
+  screenSpans[index] = {static_cast<std::uint32_t>(screenPoints.size()), count};
+  records[index].screened = true;
+  screenPoints.insert(screenPoints.end(), points, points + count);
+}
+
+std::size_t DecodedPlot::bytes() const {
+  return sizeof(DecodedPlot) + records.size() * sizeof(DecodedRecord) +
+         records.size() * sizeof(ScreenSpan) + (2 * mapPoints.size() + planarPoints.size()) * sizeof(TmPoint<int>);
+}
+
+std::size_t DecodedPlots::KeyHash::operator()(const Key& k) const {
+  return std::hash<const void*>()(k.owner) * 31 + k.plot;
+}
+
+DecodedPlot* DecodedPlots::find(const void* owner, std::uint32_t plot) {
+  auto at = plots_.find(Key{owner, plot});
+  if (at == plots_.end()) return nullptr;
+  at->second.lastUse = ++uses_;
+  return &at->second.plot;
+}
+
+DecodedPlot* DecodedPlots::keep(const void* owner, std::uint32_t plot, DecodedPlot&& decoded) {
+  const Key key{owner, plot};
+  auto old = plots_.find(key);
+  if (old != plots_.end()) {
+    bytes_ -= old->second.bytes;
+    plots_.erase(old);
+  }
+  const std::size_t size = decoded.bytes();
+  if (size > budget_) return nullptr;
+  Kept& kept = plots_[key];
+  kept.plot = std::move(decoded);
+  kept.bytes = size;
+  kept.lastUse = ++uses_;
+  bytes_ += size;
+  // Down to three quarters, so that a full store does not sort its plots
+  // on every keep.
+  if (bytes_ > budget_) shrinkTo(budget_ / 4 * 3, key);
+  return &kept.plot;
+}
+
+void DecodedPlots::forget(const void* owner) {
+  for (auto at = plots_.begin(); at != plots_.end();) {
+    if (at->first.owner == owner) {
+      bytes_ -= at->second.bytes;
+      at = plots_.erase(at);
+    } else {
+      ++at;
+    }
+  }
+}
+
+void DecodedPlots::shrinkTo(std::size_t target, const Key& spared) {
+  std::vector<std::pair<std::uint64_t, Key>> byAge;
+  byAge.reserve(plots_.size());
+  for (const auto& [key, kept] : plots_) {
+    if (!(key == spared)) byAge.emplace_back(kept.lastUse, key);
+  }
+  std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [use, key] : byAge) {
+    if (bytes_ <= target) break;
+    auto at = plots_.find(key);
+    bytes_ -= at->second.bytes;
+    plots_.erase(at);
+  }
+}
+
+}  // namespace magma

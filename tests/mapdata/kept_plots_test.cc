@@ -1,0 +1,127 @@
+// Loads served from the loaders' kept plots against fresh loads: however the
+// view, the projection or the sheets change between loads, a provider that
+// has loaded before delivers what a new one delivers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/convertor/screen_projector.h"
+#include "mapdata/DataProvider.h"
+#include "mapdata/DecodedPlots.h"
+#include "mapdata/LoadArea.h"
+#include "mapdata/loader_test_support.h"
+#include "mapdata/map_rig.h"
+#include "mapdata/mef_fixtures.h"
+#include "platform/text_codec.h"
+#include "render_core/category_class_mask.h"
+
+namespace magma {
+namespace {
+
+using loader_test::MapRig;
+using loader_test::RecordingProcessor;
+
+struct View {
+  const char* recipe;
+  int32_t centreX, centreY;
+  int32_t scale;
+  double angle;
+  // Of the detail level.
+  int32_t zoom;
+  bool tilted = false;
+};
+
+constexpr int32_t kWidth = 800;
+constexpr int32_t kHeight = 480;
+
+void aim(convertor::ScreenProjector& projector, const View& view) {
+  projector.setRecipe(view.recipe);
+  projector.setViewState({kWidth, kHeight}, {view.centreX, view.centreY, view.scale, view.angle});
+  projector.setPerspective(view.tilted);
+}
+
+// Everything the provider delivers for the screen of `projector`, as a map
+// view loads it, at the detail level of `zoom`.
+std::string load(DataProvider& provider, convertor::ScreenProjector& projector, int32_t zoom) {
+  RecordingProcessor processor;
+  processor.setProjector(&projector);
+  LoadArea area(&projector, nullptr);
+  area.setRect(true, 0, 0, kWidth, kHeight);
+  provider.loadInView(processor, zoom, area, CategoryClassMask(0));
+  return processor.text();
+}
+
+std::string freshLoad(const MapRig& rig, const View& view) {
+  DataProvider provider(rig.categories);
+  provider.refresh(rig.atlas, true);
+  convertor::ScreenProjector projector;
+  aim(projector, view);
+  return load(provider, projector, view.zoom);
+}
+
+// One provider and one projector through changes of centre, scale (and with
+// it the detail level), rotation, perspective and projection chain, back
+// and forth, each view loaded twice (the second time from what the first
+// kept).
+TEST(KeptPlotsTest, ViewChangesDeliverWhatFreshLoadsDeliver) {
+  MapRig rig;
+  DataProvider provider(rig.categories);
+  provider.refresh(rig.atlas, true);
+  convertor::ScreenProjector projector;
+  // Around the corner of the fixtures' plots 0 and 3, where their short
+  // lines lie.
+  const std::vector<View> views = {
+      {"[Miller(0)]", -807000, -412000, 2000, 0.0, 2000},  {"[Miller(0)]", -807000, -412000, 2000, 0.0, 2000},
+      {"[Miller(0)]", -805000, -411000, 2000, 0.0, 2000},  {"[Miller(0)]", -805000, -411000, 2000, 0.7, 2000},
+      {"[Miller(0)]", -821000, -426000, 50000, 0.7, 50000}, {"[Null()]", -812000, -412000, 60000, 0.7, 2000},
+      {"[Miller(0)]", -807000, -412000, 2000, 0.0, 2000},  {"[Miller(0)]", -807000, -410000, 2400, 0.0, 2000},
+      {"[Miller(0)]", -807000, -410000, 2400, 0.0, 2000, true},
+  };
+  for (size_t i = 0; i < views.size(); ++i) {
+    SCOPED_TRACE("view " + std::to_string(i));
+    aim(projector, views[i]);
+    const std::string kept = load(provider, projector, views[i].zoom);
+    EXPECT_EQ(kept, freshLoad(rig, views[i]));
+    EXPECT_NE(kept, "");
+    EXPECT_EQ(load(provider, projector, views[i].zoom), kept);
+  }
+  EXPECT_GT(provider.decodedPlots().count(), 0u);
+}
+
+// Another projector (tilted) of the same recipe, and a refresh after the
+// sheets changed (sheet 20 gone, the file of category 1 on sheet 10 now
+// another file), deliver what fresh loads deliver.
+TEST(KeptPlotsTest, AnotherProjectorOrOtherSheetsDeliverWhatFreshLoadsDeliver) {
+  MapRig rig;
+  DataProvider provider(rig.categories);
+  provider.refresh(rig.atlas, true);
+  const View view{"[Miller(0)]", -807000, -412000, 2000, 0.0, 2000};
+  convertor::ScreenProjector first;
+  aim(first, view);
+  const std::string before = load(provider, first, view.zoom);
+
+  convertor::ScreenProjector tilted;
+  aim(tilted, view);
+  tilted.setPerspective(true);
+  DataProvider fresh(rig.categories);
+  fresh.refresh(rig.atlas, true);
+  EXPECT_EQ(load(provider, tilted, view.zoom), load(fresh, tilted, view.zoom));
+
+  std::erase_if(rig.atlas.files, [](const AtlasFile& f) { return f.mapId == 20; });
+  for (AtlasFile& f : rig.atlas.files) {
+    if (f.number == 1 && f.mapId == 10) f.path = platform::utf8ToUtf16(mef_fixtures::path("icons"));
+  }
+  ASSERT_GT(provider.decodedPlots().count(), 0u);
+  provider.refresh(rig.atlas, true);
+  // The loaders gone took their plots along: a new loader may come to
+  // stand where an old one stood.
+  EXPECT_EQ(provider.decodedPlots().count(), 0u);
+  const std::string after = load(provider, first, view.zoom);
+  EXPECT_EQ(after, freshLoad(rig, view));
+  EXPECT_NE(after, before);
+}
+
+}  // namespace
+}  // namespace magma
