@@ -204,15 +204,23 @@ bool paver::placeAlong(category& kind, std::u16string_view text, const layVector
   return true;
 }
 
-void paver::keep(category& kind, labelCase& label) {
-  label.keepCurrent();
-  placed_[&kind].push_back(std::move(label));
+std::vector<labelCase>& paver::groupOf(category& kind) {
+  // A frame has a few categories, and runs of labels of one of them.
+  for (auto group = placed_.rbegin(); group != placed_.rend(); ++group) {
+    if (group->kind == &kind) return group->labels;
+  }
+  placed_.push_back({&kind, {}});
+  return placed_.back().labels;
 }
 
-void paver::file(category& kind, labelCase& label) {
-  keep(kind, label);
-  collider_.insert(placed_[&kind].back());
+const labelCase& paver::keep(category& kind, labelCase& label) {
+  label.keepCurrent();
+  std::vector<labelCase>& labels = groupOf(kind);
+  labels.push_back(std::move(label));
+  return labels.back();
 }
+
+void paver::file(category& kind, labelCase& label) { collider_.insert(keep(kind, label)); }
 
 bool paver::commit(category& kind, labelCase& label, bool stopAtNegative) {
   while (collider_.collides(label)) {

@@ -68,7 +68,15 @@ class paver {
     std::int32_t maximum;
   };
 
-  using PlacedLabels = std::map<category*, std::vector<laytext_engine::labelCase>>;
+  // The labels placed under one category, in placement order.
+  struct PlacedGroup {
+    category* kind;
+    std::vector<laytext_engine::labelCase> labels;
+  };
+  // One group per category, in the order of the categories' first
+  // placements in the frame: drawing and dumps follow the placement calls,
+  // not where the categories happen to live in memory.
+  using PlacedLabels = std::vector<PlacedGroup>;
 
   // Nothing placed, the view empty, the parameters at their defaults.
   paver();
@@ -158,8 +166,10 @@ class paver {
                      std::int32_t secondWidth);
   // Keeps the label's current candidate under `kind` and in the collider.
   void file(category& kind, laytext_engine::labelCase& label);
-  // Keeps the label's current candidate under `kind` only.
-  void keep(category& kind, laytext_engine::labelCase& label);
+  // Keeps the label's current candidate under `kind` only; the kept label.
+  const laytext_engine::labelCase& keep(category& kind, laytext_engine::labelCase& label);
+  // The labels of `kind`, its group made when it has none yet.
+  std::vector<laytext_engine::labelCase>& groupOf(category& kind);
   // Drops colliding candidates (after the first, only while their score is
   // not negative when asked) and files the first free one under `kind`.
   bool commit(category& kind, laytext_engine::labelCase& label, bool stopAtNegative);
