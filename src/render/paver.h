@@ -142,7 +142,7 @@ class paver {
   // while their score is not negative); false, with no candidate, when none
   // is free.
   bool chooseAlong(laytext_engine::labelCase& label, category& kind, const laytext_engine::layVector& line,
-                   std::int32_t centre, const std::vector<std::int32_t>& advances, std::int32_t width) const;
+                   std::int32_t centre, const std::vector<std::int32_t>& advances, std::int32_t width);
   // The text centred `centre` pixels along the line, best free candidate.
   bool placeAlong(category& kind, std::u16string_view text, const laytext_engine::layVector& line,
                   std::int32_t centre, const std::vector<std::int32_t>& advances, std::int32_t width);
@@ -186,6 +186,15 @@ class paver {
   // frame after frame does not search the dictionary for the same names;
   // emptied with a new dictionary and when full.
   std::unordered_map<std::u16string, std::u16string, TextHash, std::equal_to<>> abbreviations_;
+  // Scratch space of the placements, kept so that its storage serves every
+  // label of every frame: the advances of a name, of its fallback texts
+  // (the second line's apart), the scored positions and the glyph
+  // boundaries of a candidate.
+  std::vector<std::int32_t> nameAdvances_;
+  std::vector<std::int32_t> fallbackAdvances_;
+  std::vector<std::int32_t> secondAdvances_;
+  std::vector<laytext_engine::layPosition> positions_;
+  std::vector<laytext_engine::glyphPoint> glyphPoints_;
 };
 
 }  // namespace laytext
