@@ -42,6 +42,10 @@ class candidate {
   virtual ~candidate() = default;
   candidate(const candidate&) = default;
   candidate& operator=(const candidate&) = default;
+  // Moves take the fragments' storage: the placer moves candidates and
+  // labels into its lists, which move them again as they grow.
+  candidate(candidate&&) noexcept = default;
+  candidate& operator=(candidate&&) noexcept = default;
 
   // Appends the fragment of glyphs 0..glyphCount - 1 from
   // (centre.x - width / 2, centre.y) to (centre.x + width / 2, centre.y) and
@@ -96,6 +100,8 @@ class labelCase {
   virtual ~labelCase() = default;
   labelCase(const labelCase&) = default;
   labelCase& operator=(const labelCase&) = default;
+  labelCase(labelCase&&) noexcept = default;
+  labelCase& operator=(labelCase&&) noexcept = default;
 
   // The positions along `line` of a text `width` wide, each scored
   // quality x qualityWeight - |position - (centre - width / 2)| x
