@@ -34,14 +34,16 @@ TmPoint<int> vertex(const layVector& line, bool reversed, std::int32_t k) {
   return line[static_cast<std::uint32_t>(reversed ? static_cast<std::int32_t>(line.count()) - 1 - k : k)];
 }
 
-// The one straight run of all glyphs from the first boundary towards the
-// last; none when the text is too long for the distance between them.
-std::vector<fragment> straightRun(const std::vector<glyphPoint>& points, std::int32_t height,
-                                  const std::vector<std::int32_t>& advances) {
+// Replaces `runs` by the one straight run of all glyphs from the first
+// boundary towards the last; none when the text is too long for the
+// distance between them.
+void straightRun(const std::vector<glyphPoint>& points, std::int32_t height,
+                 const std::vector<std::int32_t>& advances, std::vector<fragment>& runs) {
+  runs.clear();
   const TmPoint<int> p = nearestPoint(points.front());
   const TmPoint<int> t = candidate::pointToward(p, nearestPoint(points.back()), textWidth(advances), kBendRatio);
-  if (t == kMissing) return {};
-  return {fragment(0, static_cast<std::int32_t>(advances.size()) - 1, height, p, t)};
+  if (t == kMissing) return;
+  runs.emplace_back(0, static_cast<std::int32_t>(advances.size()) - 1, height, p, t);
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ void candidate::setHorizontal(std::int32_t width, std::int32_t height, TmPoint<i
 }
 
 void candidate::buildAlong(const std::vector<std::int32_t>& advances, std::int32_t height, const layVector& line,
-                           const layPosition& position, bool straight) {
+                           const layPosition& position, bool straight, std::vector<glyphPoint>& points) {
   score = position.score;
   fragments.clear();
   const auto g = static_cast<std::int32_t>(advances.size());
@@ -91,13 +93,13 @@ void candidate::buildAlong(const std::vector<std::int32_t>& advances, std::int32
       return;
     }
   }
-  std::vector<glyphPoint> points = glyphPoints(advances, line, position, s, m);
+  glyphPoints(advances, line, position, s, m, points);
   if (points.empty()) return;
   if (points.size() > 3) {
     points[0] = extendPoint(points[1], points[2], advances.front());
     points[g] = extendPoint(points[g - 1], points[g - 2], advances.back());
   }
-  fragments = makeFragments(points, height, advances);
+  makeFragments(points, height, advances, fragments);
 }
 
 std::int32_t candidate::findSegment(const layVector& line, const layPosition& position, std::int32_t count) {
@@ -116,8 +118,9 @@ TmPoint<int> candidate::pointToward(TmPoint<int> from, TmPoint<int> to, std::int
           from.y + platform::mulDiv(4 * (to.y - from.y), distance, s)};
 }
 
-std::vector<glyphPoint> candidate::glyphPoints(const std::vector<std::int32_t>& advances, const layVector& line,
-                                               const layPosition& position, std::int32_t segment, std::int32_t count) {
+void candidate::glyphPoints(const std::vector<std::int32_t>& advances, const layVector& line,
+                            const layPosition& position, std::int32_t segment, std::int32_t count,
+                            std::vector<glyphPoint>& points) {
   const std::vector<std::int32_t>& lengths = position.reversed ? line.backwardLengths() : line.forwardLengths();
   const bool reversed = position.reversed;
   TmPoint<int> sp = vertex(line, reversed, segment);
@@ -127,7 +130,7 @@ std::vector<glyphPoint> candidate::glyphPoints(const std::vector<std::int32_t>& 
   double wx = sp.x + f * (ep.x - sp.x);
   double wy = sp.y + f * (ep.y - sp.y);
   std::int32_t index = segment;
-  std::vector<glyphPoint> points{{wx, wy, index}};
+  points.assign(1, {wx, wy, index});
   points.reserve(advances.size() + 1);
   for (std::int32_t a : advances) {
     const double r = a / 64.0;
@@ -136,7 +139,10 @@ std::vector<glyphPoint> candidate::glyphPoints(const std::vector<std::int32_t>& 
       if (index == count - 2) {
         const double piece = std::hypot(static_cast<double>(ep.x) - sp.x, static_cast<double>(ep.y) - sp.y);
         // A repeated last point gives no direction to go on in.
-        if (piece == 0) return {};
+        if (piece == 0) {
+          points.clear();
+          return;
+        }
         ep = {ep.x + nearest((ep.x - sp.x) * r / piece), ep.y + nearest((ep.y - sp.y) * r / piece)};
         ex = ep.x;
         ey = ep.y;
@@ -160,7 +166,6 @@ std::vector<glyphPoint> candidate::glyphPoints(const std::vector<std::int32_t>& 
     }
     points.push_back({wx, wy, index});
   }
-  return points;
 }
 
 glyphPoint candidate::extendPoint(const glyphPoint& from, const glyphPoint& away, std::int32_t advance) {
@@ -171,10 +176,10 @@ glyphPoint candidate::extendPoint(const glyphPoint& from, const glyphPoint& away
   return {from.x + dx / piece * reach, from.y + dy / piece * reach, from.segment};
 }
 
-std::vector<fragment> candidate::makeFragments(const std::vector<glyphPoint>& points, std::int32_t height,
-                                               const std::vector<std::int32_t>& advances) {
+void candidate::makeFragments(const std::vector<glyphPoint>& points, std::int32_t height,
+                              const std::vector<std::int32_t>& advances, std::vector<fragment>& runs) {
   const auto g = static_cast<std::int32_t>(advances.size());
-  std::vector<fragment> runs;
+  runs.clear();
   TmPoint<int> start = nearestPoint(points[0]);
   std::int32_t runStart = 0;
   std::int32_t runSegment = points[0].segment;
@@ -188,15 +193,14 @@ std::vector<fragment> candidate::makeFragments(const std::vector<glyphPoint>& po
     if (runs.size() >= 2) {
       const fragment& x = runs[runs.size() - 2];
       const fragment& y = runs.back();
-      if (bendTooSharp(x.a(), x.b(), y.a(), y.b())) return straightRun(points, height, advances);
+      if (bendTooSharp(x.a(), x.b(), y.a(), y.b())) return straightRun(points, height, advances, runs);
     }
   }
   const TmPoint<int> end = nearestPoint(points[g]);
   if (!runs.empty() && bendTooSharp(runs.back().a(), runs.back().b(), start, end)) {
-    return straightRun(points, height, advances);
+    return straightRun(points, height, advances, runs);
   }
   runs.emplace_back(runStart, g - 1, height, start, end);
-  return runs;
 }
 
 bool candidate::bendTooSharp(TmPoint<int> a1, TmPoint<int> b1, TmPoint<int> a2, TmPoint<int> b2) {
@@ -209,15 +213,15 @@ bool candidate::bendTooSharp(TmPoint<int> a1, TmPoint<int> b1, TmPoint<int> a2, 
 std::vector<layPosition> labelCase::rankPositions(std::int32_t width, const layVector& line,
                                                   std::int32_t qualityWeight, std::int32_t centre,
                                                   std::int32_t distanceWeight, std::int32_t maxCandidates) {
-  std::vector<layPosition> positions = scorePositions(width, line, qualityWeight, centre, distanceWeight);
+  std::vector<layPosition> positions;
+  scorePositions(width, line, qualityWeight, centre, distanceWeight, positions);
   keepBest(positions, maxCandidates);
   return positions;
 }
 
-std::vector<layPosition> labelCase::scorePositions(std::int32_t width, const layVector& line,
-                                                   std::int32_t qualityWeight, std::int32_t centre,
-                                                   std::int32_t distanceWeight) {
-  std::vector<layPosition> positions = line.candidatePositions(width);
+void labelCase::scorePositions(std::int32_t width, const layVector& line, std::int32_t qualityWeight,
+                               std::int32_t centre, std::int32_t distanceWeight, std::vector<layPosition>& positions) {
+  line.candidatePositions(width, positions);
   const std::int32_t ideal = centre - width / 2;
   for (layPosition& p : positions) {
     // Signed 32-bit arithmetic that wraps rather than overflows.
@@ -226,7 +230,6 @@ std::vector<layPosition> labelCase::scorePositions(std::int32_t width, const lay
                           static_cast<std::uint32_t>(distanceWeight);
     p.score = static_cast<std::int32_t>(quality - distance);
   }
-  return positions;
 }
 
 void labelCase::keepBest(std::vector<layPosition>& positions, std::int32_t maxCandidates) {
@@ -244,8 +247,9 @@ void labelCase::buildAlongLine(const std::vector<std::int32_t>& advances, std::i
       rankPositions(width, line, qualityWeight, centre, distanceWeight, maxCandidates);
   const std::size_t k = positions.size();
   candidates.assign(k, candidate());
+  std::vector<glyphPoint> points;
   for (std::size_t i = 0; i < k; ++i) {
-    candidates[k - 1 - i].buildAlong(advances, height, line, positions[i], straight);
+    candidates[k - 1 - i].buildAlong(advances, height, line, positions[i], straight, points);
   }
 }
 

@@ -42,6 +42,10 @@ class candidate {
   virtual ~candidate() = default;
   candidate(const candidate&) = default;
   candidate& operator=(const candidate&) = default;
+  // Moves take the fragments' storage: the placer moves candidates and
+  // labels into its lists, which move them again as they grow.
+  candidate(candidate&&) noexcept = default;
+  candidate& operator=(candidate&&) noexcept = default;
 
   // Appends the fragment of glyphs 0..glyphCount - 1 from
   // (centre.x - width / 2, centre.y) to (centre.x + width / 2, centre.y) and
@@ -51,9 +55,11 @@ class candidate {
   // Takes the position's score and builds the fragments of a text of these
   // advances laid along `line` from the position: with `straight` one run
   // from the start segment's first vertex when that segment is long enough.
-  // A text whose glyphs find no segment gets no fragments.
+  // A text whose glyphs find no segment gets no fragments. `points` is
+  // scratch space for the glyph boundaries, kept by the caller so that its
+  // storage serves many candidates.
   void buildAlong(const std::vector<std::int32_t>& advances, std::int32_t height, const layVector& line,
-                  const layPosition& position, bool straight);
+                  const layPosition& position, bool straight, std::vector<glyphPoint>& points);
 
   // The first segment (0..count - 2) whose far end lies at or beyond the
   // position, in its reading direction; -1 when none does.
@@ -62,17 +68,20 @@ class candidate {
   // coincide; the missing point (INT_MAX, INT_MAX) when the distance is more
   // than `ratio` times the length from -> to.
   static TmPoint<int> pointToward(TmPoint<int> from, TmPoint<int> to, std::int32_t distance, double ratio);
-  // The count + 1 glyph boundaries of the advances from the position on
-  // segment `segment`; past the last vertex the line continues straight.
-  // Empty when a zero-length last segment would have to be continued.
-  static std::vector<glyphPoint> glyphPoints(const std::vector<std::int32_t>& advances, const layVector& line,
-                                             const layPosition& position, std::int32_t segment, std::int32_t count);
+  // Into `points` (emptied first), the count + 1 glyph boundaries of the
+  // advances from the position on segment `segment`; past the last vertex
+  // the line continues straight. Empty when a zero-length last segment
+  // would have to be continued.
+  static void glyphPoints(const std::vector<std::int32_t>& advances, const layVector& line,
+                          const layPosition& position, std::int32_t segment, std::int32_t count,
+                          std::vector<glyphPoint>& points);
   // `from` moved by advance / 64 pixels (truncated) in the direction from
   // `away` to `from`, keeping from's segment.
   static glyphPoint extendPoint(const glyphPoint& from, const glyphPoint& away, std::int32_t advance);
-  // The glyph runs of the boundaries `points` (one more than advances).
-  static std::vector<fragment> makeFragments(const std::vector<glyphPoint>& points, std::int32_t height,
-                                             const std::vector<std::int32_t>& advances);
+  // Into `runs` (emptied first), the glyph runs of the boundaries `points`
+  // (one more than advances).
+  static void makeFragments(const std::vector<glyphPoint>& points, std::int32_t height,
+                            const std::vector<std::int32_t>& advances, std::vector<fragment>& runs);
   // Whether the runs a1-b1 and a2-b2 meet at between 22.5 and 157.5
   // degrees; a zero-length run never does.
   static bool bendTooSharp(TmPoint<int> a1, TmPoint<int> b1, TmPoint<int> a2, TmPoint<int> b2);
@@ -91,6 +100,8 @@ class labelCase {
   virtual ~labelCase() = default;
   labelCase(const labelCase&) = default;
   labelCase& operator=(const labelCase&) = default;
+  labelCase(labelCase&&) noexcept = default;
+  labelCase& operator=(labelCase&&) noexcept = default;
 
   // The positions along `line` of a text `width` wide, each scored
   // quality x qualityWeight - |position - (centre - width / 2)| x
@@ -98,11 +109,11 @@ class labelCase {
   static std::vector<layPosition> rankPositions(std::int32_t width, const layVector& line, std::int32_t qualityWeight,
                                                 std::int32_t centre, std::int32_t distanceWeight,
                                                 std::int32_t maxCandidates);
-  // rankPositions in two steps: every position scored, in line order, and
-  // then the best maxCandidates of them kept, best first.
-  static std::vector<layPosition> scorePositions(std::int32_t width, const layVector& line,
-                                                 std::int32_t qualityWeight, std::int32_t centre,
-                                                 std::int32_t distanceWeight);
+  // rankPositions in two steps: every position scored, in line order, into
+  // `positions` (emptied first), and then the best maxCandidates of them
+  // kept, best first.
+  static void scorePositions(std::int32_t width, const layVector& line, std::int32_t qualityWeight,
+                             std::int32_t centre, std::int32_t distanceWeight, std::vector<layPosition>& positions);
   static void keepBest(std::vector<layPosition>& positions, std::int32_t maxCandidates);
   // Replaces the candidates by those along `line`: each position scored
   // quality x qualityWeight - |position - (centre - width / 2)| x

@@ -87,6 +87,8 @@ class Sampler {
         cur_(pointOf(0)),
         next_(pointOf(1)),
         samples_(samples) {
+    // One sample per step and the one begun after the last boundary.
+    samples_.reserve(static_cast<std::size_t>(total_ / step_) + 2);
     samples_.assign(1, 0);
   }
 
@@ -179,12 +181,18 @@ TmPoint<int> layVector::pointBefore(TmPoint<int> from, TmPoint<int> to, std::int
 }
 
 std::vector<layPosition> layVector::candidatePositions(std::int32_t width) const {
+  std::vector<layPosition> positions;
+  candidatePositions(width, positions);
+  return positions;
+}
+
+void layVector::candidatePositions(std::int32_t width, std::vector<layPosition>& positions) const {
   sampleOnce();
+  positions.clear();
   const std::int32_t w = std::max(width / step_, 0);
   const std::int32_t samples = static_cast<std::int32_t>(std::min(forwardSamples_.size(), backwardSamples_.size()));
   const std::int32_t m = samples - w + 1;
-  std::vector<layPosition> positions;
-  if (m < 1) return positions;
+  if (m < 1) return;
   positions.reserve(2 * static_cast<std::size_t>(m));
   for (bool reversed : {false, true}) {
     const std::vector<std::int32_t>& list = reversed ? backwardSamples_ : forwardSamples_;
@@ -196,7 +204,6 @@ std::vector<layPosition> layVector::candidatePositions(std::int32_t width) const
       positions.push_back({i * step_, reversed, sum});
     }
   }
-  return positions;
 }
 
 void layVector::toOffsetChord(std::int32_t distance, std::int32_t side) {

@@ -58,6 +58,8 @@ class layVector : public geometry::Vector {
   // For every sampled start both reading directions with their quality: the
   // net horizontal progress of the line under a text `width` pixels wide.
   std::vector<layPosition> candidatePositions(std::int32_t width) const;
+  // The same into `positions` (emptied first), whose storage is reused.
+  void candidatePositions(std::int32_t width, std::vector<layPosition>& positions) const;
   // Replaces the line by its chord (first to last point) shifted by
   // distance / 2 across it: side 1 towards (dy, -dx), side 0 the other way;
   // a closed line becomes the two-point line without a shift.

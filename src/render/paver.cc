@@ -83,12 +83,11 @@ void paver::setParam(std::int32_t index, std::int32_t value) {
 }
 
 std::int32_t paver::measureText(category& kind, std::u16string_view text, std::vector<std::int32_t>& advances) {
-  advances.clear();
+  advances.resize(text.size());
   std::int32_t sum = 0;
-  for (char16_t unit : text) {
-    const std::int32_t advance = kind.charWidth(unit);
-    advances.push_back(advance);
-    sum += advance;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    advances[i] = kind.charWidth(text[i]);
+    sum += advances[i];
   }
   return (sum + 32) / 64;
 }
@@ -131,7 +130,7 @@ void paver::placeLineName(category& kind, std::u16string_view text, const geomet
     if (std::find(placedNames_.begin(), placedNames_.end(), text) != placedNames_.end()) return;
     placedNames_.emplace_back(text);
   }
-  std::vector<std::int32_t> advances;
+  std::vector<std::int32_t>& advances = nameAdvances_;
   const std::int32_t width = measureText(kind, text, advances);
   for (std::uint32_t slot = 0; slot < lines.slotCount(); ++slot) {
     if (lines.view(slot).count() == 0) continue;
@@ -163,11 +162,11 @@ void paver::repeatAlongLine(category& kind, std::u16string_view text, const layV
 }
 
 bool paver::chooseAlong(labelCase& label, category& kind, const layVector& line, std::int32_t centre,
-                        const std::vector<std::int32_t>& advances, std::int32_t width) const {
+                        const std::vector<std::int32_t>& advances, std::int32_t width) {
   // The candidates are tried best first, as commit tries them, but each is
   // built only when its turn comes: most labels take one of the first.
-  std::vector<laytext_engine::layPosition> positions =
-      labelCase::scorePositions(width, line, param(kQualityWeight), centre, param(kDistanceWeight));
+  std::vector<laytext_engine::layPosition>& positions = positions_;
+  labelCase::scorePositions(width, line, param(kQualityWeight), centre, param(kDistanceWeight), positions);
   if (positions.empty() || param(kMaxCandidates) <= 0) {
     label.candidates.clear();
     return false;
@@ -175,8 +174,9 @@ bool paver::chooseAlong(labelCase& label, category& kind, const layVector& line,
   const std::int32_t height = px(kind.haloY() + kind.lineHeight());
   const bool straight = param(kStraightRuns) == 1;
   const auto freeAt = [&](const laytext_engine::layPosition& position) {
-    label.candidates.assign(1, laytext_engine::candidate());
-    label.candidates.front().buildAlong(advances, height, line, position, straight);
+    // The one candidate is rebuilt in place, its fragments' storage reused.
+    label.candidates.resize(1);
+    label.candidates.front().buildAlong(advances, height, line, position, straight, glyphPoints_);
     return !collider_.collides(label);
   };
   // A best position whose score no other shares heads any ranking: when it
@@ -204,15 +204,23 @@ bool paver::placeAlong(category& kind, std::u16string_view text, const layVector
   return true;
 }
 
-void paver::keep(category& kind, labelCase& label) {
-  label.keepCurrent();
-  placed_[&kind].push_back(std::move(label));
+std::vector<labelCase>& paver::groupOf(category& kind) {
+  // A frame has a few categories, and runs of labels of one of them.
+  for (auto group = placed_.rbegin(); group != placed_.rend(); ++group) {
+    if (group->kind == &kind) return group->labels;
+  }
+  placed_.push_back({&kind, {}});
+  return placed_.back().labels;
 }
 
-void paver::file(category& kind, labelCase& label) {
-  keep(kind, label);
-  collider_.insert(placed_[&kind].back());
+const labelCase& paver::keep(category& kind, labelCase& label) {
+  label.keepCurrent();
+  std::vector<labelCase>& labels = groupOf(kind);
+  labels.push_back(std::move(label));
+  return labels.back();
 }
+
+void paver::file(category& kind, labelCase& label) { collider_.insert(keep(kind, label)); }
 
 bool paver::commit(category& kind, labelCase& label, bool stopAtNegative) {
   while (collider_.collides(label)) {
@@ -228,7 +236,7 @@ void paver::placeFallback(category& kind, std::u16string_view text, const layVec
   const std::int32_t length = line.length();
   const std::int32_t margin = param(kLengthMargin);
   const std::u16string& abbreviation = abbreviationOf(text);
-  std::vector<std::int32_t> advances;
+  std::vector<std::int32_t>& advances = fallbackAdvances_;
 
   if (abbreviation != text) {
     const std::int32_t width = measureText(kind, abbreviation, advances);
@@ -249,7 +257,7 @@ void paver::placeFallback(category& kind, std::u16string_view text, const layVec
     const TmPoint<int> from = line[0];
     const TmPoint<int> to = line[line.count() - 1];
     const bool rightward = from.x < to.x || (from.x == to.x && from.y < to.y);
-    std::vector<std::int32_t> secondAdvances;
+    std::vector<std::int32_t>& secondAdvances = secondAdvances_;
     const std::int32_t firstWidth = measureText(kind, first, advances);
     const std::int32_t secondWidth = measureText(kind, second, secondAdvances);
     const std::int32_t lengthA = side0.length();

@@ -68,7 +68,15 @@ class paver {
     std::int32_t maximum;
   };
 
-  using PlacedLabels = std::map<category*, std::vector<laytext_engine::labelCase>>;
+  // The labels placed under one category, in placement order.
+  struct PlacedGroup {
+    category* kind;
+    std::vector<laytext_engine::labelCase> labels;
+  };
+  // One group per category, in the order of the categories' first
+  // placements in the frame: drawing and dumps follow the placement calls,
+  // not where the categories happen to live in memory.
+  using PlacedLabels = std::vector<PlacedGroup>;
 
   // Nothing placed, the view empty, the parameters at their defaults.
   paver();
@@ -134,7 +142,7 @@ class paver {
   // while their score is not negative); false, with no candidate, when none
   // is free.
   bool chooseAlong(laytext_engine::labelCase& label, category& kind, const laytext_engine::layVector& line,
-                   std::int32_t centre, const std::vector<std::int32_t>& advances, std::int32_t width) const;
+                   std::int32_t centre, const std::vector<std::int32_t>& advances, std::int32_t width);
   // The text centred `centre` pixels along the line, best free candidate.
   bool placeAlong(category& kind, std::u16string_view text, const laytext_engine::layVector& line,
                   std::int32_t centre, const std::vector<std::int32_t>& advances, std::int32_t width);
@@ -158,8 +166,10 @@ class paver {
                      std::int32_t secondWidth);
   // Keeps the label's current candidate under `kind` and in the collider.
   void file(category& kind, laytext_engine::labelCase& label);
-  // Keeps the label's current candidate under `kind` only.
-  void keep(category& kind, laytext_engine::labelCase& label);
+  // Keeps the label's current candidate under `kind` only; the kept label.
+  const laytext_engine::labelCase& keep(category& kind, laytext_engine::labelCase& label);
+  // The labels of `kind`, its group made when it has none yet.
+  std::vector<laytext_engine::labelCase>& groupOf(category& kind);
   // Drops colliding candidates (after the first, only while their score is
   // not negative when asked) and files the first free one under `kind`.
   bool commit(category& kind, laytext_engine::labelCase& label, bool stopAtNegative);
@@ -176,6 +186,15 @@ class paver {
   // frame after frame does not search the dictionary for the same names;
   // emptied with a new dictionary and when full.
   std::unordered_map<std::u16string, std::u16string, TextHash, std::equal_to<>> abbreviations_;
+  // Scratch space of the placements, kept so that its storage serves every
+  // label of every frame: the advances of a name, of its fallback texts
+  // (the second line's apart), the scored positions and the glyph
+  // boundaries of a candidate.
+  std::vector<std::int32_t> nameAdvances_;
+  std::vector<std::int32_t> fallbackAdvances_;
+  std::vector<std::int32_t> secondAdvances_;
+  std::vector<laytext_engine::layPosition> positions_;
+  std::vector<laytext_engine::glyphPoint> glyphPoints_;
 };
 
 }  // namespace laytext

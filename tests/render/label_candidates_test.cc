@@ -26,7 +26,8 @@ std::vector<std::int32_t> glyphs(int count) { return std::vector<std::int32_t>(s
 
 std::vector<fragment> built(const Points& points, int count, layPosition position, bool straight = false) {
   candidate c;
-  c.buildAlong(glyphs(count), 12, line(points), position, straight);
+  std::vector<laytext_engine::glyphPoint> scratch;
+  c.buildAlong(glyphs(count), 12, line(points), position, straight, scratch);
   EXPECT_EQ(c.score, position.score);
   return c.fragments;
 }
@@ -184,7 +185,8 @@ TEST(LabelCandidatesTest, DrawsTheCurrentCandidateFragmentByFragment) {
   candidate worse;
   worse.setHorizontal(120, 12, {500, 500}, 1, 12);
   candidate best;
-  best.buildAlong(glyphs(12), 12, line({{0, 100}, {1000, 100}}), {0, false, 7}, false);
+  std::vector<laytext_engine::glyphPoint> scratch;
+  best.buildAlong(glyphs(12), 12, line({{0, 100}, {1000, 100}}), {0, false, 7}, false, scratch);
   label.candidates = {worse, best};
   label.draw(category);
   ASSERT_EQ(category.calls.size(), 2u);

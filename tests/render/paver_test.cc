@@ -78,13 +78,19 @@ class Lines : public geometry::VectorUnitor {
   }
 };
 
+// The labels placed under `kind`; none when it has no group.
+std::vector<labelCase> groupOf(const paver& placer, const laytext::category& kind) {
+  for (const paver::PlacedGroup& group : placer.placed()) {
+    if (group.kind == &kind) return group.labels;
+  }
+  return {};
+}
+
 // The placed labels of `kind` as "text ax,ay-bx,by" of their first and last
 // fragments.
 std::vector<std::string> labelsOf(const paver& placer, laytext::category& kind) {
   std::vector<std::string> out;
-  auto at = placer.placed().find(&kind);
-  if (at == placer.placed().end()) return out;
-  for (const labelCase& label : at->second) {
+  for (const labelCase& label : groupOf(placer, kind)) {
     const std::vector<fragment>& pieces = label.current().fragments;
     if (pieces.empty()) {
       out.push_back(platform::utf16ToUtf8(label.text) + " none");
@@ -224,10 +230,9 @@ TEST_F(PaverTest, NamesNeedingEqualGrowthShareOneVariantAndAreDrawnUnderIt) {
   for (const std::string& line : log) {
     if (line.rfind("place ", 0) == 0 || line.rfind("touch ", 0) == 0) places.push_back(line);
   }
-  // Variants are keyed by their own identity: the order among them is any.
-  std::sort(places.begin(), places.end());
-  EXPECT_EQ(places, (std::vector<std::string>{"place names+", "place names++", "place names+++", "touch names+",
-                                              "touch names++", "touch names+++"}));
+  // Variants are drawn in the order of their first placements.
+  EXPECT_EQ(places, (std::vector<std::string>{"place names++", "touch names++", "place names+", "touch names+",
+                                              "place names+++", "touch names+++"}));
   std::string drawn;
   for (const std::string& line : log) {
     if (line.rfind("draw names++ ", 0) == 0) drawn += line.substr(13, 4) + " ";
@@ -242,6 +247,27 @@ TEST_F(PaverTest, NamesNeedingEqualGrowthShareOneVariantAndAreDrawnUnderIt) {
       EXPECT_EQ(log[i + 1].rfind("draw " + log[i].substr(6) + " ", 0), 0u) << log[i];
     }
   }
+}
+
+TEST_F(PaverTest, CategoriesAreDrawnInTheOrderOfTheirFirstPlacementsNotOfTheirAddresses) {
+  // The category placed first lies at the higher address.
+  std::array<FixedCategory, 2> kinds{FixedCategory{"low", log}, FixedCategory{"high", log}};
+  placer.placePointLabel(kinds[1], u"Ab", {100, 100});
+  placer.placePointLabel(kinds[0], u"Cd", {300, 100});
+  placer.placePointLabel(kinds[1], u"Ef", {500, 100});
+  ASSERT_EQ(placer.placed().size(), 2u);
+  EXPECT_EQ(placer.placed()[0].kind, &kinds[1]);
+  EXPECT_EQ(placer.placed()[1].kind, &kinds[0]);
+
+  placer.drawAll();
+  std::vector<std::string> texts;
+  for (std::string line : log) {
+    // The calls and texts; not the coordinates.
+    if (line.rfind("draw ", 0) == 0) line.resize(line.find(' ', line.find(' ', 5) + 1));
+    texts.push_back(line);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"place high", "draw high Ab", "draw high Ef", "touch high", "place low",
+                                             "draw low Cd", "touch low"}));
 }
 
 TEST_F(PaverTest, OncePerNamePlacesEachNameOnceAboveItsFirstLine) {
@@ -291,10 +317,7 @@ TEST_F(PaverTest, EndTextsNeedRoomForBothEndsAndSitOnEitherSide) {
     names.gap = c.gap;
     placer.placeEndTexts(names, c.texts, geometry::Vector(2, {0, 100, c.length, 100}));
     std::vector<std::int32_t> ys;
-    auto at = placer.placed().find(&names);
-    if (at != placer.placed().end()) {
-      for (const labelCase& label : at->second) ys.push_back(label.current().fragments.at(0).ay);
-    }
+    for (const labelCase& label : groupOf(placer, names)) ys.push_back(label.current().fragments.at(0).ay);
     EXPECT_EQ(ys, c.ys) << c.what;
   }
 }
