@@ -6,17 +6,6 @@
 
 namespace magma {
 
-void DecodedPlot::clear() {
-  records.clear();
-  mapPoints.clear();
-  planarPoints.clear();
-  screenPoints.clear();
-  screenSpans.clear();
-  chainStamp = 0;
-  mappingStamp = 0;
-  cutShort = false;
-}
-
 void DecodedPlot::useChain(std::uint64_t stamp) {
   if (chainStamp == stamp) return;
   for (DecodedRecord& r : records) r.planar = r.screened = false;

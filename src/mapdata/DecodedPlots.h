@@ -66,8 +66,6 @@ struct DecodedPlot {
   // The plot's data ended inside the record after the last one kept.
   bool cutShort = false;
 
-  // Empties the plot, keeping the storage.
-  void clear();
   // Forgets the planar points unless they were made under `stamp`, which
   // they then belong to; the screen points go with them.
   void useChain(std::uint64_t stamp);

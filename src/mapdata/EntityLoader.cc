@@ -137,10 +137,11 @@ bool decodeRecord(PairCursor& at, const PlotInfoMember& group, const PlotInfoEx&
   return true;
 }
 
-// The plot being decoded.
-DecodedPlot& scratchPlot() {
-  static DecodedPlot plot;
-  return plot;
+// Makes `points` the buffer's content.
+void copyInto(geometry::PointArray& buffer, const TmPoint<int>* points, uint32_t count) {
+  buffer.clear(false);
+  buffer.reserve(count, 0);
+  for (uint32_t i = 0; i < count; ++i) buffer.append(points[i]);
 }
 
 }  // namespace
@@ -326,10 +327,7 @@ void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const Category
     }
     if (keepsPlanar && record.screened) {
       const ScreenSpan span = kept->screenSpans[&record - kept->records.data()];
-      const TmPoint<int>* screen = kept->screenPoints.data() + span.first;
-      buffer.clear(false);
-      buffer.reserve(span.count, 0);
-      for (uint32_t i = 0; i < span.count; ++i) buffer.append(screen[i]);
+      copyInto(buffer, kept->screenPoints.data() + span.first, span.count);
     } else if (keepsPlanar) {
       TmPoint<int>* planar = kept->planarPoints.data() + record.first;
       if (!record.planar) {
@@ -340,11 +338,7 @@ void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const Category
       projector->forwardFromPlanar(planar, record.count, buffer, kind);
       kept->keepScreenPoints(static_cast<uint32_t>(&record - kept->records.data()), buffer.data(), buffer.count());
     } else {
-      if (mapPoints != buffer.data()) {
-        buffer.clear(false);
-        buffer.reserve(record.count, 0);
-        for (uint32_t i = 0; i < record.count; ++i) buffer.append(mapPoints[i]);
-      }
+      if (mapPoints != buffer.data()) copyInto(buffer, mapPoints, record.count);
       project(projector, buffer, kind);
     }
     if (buffer.count() < minimum) return true;
@@ -369,11 +363,8 @@ void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const Category
   }
   // Each record is delivered as soon as it is decoded, from the buffer; a
   // store takes a copy of every record first, and the whole plot.
-  DecodedPlot* fresh = nullptr;
-  if (decoded_ != nullptr) {
-    fresh = &scratchPlot();
-    fresh->clear();
-  }
+  DecodedPlot freshPlot;
+  DecodedPlot* const fresh = decoded_ != nullptr ? &freshPlot : nullptr;
   bool delivering = true;
   bool cutShort = false;
   const uint8_t fine = index >= (plots_.count() - 1) / 2 ? kFineFlag : 0;

@@ -86,8 +86,7 @@ class WideScreenTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.finish()
-        cls.session.close()
+        cls.session.close(cls.driver)
 
     def send(self, *lines):
         for line in lines:

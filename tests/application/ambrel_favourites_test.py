@@ -36,11 +36,7 @@ class FavouritesScreenTest(unittest.TestCase):
         self.driver = None
 
     def tearDown(self):
-        try:
-            if self.driver is not None:
-                self.driver.finish()
-        finally:
-            self.session.close()
+        self.session.close(self.driver)
 
     def write_table(self, name, group, places):
         description = {"user_name": group, "rows": places,

@@ -115,10 +115,7 @@ class MainMenuTest(MenuSteps, unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        try:
-            cls.driver.finish()
-        finally:
-            cls.session.close()
+        cls.session.close(cls.driver)
 
     def test_0_pages_items_and_switches(self):
         self.assertEqual(self.dump()["application"]["buttons"]["menu"]["rect"], menu_button())

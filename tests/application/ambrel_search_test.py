@@ -49,9 +49,7 @@ class SearchScreenTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        if cls.driver is not None:
-            cls.driver.finish()
-        cls.session.close()
+        cls.session.close(cls.driver)
 
     def send(self, line):
         self.assertEqual(self.driver.send(line), "ok", line)

@@ -39,11 +39,7 @@ class SettingsCase(MenuSteps, unittest.TestCase):
         self.driver = None
 
     def tearDown(self):
-        try:
-            if self.driver is not None:
-                self.driver.finish()
-        finally:
-            self.session.close()
+        self.session.close(self.driver)
 
     def start(self):
         """Starts the program, first ending the running one."""

@@ -43,8 +43,15 @@ class DriverSession:
         for name in ("runtime", "config"):
             os.makedirs(self.path(name), mode=0o700)
 
-    def close(self):
-        self._tmp.cleanup()
+    def close(self, run=None):
+        """Removes the session's folder, after finishing `run` (a started
+        program, anything with `finish`) when there is one, whatever that
+        raises."""
+        try:
+            if run:
+                run.finish()
+        finally:
+            self._tmp.cleanup()
 
     def path(self, name):
         return os.path.join(self.folder, name)
