@@ -3,7 +3,8 @@
 // (its line category copied as 11 and 12, its area category as 6 without
 // patterns), a memory canvas and the label layer over the scenes' own names.
 // Level 2 repaints from the loaded holders; level 3 reloads and lays out the
-// labels too.
+// labels too: its frames alternate between two centres a few pixels apart,
+// since a frame at an unchanged view keeps the last frame's labels.
 // Targets (one core): 320 x 240 (400 lines, 100 areas, 50 icons, 80 names):
 // level 2 <= 3 ms, level 3 <= 6 ms; 640 x 480 (1,500 / 400 / 150 / 250):
 // 8 ms and 15 ms; 800 x 480 (2,000 / 500 / 200 / 300): 10 ms and 20 ms;
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -154,7 +156,14 @@ BenchFrame& frameOf(const SceneSize& size, bool tilted) {
 
 void drawFrames(benchmark::State& state, const SceneSize& size, bool tilted, std::int32_t level) {
   BenchFrame& frame = frameOf(size, tilted);
-  for (auto _ : state) frame.draw(level);
+  std::int32_t nudge = 0;
+  for (auto _ : state) {
+    if (level == 3) {
+      nudge = 3 - nudge;
+      frame.core().setViewState(TmPoint<int>{nudge, 0}, std::nullopt, std::nullopt);
+    }
+    frame.draw(level);
+  }
 }
 
 void BM_Small(benchmark::State& state) { drawFrames(state, kSmall, false, static_cast<std::int32_t>(state.range(0))); }
@@ -180,13 +189,16 @@ BENCHMARK(BM_LargeTilted)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The label layer alone: the 250 named lines of the 640 x 480 scene raised
 // to 300 names over 1,500 polylines, handed over class by class as the
-// frame core does after loading.
+// frame core does after loading. The label rectangle loses its last row
+// every other frame, so that no frame keeps the last one's labels.
 void BM_PlaceNames(benchmark::State& state) {
   static BenchFrame frame({640, 480, 1500, 400, 150, 300}, false);
   crust::ViewCore& core = frame.core();
   crust::Dynamite layer(frame.setup(), core.paint(), frame.labels());
+  std::int32_t bottom = 480;
   for (auto _ : state) {
-    layer.beginFrame({0, 0, 640, 480});
+    bottom = bottom == 480 ? 479 : 480;
+    layer.beginFrame({0, 0, 640, bottom});
     for (std::uint16_t id : {10, 11, 12}) {
       crust::DrawHolder& holder = *core.holderOf(id);
       bool accepted = false;
@@ -199,6 +211,7 @@ void BM_PlaceNames(benchmark::State& state) {
         if (accepted && (i == 0 || holder.itemAt(i - 1).modelClass != entity.modelClass)) layer.endClass();
       }
     }
+    layer.endFrame();
   }
 }
 BENCHMARK(BM_PlaceNames)->Unit(benchmark::kMillisecond);

@@ -44,17 +44,25 @@ void Dynamite::setMode(std::int32_t mode) {
 void Dynamite::reset() {
   // The placer refers to the cached drawers: it forgets first.
   placer_->reset();
+  laidOut_.clear();
   unitor_->reset(true);
-  candidates_.clear(true);
+  runs_.clear();
+  candidates_.clear();
+  candidates_.shrink_to_fit();
+  handedOver_.clear();
+  runOpen_ = false;
   streetNameDrawer_ = houseNumberDrawer_ = roadNumberDrawer_ = horizontalTextDrawer_ = nullptr;
+  run_ = {};
   drawerCache_.clear();
   begunFarm_ = nullptr;
 }
 
 void Dynamite::beginFrame(const geometry::Box& labelRect) {
-  placer_->setLanguage(setup_.labelLanguage());
-  placer_->beginFrame(labelRect);
-  unitor_->reset(false);
+  labelRect_ = labelRect;
+  runs_.clear();
+  candidates_.clear();
+  runOpen_ = false;
+  handedOver_.clear();
   begunFarm_ = nullptr;
 }
 
@@ -72,37 +80,71 @@ PaverDrawer* Dynamite::labelDrawerFor(ptolemaios::DrawerFarm& farm, std::int32_t
 }
 
 bool Dynamite::beginClass(std::uint16_t category, std::uint8_t modelClass, std::int32_t zoom) {
-  streetNameDrawer_ = houseNumberDrawer_ = roadNumberDrawer_ = horizontalTextDrawer_ = nullptr;
+  runOpen_ = false;
   ptolemaios::DrawerFarm* farm = setup_.farmOf(category);
-  if (farm != nullptr) {
-    // The classes of a category come in one run per frame: its drawers are
-    // selected for the zoom once, for the run's first class.
-    if (farm != begunFarm_ || zoom != begunZoom_) {
-      farm->beginFrame(zoom);
-      begunFarm_ = farm;
-      begunZoom_ = zoom;
-    }
-    namespace purpose = ptolemaios::drawer_purpose;
-    streetNameDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kStreetName, zoom);
-    houseNumberDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kHouseNumber, zoom);
-    roadNumberDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kRoadNumber, zoom);
-    horizontalTextDrawer_ = labelDrawerFor(*farm, modelClass, purpose::kHorizontalText, zoom);
+  if (farm == nullptr) return false;
+  // The classes of a category come in one run per frame: its drawers are
+  // selected for the zoom once, for the run's first class.
+  if (farm != begunFarm_ || zoom != begunZoom_) {
+    farm->beginFrame(zoom);
+    begunFarm_ = farm;
+    begunZoom_ = zoom;
   }
-  iconHeight_ = farm != nullptr ? iconHeightOf(*farm, modelClass) : 0;
-  texts_.trim();
-  candidates_.clear(false);
-  return streetNameDrawer_ != nullptr || houseNumberDrawer_ != nullptr || roadNumberDrawer_ != nullptr ||
-         horizontalTextDrawer_ != nullptr;
+  namespace purpose = ptolemaios::drawer_purpose;
+  Run run{labelDrawerFor(*farm, modelClass, purpose::kStreetName, zoom),
+          labelDrawerFor(*farm, modelClass, purpose::kHouseNumber, zoom),
+          labelDrawerFor(*farm, modelClass, purpose::kRoadNumber, zoom),
+          labelDrawerFor(*farm, modelClass, purpose::kHorizontalText, zoom),
+          iconHeightOf(*farm, modelClass),
+          candidates_.size(),
+          0};
+  if (run.streetName == nullptr && run.houseNumber == nullptr && run.roadNumber == nullptr &&
+      run.horizontalText == nullptr) {
+    return false;
+  }
+  handedOver_.addClass(category, modelClass, zoom,
+                       {run.streetName, run.houseNumber, run.roadNumber, run.horizontalText}, run.iconHeight);
+  runs_.push_back(run);
+  runOpen_ = true;
+  return true;
 }
 
 std::int32_t Dynamite::pushCandidate(const magma::MpvData& entity) {
-  candidates_.append({0, &entity});
-  return static_cast<std::int32_t>(candidates_.count());
+  if (!runOpen_) return 0;
+  candidates_.push_back({0, &entity});
+  handedOver_.addEntity(entity);
+  return static_cast<std::int32_t>(++runs_.back().count);
 }
 
-void Dynamite::endClass() {
-  if (candidates_.empty()) return;
-  const std::int32_t kind = candidates_[0].entity->geometryKind;
+void Dynamite::endClass() { runOpen_ = false; }
+
+void Dynamite::endFrame() {
+  runOpen_ = false;
+  // The settings the layout would use now.
+  std::array<std::int32_t, laytext::paver::kParamCount> params;
+  for (std::int32_t i = 0; i < laytext::paver::kParamCount; ++i) params[static_cast<std::size_t>(i)] = placer_->param(i);
+  handedOver_.addFrame(labelRect_, params, setup_.labelLanguage(), setup_.pool().fonts.generation(), texts_.version());
+  if (handedOver_ == laidOut_) return;
+  placer_->setLanguage(setup_.labelLanguage());
+  placer_->beginFrame(labelRect_);
+  unitor_->reset(false);
+  for (const Run& run : runs_) layout(run);
+  run_ = {};
+  std::swap(laidOut_, handedOver_);
+}
+
+void Dynamite::layout(const Run& run) {
+  if (run.count == 0) return;
+  streetNameDrawer_ = run.streetName;
+  houseNumberDrawer_ = run.houseNumber;
+  roadNumberDrawer_ = run.roadNumber;
+  horizontalTextDrawer_ = run.horizontalText;
+  iconHeight_ = run.iconHeight;
+  run_ = std::span<OneDato>(candidates_).subspan(run.first, run.count);
+  // Text ids hold within a class: the texts may drop their caches before
+  // each.
+  texts_.trim();
+  const std::int32_t kind = run_.front().entity->geometryKind;
   if (kind == magma::kKindIcon) {
     layoutPointLabels();
   } else if (kind == magma::kKindLine) {
@@ -124,7 +166,7 @@ void Dynamite::layoutPointLabels() {
   if (horizontalTextDrawer_ == nullptr) return;
   const std::int32_t below =
       iconHeight_ > 0 ? iconHeight_ / 2 + laytext::paver::labelHeight(*horizontalTextDrawer_) / 2 + 1 : 0;
-  for (const OneDato& candidate : candidates_) {
+  for (const OneDato& candidate : run_) {
     const magma::MpvData& entity = *candidate.entity;
     const std::uint16_t id = texts_.textIdOf(LabelTexts::kPointLabel, entity);
     if (id == LabelTexts::kNone || entity.pointCount == 0) continue;
@@ -140,14 +182,13 @@ void Dynamite::layoutLineLabels() {
 }
 
 void Dynamite::layoutNamedRuns(std::int32_t kind, PaverDrawer& drawer, bool atMiddles) {
-  for (OneDato& candidate : candidates_) candidate.key = texts_.textIdOf(kind, *candidate.entity);
-  std::sort(candidates_.begin(), candidates_.end(),
-            [](const OneDato& a, const OneDato& b) { return a.key < b.key; });
-  const OneDato* run = candidates_.begin();
-  while (run != candidates_.end() && run->key != LabelTexts::kNone) {
+  for (OneDato& candidate : run_) candidate.key = texts_.textIdOf(kind, *candidate.entity);
+  std::sort(run_.begin(), run_.end(), [](const OneDato& a, const OneDato& b) { return a.key < b.key; });
+  auto run = run_.begin();
+  while (run != run_.end() && run->key != LabelTexts::kNone) {
     const std::uint16_t key = run->key;
     unitor_->reset(false);
-    for (; run != candidates_.end() && run->key == key; ++run) {
+    for (; run != run_.end() && run->key == key; ++run) {
       unitor_->addPolyline(run->entity->points, static_cast<std::uint32_t>(run->entity->pointCount));
     }
     unitor_->unite();
@@ -162,7 +203,7 @@ void Dynamite::layoutNamedRuns(std::int32_t kind, PaverDrawer& drawer, bool atMi
 
 void Dynamite::layoutHouseNumbers() {
   std::array<std::u16string, LabelTexts::kHouseNumberTexts> numbers;
-  for (const OneDato& candidate : candidates_) {
+  for (const OneDato& candidate : run_) {
     const magma::MpvData& entity = *candidate.entity;
     const std::uint16_t id = texts_.textIdOf(LabelTexts::kHouseNumbers, entity);
     if (id == LabelTexts::kNone) continue;

@@ -8,16 +8,24 @@
 // drawers' calls to the paint context.
 //
 // Within a class street names are laid out first, then road numbers, then
-// house numbers, so that they win space in that order. GUI thread only.
+// house numbers, so that they win space in that order.
+//
+// The classes handed over are laid out at the end of the preparation, in
+// the order they came. A frame that hands over exactly what the last one
+// laid out did (its LabelLayoutKey: same view, same data, same drawers,
+// fonts, texts and language) keeps that frame's labels: a map redrawn at
+// the same view places nothing again. GUI thread only.
 #ifndef AMBREL_RENDER_DYNAMITE_H_
 #define AMBREL_RENDER_DYNAMITE_H_
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
+#include <vector>
 
-#include "foundation/item_set.h"
 #include "render/label_layer.h"
+#include "render/label_layout_key.h"
 
 namespace geometry {
 class VectorUnitor;
@@ -59,10 +67,12 @@ class Dynamite : public LabelLayer {
   // zoom at its first class in the frame; true when the class has any.
   bool beginClass(std::uint16_t category, std::uint8_t modelClass, std::int32_t zoom) override;
   std::int32_t pushCandidate(const magma::MpvData& entity) override;
-  // Lays out the class's labels by the geometry kind of its first entity:
-  // points get point labels, lines street names, road numbers and house
-  // numbers; other kinds nothing.
   void endClass() override;
+  // Lays out the frame's classes, unless the last frame laid out had the
+  // same key. Each class by the geometry kind of its first entity: points
+  // get point labels, lines street names, road numbers and house numbers;
+  // other kinds nothing.
+  void endFrame() override;
   void draw() override;
   void selectDrawer(PaverDrawer* drawer) override;
   void drawText(std::u16string_view text, TmPoint<int> start, TmPoint<int> direction) override;
@@ -74,6 +84,17 @@ class Dynamite : public LabelLayer {
     std::uint16_t key;
     const magma::MpvData* entity;
   };
+  // A labelled class of the frame: its label drawers (null where it has
+  // none) and icon height as beginClass found them, and its candidates.
+  struct Run {
+    PaverDrawer* streetName;
+    PaverDrawer* houseNumber;
+    PaverDrawer* roadNumber;
+    PaverDrawer* horizontalText;
+    std::int32_t iconHeight;
+    std::size_t first;
+    std::size_t count;
+  };
 
   // The cached label drawer of the farm's drawer for the class and purpose
   // (made when new) with its step selected for the zoom; null when the farm
@@ -83,6 +104,8 @@ class Dynamite : public LabelLayer {
   // The height of the class's icon at the farm's zoom; 0 when the class
   // draws no icon there or its image did not load.
   std::int32_t iconHeightOf(ptolemaios::DrawerFarm& farm, std::int32_t modelClass) const;
+  // Hands the run's labels to the placer.
+  void layout(const Run& run);
   // Each point's label below its icon when the class has one (clear of
   // it by a pixel), else centred on the point.
   void layoutPointLabels();
@@ -98,14 +121,25 @@ class Dynamite : public LabelLayer {
   LabelTexts& texts_;
   std::unique_ptr<laytext::paver> placer_;
   std::int32_t mode_ = kFlat;
-  ItemSet<OneDato, 512> candidates_;
   std::map<const ptolemaios::Drawer*, std::unique_ptr<PaverDrawer>> drawerCache_;
   std::unique_ptr<geometry::VectorUnitor> unitor_;
+  // The frame handed over so far: its label rectangle, labelled classes,
+  // their candidates (records in the frame core's holders) and its key.
+  geometry::Box labelRect_;
+  std::vector<Run> runs_;
+  std::vector<OneDato> candidates_;
+  LabelLayoutKey handedOver_;
+  // Whether pushCandidate adds to the last run: beginClass answered true.
+  bool runOpen_ = false;
+  // The key of the frame whose labels the placer holds; empty after reset.
+  LabelLayoutKey laidOut_;
+  // The run being laid out: its drawers, icon height and candidates.
   PaverDrawer* streetNameDrawer_ = nullptr;
   PaverDrawer* houseNumberDrawer_ = nullptr;
   PaverDrawer* roadNumberDrawer_ = nullptr;
   PaverDrawer* horizontalTextDrawer_ = nullptr;
   std::int32_t iconHeight_ = 0;
+  std::span<OneDato> run_;
   // The farm whose drawers this frame last selected, and for which zoom;
   // none after beginFrame and reset.
   const ptolemaios::DrawerFarm* begunFarm_ = nullptr;

@@ -7,8 +7,9 @@
 //
 // Calling order in one frame: beginFrame once; per category and run of
 // equal model class beginClass, and only when that answered true
-// pushCandidate for each entity and then endClass; later, while painting,
-// draw. GUI thread only.
+// pushCandidate for each entity and then endClass; endFrame once, while the
+// entities are still in place; later, while painting, draw. GUI thread
+// only.
 #ifndef AMBREL_RENDER_LABEL_LAYER_H_
 #define AMBREL_RENDER_LABEL_LAYER_H_
 
@@ -49,8 +50,10 @@ class LabelLayer {
   // place, until the frame is drawn. Answers the number of entities of the
   // run so far.
   virtual std::int32_t pushCandidate(const magma::MpvData& entity) = 0;
-  // Lays out the labels of the run.
+  // Ends the run.
   virtual void endClass() = 0;
+  // Ends the frame's preparation: its labels are placed on return.
+  virtual void endFrame() = 0;
   // Draws the labels placed in this frame.
   virtual void draw() = 0;
 

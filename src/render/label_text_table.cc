@@ -32,6 +32,7 @@ void LabelTextTable::add(const magma::MpvIds& entity, const EntityTexts& texts) 
     pointLabels_.push_back(texts.pointLabel);
   }
   entities_[magma::idsKey(entity)] = ids;
+  ++version_;
 }
 
 void LabelTextTable::clear() {
@@ -42,6 +43,7 @@ void LabelTextTable::clear() {
   roadNumberIds_.clear();
   houseNumbers_.clear();
   pointLabels_.clear();
+  ++version_;
 }
 
 std::uint16_t LabelTextTable::textIdOf(std::int32_t kind, const magma::MpvIdsEx& entity) {

@@ -40,6 +40,8 @@ class LabelTextTable : public LabelTexts {
   void houseNumberTexts(std::uint16_t id, std::array<std::u16string, kHouseNumberTexts>& out) const override;
   // Nothing: the table is the texts' only copy.
   void trim() override {}
+  // Renewed by every add and clear.
+  std::uint64_t version() const override { return version_; }
 
  private:
   // A shared id of `text` in `texts`, appended when new; kNone for an
@@ -60,6 +62,7 @@ class LabelTextTable : public LabelTexts {
   std::map<std::u16string, std::uint16_t> roadNumberIds_;
   std::vector<std::array<std::u16string, kHouseNumberTexts>> houseNumbers_;
   std::vector<std::u16string> pointLabels_;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace crust

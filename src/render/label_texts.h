@@ -38,6 +38,10 @@ class LabelTexts {
   // Lets the source drop its caches; ids handed out before become
   // meaningless. Called at the start of every label class.
   virtual void trim() = 0;
+  // A number that changes whenever the texts of an entity may have changed
+  // (not when only ids do): the label layer keeps the labels of a frame
+  // redrawn over the same entities while it holds.
+  virtual std::uint64_t version() const = 0;
 };
 
 }  // namespace crust

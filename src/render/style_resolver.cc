@@ -38,6 +38,7 @@ void StyleResolver::reset() {
   unbind();
   lookupBound_ = false;
   clearCaches();
+  ++version_;
 }
 
 void StyleResolver::clearCaches() {

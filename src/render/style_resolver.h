@@ -61,6 +61,8 @@ class StyleResolver : public tie_deps::Lookup, public crust::LabelTexts {
   // out before are meaningless afterwards, so the label layer trims only at
   // the start of a class, before it asks for ids.
   void trim() override;
+  // Renewed by every reset (and so by bind).
+  std::uint64_t version() const override { return version_; }
   std::int64_t estimatedSize() const;
 
  private:
@@ -105,6 +107,7 @@ class StyleResolver : public tie_deps::Lookup, public crust::LabelTexts {
   tie::base* lookupBase_ = nullptr;
   // Whether the lookup was bound since the last reset.
   bool lookupBound_ = false;
+  std::uint64_t version_ = 0;
 };
 
 #endif  // AMBREL_RENDER_STYLE_RESOLVER_H_

@@ -189,6 +189,7 @@ void ViewCore::prepare() {
     currentHolder_->sort();
     if (labels_ && currentHolder_->count() != 0) pushLabels(*currentHolder_, labelRect);
   }
+  if (labels_) labels_->endFrame();
   currentHolder_ = nullptr;
   currentFarm_ = nullptr;
 }

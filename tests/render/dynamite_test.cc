@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +72,8 @@ class DynamiteTest : public ::testing::Test {
     return *entities_.back();
   }
 
-  // One class of `category`: beginClass, every entity, endClass; what
+  // One more class of `category` in the frame: beginClass, every entity,
+  // endClass, then endFrame lays out the frame's classes so far; what
   // beginClass answered.
   bool layOut(std::uint16_t category) {
     if (!layer_.beginClass(category, 0, 1000)) return false;
@@ -79,6 +81,7 @@ class DynamiteTest : public ::testing::Test {
       if (entity->record.category == category) layer_.pushCandidate(entity->record);
     }
     layer_.endClass();
+    layer_.endFrame();
     return true;
   }
 
@@ -100,6 +103,44 @@ class DynamiteTest : public ::testing::Test {
 };
 
 using Strings = std::vector<std::string>;
+
+// Label texts that count the text ids asked of them: a frame laid out asks
+// for some, a frame that keeps the last one's labels for none.
+class CountingTexts : public LabelTexts {
+ public:
+  explicit CountingTexts(LabelTexts& texts) : texts_(texts) {}
+  std::uint16_t textIdOf(std::int32_t kind, const magma::MpvIdsEx& entity) override {
+    ++asked;
+    return texts_.textIdOf(kind, entity);
+  }
+  const std::u16string& text(std::uint16_t id, std::int32_t kind) const override { return texts_.text(id, kind); }
+  void houseNumberTexts(std::uint16_t id, std::array<std::u16string, kHouseNumberTexts>& out) const override {
+    texts_.houseNumberTexts(id, out);
+  }
+  void trim() override { texts_.trim(); }
+  std::uint64_t version() const override { return texts_.version(); }
+
+  std::int32_t asked = 0;
+
+ private:
+  LabelTexts& texts_;
+};
+
+// The labels a placer holds: each one's text and fragments' ends, in order.
+std::string describe(const laytext::paver& placer) {
+  std::string out;
+  for (const auto& [kind, labels] : placer.placed()) {
+    for (const laytext_engine::labelCase& label : labels) {
+      out += platform::utf16ToUtf8(label.text);
+      for (const laytext_engine::fragment& f : label.current().fragments) {
+        out += " " + std::to_string(f.ax) + "," + std::to_string(f.ay) + "-" + std::to_string(f.bx) + "," +
+               std::to_string(f.by) + "/" + std::to_string(f.halfX) + "," + std::to_string(f.halfY);
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
 
 TEST_F(DynamiteTest, ClassesWithoutLabelDrawersOfPurposes2To5AreNotLabelled) {
   auto main = std::make_unique<ptolemaios::Drawer>(setup_.pool(), ptolemaios::drawer_kind::kText, purpose::kMain, 0);
@@ -147,6 +188,68 @@ TEST_F(DynamiteTest, StreetNamesWinOverRoadNumbersAndBothOverHouseNumbers) {
   EXPECT_EQ(placed(purpose::kStreetName), Strings{"Kirchstrasse"});
   EXPECT_EQ(placed(purpose::kRoadNumber), Strings{"A1"});
   EXPECT_TRUE(placed(purpose::kHouseNumber).empty());
+}
+
+// One layer taken through a series of frames, each handed over after a
+// change (or none): it must hold what a new layer places for the frame, and
+// lay out again exactly when something changed.
+TEST_F(DynamiteTest, AFrameHandedOverAgainKeepsItsLabelsAndAnyChangeLaysThemOutAgain) {
+  addTextDrawer(kLines, 0, purpose::kStreetName);
+  addTextDrawer(kIcons, 0, purpose::kHorizontalText);
+  Entity& road = add(kLines, 1, {{0, 100}, {400, 100}}, {u"Kirchstrasse", u"", {}, u""});
+  add(kLines, 2, {{0, 300}, {400, 340}}, {u"Mill Lane", u"", {}, u""});
+  add(kIcons, 3, {{200, 200}}, {u"", u"", {}, u"Museum"});
+
+  geometry::Box rect{0, 0, 1000, 1000};
+  std::int32_t zoom = 1000;
+  std::int32_t mode = LabelLayer::kFlat;
+  std::vector<std::uint16_t> categories{kLines, kIcons};
+  auto handOver = [&](Dynamite& layer) {
+    layer.setMode(mode);
+    layer.beginFrame(rect);
+    for (std::uint16_t category : categories) {
+      if (!layer.beginClass(category, 0, zoom)) continue;
+      for (const auto& entity : entities_) {
+        if (entity->record.category == category) layer.pushCandidate(entity->record);
+      }
+      layer.endClass();
+    }
+    layer.endFrame();
+  };
+
+  struct Step {
+    const char* change;
+    std::function<void(Dynamite&)> apply;
+    bool laidOut;
+  };
+  const std::vector<Step> steps{
+      {"none", [](Dynamite&) {}, false},
+      {"a point moved by a pixel", [&](Dynamite&) { road.points[1].y = 101; }, true},
+      {"none again", [](Dynamite&) {}, false},
+      {"a text", [&](Dynamite&) { texts_.add(road.record, {u"Kirchweg", u"", {}, u""}); }, true},
+      {"the label rectangle", [&](Dynamite&) { rect.maxY = 999; }, true},
+      {"the zoom", [&](Dynamite&) { zoom = 1200; }, true},
+      {"the mode", [&](Dynamite&) { mode = LabelLayer::kTilted; }, true},
+      {"the fonts",
+       [&](Dynamite&) { rendertest::scanFolders(setup_.pool().fonts, {rendertest::fontFolders().dejavu}); }, true},
+      {"a class fewer", [&](Dynamite&) { categories = {kLines}; }, true},
+      {"a class more", [&](Dynamite&) { categories = {kLines, kIcons}; }, true},
+      {"a reset", [](Dynamite& layer) { layer.reset(); }, true},
+  };
+  CountingTexts counting(texts_);
+  Dynamite layer(setup_, paint_, counting);
+  handOver(layer);
+  for (const Step& step : steps) {
+    step.apply(layer);
+    counting.asked = 0;
+    handOver(layer);
+    EXPECT_EQ(counting.asked > 0, step.laidOut) << step.change;
+    Dynamite fresh(setup_, paint_, texts_);
+    handOver(fresh);
+    EXPECT_EQ(describe(layer.placer()), describe(fresh.placer())) << step.change;
+    EXPECT_NE(describe(layer.placer()), "") << step.change;
+  }
+  EXPECT_NE(describe(layer.placer()).find("Kirchweg"), std::string::npos);
 }
 
 TEST_F(DynamiteTest, TheTiltedModePlacesEachNameOnce) {

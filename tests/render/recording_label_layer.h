@@ -33,6 +33,7 @@ class RecordingLabelLayer : public crust::LabelLayer {
     record("endClass");
     candidates = 0;
   }
+  void endFrame() override { record("endFrame"); }
   void draw() override { record("draw"); }
   void selectDrawer(crust::PaverDrawer* drawer) override {
     selected = drawer;

@@ -250,8 +250,8 @@ TEST(ViewCoreTest, LabelCandidatesComeRunByRunFromTheLastRecord) {
   const std::vector<Case> cases{
       {true,
        {"beginClass 5000 1 1000", "pushCandidate 5000 2", "endClass", "beginClass 5000 0 1000",
-        "pushCandidate 5000 3", "pushCandidate 5000 1", "endClass"}},
-      {false, {"beginClass 5000 1 1000", "beginClass 5000 0 1000"}},
+        "pushCandidate 5000 3", "pushCandidate 5000 1", "endClass", "endFrame"}},
+      {false, {"beginClass 5000 1 1000", "beginClass 5000 0 1000", "endFrame"}},
   };
   for (const Case& c : cases) {
     CoreRig rig(64, 48);
