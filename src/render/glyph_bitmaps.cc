@@ -27,8 +27,8 @@ void GlyphBitmaps::reindex() {
 }
 
 void GlyphBitmaps::startFrame() {
-  std::erase_if(entries_, [](const Entry& entry) { return !entry.kept.used; });
-  for (Entry& entry : entries_) entry.kept.used = false;
+  ++frame_;
+  std::erase_if(entries_, [this](const Entry& entry) { return frame_ - entry.kept.frame > kIdleFrames; });
   reindex();
 }
 
@@ -50,11 +50,12 @@ KeptGlyph& GlyphBitmaps::lookUp(const GlyphKey& key) {
   for (; slots_[at] != 0; at = (at + 1) & mask) {
     Entry& entry = entries_[slots_[at] - 1];
     if (entry.key == key) {
-      entry.kept.used = true;
+      entry.kept.frame = frame_;
       return entry.kept;
     }
   }
   entries_.push_back({key, KeptGlyph{}});
+  entries_.back().kept.frame = frame_;
   slots_[at] = static_cast<std::uint32_t>(entries_.size());
   return entries_.back().kept;
 }

@@ -1,6 +1,9 @@
 // GlyphBitmaps: the coverage bitmaps of the glyphs a text atom drew in the
-// current and the previous frame, so that labels drawn again at the same
-// places and angles are not rendered by FreeType once more.
+// current and the last few frames, so that labels drawn again at the same
+// places and angles are not rendered by FreeType once more. While the map
+// moves, the rounding of each label's ends changes its direction by a pixel
+// now and then, back and forth among a few directions: a label finds its
+// bitmaps of a direction it had a few frames before.
 //
 // A glyph's bitmap depends on its outline (face file, size, glyph index and
 // its pen offset, which enters the turn's rounding), the turn, whether it is
@@ -52,7 +55,8 @@ struct KeptGlyph {
   std::optional<GlyphBitmap> outline;
   // The stroke radius `outline` was rendered at.
   std::int32_t stroke = 0;
-  bool used = true;
+  // The number of the frame it was last looked up in.
+  std::uint32_t frame = 0;
 };
 
 class GlyphBitmaps {
@@ -60,8 +64,11 @@ class GlyphBitmaps {
   // More glyphs than this are not kept: making room for more drops all (a
   // frame full of labels holds a few thousand).
   static constexpr std::size_t kMaxGlyphs = 16384;
+  // Glyphs not looked up in this many frames in a row are dropped.
+  static constexpr std::uint32_t kIdleFrames = 8;
 
-  // Drops the glyphs not looked up since the previous call.
+  // Starts a frame: drops the glyphs not looked up in any of the
+  // kIdleFrames frames before it.
   void startFrame();
   // Drops every glyph when `count` more would pass kMaxGlyphs; called before
   // the look-ups of one text, whose references then stay valid.
@@ -89,6 +96,8 @@ class GlyphBitmaps {
   // Open addressing over entries_: an entry's index + 1 in the first free
   // slot from its hash on, 0 for a free slot; a power of two long.
   std::vector<std::uint32_t> slots_;
+  // The current frame's number, counted by startFrame.
+  std::uint32_t frame_ = 0;
 };
 
 }  // namespace ptolemaios

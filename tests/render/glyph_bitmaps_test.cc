@@ -1,5 +1,5 @@
-// The kept glyph bitmaps: found again by their whole key, dropped when a
-// frame passes without them, all dropped at the limit.
+// The kept glyph bitmaps: found again by their whole key, dropped when
+// kIdleFrames frames pass without them, all dropped at the limit.
 #include "render/glyph_bitmaps.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ void keep(GlyphBitmaps& bitmaps, const GlyphKey& key, std::int32_t mark) {
   bitmaps.lookUp(key).stroke = mark;
 }
 
-TEST(GlyphBitmapsTest, KeptByTheWholeKeyUntilAFramePassesWithoutThem) {
+TEST(GlyphBitmapsTest, KeptByTheWholeKeyUntilFramesPassWithoutThem) {
   GlyphBitmaps bitmaps;
   // Enough glyphs that the index grows several times over.
   for (std::uint32_t i = 0; i < 500; ++i) keep(bitmaps, keyOf(i), static_cast<std::int32_t>(i) + 1);
@@ -31,12 +31,17 @@ TEST(GlyphBitmapsTest, KeptByTheWholeKeyUntilAFramePassesWithoutThem) {
   EXPECT_EQ(bitmaps.lookUp(keyOf(7, 32)).stroke, 1000);
   EXPECT_EQ(bitmaps.lookUp(keyOf(7, 16)).stroke, 0);  // new, empty
 
-  // The first frame start keeps all (each was looked up since the start);
-  // the second keeps only the three looked up in between, found again.
+  // The first kIdleFrames frame starts keep all (each was looked up in the
+  // frame before the first); the next keeps only the three looked up in
+  // the first frame, found again.
   bitmaps.startFrame();
   EXPECT_EQ(bitmaps.size(), 502u);
   bitmaps.makeRoom(3);
   for (std::uint32_t i : {3u, 250u, 499u}) bitmaps.lookUp(keyOf(i));
+  for (std::uint32_t frame = 2; frame <= GlyphBitmaps::kIdleFrames; ++frame) {
+    bitmaps.startFrame();
+    EXPECT_EQ(bitmaps.size(), 502u) << frame;
+  }
   bitmaps.startFrame();
   EXPECT_EQ(bitmaps.size(), 3u);
   bitmaps.makeRoom(4);
