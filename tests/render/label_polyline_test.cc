@@ -91,9 +91,18 @@ TEST(LabelPolylineTest, OffsetChordAndParallelPieces) {
   EXPECT_EQ(second[1], (TmPoint<int>{100, -12}));
 }
 
-TEST(LabelPolylineTest, RandomLinesMatchThePythonTranscription) {
+// Lines of coordinates lowest..highest: the view's own, and ones that reach
+// past its left and top edges, where points round towards minus infinity.
+struct CoordinateRange {
+  int lowest;
+  int highest;
+};
+
+class RandomLinesTest : public testing::TestWithParam<CoordinateRange> {};
+
+TEST_P(RandomLinesTest, MatchThePythonTranscription) {
   std::mt19937 random(41);
-  std::uniform_int_distribution<int> coordinate(0, 400);
+  std::uniform_int_distribution<int> coordinate(GetParam().lowest, GetParam().highest);
   std::string input, ours;
   for (int n = 0; n < 1000; ++n) {
     const int step = 1 + static_cast<int>(random() % 40);
@@ -127,5 +136,8 @@ TEST(LabelPolylineTest, RandomLinesMatchThePythonTranscription) {
     ASSERT_EQ(x, y) << in;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LabelPolylineTest, RandomLinesTest,
+                         testing::Values(CoordinateRange{0, 400}, CoordinateRange{-300, 100}));
 
 }  // namespace
