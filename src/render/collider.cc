@@ -29,6 +29,7 @@ quadCell::quadCell(const geometry::Box& area)
   }
   fragments.reserve(10);
   boxes.reserve(10);
+  shapes.reserve(10);
 }
 
 quadCell::~quadCell() = default;
@@ -66,14 +67,19 @@ void quadCell::insert(const fragment& piece) {
   }
   cell->fragments.push_back(piece);
   cell->boxes.push_back(box);
+  cell->shapes.emplace_back(piece);
 }
 
-bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const {
+bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box,
+                          std::optional<fragmentShape>& shape) const {
   const quadCell* cell = this;
   for (;;) {
     if (cell->storedBelow == 0) return false;
     for (std::size_t i = 0; i < cell->fragments.size(); ++i) {
-      if (boxesMeet(cell->boxes[i], box) && cell->fragments[i].overlaps(piece)) return true;
+      if (!boxesMeet(cell->boxes[i], box)) continue;
+      if (!shape) shape.emplace(piece);
+      // fragment::overlaps with the stored fragment as the one asked.
+      if (cell->shapes[i].overlaps(*shape)) return true;
     }
     if (cell->storedBelow == static_cast<std::int32_t>(cell->fragments.size())) return false;
     const quadCell* child = cell->childContaining(box);
@@ -84,7 +90,7 @@ bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const
   const quadCell* children[] = {cell->leftTop.get(), cell->rightTop.get(), cell->leftBottom.get(),
                                 cell->rightBottom.get()};
   for (int i = 0; i < 4; ++i) {
-    if (touched[i] && children[i]->anyOverlap(piece, box)) return true;
+    if (touched[i] && children[i]->anyOverlap(piece, box, shape)) return true;
   }
   return false;
 }
@@ -94,6 +100,7 @@ void quadCell::clearAll() {
   storedBelow = 0;
   fragments.clear();
   boxes.clear();
+  shapes.clear();
   if (!leftTop) return;
   for (quadCell* child : {leftTop.get(), rightTop.get(), leftBottom.get(), rightBottom.get()}) child->clearAll();
 }
@@ -107,6 +114,8 @@ void quadCell::destroyAll() {
   fragments.shrink_to_fit();
   boxes.clear();
   boxes.shrink_to_fit();
+  shapes.clear();
+  shapes.shrink_to_fit();
   storedBelow = 0;
 }
 
@@ -137,7 +146,8 @@ bool collider::collides(const labelCase& label) const {
   for (const fragment& piece : label.current().fragments) {
     const geometry::Box box = piece.boundingBox();
     if (box.minX < view_.minX || box.minY < view_.minY || view_.maxX < box.maxX || view_.maxY < box.maxY) return true;
-    if (root_ && root_->anyOverlap(piece, box)) return true;
+    std::optional<fragmentShape> shape;
+    if (root_ && root_->anyOverlap(piece, box, shape)) return true;
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/geometry/box.h"
@@ -36,8 +37,9 @@ struct quadCell {
   // Stores the fragment in the deepest cell that holds its box.
   void insert(const fragment& piece);
   // Whether a stored fragment overlaps `piece` (whose box is `box`); cells
-  // with nothing stored at or below them are passed over.
-  bool anyOverlap(const fragment& piece, const geometry::Box& box) const;
+  // with nothing stored at or below them are passed over. `shape` is the
+  // piece's shape once made: it is made when a stored box first meets `box`.
+  bool anyOverlap(const fragment& piece, const geometry::Box& box, std::optional<fragmentShape>& shape) const;
   // Empties every cell's list, keeping the cells; only the cells with
   // something stored at or below them are visited.
   void clearAll();
@@ -50,6 +52,8 @@ struct quadCell {
   // The bounding boxes of `fragments`, in the same order: most stored
   // fragments are passed over by a box test alone.
   std::vector<geometry::Box> boxes;
+  // The shapes of `fragments`, in the same order, for those that are not.
+  std::vector<fragmentShape> shapes;
   // The fragments stored in this cell and all below it.
   std::int32_t storedBelow = 0;
   std::unique_ptr<quadCell> leftTop;
