@@ -254,7 +254,9 @@ void labelCase::buildAlongLine(const std::vector<std::int32_t>& advances, std::i
 }
 
 void labelCase::setHorizontal(std::int32_t width, std::int32_t height, TmPoint<int> point) {
-  candidates.assign(1, candidate());
+  // The first candidate's fragment storage is kept.
+  candidates.resize(1);
+  candidates.front().fragments.clear();
   candidates.front().setHorizontal(width, height, {point.x + width / 2, point.y}, 0,
                                    static_cast<std::int32_t>(text.size()));
 }

@@ -103,13 +103,13 @@ void paver::placeHorizontal(category& kind, std::u16string_view text, TmPoint<in
   const std::int32_t halo = kind.haloX();
   const std::int32_t width = px(kind.textWidth(text) + 2 * halo);
   const std::int32_t height = labelHeight(kind);
-  labelCase label{std::u16string(text)};
+  labelCase& label = scratchLabel(text);
   label.setHorizontal(width, height, {at.x - px(halo), at.y});
   commit(kind, label, false);
 }
 
 void paver::placeNameAtPoint(category& kind, std::u16string_view text, TmPoint<int> at) {
-  labelCase label{std::u16string(text)};
+  labelCase& label = scratchLabel(text);
   label.setHorizontal(px(kind.textWidth(text)), px(kind.lineHeight()), at);
   commit(kind, label, false);
 }
@@ -198,10 +198,15 @@ bool paver::chooseAlong(labelCase& label, category& kind, const layVector& line,
 
 bool paver::placeAlong(category& kind, std::u16string_view text, const layVector& line, std::int32_t centre,
                        const std::vector<std::int32_t>& advances, std::int32_t width) {
-  labelCase label{std::u16string(text)};
+  labelCase& label = scratchLabel(text);
   if (!chooseAlong(label, kind, line, centre, advances, width)) return false;
   file(kind, label);
   return true;
+}
+
+labelCase& paver::scratchLabel(std::u16string_view text) {
+  label_.text.assign(text);
+  return label_;
 }
 
 std::vector<labelCase>& paver::groupOf(category& kind) {
@@ -246,33 +251,38 @@ void paver::placeFallback(category& kind, std::u16string_view text, const layVec
     }
   }
 
-  std::u16string first;
-  std::u16string second;
+  std::u16string& first = firstLine_;
+  std::u16string& second = secondLine_;
   if (splitInTwoLines(text, first, second)) {
-    const std::int32_t h = px(kind.lineHeight());
-    layVector side0(line);
-    layVector side1(line);
-    side0.toOffsetChord(h, 0);
-    side1.toOffsetChord(h, 1);
-    const TmPoint<int> from = line[0];
-    const TmPoint<int> to = line[line.count() - 1];
-    const bool rightward = from.x < to.x || (from.x == to.x && from.y < to.y);
     std::vector<std::int32_t>& secondAdvances = secondAdvances_;
     const std::int32_t firstWidth = measureText(kind, first, advances);
     const std::int32_t secondWidth = measureText(kind, second, secondAdvances);
-    const std::int32_t lengthA = side0.length();
-    const std::int32_t lengthB = side1.length();
-    if (margin + firstWidth < lengthA && margin + secondWidth < lengthB) {
+    // Both lines lie on the chord moved across it, which keeps its length:
+    // lines that cannot fit are not laid out.
+    const TmPoint<int> from = line[0];
+    const TmPoint<int> to = line[line.count() - 1];
+    const TmPoint<int> chord[2] = {from, to};
+    const std::int32_t chordLength = geometry::VectorC(chord, 2).length();
+    if (margin + firstWidth < chordLength && margin + secondWidth < chordLength) {
+      const std::int32_t h = px(kind.lineHeight());
+      layVector side0(line);
+      layVector side1(line);
+      side0.toOffsetChord(h, 0);
+      side1.toOffsetChord(h, 1);
       // The first line goes on the upper piece (for a vertical chord the
       // one on the right).
+      const bool rightward = from.x < to.x || (from.x == to.x && from.y < to.y);
       const layVector& upper = rightward ? side1 : side0;
       const layVector& lower = rightward ? side0 : side1;
-      placeTwoLines(kind, first, upper, lengthA / 2, advances, firstWidth, second, lower, lengthB / 2,
-                    secondAdvances, secondWidth);
+      placeTwoLines(kind, first, upper, side0.length() / 2, advances, firstWidth, second, lower,
+                    side1.length() / 2, secondAdvances, secondWidth);
       return;
     }
   }
 
+  // A variant measures like `kind` itself until it grows, and the earlier
+  // stages tried that; the copy can grow exactly when `kind` can.
+  if (!kind.canGrow()) return;
   std::unique_ptr<category> variant = kind.clone();
   std::int32_t steps = 0;
   while (variant->canGrow()) {
@@ -284,9 +294,6 @@ void paver::placeFallback(category& kind, std::u16string_view text, const layVec
       return;
     }
   }
-  // Without a growth step the variant measures like `kind` itself, which
-  // the earlier stages already tried.
-  if (steps == 0) return;
   const std::int32_t width = measureText(*variant, abbreviation, advances);
   if (margin + width < length) {
     placeAlong(variantFor(kind, std::move(variant), steps), abbreviation, line, length / 2, advances, width);

@@ -164,6 +164,9 @@ class paver {
                      std::int32_t firstWidth, std::u16string_view second, const laytext_engine::layVector& lower,
                      std::int32_t lowerCentre, const std::vector<std::int32_t>& secondAdvances,
                      std::int32_t secondWidth);
+  // The label being placed, of text `text` (without candidates when
+  // new): a name that finds no room leaves its storage to the next one.
+  laytext_engine::labelCase& scratchLabel(std::u16string_view text);
   // Keeps the label's current candidate under `kind` and in the collider.
   void file(category& kind, laytext_engine::labelCase& label);
   // Keeps the label's current candidate under `kind` only; the kept label.
@@ -188,13 +191,17 @@ class paver {
   std::unordered_map<std::u16string, std::u16string, TextHash, std::equal_to<>> abbreviations_;
   // Scratch space of the placements, kept so that its storage serves every
   // label of every frame: the advances of a name, of its fallback texts
-  // (the second line's apart), the scored positions and the glyph
-  // boundaries of a candidate.
+  // (the second line's apart), the two lines, the scored positions, the
+  // glyph boundaries of a candidate and the label being placed (filed
+  // labels take its storage with them).
   std::vector<std::int32_t> nameAdvances_;
   std::vector<std::int32_t> fallbackAdvances_;
   std::vector<std::int32_t> secondAdvances_;
+  std::u16string firstLine_;
+  std::u16string secondLine_;
   std::vector<laytext_engine::layPosition> positions_;
   std::vector<laytext_engine::glyphPoint> glyphPoints_;
+  laytext_engine::labelCase label_{u""};
 };
 
 }  // namespace laytext

@@ -190,6 +190,14 @@ TEST_F(PaverTest, FallbackChainEndsAtTheFirstStageThatTries) {
   EXPECT_EQ(*names.clones, 0);
 }
 
+TEST_F(PaverTest, AFallbackUnderACategoryThatCannotGrowCopiesNoVariant) {
+  // "Mill Street" on 60 pixels fits neither abbreviated (70) nor in two
+  // lines ("Street", 60), and `names` has no smaller font.
+  placer.placeLineName(names, u"Mill Street", Lines{{{0, 100}, {60, 100}}});
+  EXPECT_TRUE(placer.placed().empty());
+  EXPECT_EQ(*names.clones, 0);
+}
+
 TEST_F(PaverTest, TwoLinesGoAboveAndBelowAndAHalfPlacedNameIsDroppedButBlocks) {
   // "Abcde Fghij" (110) does not fit 100 pixels, has no abbreviation and
   // splits into two lines of 50, shifted 6 pixels up and down.
