@@ -10,16 +10,6 @@
 namespace laytext_engine {
 namespace {
 
-// floor(v + 0.5) as an integer, for a result in the 32-bit range: the
-// truncation, less one when it lies above. Without SSE4.1's rounding
-// instruction std::floor is a longer sequence, and every step of the
-// sampling chains waits for one.
-std::int32_t nearest(double v) {
-  const double w = v + 0.5;
-  const auto t = static_cast<std::int64_t>(w);
-  return static_cast<std::int32_t>(t - (w < static_cast<double>(t) ? 1 : 0));
-}
-
 // layVector::pointBefore, inlined into the sampling loop, whose steps are
 // chains of it.
 [[gnu::always_inline]] inline TmPoint<int> pointBeforeTo(TmPoint<int> from, TmPoint<int> to, std::int32_t distance) {
@@ -28,7 +18,7 @@ std::int32_t nearest(double v) {
   const double piece = std::sqrt(dx * dx + dy * dy);
   if (piece == 0) return to;
   const double t = 1 - distance / piece;
-  return {nearest(from.x + t * dx), nearest(from.y + t * dy)};
+  return {nearestPixel(from.x + t * dx), nearestPixel(from.y + t * dy)};
 }
 
 }  // namespace
@@ -178,7 +168,7 @@ TmPoint<int> layVector::pointAt(std::int32_t distance, bool reversed) const {
   const double f = span == 0 ? 0.0 : static_cast<double>(distance - lengths[i]) / span;
   const TmPoint<int> p = reversed ? (*this)[n - 1 - i] : (*this)[i];
   const TmPoint<int> q = reversed ? (*this)[n - 2 - i] : (*this)[i + 1];
-  return {nearest(p.x + f * (q.x - p.x)), nearest(p.y + f * (q.y - p.y))};
+  return {nearestPixel(p.x + f * (q.x - p.x)), nearestPixel(p.y + f * (q.y - p.y))};
 }
 
 TmPoint<int> layVector::midPoint() const {
