@@ -92,6 +92,15 @@ std::int32_t paver::measureText(category& kind, std::u16string_view text, std::v
   return (sum + 32) / 64;
 }
 
+std::int32_t paver::copyAdvances(const std::vector<std::int32_t>& from, std::size_t first, std::size_t count,
+                                 std::vector<std::int32_t>& advances) {
+  advances.assign(from.begin() + static_cast<std::ptrdiff_t>(first),
+                  from.begin() + static_cast<std::ptrdiff_t>(first + count));
+  std::int32_t sum = 0;
+  for (std::int32_t a : advances) sum += a;
+  return (sum + 32) / 64;
+}
+
 void paver::placePointLabel(category& kind, std::u16string_view text, TmPoint<int> point) {
   const std::int32_t w = kind.textWidth(text);
   placeHorizontal(kind, text, {point.x + px(kind.haloX()) - px(unsignedHalf(w)), point.y});
@@ -144,7 +153,7 @@ void paver::placeLineName(category& kind, std::u16string_view text, const geomet
     if (param(kLengthMargin) + width < line.length()) {
       repeatAlongLine(kind, text, line, advances, width);
     } else if (param(kFallbackChain) != 0) {
-      placeFallback(kind, text, line);
+      placeFallback(kind, text, advances, line);
     }
   }
 }
@@ -237,7 +246,8 @@ bool paver::commit(category& kind, labelCase& label, bool stopAtNegative) {
   return true;
 }
 
-void paver::placeFallback(category& kind, std::u16string_view text, const layVector& line) {
+void paver::placeFallback(category& kind, std::u16string_view text, const std::vector<std::int32_t>& textAdvances,
+                          const layVector& line) {
   const std::int32_t length = line.length();
   const std::int32_t margin = param(kLengthMargin);
   const std::u16string& abbreviation = abbreviationOf(text);
@@ -255,8 +265,10 @@ void paver::placeFallback(category& kind, std::u16string_view text, const layVec
   std::u16string& second = secondLine_;
   if (splitInTwoLines(text, first, second)) {
     std::vector<std::int32_t>& secondAdvances = secondAdvances_;
-    const std::int32_t firstWidth = measureText(kind, first, advances);
-    const std::int32_t secondWidth = measureText(kind, second, secondAdvances);
+    // The lines are the text less the separator between them.
+    const std::int32_t firstWidth = copyAdvances(textAdvances, 0, first.size(), advances);
+    const std::int32_t secondWidth =
+        copyAdvances(textAdvances, text.size() - second.size(), second.size(), secondAdvances);
     // Both lines lie on the chord moved across it, which keeps its length:
     // lines that cannot fit are not laid out.
     const TmPoint<int> from = line[0];

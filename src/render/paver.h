@@ -131,6 +131,11 @@ class paver {
 
   // Each unit's advance into `advances`; the width in whole pixels.
   static std::int32_t measureText(category& kind, std::u16string_view text, std::vector<std::int32_t>& advances);
+  // Into `advances`, those of `from` from index `first` on, `count` of them
+  // (a unit's advance is the same in every text); their width in whole
+  // pixels.
+  static std::int32_t copyAdvances(const std::vector<std::int32_t>& from, std::size_t first, std::size_t count,
+                                   std::vector<std::int32_t>& advances);
   // A horizontal label whose text begins at (x, y), halo around it.
   void placeHorizontal(category& kind, std::u16string_view text, TmPoint<int> at);
   // A horizontal label without halo whose left end is `at`.
@@ -147,8 +152,10 @@ class paver {
   bool placeAlong(category& kind, std::u16string_view text, const laytext_engine::layVector& line,
                   std::int32_t centre, const std::vector<std::int32_t>& advances, std::int32_t width);
   // Abbreviation, two lines, font variants, last variant with abbreviation:
-  // the chain ends at the first stage that tries a placement.
-  void placeFallback(category& kind, std::u16string_view text, const laytext_engine::layVector& line);
+  // the chain ends at the first stage that tries a placement. `advances`
+  // are the text's under `kind`.
+  void placeFallback(category& kind, std::u16string_view text, const std::vector<std::int32_t>& advances,
+                     const laytext_engine::layVector& line);
   // The dictionary's abbreviation of `text`, kept; valid until the language
   // changes or the next call.
   const std::u16string& abbreviationOf(std::u16string_view text);
