@@ -17,6 +17,9 @@ using laytext_engine::layVector;
 // leaves their label polylines without samples.
 constexpr std::int32_t kNoSampling = 100000;
 
+// Ranks of a name's positions found by a scan each before they are sorted.
+constexpr std::size_t kScannedRanks = 8;
+
 // Whole pixels of a 26.6 value (in 64 bits: the widths of a face that did
 // not load come near the 32-bit limit).
 std::int32_t px(std::int32_t v) { return static_cast<std::int32_t>((std::int64_t{v} + 32) / 64); }
@@ -195,11 +198,41 @@ bool paver::chooseAlong(labelCase& label, category& kind, const layVector& line,
   });
   const bool unique = std::count_if(positions.begin(), positions.end(),
                                     [&](const auto& p) { return p.score == best->score; }) == 1;
-  if (unique && freeAt(*best)) return true;
+  std::size_t rank = 0;
+  if (unique) {
+    if (freeAt(*best)) return true;
+    // While the next best score is held by one position, that position is
+    // the next in any ranking, keepBest's included: it is found by a scan
+    // that leaves the positions in their order, and the ranking, whose
+    // order among equal scores depends on all of them, is made only when a
+    // tie or many places taken call for it.
+    const auto ranked = std::min<std::size_t>(positions.size(), static_cast<std::size_t>(param(kMaxCandidates)));
+    std::int32_t above = best->score;
+    for (rank = 1; rank < ranked && rank < kScannedRanks; ++rank) {
+      const laytext_engine::layPosition* next = nullptr;
+      bool tied = false;
+      for (const laytext_engine::layPosition& p : positions) {
+        if (p.score >= above) continue;
+        if (next == nullptr || p.score > next->score) {
+          next = &p;
+          tied = false;
+        } else if (p.score == next->score) {
+          tied = true;
+        }
+      }
+      if (next == nullptr || tied) break;
+      if (next->score < 0) {
+        label.candidates.clear();
+        return false;
+      }
+      if (freeAt(*next)) return true;
+      above = next->score;
+    }
+  }
   labelCase::keepBest(positions, param(kMaxCandidates));
-  for (std::size_t i = unique ? 1 : 0; i < positions.size(); ++i) {
-    if (i > 0 && positions[i].score < 0) break;
-    if (freeAt(positions[i])) return true;
+  for (; rank < positions.size(); ++rank) {
+    if (rank > 0 && positions[rank].score < 0) break;
+    if (freeAt(positions[rank])) return true;
   }
   label.candidates.clear();
   return false;
