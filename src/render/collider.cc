@@ -67,7 +67,7 @@ void quadCell::insert(const fragment& piece) {
   }
   cell->fragments.push_back(piece);
   cell->boxes.push_back(box);
-  cell->shapes.emplace_back(piece);
+  cell->shapes.emplace_back();
 }
 
 bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box,
@@ -78,8 +78,10 @@ bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box,
     for (std::size_t i = 0; i < cell->fragments.size(); ++i) {
       if (!boxesMeet(cell->boxes[i], box)) continue;
       if (!shape) shape.emplace(piece);
+      std::optional<fragmentShape>& stored = cell->shapes[i];
+      if (!stored) stored.emplace(cell->fragments[i]);
       // fragment::overlaps with the stored fragment as the one asked.
-      if (cell->shapes[i].overlaps(*shape)) return true;
+      if (stored->overlaps(*shape)) return true;
     }
     if (cell->storedBelow == static_cast<std::int32_t>(cell->fragments.size())) return false;
     const quadCell* child = cell->childContaining(box);

@@ -52,8 +52,9 @@ struct quadCell {
   // The bounding boxes of `fragments`, in the same order: most stored
   // fragments are passed over by a box test alone.
   std::vector<geometry::Box> boxes;
-  // The shapes of `fragments`, in the same order, for those that are not.
-  std::vector<fragmentShape> shapes;
+  // The shapes of `fragments`, in the same order, each made when a box
+  // first meets the fragment's: most are never needed.
+  mutable std::vector<std::optional<fragmentShape>> shapes;
   // The fragments stored in this cell and all below it.
   std::int32_t storedBelow = 0;
   std::unique_ptr<quadCell> leftTop;
