@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/int_math.h"
 #include "platform/mul_div.h"
 
 namespace laytext_engine {
@@ -31,7 +30,10 @@ std::int32_t quadrupleLength(TmPoint<int> from, TmPoint<int> to) {
     return static_cast<std::int32_t>(std::min<double>(std::floor(std::sqrt(static_cast<double>(squared))),
                                                       std::numeric_limits<std::int32_t>::max()));
   }
-  return static_cast<std::int32_t>(nolt::integerSqrt(static_cast<std::uint32_t>(squared)));
+  // The integer square root, truncated from the double one: below 2^32 a
+  // root that is not whole lies more than 1 / 2^17 below the next whole
+  // number, far beyond the rounding of the double one.
+  return static_cast<std::int32_t>(std::sqrt(static_cast<double>(squared)));
 }
 
 layVector::layVector(const geometry::VectorC& polyline, std::int32_t step)
@@ -131,8 +133,9 @@ void layVector::sampleOnce() const {
   const auto samples = static_cast<std::size_t>(boundaryCount(length(), step));
   forwardSamples_.resize(samples);
   backwardSamples_.resize(samples);
-  std::vector<Chain> chains;
-  chains.reserve(2 * (n - 1));
+  // Kept so that its storage serves every line sampled.
+  thread_local std::vector<Chain> chains;
+  chains.clear();
   addChains(*this, 0, 1, forwardLengths_, forwardSamples_.data(), chains);
   addChains(*this, n - 1, -1, backwardLengths_, backwardSamples_.data(), chains);
   for (std::size_t active = chains.size(); active > 0;) {

@@ -91,6 +91,30 @@ TEST(LabelPolylineTest, OffsetChordAndParallelPieces) {
   EXPECT_EQ(second[1], (TmPoint<int>{100, -12}));
 }
 
+// Four times a piece's length is the floored root of 16 (dx^2 + dy^2), also
+// where that lies just below a whole number and about the 32-bit limit.
+TEST(LabelPolylineTest, QuadrupleLengthIsTheFlooredRoot) {
+  const auto flooredRoot = [](std::uint64_t n) {
+    std::uint64_t low = 0, high = 1ull << 32;  // low^2 <= n < high^2
+    while (high - low > 1) {
+      const std::uint64_t middle = (low + high) / 2;
+      (middle * middle <= n ? low : high) = middle;
+    }
+    return static_cast<std::int32_t>(low);
+  };
+  std::vector<TmPoint<int>> pieces;
+  for (int dx = -300; dx <= 300; dx += 3) {
+    for (int dy = 0; dy <= 300; ++dy) pieces.push_back({dx, dy});
+  }
+  for (int dx = 16370; dx <= 16400; ++dx) {
+    for (int dy = 0; dy <= 40; ++dy) pieces.push_back({dx, dy});
+  }
+  for (const TmPoint<int>& d : pieces) {
+    const auto squared = 16 * (static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) + std::uint64_t(d.y) * d.y);
+    ASSERT_EQ(laytext_engine::quadrupleLength({7, -3}, {7 + d.x, -3 + d.y}), flooredRoot(squared)) << d.x << "," << d.y;
+  }
+}
+
 // Lines of coordinates lowest..highest: the view's own, and ones that reach
 // past its left and top edges, where points round towards minus infinity.
 struct CoordinateRange {
