@@ -106,14 +106,14 @@ std::int32_t paver::copyAdvances(const std::vector<std::int32_t>& from, std::siz
 
 void paver::placePointLabel(category& kind, std::u16string_view text, TmPoint<int> point) {
   const std::int32_t w = kind.textWidth(text);
-  placeHorizontal(kind, text, {point.x + px(kind.haloX()) - px(unsignedHalf(w)), point.y});
+  placeHorizontal(kind, text, w, {point.x + px(kind.haloX()) - px(unsignedHalf(w)), point.y});
 }
 
 std::int32_t paver::labelHeight(category& kind) { return px(kind.lineHeight() + 2 * kind.haloY()); }
 
-void paver::placeHorizontal(category& kind, std::u16string_view text, TmPoint<int> at) {
+void paver::placeHorizontal(category& kind, std::u16string_view text, std::int32_t textWidth, TmPoint<int> at) {
   const std::int32_t halo = kind.haloX();
-  const std::int32_t width = px(kind.textWidth(text) + 2 * halo);
+  const std::int32_t width = px(textWidth + 2 * halo);
   const std::int32_t height = labelHeight(kind);
   labelCase& label = scratchLabel(text);
   label.setHorizontal(width, height, {at.x - px(halo), at.y});
@@ -130,7 +130,7 @@ void paver::placeAtLineMiddles(category& kind, std::u16string_view text, const g
   for (std::uint32_t slot = 0; slot < lines.slotCount(); ++slot) {
     if (lines.view(slot).count() == 0) continue;
     const layVector line(lines.view(slot), kNoSampling);
-    placeHorizontal(kind, text, line.pointAt(unsignedHalf(line.length()), false));
+    placeHorizontal(kind, text, kind.textWidth(text), line.pointAt(unsignedHalf(line.length()), false));
   }
 }
 

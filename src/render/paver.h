@@ -136,8 +136,9 @@ class paver {
   // pixels.
   static std::int32_t copyAdvances(const std::vector<std::int32_t>& from, std::size_t first, std::size_t count,
                                    std::vector<std::int32_t>& advances);
-  // A horizontal label whose text begins at (x, y), halo around it.
-  void placeHorizontal(category& kind, std::u16string_view text, TmPoint<int> at);
+  // A horizontal label whose text, `textWidth` wide (kind.textWidth's),
+  // begins at (x, y), halo around it.
+  void placeHorizontal(category& kind, std::u16string_view text, std::int32_t textWidth, TmPoint<int> at);
   // A horizontal label without halo whose left end is `at`.
   void placeNameAtPoint(category& kind, std::u16string_view text, TmPoint<int> at);
   void repeatAlongLine(category& kind, std::u16string_view text, const laytext_engine::layVector& line,
