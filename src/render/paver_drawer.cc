@@ -48,8 +48,11 @@ std::int32_t PaverDrawer::charWidth(char16_t unit) {
 std::int32_t PaverDrawer::textWidth(std::u16string_view text) {
   std::int32_t ratio = styleValue(kFlags, kDefaultFlags) & 0xFF;
   if (ratio != 0) return static_cast<std::int32_t>(text.size()) * styleValue(kSize, kDefaultSize) * ratio;
-  std::int32_t width = charWidth(text.empty() ? u'\0' : text[0]);
-  for (std::size_t i = 1; i < text.size(); ++i) width += charWidth(text[i]);
+  // charWidth's advances, the face looked up once.
+  const ptolemaios::PoolFont& fonts = pool().fonts;
+  const std::int32_t face = resourceId(kFace);
+  std::int32_t width = fonts.charAdvance(face, text.empty() ? u'\0' : text[0]);
+  for (std::size_t i = 1; i < text.size(); ++i) width += fonts.charAdvance(face, text[i]);
   return width;
 }
 
