@@ -59,9 +59,10 @@ void layVector::build() {
   const std::uint32_t n = count();
   forwardLengths_.assign(n, 0);
   backwardLengths_.assign(n, 0);
+  for (std::uint32_t i = 1; i < n; ++i) forwardLengths_[i] = forwardLengths_[i - 1] + lengthBetween(i - 1, i);
+  // Each segment measured once: read backward, segment n - i - 1 .. n - i.
   for (std::uint32_t i = 1; i < n; ++i) {
-    forwardLengths_[i] = forwardLengths_[i - 1] + lengthBetween(i - 1, i);
-    backwardLengths_[i] = backwardLengths_[i - 1] + lengthBetween(n - i - 1, n - i);
+    backwardLengths_[i] = backwardLengths_[i - 1] + (forwardLengths_[n - i] - forwardLengths_[n - i - 1]);
   }
   sampled_ = false;
   forwardSamples_.clear();
