@@ -86,12 +86,9 @@ void paver::setParam(std::int32_t index, std::int32_t value) {
 }
 
 std::int32_t paver::measureText(category& kind, std::u16string_view text, std::vector<std::int32_t>& advances) {
-  advances.resize(text.size());
+  kind.charWidths(text, advances);
   std::int32_t sum = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    advances[i] = kind.charWidth(text[i]);
-    sum += advances[i];
-  }
+  for (std::int32_t a : advances) sum += a;
   return (sum + 32) / 64;
 }
 

@@ -1,5 +1,7 @@
 #include "render/paver_drawer.h"
 
+#include <algorithm>
+
 #include "platform/mul_div.h"
 #include "render/drawer_words.h"
 #include "render/font_pool.h"
@@ -43,6 +45,18 @@ std::int32_t PaverDrawer::charWidth(char16_t unit) {
   std::int32_t ratio = styleValue(kFlags, kDefaultFlags) & 0xFF;
   if (ratio != 0) return ratio * styleValue(kSize, kDefaultSize);
   return pool().fonts.charAdvance(resourceId(kFace), unit);
+}
+
+void PaverDrawer::charWidths(std::u16string_view text, std::vector<std::int32_t>& advances) {
+  advances.resize(text.size());
+  const std::int32_t ratio = styleValue(kFlags, kDefaultFlags) & 0xFF;
+  if (ratio != 0) {
+    std::fill(advances.begin(), advances.end(), ratio * styleValue(kSize, kDefaultSize));
+    return;
+  }
+  const ptolemaios::PoolFont& fonts = pool().fonts;
+  const std::int32_t face = resourceId(kFace);
+  for (std::size_t i = 0; i < text.size(); ++i) advances[i] = fonts.charAdvance(face, text[i]);
 }
 
 std::int32_t PaverDrawer::textWidth(std::u16string_view text) {
