@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/label_candidates.h"
 
 namespace laytext_engine {
@@ -126,11 +130,75 @@ std::int32_t quadCell::cellCount() const {
   return 1 + leftTop->cellCount() + rightTop->cellCount() + leftBottom->cellCount() + rightBottom->cellCount();
 }
 
+bool fragmentList::anyOverlap(const fragment& piece, const geometry::Box& box,
+                              std::optional<fragmentShape>& shape) const {
+  const auto test = [&](std::size_t i) {
+    if (!shape) shape.emplace(piece);
+    std::optional<fragmentShape>& stored = shapes[i];
+    if (!stored) stored.emplace(fragments[i]);
+    return stored->overlaps(*shape);
+  };
+#if defined(__SSE2__)
+  // A box is apart when one of its sides lies beyond the opposite side of
+  // `box`; the lanes of the four that are not are tested one by one.
+  const __m128i queryMinX = _mm_set1_epi32(box.minX), queryMinY = _mm_set1_epi32(box.minY);
+  const __m128i queryMaxX = _mm_set1_epi32(box.maxX), queryMaxY = _mm_set1_epi32(box.maxY);
+  for (std::size_t i = 0; i < minX.size(); i += 4) {
+    const auto load = [i](const std::vector<std::int32_t>& side) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(side.data() + i));
+    };
+    const __m128i apart = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(load(minX), queryMaxX),
+                                                    _mm_cmpgt_epi32(queryMinX, load(maxX))),
+                                       _mm_or_si128(_mm_cmpgt_epi32(load(minY), queryMaxY),
+                                                    _mm_cmpgt_epi32(queryMinY, load(maxY))));
+    int meeting = ~_mm_movemask_ps(_mm_castsi128_ps(apart)) & 0xF;
+    for (; meeting != 0; meeting &= meeting - 1) {
+      if (test(i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(meeting))))) return true;
+    }
+  }
+  return false;
+#else
+  for (std::size_t i = 0; i < fragments.size(); ++i) {
+    if (minX[i] <= box.maxX && box.minX <= maxX[i] && minY[i] <= box.maxY && box.minY <= maxY[i] && test(i)) {
+      return true;
+    }
+  }
+  return false;
+#endif
+}
+
+void fragmentList::push(const fragment& piece) {
+  const geometry::Box box = piece.boundingBox();
+  const std::size_t at = fragments.size();
+  fragments.push_back(piece);
+  shapes.emplace_back();
+  if (at % 4 == 0) {
+    // A new group of four, its unused lanes boxes that meet nothing.
+    for (std::vector<std::int32_t>* side : {&minX, &minY}) side->insert(side->end(), 4, INT_MAX);
+    for (std::vector<std::int32_t>* side : {&maxX, &maxY}) side->insert(side->end(), 4, INT_MIN);
+  }
+  minX[at] = box.minX;
+  minY[at] = box.minY;
+  maxX[at] = box.maxX;
+  maxY[at] = box.maxY;
+}
+
+void fragmentList::clear() {
+  fragments.clear();
+  shapes.clear();
+  minX.clear();
+  minY.clear();
+  maxX.clear();
+  maxY.clear();
+}
+
 collider::collider() : view_{INT_MIN, INT_MIN, INT_MAX, INT_MAX} {}
 
 collider::~collider() = default;
 
 void collider::setView(const geometry::Box& view) {
+  list_.clear();
+  stored_ = 0;
   if (root_ && view == view_) {
     root_->clearAll();
     return;
@@ -140,6 +208,8 @@ void collider::setView(const geometry::Box& view) {
 }
 
 void collider::clear() {
+  list_.clear();
+  stored_ = 0;
   if (root_) root_->clearAll();
 }
 
@@ -149,14 +219,24 @@ bool collider::collides(const labelCase& label) const {
     const geometry::Box box = piece.boundingBox();
     if (box.minX < view_.minX || box.minY < view_.minY || view_.maxX < box.maxX || view_.maxY < box.maxY) return true;
     std::optional<fragmentShape> shape;
-    if (root_ && root_->anyOverlap(piece, box, shape)) return true;
+    if (stored_ <= kListedFragments ? list_.anyOverlap(piece, box, shape)
+                                    : root_ && root_->anyOverlap(piece, box, shape)) {
+      return true;
+    }
   }
   return false;
 }
 
 void collider::insert(const labelCase& label) {
   if (!root_ || label.candidates.empty()) return;
-  for (const fragment& piece : label.current().fragments) root_->insert(piece);
+  for (const fragment& piece : label.current().fragments) {
+    root_->insert(piece);
+    if (++stored_ <= kListedFragments) {
+      list_.push(piece);
+    } else if (stored_ == kListedFragments + 1) {
+      list_.clear();
+    }
+  }
 }
 
 }  // namespace laytext_engine

@@ -65,6 +65,23 @@ struct quadCell {
   std::int32_t splitY;
 };
 
+// The fragments stored in a collider while they are few, in storing order,
+// their boxes' sides in four arrays that a query scans four boxes at a
+// time: below some hundred fragments that beats the descent of the tree.
+struct fragmentList {
+  // Whether a listed fragment overlaps `piece` (whose box is `box`), as
+  // quadCell::anyOverlap answers; `shape` as there.
+  bool anyOverlap(const fragment& piece, const geometry::Box& box, std::optional<fragmentShape>& shape) const;
+  void push(const fragment& piece);
+  void clear();
+
+  std::vector<fragment> fragments;
+  // Padded to whole groups of four with boxes that meet none.
+  std::vector<std::int32_t> minX, minY, maxX, maxY;
+  // Made when a box first meets the fragment's, as in the tree.
+  mutable std::vector<std::optional<fragmentShape>> shapes;
+};
+
 class collider {
  public:
   collider();
@@ -86,9 +103,17 @@ class collider {
   const quadCell* root() const { return root_.get(); }
   const geometry::Box& view() const { return view_; }
 
+  // Up to this many stored fragments are also listed, and queries scan the
+  // list instead of descending the tree.
+  static constexpr std::size_t kListedFragments = 128;
+
  private:
   std::unique_ptr<quadCell> root_;
   geometry::Box view_;
+  // All stored fragments while there are at most kListedFragments; more
+  // empty it until the tree is emptied.
+  fragmentList list_;
+  std::size_t stored_ = 0;
 };
 
 }  // namespace laytext_engine
