@@ -55,6 +55,12 @@ void layVector::assign(const layVector& other) {
   backwardSamples_ = other.backwardSamples_;
 }
 
+void layVector::rebuild(const geometry::VectorC& polyline, std::int32_t step) {
+  setPoints(polyline.points(), polyline.count());
+  step_ = std::max(step, 1);
+  build();
+}
+
 void layVector::build() {
   const std::uint32_t n = count();
   forwardLengths_.assign(n, 0);

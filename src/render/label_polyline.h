@@ -42,6 +42,9 @@ class layVector : public geometry::Vector {
 
   // Copies the points, the step and the lists.
   void assign(const layVector& other);
+  // Takes the points of `polyline`, which has some, and `step`, and
+  // measures them; the lists keep their storage.
+  void rebuild(const geometry::VectorC& polyline, std::int32_t step);
 
   // The last forward length; 0 with fewer than two points.
   std::int32_t length() const override;

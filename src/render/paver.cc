@@ -143,7 +143,8 @@ void paver::placeLineName(category& kind, std::u16string_view text, const geomet
   const std::int32_t width = measureText(kind, text, advances);
   for (std::uint32_t slot = 0; slot < lines.slotCount(); ++slot) {
     if (lines.view(slot).count() == 0) continue;
-    const layVector line(lines.view(slot), param(kSampleStep));
+    layVector& line = line_;
+    line.rebuild(lines.view(slot), param(kSampleStep));
     if (oncePerName) {
       TmPoint<int> p = line.midPoint();
       if (p.y >= param(kOnceLift)) p.y -= param(kOnceLift);

@@ -200,8 +200,8 @@ class paver {
   // Scratch space of the placements, kept so that its storage serves every
   // label of every frame: the advances of a name, of its fallback texts
   // (the second line's apart), the two lines, the scored positions, the
-  // glyph boundaries of a candidate and the label being placed (filed
-  // labels take its storage with them).
+  // glyph boundaries of a candidate, the label being placed (filed labels
+  // take its storage with them) and the line a name is laid along.
   std::vector<std::int32_t> nameAdvances_;
   std::vector<std::int32_t> fallbackAdvances_;
   std::vector<std::int32_t> secondAdvances_;
@@ -210,6 +210,7 @@ class paver {
   std::vector<laytext_engine::layPosition> positions_;
   std::vector<laytext_engine::glyphPoint> glyphPoints_;
   laytext_engine::labelCase label_{u""};
+  laytext_engine::layVector line_{geometry::VectorC(), 1};
 };
 
 }  // namespace laytext

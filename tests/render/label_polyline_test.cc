@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -89,6 +90,26 @@ TEST(LabelPolylineTest, OffsetChordAndParallelPieces) {
   EXPECT_EQ(first[1], (TmPoint<int>{100, 12}));
   EXPECT_EQ(second[0], (TmPoint<int>{0, -12}));
   EXPECT_EQ(second[1], (TmPoint<int>{100, -12}));
+}
+
+// A line rebuilt from another polyline, a longer one sampled before, is the
+// line made afresh from it: nothing of the old points, lengths or samples
+// stays.
+TEST(LabelPolylineTest, ARebuiltLineIsAFreshOne) {
+  layVector reused = line({{0, 0}, {40, 30}, {90, 30}, {90, 100}}, 5);
+  ASSERT_FALSE(reused.forwardSamples().empty());
+  for (const auto& [points, step] : std::vector<std::pair<Points, std::int32_t>>{
+           {{{10, 10}, {60, 10}}, 3}, {{{5, 5}}, 5}, {{{0, 0}, {30, 40}, {30, 40}, {0, 80}}, 7}}) {
+    reused.rebuild(geometry::VectorC(points), step);
+    const layVector fresh = line(points, step);
+    ASSERT_EQ(reused.count(), fresh.count());
+    for (std::uint32_t i = 0; i < fresh.count(); ++i) EXPECT_EQ(reused[i], fresh[i]);
+    EXPECT_EQ(reused.step(), fresh.step());
+    EXPECT_EQ(reused.forwardLengths(), fresh.forwardLengths());
+    EXPECT_EQ(reused.backwardLengths(), fresh.backwardLengths());
+    EXPECT_EQ(reused.forwardSamples(), fresh.forwardSamples());
+    EXPECT_EQ(reused.backwardSamples(), fresh.backwardSamples());
+  }
 }
 
 // Four times a piece's length is the floored root of 16 (dx^2 + dy^2), also
