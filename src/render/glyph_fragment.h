@@ -48,10 +48,11 @@ class fragment {
   std::int32_t lastGlyph;
 };
 
-// The part of fragment::overlaps that follows its box test, on shapes made
-// once: a fragment's rectangle shrunk by one pixel on every side, with the
-// unit normals of its edges. The collider keeps the shape of every placed
-// fragment and makes a candidate's when a placed box meets its own.
+// What fragment::overlaps does after its box test, on shapes made once: a
+// fragment's rectangle shrunk by one pixel on every side, with the unit
+// normals of its edges. The collider keeps the shape of every placed
+// fragment that a candidate's box has met, and makes a candidate's when a
+// placed box meets its own.
 class fragmentShape {
  public:
   explicit fragmentShape(const fragment& f);

@@ -112,7 +112,7 @@ TEST(LabelPolylineTest, ARebuiltLineIsAFreshOne) {
   }
 }
 
-// Four times a piece's length is the floored root of 16 (dx^2 + dy^2), also
+// Four times a segment's length is the floored root of 16 (dx^2 + dy^2), also
 // where that lies just below a whole number and about the 32-bit limit.
 TEST(LabelPolylineTest, QuadrupleLengthIsTheFlooredRoot) {
   const auto flooredRoot = [](std::uint64_t n) {
@@ -123,14 +123,14 @@ TEST(LabelPolylineTest, QuadrupleLengthIsTheFlooredRoot) {
     }
     return static_cast<std::int32_t>(low);
   };
-  std::vector<TmPoint<int>> pieces;
+  std::vector<TmPoint<int>> spans;
   for (int dx = -300; dx <= 300; dx += 3) {
-    for (int dy = 0; dy <= 300; ++dy) pieces.push_back({dx, dy});
+    for (int dy = 0; dy <= 300; ++dy) spans.push_back({dx, dy});
   }
   for (int dx = 16370; dx <= 16400; ++dx) {
-    for (int dy = 0; dy <= 40; ++dy) pieces.push_back({dx, dy});
+    for (int dy = 0; dy <= 40; ++dy) spans.push_back({dx, dy});
   }
-  for (const TmPoint<int>& d : pieces) {
+  for (const TmPoint<int>& d : spans) {
     const auto squared = 16 * (static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) + std::uint64_t(d.y) * d.y);
     ASSERT_EQ(laytext_engine::quadrupleLength({7, -3}, {7 + d.x, -3 + d.y}), flooredRoot(squared)) << d.x << "," << d.y;
   }
