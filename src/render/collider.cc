@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/label_candidates.h"
 
 namespace laytext_engine {
@@ -29,6 +33,7 @@ quadCell::quadCell(const geometry::Box& area)
   }
   fragments.reserve(10);
   boxes.reserve(10);
+  shapes.reserve(10);
 }
 
 quadCell::~quadCell() = default;
@@ -66,14 +71,21 @@ void quadCell::insert(const fragment& piece) {
   }
   cell->fragments.push_back(piece);
   cell->boxes.push_back(box);
+  cell->shapes.emplace_back();
 }
 
-bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const {
+bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box,
+                          std::optional<fragmentShape>& shape) const {
   const quadCell* cell = this;
   for (;;) {
     if (cell->storedBelow == 0) return false;
     for (std::size_t i = 0; i < cell->fragments.size(); ++i) {
-      if (boxesMeet(cell->boxes[i], box) && cell->fragments[i].overlaps(piece)) return true;
+      if (!boxesMeet(cell->boxes[i], box)) continue;
+      if (!shape) shape.emplace(piece);
+      std::optional<fragmentShape>& stored = cell->shapes[i];
+      if (!stored) stored.emplace(cell->fragments[i]);
+      // fragment::overlaps with the stored fragment as the one asked.
+      if (stored->overlaps(*shape)) return true;
     }
     if (cell->storedBelow == static_cast<std::int32_t>(cell->fragments.size())) return false;
     const quadCell* child = cell->childContaining(box);
@@ -84,7 +96,7 @@ bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box) const
   const quadCell* children[] = {cell->leftTop.get(), cell->rightTop.get(), cell->leftBottom.get(),
                                 cell->rightBottom.get()};
   for (int i = 0; i < 4; ++i) {
-    if (touched[i] && children[i]->anyOverlap(piece, box)) return true;
+    if (touched[i] && children[i]->anyOverlap(piece, box, shape)) return true;
   }
   return false;
 }
@@ -94,6 +106,7 @@ void quadCell::clearAll() {
   storedBelow = 0;
   fragments.clear();
   boxes.clear();
+  shapes.clear();
   if (!leftTop) return;
   for (quadCell* child : {leftTop.get(), rightTop.get(), leftBottom.get(), rightBottom.get()}) child->clearAll();
 }
@@ -107,6 +120,8 @@ void quadCell::destroyAll() {
   fragments.shrink_to_fit();
   boxes.clear();
   boxes.shrink_to_fit();
+  shapes.clear();
+  shapes.shrink_to_fit();
   storedBelow = 0;
 }
 
@@ -115,11 +130,75 @@ std::int32_t quadCell::cellCount() const {
   return 1 + leftTop->cellCount() + rightTop->cellCount() + leftBottom->cellCount() + rightBottom->cellCount();
 }
 
+bool fragmentList::anyOverlap(const fragment& piece, const geometry::Box& box,
+                              std::optional<fragmentShape>& shape) const {
+  const auto test = [&](std::size_t i) {
+    if (!shape) shape.emplace(piece);
+    std::optional<fragmentShape>& stored = shapes[i];
+    if (!stored) stored.emplace(fragments[i]);
+    return stored->overlaps(*shape);
+  };
+#if defined(__SSE2__)
+  // A box is apart when one of its sides lies beyond the opposite side of
+  // `box`; the lanes of the four that are not are tested one by one.
+  const __m128i queryMinX = _mm_set1_epi32(box.minX), queryMinY = _mm_set1_epi32(box.minY);
+  const __m128i queryMaxX = _mm_set1_epi32(box.maxX), queryMaxY = _mm_set1_epi32(box.maxY);
+  for (std::size_t i = 0; i < minX.size(); i += 4) {
+    const auto load = [i](const std::vector<std::int32_t>& side) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(side.data() + i));
+    };
+    const __m128i apart = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(load(minX), queryMaxX),
+                                                    _mm_cmpgt_epi32(queryMinX, load(maxX))),
+                                       _mm_or_si128(_mm_cmpgt_epi32(load(minY), queryMaxY),
+                                                    _mm_cmpgt_epi32(queryMinY, load(maxY))));
+    int meeting = ~_mm_movemask_ps(_mm_castsi128_ps(apart)) & 0xF;
+    for (; meeting != 0; meeting &= meeting - 1) {
+      if (test(i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(meeting))))) return true;
+    }
+  }
+  return false;
+#else
+  for (std::size_t i = 0; i < fragments.size(); ++i) {
+    if (minX[i] <= box.maxX && box.minX <= maxX[i] && minY[i] <= box.maxY && box.minY <= maxY[i] && test(i)) {
+      return true;
+    }
+  }
+  return false;
+#endif
+}
+
+void fragmentList::push(const fragment& piece) {
+  const geometry::Box box = piece.boundingBox();
+  const std::size_t at = fragments.size();
+  fragments.push_back(piece);
+  shapes.emplace_back();
+  if (at % 4 == 0) {
+    // A new group of four, its unused lanes boxes that meet nothing.
+    for (std::vector<std::int32_t>* side : {&minX, &minY}) side->insert(side->end(), 4, INT_MAX);
+    for (std::vector<std::int32_t>* side : {&maxX, &maxY}) side->insert(side->end(), 4, INT_MIN);
+  }
+  minX[at] = box.minX;
+  minY[at] = box.minY;
+  maxX[at] = box.maxX;
+  maxY[at] = box.maxY;
+}
+
+void fragmentList::clear() {
+  fragments.clear();
+  shapes.clear();
+  minX.clear();
+  minY.clear();
+  maxX.clear();
+  maxY.clear();
+}
+
 collider::collider() : view_{INT_MIN, INT_MIN, INT_MAX, INT_MAX} {}
 
 collider::~collider() = default;
 
 void collider::setView(const geometry::Box& view) {
+  list_.clear();
+  stored_ = 0;
   if (root_ && view == view_) {
     root_->clearAll();
     return;
@@ -129,6 +208,8 @@ void collider::setView(const geometry::Box& view) {
 }
 
 void collider::clear() {
+  list_.clear();
+  stored_ = 0;
   if (root_) root_->clearAll();
 }
 
@@ -137,14 +218,25 @@ bool collider::collides(const labelCase& label) const {
   for (const fragment& piece : label.current().fragments) {
     const geometry::Box box = piece.boundingBox();
     if (box.minX < view_.minX || box.minY < view_.minY || view_.maxX < box.maxX || view_.maxY < box.maxY) return true;
-    if (root_ && root_->anyOverlap(piece, box)) return true;
+    std::optional<fragmentShape> shape;
+    if (stored_ <= kListedFragments ? list_.anyOverlap(piece, box, shape)
+                                    : root_ && root_->anyOverlap(piece, box, shape)) {
+      return true;
+    }
   }
   return false;
 }
 
 void collider::insert(const labelCase& label) {
   if (!root_ || label.candidates.empty()) return;
-  for (const fragment& piece : label.current().fragments) root_->insert(piece);
+  for (const fragment& piece : label.current().fragments) {
+    root_->insert(piece);
+    if (++stored_ <= kListedFragments) {
+      list_.push(piece);
+    } else if (stored_ == kListedFragments + 1) {
+      list_.clear();
+    }
+  }
 }
 
 }  // namespace laytext_engine

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/geometry/box.h"
@@ -36,8 +37,9 @@ struct quadCell {
   // Stores the fragment in the deepest cell that holds its box.
   void insert(const fragment& piece);
   // Whether a stored fragment overlaps `piece` (whose box is `box`); cells
-  // with nothing stored at or below them are passed over.
-  bool anyOverlap(const fragment& piece, const geometry::Box& box) const;
+  // with nothing stored at or below them are passed over. `shape` is the
+  // piece's shape once made: it is made when a stored box first meets `box`.
+  bool anyOverlap(const fragment& piece, const geometry::Box& box, std::optional<fragmentShape>& shape) const;
   // Empties every cell's list, keeping the cells; only the cells with
   // something stored at or below them are visited.
   void clearAll();
@@ -50,6 +52,9 @@ struct quadCell {
   // The bounding boxes of `fragments`, in the same order: most stored
   // fragments are passed over by a box test alone.
   std::vector<geometry::Box> boxes;
+  // The shapes of `fragments`, in the same order, each made when a box
+  // first meets the fragment's: most are never needed.
+  mutable std::vector<std::optional<fragmentShape>> shapes;
   // The fragments stored in this cell and all below it.
   std::int32_t storedBelow = 0;
   std::unique_ptr<quadCell> leftTop;
@@ -58,6 +63,23 @@ struct quadCell {
   std::unique_ptr<quadCell> rightBottom;
   std::int32_t splitX;
   std::int32_t splitY;
+};
+
+// The fragments stored in a collider while they are few, in storing order,
+// their boxes' sides in four arrays that a query scans four boxes at a
+// time: below some hundred fragments that beats the descent of the tree.
+struct fragmentList {
+  // Whether a listed fragment overlaps `piece` (whose box is `box`), as
+  // quadCell::anyOverlap answers; `shape` as there.
+  bool anyOverlap(const fragment& piece, const geometry::Box& box, std::optional<fragmentShape>& shape) const;
+  void push(const fragment& piece);
+  void clear();
+
+  std::vector<fragment> fragments;
+  // Padded to whole groups of four with boxes that meet none.
+  std::vector<std::int32_t> minX, minY, maxX, maxY;
+  // Made when a box first meets the fragment's, as in the tree.
+  mutable std::vector<std::optional<fragmentShape>> shapes;
 };
 
 class collider {
@@ -81,9 +103,17 @@ class collider {
   const quadCell* root() const { return root_.get(); }
   const geometry::Box& view() const { return view_; }
 
+  // Up to this many stored fragments are also listed, and queries scan the
+  // list instead of descending the tree.
+  static constexpr std::size_t kListedFragments = 128;
+
  private:
   std::unique_ptr<quadCell> root_;
   geometry::Box view_;
+  // All stored fragments while there are at most kListedFragments; more
+  // empty it until the tree is emptied.
+  fragmentList list_;
+  std::size_t stored_ = 0;
 };
 
 }  // namespace laytext_engine

@@ -11,7 +11,8 @@ namespace ptolemaios {
 
 // For each of `rows` rows: blendCoverageRow(pixels, coverage, count, colour),
 // to the same words; then pixels moves on by pixelStride words and coverage
-// by coverageStride bytes.
+// by coverageStride bytes. The rows must not overlap (count <= pixelStride):
+// they are not blended one after the other.
 void blendCoverageRowsAvx2(std::uint32_t* pixels, std::ptrdiff_t pixelStride, const std::uint8_t* coverage,
                            std::ptrdiff_t coverageStride, std::int32_t rows, std::int32_t count, std::uint32_t colour);
 

@@ -8,53 +8,6 @@
 #include "render/label_polyline.h"
 
 namespace laytext_engine {
-namespace {
-
-// A fragment's rectangle A +- n, B +- n (a parallelogram when n, rounded to
-// whole pixels, is not quite perpendicular to A-B) shrunk by one pixel on
-// every side: its centre and its half edge vectors p (along A-B) and q
-// (along n). Empty when a side pair is no more than two pixels apart.
-struct Inner {
-  double cx = 0, cy = 0;
-  double px = 0, py = 0;
-  double qx = 0, qy = 0;
-  bool empty = true;
-  // Half the parallelogram's extent projected on the unit axis (wx, wy).
-  double reach(double wx, double wy) const { return std::abs(px * wx + py * wy) + std::abs(qx * wx + qy * wy); }
-};
-
-Inner innerOf(const fragment& f) {
-  Inner r;
-  const double px = (f.bx - f.ax) / 2.0, py = (f.by - f.ay) / 2.0;
-  const double qx = f.halfX, qy = -f.halfY;
-  const double lp = std::hypot(px, py), lq = std::hypot(qx, qy);
-  if (lp == 0 || lq == 0) return r;
-  // The half distances between opposite sides: |p| measured across q's
-  // sides, |q| across p's.
-  const double apart = std::abs(px * qy - py * qx);
-  const double alongP = apart / lq, alongQ = apart / lp;
-  if (alongP <= 1 || alongQ <= 1) return r;
-  const double sp = (alongP - 1) / alongP, sq = (alongQ - 1) / alongQ;
-  r = {(f.ax + f.bx) / 2.0, (f.ay + f.by) / 2.0, px * sp, py * sp, qx * sq, qy * sq, false};
-  return r;
-}
-
-// Whether the unit axis (wx, wy) separates the two shapes; touching ones are
-// apart, up to rounding.
-bool separates(const Inner& a, const Inner& b, double wx, double wy) {
-  constexpr double kRounding = 1e-9;
-  const double distance = std::abs((b.cx - a.cx) * wx + (b.cy - a.cy) * wy);
-  return distance >= a.reach(wx, wy) + b.reach(wx, wy) - kRounding;
-}
-
-// Whether the normal of the edge direction (dx, dy) separates them.
-bool normalSeparates(const Inner& a, const Inner& b, double dx, double dy) {
-  const double length = std::hypot(dx, dy);
-  return separates(a, b, -dy / length, dx / length);
-}
-
-}  // namespace
-
 fragment::fragment(std::int32_t first, std::int32_t last, std::int32_t height, TmPoint<int> a, TmPoint<int> b)
     : ax(a.x), ay(a.y), bx(b.x), by(b.y), halfX(-1), halfY(-1), firstGlyph(first), lastGlyph(last) {
   if (a == b) return;
@@ -93,13 +46,53 @@ bool fragment::overlaps(const fragment& g) const {
   if (mine.maxX < theirs.minX || theirs.maxX < mine.minX || mine.maxY < theirs.minY || theirs.maxY < mine.minY) {
     return false;
   }
+  return fragmentShape(*this).overlaps(fragmentShape(g));
+}
+
+fragmentShape::fragmentShape(const fragment& f) {
+  // The rectangle A +- n, B +- n (a parallelogram when n, rounded to whole
+  // pixels, is not quite perpendicular to A-B).
+  const double px = (f.bx - f.ax) / 2.0, py = (f.by - f.ay) / 2.0;
+  const double qx = f.halfX, qy = -f.halfY;
+  const double lp = std::hypot(px, py), lq = std::hypot(qx, qy);
+  if (lp == 0 || lq == 0) return;
+  // The half distances between opposite sides: |p| measured across q's
+  // sides, |q| across p's.
+  const double apart = std::abs(px * qy - py * qx);
+  const double alongP = apart / lq, alongQ = apart / lp;
+  if (alongP <= 1 || alongQ <= 1) return;
+  const double sp = (alongP - 1) / alongP, sq = (alongQ - 1) / alongQ;
+  cx_ = (f.ax + f.bx) / 2.0;
+  cy_ = (f.ay + f.by) / 2.0;
+  px_ = px * sp;
+  py_ = py * sp;
+  qx_ = qx * sq;
+  qy_ = qy * sq;
+  const double pLength = std::hypot(px_, py_);
+  pNormalX_ = -py_ / pLength;
+  pNormalY_ = px_ / pLength;
+  const double qLength = std::hypot(qx_, qy_);
+  qNormalX_ = -qy_ / qLength;
+  qNormalY_ = qx_ / qLength;
+  empty_ = false;
+}
+
+double fragmentShape::reach(double wx, double wy) const {
+  return std::abs(px_ * wx + py_ * wy) + std::abs(qx_ * wx + qy_ * wy);
+}
+
+bool fragmentShape::separates(const fragmentShape& other, double wx, double wy) const {
+  constexpr double kRounding = 1e-9;
+  const double distance = std::abs((other.cx_ - cx_) * wx + (other.cy_ - cy_) * wy);
+  return distance >= reach(wx, wy) + other.reach(wx, wy) - kRounding;
+}
+
+bool fragmentShape::overlaps(const fragmentShape& other) const {
   // Two convex shapes share an interior point unless one of their edge
   // directions separates them.
-  const Inner f = innerOf(*this);
-  const Inner h = innerOf(g);
-  if (f.empty || h.empty) return false;
-  return !normalSeparates(f, h, f.px, f.py) && !normalSeparates(f, h, f.qx, f.qy) &&
-         !normalSeparates(f, h, h.px, h.py) && !normalSeparates(f, h, h.qx, h.qy);
+  if (empty_ || other.empty_) return false;
+  return !separates(other, pNormalX_, pNormalY_) && !separates(other, qNormalX_, qNormalY_) &&
+         !separates(other, other.pNormalX_, other.pNormalY_) && !separates(other, other.qNormalX_, other.qNormalY_);
 }
 
 std::u16string_view fragment::textOf(std::u16string_view text) const {

@@ -48,6 +48,37 @@ class fragment {
   std::int32_t lastGlyph;
 };
 
+// What fragment::overlaps does after its box test, on shapes made once: a
+// fragment's rectangle shrunk by one pixel on every side, with the unit
+// normals of its edges. The collider keeps the shape of every placed
+// fragment that a candidate's box has met, and makes a candidate's when a
+// placed box meets its own.
+class fragmentShape {
+ public:
+  explicit fragmentShape(const fragment& f);
+
+  // Whether the shrunk rectangles share an interior point; `*this` stands
+  // for the fragment whose overlaps is called, `other` for its argument.
+  bool overlaps(const fragmentShape& other) const;
+
+ private:
+  // Half the shape's extent projected on the unit axis (wx, wy).
+  double reach(double wx, double wy) const;
+  // Whether the unit axis (wx, wy) separates the two; touching shapes are
+  // apart, up to rounding.
+  bool separates(const fragmentShape& other, double wx, double wy) const;
+
+  // The centre and the half edge vectors p (along A-B) and q (across).
+  double cx_ = 0, cy_ = 0;
+  double px_ = 0, py_ = 0;
+  double qx_ = 0, qy_ = 0;
+  // The unit normals of p and of q.
+  double pNormalX_ = 0, pNormalY_ = 0;
+  double qNormalX_ = 0, qNormalY_ = 0;
+  // A side pair no more than two pixels apart leaves no interior.
+  bool empty_ = true;
+};
+
 }  // namespace laytext_engine
 
 #endif  // AMBREL_RENDER_GLYPH_FRAGMENT_H_

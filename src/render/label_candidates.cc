@@ -19,8 +19,7 @@ constexpr double kStraightRatio = 5.0;
 constexpr double kBendRatio = 1.3;
 const double kBendCosine = std::cos(0.39269908169872414);
 
-std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); }
-TmPoint<int> nearestPoint(const glyphPoint& p) { return {nearest(p.x), nearest(p.y)}; }
+TmPoint<int> nearestPoint(const glyphPoint& p) { return {nearestPixel(p.x), nearestPixel(p.y)}; }
 
 // The whole-pixel width of the advances, truncated.
 std::int32_t textWidth(const std::vector<std::int32_t>& advances) {
@@ -67,9 +66,9 @@ void candidate::buildAlong(const std::vector<std::int32_t>& advances, std::int32
     const TmPoint<int> e = line[line.count() - 1];
     const double length = line.length();
     if (length == 0) return;
-    const TmPoint<int> mid{nearest(c.x + (e.x - c.x) * 0.5), nearest(c.y + (e.y - c.y) * 0.5)};
+    const TmPoint<int> mid{nearestPixel(c.x + (e.x - c.x) * 0.5), nearestPixel(c.y + (e.y - c.y) * 0.5)};
     const double reach = advances[0] / 64.0;
-    const TmPoint<int> end{nearest(mid.x + reach * (e.x - c.x) / length), nearest(mid.y + reach * (e.y - c.y) / length)};
+    const TmPoint<int> end{nearestPixel(mid.x + reach * (e.x - c.x) / length), nearestPixel(mid.y + reach * (e.y - c.y) / length)};
     if (end == mid) return;
     if (end.x < mid.x) {
       fragments.emplace_back(0, 0, height, end, mid);
@@ -143,7 +142,7 @@ void candidate::glyphPoints(const std::vector<std::int32_t>& advances, const lay
           points.clear();
           return;
         }
-        ep = {ep.x + nearest((ep.x - sp.x) * r / piece), ep.y + nearest((ep.y - sp.y) * r / piece)};
+        ep = {ep.x + nearestPixel((ep.x - sp.x) * r / piece), ep.y + nearestPixel((ep.y - sp.y) * r / piece)};
         ex = ep.x;
         ey = ep.y;
         break;
@@ -254,7 +253,9 @@ void labelCase::buildAlongLine(const std::vector<std::int32_t>& advances, std::i
 }
 
 void labelCase::setHorizontal(std::int32_t width, std::int32_t height, TmPoint<int> point) {
-  candidates.assign(1, candidate());
+  // The first candidate's fragment storage is kept.
+  candidates.resize(1);
+  candidates.front().fragments.clear();
   candidates.front().setHorizontal(width, height, {point.x + width / 2, point.y}, 0,
                                    static_cast<std::int32_t>(text.size()));
 }

@@ -4,13 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/int_math.h"
 #include "platform/mul_div.h"
 
 namespace laytext_engine {
 namespace {
-
-std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); }
 
 // layVector::pointBefore, inlined into the sampling loop, whose steps are
 // chains of it.
@@ -20,7 +17,7 @@ std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::floor(v +
   const double piece = std::sqrt(dx * dx + dy * dy);
   if (piece == 0) return to;
   const double t = 1 - distance / piece;
-  return {nearest(from.x + t * dx), nearest(from.y + t * dy)};
+  return {nearestPixel(from.x + t * dx), nearestPixel(from.y + t * dy)};
 }
 
 }  // namespace
@@ -33,7 +30,10 @@ std::int32_t quadrupleLength(TmPoint<int> from, TmPoint<int> to) {
     return static_cast<std::int32_t>(std::min<double>(std::floor(std::sqrt(static_cast<double>(squared))),
                                                       std::numeric_limits<std::int32_t>::max()));
   }
-  return static_cast<std::int32_t>(nolt::integerSqrt(static_cast<std::uint32_t>(squared)));
+  // The integer square root, truncated from the double one: below 2^32 a
+  // root that is not whole lies more than 1 / 2^17 below the next whole
+  // number, far beyond the rounding of the double one.
+  return static_cast<std::int32_t>(std::sqrt(static_cast<double>(squared)));
 }
 
 layVector::layVector(const geometry::VectorC& polyline, std::int32_t step)
@@ -55,13 +55,20 @@ void layVector::assign(const layVector& other) {
   backwardSamples_ = other.backwardSamples_;
 }
 
+void layVector::rebuild(const geometry::VectorC& polyline, std::int32_t step) {
+  setPoints(polyline.points(), polyline.count());
+  step_ = std::max(step, 1);
+  build();
+}
+
 void layVector::build() {
   const std::uint32_t n = count();
   forwardLengths_.assign(n, 0);
   backwardLengths_.assign(n, 0);
+  for (std::uint32_t i = 1; i < n; ++i) forwardLengths_[i] = forwardLengths_[i - 1] + lengthBetween(i - 1, i);
+  // Each segment measured once: read backward, segment n - i - 1 .. n - i.
   for (std::uint32_t i = 1; i < n; ++i) {
-    forwardLengths_[i] = forwardLengths_[i - 1] + lengthBetween(i - 1, i);
-    backwardLengths_[i] = backwardLengths_[i - 1] + lengthBetween(n - i - 1, n - i);
+    backwardLengths_[i] = backwardLengths_[i - 1] + (forwardLengths_[n - i] - forwardLengths_[n - i - 1]);
   }
   sampled_ = false;
   forwardSamples_.clear();
@@ -70,66 +77,53 @@ void layVector::build() {
 
 namespace {
 
-// One reading direction's sampling: the walk along the points from `first`
-// in direction `delta`, a boundary every `step` pixels from step / 2 on,
-// each sample the horizontal progress since the previous boundary.
-class Sampler {
- public:
-  Sampler(const layVector& line, std::uint32_t first, std::int32_t delta, const std::vector<std::int32_t>& lengths,
-          std::vector<std::int32_t>& samples)
-      : line_(line),
-        first_(first),
-        delta_(delta),
-        lengths_(lengths),
-        step_(line.step()),
-        total_(line.length()),
-        boundary_(line.step() / 2),
-        cur_(pointOf(0)),
-        next_(pointOf(1)),
-        samples_(samples) {
-    // One sample per step and the one begun after the last boundary.
-    samples_.reserve(static_cast<std::size_t>(total_ / step_) + 2);
-    samples_.assign(1, 0);
-  }
-
-  bool done() const { return boundary_ > total_; }
-
-  // Passes the next point or boundary, whichever comes first.
-  void advance() {
-    if (lengths_[i_] < boundary_) {
-      samples_.back() += next_.x - cur_.x;
-      cur_ = next_;
-      ++i_;
-      next_ = pointOf(i_);
-    } else {
-      const TmPoint<int> p = pointBeforeTo(cur_, next_, static_cast<std::int32_t>(lengths_[i_] - boundary_));
-      samples_.back() += p.x - cur_.x;
-      cur_ = p;
-      boundary_ += step_;
-      samples_.push_back(0);
-    }
-  }
-
-  // Drops the sample begun after the last boundary.
-  void finish() { samples_.pop_back(); }
-
- private:
-  TmPoint<int> pointOf(std::uint32_t i) const {
-    return line_[first_ + static_cast<std::uint32_t>(delta_ * static_cast<std::int32_t>(i))];
-  }
-
-  const layVector& line_;
-  const std::uint32_t first_;
-  const std::int32_t delta_;
-  const std::vector<std::int32_t>& lengths_;
-  const std::int32_t step_;
-  const std::int32_t total_;
-  std::int64_t boundary_;
-  TmPoint<int> cur_;
-  TmPoint<int> next_;
-  std::uint32_t i_ = 1;
-  std::vector<std::int32_t>& samples_;
+// The boundaries of one reading direction that fall on one segment. Each
+// boundary's point is measured from the previous one on the segment, the
+// first from the segment's start, and rounded: a chain of dependent square
+// roots and divisions, but one that no other segment's chain waits for.
+struct Chain {
+  TmPoint<int> at;        // the last point measured; first the segment's start
+  TmPoint<int> to;        // the segment's end
+  std::int64_t toLength;  // the length along the line at `to`
+  std::int64_t boundary;  // the length along the line of the next boundary
+  std::int32_t left;      // boundaries still to measure, at least one
+  std::int32_t* out;      // where the next boundary's x goes
 };
+
+// The boundaries of a line `total` long sampled every `step`: step / 2 and
+// then one every step, up to the length.
+std::int64_t boundaryCount(std::int64_t total, std::int32_t step) {
+  const std::int64_t first = step / 2;
+  return first > total ? 0 : (total - first) / step + 1;
+}
+
+// Appends the chains of one reading direction, whose points are
+// line[first + delta * i] and lengths `lengths`; the x of boundary k goes
+// to xs[k].
+void addChains(const layVector& line, std::uint32_t first, std::int32_t delta,
+               const std::vector<std::int32_t>& lengths, std::int32_t* xs, std::vector<Chain>& chains) {
+  const auto pointOf = [&](std::uint32_t i) {
+    return line[first + static_cast<std::uint32_t>(delta * static_cast<std::int32_t>(i))];
+  };
+  const std::int32_t step = line.step();
+  const std::int64_t count = boundaryCount(line.length(), step);
+  std::uint32_t segment = 1;
+  std::int64_t boundary = step / 2;
+  for (std::int64_t k = 0; k < count;) {
+    // A boundary lies on the first segment whose end is not before it.
+    while (lengths[segment] < boundary) ++segment;
+    Chain chain{pointOf(segment - 1), pointOf(segment), lengths[segment], boundary, 0, xs + k};
+    for (; k < count && boundary <= lengths[segment]; ++k, boundary += step) ++chain.left;
+    chains.push_back(chain);
+  }
+}
+
+// Turns the boundaries' x, read from a line beginning at `startX`, into the
+// horizontal progress from each boundary's predecessor.
+void progressOf(std::int32_t startX, std::vector<std::int32_t>& xs) {
+  for (std::size_t k = xs.size(); k-- > 1;) xs[k] -= xs[k - 1];
+  if (!xs.empty()) xs[0] -= startX;
+}
 
 }  // namespace
 
@@ -138,19 +132,34 @@ void layVector::sampleOnce() const {
   sampled_ = true;
   const std::uint32_t n = count();
   if (n < 2) return;
-  // Each boundary's point is measured from the previous one: the two
-  // directions are two long chains of dependent square roots and divisions,
-  // walked in step so that the processor works on both at once.
-  Sampler forward(*this, 0, 1, forwardLengths_, forwardSamples_);
-  Sampler backward(*this, n - 1, -1, backwardLengths_, backwardSamples_);
-  while (!forward.done() && !backward.done()) {
-    forward.advance();
-    backward.advance();
+  // A sample is the horizontal progress between two boundaries, that is the
+  // difference of their x. The boundaries' points are measured segment by
+  // segment, the chains of all segments of both directions taken in turn,
+  // so that the processor works on several at once.
+  const std::int32_t step = step_;
+  const auto samples = static_cast<std::size_t>(boundaryCount(length(), step));
+  forwardSamples_.resize(samples);
+  backwardSamples_.resize(samples);
+  // Kept so that its storage serves every line sampled.
+  thread_local std::vector<Chain> chains;
+  chains.clear();
+  addChains(*this, 0, 1, forwardLengths_, forwardSamples_.data(), chains);
+  addChains(*this, n - 1, -1, backwardLengths_, backwardSamples_.data(), chains);
+  for (std::size_t active = chains.size(); active > 0;) {
+    for (std::size_t c = 0; c < active;) {
+      Chain& chain = chains[c];
+      chain.at = pointBeforeTo(chain.at, chain.to, static_cast<std::int32_t>(chain.toLength - chain.boundary));
+      *chain.out++ = chain.at.x;
+      chain.boundary += step;
+      if (--chain.left == 0) {
+        chain = chains[--active];
+      } else {
+        ++c;
+      }
+    }
   }
-  while (!forward.done()) forward.advance();
-  while (!backward.done()) backward.advance();
-  forward.finish();
-  backward.finish();
+  progressOf((*this)[0].x, forwardSamples_);
+  progressOf((*this)[n - 1].x, backwardSamples_);
 }
 
 std::int32_t layVector::length() const { return forwardLengths_.empty() ? 0 : forwardLengths_.back(); }
@@ -169,7 +178,7 @@ TmPoint<int> layVector::pointAt(std::int32_t distance, bool reversed) const {
   const double f = span == 0 ? 0.0 : static_cast<double>(distance - lengths[i]) / span;
   const TmPoint<int> p = reversed ? (*this)[n - 1 - i] : (*this)[i];
   const TmPoint<int> q = reversed ? (*this)[n - 2 - i] : (*this)[i + 1];
-  return {nearest(p.x + f * (q.x - p.x)), nearest(p.y + f * (q.y - p.y))};
+  return {nearestPixel(p.x + f * (q.x - p.x)), nearestPixel(p.y + f * (q.y - p.y))};
 }
 
 TmPoint<int> layVector::midPoint() const {

@@ -42,6 +42,9 @@ class layVector : public geometry::Vector {
 
   // Copies the points, the step and the lists.
   void assign(const layVector& other);
+  // Takes the points of `polyline`, which has some, and `step`, and
+  // measures them; the lists keep their storage.
+  void rebuild(const geometry::VectorC& polyline, std::int32_t step);
 
   // The last forward length; 0 with fewer than two points.
   std::int32_t length() const override;
@@ -94,6 +97,16 @@ class layVector : public geometry::Vector {
 // full `distance` on either side of it.
 void parallelPieces(TmPoint<int> a, TmPoint<int> b, geometry::Vector& first, geometry::Vector& second,
                     std::int32_t distance);
+
+// floor(v + 0.5) as an integer, for a result in the 32-bit range: how the
+// label geometry rounds to whole pixels. It is the truncation, less one
+// when that lies above: std::floor without SSE4.1 is a longer sequence, and
+// the steps of the sampling chains wait for it.
+inline std::int32_t nearestPixel(double v) {
+  const double w = v + 0.5;
+  const auto t = static_cast<std::int64_t>(w);
+  return static_cast<std::int32_t>(t - (w < static_cast<double>(t) ? 1 : 0));
+}
 
 // floor(sqrt(16 x (dx^2 + dy^2))): four times the length of from -> to, as
 // the label geometry measures pieces (held to the 32-bit range).

@@ -17,6 +17,9 @@ using laytext_engine::layVector;
 // leaves their label polylines without samples.
 constexpr std::int32_t kNoSampling = 100000;
 
+// Ranks of a name's positions found by a scan each before they are sorted.
+constexpr std::size_t kScannedRanks = 8;
+
 // Whole pixels of a 26.6 value (in 64 bits: the widths of a face that did
 // not load come near the 32-bit limit).
 std::int32_t px(std::int32_t v) { return static_cast<std::int32_t>((std::int64_t{v} + 32) / 64); }
@@ -83,33 +86,39 @@ void paver::setParam(std::int32_t index, std::int32_t value) {
 }
 
 std::int32_t paver::measureText(category& kind, std::u16string_view text, std::vector<std::int32_t>& advances) {
-  advances.resize(text.size());
+  kind.charWidths(text, advances);
   std::int32_t sum = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    advances[i] = kind.charWidth(text[i]);
-    sum += advances[i];
-  }
+  for (std::int32_t a : advances) sum += a;
+  return (sum + 32) / 64;
+}
+
+std::int32_t paver::copyAdvances(const std::vector<std::int32_t>& from, std::size_t first, std::size_t count,
+                                 std::vector<std::int32_t>& advances) {
+  advances.assign(from.begin() + static_cast<std::ptrdiff_t>(first),
+                  from.begin() + static_cast<std::ptrdiff_t>(first + count));
+  std::int32_t sum = 0;
+  for (std::int32_t a : advances) sum += a;
   return (sum + 32) / 64;
 }
 
 void paver::placePointLabel(category& kind, std::u16string_view text, TmPoint<int> point) {
   const std::int32_t w = kind.textWidth(text);
-  placeHorizontal(kind, text, {point.x + px(kind.haloX()) - px(unsignedHalf(w)), point.y});
+  placeHorizontal(kind, text, w, {point.x + px(kind.haloX()) - px(unsignedHalf(w)), point.y});
 }
 
 std::int32_t paver::labelHeight(category& kind) { return px(kind.lineHeight() + 2 * kind.haloY()); }
 
-void paver::placeHorizontal(category& kind, std::u16string_view text, TmPoint<int> at) {
+void paver::placeHorizontal(category& kind, std::u16string_view text, std::int32_t textWidth, TmPoint<int> at) {
   const std::int32_t halo = kind.haloX();
-  const std::int32_t width = px(kind.textWidth(text) + 2 * halo);
+  const std::int32_t width = px(textWidth + 2 * halo);
   const std::int32_t height = labelHeight(kind);
-  labelCase label{std::u16string(text)};
+  labelCase& label = scratchLabel(text);
   label.setHorizontal(width, height, {at.x - px(halo), at.y});
   commit(kind, label, false);
 }
 
 void paver::placeNameAtPoint(category& kind, std::u16string_view text, TmPoint<int> at) {
-  labelCase label{std::u16string(text)};
+  labelCase& label = scratchLabel(text);
   label.setHorizontal(px(kind.textWidth(text)), px(kind.lineHeight()), at);
   commit(kind, label, false);
 }
@@ -118,7 +127,7 @@ void paver::placeAtLineMiddles(category& kind, std::u16string_view text, const g
   for (std::uint32_t slot = 0; slot < lines.slotCount(); ++slot) {
     if (lines.view(slot).count() == 0) continue;
     const layVector line(lines.view(slot), kNoSampling);
-    placeHorizontal(kind, text, line.pointAt(unsignedHalf(line.length()), false));
+    placeHorizontal(kind, text, kind.textWidth(text), line.pointAt(unsignedHalf(line.length()), false));
   }
 }
 
@@ -134,7 +143,8 @@ void paver::placeLineName(category& kind, std::u16string_view text, const geomet
   const std::int32_t width = measureText(kind, text, advances);
   for (std::uint32_t slot = 0; slot < lines.slotCount(); ++slot) {
     if (lines.view(slot).count() == 0) continue;
-    const layVector line(lines.view(slot), param(kSampleStep));
+    layVector& line = line_;
+    line.rebuild(lines.view(slot), param(kSampleStep));
     if (oncePerName) {
       TmPoint<int> p = line.midPoint();
       if (p.y >= param(kOnceLift)) p.y -= param(kOnceLift);
@@ -144,7 +154,7 @@ void paver::placeLineName(category& kind, std::u16string_view text, const geomet
     if (param(kLengthMargin) + width < line.length()) {
       repeatAlongLine(kind, text, line, advances, width);
     } else if (param(kFallbackChain) != 0) {
-      placeFallback(kind, text, line);
+      placeFallback(kind, text, advances, line);
     }
   }
 }
@@ -186,11 +196,41 @@ bool paver::chooseAlong(labelCase& label, category& kind, const layVector& line,
   });
   const bool unique = std::count_if(positions.begin(), positions.end(),
                                     [&](const auto& p) { return p.score == best->score; }) == 1;
-  if (unique && freeAt(*best)) return true;
+  std::size_t rank = 0;
+  if (unique) {
+    if (freeAt(*best)) return true;
+    // While the next best score is held by one position, that position is
+    // the next in any ranking, keepBest's included: it is found by a scan
+    // that leaves the positions in their order, and the ranking, whose
+    // order among equal scores depends on all of them, is made only when a
+    // tie or many places taken call for it.
+    const auto ranked = std::min<std::size_t>(positions.size(), static_cast<std::size_t>(param(kMaxCandidates)));
+    std::int32_t above = best->score;
+    for (rank = 1; rank < ranked && rank < kScannedRanks; ++rank) {
+      const laytext_engine::layPosition* next = nullptr;
+      bool tied = false;
+      for (const laytext_engine::layPosition& p : positions) {
+        if (p.score >= above) continue;
+        if (next == nullptr || p.score > next->score) {
+          next = &p;
+          tied = false;
+        } else if (p.score == next->score) {
+          tied = true;
+        }
+      }
+      if (next == nullptr || tied) break;
+      if (next->score < 0) {
+        label.candidates.clear();
+        return false;
+      }
+      if (freeAt(*next)) return true;
+      above = next->score;
+    }
+  }
   labelCase::keepBest(positions, param(kMaxCandidates));
-  for (std::size_t i = unique ? 1 : 0; i < positions.size(); ++i) {
-    if (i > 0 && positions[i].score < 0) break;
-    if (freeAt(positions[i])) return true;
+  for (; rank < positions.size(); ++rank) {
+    if (rank > 0 && positions[rank].score < 0) break;
+    if (freeAt(positions[rank])) return true;
   }
   label.candidates.clear();
   return false;
@@ -198,10 +238,15 @@ bool paver::chooseAlong(labelCase& label, category& kind, const layVector& line,
 
 bool paver::placeAlong(category& kind, std::u16string_view text, const layVector& line, std::int32_t centre,
                        const std::vector<std::int32_t>& advances, std::int32_t width) {
-  labelCase label{std::u16string(text)};
+  labelCase& label = scratchLabel(text);
   if (!chooseAlong(label, kind, line, centre, advances, width)) return false;
   file(kind, label);
   return true;
+}
+
+labelCase& paver::scratchLabel(std::u16string_view text) {
+  label_.text.assign(text);
+  return label_;
 }
 
 std::vector<labelCase>& paver::groupOf(category& kind) {
@@ -232,7 +277,8 @@ bool paver::commit(category& kind, labelCase& label, bool stopAtNegative) {
   return true;
 }
 
-void paver::placeFallback(category& kind, std::u16string_view text, const layVector& line) {
+void paver::placeFallback(category& kind, std::u16string_view text, const std::vector<std::int32_t>& textAdvances,
+                          const layVector& line) {
   const std::int32_t length = line.length();
   const std::int32_t margin = param(kLengthMargin);
   const std::u16string& abbreviation = abbreviationOf(text);
@@ -246,33 +292,40 @@ void paver::placeFallback(category& kind, std::u16string_view text, const layVec
     }
   }
 
-  std::u16string first;
-  std::u16string second;
+  std::u16string& first = firstLine_;
+  std::u16string& second = secondLine_;
   if (splitInTwoLines(text, first, second)) {
-    const std::int32_t h = px(kind.lineHeight());
-    layVector side0(line);
-    layVector side1(line);
-    side0.toOffsetChord(h, 0);
-    side1.toOffsetChord(h, 1);
+    std::vector<std::int32_t>& secondAdvances = secondAdvances_;
+    // The lines are the text less the separator between them.
+    const std::int32_t firstWidth = copyAdvances(textAdvances, 0, first.size(), advances);
+    const std::int32_t secondWidth =
+        copyAdvances(textAdvances, text.size() - second.size(), second.size(), secondAdvances);
+    // Both lines lie on the chord moved across it, which keeps its length:
+    // lines that cannot fit are not laid out.
     const TmPoint<int> from = line[0];
     const TmPoint<int> to = line[line.count() - 1];
-    const bool rightward = from.x < to.x || (from.x == to.x && from.y < to.y);
-    std::vector<std::int32_t>& secondAdvances = secondAdvances_;
-    const std::int32_t firstWidth = measureText(kind, first, advances);
-    const std::int32_t secondWidth = measureText(kind, second, secondAdvances);
-    const std::int32_t lengthA = side0.length();
-    const std::int32_t lengthB = side1.length();
-    if (margin + firstWidth < lengthA && margin + secondWidth < lengthB) {
+    const TmPoint<int> chord[2] = {from, to};
+    const std::int32_t chordLength = geometry::VectorC(chord, 2).length();
+    if (margin + firstWidth < chordLength && margin + secondWidth < chordLength) {
+      const std::int32_t h = px(kind.lineHeight());
+      layVector side0(line);
+      layVector side1(line);
+      side0.toOffsetChord(h, 0);
+      side1.toOffsetChord(h, 1);
       // The first line goes on the upper piece (for a vertical chord the
       // one on the right).
+      const bool rightward = from.x < to.x || (from.x == to.x && from.y < to.y);
       const layVector& upper = rightward ? side1 : side0;
       const layVector& lower = rightward ? side0 : side1;
-      placeTwoLines(kind, first, upper, lengthA / 2, advances, firstWidth, second, lower, lengthB / 2,
-                    secondAdvances, secondWidth);
+      placeTwoLines(kind, first, upper, side0.length() / 2, advances, firstWidth, second, lower,
+                    side1.length() / 2, secondAdvances, secondWidth);
       return;
     }
   }
 
+  // A variant measures like `kind` itself until it grows, and the earlier
+  // stages tried that; the copy can grow exactly when `kind` can.
+  if (!kind.canGrow()) return;
   std::unique_ptr<category> variant = kind.clone();
   std::int32_t steps = 0;
   while (variant->canGrow()) {
@@ -284,9 +337,6 @@ void paver::placeFallback(category& kind, std::u16string_view text, const layVec
       return;
     }
   }
-  // Without a growth step the variant measures like `kind` itself, which
-  // the earlier stages already tried.
-  if (steps == 0) return;
   const std::int32_t width = measureText(*variant, abbreviation, advances);
   if (margin + width < length) {
     placeAlong(variantFor(kind, std::move(variant), steps), abbreviation, line, length / 2, advances, width);

@@ -131,8 +131,14 @@ class paver {
 
   // Each unit's advance into `advances`; the width in whole pixels.
   static std::int32_t measureText(category& kind, std::u16string_view text, std::vector<std::int32_t>& advances);
-  // A horizontal label whose text begins at (x, y), halo around it.
-  void placeHorizontal(category& kind, std::u16string_view text, TmPoint<int> at);
+  // Into `advances`, those of `from` from index `first` on, `count` of them
+  // (a unit's advance is the same in every text); their width in whole
+  // pixels.
+  static std::int32_t copyAdvances(const std::vector<std::int32_t>& from, std::size_t first, std::size_t count,
+                                   std::vector<std::int32_t>& advances);
+  // A horizontal label whose text, `textWidth` wide (kind.textWidth's),
+  // begins at (x, y), halo around it.
+  void placeHorizontal(category& kind, std::u16string_view text, std::int32_t textWidth, TmPoint<int> at);
   // A horizontal label without halo whose left end is `at`.
   void placeNameAtPoint(category& kind, std::u16string_view text, TmPoint<int> at);
   void repeatAlongLine(category& kind, std::u16string_view text, const laytext_engine::layVector& line,
@@ -147,8 +153,10 @@ class paver {
   bool placeAlong(category& kind, std::u16string_view text, const laytext_engine::layVector& line,
                   std::int32_t centre, const std::vector<std::int32_t>& advances, std::int32_t width);
   // Abbreviation, two lines, font variants, last variant with abbreviation:
-  // the chain ends at the first stage that tries a placement.
-  void placeFallback(category& kind, std::u16string_view text, const laytext_engine::layVector& line);
+  // the chain ends at the first stage that tries a placement. `advances`
+  // are the text's under `kind`.
+  void placeFallback(category& kind, std::u16string_view text, const std::vector<std::int32_t>& advances,
+                     const laytext_engine::layVector& line);
   // The dictionary's abbreviation of `text`, kept; valid until the language
   // changes or the next call.
   const std::u16string& abbreviationOf(std::u16string_view text);
@@ -164,6 +172,9 @@ class paver {
                      std::int32_t firstWidth, std::u16string_view second, const laytext_engine::layVector& lower,
                      std::int32_t lowerCentre, const std::vector<std::int32_t>& secondAdvances,
                      std::int32_t secondWidth);
+  // The label being placed, of text `text` (without candidates when
+  // new): a name that finds no room leaves its storage to the next one.
+  laytext_engine::labelCase& scratchLabel(std::u16string_view text);
   // Keeps the label's current candidate under `kind` and in the collider.
   void file(category& kind, laytext_engine::labelCase& label);
   // Keeps the label's current candidate under `kind` only; the kept label.
@@ -188,13 +199,18 @@ class paver {
   std::unordered_map<std::u16string, std::u16string, TextHash, std::equal_to<>> abbreviations_;
   // Scratch space of the placements, kept so that its storage serves every
   // label of every frame: the advances of a name, of its fallback texts
-  // (the second line's apart), the scored positions and the glyph
-  // boundaries of a candidate.
+  // (the second line's apart), the two lines, the scored positions, the
+  // glyph boundaries of a candidate, the label being placed (filed labels
+  // take its storage with them) and the line a name is laid along.
   std::vector<std::int32_t> nameAdvances_;
   std::vector<std::int32_t> fallbackAdvances_;
   std::vector<std::int32_t> secondAdvances_;
+  std::u16string firstLine_;
+  std::u16string secondLine_;
   std::vector<laytext_engine::layPosition> positions_;
   std::vector<laytext_engine::glyphPoint> glyphPoints_;
+  laytext_engine::labelCase label_{u""};
+  laytext_engine::layVector line_{geometry::VectorC(), 1};
 };
 
 }  // namespace laytext

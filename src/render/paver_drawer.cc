@@ -1,5 +1,7 @@
 #include "render/paver_drawer.h"
 
+#include <algorithm>
+
 #include "platform/mul_div.h"
 #include "render/drawer_words.h"
 #include "render/font_pool.h"
@@ -45,11 +47,26 @@ std::int32_t PaverDrawer::charWidth(char16_t unit) {
   return pool().fonts.charAdvance(resourceId(kFace), unit);
 }
 
+void PaverDrawer::charWidths(std::u16string_view text, std::vector<std::int32_t>& advances) {
+  advances.resize(text.size());
+  const std::int32_t ratio = styleValue(kFlags, kDefaultFlags) & 0xFF;
+  if (ratio != 0) {
+    std::fill(advances.begin(), advances.end(), ratio * styleValue(kSize, kDefaultSize));
+    return;
+  }
+  const ptolemaios::PoolFont& fonts = pool().fonts;
+  const std::int32_t face = resourceId(kFace);
+  for (std::size_t i = 0; i < text.size(); ++i) advances[i] = fonts.charAdvance(face, text[i]);
+}
+
 std::int32_t PaverDrawer::textWidth(std::u16string_view text) {
   std::int32_t ratio = styleValue(kFlags, kDefaultFlags) & 0xFF;
   if (ratio != 0) return static_cast<std::int32_t>(text.size()) * styleValue(kSize, kDefaultSize) * ratio;
-  std::int32_t width = charWidth(text.empty() ? u'\0' : text[0]);
-  for (std::size_t i = 1; i < text.size(); ++i) width += charWidth(text[i]);
+  // charWidth's advances, the face looked up once.
+  const ptolemaios::PoolFont& fonts = pool().fonts;
+  const std::int32_t face = resourceId(kFace);
+  std::int32_t width = fonts.charAdvance(face, text.empty() ? u'\0' : text[0]);
+  for (std::size_t i = 1; i < text.size(); ++i) width += fonts.charAdvance(face, text[i]);
   return width;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "render/drawer.h"
 #include "render/text_category.h"
@@ -36,6 +37,8 @@ class PaverDrawer : public laytext::category, public ptolemaios::Drawer {
   // measures as the unit 0.
   std::int32_t textWidth(std::u16string_view text) override;
   std::int32_t charWidth(char16_t unit) override;
+  // charWidth's, the style and face looked up once.
+  void charWidths(std::u16string_view text, std::vector<std::int32_t>& advances) override;
   std::int32_t textGap() override { return 0; }
   // The style's halos, plus 3 pixels across and 1 pixel along for the box
   // surround.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "foundation/geometry/box.h"
 #include "foundation/tm_point.h"
@@ -22,6 +23,11 @@ class category {
   // The width of a whole text and the advance of one unit.
   virtual std::int32_t textWidth(std::u16string_view text) = 0;
   virtual std::int32_t charWidth(char16_t unit) = 0;
+  // Into `advances` (resized to the text), each unit's charWidth.
+  virtual void charWidths(std::u16string_view text, std::vector<std::int32_t>& advances) {
+    advances.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) advances[i] = charWidth(text[i]);
+  }
   // The gap between a line and texts placed at its ends.
   virtual std::int32_t textGap() = 0;
   // The free margin kept around a text, across and along it.

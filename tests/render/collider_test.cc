@@ -97,38 +97,60 @@ TEST(ColliderTest, SameViewKeepsTheTreeAndEmptiesIt) {
   EXPECT_EQ(tree.view(), (geometry::Box{0, 0, 321, 240}));
 }
 
-TEST(ColliderTest, RandomPlacementsMatchALinearScan) {
-  std::mt19937 random(126);
+// Random labels, tried and stored in `frames` frames of `placements` each,
+// collide exactly where a scan of all stored fragments says; the count of
+// collisions.
+int collisionsAgainstALinearScan(unsigned seed, int frames, int placements) {
+  std::mt19937 random(seed);
   std::uniform_int_distribution<int> x(-20, 820), y(-20, 500), step(-60, 60), height(4, 24);
   const geometry::Box view{0, 0, 800, 480};
   collider tree;
-  tree.setView(view);
-  std::vector<fragment> stored;
   int collisions = 0;
-  for (int i = 0; i < 2000; ++i) {
-    std::vector<fragment> pieces;
-    TmPoint<int> a{x(random), y(random)};
-    for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) {
-      const TmPoint<int> b{a.x + step(random), a.y + step(random) / 3};
-      pieces.emplace_back(0, 3, height(random), a, b);
-      a = b;
-    }
-    const labelCase label = placed(pieces);
-    bool expected = false;
-    for (const fragment& piece : pieces) {
-      const geometry::Box box = piece.boundingBox();
-      if (box.minX < view.minX || box.minY < view.minY || view.maxX < box.maxX || view.maxY < box.maxY) expected = true;
-      for (const fragment& s : stored) expected = expected || s.overlaps(piece);
-    }
-    ASSERT_EQ(tree.collides(label), expected) << i;
-    collisions += expected;
-    if (!expected || random() % 4 == 0) {
-      tree.insert(label);
-      stored.insert(stored.end(), pieces.begin(), pieces.end());
+  for (int frame = 0; frame < frames; ++frame) {
+    tree.setView(view);
+    std::vector<fragment> stored;
+    for (int i = 0; i < placements; ++i) {
+      std::vector<fragment> pieces;
+      TmPoint<int> a{x(random), y(random)};
+      for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) {
+        const TmPoint<int> b{a.x + step(random), a.y + step(random) / 3};
+        pieces.emplace_back(0, 3, height(random), a, b);
+        a = b;
+      }
+      const labelCase label = placed(pieces);
+      bool expected = false;
+      for (const fragment& piece : pieces) {
+        const geometry::Box box = piece.boundingBox();
+        if (box.minX < view.minX || box.minY < view.minY || view.maxX < box.maxX || view.maxY < box.maxY) {
+          expected = true;
+        }
+        for (const fragment& s : stored) expected = expected || s.overlaps(piece);
+      }
+      const bool collides = tree.collides(label);
+      EXPECT_EQ(collides, expected) << frame << " " << i;
+      if (collides != expected) return -1;
+      collisions += expected;
+      if (!expected || random() % 4 == 0) {
+        tree.insert(label);
+        stored.insert(stored.end(), pieces.begin(), pieces.end());
+      }
     }
   }
+  return collisions;
+}
+
+TEST(ColliderTest, RandomPlacementsMatchALinearScan) {
+  const int collisions = collisionsAgainstALinearScan(126, 1, 2000);
   EXPECT_GT(collisions, 200);
   EXPECT_LT(collisions, 1900);
+}
+
+// Frames that store about as many fragments as are listed, some more: the
+// list answers as the tree does, and the tree takes over where it ends.
+TEST(ColliderTest, ListedFragmentsMatchALinearScanToo) {
+  const int collisions = collisionsAgainstALinearScan(9, 60, 90);
+  EXPECT_GT(collisions, 600);
+  EXPECT_LT(collisions, 5000);
 }
 
 // The fragments stored in the cell and below it.

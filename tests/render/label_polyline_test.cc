@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -91,9 +92,62 @@ TEST(LabelPolylineTest, OffsetChordAndParallelPieces) {
   EXPECT_EQ(second[1], (TmPoint<int>{100, -12}));
 }
 
-TEST(LabelPolylineTest, RandomLinesMatchThePythonTranscription) {
+// A line rebuilt from another polyline, a longer one sampled before, is the
+// line made afresh from it: nothing of the old points, lengths or samples
+// stays.
+TEST(LabelPolylineTest, ARebuiltLineIsAFreshOne) {
+  layVector reused = line({{0, 0}, {40, 30}, {90, 30}, {90, 100}}, 5);
+  ASSERT_FALSE(reused.forwardSamples().empty());
+  for (const auto& [points, step] : std::vector<std::pair<Points, std::int32_t>>{
+           {{{10, 10}, {60, 10}}, 3}, {{{5, 5}}, 5}, {{{0, 0}, {30, 40}, {30, 40}, {0, 80}}, 7}}) {
+    reused.rebuild(geometry::VectorC(points), step);
+    const layVector fresh = line(points, step);
+    ASSERT_EQ(reused.count(), fresh.count());
+    for (std::uint32_t i = 0; i < fresh.count(); ++i) EXPECT_EQ(reused[i], fresh[i]);
+    EXPECT_EQ(reused.step(), fresh.step());
+    EXPECT_EQ(reused.forwardLengths(), fresh.forwardLengths());
+    EXPECT_EQ(reused.backwardLengths(), fresh.backwardLengths());
+    EXPECT_EQ(reused.forwardSamples(), fresh.forwardSamples());
+    EXPECT_EQ(reused.backwardSamples(), fresh.backwardSamples());
+  }
+}
+
+// Four times a segment's length is the floored root of 16 (dx^2 + dy^2), also
+// where that lies just below a whole number and about the 32-bit limit.
+TEST(LabelPolylineTest, QuadrupleLengthIsTheFlooredRoot) {
+  const auto flooredRoot = [](std::uint64_t n) {
+    std::uint64_t low = 0, high = 1ull << 32;  // low^2 <= n < high^2
+    while (high - low > 1) {
+      const std::uint64_t middle = (low + high) / 2;
+      (middle * middle <= n ? low : high) = middle;
+    }
+    return static_cast<std::int32_t>(low);
+  };
+  std::vector<TmPoint<int>> spans;
+  for (int dx = -300; dx <= 300; dx += 3) {
+    for (int dy = 0; dy <= 300; ++dy) spans.push_back({dx, dy});
+  }
+  for (int dx = 16370; dx <= 16400; ++dx) {
+    for (int dy = 0; dy <= 40; ++dy) spans.push_back({dx, dy});
+  }
+  for (const TmPoint<int>& d : spans) {
+    const auto squared = 16 * (static_cast<std::uint64_t>(std::int64_t{d.x} * d.x) + std::uint64_t(d.y) * d.y);
+    ASSERT_EQ(laytext_engine::quadrupleLength({7, -3}, {7 + d.x, -3 + d.y}), flooredRoot(squared)) << d.x << "," << d.y;
+  }
+}
+
+// Lines of coordinates lowest..highest: the view's own, and ones that reach
+// past its left and top edges, where points round towards minus infinity.
+struct CoordinateRange {
+  int lowest;
+  int highest;
+};
+
+class RandomLinesTest : public testing::TestWithParam<CoordinateRange> {};
+
+TEST_P(RandomLinesTest, MatchThePythonTranscription) {
   std::mt19937 random(41);
-  std::uniform_int_distribution<int> coordinate(0, 400);
+  std::uniform_int_distribution<int> coordinate(GetParam().lowest, GetParam().highest);
   std::string input, ours;
   for (int n = 0; n < 1000; ++n) {
     const int step = 1 + static_cast<int>(random() % 40);
@@ -127,5 +181,8 @@ TEST(LabelPolylineTest, RandomLinesMatchThePythonTranscription) {
     ASSERT_EQ(x, y) << in;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LabelPolylineTest, RandomLinesTest,
+                         testing::Values(CoordinateRange{0, 400}, CoordinateRange{-300, 100}));
 
 }  // namespace

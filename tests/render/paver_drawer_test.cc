@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "drawer_fixture.h"
 #include "font_fixture.h"
@@ -45,6 +46,9 @@ TEST_F(PaverDrawerTest, FixedRatioMeasuresEveryUnitAlike) {
   EXPECT_EQ(d.charWidth(u'W'), 120);
   EXPECT_EQ(d.textWidth(u"abc"), 360);
   EXPECT_EQ(d.textWidth(u""), 0);
+  std::vector<std::int32_t> advances{7};
+  d.charWidths(u"iW", advances);
+  EXPECT_EQ(advances, (std::vector<std::int32_t>{120, 120}));
   EXPECT_EQ(d.zoom(), 0);
 }
 
@@ -55,6 +59,11 @@ TEST_F(PaverDrawerTest, GlyphAdvancesWithoutRatio) {
   EXPECT_EQ(d.charWidth(u'W'), pool_.fonts.charAdvance(face, u'W'));
   EXPECT_NE(d.charWidth(u'W'), d.charWidth(u'i'));
   EXPECT_EQ(d.textWidth(u"Wi"), d.charWidth(u'W') + d.charWidth(u'i'));
+  std::vector<std::int32_t> advances(5, 0);
+  d.charWidths(u"Wi", advances);
+  EXPECT_EQ(advances, (std::vector<std::int32_t>{d.charWidth(u'W'), d.charWidth(u'i')}));
+  d.charWidths(u"", advances);
+  EXPECT_TRUE(advances.empty());
   // The first unit is always measured: an empty text measures as unit 0.
   EXPECT_EQ(d.textWidth(u""), d.charWidth(u'\0'));
   EXPECT_GT(d.textWidth(u""), 0);

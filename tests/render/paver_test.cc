@@ -5,18 +5,23 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/geometry/vector.h"
 #include "foundation/geometry/vector_unitor.h"
 #include "platform/text_codec.h"
+#include "render/collider.h"
+#include "render/label_candidates.h"
+#include "render/label_polyline.h"
 #include "render/text_category.h"
 
 namespace {
 
 using laytext::paver;
 using laytext_engine::fragment;
+using laytext_engine::layVector;
 using laytext_engine::labelCase;
 using P = TmPoint<int>;
 
@@ -154,6 +159,69 @@ TEST_F(PaverTest, ANameWhoseBestPlaceIsTakenTakesTheBestFreeOne) {
   }
 }
 
+// Among blockers, a name takes the candidate that building every ranked
+// candidate and trying them in order gives (keepBest's order among equal
+// scores included), though the placer builds and ranks only what it needs.
+TEST_F(PaverTest, ANameAmongBlockersTakesTheFirstFreeOfTheFullRanking) {
+  FixedCategory blockers{"blockers", log};
+  std::mt19937 random(7);
+  const auto uniform = [&](int lowest, int highest) {
+    return std::uniform_int_distribution<int>(lowest, highest)(random);
+  };
+  const std::u16string text = u"Abcdefghij";  // 100 pixels
+  const std::vector<std::int32_t> advances(text.size(), 640);
+  // The blockers alone, for the full ranking.
+  laytext_engine::collider reference;
+  reference.setView({0, 0, 2000, 1000});
+  std::int32_t placed = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    // A level or upright line, whose positions at equal distances from the
+    // wanted start share scores (a length of whole tens puts that start on
+    // a position), or one of 3 to 6 points; short enough for one copy of
+    // the name.
+    std::vector<P> points{{uniform(300, 700), uniform(300, 500)}};
+    const int shape = uniform(0, 2);
+    if (shape == 0) points.push_back({points[0].x + 10 * uniform(-30, 30), points[0].y});
+    if (shape == 1) points.push_back({points[0].x, points[0].y + 10 * uniform(-30, 30)});
+    while (shape == 2 && points.size() < static_cast<std::size_t>(uniform(3, 6))) {
+      points.push_back({points.back().x + uniform(-80, 80), points.back().y + uniform(-80, 80)});
+    }
+    const Lines lines{points};
+    const layVector line(lines.view(0), placer.param(paver::kSampleStep));
+    if (line.length() <= 105 || line.length() >= 400) continue;
+
+    placer.beginFrame({0, 0, 2000, 1000});
+    // Blockers about the middle of the line, where the best places are.
+    const P middle = line.midPoint();
+    for (int b = uniform(0, 3); b > 0; --b) {
+      placer.placePointLabel(blockers, std::u16string(static_cast<std::size_t>(uniform(1, 5)), u'X'),
+                             {middle.x + uniform(-90, 90), middle.y + uniform(-15, 15)});
+    }
+    reference.clear();
+    for (const labelCase& blocker : groupOf(placer, blockers)) reference.insert(blocker);
+    placer.placeLineName(names, text, lines);
+
+    labelCase expected{text};
+    expected.buildAlongLine(advances, 100, 12, line, placer.param(paver::kQualityWeight), line.length() / 2,
+                            placer.param(paver::kDistanceWeight), placer.param(paver::kMaxCandidates), false);
+    bool free = !expected.candidates.empty();
+    while (free && reference.collides(expected)) free = expected.popCandidate() && expected.currentScore() >= 0;
+    const std::vector<labelCase> got = groupOf(placer, names);
+    ASSERT_EQ(got.size(), free ? 1u : 0u) << trial;
+    if (!free) continue;
+    ++placed;
+    const std::vector<fragment>& want = expected.current().fragments;
+    const std::vector<fragment>& have = got.front().current().fragments;
+    ASSERT_EQ(have.size(), want.size()) << trial;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(have[i].a(), want[i].a()) << trial;
+      EXPECT_EQ(have[i].b(), want[i].b()) << trial;
+    }
+  }
+  // Enough placements to mean something.
+  EXPECT_GT(placed, 50);
+}
+
 // Abbreviations are kept from frame to frame, and follow the language:
 // "Sankt" is Swedish only, elsewhere the name goes on to two lines.
 TEST_F(PaverTest, AbbreviationsFollowTheLanguage) {
@@ -187,6 +255,14 @@ TEST_F(PaverTest, FallbackChainEndsAtTheFirstStageThatTries) {
   placer.placePointLabel(names, u"Blocker", {50, 100});
   placer.placeLineName(names, u"Mill Street", Lines{{{0, 100}, {100, 100}}});
   EXPECT_EQ(labelsOf(placer, names), std::vector<std::string>{"Blocker 15,100-85,100"});
+  EXPECT_EQ(*names.clones, 0);
+}
+
+TEST_F(PaverTest, AFallbackUnderACategoryThatCannotGrowCopiesNoVariant) {
+  // "Mill Street" on 60 pixels fits neither abbreviated (70) nor in two
+  // lines ("Street", 60), and `names` has no smaller font.
+  placer.placeLineName(names, u"Mill Street", Lines{{{0, 100}, {60, 100}}});
+  EXPECT_TRUE(placer.placed().empty());
   EXPECT_EQ(*names.clones, 0);
 }
 

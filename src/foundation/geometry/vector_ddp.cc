@@ -41,9 +41,10 @@ std::uint32_t VectorDdpC::simplify(std::int32_t tolerance) {
   keep_.assign(count_, false);
   keep_[0] = keep_[count_ - 1] = true;
   kept_ = 2;
-  // Ranges still to simplify; each range's points are independent of the
-  // others', so the order of work does not change the result.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges = {{0, count_ - 1}};
+  // Each range's points are independent of the others', so the order of
+  // work does not change the result.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges = ranges_;
+  ranges.assign(1, {0, count_ - 1});
   while (!ranges.empty()) {
     auto [f, l] = ranges.back();
     ranges.pop_back();

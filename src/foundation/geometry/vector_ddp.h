@@ -4,6 +4,7 @@
 #define AMBREL_FOUNDATION_GEOMETRY_VECTOR_DDP_H_
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/geometry/polyline.h"
@@ -31,6 +32,9 @@ class VectorDdpC : public VectorC {
  private:
   std::vector<bool> keep_;
   std::uint32_t kept_ = 0;
+  // The ranges still to simplify, kept so that its storage serves every
+  // polyline simplified.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
 };
 
 }  // namespace geometry
