@@ -17,10 +17,10 @@
 #include "render/glyph_source.h"
 #include "render/pixmap_data.h"
 #include "render/pool_font.h"
-#include "render/text_atom_strokes.h"
 
 // After glyph_source.h, which brings ft2build.h.
 #include FT_GLYPH_H
+#include FT_STROKER_H
 
 namespace ptolemaios {
 
@@ -131,7 +131,6 @@ GlyphRun shape(const GlyphSource& source, std::u16string_view text, std::int32_t
 TextAtom::TextAtom()
     : glyphs_(std::make_unique<GlyphArray>()),
       bitmaps_(std::make_unique<GlyphBitmaps>()),
-      strokes_(std::make_unique<GlyphStrokes>()),
       runs_(std::make_unique<GlyphRuns>()) {}
 
 TextAtom::~TextAtom() = default;
@@ -198,7 +197,6 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
   const GlyphSource source = fontPool_ != nullptr ? fontPool_->glyphSource(face_) : GlyphSource();
   if (fontPool_ != nullptr && fontPool_->generation() != poolGeneration_) {
     bitmaps_->clear();
-    strokes_->clear();
     poolGeneration_ = fontPool_->generation();
   }
   FT_Matrix matrix{cosine_, -sine_, sine_, cosine_};
@@ -241,24 +239,29 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
     blend(*slot, colour);
   };
 
-  if (outlineRadius_ != 0) {
+  FT_Stroker stroker = nullptr;
+  if (outlineRadius_ != 0 && source.library != nullptr) {
     for (GlyphArray::GlyphData& entry : glyphs_->entries) {
       KeptGlyph& kept = *entry.kept;
       if (kept.outline && kept.stroke == outlineRadius_) {
         blend(*kept.outline, outline);
         continue;
       }
-      FT_Glyph stroked = strokes_->copy(source, entry.glyphIndex, outlineRadius_);
-      if (stroked == nullptr) continue;
-      FT_Vector move{entry.pen, 0};
-      FT_Glyph_Transform(stroked, nullptr, &move);
-      FT_Glyph_Transform(stroked, &matrix, &delta);
-      if (FT_Glyph_To_Bitmap(&stroked, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+      if (stroker == nullptr) {
+        if (FT_Stroker_New(source.library, &stroker) != 0) break;
+        FT_Stroker_Set(stroker, outlineRadius_, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+      }
+      if (!place(entry)) continue;
+      FT_Glyph stroked = nullptr;
+      if (FT_Glyph_Copy(entry.glyph, &stroked) != 0) continue;
+      if (FT_Glyph_Stroke(&stroked, stroker, 1) == 0 &&
+          FT_Glyph_To_Bitmap(&stroked, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
         kept.stroke = outlineRadius_;
         blendRendered(kept.outline, stroked, outline);
       }
       FT_Done_Glyph(stroked);
     }
+    if (stroker != nullptr) FT_Stroker_Done(stroker);
   }
   for (GlyphArray::GlyphData& entry : glyphs_->entries) {
     KeptGlyph& kept = *entry.kept;
