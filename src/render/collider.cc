@@ -21,6 +21,16 @@ bool boxesMeet(const geometry::Box& a, const geometry::Box& b) {
   return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
+// Whether stored fragment `kept`, whose shape is `keptShape`, overlaps
+// `piece`, whose shape is `shape`: fragment::overlaps with the stored
+// fragment as the one asked. Each shape is made on first need and kept.
+bool storedOverlaps(const fragment& kept, std::optional<fragmentShape>& keptShape, const fragment& piece,
+                    std::optional<fragmentShape>& shape) {
+  if (!shape) shape.emplace(piece);
+  if (!keptShape) keptShape.emplace(kept);
+  return keptShape->overlaps(*shape);
+}
+
 }  // namespace
 
 quadCell::quadCell(const geometry::Box& area)
@@ -80,12 +90,9 @@ bool quadCell::anyOverlap(const fragment& piece, const geometry::Box& box,
   for (;;) {
     if (cell->storedBelow == 0) return false;
     for (std::size_t i = 0; i < cell->fragments.size(); ++i) {
-      if (!boxesMeet(cell->boxes[i], box)) continue;
-      if (!shape) shape.emplace(piece);
-      std::optional<fragmentShape>& stored = cell->shapes[i];
-      if (!stored) stored.emplace(cell->fragments[i]);
-      // fragment::overlaps with the stored fragment as the one asked.
-      if (stored->overlaps(*shape)) return true;
+      if (boxesMeet(cell->boxes[i], box) && storedOverlaps(cell->fragments[i], cell->shapes[i], piece, shape)) {
+        return true;
+      }
     }
     if (cell->storedBelow == static_cast<std::int32_t>(cell->fragments.size())) return false;
     const quadCell* child = cell->childContaining(box);
@@ -132,12 +139,7 @@ std::int32_t quadCell::cellCount() const {
 
 bool fragmentList::anyOverlap(const fragment& piece, const geometry::Box& box,
                               std::optional<fragmentShape>& shape) const {
-  const auto test = [&](std::size_t i) {
-    if (!shape) shape.emplace(piece);
-    std::optional<fragmentShape>& stored = shapes[i];
-    if (!stored) stored.emplace(fragments[i]);
-    return stored->overlaps(*shape);
-  };
+  const auto test = [&](std::size_t i) { return storedOverlaps(fragments[i], shapes[i], piece, shape); };
 #if defined(__SSE2__)
   // A box is apart when one of its sides lies beyond the opposite side of
   // `box`; the lanes of the four that are not are tested one by one.

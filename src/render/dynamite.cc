@@ -51,8 +51,6 @@ void Dynamite::reset() {
   candidates_.shrink_to_fit();
   handedOver_.clear();
   runOpen_ = false;
-  streetNameDrawer_ = houseNumberDrawer_ = roadNumberDrawer_ = horizontalTextDrawer_ = nullptr;
-  run_ = {};
   drawerCache_.clear();
   begunFarm_ = nullptr;
 }
@@ -129,26 +127,20 @@ void Dynamite::endFrame() {
   placer_->beginFrame(labelRect_);
   unitor_->reset(false);
   for (const Run& run : runs_) layout(run);
-  run_ = {};
   std::swap(laidOut_, handedOver_);
 }
 
 void Dynamite::layout(const Run& run) {
   if (run.count == 0) return;
-  streetNameDrawer_ = run.streetName;
-  houseNumberDrawer_ = run.houseNumber;
-  roadNumberDrawer_ = run.roadNumber;
-  horizontalTextDrawer_ = run.horizontalText;
-  iconHeight_ = run.iconHeight;
-  run_ = std::span<OneDato>(candidates_).subspan(run.first, run.count);
+  const std::span<OneDato> candidates = std::span<OneDato>(candidates_).subspan(run.first, run.count);
   // Text ids hold within a class: the texts may drop their caches before
   // each.
   texts_.trim();
-  const std::int32_t kind = run_.front().entity->geometryKind;
+  const std::int32_t kind = candidates.front().entity->geometryKind;
   if (kind == magma::kKindIcon) {
-    layoutPointLabels();
+    layoutPointLabels(run, candidates);
   } else if (kind == magma::kKindLine) {
-    layoutLineLabels();
+    layoutLineLabels(run, candidates);
   }
 }
 
@@ -162,33 +154,34 @@ std::int32_t Dynamite::iconHeightOf(ptolemaios::DrawerFarm& farm, std::int32_t m
   return images.imageAt(index).height;
 }
 
-void Dynamite::layoutPointLabels() {
-  if (horizontalTextDrawer_ == nullptr) return;
+void Dynamite::layoutPointLabels(const Run& run, std::span<const OneDato> candidates) {
+  if (run.horizontalText == nullptr) return;
   const std::int32_t below =
-      iconHeight_ > 0 ? iconHeight_ / 2 + laytext::paver::labelHeight(*horizontalTextDrawer_) / 2 + 1 : 0;
-  for (const OneDato& candidate : run_) {
+      run.iconHeight > 0 ? run.iconHeight / 2 + laytext::paver::labelHeight(*run.horizontalText) / 2 + 1 : 0;
+  for (const OneDato& candidate : candidates) {
     const magma::MpvData& entity = *candidate.entity;
     const std::uint16_t id = texts_.textIdOf(LabelTexts::kPointLabel, entity);
     if (id == LabelTexts::kNone || entity.pointCount == 0) continue;
     const TmPoint<int> at{entity.points[0].x, entity.points[0].y + below};
-    placer_->placePointLabel(*horizontalTextDrawer_, texts_.text(id, LabelTexts::kPointLabel), at);
+    placer_->placePointLabel(*run.horizontalText, texts_.text(id, LabelTexts::kPointLabel), at);
   }
 }
 
-void Dynamite::layoutLineLabels() {
-  if (streetNameDrawer_ != nullptr) layoutNamedRuns(LabelTexts::kStreetName, *streetNameDrawer_, false);
-  if (roadNumberDrawer_ != nullptr) layoutNamedRuns(LabelTexts::kRoadNumber, *roadNumberDrawer_, true);
-  if (houseNumberDrawer_ != nullptr) layoutHouseNumbers();
+void Dynamite::layoutLineLabels(const Run& run, std::span<OneDato> candidates) {
+  if (run.streetName != nullptr) layoutNamedRuns(candidates, LabelTexts::kStreetName, *run.streetName, false);
+  if (run.roadNumber != nullptr) layoutNamedRuns(candidates, LabelTexts::kRoadNumber, *run.roadNumber, true);
+  if (run.houseNumber != nullptr) layoutHouseNumbers(*run.houseNumber, candidates);
 }
 
-void Dynamite::layoutNamedRuns(std::int32_t kind, PaverDrawer& drawer, bool atMiddles) {
-  for (OneDato& candidate : run_) candidate.key = texts_.textIdOf(kind, *candidate.entity);
-  std::sort(run_.begin(), run_.end(), [](const OneDato& a, const OneDato& b) { return a.key < b.key; });
-  auto run = run_.begin();
-  while (run != run_.end() && run->key != LabelTexts::kNone) {
+void Dynamite::layoutNamedRuns(std::span<OneDato> candidates, std::int32_t kind, PaverDrawer& drawer,
+                               bool atMiddles) {
+  for (OneDato& candidate : candidates) candidate.key = texts_.textIdOf(kind, *candidate.entity);
+  std::sort(candidates.begin(), candidates.end(), [](const OneDato& a, const OneDato& b) { return a.key < b.key; });
+  auto run = candidates.begin();
+  while (run != candidates.end() && run->key != LabelTexts::kNone) {
     const std::uint16_t key = run->key;
     unitor_->reset(false);
-    for (; run != run_.end() && run->key == key; ++run) {
+    for (; run != candidates.end() && run->key == key; ++run) {
       unitor_->addPolyline(run->entity->points, static_cast<std::uint32_t>(run->entity->pointCount));
     }
     unitor_->unite();
@@ -201,14 +194,14 @@ void Dynamite::layoutNamedRuns(std::int32_t kind, PaverDrawer& drawer, bool atMi
   }
 }
 
-void Dynamite::layoutHouseNumbers() {
+void Dynamite::layoutHouseNumbers(PaverDrawer& drawer, std::span<const OneDato> candidates) {
   std::array<std::u16string, LabelTexts::kHouseNumberTexts> numbers;
-  for (const OneDato& candidate : run_) {
+  for (const OneDato& candidate : candidates) {
     const magma::MpvData& entity = *candidate.entity;
     const std::uint16_t id = texts_.textIdOf(LabelTexts::kHouseNumbers, entity);
     if (id == LabelTexts::kNone) continue;
     texts_.houseNumberTexts(id, numbers);
-    placer_->placeEndTexts(*houseNumberDrawer_, numbers,
+    placer_->placeEndTexts(drawer, numbers,
                            geometry::VectorC(entity.points, static_cast<std::uint32_t>(entity.pointCount)));
   }
 }

@@ -108,13 +108,13 @@ class Dynamite : public LabelLayer {
   void layout(const Run& run);
   // Each point's label below its icon when the class has one (clear of
   // it by a pixel), else centred on the point.
-  void layoutPointLabels();
-  void layoutLineLabels();
+  void layoutPointLabels(const Run& run, std::span<const OneDato> candidates);
+  void layoutLineLabels(const Run& run, std::span<OneDato> candidates);
   // Sorts the candidates by their text id of `kind` and hands each run of
   // one name, its polylines joined, to the placer; stops at the first
   // candidate without a name.
-  void layoutNamedRuns(std::int32_t kind, PaverDrawer& drawer, bool atMiddles);
-  void layoutHouseNumbers();
+  void layoutNamedRuns(std::span<OneDato> candidates, std::int32_t kind, PaverDrawer& drawer, bool atMiddles);
+  void layoutHouseNumbers(PaverDrawer& drawer, std::span<const OneDato> candidates);
 
   ptolemaios::RendererSetup& setup_;
   ptolemaios::Eclipse& paint_;
@@ -133,13 +133,6 @@ class Dynamite : public LabelLayer {
   bool runOpen_ = false;
   // The key of the frame whose labels the placer holds; empty after reset.
   LabelLayoutKey laidOut_;
-  // The run being laid out: its drawers, icon height and candidates.
-  PaverDrawer* streetNameDrawer_ = nullptr;
-  PaverDrawer* houseNumberDrawer_ = nullptr;
-  PaverDrawer* roadNumberDrawer_ = nullptr;
-  PaverDrawer* horizontalTextDrawer_ = nullptr;
-  std::int32_t iconHeight_ = 0;
-  std::span<OneDato> run_;
   // The farm whose drawers this frame last selected, and for which zoom;
   // none after beginFrame and reset.
   const ptolemaios::DrawerFarm* begunFarm_ = nullptr;

@@ -28,8 +28,10 @@ void GlyphBitmaps::reindex() {
 
 void GlyphBitmaps::startFrame() {
   ++frame_;
-  std::erase_if(entries_, [this](const Entry& entry) { return frame_ - entry.kept.frame > kIdleFrames; });
-  reindex();
+  // The slots stay valid while no entry moves.
+  if (std::erase_if(entries_, [this](const Entry& entry) { return frame_ - entry.kept.frame > kIdleFrames; }) != 0) {
+    reindex();
+  }
 }
 
 void GlyphBitmaps::makeRoom(std::size_t count) {

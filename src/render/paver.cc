@@ -24,6 +24,13 @@ constexpr std::size_t kScannedRanks = 8;
 // not load come near the 32-bit limit).
 std::int32_t px(std::int32_t v) { return static_cast<std::int32_t>((std::int64_t{v} + 32) / 64); }
 
+// The width of a text of these advances (26.6), rounded to whole pixels.
+std::int32_t roundedWidth(const std::vector<std::int32_t>& advances) {
+  std::int32_t sum = 0;
+  for (std::int32_t a : advances) sum += a;
+  return (sum + 32) / 64;
+}
+
 // Half a non-negative 26.6 value, halved as an unsigned number.
 std::int32_t unsignedHalf(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) >> 1); }
 
@@ -87,18 +94,14 @@ void paver::setParam(std::int32_t index, std::int32_t value) {
 
 std::int32_t paver::measureText(category& kind, std::u16string_view text, std::vector<std::int32_t>& advances) {
   kind.charWidths(text, advances);
-  std::int32_t sum = 0;
-  for (std::int32_t a : advances) sum += a;
-  return (sum + 32) / 64;
+  return roundedWidth(advances);
 }
 
 std::int32_t paver::copyAdvances(const std::vector<std::int32_t>& from, std::size_t first, std::size_t count,
                                  std::vector<std::int32_t>& advances) {
   advances.assign(from.begin() + static_cast<std::ptrdiff_t>(first),
                   from.begin() + static_cast<std::ptrdiff_t>(first + count));
-  std::int32_t sum = 0;
-  for (std::int32_t a : advances) sum += a;
-  return (sum + 32) / 64;
+  return roundedWidth(advances);
 }
 
 void paver::placePointLabel(category& kind, std::u16string_view text, TmPoint<int> point) {
