@@ -2,8 +2,8 @@
 // refused with its reader's error, costs little memory, and `ambrel-dev
 // verify` reports it; the sound file of its kind beside it still reads.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -37,11 +37,20 @@ std::string hostile(const std::string& name) {
 
 std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
 
-// The largest resident size of any child process waited for so far.
-long childPeakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_maxrss;
+// Runs `command` under /usr/bin/time: its standard output and its peak
+// resident size in kilobytes (-1 when time reported none).
+struct Measured {
+  testsupport::CommandResult result;
+  long peakKilobytes = -1;
+};
+Measured runMeasured(const std::string& command) {
+  testsupport::TempDir dir;
+  std::string report = dir.file("peak.txt");
+  Measured m;
+  m.result = testsupport::runCommand("/usr/bin/time -f '%M' -o " + shellQuote(report) + " " + command);
+  std::string text = testsupport::readFile(report);
+  if (!text.empty()) m.peakKilobytes = std::stol(text);
+  return m;
 }
 
 struct Case {
@@ -81,15 +90,26 @@ TEST(HostileFilesTest, EachIsRefusedNamingTheFile) {
   }
 }
 
+// Little memory: no more than verifying as many sound files, plus a margin
+// far below what trusting any of the hostile counts would allocate. The
+// baseline is taken the same way in the same run, so the sanitizers'
+// shadow memory and allocator caches weigh on both alike.
 TEST(HostileFilesTest, VerifyReportsEachInLittleMemoryAndPassesTheSoundOnes) {
   const char* sound[] = {"good.ttr", "good_name.thf", "good.tcb", "good.mef"};
-  std::string paths;
+  std::string paths, soundPaths;
   for (const char* name : sound) paths += " " + shellQuote(hostile(name));
   for (const Case& c : kCases) paths += " " + shellQuote(hostile(c.file));
-  testsupport::CommandResult r =
-      testsupport::runCommand(std::string(AMBREL_DEV_TOOL) + " verify" + paths + " 2>/dev/null");
+  for (std::size_t i = 0; i < std::size(sound) + std::size(kCases); ++i) {
+    soundPaths += " " + shellQuote(hostile(sound[i % std::size(sound)]));
+  }
+  const std::string verify = std::string(AMBREL_DEV_TOOL) + " verify";
+  Measured baseline = runMeasured(verify + soundPaths + " 2>/dev/null");
+  ASSERT_EQ(baseline.result.exitCode, 0) << baseline.result.output;
+  Measured measured = runMeasured(verify + paths + " 2>/dev/null");
+  const testsupport::CommandResult& r = measured.result;
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_LT(childPeakKilobytes(), 100 * 1024);
+  ASSERT_GT(baseline.peakKilobytes, 0);
+  EXPECT_LT(measured.peakKilobytes, baseline.peakKilobytes + 32 * 1024);
   for (const char* name : sound) EXPECT_NE(r.output.find(hostile(name) + ": ok\n"), std::string::npos) << r.output;
   for (const Case& c : kCases) {
     EXPECT_NE(r.output.find(hostile(c.file) + ": " + c.error), std::string::npos) << c.file << "\n" << r.output;

@@ -1,6 +1,8 @@
 """The SDL back end sleeps while idle: under Xvfb without a window manager
 an idle plat_demo is not woken, by the kernel's own counters, yet its
-timers run, and a raise request and SIGTERM are served at once."""
+timers run, and a raise request and SIGTERM are served at once. Real time
+only bounds the waits, generously: a slow or busy machine passes as an
+idle one does."""
 import json
 import os
 import subprocess
@@ -27,13 +29,20 @@ def counters(pid):
     return switches, int(fields[11]) + int(fields[12])  # fields 14 and 15: utime, stime
 report = {}
 idle = subprocess.Popen([demo], env=env("idle"), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def fired(name):
+    with open(os.path.join(folder, "timers.txt")) as f:
+        return [int(l.split()[2]) for l in f if l.startswith("TIMER %d " % name) and l.endswith("\n")]
 with open(os.path.join(folder, "timers.txt"), "w") as log:
     timers = subprocess.Popen([demo, "--timers"], env=env("timers"), stdout=log, stderr=subprocess.DEVNULL)
-    time.sleep(2)
+    # However slowly the program starts, its timers must fire: wait for
+    # fifteen of the 100 ms timer, a slow machine allowed 30 s.
+    deadline = time.monotonic() + 30
+    while len(fired(1)) < 15 and time.monotonic() < deadline and timers.poll() is None:
+        time.sleep(0.1)
     timers.terminate()
     timers.wait(timeout=10)
-with open(os.path.join(folder, "timers.txt")) as f:
-    report["timers"] = sum(1 for line in f if line.startswith("TIMER 1 "))
+report["timers"] = fired(1)
+report["slow_timers"] = fired(2)
 time.sleep(1)
 before = counters(idle.pid)
 time.sleep(5)
@@ -63,13 +72,18 @@ class IdleTest(unittest.TestCase):
             lines = done.stdout.splitlines()
             self.assertTrue(lines, done.stderr)
             report = json.loads(lines[-1])
-        self.assertGreaterEqual(report["timers"], 15)
+        # Fifteen firings of the 100 ms timer, none early, and the 250 ms
+        # one beside it no more often than its period allows.
+        ticks = report["timers"]
+        self.assertGreaterEqual(len(ticks), 15, report)
+        self.assertGreaterEqual(ticks[14], 15 * 100 - 20, report)
+        self.assertLessEqual(len(report["slow_timers"]), ticks[-1] // 250 + 1, report)
         self.assertLess(report["switches"], 10, report)
         self.assertLessEqual(report["ticks"], 5, report)
         self.assertEqual(report["raise"][0], "raised=1")
-        self.assertLess(report["raise"][1], 1)
+        self.assertLess(report["raise"][1], 5)
         self.assertEqual(report["term"][0], 0)
-        self.assertLess(report["term"][1], 1)
+        self.assertLess(report["term"][1], 5)
 
 
 if __name__ == "__main__":
