@@ -17,7 +17,14 @@ _PER_RUN = ("AMBREL_TEST_SCRIPT", "AMBREL_TEST_SOCKET", "AMBREL_CLOCK", "AMBREL_
             "AMBREL_TEST_THREAD_KBD")
 
 
-def wait_for(predicate, seconds=10):
+# The longest a step of a test waits for the program: far beyond what an
+# idle machine needs, so that a sanitizer build on a busy machine, which may
+# need many seconds to start, still passes. Waits that expect nothing to
+# happen give their own, short, time.
+PATIENCE = 60
+
+
+def wait_for(predicate, seconds=PATIENCE):
     """Polls until the predicate holds or the time is up; its last answer."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -93,7 +100,7 @@ class SocketDriver:
         if self.process.poll() is not None:
             raise RuntimeError("the program ended: " + self.process.stderr.read())
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.settimeout(10)
+        self.sock.settimeout(PATIENCE)
         self.sock.connect(self.path)
         self.reader = self.sock.makefile("r")
         self.pending = b""
@@ -126,6 +133,6 @@ class SocketDriver:
             self.send("quit")
         except OSError:
             pass
-        out, self.errors = self.process.communicate(timeout=20)
+        out, self.errors = self.process.communicate(timeout=PATIENCE)
         self.sock.close()
         return out.splitlines(), self.process.returncode
