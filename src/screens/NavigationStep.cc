@@ -48,7 +48,11 @@ std::u16string streetText(const rtg::EdgeTexts& texts) {
 
 }  // namespace
 
+// A fix far from where the car can be (FixPlausibility) is not given to
+// the guidance loop: it must not move the car along the route, speak, or
+// lower the remaining distance that the wrong-way test compares with.
 void NavigationGui::onGpsData(const GpsFixRecord& fix) {
+  if (!plausibility_.accept(fix)) return;
   context_.mapView->viewCore().setTilted(view3d_);
   const int result = guidance_->onGpsData(fix);
   if (result == NavigationCore::kArrived) {
