@@ -248,11 +248,13 @@ rtg::Route* ItineraryGui::selectedPlace(uint32_t& leg, uint32_t& point) {
   return core_.routeById(route_);
 }
 
+// The chosen point is the row's own manoeuvre item, also for a manoeuvre at
+// the end of the route's first item.
 void ItineraryGui::showOnMap() {
   uint32_t leg = 0;
   uint32_t point = 0;
   rtg::Route* route = selectedPlace(leg, point);
-  if (route == nullptr || !route->previousPoint(leg, point)) return;
+  if (route == nullptr || !isPlace(*route, leg, point)) return;
   chosenLeg_ = leg;
   chosenPoint_ = point;
 }

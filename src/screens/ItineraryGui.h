@@ -87,7 +87,8 @@ class ItineraryGui : public ClassicWizard {
   // Avoids the road that leaves the selected row's junction on the route
   // under the row's text; every cached row there is marked once.
   void avoidSelected();
-  // The route point chosen by Show on map; false when none was chosen.
+  // The route item that ends at the manoeuvre chosen by Show on map; false
+  // when none was chosen.
   bool itinerarySelectedStep(uint32_t& leg, uint32_t& point) const;
 
   void setPageSize(uint32_t rows) { pageSize_ = rows == 0 ? 1 : rows; }

@@ -381,7 +381,10 @@ class RouteScreensTest(unittest.TestCase):
         screens.tap_item(244)
         self.assertEqual(screens.front()["current"], 0)
         self.assertEqual([key for _, key, _ in screens.rows()], [ids[3], ids[1], ids[2], ids[0]])
+        self.assertTrue(self.program.nav()["highlight"])
         screens.close_all()
+        # The route through the points as they were is gone until found again.
+        self.assertEqual((self.program.nav()["highlight"], self.program.nav()["route"]), (False, []))
         self.finish()
         self.assertEqual(self.default_set()[0], ("departure",) + D)
         self.assertEqual(self.default_set()[-1], ("destination",) + A)

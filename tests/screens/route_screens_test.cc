@@ -187,25 +187,26 @@ TEST_F(ItineraryTest, AvoidingARowTwiceMarksItOnce) {
   EXPECT_NE(screen.shownRows()[0].icon, 220);
 }
 
-// The controller steps forward from the chosen point to the row's own
-// manoeuvre item.
-TEST_F(ItineraryTest, ShowOnMapChoosesThePointBeforeTheRow) {
+// The chosen point is the row's own manoeuvre item, the first route item
+// included; a key that names no item chooses nothing.
+TEST_F(ItineraryTest, ShowOnMapChoosesTheRowsManoeuvre) {
   rtg::Route& route = *rig_->routeById(route_);
   const std::vector<Step> steps = oracleSteps(route);
   ItineraryGui screen(context_, *rig_->core, route_, kThreshold, tools_);
   screen.update(route_, 0, 0, nullptr);
   uint32_t leg = 7;
   uint32_t point = 7;
-  screen.setSelectedKey("0 0");
+  screen.setSelectedKey("0 4000");
   screen.showOnMap();
   EXPECT_FALSE(screen.itinerarySelectedStep(leg, point));
+  screen.setSelectedKey("0 0");
+  screen.showOnMap();
+  ASSERT_TRUE(screen.itinerarySelectedStep(leg, point));
+  EXPECT_EQ(std::make_pair(leg, point), std::make_pair(0u, 0u));
   screen.setSelectedKey(keyOf(steps[2]));
   screen.showOnMap();
   ASSERT_TRUE(screen.itinerarySelectedStep(leg, point));
-  uint32_t expectedLeg = steps[2].leg;
-  uint32_t expectedPoint = steps[2].point;
-  ASSERT_TRUE(route.previousPoint(expectedLeg, expectedPoint));
-  EXPECT_EQ(std::make_pair(leg, point), std::make_pair(expectedLeg, expectedPoint));
+  EXPECT_EQ(std::make_pair(leg, point), std::make_pair(steps[2].leg, steps[2].point));
 }
 
 TEST_F(ItineraryTest, NoRouteShowsTheNoRouteText) {
