@@ -80,9 +80,13 @@ class GpsTmcGui : public AGpsTmcGui {
   // Writes the two switches ("yes"/"no") and the replay factor, creating
   // missing keys, then the odometer's document.
   void save();
-  // One fix as the hub hands it over: merged into the controller's copy,
-  // the status strip redrawn from that copy and the car moved to it.
-  void onGpsData(const GpsFixRecord& fix) { dataEvent_.onGpsData(&fix); }
+  // One fix as the hub hands it to the controller's own two listeners:
+  // merged into the controller's copy, the status strip redrawn from that
+  // copy and the car moved to it, then the map refreshed.
+  void onGpsData(const GpsFixRecord& fix) {
+    dataEvent_.onGpsData(&fix);
+    presentEvent_.onGpsData(&fix);
+  }
   // Redraws the status strip from the controller's merged fix.
   void drawStatus();
   // Moves the car and the view to the fix and sets the clock when asked;

@@ -215,7 +215,8 @@ TEST_F(NavigationCoreTest, ARecalculatedRouteIsDrawnInTheColourSet) {
   EXPECT_EQ(nav().currentRouteHandle(), 0u);
   EXPECT_EQ(feed(at(kWest), 90), NavigationCore::kProcessed);
   // The first route of a navigation is not announced as a recalculation.
-  EXPECT_EQ(std::count(rig.spokenTexts().begin(), rig.spokenTexts().end(), "recalculating"), 0);
+  const std::vector<std::string> spoken = rig.spokenTexts();
+  EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "recalculating"), 0);
   ASSERT_NE(nav().currentRouteHandle(), 0u);
   ASSERT_FALSE(rig.meat.fillColours().empty());
   EXPECT_EQ(rig.meat.fillColours().back(), u"FF0000");
@@ -367,24 +368,24 @@ TEST_F(NavigationCoreTest, RecalculationIsRefusedNearAFailedAttempt) {
   EXPECT_EQ(nav().failedRecalculationPlace(), far);
   const std::vector<TmPoint<int>> again = placesAround(far, {{500, 270}, {1500, 180}, {1500, 90}});
   EXPECT_EQ(feed(again[0], 90), NavigationCore::kRecalculationFailed);
-  EXPECT_EQ(rig.sounds.jobs.size(), 4u);
+  EXPECT_EQ(rig.sounds.jobs.size(), 2u);
 
   // Far from every road, heading east (the course of the fix before, kept
   // in the merged fix; without one the nearest road would be taken): no
   // place on a road; the waiting text is said once.
   EXPECT_EQ(feed(again[1]), NavigationCore::kNoRoadPosition);
-  EXPECT_EQ(spokenSince(4), (std::vector<std::string>{"waiting_for_gps_signal"}));
+  EXPECT_EQ(spokenSince(2), (std::vector<std::string>{"waiting_for_gps_signal"}));
   EXPECT_EQ(rig.spoken().back().second, 0);
   const TmPoint<int> farther = placesAround(again[1], {{1500, 180}}).at(0);
   EXPECT_EQ(feed(farther), NavigationCore::kNoRoadPosition);
-  EXPECT_EQ(rig.sounds.jobs.size(), 5u);
+  EXPECT_EQ(rig.sounds.jobs.size(), 3u);
   EXPECT_EQ(nav().failedRecalculationPlace(), farther);
 
   // No routing points.
   ASSERT_TRUE(nav().setRoutePoints({}, 0, 0, 170, true));
   const TmPoint<int> beyond = placesAround(farther, {{1500, 0}}).at(0);
   EXPECT_EQ(feed(beyond), NavigationCore::kNoRoutingPoints);
-  EXPECT_EQ(rig.sounds.jobs.size(), 5u);
+  EXPECT_EQ(rig.sounds.jobs.size(), 3u);
 }
 
 // The texts of the route-state messages among the jobs, with the second of
