@@ -38,7 +38,8 @@ class DamagedDocumentsTest(unittest.TestCase):
         program = self.start_at(None)
         self.assertEqual([p["type"] for p in program.nav()["routingPoints"]], ["destination"])
         self.assertEqual(program.finish(), 0)
-        self.assertEqual(len(self.warnings_naming("last_pts.nn2.xml")), 1)
+        # The new document reads without a warning.
+        self.assertEqual(self.warnings_naming("last_pts.nn2.xml"), [])
 
     def test_a_cut_avoided_roads_file_is_moved_aside(self):
         links = os.path.join(self.session.user, "disabled_links.xml")

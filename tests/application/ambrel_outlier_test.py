@@ -47,7 +47,9 @@ class OutlierTest(VaduzMalbunCase):
         program.send("gps-replay " + log)
         program.menu_item(NAVIGATE)
         self.assertEqual(program.nav()["mode"], 2)
-        program.send("wait %d" % ((fixes + 2) * 4000))
+        # Ten fixes a step, so that each answer comes within the driver's time.
+        for _ in range(0, fixes + 2, 10):
+            program.send("wait 40000")
         arrived = program.nav()["mode"] == 0
         spoken = [job["files"] for job in program.dump()["sounds"] if job["name"] == "navigation"]
         self.assertEqual(program.finish(), 0)
