@@ -679,8 +679,9 @@ void ListView::drawItem(platform::Dc& dc, size_t index, int slot) {
       text.left += std::max(iconWidth, widestIcon_) + scaledX(10);
       if (mode_ == kIconTextColumn) {
         const bool wide = screenOrientation() == 1;
-        text.right = width_ - scaledX(wide ? 56 : 31) - text.left;
         const platform::Rect column{width_ - scaledX(wide ? 128 : 64), text.top, width_, text.bottom};
+        // The text ends before the column, which it must never run under.
+        text.right = std::max(text.left, column.left - scaledX(4));
         fitted = drawTextFitted(dc, row.text, text, colour, false, ranges);
         fitted = drawTextFitted(dc, row.rightText, column, colour, false, none) && fitted;
         moreArea = column;

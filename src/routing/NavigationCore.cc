@@ -105,6 +105,7 @@ bool NavigationCore::startWithRoute(uint32_t id, int32_t threshold) {
   vehicle_ = route->vehicle();
   takeThreshold(threshold);
   beginTracking(true);
+  routeFollowed_ = true;
   announcer_.reset(static_cast<uint32_t>(threshold_));
   clearMessageTimes();
   arrived_ = false;
@@ -206,6 +207,7 @@ void NavigationCore::beginTracking(bool clearPassed) {
   tracker_.restart();
   if (clearPassed) {
     for (kanagom::usrObject& point : points_) point.attrOrCreate("passed").setBool(false);
+    routeFollowed_ = false;
   }
   navigating_ = true;
   waitingSaid_ = false;
@@ -244,7 +246,8 @@ bool NavigationCore::recalculate(const GpsFixRecord& fix, Result& result) {
   for (const kanagom::usrObject& point : points_) {
     if (!point.hasAttribute("passed") || !point.attpByName("passed").valueBool(false)) through.push_back(point);
   }
-  say("recalculating", kModeNow);
+  // The first route of a navigation is not a recalculation.
+  if (routeFollowed_) say("recalculating", kModeNow);
   const bool noHeading = fix.course == GpsFixRecord::kNoCourse || vehicle_ == kPedestrian;
   const uint16_t heading = noHeading ? rtg::RtgCore::kNoHeading : static_cast<uint16_t>(fix.course);
   const uint32_t id = core_.computeRoute(through, routeType_, vehicle_, heading);
@@ -273,6 +276,7 @@ bool NavigationCore::makeDeparturePoint(const GpsFixRecord& fix, kanagom::usrObj
 void NavigationCore::follow(uint32_t id) {
   rtg::Route* route = core_.routeById(id);
   route_ = std::make_unique<navigation::NavigationRoute>(route);
+  routeFollowed_ = true;
   route->drawHighlight(groupName_, highlightName_, colour_, expandable_);
   announcer_.reset(static_cast<uint32_t>(threshold_));
   clearMessageTimes();

@@ -179,6 +179,9 @@ class NavigationCore {
   rtg::RoutePosition lockedEnd_;
   RouteTracker tracker_;
   bool waitingSaid_ = false;
+  // A route was followed since navigation started: a new route computed
+  // now is a recalculation, and is announced as one.
+  bool routeFollowed_ = false;
   nolt::PackedDateTime signalLostTime_;
   nolt::PackedDateTime wrongDirectionTime_;
   bool arrived_ = false;

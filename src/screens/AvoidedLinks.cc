@@ -13,6 +13,7 @@
 #include "foundation/xml/xml_node.h"
 #include "mapdata/AtlasTree.h"
 #include "routing_core/ARouting.h"
+#include "screens/DamagedDocument.h"
 #include "screens/DocumentRoot.h"
 #include "screens/LinkId.h"
 #include "screens/NavigationGui.h"
@@ -52,7 +53,7 @@ std::u16string NavigationGui::disabledLinksPath() const {
 void NavigationGui::loadDisabledLinks() {
   while (!avoidedLinks_.empty()) removeDisabledLink(avoidedLinks_.back().element);
   const std::u16string path = disabledLinksPath();
-  if (!fileExists(path, false)) return;
+  if (!fileExists(path, false) || moveAsideWhenDamaged(path, u"disabled_links")) return;
   const XmlParseResult parsed = XmlNode::parseFile(path);
   for (const XmlNode& link : documentRoot(parsed.tree, u"disabled_links").select(u"link")) {
     const XmlNode name = link.childByName(u"name", 0);

@@ -23,7 +23,8 @@ void DisabledStreetsGui::createPages() {
   addPage(std::move(list));
   list_->setTitleById(kTitle);
   list_->setListMode(ListView::kIconText);
-  list_->setRowActivatedEvent(&rowSelectedEvent_);
+  list_->setRowActivatedEvent(&rowActivatedEvent_);
+  list_->setRowSelectedEvent(&rowSelectedEvent_);
   menu_ = std::make_unique<MenuBuilder>(context(), *this);
   menu_->setTitleId(kTitle);
   menu_->addItemIds(&deleteEvent_, 184, 307, 0, 0, 0);
@@ -44,11 +45,23 @@ void DisabledStreetsGui::fillList() {
   menu_->setTitle(context().translator->translateId(kTitle));
 }
 
+// A tap selects the row and enables Next, as in the itinerary; a double
+// tap goes on to the menu at once.
 void DisabledStreetsGui::rowSelected(platform::WindowHandle, const std::string& key) {
+  if (currentPage() != 0) return;
+  enableButton1008(!key.empty());
+  if (!key.empty()) menu_->setTitle(list_->selectedText());
+}
+
+void DisabledStreetsGui::rowActivated(platform::WindowHandle window, const std::string& key) {
   if (key.empty()) return;
-  enableButton1008(true);
-  menu_->setTitle(list_->selectedText());
+  rowSelected(window, key);
   onNext(hostWindow());
+}
+
+void DisabledStreetsGui::onNext(platform::WindowHandle host) {
+  if (currentPage() == 0 && list_->selectedKey().empty()) return;
+  ClassicWizard::onNext(host);
 }
 
 void DisabledStreetsGui::deleteLink(platform::WindowHandle) {

@@ -43,12 +43,15 @@ class DisabledStreetsGui : public ClassicWizard {
   void createPages() override;
   // Next only while a row is selected.
   void onInit(platform::WindowHandle host) override;
+  // On the list, goes to the menu only for a selected row.
+  void onNext(platform::WindowHandle host) override;
 
   // Reloads the rows; Back and Next off, the menu titled 394 again.
   void fillList();
 
  private:
   void rowSelected(platform::WindowHandle window, const std::string& key);
+  void rowActivated(platform::WindowHandle window, const std::string& key);
   void deleteLink(platform::WindowHandle);
   void showLinkOnMap(platform::WindowHandle pageWindow);
 
@@ -56,6 +59,7 @@ class DisabledStreetsGui : public ClassicWizard {
   std::unique_ptr<MenuBuilder> menu_;
   ListViewPage* list_ = nullptr;  // owned by the screen
   BoundDataEvent<DisabledStreetsGui> rowSelectedEvent_{*this, &DisabledStreetsGui::rowSelected};
+  BoundDataEvent<DisabledStreetsGui> rowActivatedEvent_{*this, &DisabledStreetsGui::rowActivated};
   BoundEvent<DisabledStreetsGui> deleteEvent_{*this, &DisabledStreetsGui::deleteLink};
   BoundEvent<DisabledStreetsGui> showOnMapEvent_{*this, &DisabledStreetsGui::showLinkOnMap};
 };

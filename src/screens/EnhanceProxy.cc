@@ -7,7 +7,7 @@ namespace korvane {
 
 const GpsFixRecord* EnhanceProxy::enhance(GpsFixRecord* out, const GpsFixRecord* in) {
   *out = *in;
-  guidance_.snapFix(*out);
+  if (plausibility_.plausible(*in)) guidance_.snapFix(*out);
   return out;
 }
 

@@ -93,7 +93,6 @@ void GpsTmcGui::applyFix(const GpsFixRecord& fix) {
     setClockFrom(fix);
   }
   if (view.redrawLevel() < 1) view.setRedrawLevel(1);
-  context_.application->refreshMap();
 }
 
 // Only a live fix with a valid flag and a real calendar moment sets the
@@ -122,7 +121,6 @@ void GpsTmcGui::clearCarSymbol() {
   tours.clearTourPositions(kCarTour);
   crust::ViewCore& view = context_.mapView->viewCore();
   if (view.redrawLevel() < 1) view.setRedrawLevel(1);
-  context_.application->refreshMap();
 }
 
 }  // namespace korvane

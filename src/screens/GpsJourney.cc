@@ -54,12 +54,25 @@ int GpsTmcGui::showMessage(int kind, std::u16string_view title, uint32_t message
 }
 
 void GpsTmcGui::onConnectionFailed() {
+  if (retrying_ && isNavigating()) {
+    scheduleReceiverRetry();
+    return;
+  }
+  retrying_ = false;
   hideGpsStatus();
   clearCarSymbol();
   showMessage(0, context_.translator->translateId(kNoGpsTitle), kCantConnectText, context_.mainWindow);
 }
 
+// While navigating the panel says that it waits and the receiver is opened
+// again by itself; a dialog would cover the navigation screen.
 void GpsTmcGui::onDataTimeout() {
+  if (liveWanted_ && isNavigating() && hub_->state() == gpstmc::AGpsTmc::kOff) {
+    context_.application->resetInfoPanes();
+    scheduleReceiverRetry();
+    return;
+  }
+  retrying_ = false;
   hideGpsStatus();
   clearCarSymbol();
   context_.application->resetMapRotation();
@@ -119,6 +132,7 @@ bool GpsTmcGui::chooseReplaySpeed(platform::WindowHandle owner) {
 }
 
 void GpsTmcGui::startReplay(const std::u16string& path) {
+  liveWanted_ = false;
   hub_->setMode(gpstmc::AGpsTmc::kReplay, path);
   hub_->setReplaySpeed(static_cast<int>(replaySpeed_));
   showGpsStatus();

@@ -32,6 +32,7 @@ GpsTmcGui::GpsTmcGui(ResourceContainer& context)
   hub_ = gpstmc::createGpsTmc(*context_.settingsDocument, *context_.atlas, entityReader_, *context_.database,
                               *context_.searchConfig, translatorCbk_);
   hub_->addGpsListener(&dataEvent_);
+  hub_->addGpsListener(&presentEvent_);
   hub_->setCantConnectListener(&connectionFailedEvent_);
   hub_->setTimeoutListener(&dataTimeoutEvent_);
   hub_->setReplayedListener(&dataReplayedEvent_);
@@ -69,6 +70,7 @@ std::string GpsTmcGui::replayCommand(std::string_view arguments) {
   }
   if (path.empty()) return "gps-replay PATH [FACTOR]";
   hub_->setReplaySpeed(factor);
+  liveWanted_ = false;
   hub_->setMode(gpstmc::AGpsTmc::kReplay, platform::utf8ToUtf16(path));
   return "";
 }
@@ -77,14 +79,17 @@ std::string GpsTmcGui::replayCommand(std::string_view arguments) {
 // hub), then the hub.
 GpsTmcGui::~GpsTmcGui() {
   if (dumped == this) dumped = nullptr;
+  destroyRetryWindow();
   context_.mapView->tourList().removeTour(kCarTour);
   context_.aurora->removeSprite(statusStrip_);
   odometer_->close();
   odometer_.reset();
+  hub_->removeGpsListener(&presentEvent_, true);
   hub_->removeGpsListener(&dataEvent_, true);
 }
 
 int GpsTmcGui::connect(bool on) {
+  liveWanted_ = on;
   if (!on) {
     hub_->setMode(gpstmc::AGpsTmc::kOff, u"");
     hideGpsStatus();
@@ -100,7 +105,12 @@ int GpsTmcGui::connect(bool on) {
 
 int GpsTmcGui::gpsState() { return hub_->state(); }
 bool GpsTmcGui::isRecording() { return hub_->isNmeaLogging(); }
-void GpsTmcGui::addGpsListener(gpstmc::AGpsTmc::AGpsDataEvent* listener) { hub_->addGpsListener(listener); }
+// The presenting listener moves behind every new one.
+void GpsTmcGui::addGpsListener(gpstmc::AGpsTmc::AGpsDataEvent* listener) {
+  hub_->removeGpsListener(&presentEvent_, false);
+  hub_->addGpsListener(listener);
+  hub_->addGpsListener(&presentEvent_);
+}
 
 void GpsTmcGui::removeGpsListener(gpstmc::AGpsTmc::AGpsDataEvent* listener, bool wait) {
   hub_->removeGpsListener(listener, wait);
@@ -170,6 +180,8 @@ void GpsTmcGui::DataEvent::onGpsData(const GpsFixRecord* fix) {
   owner_.drawStatus();
   owner_.applyFix(fix_);
 }
+
+void GpsTmcGui::PresentEvent::onGpsData(const GpsFixRecord*) { owner_.context_.application->refreshMap(); }
 
 std::u16string GpsTmcGui::TmcTranslatorCbk::translate(const std::u16string& text) {
   return translator_.translateText(text);

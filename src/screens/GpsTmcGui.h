@@ -80,13 +80,17 @@ class GpsTmcGui : public AGpsTmcGui {
   // Writes the two switches ("yes"/"no") and the replay factor, creating
   // missing keys, then the odometer's document.
   void save();
-  // One fix as the hub hands it over: merged into the controller's copy,
-  // the status strip redrawn from that copy and the car moved to it.
-  void onGpsData(const GpsFixRecord& fix) { dataEvent_.onGpsData(&fix); }
+  // One fix as the hub hands it to the controller's own two listeners:
+  // merged into the controller's copy, the status strip redrawn from that
+  // copy and the car moved to it, then the map refreshed.
+  void onGpsData(const GpsFixRecord& fix) {
+    dataEvent_.onGpsData(&fix);
+    presentEvent_.onGpsData(&fix);
+  }
   // Redraws the status strip from the controller's merged fix.
   void drawStatus();
-  // Moves the car and the view to the fix, sets the clock when asked, and
-  // refreshes the map (a fix without position only refreshes).
+  // Moves the car and the view to the fix and sets the clock when asked;
+  // the map is refreshed once every listener has drawn (PresentEvent).
   void applyFix(const GpsFixRecord& fix);
   // Hides the car and forgets its positions.
   void clearCarSymbol();
@@ -110,6 +114,19 @@ class GpsTmcGui : public AGpsTmcGui {
    private:
     GpsTmcGui& owner_;
     GpsFixRecord fix_ = clearedGpsFix();
+  };
+
+  // The hub's last listener: refreshes the map and presents the frame once
+  // every other listener (the navigation screen's panel among them) has
+  // drawn for the fix, so that the screen shows one fix throughout.
+  class PresentEvent : public gpstmc::AGpsTmc::AGpsDataEvent {
+   public:
+    explicit PresentEvent(GpsTmcGui& owner) : owner_(owner) {}
+    void onGpsData(const GpsFixRecord*) override;
+    void onStateChanged(const int*) override {}
+
+   private:
+    GpsTmcGui& owner_;
   };
 
   // The board's English event texts through the translator.
@@ -150,6 +167,19 @@ class GpsTmcGui : public AGpsTmcGui {
 
   void onConnectionFailed();
   void onDataTimeout();
+
+ public:
+  // Opens the silent receiver again while navigating (the retry timer's
+  // action).
+  void retryReceiver();
+
+ private:
+  // Milliseconds from a time-out (or a failed reopening) to the next
+  // opening of the receiver while navigating.
+  static constexpr uint32_t kReceiverRetryDelay = 2000;
+  bool isNavigating() const;
+  void scheduleReceiverRetry();
+  void destroyRetryWindow();
   void onDataReplayed();
   // A message dialog of the kind (0 error, 1 question, 2 information) over
   // the main window; the answer.
@@ -163,6 +193,7 @@ class GpsTmcGui : public AGpsTmcGui {
   Sprite& statusStrip() const;
 
   DataEvent dataEvent_{*this};
+  PresentEvent presentEvent_{*this};
   ConnectionFailedEvent connectionFailedEvent_{*this};
   DataTimeoutEvent dataTimeoutEvent_{*this};
   DataReplayedEvent dataReplayedEvent_{*this};
@@ -171,6 +202,13 @@ class GpsTmcGui : public AGpsTmcGui {
   rdstmc::FinderEntityReader entityReader_;
   std::unique_ptr<gpstmc::AGpsTmc> hub_;
   std::unique_ptr<OdometerGui> odometer_;
+  // The hidden window whose timer reopens the receiver; made at the first
+  // retry.
+  platform::WindowHandle retryWindow_ = platform::kNoWindow;
+  // A reopening after a time-out is under way.
+  bool retrying_ = false;
+  // The driver asked for the live receiver (not a replay, not off).
+  bool liveWanted_ = false;
   Aurora::SpritePosition statusStrip_;
   bool centred_ = false;
   bool rotate_ = false;

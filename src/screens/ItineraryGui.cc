@@ -135,7 +135,9 @@ void ItineraryGui::update(uint32_t route, uint32_t leg, uint32_t point, navigati
   }
   const uint32_t fromLeg = leg_ == kNone ? 0 : leg_;
   const uint32_t fromPoint = leg_ == kNone ? 0 : point_;
-  if (!rows_.empty() && (rows_.front().leg != fromLeg || rows_.front().point != fromPoint)) rows_.clear();
+  if (cacheLeg_ != fromLeg || cachePoint_ != fromPoint) rows_.clear();
+  cacheLeg_ = fromLeg;
+  cachePoint_ = fromPoint;
   fillCache(*found, first_ + pageSize_ + 1, fromLeg, fromPoint);
   if (liveDistance_ >= 0 && !rows_.empty()) rows_.front().length = static_cast<uint32_t>(liveDistance_);
   showRows(*found, full);
@@ -151,24 +153,33 @@ void ItineraryGui::fillCache(rtg::Route& route, size_t count, uint32_t fromLeg, 
   if (!rows_.empty()) {
     leg = rows_.back().leg;
     point = rows_.back().point;
-    route.distanceToManeuver(leg, point, 1, threshold_);
+    if (!route.nextPoint(leg, point)) return;
   }
   const TranslatorRC& translator = *context().translator;
   while (rows_.size() < count && isPlace(route, leg, point)) {
-    Row row;
-    row.leg = leg;
-    row.point = point;
+    const uint32_t startLeg = leg;
+    const uint32_t startPoint = point;
     const std::vector<rtg::ManeuverSummary> steps = route.distanceToManeuver(leg, point, 1, threshold_);
     if (steps.empty()) break;
     const rtg::ManeuverSummary& step = steps.front();
-    // The edge flags of the items this step spans, up to the next one.
+    // The walk stops on the item after the manoeuvre's, or one past the
+    // route's last item.
+    Row row;
+    row.leg = leg;
+    row.point = point;
+    if (isPlace(route, leg, point)) {
+      route.previousPoint(row.leg, row.point);
+    } else {
+      --row.point;
+    }
+    // The edge flags of the items this step spans.
     uint32_t flags = 0;
-    for (uint32_t l = row.leg, p = row.point; isPlace(route, l, p) && (l != leg || p != point);) {
+    for (uint32_t l = startLeg, p = startPoint; isPlace(route, l, p);) {
       if (RoutePointInfo* info = route.pointInfo(l, p)) {
         info->ensureAttributes();
         flags |= info->attributes;
       }
-      if (!route.nextPoint(l, p)) break;
+      if ((l == row.leg && p == row.point) || !route.nextPoint(l, p)) break;
     }
     row.length = step.distance;
     row.icon = maneuverIconId(step.maneuver, 0);
@@ -177,6 +188,10 @@ void ItineraryGui::fillCache(rtg::Route& route, size_t count, uint32_t fromLeg, 
     row.colour = rowColour(flags);
     rows_.push_back(row);
   }
+}
+
+bool ItineraryGui::leavingItem(const rtg::Route& route, uint32_t& leg, uint32_t& point) {
+  return isPlace(route, leg, point) && route.nextPoint(leg, point);
 }
 
 std::u16string ItineraryGui::avoidedSuffix() {
@@ -194,10 +209,14 @@ void ItineraryGui::showRows(rtg::Route& route, bool full) {
     ShownRow shown{keyOf(row.leg, row.point), row.text,
                    context().unitConvertor->formatDistance(static_cast<double>(running), nolt::UnitConvertor::kLength),
                    row.icon, row.colour};
-    const RouteItem& item = route.item(row.leg, row.point);
-    if (tools_.isAvoided(RoadElementId{item.mapId, item.parcel, item.edge})) {
-      if (!endsWith(shown.text, suffix)) shown.text += suffix;
-      shown.icon = kAvoidedIcon;
+    uint32_t leg = row.leg;
+    uint32_t point = row.point;
+    if (leavingItem(route, leg, point)) {
+      const RouteItem& item = route.item(leg, point);
+      if (tools_.isAvoided(RoadElementId{item.mapId, item.parcel, item.edge})) {
+        if (!endsWith(shown.text, suffix)) shown.text += suffix;
+        shown.icon = kAvoidedIcon;
+      }
     }
     if (list_ != nullptr) {
       if (full) {
@@ -229,11 +248,13 @@ rtg::Route* ItineraryGui::selectedPlace(uint32_t& leg, uint32_t& point) {
   return core_.routeById(route_);
 }
 
+// The chosen point is the row's own manoeuvre item, also for a manoeuvre at
+// the end of the route's first item.
 void ItineraryGui::showOnMap() {
   uint32_t leg = 0;
   uint32_t point = 0;
   rtg::Route* route = selectedPlace(leg, point);
-  if (route == nullptr || !route->previousPoint(leg, point)) return;
+  if (route == nullptr || !isPlace(*route, leg, point)) return;
   chosenLeg_ = leg;
   chosenPoint_ = point;
 }
@@ -250,16 +271,33 @@ bool ItineraryGui::itinerarySelectedStep(uint32_t& leg, uint32_t& point) const {
   return true;
 }
 
+std::u16string ItineraryGui::selectedText() {
+  uint32_t leg = 0;
+  uint32_t point = 0;
+  if (selectedPlace(leg, point) == nullptr) return u"";
+  std::u16string name;
+  for (const Row& row : rows_) {
+    if (row.leg == leg && row.point == point) name = row.text;
+  }
+  const std::u16string suffix = avoidedSuffix();
+  if (endsWith(name, suffix)) name.resize(name.size() - suffix.size());
+  return name;
+}
+
+// The place is the junction: where the road leaving it on the route
+// starts, or the end of the route's last item at the destination.
 void ItineraryGui::addToFavourites() {
   uint32_t leg = 0;
   uint32_t point = 0;
   rtg::Route* route = selectedPlace(leg, point);
-  if (route == nullptr) return;
+  if (route == nullptr || !isPlace(*route, leg, point)) return;
+  const bool leaving = leavingItem(*route, leg, point);
   RoutePointInfo* info = route->pointInfo(leg, point);
   if (info == nullptr || !info->ensureGeometry() || info->geometry.count() == 0) return;
+  const TmPoint<int> place = leaving ? info->geometry[0] : info->geometry[info->geometry.count() - 1];
   // Over this screen: a chooser owned by the main window would open
   // beneath it.
-  context().application->addFavourite(hostWindow(), u"", info->geometry[0], {});
+  context().application->addFavourite(hostWindow(), selectedText(), place, {});
 }
 
 void ItineraryGui::addToFavouritesEvent(platform::WindowHandle) {
@@ -272,15 +310,12 @@ void ItineraryGui::avoidSelected() {
   uint32_t leg = 0;
   uint32_t point = 0;
   rtg::Route* route = selectedPlace(leg, point);
-  if (route == nullptr || !isPlace(*route, leg, point)) return;
+  uint32_t leavingLeg = leg;
+  uint32_t leavingPoint = point;
+  if (route == nullptr || !leavingItem(*route, leavingLeg, leavingPoint)) return;
   const std::u16string suffix = avoidedSuffix();
-  std::u16string name;
-  for (const Row& row : rows_) {
-    if (row.leg == leg && row.point == point) name = row.text;
-  }
-  if (endsWith(name, suffix)) name.resize(name.size() - suffix.size());
-  const RouteItem& item = route->item(leg, point);
-  tools_.avoid(name, RoadElementId{item.mapId, item.parcel, item.edge});
+  const RouteItem& item = route->item(leavingLeg, leavingPoint);
+  tools_.avoid(selectedText(), RoadElementId{item.mapId, item.parcel, item.edge});
   for (Row& row : rows_) {
     if (row.leg != leg || row.point != point) continue;
     if (!endsWith(row.text, suffix)) row.text += suffix;

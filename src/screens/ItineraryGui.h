@@ -45,6 +45,8 @@ class ItineraryGui : public ClassicWizard {
     virtual void avoid(const std::u16string& name, const RoadElementId& element) = 0;
   };
 
+  // A manoeuvre: (leg, point) is the route item that ends at it, the one
+  // the navigation step and the manoeuvre geometry name it by.
   struct Row {
     uint32_t leg = 0;
     uint32_t point = 0;
@@ -82,10 +84,11 @@ class ItineraryGui : public ClassicWizard {
   // gives the remaining route and the first row the live distance to the
   // manoeuvre; without it the route's totals.
   void update(uint32_t route, uint32_t leg, uint32_t point, navigation::SnappedRoutePosition* position);
-  // Avoids the road of the selected row's route point under the row's
-  // text; every cached row there is marked once.
+  // Avoids the road that leaves the selected row's junction on the route
+  // under the row's text; every cached row there is marked once.
   void avoidSelected();
-  // The route point chosen by Show on map; false when none was chosen.
+  // The route item that ends at the manoeuvre chosen by Show on map; false
+  // when none was chosen.
   bool itinerarySelectedStep(uint32_t& leg, uint32_t& point) const;
 
   void setPageSize(uint32_t rows) { pageSize_ = rows == 0 ? 1 : rows; }
@@ -118,6 +121,11 @@ class ItineraryGui : public ClassicWizard {
   // The route and the place of the selected key ("leg point"); null
   // without either.
   rtg::Route* selectedPlace(uint32_t& leg, uint32_t& point);
+  // The route item that leaves the junction at the end of (leg, point);
+  // false at the route's end.
+  static bool leavingItem(const rtg::Route& route, uint32_t& leg, uint32_t& point);
+  // The selected row's text without the avoided mark.
+  std::u16string selectedText();
   std::u16string avoidedSuffix();
   void showRows(rtg::Route& route, bool full);
 
@@ -137,6 +145,9 @@ class ItineraryGui : public ClassicWizard {
   std::string selectedKey_;
   uint32_t leg_ = kNone;
   uint32_t point_ = kNone;
+  // The position the cached rows were computed from.
+  uint32_t cacheLeg_ = kNone;
+  uint32_t cachePoint_ = kNone;
   int64_t liveDistance_ = -1;
   std::vector<Row> rows_;
   std::vector<ShownRow> shown_;

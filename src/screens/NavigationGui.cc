@@ -63,7 +63,7 @@ NavigationGui::NavigationGui(ResourceContainer& context, AGpsTmcGui& gps)
   arrowColour_ = arrowColourOf(context_.setting(u"/NAV/arrow_color", u""));
   routeColour_ = context_.setting(u"/NAV/route_color", u"00C0A0");
   guidance_->setRouteLabels(u"", u"", routeColour_, false);
-  enhancement_ = std::make_unique<EnhanceProxy>(*guidance_);
+  enhancement_ = std::make_unique<EnhanceProxy>(*guidance_, plausibility_);
   gps_.setDataEnhancement(snapGps_ ? enhancement_.get() : nullptr);
   if (context_.atlas->findSheet(u"europe_ta") != nullptr) {
     corridor_ = std::make_unique<RouteCorridorCbk>(*guidance_, *core_);

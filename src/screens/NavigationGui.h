@@ -25,6 +25,7 @@
 #include "gps/AGpsTmc.h"
 #include "gps/ATmcDivertor.h"
 #include "gps/RoadElementId.h"
+#include "gps_core/FixPlausibility.h"
 #include "gps_core/GpsFixRecord.h"
 #include "mapdata/MpvData.h"
 #include "platform/window.h"
@@ -355,6 +356,9 @@ class NavigationGui {
   std::vector<int32_t> arrowIds_;
   std::u16string routeColour_ = u"00C0A0";
   std::vector<AvoidedLink> avoidedLinks_;
+  // Judges the fixes while navigating; reset at each start. Declared before
+  // the enhancement, which reads it.
+  FixPlausibility plausibility_;
   std::unique_ptr<EnhanceProxy> enhancement_;
   // The open itinerary, fed on every fix; guarded by the lock.
   std::mutex itineraryLock_;

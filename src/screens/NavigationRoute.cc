@@ -149,6 +149,7 @@ int NavigationGui::setNavigationMode(int mode, bool wait) {
   } else {
     if (scout_) scout_->activate();
     initialZoomDone_ = false;
+    plausibility_.reset();
     application.showButtons(false, true);
     gps_.addGpsListener(&gpsListener_);
     context_.mapView->viewCore().setTilted(view3d_);

@@ -31,7 +31,8 @@ bool NavigationGui::showItinerary(platform::WindowHandle parent) {
   uint32_t point = 0;
   rtg::Route* route = core_->routeById(routeId);
   if (route != nullptr && itinerary_->itinerarySelectedStep(leg, point)) {
-    if (route->nextPoint(leg, point)) {
+    // The destination is shown as such; any other manoeuvre by its arrow.
+    if (!route->isLastPoint(leg, point)) {
       context_.application->stopFollowingGps();
       showManoeuvreArrow(routeId, leg, point, true);
     } else {
@@ -54,7 +55,12 @@ void NavigationGui::updateItinerary(uint32_t route, uint32_t leg, uint32_t point
 bool NavigationGui::showRoutingPoints(platform::WindowHandle parent) {
   RoutingPointsGui screen(context_, *this);
   const intptr_t result = screen.doModal(parent);
-  if (screen.changed()) routeAgain();
+  if (screen.changed()) {
+    // A planned route through the points as they were (reversed, say) is
+    // no longer the one to drive: it goes until Find route computes it.
+    if (!guidance_->isNavigating()) removePlannedRoute();
+    routeAgain();
+  }
   return result != 0;
 }
 

@@ -18,6 +18,13 @@ constexpr uint32_t kChargeRoads = 0x800000;
 
 uint8_t stateOf(bool on) { return on ? 1 : 0; }
 
+// The list's key for the route type: the list offers the transit modes
+// (3 to 5), and a plain mode (0 to 2) is shown as its transit form, so the
+// default "fastest" (1) is found as "fastest route" (4).
+std::string routeModeKey(int32_t routeType) {
+  return std::to_string(routeType >= 0 && routeType <= 2 ? routeType + 3 : routeType);
+}
+
 }  // namespace
 
 NavigationSettings::NavigationSettings(ResourceContainer& context, NavigationGui& navigation)
@@ -46,7 +53,7 @@ void NavigationSettings::routeMode(platform::WindowHandle) {
   modes.choiceListAddId(232, "5");
   modes.choiceListAddId(414, kPedestrianKey);
   modes.setPreselectedKey(navigation_.vehicle() == kVehiclePedestrian ? std::string(kPedestrianKey)
-                                                               : std::to_string(navigation_.routeType()));
+                                                               : routeModeKey(navigation_.routeType()));
   if (modes.showModal(hostWindow()) != kAnswerYes || modes.chosenKey().empty()) return;
   chooseRouteMode(navigation_, modes.chosenKey());
 }

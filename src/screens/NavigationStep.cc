@@ -16,6 +16,7 @@
 #include "routing/NavigationCore.h"
 #include "routing/Route.h"
 #include "routing/RouteGeometry.h"
+#include "routing/RoutePointInfo.h"
 #include "screens/AGpsTmcGui.h"
 #include "screens/NavigationGui.h"
 #include "screens/NavigationScreen.h"
@@ -48,7 +49,11 @@ std::u16string streetText(const rtg::EdgeTexts& texts) {
 
 }  // namespace
 
+// A fix far from where the car can be (FixPlausibility) is not given to
+// the guidance loop: it must not move the car along the route, speak, or
+// lower the remaining distance that the wrong-way test compares with.
 void NavigationGui::onGpsData(const GpsFixRecord& fix) {
+  if (!plausibility_.accept(fix)) return;
   context_.mapView->viewCore().setTilted(view3d_);
   const int result = guidance_->onGpsData(fix);
   if (result == NavigationCore::kArrived) {
@@ -182,7 +187,12 @@ uint32_t NavigationGui::showManoeuvreArrow(uint32_t routeHandle, uint32_t leg, u
   const int32_t id = arrows_->addArrow(polyline, arrowWidth_, arrowColour_, arrowOpacity_);
   if (id >= 0) arrowIds_.push_back(id);
   if (centre && polyline.count() > 0) {
-    const TmPoint<int> middle = polyline[polyline.count() / 2];
+    // The manoeuvre's junction: the end of the item that ends at it.
+    TmPoint<int> middle = polyline[polyline.count() / 2];
+    RoutePointInfo* info = route->pointInfo(leg, point);
+    if (info != nullptr && info->ensureGeometry() && info->geometry.count() > 0) {
+      middle = info->geometry[info->geometry.count() - 1];
+    }
     crust::ViewCore& core = context_.mapView->viewCore();
     context_.mapView->setViewState(ViewState{middle.x, middle.y, kCentredScale, 0.0});
     core.setRedrawLevel(std::max(core.redrawLevel(), 2));

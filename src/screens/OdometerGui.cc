@@ -14,10 +14,12 @@
 #include "foundation/site_log.h"
 #include "foundation/sphere_distance.h"
 #include "foundation/user_folders.h"
+#include "platform/clock.h"
 #include "foundation/xml/xml_node.h"
 #include "mapdata/AtlasTree.h"
 #include "screens/AGpsTmcGui.h"
 #include "screens/ActiveOwner.h"
+#include "screens/DocumentRoot.h"
 #include "screens/OdometerManager.h"
 
 namespace korvane {
@@ -47,6 +49,11 @@ uint32_t readCounter(const beacon::ROperator& document, std::u16string_view path
   return 0;
 }
 
+std::u16string decimal(uint32_t value) {
+  const std::string text = std::to_string(value);
+  return std::u16string(text.begin(), text.end());
+}
+
 bool askReset(ResourceContainer& context, uint32_t messageId) {
   MessageDialog question(context, Dialog::kNextAndClose, 1);
   question.setTextIds(kResetTitle, messageId);
@@ -55,7 +62,8 @@ bool askReset(ResourceContainer& context, uint32_t messageId) {
 
 }  // namespace
 
-OdometerGui::OdometerGui(AGpsTmcGui& gps, ResourceContainer& context) : gps_(gps), context_(context) {
+OdometerGui::OdometerGui(AGpsTmcGui& gps, ResourceContainer& context)
+    : gps_(gps), context_(context), lastSave_(platform::tickCount()) {
   load();
   gpsState_ = gps_.gpsState();
   gps_.addGpsListener(&listener_);
@@ -89,26 +97,32 @@ void OdometerGui::load() {
   if (counter == u"business") active_ = kBusiness;
 }
 
+// The document is written whole, so one that lacks a value (or was
+// damaged) comes out complete.
 void OdometerGui::save() {
+  std::u16string counter = active_ == kPrivate ? u"private" : u"business";
+  if (active_ == kNone) counter = storedCounterText();
+  const XmlNode top = XmlNode::newDocument(kRoot, true);
+  const XmlNode root = documentRoot(top, kRoot);
+  const XmlNode distance = root.addChild(u"distance");
+  distance.addChild(u"private").addText(decimal(private_));
+  distance.addChild(u"business").addText(decimal(business_));
+  distance.addChild(u"total").addText(decimal(total_));
+  root.addChild(u"counter").addText(counter);
+  if (!top.saveToFile(path_)) NOLT_THROW(nolt::exception, "Can't save file.");
+  unsaved_ = false;
+  lastSave_ = platform::tickCount();
+}
+
+std::u16string OdometerGui::storedCounterText() const {
   beacon::Doc document;
-  if (!fileExists(path_, false) && !XmlNode::newDocument(kRoot, true).saveToFile(path_)) {
-    NOLT_THROW(nolt::exception, "Can't save file.");
-  }
   try {
     document.open(path_);
-  } catch (const nolt::exception& e) {
-    // An unreadable document is replaced by a fresh one holding the counters.
-    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
-    if (!XmlNode::newDocument(kRoot, true).saveToFile(path_)) NOLT_THROW(nolt::exception, "Can't save file.");
-    document.open(path_);
+  } catch (const nolt::exception&) {
+    return u"none";
   }
-  beacon::RWBOperator values(document, u"/");
-  values.setUInt(u"/distance/private", private_);
-  values.setUInt(u"/distance/business", business_);
-  values.setUInt(u"/distance/total", total_);
-  if (active_ == kPrivate) values.setString(u"/counter", u"private");
-  if (active_ == kBusiness) values.setString(u"/counter", u"business");
-  document.save();
+  const beacon::ROperator values(document, u"/");
+  return values.exists(u"/counter") ? values.getString(u"/counter", std::nothrow) : u"none";
 }
 
 void OdometerGui::close() {
@@ -155,13 +169,28 @@ void OdometerGui::onData(const GpsFixRecord& fix) {
   if (gpsState_ != gpstmc::AGpsTmc::kLive) return;
   gpsFixMerge(fix_, fix);
   if (fix_.fix == GpsFixRecord::kNoFix || fix_.fix == 0 || !gpsFixHasPosition(fix_)) return;
-  countStep(TmPoint<int>{fix_.longitude, fix_.latitude});
+  // An implausible position counts nothing and moves nothing; the fix that
+  // ends a consistent run of them (a real jump) starts counting afresh.
+  if (!plausibility_.plausible(fix_)) {
+    if (plausibility_.accept(fix_)) previous_ = TmPoint<int>{fix_.longitude, fix_.latitude};
+    return;
+  }
+  plausibility_.accept(fix_);
+  const TmPoint<int> position{fix_.longitude, fix_.latitude};
+  // Standing: the receiver's scatter is not driving.
+  if (fix_.speed != GpsFixRecord::kNoSpeed && fix_.speed < kMovingSpeed) {
+    previous_ = position;
+    return;
+  }
+  countStep(position);
+  if (unsaved_ && platform::tickCount() - lastSave_ >= kSaveEvery) saveWhileCounting();
 }
 
 void OdometerGui::onState(int state) {
   gpsState_ = state;
   previous_.reset();
   fix_ = clearedGpsFix();
+  plausibility_.reset();
 }
 
 void OdometerGui::countStep(TmPoint<int> position) {
@@ -175,7 +204,19 @@ void OdometerGui::countStep(TmPoint<int> position) {
   if (active_ == kBusiness) business_ += metres;
   if (active_ == kPrivate) private_ += metres;
   total_ += metres;
+  unsaved_ = unsaved_ || metres != 0;
   refreshManager();
+}
+
+// A failed save while driving is logged and tried again after the next
+// period; the counters stay in memory.
+void OdometerGui::saveWhileCounting() {
+  try {
+    save();
+  } catch (const nolt::exception& e) {
+    lastSave_ = platform::tickCount();
+    logWarning(Logger::instance(), false, u"Odometer not saved: %hs", e.what());
+  }
 }
 
 void OdometerGui::refreshManager() {

@@ -19,6 +19,7 @@
 
 #include "foundation/tm_point.h"
 #include "gps/AGpsTmc.h"
+#include "gps_core/FixPlausibility.h"
 #include "gps_core/GpsFixRecord.h"
 #include "platform/window.h"
 
@@ -34,6 +35,13 @@ class OdometerGui {
   static constexpr int kBusiness = 0;
   static constexpr int kPrivate = 1;
   static constexpr int kNone = 2;
+  // Below this speed (km/h) a fix counts nothing: the receiver's scatter
+  // around a standing car is not driving. A fix without speed counts.
+  static constexpr int16_t kMovingSpeed = 5;
+  // While counting, counted metres are saved once this many milliseconds
+  // have passed since the last save, so a crash loses at most that much
+  // driving.
+  static constexpr uint32_t kSaveEvery = 60000;
 
   // Reads the document (copied from the atlas's "odometer_def", else from
   // the "odometer" setting's own file, when the user has none) and
@@ -43,8 +51,9 @@ class OdometerGui {
   OdometerGui(const OdometerGui&) = delete;
   OdometerGui& operator=(const OdometerGui&) = delete;
 
-  // Writes the counters, and "/counter" unless no counter is active (the
-  // stored text then stays). A failed save throws nolt::exception.
+  // Writes the whole document: the counters, and "/counter" (with no
+  // active counter the stored text, or "none"). A failed save throws
+  // nolt::exception.
   void save();
   // Unregisters the listener, forgets the previous point and closes the
   // manager screen.
@@ -85,6 +94,10 @@ class OdometerGui {
   void onState(int state);
   void countStep(TmPoint<int> position);
   void refreshManager();
+  // save(), a failure logged.
+  void saveWhileCounting();
+  // The stored "/counter" text, "none" when there is none.
+  std::u16string storedCounterText() const;
 
   GpsDataEvent listener_{*this};
   GpsFixRecord fix_ = clearedGpsFix();
@@ -99,6 +112,11 @@ class OdometerGui {
   std::optional<TmPoint<int>> previous_;
   std::u16string path_;
   bool registered_ = false;
+  // Judges the merged fixes; forgotten at each state change.
+  FixPlausibility plausibility_;
+  // Metres counted since the last save, and its tick count.
+  bool unsaved_ = false;
+  uint32_t lastSave_ = 0;
 };
 
 }  // namespace korvane

@@ -16,6 +16,7 @@
 #include "foundation/site_log.h"
 #include "foundation/xml/xml_node.h"
 #include "platform/text_codec.h"
+#include "screens/DamagedDocument.h"
 #include "screens/DocumentRoot.h"
 #include "screens/NamedSets.h"
 #include "screens/NavigationGui.h"
@@ -27,6 +28,7 @@
 namespace korvane {
 namespace {
 
+constexpr char16_t kRoot[] = u"routing_points";
 constexpr uint32_t kWarningsTitle = 227;
 constexpr uint32_t kLoadSetTitle = 409;
 constexpr uint32_t kSaveSetTitle = 410;
@@ -72,16 +74,18 @@ TmPoint<int> unsnappedOf(const kanagom::usrObject& point) {
              : kMissingPoint;
 }
 
-// The document at `path`, made with an empty root first when missing.
+// The document at `path`, made with an empty root first when missing or
+// damaged (moved aside).
 void openDocument(beacon::Doc& doc, const std::u16string& path) {
-  if (!fileExists(path, false) && !XmlNode::newDocument(u"routing_points", true).saveToFile(path)) {
+  moveAsideWhenDamaged(path, kRoot);
+  if (!fileExists(path, false) && !XmlNode::newDocument(kRoot, true).saveToFile(path)) {
     NOLT_THROW(nolt::exception, "Can't save file.");
   }
   doc.open(path);
 }
 
 XmlNode rootOf(const beacon::Doc& doc) {
-  const XmlNode root = documentRoot(doc.tree(), u"routing_points");
+  const XmlNode root = documentRoot(doc.tree(), kRoot);
   if (!root.isValid()) NOLT_THROW(nolt::exception, "Can't read.");
   return root;
 }
@@ -89,9 +93,10 @@ XmlNode rootOf(const beacon::Doc& doc) {
 }  // namespace
 
 void NavigationGui::loadRoutingPoints(const std::u16string& path) {
+  if (moveAsideWhenDamaged(path, kRoot)) return;
   beacon::Doc doc;
   doc.open(path);
-  const XmlNode set = documentRoot(doc.tree(), u"routing_points").childByName(u"default_set", 0);
+  const XmlNode set = documentRoot(doc.tree(), kRoot).childByName(u"default_set", 0);
   if (set.select(u"*").empty()) return;
   usr::AUserObjectManager& userObjects = *context_.userObjects;
   userObjects.blockRedraw(true);

@@ -1,6 +1,8 @@
 #include "screens/RoutingPointsGui.h"
 
 #include "app/AKorvaneApplication.h"
+#include "app/Dialog.h"
+#include "app/MessageDialog.h"
 #include "app/OrderListViewPage.h"
 #include "app/ResourceContainer.h"
 #include "app/RouteMenu.h"
@@ -15,6 +17,8 @@ namespace korvane {
 namespace {
 
 constexpr uint32_t kTitle = 158;
+constexpr uint32_t kWarningTitle = 227;
+constexpr uint32_t kFailedText = 309;
 constexpr int kDepartureIcon = 154;
 constexpr int kDestinationIcon = 155;
 constexpr int kWaypointIcon = 156;
@@ -188,7 +192,11 @@ bool RoutingPointsGui::runNamedSetOperation(bool (NavigationGui::*operation)(pla
   try {
     return (navigation_.*operation)(hostWindow());
   } catch (const nolt::exception& e) {
+    // The driver learns that the set was not saved, loaded or deleted.
     NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+    MessageDialog message(context(), Dialog::kNextOnly, 0);
+    message.setTextIds(kWarningTitle, kFailedText);
+    message.showModal(hostWindow());
     return false;
   }
 }

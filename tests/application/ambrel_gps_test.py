@@ -183,6 +183,16 @@ def sentence(body):
     return "$%s*%02X\r\n" % (body, value)
 
 
+# 10 m of longitude on the equator, in milliseconds of arc.
+STEP_MAS = 324
+
+
+def arc_metres(mas):
+    """Metres of `mas` milliseconds of arc along the equator, rounded as the
+    odometer's great-circle formula does."""
+    return round(math.acos(math.cos(mas * MAS)) * RADIUS)
+
+
 def equator_pair(second, longitude_mas, valid=True):
     """An RMC and a GGA sentence at 12:00:<second> UTC on 15 September 2007,
     on the equator at `longitude_mas`, 36 km/h eastwards."""
@@ -207,8 +217,10 @@ class LiveTest(unittest.TestCase):
         self.assertEqual(program.dump()["gps"]["state"], 1)
         port = os.open(session.port.b, os.O_RDWR | os.O_NOCTTY)
         self.addCleanup(os.close, port)
+        # 10 m a second, as 36 km/h moves: the odometer counts only movement
+        # the speed and the time allow.
         for i in range(5):
-            os.write(port, equator_pair(i, 36000 * i, valid=i != 2))
+            os.write(port, equator_pair(i, STEP_MAS * i, valid=i != 2))
             shown = "12:00:%02d" % i
             self.assertTrue(wait_for(lambda: program.dump()["gps"]["fix"]["time"] == shown, 5), i)
             program.send("wait 1000")
@@ -216,7 +228,10 @@ class LiveTest(unittest.TestCase):
         self.assertEqual(gps["clockSets"], [["2007-09-15", "12:00:00"]])
         self.assertTrue(gps["stripVisible"])
         odometer = program.dump()["odometer"]
-        self.assertEqual((odometer["private"], odometer["business"], odometer["total"]), (4455, 0, 4455))
+        # The third fix is not valid: the fourth counts two steps from the
+        # second.
+        counted = 2 * arc_metres(STEP_MAS) + arc_metres(2 * STEP_MAS)
+        self.assertEqual((odometer["private"], odometer["business"], odometer["total"]), (counted, 0, counted))
         # Replaying while connected asks first; No keeps the receiver.
         program.menu_item(REPLAY_JOURNEY)
         self.assertEqual(program.message(), ("Gps", TEXTS[321]))
@@ -233,7 +248,7 @@ class LiveTest(unittest.TestCase):
         program.send("quit")
         self.assertEqual(program.finish(), 0)
         saved = os.path.join(session.user, "odometer.xml")
-        self.assertEqual(session.xpath(saved, "string(/odometer/distance/private)"), "4455")
+        self.assertEqual(session.xpath(saved, "string(/odometer/distance/private)"), str(counted))
         self.assertEqual(session.xpath(saved, "string(/odometer/counter)"), "private")
 
 

@@ -296,7 +296,8 @@ class RouteScreensTest(unittest.TestCase):
         self.assertEqual(screens.title(), TEXTS[229])
         self.assertEqual([(text, key) for text, key, _ in screens.rows()],
                          [(TEXTS[230], "4"), (TEXTS[231], "3"), (TEXTS[232], "5"), (TEXTS[414], "pedestrian")])
-        self.assertEqual(screens.listing()["selected"], -1)
+        # The sample's "fastest" is preselected as the fastest route.
+        self.assertEqual(screens.listing()["selected"], 0)
         screens.tap_row(3)
         screens.tap_host(NEXT)
         nav = self.program.nav()
@@ -365,7 +366,8 @@ class RouteScreensTest(unittest.TestCase):
         screens.tap_host(NEXT)
         screens.tap_item(142)
         self.assertEqual(self.program.screens(), [])
-        self.assertEqual(self.program.dump()["mapScreen"]["scale"], 2000)
+        # The centred scale, as the view reads it back at the junction.
+        self.assertAlmostEqual(self.program.dump()["mapScreen"]["scale"], 2000, delta=1)
         self.assertEqual([link["name"] for link in self.program.nav()["avoided"]], [text])
         # Avoided roads: the link, key "0".
         screens.open_from_main_menu(160, 394)
@@ -381,7 +383,10 @@ class RouteScreensTest(unittest.TestCase):
         screens.tap_item(244)
         self.assertEqual(screens.front()["current"], 0)
         self.assertEqual([key for _, key, _ in screens.rows()], [ids[3], ids[1], ids[2], ids[0]])
+        self.assertTrue(self.program.nav()["highlight"])
         screens.close_all()
+        # The route through the points as they were is gone until found again.
+        self.assertEqual((self.program.nav()["highlight"], self.program.nav()["route"]), (False, []))
         self.finish()
         self.assertEqual(self.default_set()[0], ("departure",) + D)
         self.assertEqual(self.default_set()[-1], ("destination",) + A)

@@ -143,6 +143,10 @@ TEST_F(GpsCarViewTest, AFixWithoutPositionOnlyRedraws) {
   EXPECT_EQ(scaleAfter, scale);
   EXPECT_EQ(angleAfter, angle);
   EXPECT_EQ(car().count(), positions);
+  // The map is refreshed once per fix, by the hub's last listener, after
+  // every other listener has drawn.
+  EXPECT_EQ(application->refreshes, refreshes);
+  gps().onGpsData(fixAt(kVaduz, 50, 90));
   EXPECT_EQ(application->refreshes, refreshes + 1);
 }
 

@@ -214,7 +214,9 @@ TEST_F(NavigationCoreTest, ARecalculatedRouteIsDrawnInTheColourSet) {
   ASSERT_TRUE(nav().setRoutePoints({rig.routingPoint("destination", at(kEast))}, 0, 0, 170, true));
   EXPECT_EQ(nav().currentRouteHandle(), 0u);
   EXPECT_EQ(feed(at(kWest), 90), NavigationCore::kProcessed);
-  EXPECT_EQ(rig.spokenTexts().at(0), "recalculating");
+  // The first route of a navigation is not announced as a recalculation.
+  const std::vector<std::string> spoken = rig.spokenTexts();
+  EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "recalculating"), 0);
   ASSERT_NE(nav().currentRouteHandle(), 0u);
   ASSERT_FALSE(rig.meat.fillColours().empty());
   EXPECT_EQ(rig.meat.fillColours().back(), u"FF0000");
@@ -344,18 +346,18 @@ TEST_F(NavigationCoreTest, RecalculationIsRefusedNearAFailedAttempt) {
 
   const TmPoint<int> failed = at({2, 2.5});
   EXPECT_EQ(feed(failed), NavigationCore::kRecalculationFailed);
-  EXPECT_EQ(rig.spoken(), (std::vector<std::pair<std::string, int>>{{"recalculating", 3}, {"route_not_found", 0}}));
+  EXPECT_EQ(rig.spoken(), (std::vector<std::pair<std::string, int>>{{"route_not_found", 0}}));
   EXPECT_EQ(nav().failedRecalculationPlace(), failed);
 
   // 500 m away in four directions: refused without a word; 1500 m away
   // it is tried again (and fails again, there).
   const std::vector<TmPoint<int>> near = placesAround(failed, {{500, 0}, {500, 90}, {500, 180}, {500, 270}});
   for (const TmPoint<int>& p : near) EXPECT_EQ(feed(p), NavigationCore::kRecalculationFailed);
-  EXPECT_EQ(rig.sounds.jobs.size(), 2u);
+  EXPECT_EQ(rig.sounds.jobs.size(), 1u);
   EXPECT_EQ(nav().failedRecalculationPlace(), failed);
   const TmPoint<int> far = placesAround(failed, {{1500, 90}}).at(0);
   EXPECT_EQ(feed(far), NavigationCore::kRecalculationFailed);
-  EXPECT_EQ(spokenSince(2), (std::vector<std::string>{"recalculating", "route_not_found"}));
+  EXPECT_EQ(spokenSince(1), (std::vector<std::string>{"route_not_found"}));
   EXPECT_EQ(nav().failedRecalculationPlace(), far);
 
   // The place survives a reset and new points: a destination that can be
@@ -366,24 +368,24 @@ TEST_F(NavigationCoreTest, RecalculationIsRefusedNearAFailedAttempt) {
   EXPECT_EQ(nav().failedRecalculationPlace(), far);
   const std::vector<TmPoint<int>> again = placesAround(far, {{500, 270}, {1500, 180}, {1500, 90}});
   EXPECT_EQ(feed(again[0], 90), NavigationCore::kRecalculationFailed);
-  EXPECT_EQ(rig.sounds.jobs.size(), 4u);
+  EXPECT_EQ(rig.sounds.jobs.size(), 2u);
 
   // Far from every road, heading east (the course of the fix before, kept
   // in the merged fix; without one the nearest road would be taken): no
   // place on a road; the waiting text is said once.
   EXPECT_EQ(feed(again[1]), NavigationCore::kNoRoadPosition);
-  EXPECT_EQ(spokenSince(4), (std::vector<std::string>{"waiting_for_gps_signal"}));
+  EXPECT_EQ(spokenSince(2), (std::vector<std::string>{"waiting_for_gps_signal"}));
   EXPECT_EQ(rig.spoken().back().second, 0);
   const TmPoint<int> farther = placesAround(again[1], {{1500, 180}}).at(0);
   EXPECT_EQ(feed(farther), NavigationCore::kNoRoadPosition);
-  EXPECT_EQ(rig.sounds.jobs.size(), 5u);
+  EXPECT_EQ(rig.sounds.jobs.size(), 3u);
   EXPECT_EQ(nav().failedRecalculationPlace(), farther);
 
   // No routing points.
   ASSERT_TRUE(nav().setRoutePoints({}, 0, 0, 170, true));
   const TmPoint<int> beyond = placesAround(farther, {{1500, 0}}).at(0);
   EXPECT_EQ(feed(beyond), NavigationCore::kNoRoutingPoints);
-  EXPECT_EQ(rig.sounds.jobs.size(), 5u);
+  EXPECT_EQ(rig.sounds.jobs.size(), 3u);
 }
 
 // The texts of the route-state messages among the jobs, with the second of

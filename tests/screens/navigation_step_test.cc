@@ -3,6 +3,7 @@
 // over a route.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -121,6 +122,40 @@ TEST(NavigationFormatsTest, ArrowImagesAndHints) {
                         {manoeuvre(3, 0), 287},                  {manoeuvre(3, 1), 286},
                         {manoeuvre(2, 3), 0}};
   for (const Hint& h : hints) EXPECT_EQ(manoeuvreHintTextId(h.record), h.text) << h.record.words[0];
+}
+
+// The label images.json gives the image `id`.
+std::string imageLabel(const std::string& images, int id) {
+  const std::string key = "{\"id\": " + std::to_string(id) + ",";
+  const size_t at = images.find(key);
+  if (at == std::string::npos) return "";
+  const size_t label = images.find("\"label\": \"", at) + 10;
+  return images.substr(label, images.find('"', label) - label);
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The arrow of every direction word shows what the word means, as the one
+// table of direction words that the sample voice is checked against too.
+TEST(NavigationFormatsTest, TurnArrowsShowTheDirectionWordsMeaning) {
+  const std::string images = fileText(std::string(AMBREL_SOURCE_DIR) + "/data/skin/images.json");
+  std::istringstream table(fileText(std::string(AMBREL_SOURCE_DIR) + "/tests/support/direction_words.txt"));
+  int words = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    const uint32_t word = static_cast<uint32_t>(std::stoul(line.substr(0, tab)));
+    const std::string meaning = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+    EXPECT_EQ(imageLabel(images, maneuverIconId(manoeuvre(2, word), 1)), meaning) << word;
+    EXPECT_EQ(imageLabel(images, maneuverIconId(manoeuvre(2, word), 0)), meaning + " (small)") << word;
+    ++words;
+  }
+  EXPECT_EQ(words, 8);
 }
 
 TEST(NavigationFormatsTest, PanelHeightAndPaneKinds) {

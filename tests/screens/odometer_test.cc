@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "foundation/settings/r_operator.h"
 #include "foundation/user_folders.h"
 #include "mapdata/AtlasTree.h"
+#include "platform/clock.h"
 #include "platform/text_codec.h"
 #include "screens/OdometerGui.h"
 #include "screens/gps_tmc_double.h"
@@ -22,6 +24,19 @@
 
 namespace korvane {
 namespace {
+
+// A valid fix on the equator at `longitude` (milliseconds of arc) at
+// `second` of 12:00 UTC, driving at `speed` km/h.
+GpsFixRecord timedFix(int32_t longitude, int second, int16_t speed) {
+  GpsFixRecord fix = clearedGpsFix();
+  fix.longitude = longitude;
+  fix.latitude = 0;
+  fix.fix = 1;
+  fix.speed = speed;
+  fix.date = 2007 << 16 | 9 << 8 | 15;
+  fix.time = 12 << 16 | (second / 60) << 8 | (second % 60);
+  return fix;
+}
 
 // A valid fix on the equator at `longitude` (milliseconds of arc).
 GpsFixRecord equatorFix(int32_t longitude, uint8_t flag = 1) {
@@ -40,15 +55,16 @@ std::string document(const std::string& business, const std::string& counter) {
 class OdometerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // round(acos(cos(dlon)) * R) for steps of 0.01 and 0.02 degree.
+    // round(acos(cos(dlon)) * R) for steps of 0.01 and 0.02 degree, and
+    // of 900 and 1800 milliseconds of arc (28 m, two seconds at 50 km/h).
     const std::string script =
         "import math\n"
-        "for mas in (36000, 72000):\n"
+        "for mas in (36000, 72000, 900, 1800):\n"
         "    r = mas / 206264806.24709636\n"
         "    print(round(math.acos(math.cos(r)) * 6380935.276))\n";
     const std::string out = testsupport::runPython(script);
-    oneStep = std::stoul(out);
-    twoSteps = std::stoul(out.substr(out.find('\n') + 1));
+    std::istringstream lines(out);
+    lines >> oneStep >> twoSteps >> driveStep >> driveTwoSteps;
   }
 
   void SetUp() override {
@@ -83,6 +99,8 @@ class OdometerTest : public testing::Test {
 
   static uint32_t oneStep;
   static uint32_t twoSteps;
+  static uint32_t driveStep;
+  static uint32_t driveTwoSteps;
   testsupport::TempDir folder;
   std::optional<std::string> savedConfig;
   std::unique_ptr<AtlasTree> atlas;
@@ -93,6 +111,66 @@ class OdometerTest : public testing::Test {
 
 uint32_t OdometerTest::oneStep = 0;
 uint32_t OdometerTest::twoSteps = 0;
+uint32_t OdometerTest::driveStep = 0;
+uint32_t OdometerTest::driveTwoSteps = 0;
+
+// A fix 2 km off a drive counts nothing and the drive goes on from the last
+// counted point; standing with the receiver's scatter counts nothing; a
+// consistent jump is followed without counting the jump itself.
+TEST_F(OdometerTest, CountsOnlyPlausibleMovement) {
+  testsupport::writeFile(userPath, document("<business>0</business>", "<counter>private</counter>"));
+  OdometerGui odometer(gps, context);
+  int second = 0;
+  const auto feed = [&](int32_t longitude, int16_t speed) {
+    const GpsFixRecord fix = timedFix(longitude, second, speed);
+    second += 2;
+    gps.listener->onGpsData(&fix);
+  };
+  for (int i = 0; i <= 10; ++i) feed(i == 5 ? 900 * i + 64800 : 900 * i, 50);
+  // Fix 5 was 2 km east: fix 6 counts two steps from fix 4.
+  EXPECT_EQ(odometer.privateDistance(), 1000 + 8 * driveStep + driveTwoSteps);
+  const uint32_t driven = odometer.privateDistance();
+  // A minute standing, the receiver scattering by up to 3 m (about 94
+  // milliseconds of arc).
+  for (int i = 0; i < 30; ++i) feed(9000 + (i % 3 - 1) * 94, i % 2);
+  EXPECT_EQ(odometer.privateDistance(), driven);
+  // A jump of 50 km that stays consistent: three fixes in a row, the third
+  // taken as the new place; counting goes on from there.
+  for (int i = 0; i < 4; ++i) feed(1620000 + 900 * i, 50);
+  EXPECT_EQ(odometer.privateDistance(), driven + driveStep);
+}
+
+TEST_F(OdometerTest, SavesWhileCountingAndWritesAMissingValue) {
+  platform::ManualClock clock;
+  platform::setClockSource(&clock);
+  testsupport::writeFile(userPath, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<odometer/>\n");
+  {
+    OdometerGui odometer(gps, context);
+    EXPECT_EQ(odometer.activeCounter(), OdometerGui::kNone);
+    odometer.setActiveCounter(1);
+    int second = 0;
+    const auto feed = [&](int steps) {
+      for (int i = 0; i < steps; ++i, second += 2) {
+        const GpsFixRecord fix = timedFix(900 * (second / 2), second, 50);
+        gps.listener->onGpsData(&fix);
+        clock.advance(2000);
+      }
+    };
+    // 58 s of driving: not saved yet; at 60 s the counters are saved.
+    feed(30);
+    EXPECT_EQ(savedValue("/distance/business"), "");
+    feed(1);
+    EXPECT_EQ(savedValue("/distance/business"), std::to_string(odometer.businessDistance()));
+    EXPECT_EQ(savedValue("/distance/private"), "0");
+    EXPECT_EQ(savedValue("/counter"), "business");
+    const std::string first = savedValue("/distance/total");
+    feed(29);
+    EXPECT_EQ(savedValue("/distance/total"), first);
+    feed(1);
+    EXPECT_EQ(savedValue("/distance/total"), std::to_string(odometer.totalDistance()));
+  }
+  platform::setClockSource(nullptr);
+}
 
 TEST_F(OdometerTest, CountsLiveFixesOnTheActiveCounter) {
   struct Case {

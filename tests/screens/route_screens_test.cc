@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "foundation/settings/r_operator.h"
 #include "routing/Route.h"
+#include "routing/RoutePointInfo.h"
 #include "routing/RtgCore.h"
 #include "routing/SnappedRoutePosition.h"
 #include "routing/guidance_fixture.h"
@@ -51,7 +52,9 @@ class RecordingRouteTools : public ItineraryGui::AItineraryRouteTools {
   std::vector<std::pair<std::u16string, RoadElementId>> links;
 };
 
-// One step of the route's own manoeuvre walk: where it starts and its metres.
+// One step of the route's own manoeuvre walk: the item that ends at its
+// manoeuvre (the first from the step's start whose record reaches the
+// threshold) and its metres.
 struct Step {
   uint32_t leg;
   uint32_t point;
@@ -64,11 +67,16 @@ std::vector<Step> oracleSteps(rtg::Route& route) {
   uint32_t leg = 0;
   uint32_t point = 0;
   while (leg < route.legCount() && point < route.leg(leg).itemCount()) {
-    const uint32_t startLeg = leg;
-    const uint32_t startPoint = point;
+    uint32_t at = leg;
+    uint32_t item = point;
     const std::vector<rtg::ManeuverSummary> found = route.distanceToManeuver(leg, point, 1, kThreshold);
     if (found.empty()) break;
-    steps.push_back({startLeg, startPoint, found.front().distance, found.front()});
+    for (;;) {
+      RoutePointInfo* info = route.pointInfo(at, item);
+      info->ensureManeuver(route, at, item);
+      if (static_cast<int>(info->maneuver.weight) >= kThreshold || !route.nextPoint(at, item)) break;
+    }
+    steps.push_back({at, item, found.front().distance, found.front()});
   }
   return steps;
 }
@@ -129,7 +137,7 @@ TEST_F(ItineraryTest, RowsFollowTheStepsAPageAtATimeAndTheCar) {
     EXPECT_EQ(screen.cachedRows()[i].icon, korvane::maneuverIconId(step.maneuver, 0)) << i;
   }
   ASSERT_EQ(screen.shownRows().size(), 2u);
-  EXPECT_EQ(screen.shownRows()[0].key, "0 0");
+  EXPECT_EQ(screen.shownRows()[0].key, keyOf(steps[0]));
   EXPECT_EQ(screen.shownRows()[1].key, keyOf(steps[1]));
   EXPECT_EQ(screen.shownRows()[1].distance, distance(steps[0].distance + steps[1].distance));
   EXPECT_FALSE(screen.canPageUp());
@@ -141,10 +149,10 @@ TEST_F(ItineraryTest, RowsFollowTheStepsAPageAtATimeAndTheCar) {
   EXPECT_EQ(screen.shownRows()[0].distance, distance(steps[0].distance + steps[1].distance + steps[2].distance));
   screen.pageUp();
   screen.pageUp();
-  EXPECT_EQ(screen.shownRows()[0].key, "0 0");
+  EXPECT_EQ(screen.shownRows()[0].key, keyOf(steps[0]));
 
-  // The car before the third step: the rows restart there, the first with
-  // the live distance, the sums from the car.
+  // The car on the item that ends at the third step's manoeuvre: the rows
+  // restart there, the first with the live distance, the sums from the car.
   navigation::SnappedRoutePosition car(&route, steps[2].leg, steps[2].point, 0);
   const uint32_t live = navigation::SnappedRoutePosition(car).metresToManoeuvre(kThreshold);
   screen.update(route_, steps[2].leg, steps[2].point, &car);
@@ -155,7 +163,11 @@ TEST_F(ItineraryTest, RowsFollowTheStepsAPageAtATimeAndTheCar) {
   EXPECT_EQ(screen.shownRows()[1].distance, distance(live + steps[3].distance));
 }
 
+// A row's road is the one leaving its junction on the route: the item after
+// the one that ends at the manoeuvre.
 TEST_F(ItineraryTest, AvoidingARowTwiceMarksItOnce) {
+  rtg::Route& route = *rig_->routeById(route_);
+  const std::vector<Step> steps = oracleSteps(route);
   ItineraryGui screen(context_, *rig_->core, route_, kThreshold, tools_);
   screen.setPageSize(2);
   screen.update(route_, 0, 0, nullptr);
@@ -165,28 +177,36 @@ TEST_F(ItineraryTest, AvoidingARowTwiceMarksItOnce) {
   screen.avoidSelected();
   ASSERT_EQ(tools_.links.size(), 1u);
   EXPECT_EQ(tools_.links[0].first, row.text);
+  uint32_t leg = steps[1].leg;
+  uint32_t point = steps[1].point;
+  ASSERT_TRUE(route.nextPoint(leg, point));
+  const RouteItem& leaving = route.item(leg, point);
+  EXPECT_EQ(tools_.links[0].second, (RoadElementId{leaving.mapId, leaving.parcel, leaving.edge}));
   EXPECT_EQ(screen.shownRows()[1].text, row.text + avoidedSuffix());
   EXPECT_EQ(screen.shownRows()[1].icon, 220);
   EXPECT_NE(screen.shownRows()[0].icon, 220);
 }
 
-TEST_F(ItineraryTest, ShowOnMapChoosesThePointBeforeTheRow) {
+// The chosen point is the row's own manoeuvre item, the first route item
+// included; a key that names no item chooses nothing.
+TEST_F(ItineraryTest, ShowOnMapChoosesTheRowsManoeuvre) {
   rtg::Route& route = *rig_->routeById(route_);
   const std::vector<Step> steps = oracleSteps(route);
   ItineraryGui screen(context_, *rig_->core, route_, kThreshold, tools_);
   screen.update(route_, 0, 0, nullptr);
   uint32_t leg = 7;
   uint32_t point = 7;
-  screen.setSelectedKey("0 0");
+  screen.setSelectedKey("0 4000");
   screen.showOnMap();
   EXPECT_FALSE(screen.itinerarySelectedStep(leg, point));
+  screen.setSelectedKey("0 0");
+  screen.showOnMap();
+  ASSERT_TRUE(screen.itinerarySelectedStep(leg, point));
+  EXPECT_EQ(std::make_pair(leg, point), std::make_pair(0u, 0u));
   screen.setSelectedKey(keyOf(steps[2]));
   screen.showOnMap();
   ASSERT_TRUE(screen.itinerarySelectedStep(leg, point));
-  uint32_t expectedLeg = steps[2].leg;
-  uint32_t expectedPoint = steps[2].point;
-  ASSERT_TRUE(route.previousPoint(expectedLeg, expectedPoint));
-  EXPECT_EQ(std::make_pair(leg, point), std::make_pair(expectedLeg, expectedPoint));
+  EXPECT_EQ(std::make_pair(leg, point), std::make_pair(steps[2].leg, steps[2].point));
 }
 
 TEST_F(ItineraryTest, NoRouteShowsTheNoRouteText) {
@@ -283,6 +303,31 @@ TEST_F(DisabledStreetsTest, DeleteAllowsTheRoadAndReloadsTheRows) {
   then([&] { tapControl(platform::getDlgItem(screen.page(1).window(), korvane::MenuPage::controlOfItem(1))); });
   EXPECT_EQ(screen.doModal(owner_), platform::kIdOk);
   EXPECT_EQ(tools_.calls, (std::vector<std::string>{"delete 1", "show 1"}));
+}
+
+// As in the itinerary: a tap selects the row and enables Next, which opens
+// the row's menu.
+TEST_F(DisabledStreetsTest, ATapAndNextOpenTheRowsMenu) {
+  tools_.names = {u"Alpha", u"Beta"};
+  korvane::DisabledStreetsGui screen(context_, tools_);
+  then([&] {
+    korvane::ListView& view = list(screen).list();
+    const platform::Rect r = view.rowRect(view.slotOfRow(1));
+    const platform::Point p = platform::clientToScreen(view.window(), {r.left + 20, r.top + 10});
+    tap(p.x, p.y);
+  });
+  then([&] {
+    EXPECT_EQ(screen.currentPage(), 0u);
+    EXPECT_TRUE(nextEnabled(screen));
+    tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kNextButton));
+  });
+  then([&] {
+    EXPECT_EQ(screen.currentPage(), 1u);
+    EXPECT_EQ(screen.page(1).drawnTitle(), u"Beta");
+    tapControl(platform::getDlgItem(screen.page(1).window(), korvane::MenuPage::controlOfItem(1)));
+  });
+  EXPECT_EQ(screen.doModal(owner_), platform::kIdOk);
+  EXPECT_EQ(tools_.calls, (std::vector<std::string>{"show 1"}));
 }
 
 TEST_F(DisabledStreetsTest, AnEmptyListKeepsNextDisabled) {

@@ -528,7 +528,8 @@ def write_default_settings(work, bounds):
     text = ('<?xml version="1.0" encoding="utf-8"?>\n<settings><settings_version>7101</settings_version>'
             "<MPV><projection_recipe>[Miller(0)]</projection_recipe><boundary>%d,%d,%d,%d</boundary></MPV>"
             "<APP><x>%d</x><y>%d</y><zoom>%d</zoom><unitsystem>metric</unitsystem>%s%s</APP>"
-            "<NAV><autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>fastest</mode></NAV>"
+            "<NAV><autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>fastest</mode>"
+            "<pane1>ETA</pane1><pane2>DST</pane2></NAV>"
             "<GPS><gpspositioncentered>yes</gpspositioncentered><rotatemap>no</rotatemap>"
             "<acceleratereplay>1</acceleratereplay><timesync>no</timesync><mode>manual</mode>"
             "<serial><port>1</port><speed>4800</speed></serial></GPS>"

@@ -1,0 +1,30 @@
+#include "screens/DamagedDocument.h"
+
+#include "foundation/filedriver/file_operations.h"
+#include "foundation/logger.h"
+#include "foundation/site_log.h"
+#include "foundation/xml/xml_node.h"
+#include "screens/DocumentRoot.h"
+
+namespace korvane {
+
+bool isSoundDocument(const std::u16string& path, std::u16string_view root) {
+  const XmlParseResult parsed = XmlNode::parseFile(path);
+  return parsed.failure == XmlLoadFailure::kNone && documentRoot(parsed.tree, root).isValid();
+}
+
+bool moveAsideWhenDamaged(const std::u16string& path, std::u16string_view root) {
+  if (!fileExists(path, false) || isSoundDocument(path, root)) return false;
+  const std::u16string aside = path + u".damaged";
+  if (fileExists(aside, false)) deleteFile(aside);
+  if (moveFile(path, aside)) {
+    logWarning(Logger::instance(), false, u"Damaged document '%ls' moved aside to '%ls'; a new one is started.",
+               path.c_str(), aside.c_str());
+  } else {
+    deleteFile(path);
+    logWarning(Logger::instance(), false, u"Damaged document '%ls' removed; a new one is started.", path.c_str());
+  }
+  return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,60 @@
+"""Damaged routing documents in the per-user folder: an empty
+last_pts.nn2.xml is moved aside with one warning naming it, and a
+destination set afterwards is saved into a fresh one and back at the next
+start; a cut disabled_links.xml is moved aside the same way and is not
+deleted at exit."""
+import os
+import unittest
+
+import ambrel_navigation_test as navigation
+from ambrel_navigation_test import MALBUN, NavigationSession, Program, nav_settings
+
+SET_DESTINATION = 3
+
+
+class DamagedDocumentsTest(unittest.TestCase):
+    def setUp(self):
+        self.session = NavigationSession()
+
+    def tearDown(self):
+        self.session.close()
+
+    def start_at(self, view):
+        return navigation.AvoidedRoadsTest.start_at(self, view)
+
+    def warnings_naming(self, name):
+        return [w for w in self.session.warnings() if name in w]
+
+    def test_an_empty_routing_points_file_is_started_afresh(self):
+        self.session.write_points("")
+        program = self.start_at((MALBUN[1], MALBUN[0]))
+        navigation.AvoidedRoadsTest.navigation_menu_item(self, program, SET_DESTINATION)
+        self.assertEqual([p["type"] for p in program.nav()["routingPoints"]], ["destination"])
+        self.assertEqual(program.finish(), 0)
+        self.assertEqual(len(self.warnings_naming("last_pts.nn2.xml")), 1, self.session.warnings())
+        self.assertTrue(os.path.exists(self.session.points_path() + ".damaged"))
+        self.assertEqual(self.session.xpath(self.session.points_path(), "count(/routing_points/default_set/*)"), "1")
+
+        program = self.start_at(None)
+        self.assertEqual([p["type"] for p in program.nav()["routingPoints"]], ["destination"])
+        self.assertEqual(program.finish(), 0)
+        # The new document reads without a warning.
+        self.assertEqual(self.warnings_naming("last_pts.nn2.xml"), [])
+
+    def test_a_cut_avoided_roads_file_is_moved_aside(self):
+        links = os.path.join(self.session.user, "disabled_links.xml")
+        os.makedirs(self.session.user, exist_ok=True)
+        with open(links, "w") as f:
+            f.write('<?xml version="1.0" encoding="utf-8"?>\n<disabled_links><link><name>Landstrasse</name>'
+                    "<id>switzerland_ta,3,")
+        self.session.write_settings(nav_settings())
+        program = Program(self, self.session)
+        self.assertEqual(program.nav()["avoided"], [])
+        self.assertEqual(program.finish(), 0)
+        self.assertEqual(len(self.warnings_naming("disabled_links.xml")), 1, self.session.warnings())
+        with open(links + ".damaged") as f:
+            self.assertIn("Landstrasse", f.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
