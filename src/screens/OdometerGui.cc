@@ -1,6 +1,8 @@
 #include "screens/OdometerGui.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "app/Dialog.h"
 #include "app/MessageDialog.h"
@@ -47,6 +49,16 @@ uint32_t readCounter(const beacon::ROperator& document, std::u16string_view path
   return 0;
 }
 
+// Writes a fresh document without counters at `path`; a failure throws
+// "Can't save file '<path>': <reason>.".
+void createDocument(const std::u16string& path) {
+  errno = 0;
+  if (XmlNode::newDocument(kRoot, true).saveToFile(path)) return;
+  // The writer leaves the system's reason in errno.
+  const char* reason = errno != 0 ? std::strerror(errno) : "write failed";
+  NOLT_THROW(nolt::exception, "Can't save file '%ls': %hs.", path.c_str(), reason);
+}
+
 bool askReset(ResourceContainer& context, uint32_t messageId) {
   MessageDialog question(context, Dialog::kNextAndClose, 1);
   question.setTextIds(kResetTitle, messageId);
@@ -91,15 +103,13 @@ void OdometerGui::load() {
 
 void OdometerGui::save() {
   beacon::Doc document;
-  if (!fileExists(path_, false) && !XmlNode::newDocument(kRoot, true).saveToFile(path_)) {
-    NOLT_THROW(nolt::exception, "Can't save file.");
-  }
+  if (!fileExists(path_, false)) createDocument(path_);
   try {
     document.open(path_);
   } catch (const nolt::exception& e) {
     // An unreadable document is replaced by a fresh one holding the counters.
     NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
-    if (!XmlNode::newDocument(kRoot, true).saveToFile(path_)) NOLT_THROW(nolt::exception, "Can't save file.");
+    createDocument(path_);
     document.open(path_);
   }
   beacon::RWBOperator values(document, u"/");
