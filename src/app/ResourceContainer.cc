@@ -27,12 +27,10 @@
 #include "foundation/settings/r_operator.h"
 #include "foundation/site_log.h"
 #include "foundation/unit_convertor.h"
-#include "foundation/user_folders.h"
 #include "mapdata/AtlasTree.h"
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
 #include "mapview/map_view.h"
-#include "platform/file_system.h"
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
 #include "query/core/base.h"
@@ -158,7 +156,9 @@ ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& applic
     logSystemVersion();
     translator = new TranslatorRC(languageLibrary);
     if (!userFolder.writable) refuseUserFolder(userFolder.path);
-    if (!settingsFault.empty()) refuseSettings(settingsFile, kUnreadableSettingsText, settingsFault);
+    if (!settingsFault.empty()) {
+      refuseSettings(settingsFile, kUnreadableSettingsText, settingsFault, "settings not readable");
+    }
     checkSettingsVersion(settingsVersion, settingsFile);
     detailsMerger = new search::DetailsMerger();
   } catch (...) {
@@ -200,19 +200,19 @@ void ResourceContainer::checkSettingsVersion(int version, const std::u16string& 
   for (int accepted : kAcceptedSettingsVersions) {
     if (version == accepted) return;
   }
-  refuseSettings(settingsFile, kIncompatibleSettingsText, "its version " + std::to_string(version) + " is not accepted");
+  refuseSettings(settingsFile, kIncompatibleSettingsText, "its version " + std::to_string(version) + " is not accepted",
+                 "settings not compatible");
 }
 
 void ResourceContainer::refuseSettings(const std::u16string& settingsFile, uint32_t leadText,
-                                       const std::string& reason) {
+                                       const std::string& reason, const char* failure) {
   // The file stays as it is: the user may still want what it holds.
   reportStartProblem(u"The settings file '" + settingsFile + u"' cannot be read: " + platform::utf8ToUtf16(reason) +
                      u". Started with --default, the program begins with the default settings and keeps this "
                      u"file in ConfigBackup/.");
   showStartMessage(translator->translateId(leadText) + u"\n" + settingsFile + u"\n\n" +
                    translator->translateId(kStartAfreshText));
-  if (leadText == kIncompatibleSettingsText) NOLT_THROW(nolt::exception, "settings not compatible");
-  NOLT_THROW(nolt::exception, "settings not readable");
+  NOLT_THROW(nolt::exception, "%s", failure);
 }
 
 void ResourceContainer::refuseUserFolder(const std::u16string& folder) {

@@ -164,7 +164,10 @@ class ResourceContainer {
   // writes on standard error what is wrong, then throws; the user's files
   // are left as they are.
   void checkSettingsVersion(int version, const std::u16string& settingsFile);
-  void refuseSettings(const std::u16string& settingsFile, uint32_t leadText, const std::string& reason);
+  // `leadText` opens the message, `reason` tells the log why, `failure` is
+  // the exception's text.
+  void refuseSettings(const std::u16string& settingsFile, uint32_t leadText, const std::string& reason,
+                      const char* failure);
   void refuseUserFolder(const std::u16string& folder);
   void showStartMessage(const std::u16string& text);
   void selectVoice();
