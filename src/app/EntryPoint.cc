@@ -24,6 +24,8 @@ namespace korvane {
 namespace {
 
 constexpr char16_t kBackupFolder[] = u"ConfigBackup/";
+// The exit code of a run that ended normally but could not save everything.
+constexpr int kSaveFailedExitCode = 1;
 constexpr const char16_t* kResetFiles[] = {u"last_pts.nn2.xml", u"odometer.xml", u"settings.xml",
                                            u"vehicles.xml", kLogFileName};
 
@@ -115,7 +117,8 @@ int winMainBody(std::string_view commandLine, const ApplicationFactory& factory,
     application = factory(command.words);
     if (application) {
       exitCode = application->run();
-      application->saveState();
+      // A run whose work could not all be kept does not end as a clean one.
+      if (!application->saveState() && exitCode == 0) exitCode = kSaveFailedExitCode;
     }
     application.reset();
   } catch (const std::exception& exception) {

@@ -41,8 +41,9 @@ class AEntryApplication {
   virtual ~AEntryApplication() = default;
   // Runs the message loop until the main window is gone; the exit code.
   virtual int run() = 0;
-  // Saves what the user changed; called once after run.
-  virtual void saveState() = 0;
+  // Saves what the user changed; called once after run. Every part is
+  // saved even when another fails; false when any failed.
+  virtual bool saveState() = 0;
 };
 
 // Builds the application from the command-line words; null when there is

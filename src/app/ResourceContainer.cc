@@ -12,9 +12,11 @@
 #include "app/CanvasGapi.h"
 #include "app/EntryPoint.h"
 #include "app/MessageDialog.h"
+#include "app/SaveStep.h"
 #include "app/ScreenMetrics.h"
 #include "app/SearchDatabase.h"
 #include "app/TranslatorRC.h"
+#include "app/UserSettingsFile.h"
 #include "app_core/TranslateCbk.h"
 #include "foundation/exception.h"
 #include "foundation/filedriver/file_operations.h"
@@ -25,12 +27,10 @@
 #include "foundation/settings/r_operator.h"
 #include "foundation/site_log.h"
 #include "foundation/unit_convertor.h"
-#include "foundation/user_folders.h"
 #include "mapdata/AtlasTree.h"
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
 #include "mapview/map_view.h"
-#include "platform/file_system.h"
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
 #include "query/core/base.h"
@@ -48,6 +48,9 @@ namespace {
 constexpr int kAcceptedSettingsVersions[] = {7101};
 constexpr uint32_t kWarningCaptionText = 227;
 constexpr uint32_t kIncompatibleSettingsText = 385;
+constexpr uint32_t kUnreadableSettingsText = 490;
+constexpr uint32_t kStartAfreshText = 491;
+constexpr uint32_t kUnwritableFolderText = 492;
 
 // The search configuration's translation callback over the translator.
 class TranslateProxy : public TranslateCbk {
@@ -127,28 +130,36 @@ ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& applic
     atlas->setSelectionById(RegistrySettings::instance().value(u"maps"), 1);
     atlas->selectAll(AtlasSheet::kOn);
 
-    std::u16string settingsFile;
-    settingsFilePair(atlas->appSetting(u"sfs_settings"), settingsFile);
-    // The settings hold the tracking server's password: only the user reads
-    // them, the first copy included.
-    if (!fileExists(settingsFile, false) && copyFile(settingsFile, atlas->appSetting(u"sfs_settings_def"), true)) {
-      platform::makeOwnerOnly(platform::toSystemPath(settingsFile));
-    }
+    // Until the settings are read, and when they cannot be, every setting
+    // reads as its default: the language too, for the message screens below.
     settingsDocument = beacon::createDoc(1).release();
-    settingsDocument->open(settingsFile);
-    settingsDocument->setPrivate();
-    // The regions chosen on the region screen: exactly those are in use.
-    const std::u16string regions = setting(u"/APP/selected_regions", u"allmaps");
-    if (regions != u"allmaps") {
-      atlas->selectMaps(regions);
-      atlas->selectAll(AtlasSheet::kOn);
+    const UserFolder userFolder = findUserFolder();
+    std::u16string settingsFile;
+    std::string settingsFault;
+    int settingsVersion = 0;
+    if (userFolder.writable) {
+      settingsFile = userFolder.path + filedriver::FilePath(atlas->appSetting(u"sfs_settings")).fileName(false);
+      const std::u16string defaultsFile = atlas->appSetting(u"sfs_settings_def");
+      const std::unique_ptr<beacon::Doc> defaults = openSettingsDefaults(defaultsFile);
+      settingsFault = openUserSettings(*settingsDocument, settingsFile, defaultsFile, defaults.get());
+      if (settingsFault.empty()) {
+        // Read before the defaults could add a version the file never had.
+        settingsVersion = beacon::ROperator(*settingsDocument, u"/").getInt(u"/settings_version", 0, std::nothrow);
+        if (defaults) completeFromDefaults(*settingsDocument, *defaults);
+        selectRegions();
+      }
+      settingsDocument->setPrivate();
     }
 
     loadLanguage();
     logDump(Logger::instance(), u"Version: %ls", versionText().c_str());
     logSystemVersion();
     translator = new TranslatorRC(languageLibrary);
-    checkSettingsVersion();
+    if (!userFolder.writable) refuseUserFolder(userFolder.path);
+    if (!settingsFault.empty()) {
+      refuseSettings(settingsFile, kUnreadableSettingsText, settingsFault, "settings not readable");
+    }
+    checkSettingsVersion(settingsVersion, settingsFile);
     detailsMerger = new search::DetailsMerger();
   } catch (...) {
     release();
@@ -176,15 +187,46 @@ void ResourceContainer::loadLanguage() {
   languageLibrary = ownedLanguage_.get();
 }
 
-void ResourceContainer::checkSettingsVersion() {
-  const int version = beacon::ROperator(*settingsDocument, u"/").getInt(u"/settings_version", 0, std::nothrow);
+void ResourceContainer::selectRegions() {
+  // The regions chosen on the region screen: exactly those are in use.
+  const std::u16string regions = setting(u"/APP/selected_regions", u"allmaps");
+  if (regions != u"allmaps") {
+    atlas->selectMaps(regions);
+    atlas->selectAll(AtlasSheet::kOn);
+  }
+}
+
+void ResourceContainer::checkSettingsVersion(int version, const std::u16string& settingsFile) {
   for (int accepted : kAcceptedSettingsVersions) {
     if (version == accepted) return;
   }
+  refuseSettings(settingsFile, kIncompatibleSettingsText, "its version " + std::to_string(version) + " is not accepted",
+                 "settings not compatible");
+}
+
+void ResourceContainer::refuseSettings(const std::u16string& settingsFile, uint32_t leadText,
+                                       const std::string& reason, const char* failure) {
+  // The file stays as it is: the user may still want what it holds.
+  reportStartProblem(u"The settings file '" + settingsFile + u"' cannot be read: " + platform::utf8ToUtf16(reason) +
+                     u". Started with --default, the program begins with the default settings and keeps this "
+                     u"file in ConfigBackup/.");
+  showStartMessage(translator->translateId(leadText) + u"\n" + settingsFile + u"\n\n" +
+                   translator->translateId(kStartAfreshText));
+  NOLT_THROW(nolt::exception, "%s", failure);
+}
+
+void ResourceContainer::refuseUserFolder(const std::u16string& folder) {
+  const std::u16string named = folder.empty() ? u"(no $XDG_CONFIG_HOME or $HOME)" : folder;
+  reportStartProblem(u"The per-user folder " + named +
+                     u" cannot be written: the settings and the user's documents are kept there.");
+  showStartMessage(translator->translateId(kUnwritableFolderText) + u"\n" + named);
+  NOLT_THROW(nolt::exception, "per-user folder not writable");
+}
+
+void ResourceContainer::showStartMessage(const std::u16string& text) {
   MessageDialog message(*this, Dialog::kNextOnly, 0);
-  message.setTextIds(kWarningCaptionText, kIncompatibleSettingsText);
+  message.setTexts(translator->translateId(kWarningCaptionText), text);
   message.showModal(mainWindow);
-  NOLT_THROW(nolt::exception, "settings not compatible");
 }
 
 void ResourceContainer::loadResources() {
@@ -287,10 +329,12 @@ std::u16string ResourceContainer::versionText() const {
          platform::utf8ToUtf16(language) + u")";
 }
 
-void ResourceContainer::saveAll() {
-  if (mapView != nullptr) mapView->saveViewState();
-  if (userObjects != nullptr) userObjects->save();
-  if (settingsDocument != nullptr) settingsDocument->save();
+bool ResourceContainer::saveAll() {
+  bool saved = true;
+  if (mapView != nullptr) saved = runSaveStep([this] { mapView->saveViewState(); }) && saved;
+  if (userObjects != nullptr) saved = runSaveStep([this] { userObjects->save(); }) && saved;
+  if (settingsDocument != nullptr) saved = runSaveStep([this] { settingsDocument->save(); }) && saved;
+  return saved;
 }
 
 std::u16string ResourceContainer::setting(std::u16string_view path, std::u16string_view defaultValue) const {

@@ -15,6 +15,7 @@
 #ifndef AMBREL_APP_RESOURCE_CONTAINER_H_
 #define AMBREL_APP_RESOURCE_CONTAINER_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -89,11 +90,13 @@ class ResourceContainer {
  public:
   ResourceContainer() = default;
   // Loads the atlas (registry values "Atlas" and "maps"), the user's
-  // settings (copied from the atlas's "sfs_settings_def" when missing), the
-  // language library of "/APP/language" and the translator, and checks
-  // "/settings_version". Throws "IDC not located", "cannot load the
-  // localisation library" or "settings not compatible" (after the message
-  // screen), or the documents' own failures; nothing stays loaded then.
+  // settings from the per-user folder (copied from the atlas's
+  // "sfs_settings_def" when missing, and given the keys of that file it
+  // lacks), the language library of "/APP/language" and the translator, and
+  // checks "/settings_version". Throws "IDC not located", "cannot load the
+  // localisation library", or, after a message screen, "per-user folder not
+  // writable", "settings not readable" or "settings not compatible", or the
+  // documents' own failures; nothing stays loaded then.
   ResourceContainer(Aurora& aurora, AKorvaneApplication& application, platform::WindowHandle mainWindow,
                     std::u16string programModule, platform::SkinLibrary& skinLibrary);
   // Deletes nothing: release() does, before the context goes.
@@ -115,8 +118,9 @@ class ResourceContainer {
   EntityTextTables& entityTextTables();
   // "v.<program> (gfx.<skin>/loc.<language>)", each "a.b.c" or empty.
   std::u16string versionText() const;
-  // The map view's state, the favourites, then the settings document.
-  void saveAll();
+  // The map view's state, the favourites, then the settings document; each
+  // runs when an earlier one failed (logged). True when all were saved.
+  bool saveAll();
   // A value of the settings document; `defaultValue` when it is empty.
   std::u16string setting(std::u16string_view path, std::u16string_view defaultValue) const;
   // "/APP/can_send_to_background" (default "yes") is "yes".
@@ -155,7 +159,17 @@ class ResourceContainer {
 
  private:
   void loadLanguage();
-  void checkSettingsVersion();
+  void selectRegions();
+  // Each refusal below shows its message screen (title text 227), logs and
+  // writes on standard error what is wrong, then throws; the user's files
+  // are left as they are.
+  void checkSettingsVersion(int version, const std::u16string& settingsFile);
+  // `leadText` opens the message, `reason` tells the log why, `failure` is
+  // the exception's text.
+  void refuseSettings(const std::u16string& settingsFile, uint32_t leadText, const std::string& reason,
+                      const char* failure);
+  void refuseUserFolder(const std::u16string& folder);
+  void showStartMessage(const std::u16string& text);
   void selectVoice();
   void loadServices();
 

@@ -56,7 +56,7 @@ class AtlasTree : public AtlasComposer, public AtlasSetter, public AtlasCategori
                                 const std::u16string& matchName, const std::u16string& matchValue) const override;
   std::vector<std::u16string> appSettingPaths(const std::u16string& key, const std::u16string& field) const override;
   std::u16string appSetting(const std::u16string& key) const override;
-  // Throws nolt::exception "Can't save file '...'." when the document
+  // Throws nolt::exception "Can't save file '...': <reason>." when the document
   // cannot be saved; the previous file stays intact.
   void setAppSetting(const std::u16string& key, const std::u16string& value) override;
   geometry::Box bounds() const override;

@@ -52,6 +52,8 @@ void ApplicationSettings::RegionsEvent::handle(platform::WindowHandle pageWindow
   const std::u16string selected = regions.selectedRegionsText();
   if (selected == regions.storedRegionsText()) return;
   writeSetting(context_, u"/APP/selected_regions", selected);
+  // Kept at once: the choice applies at the next start, however this run ends.
+  context_.settingsDocument->save();
   MessageDialog message(context_, Dialog::kCloseOnly, 0);
   message.setTextIds(kRegionsText, kRegionsRestartText);
   message.showModal(pageWindow);

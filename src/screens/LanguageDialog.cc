@@ -157,6 +157,8 @@ void LanguageDialog::storeChoice(platform::WindowHandle host) {
   if (language == storedLanguage && voice == storedVoice) return;
   writeSetting(context(), u"/APP/language", language);
   writeSetting(context(), u"/APP/sounds", voice);
+  // Kept at once: the choice applies at the next start, however this run ends.
+  context().settingsDocument->save();
   MessageDialog message(context(), Dialog::kCloseOnly, 0);
   message.setTextIds(kLanguageTitle, kRestartText);
   message.showModal(host);

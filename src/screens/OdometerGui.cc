@@ -1,6 +1,8 @@
 #include "screens/OdometerGui.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "app/Dialog.h"
 #include "app/MessageDialog.h"
@@ -109,7 +111,12 @@ void OdometerGui::save() {
   distance.addChild(u"business").addText(decimal(business_));
   distance.addChild(u"total").addText(decimal(total_));
   root.addChild(u"counter").addText(counter);
-  if (!top.saveToFile(path_)) NOLT_THROW(nolt::exception, "Can't save file.");
+  errno = 0;
+  if (!top.saveToFile(path_)) {
+    // The writer leaves the system's reason in errno.
+    const char* reason = errno != 0 ? std::strerror(errno) : "write failed";
+    NOLT_THROW(nolt::exception, "Can't save file '%ls': %hs.", path_.c_str(), reason);
+  }
   unsaved_ = false;
   lastSave_ = platform::tickCount();
 }

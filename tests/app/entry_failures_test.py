@@ -46,6 +46,13 @@ class FailuresTest(unittest.TestCase):
                 self.assertTrue(all(line.startswith("ERR ") for line in read_lines(self.log)))
                 self.assertEqual(done.stderr.count(tail), 1, done.stderr)
 
+    def test_a_failed_save_at_exit_ends_with_status_1(self):
+        for failure, status in (("save", 1), ("", 0)):
+            with self.subTest(failure=failure):
+                done, _ = self.run_failing(failure)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertEqual(texts(self.log), ["SAVED"])
+
     def test_a_processor_fault_is_logged_and_ends_the_program(self):
         # A zone 5:30 east of UTC, so the line's own date arithmetic shows.
         offset = datetime.timedelta(hours=5, minutes=30)

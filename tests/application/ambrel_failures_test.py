@@ -58,7 +58,9 @@ class FailuresTest(unittest.TestCase):
                 self.assertEqual([find_control(windows, i)["enabled"] for i in (1007, 1006, 1008)],
                                  [False, False, True])
                 self.assertEqual(find_control(windows, 1078)["text"],
-                                 "The settings are not compatible with this version.")
+                                 "The settings are not compatible with this version.\n" +
+                                 self.session.settings_path() + "\n\nStarted with --default, the program begins "
+                                 "with the default settings and keeps this file in ConfigBackup.")
                 self.assertTrue(any("settings not compatible" in line for line in self.errors()))
 
     def test_missing_libraries(self):

@@ -184,6 +184,7 @@ class ReceiverSearchTest(ScreensCase):
 
     def test_a_missing_speed_is_never_created(self):
         settings = default_settings().replace("<speed>4800</speed>", "")
+        self.session.use_defaults(settings)
         self.search(settings, "COM1")
         self.assertEqual(self.saved("count(/settings/GPS/serial/speed)"), "0")
         self.assertEqual(self.saved("/settings/GPS/serial/port"), "1")

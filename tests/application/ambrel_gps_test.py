@@ -261,8 +261,9 @@ class FactorTest(unittest.TestCase):
         session = NavigationSession()
         self.addCleanup(session.close)
         # The map turns with the course: a drive eastwards puts east at the top.
-        session.write_settings(default_settings().replace("<acceleratereplay>1</acceleratereplay>", "")
-                               .replace("<rotatemap>no</rotatemap>", "<rotatemap>yes</rotatemap>"))
+        settings = default_settings().replace("<acceleratereplay>1</acceleratereplay>", "")
+        session.use_defaults(settings)
+        session.write_settings(settings.replace("<rotatemap>no</rotatemap>", "<rotatemap>yes</rotatemap>"))
         path = session.path("line.txt")
         with open(path, "w") as f:
             f.write("".join("%d,%d\n" % p for p in LINE))

@@ -111,6 +111,7 @@ class MainMenuTest(MenuSteps, unittest.TestCase):
         cls.session = AmbrelSession()
         settings = default_settings("<warn_drivers>no</warn_drivers><kbd_layout>QWERTY</kbd_layout>")
         cls.session.write_settings(without(settings, "has_exit", "unitsystem"))
+        cls.session.use_defaults(without(settings, "has_exit", "unitsystem"))
         cls.driver = SocketDriver(cls.session)
 
     @classmethod

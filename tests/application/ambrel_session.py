@@ -115,6 +115,10 @@ def centre(rect):
     return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
 
+# The atlas of a session's program folder when a test names none.
+SESSION_ATLAS = object()
+
+
 # LeakSanitizer stops the program's threads with a tracer once the program
 # has ended; under Xvfb on a loaded machine that tracer now and then crashes
 # ("Tracer caught signal 11") and turns a clean exit into status 1. That is
@@ -133,15 +137,20 @@ class AmbrelSession(DriverSession):
     def __init__(self, program=AMBREL):
         super().__init__(program)
         self.user = self.path("config/Ambrel/7.1")
+        self.atlas = os.path.join(SAMPLE, "atlas.xml")
 
     def env(self, **extra):
         return super().env(SDL_AUDIODRIVER="dummy", **extra)
 
-    def use_program_folder(self, atlas=os.path.join(SAMPLE, "atlas.xml"), leave_out=(), maps="allmaps"):
+    def use_program_folder(self, atlas=SESSION_ATLAS, leave_out=(), maps="allmaps"):
         """Runs the program from a folder of the session's own: a hard link
         of it, links to its resources (less `leave_out`) and a registry
-        naming `atlas` (none: no "Atlas" value) and the map list `maps`.
-        Answers the folder; a second call only rewrites the registry."""
+        naming `atlas` (none: no "Atlas" value; by default the session's
+        atlas, the sample's unless use_defaults made another) and the map
+        list `maps`. Answers the folder; a second call only rewrites the
+        registry."""
+        if atlas is SESSION_ATLAS:
+            atlas = self.atlas
         folder = self.path("program")
         if os.path.exists(folder):
             self.write_registry(folder, atlas, maps)
@@ -161,6 +170,22 @@ class AmbrelSession(DriverSession):
             f.write("[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nmaps=%s\nmajor_ver=7\nminor_ver=1\n" % maps)
             if atlas:
                 f.write("Atlas=%s\n" % atlas)
+
+    def use_defaults(self, text):
+        """Runs the program over a copy of the sample atlas whose default
+        settings are `text`: the start adds to the user's settings the keys
+        of the defaults they lack, so a key a test leaves out of both stays
+        missing."""
+        defaults = self.path("settings_def.xml")
+        with open(defaults, "w", encoding="utf-8") as f:
+            f.write(text)
+        with open(os.path.join(SAMPLE, "atlas.xml"), encoding="utf-8") as f:
+            atlas = re.sub(r"<sfs_settings_def>[^<]*</sfs_settings_def>",
+                           "<sfs_settings_def>%s</sfs_settings_def>" % defaults, f.read())
+        self.atlas = self.path("defaults_atlas.xml")
+        with open(self.atlas, "w", encoding="utf-8") as f:
+            f.write(atlas)
+        self.use_program_folder()
 
     def write_settings(self, text=None):
         os.makedirs(self.user, exist_ok=True)

@@ -129,7 +129,9 @@ class TmcSettingsTest(ScreensCase):
             return f.read()
 
     def test_a_document_without_a_tmc_mode_never_gets_one(self):
-        self.start(re.sub(r"<TMC>.*?</TMC>", "", default_settings()))
+        settings = re.sub(r"<TMC>.*?</TMC>", "", default_settings())
+        self.session.use_defaults(settings)
+        self.start(settings)
         self.open_tmc_settings()
         self.choose_protocol("gns", "none")
         self.close_all()

@@ -65,7 +65,7 @@ TEST_F(SettingsDocTest, FailedSaveKeepsThePreviousFile) {
   {
     FailingWrites failing;
     EXPECT_EQ(thrown([&] { doc_->save(); }),
-              "brastovel exception: Can't save file '" + path() + "'.");
+              "brastovel exception: Can't save file '" + path() + "': No space left on device.");
     EXPECT_EQ(err_.rfind("Exception thrown: src/foundation/settings/doc.cc(", 0), 0u);
     EXPECT_EQ(thrown([&] { doc_->saveAs(wide(path())); }),
               "brastovel exception: Can't save file.");
@@ -85,7 +85,7 @@ TEST_F(SettingsDocTest, SaveAsIntoAMissingFolderFails) {
   // The path changed all the same.
   EXPECT_EQ(doc_->fileName(), wide(target));
   EXPECT_EQ(thrown([&] { doc_->save(); }),
-            "brastovel exception: Can't save file '" + target + "'.");
+            "brastovel exception: Can't save file '" + target + "': No such file or directory.");
 }
 
 }  // namespace

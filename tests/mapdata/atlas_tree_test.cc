@@ -219,7 +219,7 @@ TEST(AtlasTree, FailedSaveKeepsTheOldFile) {
   }
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previousHandler);
-  EXPECT_NE(message.find("Can't save file '" + f.atlasPath() + "'."), std::string::npos) << message;
+  EXPECT_NE(message.find("Can't save file '" + f.atlasPath() + "': "), std::string::npos) << message;
   EXPECT_EQ(readFile(f.atlasPath()), before);
 }
 

@@ -7,6 +7,7 @@
 #include "app/HardwareKeys.h"
 #include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
+#include "app/SaveStep.h"
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
 #include "app/program/ApplicationOptions.h"
@@ -278,10 +279,12 @@ bool KorvaneApplication::locateCar(platform::WindowHandle window) {
   return carTracking_ && carTracking_->requestPositions(false, window);
 }
 
-void KorvaneApplication::saveState() {
-  if (navigation_) navigation_->saveSettings();
-  if (gpsTmc_) gpsTmc_->save();
-  if (context_) context_->saveAll();
+bool KorvaneApplication::saveState() {
+  bool saved = true;
+  if (navigation_) saved = runSaveStep([this] { navigation_->saveSettings(); }) && saved;
+  if (gpsTmc_) saved = runSaveStep([this] { gpsTmc_->save(); }) && saved;
+  if (context_) saved = context_->saveAll() && saved;
+  return saved;
 }
 
 intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32_t message, uintptr_t wParam,

@@ -87,8 +87,10 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
 
   // The message loop; 0, or -1 when the start failed after the context.
   int run() override;
-  // The map view's state, the favourites and the settings document.
-  void saveState() override;
+  // The navigation settings and routing points, the GPS switches and the
+  // odometer, then the context's saveAll; every step runs whatever an
+  // earlier one did, a failed one logged. False when any failed.
+  bool saveState() override;
 
   intptr_t handleMessage(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 

@@ -1,5 +1,7 @@
 #include "foundation/settings/doc.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "foundation/exception.h"
@@ -31,8 +33,11 @@ bool Doc::open(std::u16string_view path) {
 
 void Doc::save() {
   if (!tree_) return;
+  errno = 0;
   if (!tree_->saveToFile(path_, mode_)) {
-    NOLT_THROW_STDERR(nolt::exception, "Can't save file '%ls'.", path_.c_str());
+    // The writer leaves the system's reason in errno.
+    const char* reason = errno != 0 ? std::strerror(errno) : "write failed";
+    NOLT_THROW_STDERR(nolt::exception, "Can't save file '%ls': %hs.", path_.c_str(), reason);
   }
 }
 

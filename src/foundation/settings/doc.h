@@ -27,7 +27,8 @@ class Doc {
   bool open(std::u16string_view path);
   // Writes the tree to the document's path, replacing the file atomically;
   // does nothing when the document was never opened. On failure the previous
-  // file is intact and nolt::exception "Can't save file '<path>'." is thrown.
+  // file is intact and nolt::exception "Can't save file '<path>': <the
+  // system's reason>." is thrown.
   void save();
   // False, changing nothing, when the document was never opened or `path` is
   // empty. Otherwise `path` becomes the document's path (also when the save

@@ -88,7 +88,10 @@ class StandInApplication : public korvane::AEntryApplication {
     return 0;
   }
 
-  void saveState() override { logDump(Logger::instance(), u"SAVED"); }
+  bool saveState() override {
+    logDump(Logger::instance(), u"SAVED");
+    return environment("AMBREL_TEST_FAIL") != "save";
+  }
 
  private:
   platform::WindowHandle main_ = platform::kNoWindow;

@@ -1,0 +1,101 @@
+#include "app/UserSettingsFile.h"
+
+#include <cstdio>
+
+#include "foundation/exception.h"
+#include "foundation/filedriver/file_operations.h"
+#include "foundation/logger.h"
+#include "foundation/settings/doc.h"
+#include "foundation/settings/missing_keys.h"
+#include "foundation/user_folders.h"
+#include "foundation/xml/xml_node.h"
+#include "platform/atomic_file.h"
+#include "platform/file_system.h"
+#include "platform/text_codec.h"
+
+namespace korvane {
+namespace {
+
+// The file a writability probe would replace; only its temporary is made.
+constexpr char16_t kProbeName[] = u"write-probe";
+
+// Why a file that the document could not open is no settings document.
+std::string unreadableReason(const std::u16string& path) {
+  switch (XmlNode::parseFile(path).failure) {
+    case XmlLoadFailure::kEmptyFile:
+      return "it is empty";
+    case XmlLoadFailure::kCannotOpen:
+      return "it cannot be opened";
+    default:
+      return "it is not well-formed XML (damaged or cut short)";
+  }
+}
+
+bool sameName(std::u16string_view a, std::u16string_view b) {
+  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+UserFolder findUserFolder() {
+  UserFolder folder;
+  folder.path = userDataFolder(u"", false);
+  if (folder.path.empty() || !createDirectories(folder.path)) return folder;
+  platform::AtomicReplacement probe(platform::toSystemPath(folder.path + kProbeName));
+  folder.writable = probe.isReady();
+  return folder;
+}
+
+std::unique_ptr<beacon::Doc> openSettingsDefaults(const std::u16string& path) {
+  if (path.empty() || !fileExists(path, false)) return nullptr;
+  std::unique_ptr<beacon::Doc> defaults = beacon::createDoc(1);
+  try {
+    defaults->open(path);
+  } catch (const nolt::exception&) {
+    logWarning(Logger::instance(), false, u"The default settings '%ls' cannot be read; no keys are added from them.",
+               path.c_str());
+    return nullptr;
+  }
+  return defaults;
+}
+
+std::string openUserSettings(beacon::Doc& document, const std::u16string& path, const std::u16string& defaultsPath,
+                             const beacon::Doc* defaults) {
+  if (!fileExists(path, false) && copyFile(path, defaultsPath, true)) {
+    platform::makeOwnerOnly(platform::toSystemPath(path));
+  }
+  if (!fileExists(path, false)) document.open(path);  // throws: nothing to read
+  try {
+    document.open(path);
+  } catch (const nolt::exception&) {
+    return unreadableReason(path);
+  }
+  const XmlNode root = beacon::rootElement(document);
+  const XmlNode wanted = defaults != nullptr ? beacon::rootElement(*defaults) : XmlNode();
+  if (root.isEmpty() || (wanted.isValid() && !sameName(root.nameText(), wanted.nameText()))) {
+    return "it has no <" + platform::utf16ToUtf8(wanted.isValid() ? wanted.nameText() : u"settings") +
+           "> root element";
+  }
+  return std::string();
+}
+
+void completeFromDefaults(beacon::Doc& document, const beacon::Doc& defaults) {
+  const int added = beacon::addMissingKeys(document, defaults);
+  if (added > 0) {
+    logDump(Logger::instance(), u"Settings: %d elements added from the defaults.", added);
+  }
+}
+
+void reportStartProblem(const std::u16string& text) {
+  logError(Logger::instance(), false, u"%ls", text.c_str());
+  if (Logger::instance().writesToStandardError()) return;
+  std::fprintf(stderr, "%s\n", platform::utf16ToUtf8(text).c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace korvane
