@@ -307,7 +307,9 @@ TEST_F(WizardTest, AScreenThatMeetsAnExceptionClosesAndSaysSo) {
       const WindowHandle item = platform::getDlgItem(page, 1078);
       if (item != platform::kNoWindow) text = platform::windowText(item);
     }
-    EXPECT_EQ(text, u"This screen was closed after an error:\nbrastovel exception: Path '/TRACKING/server_port' not found.");
+    EXPECT_EQ(text,
+              u"This screen was closed after an error:\n"
+              u"brastovel exception: Path '/TRACKING/server_port' not found.");
     pressKey(platform::kVkReturn);
   });
   EXPECT_EQ(outer.doModal(owner_), 7);
