@@ -343,6 +343,7 @@ class FindRouteTest(VaduzMalbunCase):
         dump = program.dump()
         self.assertEqual(dump["navigation"]["mode"], 0)
         self.assertFalse(dump["application"]["buttonsHidden"])
+        self.assertEqual((dump["gps"]["centred"], dump["gps"]["rotate"]), (False, False))
 
     def test_6_a_destination_no_road_is_near_is_refused_before_anything_changes(self):
         program = self.run_program()
@@ -377,7 +378,6 @@ class FindRouteTest(VaduzMalbunCase):
                                      10))
         program.menu_item(NAVIGATE)
         program.tap_control(CLOSE)
-        self.assertEqual((dump["gps"]["centred"], dump["gps"]["rotate"]), (False, False))
 
 
 def flat(point):
