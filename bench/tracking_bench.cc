@@ -3,8 +3,8 @@
 // - BM_StopWhileWaitingForAReply: stopTracking while the thread waits for
 //   the reply to its locate (the reply wait alone could last 30 s): from the
 //   call to the end of the join.
-// - BM_StartAndLocateOnce: startTracking (the connection sequence) and one
-//   locate round, up to the stop command.
+// - BM_StartAndLocateOnce: startTracking, the connection sequence on the
+//   worker and one locate round, up to the stop command.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,7 +104,8 @@ struct ClientRig {
     platform::setClockSource(&clock);
     client = std::make_unique<tracking::Tracking>(
         settings, platform::utf8ToUtf16(folder + "/user.xml"), platform::utf8ToUtf16(folder + "/vehicles.xml"),
-        platform::utf8ToUtf16(folder + "/vhl"), [this, answerLocate](const tracking::TrackingConnection&) {
+        platform::utf8ToUtf16(folder + "/vhl"),
+        [this, answerLocate](const tracking::TrackingConnection&, const std::function<bool()>&) {
           auto device = std::make_unique<ServerDouble>(answerLocate);
           server = device.get();
           return std::unique_ptr<device::ADevice>(std::move(device));
@@ -120,17 +122,25 @@ struct ClientRig {
   platform::ManualClock clock;
   beacon::Doc settings;
   std::unique_ptr<tracking::Tracking> client;
-  ServerDouble* server = nullptr;
+  // Set by the worker when it opens the line.
+  std::atomic<ServerDouble*> server{nullptr};
+
+  // The line of the request just started.
+  ServerDouble& opened() {
+    while (server == nullptr) std::this_thread::yield();
+    return *server;
+  }
 };
 
 void BM_StopWhileWaitingForAReply(benchmark::State& state) {
   ClientRig rig(false);
   for (auto _ : state) {
+    rig.server = nullptr;
     if (rig.client->startTracking(true, 1) != tracking::kTrackingStarted) {
       state.SkipWithError("not started");
       break;
     }
-    while (!rig.server->locating) std::this_thread::yield();
+    while (!rig.opened().locating) std::this_thread::yield();
     const Clock::time_point start = Clock::now();
     rig.client->stopTracking();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -141,14 +151,15 @@ BENCHMARK(BM_StopWhileWaitingForAReply)->UseManualTime()->Unit(benchmark::kMilli
 void BM_StartAndLocateOnce(benchmark::State& state) {
   ClientRig rig(true);
   for (auto _ : state) {
+    rig.server = nullptr;
     const Clock::time_point start = Clock::now();
     if (rig.client->startTracking(false, 1) != tracking::kTrackingStarted) {
       state.SkipWithError("not started");
       break;
     }
-    ServerDouble* server = rig.server;
-    while (server->stopped == 0) std::this_thread::yield();
-    const Clock::time_point stopped{Clock::duration(server->stopped.load())};
+    ServerDouble& server = rig.opened();
+    while (server.stopped == 0) std::this_thread::yield();
+    const Clock::time_point stopped{Clock::duration(server.stopped.load())};
     state.SetIterationTime(std::chrono::duration<double>(stopped - start).count());
     rig.client->stopTracking();
   }

@@ -7,9 +7,13 @@
 
 #include "app/Aurora.h"
 #include "app/JsonRect.h"
+#include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
 #include "app/Rounding.h"
 #include "app/ScreenMetrics.h"
+#include "app/TranslatorRC.h"
+#include "foundation/site_log.h"
+#include "foundation/text_conversion.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/display.h"
 #include "platform/gui/skin_library.h"
@@ -30,6 +34,10 @@ constexpr int kExtraIcon = 212;
 constexpr int kExtraIconDisabled = 213;
 constexpr int kConfirmIcon = 150;
 constexpr int kNoIcon = -1;
+
+// The message of a screen closed by an error: title and lead text.
+constexpr uint32_t kScreenErrorTitle = 480;
+constexpr uint32_t kScreenErrorText = 481;
 
 // The screens running now, in opening order; the host that holds the Enter
 // hot key. GUI thread only.
@@ -59,8 +67,33 @@ void Wizard::addPage(std::unique_ptr<WizardPage> page) {
 void Wizard::deletePages() { pages_.clear(); }
 
 intptr_t Wizard::doModal(platform::WindowHandle parent) {
-  return platform::dialogBox(context_.skinLibrary->templates(), templateId_, parent, hostDialogProc,
-                             reinterpret_cast<intptr_t>(this));
+  try {
+    return platform::dialogBox(context_.skinLibrary->templates(), templateId_, parent, hostDialogProc,
+                               reinterpret_cast<intptr_t>(this));
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("const std::exception& e", e.what());
+    reportScreenError(parent, e.what());
+  } catch (...) {
+    NOLT_LOG_CAUGHT("...", "N/A");
+    reportScreenError(parent, "N/A");
+  }
+  return 0;
+}
+
+void Wizard::reportScreenError(platform::WindowHandle parent, const char* what) {
+  // A message box that fails in turn is only logged, by its own doModal.
+  static bool reporting = false;
+  if (reporting) return;
+  reporting = true;
+  try {
+    MessageDialog dialog(context_, Dialog::kNextOnly, 0);
+    dialog.setTexts(context_.translator->translateId(kScreenErrorTitle),
+                    context_.translator->translateId(kScreenErrorText) + u"\n" + nolt::toWide(what));
+    dialog.showModal(parent);
+  } catch (...) {
+    NOLT_LOG_CAUGHT("...", "N/A");
+  }
+  reporting = false;
 }
 
 intptr_t Wizard::hostDialogProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam,

@@ -150,6 +150,9 @@ class Wizard {
   virtual intptr_t dialogProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
   // Runs the host modally over `parent`; answers what it was ended with.
+  // An exception out of the screen's handlers closes the screen (its host
+  // destroyed while the screen is alive), is logged, shown in a message
+  // (texts 480 and 481 with the exception's text) and answers 0.
   intptr_t doModal(platform::WindowHandle parent);
   // Shows or hides the page (nothing without pages); a shown page is activated.
   void showPage(size_t index, bool show);
@@ -182,6 +185,7 @@ class Wizard {
   void initHost();
   void layoutScreen();
   void endHost();
+  void reportScreenError(platform::WindowHandle parent, const char* what);
   int buttonIcon(const platform::DrawItem& item) const;
 
   int templateId_;

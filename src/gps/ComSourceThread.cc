@@ -14,6 +14,7 @@
 #include "gps/SourceSettings.h"
 #include "gps/Tuner.h"
 #include "gps/linux_win32/COMDevice.h"
+#include "platform/clock.h"
 #include "platform/text_codec.h"
 
 namespace gpstmc {
@@ -25,14 +26,13 @@ ComSourceThread::~ComSourceThread() = default;
 bool ComSourceThread::init() {
   const SourceSettings& settings = *settings_;
   device_ = std::make_unique<device::COMDevice>();
-  device::SerialSettings serial;
-  serial.portName = u"COM" + platform::utf8ToUtf16(std::to_string(settings.port));
-  serial.baudRate = settings.speed;
-  serial.byteSize = 8;
-  serial.parity = 0;
-  serial.stopBits = 0;
-  serial.readTimeout = kReadTimeout;
-  if (device_->open(serial)) {
+  serial_.portName = u"COM" + platform::utf8ToUtf16(std::to_string(settings.port));
+  serial_.baudRate = settings.speed;
+  serial_.byteSize = 8;
+  serial_.parity = 0;
+  serial_.stopBits = 0;
+  serial_.readTimeout = kReadTimeout;
+  if (device_->open(serial_)) {
     decoderSet_ = std::make_unique<protocol::Protocols>(device_.get());
   } else {
     logWarning(Logger::instance(), false, u"Cant connect to the Com port!");
@@ -105,9 +105,29 @@ void readerPass(protocol::ProtocolsDecoder& decoders, GpsPoster* poster, protoco
 
 void ComSourceThread::run() {
   while (state() != kStopRequested) {
+    // A pass over a closed port still tells the poster and the tuner that
+    // nothing came.
+    if (!device_->isOpen()) reopen();
     readerPass(*decoderSet_, poster_.get(), tmcDecoder_.get(), tuner_.get());
     synchronization::sleep(kPassInterval);
   }
+}
+
+bool ComSourceThread::reopen() {
+  const uint32_t now = platform::tickCount();
+  if (!lost_) {
+    lost_ = true;
+    lastTry_ = now;
+    logWarning(Logger::instance(), false, u"ComSourceThread - the port %ls failed; opening it again every %u ms",
+               serial_.portName.c_str(), kReopenInterval);
+    return false;
+  }
+  if (now - lastTry_ < kReopenInterval) return false;
+  lastTry_ = now;
+  if (!device_->open(serial_)) return false;
+  lost_ = false;
+  logWarning(Logger::instance(), false, u"ComSourceThread - the port %ls is open again", serial_.portName.c_str());
+  return true;
 }
 
 void ComSourceThread::cleanup() {

@@ -1,6 +1,8 @@
 // The reader thread of a serial source: opens the port, decodes what it
 // brought every 250 ms, hands fixes to the GPS poster and records to the
-// tuner. It owns everything it reads with; only it touches them between
+// tuner. A port that fails while read (a receiver unplugged) is opened
+// again every 3 s until it opens, with one warning when it is lost and one
+// when it is back. It owns everything it reads with; only it touches them between
 // init and cleanup.
 #ifndef AMBREL_GPS_COM_SOURCE_THREAD_H_
 #define AMBREL_GPS_COM_SOURCE_THREAD_H_
@@ -9,13 +11,11 @@
 #include <memory>
 
 #include "foundation/synchronization/thread.h"
+#include "gps/linux_win32/COMDevice.h"
 
 struct SourceSettings;
 class GpsPoster;
 
-namespace device {
-class COMDevice;
-}
 namespace protocol {
 class Protocols;
 class ProtocolsDecoder;
@@ -44,6 +44,7 @@ class ComSourceThread : public synchronization::Thread {
  public:
   static constexpr uint32_t kPassInterval = 250;  // ms between passes
   static constexpr int kReadTimeout = 100;        // ms for a read's first byte
+  static constexpr uint32_t kReopenInterval = 3000;  // ms between tries to reopen a lost port
 
   // `settings` (the source's, with its window) must outlive the thread.
   explicit ComSourceThread(const SourceSettings* settings);
@@ -59,6 +60,10 @@ class ComSourceThread : public synchronization::Thread {
   void cleanup() override;
 
  private:
+  // The port is closed: tries to open it again when kReopenInterval has
+  // passed since it was lost or last tried; true when it is open.
+  bool reopen();
+
   std::unique_ptr<device::COMDevice> device_;
   std::unique_ptr<protocol::Protocols> decoderSet_;
   std::unique_ptr<protocol::NmeaDecoder> nmeaDecoder_;
@@ -67,6 +72,9 @@ class ComSourceThread : public synchronization::Thread {
   std::unique_ptr<ATuner> tuner_;
   std::unique_ptr<GpsPoster> poster_;
   const SourceSettings* settings_;
+  device::SerialSettings serial_;
+  bool lost_ = false;
+  uint32_t lastTry_ = 0;
 };
 
 }  // namespace gpstmc

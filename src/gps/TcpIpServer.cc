@@ -13,7 +13,6 @@
 namespace tcp_ip {
 namespace {
 
-constexpr std::string_view kBlankLine = "\r\n\r\n";
 constexpr size_t kLogQuote = 64;
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -62,23 +61,44 @@ bool namesThisMachine(std::string_view host, uint32_t listenAddress, uint16_t li
 
 RequestReading dropped(std::string reason) { return {RequestReading::kDropped, std::move(reason)}; }
 
+// Where the request's lines end: past the line break that ends its last
+// line, which a blank line follows. Lines end with CR LF or LF alone.
+// npos while no blank line has arrived.
+size_t linesEnd(std::string_view received) {
+  for (size_t lf = received.find('\n'); lf != std::string_view::npos; lf = received.find('\n', lf + 1)) {
+    size_t next = lf + 1;
+    if (next < received.size() && received[next] == '\r') ++next;
+    if (next < received.size() && received[next] == '\n') return lf + 1;
+  }
+  return std::string_view::npos;
+}
+
+// The line at `pos` without its line break; `pos` moves past the break.
+std::string_view nextLine(std::string_view lines, size_t& pos) {
+  size_t lf = lines.find('\n', pos);
+  std::string_view line = lines.substr(pos, lf - pos);
+  pos = lf == std::string_view::npos ? lines.size() : lf + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 }  // namespace
 
 RequestReading readRequestText(std::string_view received, uint32_t listenAddress, uint16_t listenPort) {
-  size_t blank = received.find(kBlankLine);
-  if (blank == std::string_view::npos || blank + kBlankLine.size() > kLongestRequest) {
+  const size_t end = linesEnd(received);
+  // The blank line itself: CR LF or LF.
+  const size_t blankEnd = end == std::string_view::npos ? end : received.find('\n', end) + 1;
+  if (end == std::string_view::npos || blankEnd > kLongestRequest) {
     if (received.size() >= kLongestRequest) return dropped("longer than 4095 bytes");
     return {};
   }
-  std::string_view request = received.substr(0, blank + 2);  // every line with its CR LF
+  std::string_view request = received.substr(0, end);  // every line with its line break
   if (request.find('\0') != std::string_view::npos) return dropped("zero byte in the request");
 
   // Every header is judged before the request line is looked for, so that
   // a page's form POST is named for what it is.
   for (size_t pos = 0; pos < request.size();) {
-    size_t end = request.find("\r\n", pos);
-    std::string_view line = request.substr(pos, end - pos);
-    pos = end + 2;
+    std::string_view line = nextLine(request, pos);
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     std::string_view name = line.substr(0, colon);
@@ -93,13 +113,11 @@ RequestReading readRequestText(std::string_view received, uint32_t listenAddress
   std::string_view requestLine;
   bool found = false;
   for (size_t pos = 0; pos < request.size() && !found;) {
-    size_t end = request.find("\r\n", pos);
-    std::string_view line = request.substr(pos, end - pos);
+    std::string_view line = nextLine(request, pos);
     if (line.find("GET") != std::string_view::npos) {
       requestLine = line;
       found = true;
     }
-    pos = end + 2;
   }
   if (!found) return dropped("no GET line");
   if (requestLine.size() > kLongestRequestLine) return dropped("request line longer than 255 characters");
@@ -107,6 +125,15 @@ RequestReading readRequestText(std::string_view received, uint32_t listenAddress
   if (slash == std::string_view::npos) return dropped("no '/' in the request line");
   std::string_view text = requestLine.substr(slash + 1);
   return {RequestReading::kText, std::string(text.substr(0, text.find("HTTP")))};
+}
+
+std::string_view reasonPhrase(int status) {
+  switch (status) {
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 422: return "Unprocessable Entity";
+    default: return "Refused";
+  }
 }
 
 bool isLoopbackAddress(uint32_t address) { return (address >> 24) == 127; }
@@ -209,8 +236,14 @@ void TcpIpServer::readRequest() {
   RequestReading reading = readRequestText(received_, listenAddress_, device_.localPort());
   switch (reading.kind) {
     case RequestReading::kText:
-      closeConnection();
-      if (listener_ != nullptr) listener_->onRequest(reading.text);
+      if (listener_ == nullptr) {
+        closeConnection();
+      } else if (const int status = listener_->refusal(reading.text); status != 0) {
+        refuse(status);
+      } else {
+        closeConnection();
+        listener_->onRequest(reading.text);
+      }
       return;
     case RequestReading::kDropped:
       drop(reading.text);
@@ -223,6 +256,14 @@ void TcpIpServer::readRequest() {
       }
       return;
   }
+}
+
+void TcpIpServer::refuse(int status) {
+  const std::string reply = "HTTP/1.0 " + std::to_string(status) + " " + std::string(reasonPhrase(status)) + "\r\n\r\n";
+  // One attempt without waiting: a reply this short fits the socket's
+  // buffer, and a client that does not read it loses nothing else.
+  device_.write(reply.data(), static_cast<uint32_t>(reply.size()), 0);
+  closeConnection();
 }
 
 void TcpIpServer::drop(std::string_view reason) {

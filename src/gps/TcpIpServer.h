@@ -1,12 +1,15 @@
 // The command server: another program on this machine sends a command in
-// the path of an HTTP GET request; the server hands the path's text to its
-// listener and closes the connection without a reply.
+// the path of an HTTP GET request; the server asks its listener whether it
+// refuses the path's text: a refused text is answered with the listener's
+// status line ("HTTP/1.0 400 Bad Request" and an empty line), any other is
+// handed to the listener after the connection was closed without a reply.
 //
 // Everything runs in the ticks of a timer on the GUI thread, and no tick ever
 // waits for a client: a tick accepts at most one waiting connection (every
 // 5000 ms while none is held), reads only the bytes that are ready, and looks
 // again every 100 ms while a request is incomplete. A request is complete at
-// its first blank line; one that is not complete 1000 ms after its first
+// its first blank line (lines may end with CR LF or LF alone); one that is
+// not complete 1000 ms after its first
 // byte (or, when it sends nothing, after its accept), that reaches 4095
 // bytes, whose client closes first, that a web page sent or that names
 // another host is dropped with one warning naming the reason.
@@ -34,6 +37,9 @@ class ATcpIpServer {
   class ARequestEvent {
    public:
     virtual ~ARequestEvent() = default;
+    // 0 to accept the text, else the HTTP status (4xx) it is refused with;
+    // a refused text never reaches onRequest.
+    virtual int refusal(const std::string& /*text*/) { return 0; }
     virtual void onRequest(const std::string& text) = 0;
   };
 
@@ -63,7 +69,8 @@ constexpr size_t kLongestRequest = 4095;
 constexpr size_t kLongestRequestLine = 255;
 
 // Reads a request received by a server listening on `listenAddress` and
-// `listenPort`: up to its first "\r\n\r\n", the first line holding "GET"
+// `listenPort`: up to its first blank line (line breaks CR LF or LF), the
+// first line holding "GET"
 // is the request line, and the text follows its first "/", cut before the
 // first "HTTP" after it. Dropped first, whatever the request line: a request
 // with an Origin, Referer, Sec-Fetch-* or Sec-CH-UA* header or a User-Agent
@@ -75,6 +82,9 @@ RequestReading readRequestText(std::string_view received, uint32_t listenAddress
 
 // True for addresses of 127.0.0.0/8, which only this machine reaches.
 bool isLoopbackAddress(uint32_t address);
+
+// The reason phrase of a refusal's status line.
+std::string_view reasonPhrase(int status);
 
 // At most 64 bytes of a text from outside, others than printable ASCII
 // shown as "?", for a log line.
@@ -113,6 +123,8 @@ class TcpIpServer : public ATcpIpServer {
   bool holdConnection();
   // Reads what is ready and acts on the request when it is decided.
   void readRequest();
+  // Answers the held connection with the status line of `status`, closes it.
+  void refuse(int status);
   // Drops the held connection with a warning naming `reason`.
   void drop(std::string_view reason);
   void closeConnection();

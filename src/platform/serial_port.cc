@@ -45,9 +45,17 @@ bool waitFor(int fd, short events, int milliseconds) {
   pollfd entry{fd, events, 0};
   for (;;) {
     int result = ::poll(&entry, 1, milliseconds);
-    if (result >= 0) return result > 0 && (entry.revents & events) != 0;
+    // A line that failed or hung up is ready too: the read or write then
+    // tells the failure.
+    if (result >= 0) return result > 0 && (entry.revents & (events | POLLERR | POLLHUP | POLLNVAL)) != 0;
     if (errno != EINTR) return false;
   }
+}
+
+// True when the line has hung up or failed.
+bool hungUp(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
 }  // namespace
@@ -167,8 +175,11 @@ int SerialPort::readNow(void* bytes, uint32_t length) {
   if (fd_ < 0) return -1;
   for (;;) {
     ssize_t count = ::read(fd_, bytes, length);
-    if (count >= 0) return static_cast<int>(count);
-    if (errno != EINTR) return 0;
+    if (count > 0) return static_cast<int>(count);
+    // Nothing read: a line that hung up (its far end gone) reads nothing
+    // for ever, and only poll tells it from a quiet one.
+    if (count == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return hungUp(fd_) ? -1 : 0;
+    if (errno != EINTR) return -1;
   }
 }
 

@@ -61,11 +61,11 @@ class SerialPort {
 
   // Reads what is waiting, waiting for the first byte as the read timeouts
   // say (interval 0xFFFFFFFF with both totals 0: no wait; interval and
-  // multiplier 0xFFFFFFFF: the constant). Answers the count, 0 on a failure
-  // or when nothing came, -1 when closed.
+  // multiplier 0xFFFFFFFF: the constant). Answers the count, 0 when nothing
+  // came, -1 when closed or when the port failed (a receiver unplugged).
   int read(void* bytes, uint32_t length);
   // Reads what is waiting without waiting, whatever the timeouts say: the
-  // count, 0 when nothing is waiting or on a failure, -1 when closed.
+  // count, 0 when nothing is waiting, -1 when closed or when the port failed.
   int readNow(void* bytes, uint32_t length);
   // Writes within the write deadline (constant + multiplier per byte);
   // answers the count written, -1 when closed or failing at once.

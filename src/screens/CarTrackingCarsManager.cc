@@ -3,6 +3,9 @@
 #include <string>
 
 #include "app/MenuBuilder.h"
+#include "app/MessageDialog.h"
+#include "app/ResourceContainer.h"
+#include "app/TranslatorRC.h"
 #include "platform/window.h"
 #include "screens/CarTrackingGui.h"
 #include "screens/TrackingEntry.h"
@@ -14,6 +17,11 @@ namespace {
 constexpr uint32_t kTitle = 223;
 constexpr uint32_t kNameTitle = 270;
 constexpr uint32_t kUnitIdTitle = 295;
+constexpr uint32_t kDeleteTitle = 226;
+constexpr uint32_t kDeleteQuestion = 493;
+// The message naming the unit id's form.
+constexpr uint32_t kTrackingTitle = 303;
+constexpr uint32_t kUnitIdFormat = 486;
 // The plain system beep.
 constexpr unsigned kSimpleBeep = 0xFFFFFFFF;
 
@@ -38,9 +46,12 @@ void CarTrackingCarsManager::ActionEvent::handle(platform::WindowHandle pageWind
   if (id <= 0) return;
   if (action_ == Action::kEdit) {
     manager_.editVehicle(id, pageWindow);
-  } else {
-    client.removeVehicle(id);
+    return;
   }
+  MessageDialog question(manager_.context(), Dialog::kNextAndClose, 1);
+  question.setTexts(manager_.context().translator->translateId(kDeleteTitle),
+                    manager_.context().translator->translateId(kDeleteQuestion) + u"\n" + client.vehicleName(id));
+  if (question.showModal(pageWindow) == kAnswerYes) client.removeVehicle(id);
 }
 
 void CarTrackingCarsManager::editVehicle(int32_t id, platform::WindowHandle window) {
@@ -54,6 +65,9 @@ void CarTrackingCarsManager::editVehicle(int32_t id, platform::WindowHandle wind
     unitId = askTrackingEntry(context(), window, kUnitIdTitle, unitId, true, true, false);
     if (unitId.empty() || client.setVehicleUnitId(id, unitId)) return;
     platform::messageBeep(kSimpleBeep);
+    MessageDialog format(context(), Dialog::kNextOnly, 0);
+    format.setTextIds(kTrackingTitle, kUnitIdFormat);
+    format.showModal(window);
   }
 }
 

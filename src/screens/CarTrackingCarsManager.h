@@ -1,7 +1,9 @@
 // The vehicles editor: add a vehicle (then edit it; the vehicle stays when
 // the editing is cancelled), edit or delete a vehicle chosen in the cars
-// menu. Editing asks the name, then the unit serial number, again with a
-// beep until the client takes it; a cancel or an empty entry ends it.
+// menu; a delete asks first (text 493 and the name, title 226). Editing asks
+// the name, then the unit serial number, again after a beep and a message
+// naming its form until the client takes it; a cancel or an empty entry
+// ends it.
 #ifndef AMBREL_SCREENS_CAR_TRACKING_CARS_MANAGER_H_
 #define AMBREL_SCREENS_CAR_TRACKING_CARS_MANAGER_H_
 

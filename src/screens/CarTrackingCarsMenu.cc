@@ -21,7 +21,7 @@ void CarTrackingCarsMenu::createPages() {
   MenuBuilder builder(context(), *this);
   builder.setTitleId(kTitle);
   events_.clear();
-  for (size_t i = 0; i < ids_.size() && i < kOffered; ++i) {
+  for (size_t i = 0; i < ids_.size(); ++i) {
     const std::u16string name = client_.vehicleName(ids_[i]);
     if (name.empty()) continue;
     events_.push_back(std::make_unique<CarEvent>(*this, ids_[i]));

@@ -1,6 +1,6 @@
-// The cars menu: one item per named vehicle among the first ten ids it is
-// given (an empty name is skipped, not replaced); choosing one ends the
-// menu with that vehicle's id.
+// The cars menu: one item per named vehicle of the ids it is given, on as
+// many pages as they need (a vehicle with an empty name is skipped);
+// choosing one ends the menu with that vehicle's id.
 #ifndef AMBREL_SCREENS_CAR_TRACKING_CARS_MENU_H_
 #define AMBREL_SCREENS_CAR_TRACKING_CARS_MENU_H_
 
@@ -16,8 +16,6 @@ namespace korvane {
 
 class CarTrackingCarsMenu : public ClassicWizard {
  public:
-  static constexpr size_t kOffered = 10;
-
   CarTrackingCarsMenu(ResourceContainer& context, tracking::ATracking& client, std::vector<int32_t> ids);
   void createPages() override;
 

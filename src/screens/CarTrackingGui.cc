@@ -15,6 +15,8 @@
 #include "screens/CarTrackingCarsMenu.h"
 #include "screens/CarTrackingSettings.h"
 #include "screens/ToursDump.h"
+#include "screens/TrackingProgress.h"
+#include "foundation/logger.h"
 #include "tracking/Tracking.h"
 
 namespace korvane {
@@ -24,13 +26,28 @@ namespace {
 // The trail's look: ring capacity (the tour's kind) and colours.
 constexpr int32_t kTourKind = 1000;
 
-// Message texts: the title, no vehicle, and why a request failed.
+// Message texts: the title, no vehicle.
 constexpr uint32_t kTrackingTitle = 303;
 constexpr uint32_t kNoVehicles = 304;
-constexpr uint32_t kServerUnreachable = 307;
-constexpr uint32_t kLoginFailed = 308;
-constexpr uint32_t kTrackFailed = 309;
-constexpr uint32_t kLocateFailed = 310;
+// How long a request may take from its start to its settling (connected
+// for tracking, the position shown for a locate).
+constexpr uint32_t kRequestLimit = 40000;
+
+// The message naming why a request failed.
+uint32_t failureMessage(int cause) {
+  switch (cause) {
+    case tracking::kServerUnreachable: return 482;
+    case tracking::kConnectionFailed: return 308;
+    case tracking::kSettingsMissing: return 485;
+    case tracking::kInvalidUnitId: return 486;
+    case tracking::kLoginRefused: return 483;
+    case tracking::kNoAnswer: return 307;
+    case tracking::kUnitUnknown: return 484;
+    case tracking::kLineClosed: return 487;
+    case tracking::kNoPosition: return 488;
+    default: return 309;
+  }
+}
 
 std::unique_ptr<tracking::ATracking> createClient(ResourceContainer& context) {
   std::u16string userPath;
@@ -53,6 +70,7 @@ CarTrackingGui::CarTrackingGui(ResourceContainer& context, std::unique_ptr<track
   client_->setPositionCallback(this, [](const GpsTrackPoint& point, uint32_t, void* gui) {
     static_cast<CarTrackingGui*>(gui)->showPosition(point);
   });
+  client_->setEndCallback(this, [](int cause, void* gui) { static_cast<CarTrackingGui*>(gui)->requestEnded(cause); });
   ptolemaios::TourList& tours = context_.mapView->tourList();
   tours.addTour(kTrackedVehicleTour, kTourKind);
   tours.setTourProperty(kTrackedVehicleTour, "TourTailColour", u"a040c0");
@@ -91,15 +109,52 @@ int CarTrackingGui::chooseCar(platform::WindowHandle window) {
 bool CarTrackingGui::requestPositions(bool repeat, platform::WindowHandle window) {
   const int id = chooseCar(window);
   if (id < 1) return false;
-  context_.aurora->showWaitCursor();
+  if (id != trailVehicle_) {
+    // The trail is one vehicle's: another vehicle starts a new one.
+    ptolemaios::TourList& tours = context_.mapView->tourList();
+    tours.setTourVisible(kTrackedVehicleTour, false);
+    tours.clearTourPositions(kTrackedVehicleTour);
+    trailVehicle_ = id;
+  }
   const int result = client_->startTracking(repeat, id);
-  context_.aurora->showArrowCursor();
-  if (result == tracking::kTrackingStarted) return true;
-  uint32_t message = repeat ? kTrackFailed : kLocateFailed;
-  if (result == tracking::kServerUnreachable) message = kServerUnreachable;
-  if (result == tracking::kConnectionFailed) message = kLoginFailed;
-  showMessage(context_, window, message);
+  if (result != tracking::kTrackingStarted) {
+    showMessage(context_, window, failureMessage(result));
+    return false;
+  }
+  // A track has settled once connected, a locate once its position came
+  // (or it ended).
+  awaitedEnd_ = kNoEnd;
+  awaiting_ = true;
+  TrackingProgress progress(
+      context_,
+      [this, repeat] {
+        const tracking::RequestPhase phase = client_->requestPhase();
+        return awaitedEnd_ != kNoEnd || phase == tracking::RequestPhase::kRunning ||
+               (repeat && phase == tracking::RequestPhase::kWaiting);
+      },
+      kRequestLimit);
+  const TrackingProgress::End end = progress.run(window);
+  awaiting_ = false;
+  if (awaitedEnd_ != kNoEnd && awaitedEnd_ != tracking::kTrackingStarted) {
+    showMessage(context_, window, failureMessage(awaitedEnd_));
+    return false;
+  }
+  if (end == TrackingProgress::End::kSettled) return true;
+  hideTrackedCars();
+  if (end == TrackingProgress::End::kTimedOut) {
+    logWarning(Logger::instance(), false, u"CarTrackingGui - request for vehicle %d ended: no answer within %u ms",
+               id, kRequestLimit);
+    showMessage(context_, window, failureMessage(tracking::kNoAnswer));
+  }
   return false;
+}
+
+void CarTrackingGui::requestEnded(int cause) {
+  if (awaiting_) {
+    awaitedEnd_ = cause;
+    return;
+  }
+  if (cause != tracking::kTrackingStarted) showMessage(context_, context_.mainWindow, failureMessage(cause));
 }
 
 void CarTrackingGui::hideTrackedCars() {
@@ -122,12 +177,12 @@ void CarTrackingGui::showPosition(const GpsTrackPoint& point) {
   const int32_t width = core.viewportWidth();
   const int32_t height = core.viewportHeight();
   geometry::Box keep{width * 7 / 20, height * 7 / 20, width * 13 / 20, height * 13 / 20};
-  // Following puts a position that leaves the rectangle as far beyond its
-  // opposite side: one not on screen at all would stay off it, so it is
-  // brought to the rectangle's centre instead.
+  // Following puts a position that left the rectangle as far beyond its
+  // opposite side, which may be off the rectangle again (or off the
+  // screen): such a position is brought to the rectangle's centre instead.
   TmPoint<int> shown = position;
   core.projectionQuery(shown, magma::ViewBase::kMapToScreen);
-  if (shown.x < 0 || shown.y < 0 || shown.x >= width || shown.y >= height) {
+  if (shown.x < keep.minX || shown.y < keep.minY || shown.x > keep.maxX || shown.y > keep.maxY) {
     keep = geometry::Box{width / 2, height / 2, width / 2, height / 2};
   }
   core.followPosition(position, keep, magma::ViewBase::kKeepRotation);

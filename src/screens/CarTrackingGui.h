@@ -34,8 +34,10 @@ class CarTrackingGui {
   // The vehicle chosen in the cars menu; -1 (after message 303/304) without
   // vehicles, the menu's own result when closed without a choice.
   int chooseCar(platform::WindowHandle window);
-  // Locates the chosen vehicle once, or tracks it; true when started.
-  // Failures show message 303 with 307 to 310.
+  // Locates the chosen vehicle once, or tracks it, behind the progress
+  // screen (Cancel, 40 s at most); true when tracking runs or the located
+  // position is shown. A failure ends the request and shows a message
+  // (title 303) naming its cause.
   bool requestPositions(bool repeat, platform::WindowHandle window);
   // Hides and clears the trail, draws the map at once, then stops tracking.
   void hideTrackedCars();
@@ -43,12 +45,22 @@ class CarTrackingGui {
 
   // A position of the tracked vehicle, from the client's tick.
   void showPosition(const GpsTrackPoint& point);
+  // The client's request ended by itself (TrackingResult); a failure while
+  // no progress screen waits is shown at once.
+  void requestEnded(int cause);
 
   tracking::ATracking& client() { return *client_; }
 
  private:
+  static constexpr int kNoEnd = -1;
+
   ResourceContainer& context_;
   std::unique_ptr<tracking::ATracking> client_;
+  // While the progress screen waits: the end the client told, or kNoEnd.
+  bool awaiting_ = false;
+  int awaitedEnd_ = kNoEnd;
+  // The vehicle whose positions tour 42 holds.
+  int trailVehicle_ = 0;
 };
 
 }  // namespace korvane

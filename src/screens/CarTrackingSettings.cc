@@ -6,7 +6,7 @@
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
-#include "foundation/settings/rw_operator.h"
+#include "foundation/settings/rwb_operator.h"
 #include "screens/TrackingEntry.h"
 #include "tracking/PasswordScramble.h"
 
@@ -33,7 +33,7 @@ void CarTrackingSettings::createPages() {
 
 void CarTrackingSettings::TextEvent::handle(platform::WindowHandle pageWindow) {
   ResourceContainer& context = screen_.context();
-  beacon::RWOperator settings(*context.settingsDocument, u"/");
+  beacon::RWBOperator settings(*context.settingsDocument, u"/");
   std::u16string value = settings.getString(key_, std::nothrow);
   if (value == kUserNamePlaceholder) value = context.translator->translateId(kUserNamePrompt);
   const std::u16string entered = askTrackingEntry(context, pageWindow, titleId_, value, false, true, false);
@@ -44,7 +44,7 @@ void CarTrackingSettings::PasswordEvent::handle(platform::WindowHandle pageWindo
   ResourceContainer& context = screen_.context();
   const std::u16string entered = askTrackingEntry(context, pageWindow, kPasswordTitle, u"", false, true, true);
   if (entered.empty()) return;
-  beacon::RWOperator settings(*context.settingsDocument, u"/");
+  beacon::RWBOperator settings(*context.settingsDocument, u"/");
   settings.setString(u"/TRACKING/server_password",
                      tracking::settingFromBytes(tracking::scrambleSetting(*context.settingsDocument, entered)));
 }

@@ -1,5 +1,6 @@
 // The tracking server settings: address, port, user name and password, each
-// asked in an entry and written as entered when accepted non-empty. The
+// asked in an entry and written as entered when accepted non-empty; a key
+// the settings lack (a new user's have no "/TRACKING") is created. The
 // password entry is masked and starts empty: a stored password is never
 // decoded for the screen, and a cancel or an empty entry keeps it; an
 // accepted one is stored transformed (tracking/PasswordScramble.h).

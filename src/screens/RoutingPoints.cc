@@ -105,6 +105,8 @@ void NavigationGui::setRoutingPointAt(int kind, TmPoint<int> position, bool cent
   setRoutingPoint(kind, position, {}, centre);
 }
 
+bool NavigationGui::canPlaceRoutingPoint(TmPoint<int> position) { return pointProfile().canSnap(position); }
+
 void NavigationGui::setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre) {
   setRoutingPoint(kind, kMissingPoint, objects, centre);
 }

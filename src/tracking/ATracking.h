@@ -1,7 +1,9 @@
 // The tracking client as the vehicle-tracking screens see it: the vehicles
 // to choose from and edit, and one vehicle located through the tracking
 // server, once or every 5 s. Vehicle ids are the vehicles manager's. GUI
-// thread only; positions come back through the callback on the GUI thread.
+// thread only; the connection and the locates run on a worker thread, and
+// positions and the end of a request come back through the callbacks on the
+// GUI thread.
 #ifndef AMBREL_TRACKING_ATRACKING_H_
 #define AMBREL_TRACKING_ATRACKING_H_
 
@@ -14,14 +16,35 @@
 
 namespace tracking {
 
-// startTracking's answers.
+// startTracking's answers, and the causes that end a request.
 enum TrackingResult : int {
   kTrackingStarted = 0,
+  // The line to the server could not be opened.
   kServerUnreachable = 1,
+  // The server refused the request (the unit's registration).
   kConnectionFailed = 2,
   kUnknownVehicle = 3,
   // A "/TRACKING" key is missing or empty.
   kSettingsMissing = 4,
+  // The vehicle's "__UNIT_ID" is no unit serial number.
+  kInvalidUnitId = 5,
+  kLoginRefused = 6,
+  // The server did not answer in time.
+  kNoAnswer = 7,
+  // The server does not know the unit (it never connected).
+  kUnitUnknown = 8,
+  // The server closed the line while tracking.
+  kLineClosed = 9,
+  // The unit had no position to give.
+  kNoPosition = 10,
+};
+
+// Where the request started last stands.
+enum class RequestPhase {
+  kNone,        // no request
+  kConnecting,  // opening the line and logging in
+  kWaiting,     // connected; no position reported yet
+  kRunning,     // a position has been reported
 };
 
 class ATracking {
@@ -29,6 +52,9 @@ class ATracking {
   // `sequence`: how many positions of the vehicle the locate run had handed
   // over before this one.
   using PositionCallback = void (*)(const GpsTrackPoint& point, uint32_t sequence, void* userData);
+  // A request ended by itself: `cause` kTrackingStarted for an ordinary
+  // end (a locate done), else the TrackingResult of its failure.
+  using EndCallback = void (*)(int cause, void* userData);
 
   virtual ~ATracking() = default;
 
@@ -48,11 +74,16 @@ class ATracking {
   // False unless `text` reads as a unit serial number "%d-%d-%d-%hs".
   virtual bool setVehicleUnitId(int32_t id, std::u16string_view text) = 0;
   virtual bool isTracking() = 0;
-  // A TrackingResult. Tracking the vehicle already tracked changes nothing.
+  // kTrackingStarted when the request was started (it connects on the
+  // worker; requestPhase follows it), else kUnknownVehicle,
+  // kSettingsMissing or kInvalidUnitId with nothing started. Tracking the
+  // vehicle already tracked changes nothing.
   virtual int startTracking(bool repeat, int32_t id) = 0;
+  virtual RequestPhase requestPhase() = 0;
   // Returns within about a second whatever the server does.
   virtual void stopTracking() = 0;
   virtual void setPositionCallback(void* userData, PositionCallback callback) = 0;
+  virtual void setEndCallback(void* userData, EndCallback callback) = 0;
 };
 
 }  // namespace tracking

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/filedriver/file_path.h"
+#include "foundation/logger.h"
 #include "foundation/settings/r_operator.h"
 #include "foundation/number_text.h"
 #include "foundation/text_conversion.h"
@@ -53,6 +54,21 @@ bool collectId(vehicles::Vehicle& vehicle, intptr_t collection) {
   auto* into = reinterpret_cast<IdCollection*>(collection);
   if (into->includeUnused || vehicle.name() != kUnusedName) into->ids.push_back(vehicle.id());
   return false;
+}
+
+// The cause's name for the log.
+const char16_t* failureName(int cause) {
+  switch (cause) {
+    case kServerUnreachable: return u"server unreachable";
+    case kConnectionFailed: return u"refused by the server";
+    case kInvalidUnitId: return u"invalid unit id";
+    case kLoginRefused: return u"user name or password refused";
+    case kNoAnswer: return u"no answer from the server";
+    case kUnitUnknown: return u"unit unknown to the server";
+    case kLineClosed: return u"the server closed the line";
+    case kNoPosition: return u"no position from the unit";
+    default: return u"failed";
+  }
 }
 
 // Either coordinate set.
@@ -147,24 +163,51 @@ int Tracking::startTracking(bool repeat, int32_t id) {
   FoundVehicle found(*manager_, id);
   if (found.get() == nullptr) return kUnknownVehicle;
   if (found.get() == tracked_) return kTrackingStarted;
-  stopTracking();
   TrackingConnection connection;
-  if (!readConnection(connection)) return kSettingsMissing;
+  if (!readConnection(connection)) {
+    logWarning(Logger::instance(), false, u"Tracking - request not started: the tracking server settings are missing");
+    return kSettingsMissing;
+  }
+  uint8_t address[thd_nolt::kUnitAddressSize];
+  if (!thd_nolt::readUnitAddress(found.get()->property(u"__UNIT_ID"), address)) {
+    logWarning(Logger::instance(), false, u"Tracking - request not started: vehicle %d has no valid unit id", id);
+    return kInvalidUnitId;
+  }
+  stopTracking();
   tracked_ = found.release();
   tracked_->setRecording(false);
   action_ = std::make_unique<thd::TrackingHardwareAction>(*hardware_->findActionDefinition("locate"),
                                                           thd::nextRequestId(), 0, 0);
   thread_ = std::make_unique<TrackingThread>(tracked_, action_.get(), std::move(connection),
                                              repeat ? kRepeatedRounds : 1, opener_);
-  if (int result = thread_->result(); result != TrackingThread::kConnected) {
-    stopTracking();
-    return result;
-  }
   thread_->start(kTrackingPriority);
-  timer_ = utility::Timer::create();
-  timer_->setTickEvent(&tick_);
+  // One timer for the client's life: an end callback may start the next
+  // request from inside the timer's own tick.
+  if (timer_ == nullptr) {
+    timer_ = utility::Timer::create();
+    timer_->setTickEvent(&tick_);
+  }
   timer_->start(kTickMilliseconds);
   return kTrackingStarted;
+}
+
+RequestPhase Tracking::requestPhase() {
+  if (thread_ == nullptr) return RequestPhase::kNone;
+  if (tick_.hasReported()) return RequestPhase::kRunning;
+  return thread_->phase();
+}
+
+void Tracking::endRequest() {
+  std::u16string text;
+  const int cause = thread_->outcome(text);
+  const int32_t id = tracked_ != nullptr ? tracked_->id() : 0;
+  stopTracking();
+  if (cause != kTrackingStarted) {
+    // The hardware's texts name units and vehicles, never a password.
+    logWarning(Logger::instance(), false, u"Tracking - request for vehicle %d ended: %ls (%ls)", id,
+               failureName(cause), text.c_str());
+  }
+  if (endCallback_ != nullptr) endCallback_(cause, endCallbackData_);
 }
 
 void Tracking::stopTracking() {
@@ -182,15 +225,24 @@ void Tracking::setPositionCallback(void* userData, PositionCallback callback) {
   callbackData_ = userData;
 }
 
+void Tracking::setEndCallback(void* userData, EndCallback callback) {
+  endCallback_ = callback;
+  endCallbackData_ = userData;
+}
+
+bool Tracking::Tick::hasReported() const { return hasPosition(reported_); }
+
 void Tracking::Tick::tick() {
-  if (owner_.callback_ == nullptr || owner_.thread_ == nullptr) return;
+  if (owner_.thread_ == nullptr) return;
+  // Asked first, so that a last position kept before the end is reported.
+  const bool ended = !owner_.thread_->isActive();
   uint32_t sequence = 0;
   GpsTrackPoint latest = owner_.thread_->lastPosition(sequence);
   if (latest.fix.longitude != reported_.fix.longitude || latest.fix.latitude != reported_.fix.latitude) {
-    owner_.callback_(latest, sequence, owner_.callbackData_);
     reported_ = latest;
+    if (owner_.callback_ != nullptr) owner_.callback_(latest, sequence, owner_.callbackData_);
   }
-  if (hasPosition(reported_) && !owner_.thread_->isActive()) owner_.stopTracking();
+  if (ended && owner_.thread_ != nullptr) owner_.endRequest();
 }
 
 std::unique_ptr<Tracking> createTracking(beacon::Doc& settings, const std::u16string& userPath,

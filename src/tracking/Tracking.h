@@ -1,7 +1,9 @@
 // The tracking client: it owns the ZQB hardware and the vehicles manager,
 // lists and edits the vehicles, and locates one vehicle through the tracking
-// server on a TrackingThread. A 500 ms timer on the GUI thread hands each
-// changed position to the callback and ends a locate once its position came.
+// server on a TrackingThread, which also connects. A 500 ms timer on the GUI
+// thread hands each changed position to the callback and, once the thread
+// has ended (a locate done, a failure, a line closed), ends the request,
+// logs a failure in one line and tells the end callback.
 //
 // The tracked vehicle's use (counted by the search that found it) is held
 // while a thread may act on it and given back after the thread was joined,
@@ -10,7 +12,8 @@
 // Settings read when tracking starts: "/TRACKING/server_ip_name",
 // "/TRACKING/server_port", "/TRACKING/server_user_name" and
 // "/TRACKING/server_password" (PasswordScramble.h); a missing or empty one
-// answers kSettingsMissing before anything changes.
+// answers kSettingsMissing before anything changes, as a vehicle whose unit
+// id does not read answers kInvalidUnitId.
 #ifndef AMBREL_TRACKING_TRACKING_H_
 #define AMBREL_TRACKING_TRACKING_H_
 
@@ -56,8 +59,10 @@ class Tracking : public ATracking {
   bool setVehicleUnitId(int32_t id, std::u16string_view text) override;
   bool isTracking() override;
   int startTracking(bool repeat, int32_t id) override;
+  RequestPhase requestPhase() override;
   void stopTracking() override;
   void setPositionCallback(void* userData, PositionCallback callback) override;
+  void setEndCallback(void* userData, EndCallback callback) override;
 
   vehicles::VehiclesManager& manager() { return *manager_; }
 
@@ -65,10 +70,11 @@ class Tracking : public ATracking {
   class Tick : public utility::ATickEvent {
    public:
     explicit Tick(Tracking& owner) : owner_(owner) {}
-    // Reports a changed position; ends tracking once a position was
-    // reported and the thread has ended.
+    // Reports a changed position; ends the request once the thread has
+    // ended.
     void tick() override;
     void forget() { reported_ = GpsTrackPoint(); }
+    bool hasReported() const;
 
    private:
     Tracking& owner_;
@@ -77,6 +83,9 @@ class Tracking : public ATracking {
 
   // Reads the "/TRACKING" keys; false when one is missing or empty.
   bool readConnection(TrackingConnection& connection);
+  // The thread has ended: stops tracking, logs a failure, tells the end
+  // callback.
+  void endRequest();
 
   beacon::Doc& settings_;
   DeviceOpener opener_;
@@ -90,6 +99,8 @@ class Tracking : public ATracking {
   vehicles::Vehicle* tracked_ = nullptr;
   PositionCallback callback_ = nullptr;
   void* callbackData_ = nullptr;
+  EndCallback endCallback_ = nullptr;
+  void* endCallbackData_ = nullptr;
 };
 
 // The client over the settings document and the two vehicles documents,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/logger.h"
 #include "foundation/packed_date_time.h"
 #include "foundation/synchronization/thread.h"
 #include "foundation/text_conversion.h"
@@ -523,6 +524,32 @@ int TrackingHardwareNolt::downloadHistory(TrackingHardwareAction& action, device
 
 namespace {
 
+constexpr int32_t kLargestLatitude = 90 * 3600000;
+constexpr int32_t kLargestLongitude = 180 * 3600000;
+
+// A decoded position whose coordinates lie on the earth and whose date and
+// time, where given, are a calendar day and a time of day.
+bool positionInRange(const GpsTrackPoint& point) {
+  const GpsFixRecord& fix = point.fix;
+  if (fix.latitude != GpsFixRecord::kNoCoordinate &&
+      (fix.latitude < -kLargestLatitude || fix.latitude > kLargestLatitude)) {
+    return false;
+  }
+  if (fix.longitude != GpsFixRecord::kNoCoordinate &&
+      (fix.longitude < -kLargestLongitude || fix.longitude > kLargestLongitude)) {
+    return false;
+  }
+  if (fix.date != GpsFixRecord::kNoDate) {
+    const uint32_t month = fix.date >> 8 & 0xFF;
+    const uint32_t day = fix.date & 0xFF;
+    if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+  }
+  if (fix.time != GpsFixRecord::kNoTime) {
+    if (fix.time >> 16 > 23 || (fix.time >> 8 & 0xFF) > 59 || (fix.time & 0xFF) > 59) return false;
+  }
+  return true;
+}
+
 // What the locate runner keeps of one vehicle.
 struct LocateEntry {
   vehicles::Vehicle* vehicle = nullptr;
@@ -602,6 +629,14 @@ int TrackingHardwareNolt::locateUnits(TrackingHardwareAction& action, device::AD
       entry.received = true;
       --waiting;
       if ((many && received <= 2) || received == 0) {
+        entry.point = GpsTrackPoint();
+        entry.noPosition = true;
+      } else if (!positionInRange(point)) {
+        logWarning(Logger::instance(), false,
+                   u"TrackingHardwareNolt - position of %ls refused, out of range: latitude %d, longitude %d, "
+                   u"date %08X, time %08X",
+                   entry.vehicle->name().c_str(), point.fix.latitude, point.fix.longitude, point.fix.date,
+                   point.fix.time);
         entry.point = GpsTrackPoint();
         entry.noPosition = true;
       } else {

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "gps/linux_win32/TcpIpDevice.h"
+#include "platform/clock.h"
 #include "tracking/TrackingHardwareAction.h"
 #include "tracking/Vehicle.h"
+#include "tracking/ZqbExchange.h"
 
 namespace tracking {
 
@@ -17,48 +19,63 @@ constexpr int kStoppedOnRequest = 2;
 constexpr int kWaitSteps = 10;
 constexpr uint32_t kWaitStepMilliseconds = 500;
 constexpr uint32_t kJoinPollMilliseconds = 5;
+// A server that takes longer than an acknowledgement to take the line is
+// taken as unreachable.
+constexpr uint32_t kOpenMilliseconds = thd_nolt::kAckSeconds * 1000;
 
 thd::ATrackingHardware* hardwareOf(vehicles::Vehicle& vehicle) {
   MutexHold hold(vehicle.lock());
   return vehicle.hardware();
 }
 
+bool endsWith(std::u16string_view text, std::u16string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 }  // namespace
 
-std::unique_ptr<device::ADevice> openServerConnection(const TrackingConnection& connection) {
+std::unique_ptr<device::ADevice> openServerConnection(const TrackingConnection& connection,
+                                                      const std::function<bool()>& giveUp) {
   auto device = std::make_unique<device::TcpIpDevice>();
-  if (connection.port > 0xFFFF || !device->open({connection.host, static_cast<uint16_t>(connection.port)})) {
-    return nullptr;
-  }
-  return device;
+  if (connection.port > 0xFFFF) return nullptr;
+  const uint32_t start = platform::tickCount();
+  const bool opened = device->open({connection.host, static_cast<uint16_t>(connection.port)}, [&] {
+    return giveUp() || platform::tickCount() - start >= kOpenMilliseconds;
+  });
+  return opened ? std::move(device) : nullptr;
+}
+
+int causeOfHardwareError(std::u16string_view text) {
+  if (endsWith(text, u"Invalid user name or password")) return kLoginRefused;
+  if (text == u"Timeout" || endsWith(text, u"Failed to retrieve ZQB firmware version")) return kNoAnswer;
+  if (endsWith(text, u"has not connected with the server yet.")) return kUnitUnknown;
+  if (endsWith(text, u"Invalid unit serial number")) return kInvalidUnitId;
+  if (endsWith(text, u"No data from the unit yet")) return kNoPosition;
+  return kConnectionFailed;
 }
 
 TrackingThread::TrackingThread(vehicles::Vehicle* vehicle, thd::TrackingHardwareAction* action,
-                               TrackingConnection connection, uint32_t rounds, const DeviceOpener& opener)
-    : connection_(std::move(connection)), vehicle_(vehicle), action_(action), rounds_(rounds) {
-  device_ = opener(connection_);
-  int result = kConnected;
-  if (device_ == nullptr) {
-    result = kNotOpened;
-  } else {
-    thd::ATrackingHardware* hardware = hardwareOf(*vehicle_);
-    if (hardware == nullptr || !hardware->connect(*action_, *device_, vehicle_, false, &connection_)) {
-      device_->close();
-      result = kRefused;
-    }
-  }
-  MutexHold hold(resultLock_);
-  result_ = result;
-}
+                               TrackingConnection connection, uint32_t rounds, DeviceOpener opener)
+    : connection_(std::move(connection)),
+      opener_(std::move(opener)),
+      vehicle_(vehicle),
+      action_(action),
+      rounds_(rounds) {}
 
 TrackingThread::~TrackingThread() {
   // The thread must not run the worker's code once the members go.
   finish();
 }
 
-int TrackingThread::result() {
-  MutexHold hold(resultLock_);
-  return result_;
+RequestPhase TrackingThread::phase() {
+  MutexHold hold(stateLock_);
+  return phase_;
+}
+
+int TrackingThread::outcome(std::u16string& text) {
+  MutexHold hold(stateLock_);
+  text = errorText_;
+  return outcome_;
 }
 
 GpsTrackPoint TrackingThread::lastPosition(uint32_t& sequence) {
@@ -69,10 +86,20 @@ GpsTrackPoint TrackingThread::lastPosition(uint32_t& sequence) {
 
 void TrackingThread::finish() {
   stop(0);
-  if (device_ != nullptr) device_->abort(kStoppedOnRequest);
+  {
+    MutexHold hold(stateLock_);
+    if (device_ != nullptr) device_->abort(kStoppedOnRequest);
+  }
   // Thread::stop would look only every 250 ms.
   while (isActive()) synchronization::sleep(kJoinPollMilliseconds);
   stop(kWaitForever);
+}
+
+void TrackingThread::setDevice(std::unique_ptr<device::ADevice> device) {
+  MutexHold hold(stateLock_);
+  device_ = std::move(device);
+  // A stop requested while the line opened found no device to abort.
+  if (device_ != nullptr && stopRequested()) device_->abort(kStoppedOnRequest);
 }
 
 void TrackingThread::keepFirstPosition(const std::vector<thd::PositionChange>& changes, void* thread) {
@@ -83,18 +110,71 @@ void TrackingThread::keepFirstPosition(const std::vector<thd::PositionChange>& c
   self->sequence_ = changes.front().sequence;
 }
 
+void TrackingThread::keepError(const thd::TrackingHardwareAction&, std::u16string_view text, void* thread) {
+  auto* self = static_cast<TrackingThread*>(thread);
+  MutexHold hold(self->stateLock_);
+  self->errorText_ = text;
+}
+
 void TrackingThread::run() {
   thd::ATrackingHardware* hardware = hardwareOf(*vehicle_);
+  int outcome = kConnectionFailed;
   if (hardware != nullptr) {
-    hardware->setPositionsCallback(&TrackingThread::keepFirstPosition, this);
-    const std::vector<vehicles::Vehicle*> listed = {vehicle_};
-    while (rounds_ > 0 && !stopRequested()) {
-      hardware->runAction(*action_, *device_, listed);
-      if (--rounds_ == 0 || waitBetweenRounds()) break;
-    }
-    hardware->setPositionsCallback(nullptr, nullptr);
+    hardware->setErrorCallback(&TrackingThread::keepError, this);
+    outcome = connect(*hardware);
+    if (outcome == kTrackingStarted) outcome = runRounds(*hardware);
+    hardware->setErrorCallback(nullptr, nullptr);
   }
-  device_->close();
+  if (stopRequested()) outcome = kTrackingStarted;
+  MutexHold hold(stateLock_);
+  if (device_ != nullptr) device_->close();
+  outcome_ = outcome;
+}
+
+int TrackingThread::connect(thd::ATrackingHardware& hardware) {
+  setDevice(opener_(connection_, [this] { return stopRequested(); }));
+  device::ADevice* device;
+  {
+    MutexHold hold(stateLock_);
+    device = device_.get();
+  }
+  if (device == nullptr) return kServerUnreachable;
+  if (!hardware.connect(*action_, *device, vehicle_, false, &connection_)) {
+    if (!device->isOpen()) return kNoAnswer;
+    MutexHold hold(stateLock_);
+    return causeOfHardwareError(errorText_);
+  }
+  MutexHold hold(stateLock_);
+  phase_ = RequestPhase::kWaiting;
+  return kTrackingStarted;
+}
+
+int TrackingThread::runRounds(thd::ATrackingHardware& hardware) {
+  hardware.setPositionsCallback(&TrackingThread::keepFirstPosition, this);
+  const std::vector<vehicles::Vehicle*> listed = {vehicle_};
+  int outcome = kTrackingStarted;
+  while (rounds_ > 0 && !stopRequested()) {
+    const std::vector<bool> done = hardware.runAction(*action_, *device_, listed);
+    if (stopRequested()) break;
+    if (!device_->isOpen()) {
+      outcome = kLineClosed;
+      break;
+    }
+    if (--rounds_ == 0) {
+      // A locate that took no position ends for the hardware's reason.
+      uint32_t sequence = 0;
+      const GpsTrackPoint last = lastPosition(sequence);
+      if (last.fix.latitude == GpsFixRecord::kNoCoordinate && last.fix.longitude == GpsFixRecord::kNoCoordinate) {
+        MutexHold hold(stateLock_);
+        outcome = errorText_.empty() || (!done.empty() && done.front()) ? kNoPosition
+                                                                         : causeOfHardwareError(errorText_);
+      }
+      break;
+    }
+    if (waitBetweenRounds()) break;
+  }
+  hardware.setPositionsCallback(nullptr, nullptr);
+  return outcome;
 }
 
 bool TrackingThread::waitBetweenRounds() {

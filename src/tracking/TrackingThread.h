@@ -1,23 +1,28 @@
-// The worker that locates one vehicle through the tracking server: its
-// constructor connects on the calling (GUI) thread; run repeats the locate
-// action for the rounds asked, 5 s apart, and keeps the first position of
-// each round the hardware hands over for the GUI thread's tick.
+// The worker that locates one vehicle through the tracking server. Its run
+// opens the line and runs the hardware's connection sequence, then repeats
+// the locate action for the rounds asked, 5 s apart, and keeps the first
+// position of each round the hardware hands over for the GUI thread's tick.
+// Nothing of it runs on the GUI thread, which only reads its phase and
+// outcome.
 //
-// A stop request is seen between rounds and during the wait between them
-// (every 500 ms); the owner ends a round that waits for the server by
-// aborting the device with reason 2 (requestStop), which the actions take
-// as an ordinary end.
+// A stop request ends the connect and every wait for the server within a
+// poll step: it is seen between rounds and during the wait between them
+// (every 500 ms), the opening of the line gives up at its next poll
+// (100 ms), and a wait for the server ends when finish aborts the device
+// with reason 2, which the actions take as an ordinary end.
 #ifndef AMBREL_TRACKING_TRACKING_THREAD_H_
 #define AMBREL_TRACKING_TRACKING_THREAD_H_
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/synchronization/mutex.h"
 #include "foundation/synchronization/thread.h"
 #include "gps/linux_win32/Device.h"
+#include "tracking/ATracking.h"
 #include "tracking/ATrackingHardware.h"
 #include "tracking/TrackingConnection.h"
 #include "tracking_core/GpsTrackPoint.h"
@@ -32,25 +37,31 @@ class Vehicle;
 namespace tracking {
 
 // An open device to the server of `connection`; null when it cannot be
-// opened.
-using DeviceOpener = std::function<std::unique_ptr<device::ADevice>(const TrackingConnection& connection)>;
+// opened or `giveUp` answered true while opening.
+using DeviceOpener = std::function<std::unique_ptr<device::ADevice>(const TrackingConnection& connection,
+                                                                     const std::function<bool()>& giveUp)>;
 
-// A TCP connection to the connection's host and port.
-std::unique_ptr<device::ADevice> openServerConnection(const TrackingConnection& connection);
+// A TCP connection to the connection's host and port, given up after 15 s.
+std::unique_ptr<device::ADevice> openServerConnection(const TrackingConnection& connection,
+                                                      const std::function<bool()>& giveUp);
+
+// The TrackingResult a hardware error text stands for.
+int causeOfHardwareError(std::u16string_view text);
 
 class TrackingThread : public synchronization::Thread {
  public:
-  // The connection result.
-  enum Result : int { kConnected = 0, kNotOpened = 1, kRefused = 2 };
-
-  // Opens the device and runs the hardware's connection sequence for
-  // `vehicle` (a use the caller holds while the thread lives). `action` is
-  // the caller's and outlives the thread.
+  // `vehicle` is a use the caller holds while the thread lives; `action` is
+  // the caller's and outlives the thread. Nothing runs before start.
   TrackingThread(vehicles::Vehicle* vehicle, thd::TrackingHardwareAction* action, TrackingConnection connection,
-                 uint32_t rounds, const DeviceOpener& opener);
+                 uint32_t rounds, DeviceOpener opener);
   ~TrackingThread() override;
 
-  int result();
+  // kConnecting until the connection sequence succeeded, then kWaiting.
+  RequestPhase phase();
+  // Once the thread has ended: kTrackingStarted for an ordinary end (the
+  // rounds done, or stopped on request), else the TrackingResult of the
+  // failure; `text` the hardware's last error text (may be empty).
+  int outcome(std::u16string& text);
   // The last position kept and its sequence number.
   GpsTrackPoint lastPosition(uint32_t& sequence);
 
@@ -64,20 +75,31 @@ class TrackingThread : public synchronization::Thread {
 
  private:
   static void keepFirstPosition(const std::vector<thd::PositionChange>& changes, void* thread);
+  static void keepError(const thd::TrackingHardwareAction& action, std::u16string_view text, void* thread);
+  // Opens the line and connects; the outcome on failure, else 0.
+  int connect(thd::ATrackingHardware& hardware);
+  // The rounds; the outcome.
+  int runRounds(thd::ATrackingHardware& hardware);
   // Up to 10 x 500 ms; true when a stop was requested.
   bool waitBetweenRounds();
   bool stopRequested() { return state() == kStopRequested; }
+  void setDevice(std::unique_ptr<device::ADevice> device);
 
   TrackingConnection connection_;
-  std::unique_ptr<device::ADevice> device_;
+  DeviceOpener opener_;
   vehicles::Vehicle* vehicle_;
   thd::TrackingHardwareAction* action_;
   uint32_t rounds_;
   synchronization::Mutex positionLock_;
   GpsTrackPoint position_;
   uint32_t sequence_ = 0;
-  synchronization::Mutex resultLock_;
-  int result_ = kConnected;
+  // Guards the device pointer (set by the thread, aborted by finish), the
+  // phase, the outcome and the error text.
+  synchronization::Mutex stateLock_;
+  std::unique_ptr<device::ADevice> device_;
+  RequestPhase phase_ = RequestPhase::kConnecting;
+  int outcome_ = kTrackingStarted;
+  std::u16string errorText_;
 };
 
 }  // namespace tracking

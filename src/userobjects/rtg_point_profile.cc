@@ -589,6 +589,19 @@ bool profileRtgPoint::snapPoint(usrObject& object) {
   return true;
 }
 
+bool profileRtgPoint::canSnap(TmPoint<int> point) {
+  if (point == kMissingPoint || engine() == nullptr || effector("EffectorFind") == nullptr) return false;
+  const operationRef entityPoints = operCode(effector("EffectorFind"), "entity_points");
+  for (const nearestEdge& edge : findNearestEdges(point, 125, kSearchRadius)) {
+    attribute found;
+    if (callEffectorWithObject(entityPoints, attribute::fromMpvId({1, edge.mapId, edge.parcel, edge.edge}), found) &&
+        found.type() == 21 && !found.coordArray().empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void profileRtgPoint::storeSnap(usrObject& object, const nearestEdge& edge, TmPoint<int> snapped,
                                 const std::vector<TmPoint<int>>& part1, const std::vector<TmPoint<int>>& part2) {
   object.attrOrCreate("nearest_edge_map_id").setUint(edge.mapId);

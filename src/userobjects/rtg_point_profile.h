@@ -114,6 +114,10 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // also when no edge is taken; false only without tube, "EffectorFind"
   // or "effectorDataConversion".
   bool snapPoint(kanagom::usrObject& object);
+  // True when snapPoint would place a point without preferred direction at
+  // `point` on a road edge; looks only, changes nothing. False for the
+  // missing point or without tube or "EffectorFind".
+  bool canSnap(TmPoint<int> point);
   // The position of the map elements `ids` (their points through
   // "entity_points" of "EffectorFind", joined; ids whose points cannot be
   // read add none): the missing point without points; the middle point

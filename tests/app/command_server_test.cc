@@ -1,4 +1,10 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +22,82 @@ class RecordingTarget : public korvane::ACommandTarget {
   std::vector<std::string> texts;
 };
 
+// A client that has sent its request; the server's reply is read on demand.
+class SentRequest {
+ public:
+  SentRequest(uint16_t port, const std::string& bytes) {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval limit{2, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  ~SentRequest() { ::close(socket_); }
+  // Everything until the server closed.
+  std::string reply() {
+    std::string all;
+    char bytes[256];
+    for (ssize_t n; (n = ::recv(socket_, bytes, sizeof bytes, 0)) > 0;) all.append(bytes, static_cast<size_t>(n));
+    return all;
+  }
+
+ private:
+  int socket_ = -1;
+};
+
+// Runs the loop on the manual clock, 100 ms a step, until `done` or 20 s.
+bool runUntil(testsupport::ScopedManualClock& clock, const std::function<bool()>& done) {
+  for (int step = 0; step < 200 && !done(); ++step) {
+    clock.clock().advance(100);
+    platform::Message message;
+    while (platform::peekMessage(message)) platform::dispatchMessage(message);
+  }
+  return done();
+}
+
+// Refuses "destination=-90;-180" with 422; the first command applied runs a
+// nested loop (as a message box does) until a second one has come.
+class NestingTarget : public korvane::ACommandTarget {
+ public:
+  explicit NestingTarget(testsupport::ScopedManualClock& clock) : clock_(clock) {}
+  int commandRefusal(const std::string& text) override { return text.rfind("destination=-90;-180", 0) == 0 ? 422 : 0; }
+  void applyCommand(const std::string& text) override {
+    texts.push_back(text);
+    if (texts.size() == 1) nestedSawSecond = runUntil(clock_, [this] { return texts.size() >= 2; });
+  }
+  std::vector<std::string> texts;
+  bool nestedSawSecond = false;
+
+ private:
+  testsupport::ScopedManualClock& clock_;
+};
+
+TEST(CommandServerTest, RefusedTextsAreAnsweredAndCommandsRunOutsideTheServersTick) {
+  testsupport::ScopedManualClock clock;
+  NestingTarget target(clock);
+  korvane::TcpIpServer server("127.0.0.1", 0, target);
+  ASSERT_TRUE(server.server().isListening());
+  const uint16_t port = server.server().localPort();
+
+  SentRequest refused(port, "GET /destination=-90;-180 HTTP/1.0\r\n\r\n");
+  int steps = 0;
+  runUntil(clock, [&] { return ++steps > 60; });  // past the first accepting tick
+  EXPECT_EQ(refused.reply(), "HTTP/1.0 422 Unprocessable Entity\r\n\r\n");
+  EXPECT_TRUE(target.texts.empty());
+
+  // Both wait to be accepted; the second is served from the first
+  // command's nested loop.
+  SentRequest first(port, "GET /a=1 HTTP/1.0\n\n");
+  SentRequest second(port, "GET /b=2 HTTP/1.0\n\n");
+  ASSERT_TRUE(runUntil(clock, [&] { return target.texts.size() >= 2; }));
+  EXPECT_TRUE(target.nestedSawSecond);
+  EXPECT_EQ(target.texts, (std::vector<std::string>{"a=1 ", "b=2 "}));
+}
+
 TEST(CommandServerTest, RequestTextsReachTheCommandTargetUnchanged) {
   testsupport::ScopedManualClock clock;
   RecordingTarget target;
@@ -28,6 +110,10 @@ TEST(CommandServerTest, RequestTextsReachTheCommandTargetUnchanged) {
   ASSERT_EQ(client.output, "sent\n");
   clock.clock().advance(5000);
   platform::Message message;
+  while (platform::peekMessage(message)) platform::dispatchMessage(message);
+  // Applied by a tick of its own, after the server's.
+  EXPECT_TRUE(target.texts.empty());
+  clock.clock().advance(korvane::TcpIpServer::kApplyDelay);
   while (platform::peekMessage(message)) platform::dispatchMessage(message);
   EXPECT_EQ(target.texts, (std::vector<std::string>{"destination=51.5;-0.12 "}));
 }

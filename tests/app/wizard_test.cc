@@ -8,6 +8,7 @@
 #include "app/MessageDialog.h"
 #include "app/StaticPage.h"
 #include "app/screen_fixture.h"
+#include "foundation/exception.h"
 
 namespace {
 
@@ -56,6 +57,13 @@ class RebuildingWizard : public HostWizard {
     page(0).setTitle(u"Rebuilt");
     showPage(0, true);
   }
+};
+
+// Next throws, as a screen whose settings write fails does.
+class ThrowingWizard : public HostWizard {
+ public:
+  explicit ThrowingWizard(korvane::ResourceContainer& context) : HostWizard(context, korvane::kThreeButtonHost) {}
+  void onNext(WindowHandle) override { throw nolt::exception("Path '%hs' not found.", "/TRACKING/server_port"); }
 };
 
 WindowHandle control(korvane::Wizard& screen, int id) { return platform::getDlgItem(screen.hostWindow(), id); }
@@ -270,6 +278,45 @@ INSTANTIATE_TEST_SUITE_P(Modes, DialogModeTest,
                          ::testing::Values(ModeCase{0, false, true, kNextButton, R"("1007":null,"1006":null,"1008":150)", 42},
                                            ModeCase{1, true, true, kNextButton, R"("1007":null,"1006":200,"1008":150)", 42},
                                            ModeCase{2, true, false, kCloseButton, R"("1007":null,"1006":200,"1008":null)", 43}));
+
+TEST_F(WizardTest, AScreenThatMeetsAnExceptionClosesAndSaysSo) {
+  // Inside an outer screen, so the failed one's owner is a screen too.
+  HostWizard outer(context_, korvane::kThreeButtonHost);
+  ThrowingWizard failing(context_);
+  WindowHandle failedHost = platform::kNoWindow;
+  intptr_t answer = -1;
+  then([&] {
+    answer = failing.doModal(outer.hostWindow());
+    // The failed screen is gone, its owner usable again.
+    EXPECT_FALSE(platform::isWindow(failedHost));
+    EXPECT_TRUE(platform::isWindowEnabled(outer.hostWindow()));
+    EXPECT_TRUE(holdsEnter(outer.hostWindow()));
+    tapControl(control(outer, kCloseButton));
+  });
+  then([&] {
+    failedHost = failing.hostWindow();
+    tapControl(control(failing, kNextButton));
+  });
+  then([&] {
+    // The message over the owner, naming the cause; the failed host is
+    // already destroyed.
+    EXPECT_FALSE(platform::isWindow(failedHost));
+    const WindowHandle message = platform::getActiveWindow();
+    std::u16string text;
+    for (WindowHandle page : platform::childWindows(message)) {
+      const WindowHandle item = platform::getDlgItem(page, 1078);
+      if (item != platform::kNoWindow) text = platform::windowText(item);
+    }
+    EXPECT_EQ(text,
+              u"This screen was closed after an error:\n"
+              u"brastovel exception: Path '/TRACKING/server_port' not found.");
+    pressKey(platform::kVkReturn);
+  });
+  EXPECT_EQ(outer.doModal(owner_), 7);
+  EXPECT_EQ(answer, 0);
+  EXPECT_TRUE(platform::isWindowEnabled(owner_));
+  EXPECT_FALSE(anyEnterHotKey());
+}
 
 TEST_F(WizardTest, TwoButtonDialogAnswersByTheButtonTapped) {
   for (const auto& [button, answer] : {std::pair{kCloseButton, 43}, std::pair{kNextButton, 42}}) {

@@ -241,8 +241,10 @@ class MapScreenTest(unittest.TestCase):
             send_command(self.port, command)
             self.assertEqual(self.driver.send("wait 5000"), "ok")
         texts = [w for w in self.session.warnings() if w.startswith("applyCommand")]
+        # The sample has no road near London: refused before anything changes.
         self.assertEqual(texts, ["applyCommand - destination refused: 'destination=91;0 '",
-                                 "applyCommand - command ignored: 'dest=1;2 '"])
+                                 "applyCommand - command ignored: 'dest=1;2 '",
+                                 "applyCommand - destination refused, no road near it: 'destination=51.5;-0.5 '"])
 
     def test_5_terminate_saves(self):
         centre = self.map_state()["centre"]

@@ -345,6 +345,40 @@ class FindRouteTest(VaduzMalbunCase):
         self.assertFalse(dump["application"]["buttonsHidden"])
         self.assertEqual((dump["gps"]["centred"], dump["gps"]["rotate"]), (False, False))
 
+    def test_6_a_destination_no_road_is_near_is_refused_before_anything_changes(self):
+        program = self.run_program()
+        points = [(p["type"], p["x"], p["y"]) for p in program.nav()["routingPoints"]]
+        saved = self.session.xpath(self.session.points_path(), "string(/routing_points/default_set/destination/lon)")
+        with socket.create_connection(("127.0.0.1", self.tcp), timeout=5) as s:
+            s.sendall(b"GET /destination=-90;-180 HTTP/1.0\r\n\r\n")
+            s.settimeout(0.05)
+            reply = []
+
+            def closed():
+                # The server polls its sockets on the program's clock.
+                program.send("wait 100")
+                try:
+                    chunk = s.recv(256)
+                except socket.timeout:
+                    return False
+                reply.append(chunk)
+                return not chunk
+            self.assertTrue(wait_for(closed, 10))
+        self.assertEqual(b"".join(reply), b"HTTP/1.0 422 Unprocessable Entity\r\n\r\n")
+        self.assertIsNone(program.message())
+        self.assertEqual([(p["type"], p["x"], p["y"]) for p in program.nav()["routingPoints"]], points)
+        self.assertEqual(self.session.xpath(self.session.points_path(),
+                                            "string(/routing_points/default_set/destination/lon)"), saved)
+        # The next request, its lines ending with LF alone, is served by the
+        # next accepting tick.
+        with socket.create_connection(("127.0.0.1", self.tcp), timeout=5) as s:
+            s.sendall(b"GET /destination=%.6f;%.6f HTTP/1.0\n\n" % (VADUZ[0] / 3600000, VADUZ[1] / 3600000))
+            self.assertTrue(wait_for(lambda: program.send("wait 100") or
+                                     [(p["type"], p["x"], p["y"]) for p in program.nav()["routingPoints"]] != points,
+                                     10))
+        program.menu_item(NAVIGATE)
+        program.tap_control(CLOSE)
+
 
 def flat(point):
     """A point (x, y ms of arc) in metres on the plane flat at Vaduz."""

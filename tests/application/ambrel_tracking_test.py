@@ -131,10 +131,10 @@ class TrackingScreensTest(unittest.TestCase):
             self.simulator.stdout.close()
         self.session.close()
 
-    def start_server(self, steps):
+    def start_server(self, steps, hold_open=False):
         scenario = self.session.path("scenario.json")
         with open(scenario, "w") as f:
-            json.dump({"steps": steps}, f)
+            json.dump({"steps": steps, "hold_open": hold_open}, f)
         self.simulator = subprocess.Popen(["/usr/bin/python3", os.path.join(FIXTURES, "zqbsim.py"), "--tcp", scenario,
                                            "--seconds", "30"], stdout=subprocess.PIPE, text=True)
         first = self.simulator.stdout.readline()
@@ -216,6 +216,9 @@ class TrackingScreensTest(unittest.TestCase):
             program.send("char bad")
             beeps = program.dump()["beeps"]
             program.tap_button(dump, 1008)
+            message = program.wait_title(303)
+            self.assertEqual(find_control(message["windows"], 1078)["text"], TEXTS[486])
+            program.tap_button(message, 1008)
             dump = program.wait_title(295)
             self.assertTrue(wait_for(lambda: program.dump()["beeps"] == beeps + 1))
             dump = program.dump()
@@ -274,12 +277,148 @@ class TrackingScreensTest(unittest.TestCase):
             for secret in (SECRET, stored, hex_stored, hex_stored.upper(), KEY):
                 self.assertNotIn(secret, text)
 
+    def test_settings_saved_from_the_sample_defaults(self):
+        # The sample's default settings have no TRACKING section: each key is
+        # created as it is entered, with the default password key.
+        self.assertNotIn("TRACKING", default_settings())
+        self.session.write_settings(default_settings())
+        program = Program(self.session)
+        entries = [(219, 296, "10.0.0.7"), (220, 297, "4000"), (221, 298, "fleet"), (222, 299, SECRET)]
+        try:
+            program.send("operation 13")
+            for item, title, text in entries:
+                dump = program.wait_title(218)
+                program.tap_item(dump, TEXTS[item])
+                dump = program.wait_title(title)
+                self.assertEqual(program.entry(dump), "")
+                program.send("char " + text)
+                program.tap_button(dump, 1008)
+            dump = program.wait_title(218)
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+        finally:
+            out, status = program.driver.finish()
+        self.assertEqual(status, 0, program.driver.errors)
+        default_key = [0x5A, 0x17, 0xC3, 0x8E, 0x41, 0xD2, 0x6B, 0x39, 0xF4]
+        self.assertEqual([self.session.setting("/*/TRACKING/" + key) for key in
+                          ("server_ip_name", "server_port", "server_user_name", "server_password")],
+                         ["10.0.0.7", "4000", "fleet", ",".join(str(b) for b in xor_password(SECRET, default_key))])
+        mode = subprocess.run(["stat", "-c", "%a", self.session.settings_path()], capture_output=True, text=True)
+        self.assertEqual(mode.stdout.strip(), "600")
+
+    def locate_truck(self, program):
+        """Locate, the Truck: the dump once a screen titled 303 is on top
+        (the progress screen or a message)."""
+        program.send("operation 41")
+        dump = program.wait_title(208)
+        program.tap_item(dump, "Truck")
+        return program.wait_title(303)
+
+    def test_a_server_that_never_answers_holds_nothing(self):
+        # The server takes the line and answers nothing: the connect waits on
+        # the worker behind the progress screen.
+        port = self.start_server([step(99, "J1")], hold_open=True)
+        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
+                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
+                             "</TRACKING>" % port)
+        program = Program(self.session)
+        try:
+            dump = self.locate_truck(program)
+            self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[489])
+            # The driver's socket answers at once throughout.
+            slowest = 0
+            for _ in range(10):
+                started = time.monotonic()
+                program.dump()
+                slowest = max(slowest, time.monotonic() - started)
+                time.sleep(0.2)
+            self.assertLess(slowest, 0.5)
+            # Cancel ends the request: no message, nothing tracked.
+            program.tap_button(program.dump(), 1006)
+            dump = program.wait_closed()
+            tour, = [t for t in dump["tours"] if t["id"] == 42]
+            self.assertEqual((tour["visible"], tour["positions"]), (False, []))
+            program.send("operation tracking-menu")
+            dump = program.wait_title(237)
+            self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+        finally:
+            out, status = program.driver.finish()
+        self.assertEqual(status, 0, program.driver.errors)
+
+    def test_sigterm_while_connecting_ends_the_program_at_once(self):
+        port = self.start_server([step(99, "J1")], hold_open=True)
+        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
+                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
+                             "</TRACKING>" % port)
+        program = Program(self.session)
+        try:
+            self.locate_truck(program)
+            time.sleep(5)
+            started = time.monotonic()
+            program.driver.process.terminate()
+            program.driver.process.wait(timeout=10)
+            self.assertLess(time.monotonic() - started, 2)
+        finally:
+            if program.driver.process.poll() is None:
+                program.driver.finish()
+            else:
+                program.driver.process.communicate()
+                program.driver.sock.close()
+
+    def test_each_failure_says_its_cause_and_track_is_offered_again(self):
+        connection = [step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
+                      step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"])]
+        cases = [
+            ("wrong password", [step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "JCE")], 483),
+            ("empty reply", connection + [step(5, "J", [""]), step(6, "J1")], 488),
+            ("unit unknown", connection[:3] + [step(104, "J1", ["6e6f6e65"])], 484),
+            ("line closed", connection + [step(5, "J1")], 487),
+        ]
+        for what, steps, message in cases:
+            with self.subTest(what):
+                if self.simulator is not None:
+                    self.simulator.kill()
+                    self.simulator.wait()
+                    self.simulator.stdout.close()
+                port = self.start_server(steps)
+                self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d"
+                                     "</server_port><server_user_name>fleet</server_user_name><server_password>1,2"
+                                     "</server_password></TRACKING>" % port)
+                # The last run's driver socket would answer nobody.
+                if os.path.exists(self.session.path("runtime/driver.sock")):
+                    os.remove(self.session.path("runtime/driver.sock"))
+                program = Program(self.session)
+                try:
+                    found = {}
+
+                    def told():
+                        found["dump"] = program.dump()
+                        page = program.top_page(found["dump"])
+                        return page is not None and find_control(found["dump"]["windows"], 1078)["text"] == \
+                            TEXTS[message]
+                    self.locate_truck(program)
+                    self.assertTrue(wait_for(told, 20), program.top_page(found["dump"]))
+                    program.tap_button(found["dump"], 1008)
+                    program.wait_closed()
+                    program.send("operation tracking-menu")
+                    dump = program.wait_title(237)
+                    self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
+                    program.tap_button(dump, 1006)
+                    program.wait_closed()
+                finally:
+                    program.driver.finish()
+                # Each start begins a new log: one line for the failure.
+                self.assertEqual(sum("Tracking - request for vehicle 1 ended" in line
+                                     for line in self.session.log_texts()), 1)
+
     def test_tracking_stops_at_once_while_the_server_is_silent(self):
         # The locate is acknowledged and never answered: the thread waits
         # up to 30 s for a reply when turning tracking off.
         port = self.start_server([step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
                                   step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"]),
-                                  step(5, "J1")])
+                                  step(5, "J1")], hold_open=True)
         self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
                              "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
                              "</TRACKING>" % port)
@@ -316,6 +455,16 @@ class TrackingScreensTest(unittest.TestCase):
             program.tap_item(dump, TEXTS[226])
             dump = program.wait_title(208)
             program.tap_item(dump, "Truck")
+            # Asked first: Close keeps the vehicle, Next deletes it.
+            dump = program.wait_title(226)
+            self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[493] + "\nTruck")
+            program.tap_button(dump, 1006)
+            dump = program.wait_title(223)
+            program.tap_item(dump, TEXTS[226])
+            dump = program.wait_title(208)
+            program.tap_item(dump, "Truck")
+            dump = program.wait_title(226)
+            program.tap_button(dump, 1008)
             dump = program.wait_title(223)
             program.tap_button(dump, 1006)
             dump = program.wait_title(237)
@@ -341,20 +490,20 @@ class TrackingScreensTest(unittest.TestCase):
             program.tap_button(dump, 1006)
             program.wait_closed()
 
-            # The first ten ids less "Unused": 1-4 and 6-11; 3 is skipped, not
-            # replaced by 12.
+            # Every named vehicle but "Unused", however many: 1-4 and 6-12;
+            # 3 has no name.
             program.send("operation 41")
             first = program.wait_title(208, " 1/2")
             self.assertEqual(len(first["screens"][-1]["pages"]), 2)
             program.tap_button(first, 1008)
             second = program.wait_title(208, " 2/2")
             self.assertEqual([item["text"] for dump in (first, second) for item in program.top_page(dump)["items"]],
-                             ["Truck", "V2", "V4", "V6", "V7", "V8", "V9", "V10", "V11"])
+                             ["Truck", "V2", "V4", "V6", "V7", "V8", "V9", "V10", "V11", "V12"])
             program.tap_button(second, 1007)
             dump = program.wait_title(208, " 1/2")
             program.tap_item(dump, "Truck")
             dump = program.wait_title(303)
-            self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[310])
+            self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[485])
             program.tap_button(dump, 1008)
             dump = program.wait_closed()
             tour, = [t for t in dump["tours"] if t["id"] == 42]

@@ -1,7 +1,7 @@
 // The tracked vehicle on the real map view of an application in this
 // process (800 x 480 over the sample atlas): a position off screen is
-// brought into the middle rectangle and drawn as tour 42; a fix without a
-// position changes nothing.
+// brought into the middle rectangle and drawn as tour 42, as is one on
+// screen outside that rectangle; a fix without a position changes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,6 +75,21 @@ TEST_F(CarTrackingTest, APositionIsDrawnAndKeptInTheMiddleOfTheMap) {
   application->carTracking()->hideTrackedCars();
   EXPECT_FALSE(tour->visible);
   EXPECT_EQ(tour->count(), 0);
+}
+
+TEST_F(CarTrackingTest, APositionOnScreenOutsideTheMiddleIsBroughtIntoIt) {
+  core().setViewState(TmPoint<int>{34251561, 169723628});
+  for (const TmPoint<int> at : {TmPoint<int>{20, 20}, TmPoint<int>{780, 460}, TmPoint<int>{300, 20}}) {
+    TmPoint<int> mapped = at;
+    core().projectionQuery(mapped, magma::ViewBase::kScreenToMap);
+    GpsTrackPoint point;
+    point.fix.longitude = mapped.x;
+    point.fix.latitude = mapped.y;
+    application->carTracking()->showPosition(point);
+    EXPECT_TRUE(inside(onScreen(mapped), 280, 168, 520, 312))
+        << at.x << "," << at.y << " -> " << onScreen(mapped).x << "," << onScreen(mapped).y;
+  }
+  application->carTracking()->hideTrackedCars();
 }
 
 }  // namespace

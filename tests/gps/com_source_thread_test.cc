@@ -145,6 +145,40 @@ TEST_F(ComSourceThreadTest, ReadsGroupsAndFixesFromTheReceiver) {
   source.stop();
 }
 
+// The receiver goes (its line fails) and comes back on another terminal
+// that the port's name now maps to: the source opens it by itself.
+TEST_F(ComSourceThreadTest, AReceiverThatComesBackIsOpenedAgain) {
+  gpstest::LogCapture log;
+  SourceSettings plain = settings(7);
+  plain.tmcMode = SourceSettings::kTmcNone;
+  gpstmc::GenericComSource source(plain);
+  gpstest::RecordingSink sink;
+  source.setGpsEventSink(&sink);
+  source.start();
+  farEndWrite(kGga + kRmc);
+  ASSERT_TRUE(pumpUntil([&] { return !sink.fixes.empty(); }));
+
+  close(master_);
+  close(slave_);
+  char name[256];
+  ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+  testsupport::writeFile(dir_.file("registry.ini"),
+                         "[HARDWARE\\DEVICEMAP\\SERIALCOMM]\nCOM7=" + std::string(name) + "\n");
+  const size_t before = sink.fixes.size();
+  // Fixes from the new line once the port is open again (3 s after it
+  // failed); what is written before that is lost, so write until then.
+  const Clock::time_point start = Clock::now();
+  while (sink.fixes.size() == before && Clock::now() - start < std::chrono::seconds(10)) {
+    farEndWrite(kGga + kRmc);
+    pumpUntil([&] { return sink.fixes.size() > before; });
+  }
+  EXPECT_GT(sink.fixes.size(), before);
+  EXPECT_EQ(sink.cantConnect, 0);
+  source.stop();
+  EXPECT_EQ(log.count("WRN ComSourceThread - the port COM7 failed; opening it again every 3000 ms"), 1);
+  EXPECT_EQ(log.count("WRN ComSourceThread - the port COM7 is open again"), 1);
+}
+
 TEST_F(ComSourceThreadTest, APortThatCannotBeOpenedReportsOnceUntilStop) {
   gpstest::LogCapture log;
   gpstmc::GenericComSource source(settings(8));

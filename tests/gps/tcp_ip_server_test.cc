@@ -73,6 +73,14 @@ TEST(RequestTextTest, RequestLinesTextsAndReasons) {
       {"GET /" + std::string(251, 'a') + "\r\n\r\n", "dropped: request line longer than 255 characters"},
       {std::string("GET /x\0y HTTP/1.0\r\n\r\n", 21), "dropped: zero byte in the request"},
       {"GET /destination=1;2 HTTP/1.1\r\nOrigin: http://evil.example\r\n\r\n", "dropped: request from a web page"},
+      // Lines ending with LF alone, or mixed with CR LF.
+      {"GET /destination=48.2;16.37 HTTP/1.0\n\n", "text 'destination=48.2;16.37 '"},
+      {"GET /x HTTP/1.1\nHost: localhost\r\n\n", "text 'x '"},
+      {"GET /x\r\nHost: localhost\n\r\n", "text 'x'"},
+      {"GET /x HTTP/1.0\n", "incomplete"},
+      {"GET /x HTTP/1.0\r\n\r", "incomplete"},
+      {"GET /x HTTP/1.1\nOrigin: http://evil.example\n\n", "dropped: request from a web page"},
+      {"GET /x HTTP/1.1\nHost: evil.example\n\n", "dropped: Host is not this machine"},
       {"GET /destination=1;2 HTTP/1.1\r\nreferer: http://evil.example/\r\n\r\n", "dropped: request from a web page"},
   };
   for (const Case& c : cases) EXPECT_EQ(reading(c.bytes), c.want) << c.bytes.substr(0, 60);
@@ -138,9 +146,10 @@ TEST(RequestTextTest, LoopbackAddresses) {
   }
 }
 
-// Records requests; can throw once.
+// Records requests; can throw once; refuses texts beginning "bad".
 class Requests : public tcp_ip::ATcpIpServer::ARequestEvent {
  public:
+  int refusal(const std::string& text) override { return text.rfind("bad", 0) == 0 ? 422 : 0; }
   void onRequest(const std::string& text) override {
     texts.push_back(text);
     if (throwNext) {
@@ -177,6 +186,13 @@ class Client {
       if (ioctl(socket_, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged == 0) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+  }
+  // Everything the server sent until it closed.
+  std::string reply() {
+    std::string all;
+    char bytes[256];
+    for (ssize_t n; (n = ::recv(socket_, bytes, sizeof bytes, 0)) > 0;) all.append(bytes, static_cast<size_t>(n));
+    return all;
   }
   // True when the server closed without sending a byte (0 or a reset).
   bool closedSilently() {
@@ -265,6 +281,20 @@ TEST_F(TcpIpServerTest, RequestsReachTheListenerOncePerAcceptingTick) {
   step(100);
   EXPECT_EQ(requests_.texts, (std::vector<std::string>{"destination=48.2;16.37 ", "destination=1;2 ", "a ", "b "}));
   EXPECT_TRUE(logTexts().empty());
+}
+
+TEST_F(TcpIpServerTest, ARefusedTextIsAnsweredWithItsStatusAndNeverHandedOn) {
+  Client refused(port_);
+  refused.send("GET /bad=1 HTTP/1.0\n\n");
+  step(5000);
+  EXPECT_EQ(refused.reply(), "HTTP/1.0 422 Unprocessable Entity\r\n\r\n");
+  EXPECT_TRUE(requests_.texts.empty());
+  // The next client is served by the next accepting tick.
+  Client good(port_);
+  good.send("GET /good HTTP/1.0\n\n");
+  step(5000);
+  EXPECT_EQ(requests_.texts, (std::vector<std::string>{"good "}));
+  EXPECT_TRUE(good.closedSilently());
 }
 
 TEST_F(TcpIpServerTest, AThrowingListenerIsLoggedAndTheServerGoesOn) {

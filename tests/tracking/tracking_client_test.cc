@@ -1,8 +1,9 @@
 // The tracking client over a real loopback line on the real clock, with
 // zqbsim.py playing the tracking server: the connection sequence, a locate
 // reported by the 500 ms tick, tracking started twice, a stop while the
-// thread waits for the server, the answers for failures, the tracked
-// vehicle's use, and where history folders are made.
+// thread waits for the server or connects to a silent one, each failure's
+// cause at the end of its request, the tracked vehicle's use, and where
+// history folders are made.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -213,33 +214,77 @@ TEST_F(TrackingClientTest, TrackingTwiceKeepsTheThreadAndAStopEndsTheWaitForTheS
   EXPECT_TRUE(client_->removeVehicle(1));
 }
 
-TEST_F(TrackingClientTest, AnswersForFailures) {
+TEST_F(TrackingClientTest, EveryFailureEndsTheRequestWithItsCause) {
   struct Case {
     const char* what;
     std::vector<std::string> steps;  // none: no server
+    bool repeat;
     int32_t id;
     std::string tracking;
-    int expected;
+    std::string vehicles;
+    int answer;  // of startTracking
+    int ended;   // the end callback's cause (when started)
   };
   const std::string noHost =
       "<TRACKING><server_port>1</server_port><server_user_name>fleet</server_user_name>"
       "<server_password>1,2</server_password></TRACKING>";
+  const std::string noUnitId = "<vehicle><id>1</id><name>/Truck</name><hardware>ZQB</hardware></vehicle>";
+  const std::string version = hexOf("ver_2.1.0");
+  std::vector<std::string> emptyLocate = connectionSteps();
+  emptyLocate.push_back(zqbStep(5, "J", {""}));
+  emptyLocate.push_back(zqbStep(6, "J1"));
+  std::vector<std::string> closedWhileTracking = connectionSteps();
+  closedWhileTracking.push_back(zqbStep(5, "J", {*record_}));  // then the server closes the line
   const Case cases[] = {
-      {"nothing listens", {}, 1, "", tracking::kServerUnreachable},
-      {"login refused", {zqbStep(1, "J1", {hexOf("ver_2.1.0")}), zqbStep(100, "JCE")}, 1, "",
-       tracking::kConnectionFailed},
-      {"unknown vehicle", {}, 99, "", tracking::kUnknownVehicle},
-      {"no server address", {}, 1, noHost, tracking::kSettingsMissing},
+      {"nothing listens", {}, false, 1, "", kTruck, tracking::kTrackingStarted, tracking::kServerUnreachable},
+      {"login refused", {zqbStep(1, "J1", {version}), zqbStep(100, "JCE")}, false, 1, "", kTruck,
+       tracking::kTrackingStarted, tracking::kLoginRefused},
+      {"registration refused", {zqbStep(1, "J1", {version}), zqbStep(100, "J1"), zqbStep(101, "JCF")}, false, 1, "",
+       kTruck, tracking::kTrackingStarted, tracking::kConnectionFailed},
+      {"unit unknown to the server",
+       {zqbStep(1, "J1", {version}), zqbStep(100, "J1"), zqbStep(101, "J1"), zqbStep(104, "J1", {hexOf("none")})},
+       false, 1, "", kTruck, tracking::kTrackingStarted, tracking::kUnitUnknown},
+      {"empty locate reply", emptyLocate, false, 1, "", kTruck, tracking::kTrackingStarted, tracking::kNoPosition},
+      {"line closed while tracking", closedWhileTracking, true, 1, "", kTruck, tracking::kTrackingStarted,
+       tracking::kLineClosed},
+      {"unknown vehicle", {}, false, 99, "", kTruck, tracking::kUnknownVehicle, -1},
+      {"no server address", {}, false, 1, noHost, kTruck, tracking::kSettingsMissing, -1},
+      {"no unit id", {}, false, 1, "", noUnitId, tracking::kInvalidUnitId, -1},
   };
   for (const Case& c : cases) {
-    makeClient(c.steps.empty() ? closedPort() : startServer(c.steps), kTruck, c.tracking);
-    EXPECT_EQ(client_->startTracking(false, c.id), c.expected) << c.what;
+    // The vehicles as the case has them, not as the last case saved them.
+    std::filesystem::remove(userFolder() + "/vehicles.xml");
+    makeClient(c.steps.empty() ? closedPort() : startServer(c.steps), c.vehicles, c.tracking);
+    int ended = -1;
+    client_->setEndCallback(&ended, [](int cause, void* data) { *static_cast<int*>(data) = cause; });
+    ASSERT_EQ(client_->startTracking(c.repeat, c.id), c.answer) << c.what;
+    if (c.answer == tracking::kTrackingStarted) {
+      EXPECT_TRUE(client_->isTracking()) << c.what;
+      EXPECT_TRUE(pumpUntil([&] { return ended != -1; }, 20000)) << c.what;
+    }
+    EXPECT_EQ(ended, c.ended) << c.what;
     EXPECT_FALSE(client_->isTracking()) << c.what;
+    EXPECT_EQ(client_->requestPhase(), tracking::RequestPhase::kNone) << c.what;
     EXPECT_EQ(useCountOf(1), 0) << c.what;
     client_.reset();
     if (simulator_ != nullptr) simulator_->kill();
     simulator_.reset();
   }
+}
+
+TEST_F(TrackingClientTest, AStopEndsTheConnectOfAServerThatNeverAnswers) {
+  // Expects a command never sent, so it acknowledges nothing: the connect
+  // waits up to 15 s for the first acknowledgement, on the worker.
+  makeClient(startServer({zqbStep(99, "J1")}));
+  ASSERT_EQ(client_->startTracking(true, 1), tracking::kTrackingStarted);
+  std::string line;
+  ASSERT_TRUE(simulator_->readLine(line, kLineWait)) << "the version asked";
+  EXPECT_EQ(client_->requestPhase(), tracking::RequestPhase::kConnecting);
+  const Clock::time_point start = Clock::now();
+  client_->stopTracking();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(client_->isTracking());
+  EXPECT_EQ(useCountOf(1), 0);
 }
 
 TEST_F(TrackingClientTest, EditsVehiclesAndMakesHistoryFoldersInThePerUserFolder) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_capture.h"
 #include "support/test_support.h"
 #include "tracking/TrackingConnection.h"
 #include "tracking/TrackingHardwareAction.h"
@@ -642,6 +643,28 @@ TEST(ZqbHardwareTest, TrackingEndsWhenNoUnitHasAPosition) {
   EXPECT_EQ(rig.heard.errors, std::vector<std::string>{"Truck - No data from the unit yet"});
   EXPECT_EQ(rig.heard.progress, std::vector<std::string>{"Tracking vehicle..."});
   EXPECT_EQ(hexOf(device.written), hexOf(frame(5, kPrefix + kTruck) + kStop));
+}
+
+// A position no place or moment could have is refused with one warning and
+// counts as none: latitude 555 degrees, month 13, hour 4660.
+TEST(ZqbHardwareTest, PositionsOutOfRangeAreRefused) {
+  const std::string& good = kRecord;
+  for (const std::string& record : {good.substr(0, 6) + fromHex("77171b80") + good.substr(10),
+                                    good.substr(0, 1) + fromHex("0d") + good.substr(2),
+                                    good.substr(0, 3) + fromHex("fffa40") + good.substr(6)}) {
+    testsupport::TempDir dir;
+    testsupport::LogFileCapture log(dir);
+    Rig rig;
+    const testsupport::Located& located = rig.listenForPositions();
+    MemoryDevice device(device::ADevice::kTypeTcp);
+    device.chunks.assign({"J", frame(133, record), "J1"});
+    TrackingHardwareAction action = rig.action("locate");
+    EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{true});
+    EXPECT_EQ(located.calls, 0) << hexOf(record);
+    EXPECT_EQ(rig.heard.errors, std::vector<std::string>{"Truck - No data from the unit yet"});
+    EXPECT_EQ(log.count("WRN "), 1u) << log.text();
+    EXPECT_EQ(log.count("position of Truck refused, out of range"), 1u) << log.text();
+  }
 }
 
 }  // namespace

@@ -168,6 +168,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // "destination=LAT;LON" sets the destination of a navigate-to (kind 1,
   // centred); other commands are logged and ignored.
   void applyCommand(const std::string& text) override;
+  // 404 for a command other than "destination", 400 for a destination that
+  // does not read, 422 for one no road is near (logged), else 0.
+  int commandRefusal(const std::string& text) override;
   void mapCentre(TmPoint<int>& centre) override;
   bool isNightMode() override;
   // Reloads the style, reconfigures the map view with it and refreshes.

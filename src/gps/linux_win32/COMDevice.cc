@@ -70,12 +70,15 @@ void COMDevice::close() {
 uint32_t COMDevice::read(void* bytes, uint32_t length, uint32_t) {
   MutexHold hold(stateLock_);
   int count = port_.read(bytes, length);
+  if (count < 0) port_.close();
   return count > 0 ? static_cast<uint32_t>(count) : 0;
 }
 
 long COMDevice::readNow(void* bytes, uint32_t length) {
   MutexHold hold(stateLock_);
-  return port_.readNow(bytes, length);
+  const int count = port_.readNow(bytes, length);
+  if (count < 0) port_.close();
+  return count;
 }
 
 uint32_t COMDevice::write(const void* bytes, uint32_t length, uint32_t) {

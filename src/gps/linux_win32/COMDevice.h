@@ -65,7 +65,9 @@ class COMDevice : public ACOMDevice {
   platform::SerialTimeouts timeouts();
 
  protected:
-  // What the port holds now: a pass's later fills never wait for bytes.
+  // What the port holds now: a pass's later fills never wait for bytes. A
+  // port that fails (a receiver unplugged) is closed, so the device's users
+  // see it closed and may open it again.
   long readNow(void* bytes, uint32_t length) override;
 
  private:

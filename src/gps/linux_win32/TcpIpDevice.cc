@@ -21,14 +21,16 @@ TcpIpDevice::~TcpIpDevice() {
   close();
 }
 
-bool TcpIpDevice::open(const TcpSettings& settings) {
+bool TcpIpDevice::open(const TcpSettings& settings) { return open(settings, [] { return false; }); }
+
+bool TcpIpDevice::open(const TcpSettings& settings, const std::function<bool()>& giveUp) {
   MutexHold hold(stateLock_);
   closeConnection();
   int socket = platform::createTcpSocket();
   if (socket < 0) return false;
   std::optional<uint32_t> address = platform::resolveIPv4(settings.host);
-  int state = address ? platform::startConnectTcp(socket, *address, settings.port) : -1;
-  while (state == 0) state = platform::finishConnectTcp(socket, kPollMilliseconds);
+  int state = address && !giveUp() ? platform::startConnectTcp(socket, *address, settings.port) : -1;
+  while (state == 0) state = giveUp() ? -1 : platform::finishConnectTcp(socket, kPollMilliseconds);
   if (state < 0) {
     platform::closeTcpSocket(socket);
     return false;

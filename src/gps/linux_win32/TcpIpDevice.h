@@ -5,6 +5,7 @@
 #define AMBREL_GPS_LINUX_WIN32_TCP_IP_DEVICE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "gps/linux_win32/Device.h"
@@ -38,6 +39,9 @@ class TcpIpDevice : public ATcpIpDevice {
   // Connects (closing a connection held before); false when the host does
   // not resolve or the connection fails.
   bool open(const TcpSettings& settings);
+  // As open, giving up (false) once `giveUp` answers true; it is asked
+  // before connecting and between the 100 ms polls of the connection.
+  bool open(const TcpSettings& settings, const std::function<bool()>& giveUp);
   bool isOpen() override;
   void close() override;
   // Waits until data comes, the peer closes or the connection is closed

@@ -140,20 +140,49 @@ void registerDialogClass() {
   registerClass(WindowClass{kDialogClass, dialogWindowProcedure, 0, kDialogFace, Cursor::kArrow});
 }
 
+namespace {
+
+// What running a dialog modally changes, undone when the run ends, also when
+// a handler's exception leaves the loop: the modal depth, the disabled owner
+// and the dialog window itself (destroyed while whatever its procedure
+// points to is still alive on the caller's stack).
+class ModalRun {
+ public:
+  ModalRun(WindowHandle window, WindowHandle owner)
+      : window_(window), owner_(owner), ownerWasEnabled_(owner != kNoWindow && isWindowEnabled(owner)) {
+    // Disabling the owner takes the focus from its controls.
+    rememberFocus(owner_);
+    if (ownerWasEnabled_) enableWindow(owner_, false);
+    ++g_modalDepth;
+  }
+  ~ModalRun() {
+    --g_modalDepth;
+    if (ownerWasEnabled_ && isWindow(owner_)) {
+      enableWindow(owner_, true);
+      setActiveWindow(owner_);
+    }
+    if (isWindow(window_)) destroyWindow(window_);
+  }
+  ModalRun(const ModalRun&) = delete;
+  ModalRun& operator=(const ModalRun&) = delete;
+
+ private:
+  WindowHandle window_;
+  WindowHandle owner_;
+  bool ownerWasEnabled_;
+};
+
+}  // namespace
+
 intptr_t dialogBox(const DialogTemplates& templates, int id, WindowHandle owner,
                    DialogProcedure procedure, intptr_t parameter) {
   const DialogTemplate* dialog = templates.find(id);
   if (dialog == nullptr || dialog->page) return -1;
   WindowHandle window = build(templates, id, owner, procedure, parameter);
   if (window == kNoWindow) return -1;
-  owner = getOwner(window);
-  bool ownerWasEnabled = owner != kNoWindow && isWindowEnabled(owner);
-  // Disabling the owner takes the focus from its controls.
-  rememberFocus(owner);
-  if (ownerWasEnabled) enableWindow(owner, false);
+  ModalRun run(window, getOwner(window));
   DialogState* s = dialogState(window);
   if (s != nullptr && !s->ended) showWindow(window, kSwShow);
-  ++g_modalDepth;
   Message message;
   while ((s = dialogState(window)) != nullptr && !s->ended) {
     if (!getMessage(message)) {
@@ -163,14 +192,7 @@ intptr_t dialogBox(const DialogTemplates& templates, int id, WindowHandle owner,
     translateMessage(message);
     dispatchMessage(message);
   }
-  --g_modalDepth;
-  intptr_t result = s != nullptr && s->ended ? s->result : 0;
-  if (ownerWasEnabled && isWindow(owner)) {
-    enableWindow(owner, true);
-    setActiveWindow(owner);
-  }
-  if (isWindow(window)) destroyWindow(window);
-  return result;
+  return s != nullptr && s->ended ? s->result : 0;
 }
 
 WindowHandle createDialog(const DialogTemplates& templates, int id, WindowHandle owner,

@@ -87,7 +87,9 @@ using DialogProcedure = intptr_t (*)(WindowHandle dialog, uint32_t message, uint
 // owner disabled, and a nested loop run until endDialog. Then the owner is
 // enabled and activated, the dialog destroyed and endDialog's result
 // answered: 0 when the dialog was destroyed otherwise, -1 for an unknown
-// template. A quit taken in the loop ends it and stays pending.
+// template. A quit taken in the loop ends it and stays pending. An exception
+// out of a handler passes to the caller after the same clean-up (owner
+// enabled, dialog destroyed).
 intptr_t dialogBox(const DialogTemplates& templates, int id, WindowHandle owner,
                    DialogProcedure procedure, intptr_t parameter);
 

@@ -42,12 +42,13 @@ void drain(int fd) {
 
 bool makePipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0; }
 
+// Headless only when asked for: without a display at all the window is
+// tried anyway, so that the start fails as loudly as with a dead one
+// instead of running unseen (and holding the single-instance lock).
 bool wantSdl() {
   const char* video = std::getenv("AMBREL_VIDEO");
   if (video != nullptr && *video != '\0') return std::strcmp(video, "sdl") == 0;
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+  return true;
 }
 
 }  // namespace

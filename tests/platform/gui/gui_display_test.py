@@ -31,6 +31,17 @@ class DeadDisplayTest(unittest.TestCase):
                 self.assertIn('"%s"' % self.display, err)
                 self.assertIn("AMBREL_VIDEO=headless", err)
                 self.assertEqual(log, [])
+        # No display at all (both names empty): the same refusal, unless
+        # headless is asked for.
+        started = time.monotonic()
+        log, status, err = self.session.run([], timeout=20, AMBREL_VIDEO="", WAYLAND_DISPLAY="", DISPLAY="",
+                                            LSAN_OPTIONS=SDL_LEAKS)
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(status, 1, err)
+        self.assertIn("AMBREL_VIDEO=headless", err)
+        self.assertEqual(log, [])
+        log, status, err = self.session.run([], AMBREL_VIDEO="headless", WAYLAND_DISPLAY="", DISPLAY="")
+        self.assertEqual((status, log[-1:]), (0, ["DESTROY main"]), err)
         # Nothing of the refused run stays in the way: the lock is free.
         log, status, err = self.session.run([], DISPLAY=self.display)
         self.assertEqual((status, log[-1:]), (0, ["DESTROY main"]), err)
