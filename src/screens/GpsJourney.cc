@@ -56,21 +56,21 @@ int GpsTmcGui::showMessage(int kind, std::u16string_view title, uint32_t message
 void GpsTmcGui::onConnectionFailed() {
   hideGpsStatus();
   clearCarSymbol();
-  showMessage(0, context_.translator->translateId(kNoGpsTitle), kCantConnectText, context_.mainWindow);
+  showMessage(0, context_.translator->translateId(kNoGpsTitle), kCantConnectText, activeOwner(context_));
 }
 
 void GpsTmcGui::onDataTimeout() {
   hideGpsStatus();
   clearCarSymbol();
   context_.application->resetMapRotation();
-  showMessage(0, context_.translator->translateId(kNoGpsTitle), kNoDataText, context_.mainWindow);
+  showMessage(0, context_.translator->translateId(kNoGpsTitle), kNoDataText, activeOwner(context_));
   context_.application->resetInfoPanes();
 }
 
 void GpsTmcGui::onDataReplayed() {
   hideGpsStatus();
   clearCarSymbol();
-  showMessage(2, context_.translator->translateId(kReplayedTitle), kReplayedText, context_.mainWindow);
+  showMessage(2, context_.translator->translateId(kReplayedTitle), kReplayedText, activeOwner(context_));
 }
 
 void GpsTmcGui::showTmcDialog(platform::WindowHandle owner) {
