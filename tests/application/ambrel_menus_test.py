@@ -153,7 +153,7 @@ class MainMenuTest(MenuSteps, unittest.TestCase):
         self.assertFalse(self.dump()["application"]["nightMode"])
         self.open_menu()
         self.assertEqual(pixel(self.snap("day.png"), 10, 300), DAY_PAGE)
-        self.assertEqual(self.session.warnings().count(HAS_EXIT_WARNING), self.openings)
+        self.assertEqual(self.session.warnings().count(HAS_EXIT_WARNING), 1)
         self.close_all()
 
     def test_2_about(self):
