@@ -4,6 +4,7 @@ still types every character (signs and national letters included) and its
 Return presses Next; Go to a point in Malbun marks it (coordinate oracle);
 a message raised while the main menu is open lies on top and the menu
 answers nothing until it closes; a resized window reaches the program."""
+import json
 import os
 import sys
 import subprocess
@@ -85,14 +86,14 @@ try:
     key = [k for k in keyboard["keys"] if k["text"] == "1"][0]
     click(*centre(key["rect"]))
     wait_for(lambda: entry() is not None and entry().endswith("1"), 10)
-    run("xdotool", "type", "--delay", "60", typed)
+    run("xdotool", "type", "--delay", "60", "--", typed)
     wait_for(lambda: entry().endswith(typed), 10)
     show("TYPED", entry())
     def replace(text):
         wait_for(lambda: control(1059) is not None, 10)
         run("xdotool", "key", "--repeat", "40", "--delay", "15", "BackSpace")
         wait_for(lambda: entry() == "", 10)
-        run("xdotool", "type", "--delay", "60", text)
+        run("xdotool", "type", "--delay", "60", "--", text)
         wait_for(lambda: entry() == text, 10)
     title = page()["title"]
     replace("47 6 6")
@@ -162,7 +163,7 @@ class RealKeyboardTest(unittest.TestCase):
         self.assertEqual(report.get("MESSAGE_ON_TOP"), "true", everything)
         self.assertEqual(report.get("MENU_DISABLED"), "true", everything)
         self.assertEqual(report.get("MENU_PAGE_KEPT"), "true", everything)
-        self.assertEqual(report.get("TYPED"), '"1%s"' % TYPED, everything)
+        self.assertEqual(json.loads(report.get("TYPED", "null")), "1" + TYPED, everything)
         x, y = (int(n) for n in report["MARKED"].strip("[]").split(","))
         self.assertEqual((x, y), (parse("9 36 34", 180), parse("47 6 6", 90)))
         self.assertEqual(report.get("VADUZ_NEXT"), "false", everything)
