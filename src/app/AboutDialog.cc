@@ -29,6 +29,7 @@ std::u16string AboutDialog::memoryText(const platform::MemoryStatus& status) {
   convertor.selectSystem(nolt::UnitConvertor::kMetric);
   std::u16string physical, available;
   convertor.format(static_cast<double>(status.availablePhysical), nolt::UnitConvertor::kMemorySize, physical, 3, 0);
+  if (status.availableVirtual >= status.availablePhysical) return u"P:" + physical;
   convertor.format(static_cast<double>(status.availableVirtual), nolt::UnitConvertor::kMemorySize, available, 3, 0);
   return u"P:" + physical + u" V:" + available;
 }

@@ -23,9 +23,11 @@ class AboutDialog : public ClassicWizard {
   // memory text of the current memory status.
   void createPages() override;
 
-  // "P:" and the available physical memory, " V:" and the available
-  // virtual memory, each a memory size of three significant digits in
-  // metric units.
+  // "P:" and the available physical memory, then " V:" and the available
+  // virtual memory where the address space is the smaller of the two (a
+  // 64-bit process has room far beyond its memory, a figure that tells
+  // nothing); each a memory size of three significant digits in metric
+  // units.
   static std::u16string memoryText(const platform::MemoryStatus& status);
 };
 

@@ -11,24 +11,26 @@ constexpr int kLargeStrips[] = {100, 101, 178, 176};
 constexpr int kSmallStrips[] = {142, 143, 179, 177, 181};
 constexpr int kSymbolStrip = 144;
 
-std::unique_ptr<platform::BitmapFont> loadFont(platform::SkinLibrary& library, int id, int codePage) {
-  const platform::SkinImage* image = library.image(id);
-  if (image == nullptr) return nullptr;
-  return platform::BitmapFont::fromSkin(*image, platform::glyphString(codePage));
-}
-
 }  // namespace
 
 FontStorage::FontStorage(platform::SkinLibrary& skinLibrary, const platform::BitmapFont* systemFont)
-    : systemFont_(systemFont) {
-  if (isLargeScreen()) {
-    for (int page = 0; page < 4; ++page) large_[page] = loadFont(skinLibrary, kLargeStrips[page], page);
-  }
-  for (int page = 0; page < kCodePageCount; ++page) small_[page] = loadFont(skinLibrary, kSmallStrips[page], page);
-  symbols_ = loadFont(skinLibrary, kSymbolStrip, 0);
-}
+    : skinLibrary_(skinLibrary), systemFont_(systemFont) {}
 
 FontStorage::~FontStorage() = default;
+
+// Decoding a strip is most of the cost of a font, and a start draws with
+// few of them: each is decoded when first asked for, once.
+const platform::BitmapFont* FontStorage::strip(int id, int codePage) const {
+  auto found = strips_.find(id);
+  if (found == strips_.end()) {
+    std::unique_ptr<platform::BitmapFont> font;
+    if (const platform::SkinImage* image = skinLibrary_.image(id)) {
+      font = platform::BitmapFont::fromSkin(*image, platform::glyphString(codePage));
+    }
+    found = strips_.emplace(id, std::move(font)).first;
+  }
+  return found->second.get();
+}
 
 const platform::BitmapFont* FontStorage::font(int kind, int codePage) const {
   if (codePage < 0 || codePage >= kCodePageCount) return nullptr;
@@ -39,11 +41,11 @@ const platform::BitmapFont* FontStorage::font(int kind, int codePage) const {
     case 1:
       if (!large) return systemFont_;
       // There is no kind-1 Latin-5 strip; the kind-2 one draws those texts.
-      return codePage == 4 ? small_[4].get() : large_[codePage].get();
+      return codePage == 4 ? strip(kSmallStrips[4], 4) : strip(kLargeStrips[codePage], codePage);
     case 2:
-      return small_[codePage].get();
+      return strip(kSmallStrips[codePage], codePage);
     case 3:
-      return symbols_.get();
+      return strip(kSymbolStrip, 0);
     default:
       return nullptr;
   }
@@ -54,11 +56,11 @@ const platform::BitmapFont* FontStorage::measuringFont(int kind) const {
     case 0:
       return systemFont_;
     case 1:
-      return isLargeScreen() ? large_[1].get() : systemFont_;
+      return isLargeScreen() ? strip(kLargeStrips[1], 1) : systemFont_;
     case 2:
-      return small_[1].get();
+      return strip(kSmallStrips[1], 1);
     case 3:
-      return symbols_.get();
+      return strip(kSymbolStrip, 0);
     default:
       return nullptr;
   }

@@ -1,5 +1,5 @@
 // The bitmap fonts of sprites: glyph strips of the skin library, one font
-// per kind and code page (app/CodePages.h), built once by the drawing layer
+// per kind and code page (app/CodePages.h), each decoded at its first use
 // and shared by every sprite.
 //
 //   kind | screen | page 0 | page 1 | page 2 | page 3 | page 4
@@ -9,13 +9,12 @@
 //   2    | any    | 142    | 143    | 179    | 177    | 181
 //   3    | any    | 144 for every page
 //
-// Large is isLargeScreen, asked when the storage is built and again at each
-// lookup. A strip that is missing or unreadable leaves its font absent:
+// Large is isLargeScreen, asked at each lookup. A strip that is missing or unreadable leaves its font absent:
 // text asked of it draws nothing and measures 0.
 #ifndef AMBREL_APP_FONT_STORAGE_H_
 #define AMBREL_APP_FONT_STORAGE_H_
 
-#include <array>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -47,11 +46,13 @@ class FontStorage {
 
  private:
   const platform::BitmapFont* measuringFont(int kind) const;
+  // The font of the strip with skin id `id`, decoded at the first call;
+  // null when the strip is missing or unreadable.
+  const platform::BitmapFont* strip(int id, int codePage) const;
 
+  platform::SkinLibrary& skinLibrary_;
   const platform::BitmapFont* systemFont_;
-  std::array<std::unique_ptr<platform::BitmapFont>, 4> large_;  // kind 1, pages 0..3 (large screens)
-  std::array<std::unique_ptr<platform::BitmapFont>, kCodePageCount> small_;  // kind 2, pages 0..4
-  std::unique_ptr<platform::BitmapFont> symbols_;                            // kind 3
+  mutable std::map<int, std::unique_ptr<platform::BitmapFont>> strips_;  // by skin id
 };
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #include "app/MenuPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -50,10 +51,13 @@ void MenuPage::layout() {
   const int width = workAreaWidth(true);
   const int height = workAreaHeight(true) - buttonBarHeight() - titleBarHeight();
   const int cy = menuButtonHeight();
-  const int cx = static_cast<int>(std::floor(1.3 * cy));
   const int columns = layout_ == 1 ? 3 : 2;
   const int rows = layout_ == 0 ? 3 : 2;
   const int columnWidth = width / columns;
+  // A button is 1.3 times as wide as high, but no wider than its column, so
+  // that on a narrow screen (320 x 240) the buttons neither overlap nor leave
+  // the screen.
+  const int cx = std::min(static_cast<int>(std::floor(1.3 * cy)), columnWidth);
   const int x = (columnWidth - cx) / 2;
   const int step = height / rows;
   const int top = titleBarHeight() + (step - cy) / 2;

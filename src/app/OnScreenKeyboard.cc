@@ -170,11 +170,10 @@ intptr_t OnScreenKeyboard::handleMessage(uint32_t message, uintptr_t wParam, int
       trackPointer(static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>(lParam >> 16 & 0xFFFF));
       return 0;
     case platform::kWmKeyUp:
-      if (wParam == platform::kVkReturn) {
-        if (platform::getAsyncKeyState(platform::kVkReturn) != 0 && highlighted_ >= 0) press(highlighted_);
-      } else {
-        onArrow(static_cast<uint32_t>(wParam));
-      }
+      // Enter is the screen's: it presses the default button (the screen's
+      // Enter hot key), never the highlighted key, which would type again
+      // what the real keyboard has just typed.
+      onArrow(static_cast<uint32_t>(wParam));
       return 0;
     case platform::kWmChar:
       onCharacter(wParam, lParam);

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <new>
+#include <set>
 
 #include "app/ResourceContainer.h"
 #include "foundation/logger.h"
@@ -34,7 +35,11 @@ std::u16string readSettingOr(const ResourceContainer& context, std::u16string_vi
     value = beacon::ROperator(*context.settingsDocument, u"/").getStringOr(key, kMissing, std::nothrow);
   }
   if (value != kMissing) return value;
+  // Layouts and menus read their keys at every build: one warning per key
+  // and run says it all. GUI thread only.
+  static std::set<std::u16string, std::less<>> warned;
   const std::u16string keyText(key);
+  if (!warned.insert(keyText).second) return std::u16string(defaultText);
   logWarning(Logger::instance(), false, u"Failed to read keyboard layout (%s) from settings. Using default.",
              keyText.c_str());
   return std::u16string(defaultText);

@@ -12,7 +12,8 @@ class ResourceContainer;
 
 // The text of `key` in the context's settings document. A missing or empty
 // key (or no document) gives `defaultText` and logs the warning "Failed to
-// read keyboard layout (<key>) from settings. Using default.".
+// read keyboard layout (<key>) from settings. Using default.", the first
+// time only for each key in a run.
 std::u16string readSettingOr(const ResourceContainer& context, std::u16string_view key,
                              std::u16string_view defaultText);
 

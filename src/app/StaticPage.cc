@@ -54,6 +54,11 @@ int StaticPage::textWidth(std::u16string_view text) {
   return dc.getTextExtent(text).cx;
 }
 
+int StaticPage::ownTextWidth(int controlId) {
+  const std::u16string text = platform::windowText(platform::getDlgItem(window(), controlId));
+  return textWidth(std::u16string_view(text).substr(0, kMeasuredLabel));
+}
+
 void StaticPage::layout() {
   const platform::Rect r = area();
   switch (templateId_) {
@@ -102,14 +107,20 @@ void StaticPage::layoutInformation(const platform::Rect& r) {
   int y = r.top + 2 * g;
   place(1036, x0, y, total, h);
   y += h + 3 * g;
-  place(1037, x0, y, half, h);
-  place(1042, x0 + half, y, total - half, h);
-  y += h + halfGap;
-  place(1040, x0, y, half, h);
-  place(1041, x0 + half, y, total - half, h);
-  y += h + halfGap;
-  const std::u16string ownText = platform::windowText(platform::getDlgItem(window(), 1043));
-  const int label = textWidth(std::u16string_view(ownText).substr(0, kMeasuredLabel));
+  // The version and the memory take the row beside their labels where they
+  // fit, else a row of their own below them.
+  const int labels = std::min(half, std::max(ownTextWidth(1037), ownTextWidth(1040)) + u(4));
+  for (const auto [label, value] : {std::pair{1037, 1042}, std::pair{1040, 1041}}) {
+    place(label, x0, y, labels, h);
+    if (ownTextWidth(value) > total - labels) {
+      y += h;
+      place(value, x0, y, total, h);
+    } else {
+      place(value, x0 + labels, y, total - labels, h);
+    }
+    y += h + halfGap;
+  }
+  const int label = ownTextWidth(1043);
   place(1043, x0, y, label, h);
   place(1044, x0 + label, y, total - label, h);
   y += h + 3 * g;

@@ -30,6 +30,8 @@ class StaticPage : public Wizard::WizardPage {
   void place(int controlId, int x, int y, int width, int height);
   void setFonts(int firstId, int lastId);
   int textWidth(std::u16string_view text);
+  // The width of the text a control holds (its first 64 characters).
+  int ownTextWidth(int controlId);
   // trunc(1.1 x the font's text height).
   int rowHeight() const;
   void layoutMessage(const platform::Rect& r);

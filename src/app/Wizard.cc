@@ -1,5 +1,5 @@
 // The host side of the screen framework: running, laying out and drawing
-// the host, its button bar and the Enter hot key.
+// the host, its button bar and the Enter hot key with its default button.
 #include "app/Wizard.h"
 
 #include <algorithm>
@@ -145,9 +145,7 @@ intptr_t Wizard::dialogProc(platform::WindowHandle window, uint32_t message, uin
       }
       return 0;
     case platform::kWmHotKey:
-      if (static_cast<int>(wParam) == kEnterHotKey) {
-        platform::sendInput({{platform::kVkSpace, false}, {platform::kVkSpace, true}});
-      }
+      if (static_cast<int>(wParam) == kEnterHotKey) pressEnter();
       return 0;
     case kWmLayoutScreen:
       layoutScreen();
@@ -180,6 +178,13 @@ void Wizard::layoutScreen() {
   if (!pages_.empty()) showPage(current_, true);
 }
 
+void Wizard::fitRunningScreens() {
+  for (Wizard* screen : g_running) {
+    fitWindowToWorkArea(screen->host_);
+    platform::postMessage(screen->host_, kWmLayoutScreen, 0, 0);
+  }
+}
+
 // The host's hot key does not outlive it; the screens below keep theirs.
 void Wizard::endHost() {
   if (g_hotKeyWindow == host_) {
@@ -187,6 +192,44 @@ void Wizard::endHost() {
     g_hotKeyWindow = platform::kNoWindow;
   }
   g_running.erase(std::remove(g_running.begin(), g_running.end(), this), g_running.end());
+}
+
+// While the driver types (the focus in an entry line or on the on-screen
+// keyboard) Enter presses the default button of the screen typed in;
+// anywhere else it is Space for the focused control, which presses a
+// focused button.
+void Wizard::pressEnter() {
+  const platform::WindowHandle focus = platform::getFocus();
+  const std::u16string focusClass = platform::windowClassName(focus);
+  if (focusClass == u"edit" || focusClass == u"KorvaneKeyboard") {
+    for (platform::WindowHandle w = focus; w != platform::kNoWindow; w = platform::getParent(w)) {
+      const auto screen = std::find_if(g_running.begin(), g_running.end(), [w](Wizard* s) { return s->host_ == w; });
+      if (screen == g_running.end()) continue;
+      if ((*screen)->pressDefaultButton()) return;
+      break;
+    }
+  }
+  platform::sendInput({{platform::kVkSpace, false}, {platform::kVkSpace, true}});
+}
+
+// The default button is Next where it shows, else the close button; a
+// default button that is disabled takes the press and does nothing.
+bool Wizard::pressDefaultButton() {
+  for (int id : {kNextButton, kCloseButton, kWideCloseButton}) {
+    const platform::WindowHandle button = platform::getDlgItem(host_, id);
+    const auto drawn = drawnIcons_.find(id);
+    if (button == platform::kNoWindow || !platform::isWindowVisible(button) || drawn == drawnIcons_.end() ||
+        drawn->second == kNoIcon) {
+      continue;
+    }
+    if (platform::isWindowEnabled(button)) {
+      platform::sendMessage(host_, platform::kWmCommand,
+                            static_cast<uintptr_t>(id) | static_cast<uintptr_t>(platform::kBnClicked) << 16,
+                            static_cast<intptr_t>(button));
+    }
+    return true;
+  }
+  return false;
 }
 
 int Wizard::buttonIcon(const platform::DrawItem& item) const {

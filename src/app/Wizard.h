@@ -46,7 +46,8 @@ constexpr int kFourButtonHost = 109;
 // The private message that lays the screen out once the host is placed.
 constexpr uint32_t kWmLayoutScreen = platform::kWmUser + 47;
 
-// The system hot key that turns Enter into a press of the focused button.
+// The system hot key that turns Enter into a press of the focused button,
+// or of the default button while the driver types.
 constexpr int kEnterHotKey = 333;
 
 // Day and night backgrounds of pages and hosts, and the night text colour.
@@ -174,6 +175,9 @@ class Wizard {
 
   // The running screens in opening order, as JSON for the test driver's dump.
   static std::string dumpJson();
+  // After a change of the work area: every running screen is placed over it
+  // again and lays itself out anew.
+  static void fitRunningScreens();
 
  protected:
   ResourceContainer& context() { return context_; }
@@ -187,6 +191,9 @@ class Wizard {
   void endHost();
   void reportScreenError(platform::WindowHandle parent, const char* what);
   int buttonIcon(const platform::DrawItem& item) const;
+  static void pressEnter();
+  // False when the screen shows neither Next nor a close button.
+  bool pressDefaultButton();
 
   int templateId_;
   platform::WindowHandle host_ = platform::kNoWindow;

@@ -58,7 +58,9 @@ void injectMouse(MouseAction action, int x, int y);
 void injectKey(uint32_t virtualKey, bool down);
 
 // A typed character (one UTF-16 unit) as kWmChar to the focus window, with
-// the lParam of the key-down that types it.
+// the lParam of the key-down that types it. Its scan code is never 0, so no
+// real key's character has the lParam 1 that marks characters a program
+// made up itself.
 void injectChar(char16_t unit);
 
 // The lParam of a key message: repeat count 1, the scan code in bits 16-23,

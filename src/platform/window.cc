@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstdio>
 
@@ -55,13 +56,11 @@ Rect clientSizeOf(const Window& window) {
 }
 
 void insertTopLevelLocked(Registry& r, Window& window) {
-  // Owned windows lie just above their owner, so the first one made stays
-  // on top of its later siblings; others go below every existing one.
-  auto at = r.topLevels.end();
-  if (window.owner != kNoWindow) {
-    at = std::find(r.topLevels.begin(), r.topLevels.end(), window.owner);
-  }
-  r.topLevels.insert(at, window.handle);
+  // An owned window (a screen, a message) goes on top of every window, as
+  // a new Win32 window does: a message raised while a screen is open shows
+  // above that screen whoever owns it. Others (the main window, the hidden
+  // windows of workers and timers) go below every existing one.
+  r.topLevels.insert(window.owner != kNoWindow ? r.topLevels.begin() : r.topLevels.end(), window.handle);
 }
 
 // Windows owned by `owner`, deepest first; lock held.
@@ -651,15 +650,31 @@ WindowHandle mainWindow() {
   return first;
 }
 
+namespace {
+
+// The screen's size: AMBREL_SCREEN's until the display reports another.
+std::atomic<int> g_screenWidth{0};
+std::atomic<int> g_screenHeight{0};
+
+}  // namespace
+
+void setScreenSize(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  g_screenWidth.store(width);
+  g_screenHeight.store(height);
+}
+
 int systemMetric(int index) {
   switch (index) {
     case kCxScreen: {
       static const int w = parseScreen(false);
-      return w;
+      const int set = g_screenWidth.load();
+      return set > 0 ? set : w;
     }
     case kCyScreen: {
       static const int h = parseScreen(true);
-      return h;
+      const int set = g_screenHeight.load();
+      return set > 0 ? set : h;
     }
     case kCxDlgFrame:
     case kCyDlgFrame:
@@ -675,7 +690,10 @@ int screenDpi() {
   static const int dpi = [] {
     const char* s = std::getenv("AMBREL_DPI");
     int v = s != nullptr ? std::atoi(s) : 0;
-    return v > 0 && v <= 1000 ? v : 96;
+    if (v > 0 && v <= 1000) return v;
+    // A screen shorter than 400 pixels on a side (a QVGA 240 x 320, 320 x
+    // 240, 480 x 272) is a small one: half the sizes of a VGA screen.
+    return std::min(parseScreen(false), parseScreen(true)) < 400 ? 48 : 96;
   }();
   return dpi;
 }

@@ -364,10 +364,15 @@ constexpr int kCyScreen = 1;
 constexpr int kCxDlgFrame = 7;
 constexpr int kCyDlgFrame = 8;
 constexpr int kCyCaption = 4;
-// kCxScreen/kCyScreen from AMBREL_SCREEN ("WxH", default 800x480); caption
-// 20, dialog frames 3; 0 for other indices.
+// kCxScreen/kCyScreen from AMBREL_SCREEN ("WxH", default 800x480) until
+// setScreenSize gives another; caption 20, dialog frames 3; 0 for other
+// indices.
 int systemMetric(int index);
-// AMBREL_DPI, default 96.
+// The size of the screen the program shows on, when the display changes it
+// (a window resized by its user); sizes not above 0 are ignored.
+void setScreenSize(int width, int height);
+// AMBREL_DPI; by default 96, or 48 for a screen of AMBREL_SCREEN shorter
+// than 400 pixels on a side.
 int screenDpi();
 
 // The display shows the cursor set (through the cursor handler) and rings

@@ -54,6 +54,10 @@ uint8_t scanCode(uint32_t vk) {
     case kVkEnd: return 0x4F;
     case kVkDown: return 0x50;
     case kVkDelete: return 0x53;
+    case kVkOemMinus: return 0x0C;
+    case kVkOemPlus: return 0x0D;
+    case kVkOemComma: return 0x33;
+    case kVkOemPeriod: return 0x34;
     default: return 0;
   }
 }
@@ -68,9 +72,20 @@ uint32_t keyOfChar(char16_t unit) {
     case u'\t': return kVkTab;
     case 0x1B: return kVkEscape;
     case u' ': return kVkSpace;
+    case u'-': case u'_': return kVkOemMinus;
+    case u'=': case u'+': return kVkOemPlus;
+    case u',': case u'<': return kVkOemComma;
+    case u'.': case u'>': return kVkOemPeriod;
     default: return 0;
   }
 }
+
+// A character of a key we cannot name (a national letter, a sign of the
+// layout, a composed one) carries the scan code of the key ISO keyboards add
+// beside the left Shift: whatever its key, a character typed on a real
+// keyboard has a scan code, which tells it from those a program makes up
+// with an lParam of 1.
+constexpr uint8_t kUnnamedKeyScanCode = 0x56;
 
 bool postInputLocked(WindowHandle target, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   Window* w = lookUpLocked(target);
@@ -270,7 +285,9 @@ void injectChar(char16_t unit) {
   Registry& r = registry();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   WindowHandle target = r.focus != kNoWindow ? r.focus : r.active;
-  postInputLocked(target, kWmChar, unit, keyLParam(keyOfChar(unit), true));
+  const uint8_t code = scanCode(keyOfChar(unit));
+  const uint32_t lParam = 1u | static_cast<uint32_t>(code != 0 ? code : kUnnamedKeyScanCode) << 16;
+  postInputLocked(target, kWmChar, unit, static_cast<intptr_t>(lParam));
 }
 
 bool translateMessage(const Message& message) {

@@ -9,6 +9,7 @@
 #include "gps/TmcDivertor.h"
 #include "routing/Route.h"
 #include "routing_core/ARouting.h"
+#include "screens/ActiveOwner.h"
 #include "screens/DivertorRouteHolder.h"
 #include "screens/LinkId.h"
 #include "screens/NavigationGui.h"
@@ -65,7 +66,7 @@ bool NavigationGui::DivertorHolder::askUser(const std::u16string& text) {
   MessageDialog question(context, Dialog::kNextAndClose, 0);
   question.setTexts(translator.translateId(kQuestionTitle),
                     translator.translateId(kQuestionIntro) + u"\n" + text + u"\n" + translator.translateId(kQuestionEnd));
-  return question.showModal(context.mainWindow) == kAnswerYes;
+  return question.showModal(activeOwner(context)) == kAnswerYes;
 }
 
 void NavigationGui::setTmcDivertor(rdstmc::ATmcDivertorBoardCbk* board) {

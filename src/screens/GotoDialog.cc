@@ -1,11 +1,15 @@
 #include "screens/GotoDialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
 
+#include "app/MessageDialog.h"
+#include "app/ResourceContainer.h"
 #include "foundation/coordinate_text.h"
+#include "mapdata/AtlasTree.h"
 #include "platform/gui/dialogs.h"
 
 namespace korvane {
@@ -18,6 +22,12 @@ constexpr int kDegreesStyle = 1;
 constexpr int kDigitsAndLettersLayout = 4;
 constexpr uint32_t kLatitudeTitle = 375;
 constexpr uint32_t kLongitudeTitle = 376;
+constexpr uint32_t kWarningTitle = 227;
+constexpr uint32_t kOutsideText = 446;
+
+bool hasDigit(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
 
 }  // namespace
 
@@ -40,7 +50,9 @@ void GotoDialog::CoordPage::onCommand(int id, int notifyCode, intptr_t lParam) {
 }
 
 int GotoDialog::CoordPage::valueOf(std::u16string_view text, double limitRadians) {
-  if (text.empty()) return kUnusable;
+  // Text without a digit would read as 0 degrees, a point the driver never
+  // meant.
+  if (!hasDigit(text)) return kUnusable;
   const std::u16string terminated(text);
   const double radians = nolt::parseCoordinateText(terminated.c_str(), kDegreesStyle);
   if (std::fabs(radians) > limitRadians) return kUnusable;
@@ -65,7 +77,27 @@ void GotoDialog::onNext(platform::WindowHandle host) {
     enableButton1008(true);
     return;
   }
+  if (!insideAtlas(point())) {
+    MessageDialog message(context(), Dialog::kNextOnly, 0);
+    message.setTextIds(kWarningTitle, kOutsideText);
+    message.showModal(host);
+    return;
+  }
   platform::endDialog(host, kConfirmed);
+}
+
+// Inside when a sheet in use covers the point; an atlas whose sheets give
+// no boundary covers every point.
+bool GotoDialog::insideAtlas(TmPoint<int> point) {
+  if (context().atlas == nullptr) return true;
+  bool bounded = false;
+  for (const AtlasSheet& sheet : context().atlas->sheetStore()) {
+    if (sheet.state != AtlasSheet::kActive || sheet.boundary == geometry::emptyBox) continue;
+    bounded = true;
+    const geometry::Box& box = sheet.boundary;
+    if (point.x >= box.minX && point.x <= box.maxX && point.y >= box.minY && point.y <= box.maxY) return true;
+  }
+  return !bounded;
 }
 
 TmPoint<int> GotoDialog::point() const { return {longitude_->value(), latitude_->value()}; }

@@ -1,7 +1,7 @@
 // The go-to screen: a latitude page and a longitude page where the driver
 // types a coordinate in degrees, minutes and seconds ("51 30 26", "-0,5",
 // "S 33 52"); Next stays disabled while a page's text is not a usable
-// coordinate. Running it (doModal) answers 100 when the driver finished
+// coordinate (a text without a digit is not). Running it (doModal) answers 100 when the driver finished
 // with Next on the longitude page, 0 when the screen was closed.
 #ifndef AMBREL_SCREENS_GOTO_DIALOG_H_
 #define AMBREL_SCREENS_GOTO_DIALOG_H_
@@ -32,8 +32,8 @@ class GotoDialog : public ClassicWizard {
     // The entry page's, then Next enabled exactly while the value is usable.
     void onCommand(int id, int notifyCode, intptr_t lParam) override;
 
-    // The typed value in milliseconds of arc; kUnusable for an empty text
-    // or a magnitude above the limit.
+    // The typed value in milliseconds of arc; kUnusable for a text without
+    // a digit or a magnitude above the limit.
     int value() const { return valueOf(text(), limit_); }
     // {"value": value()} for the screens dump.
     std::string dumpItems() const override;
@@ -50,7 +50,8 @@ class GotoDialog : public ClassicWizard {
   // page (376, 180 degrees), each starting with the start point's text.
   void createPages() override;
   // On the latitude page: the classic Next, then Next enabled; on the
-  // longitude page: ends the screen with 100.
+  // longitude page: ends the screen with 100, or, for a point that no sheet
+  // of the atlas covers, says so and stays.
   void onNext(platform::WindowHandle host) override;
 
   // x from the longitude page, y from the latitude page.
@@ -64,6 +65,8 @@ class GotoDialog : public ClassicWizard {
   static std::u16string coordinateText(int mas);
 
  private:
+  bool insideAtlas(TmPoint<int> point);
+
   TmPoint<int> start_;
   CoordPage* latitude_ = nullptr;   // owned by the wizard
   CoordPage* longitude_ = nullptr;  // owned by the wizard

@@ -61,7 +61,7 @@ void GpsTmcGui::onConnectionFailed() {
   retrying_ = false;
   hideGpsStatus();
   clearCarSymbol();
-  showMessage(0, context_.translator->translateId(kNoGpsTitle), kCantConnectText, context_.mainWindow);
+  showMessage(0, context_.translator->translateId(kNoGpsTitle), kCantConnectText, activeOwner(context_));
 }
 
 // While navigating the panel says that it waits and the receiver is opened
@@ -76,14 +76,14 @@ void GpsTmcGui::onDataTimeout() {
   hideGpsStatus();
   clearCarSymbol();
   context_.application->resetMapRotation();
-  showMessage(0, context_.translator->translateId(kNoGpsTitle), kNoDataText, context_.mainWindow);
+  showMessage(0, context_.translator->translateId(kNoGpsTitle), kNoDataText, activeOwner(context_));
   context_.application->resetInfoPanes();
 }
 
 void GpsTmcGui::onDataReplayed() {
   hideGpsStatus();
   clearCarSymbol();
-  showMessage(2, context_.translator->translateId(kReplayedTitle), kReplayedText, context_.mainWindow);
+  showMessage(2, context_.translator->translateId(kReplayedTitle), kReplayedText, activeOwner(context_));
 }
 
 void GpsTmcGui::showTmcDialog(platform::WindowHandle owner) {

@@ -154,6 +154,10 @@ void GpsTmcGui::restart() { hub_->restart(); }
 
 rdstmc::ATmcDivertorBoardCbk* GpsTmcGui::tmcMessageBoard() { return hub_->messageBoard(); }
 
+rdstmc::ATmcMessageBoard* GpsTmcGui::messageBoard() {
+  return hub_->tmcSource() != nullptr ? hub_->messageBoard() : nullptr;
+}
+
 int GpsTmcGui::tunerFrequency() { return hub_->tunerFrequency(); }
 void GpsTmcGui::setTunerFrequency(int frequency) { hub_->setTunerFrequency(frequency); }
 void GpsTmcGui::tuneUp() { hub_->tuneUp(); }

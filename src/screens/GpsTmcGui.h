@@ -62,6 +62,8 @@ class GpsTmcGui : public AGpsTmcGui {
   // The traffic messages; without a TMC source a message "TMC" / "N/A".
   void showTmcDialog(platform::WindowHandle owner) override;
   rdstmc::ATmcDivertorBoardCbk* tmcMessageBoard() override;
+  // The traffic messages received; null without a TMC source.
+  rdstmc::ATmcMessageBoard* messageBoard();
   // The GPS settings menu.
   void showGpsSettings(platform::WindowHandle owner) override;
   // The TMC settings menu.
@@ -86,6 +88,11 @@ class GpsTmcGui : public AGpsTmcGui {
   void onGpsData(const GpsFixRecord& fix) {
     dataEvent_.onGpsData(&fix);
     presentEvent_.onGpsData(&fix);
+  }
+  // The merged fix's position (x longitude, y latitude); both
+  // GpsFixRecord::kNoCoordinate while no fix has given one.
+  TmPoint<int> gpsPosition() const {
+    return {dataEvent_.fix().longitude, dataEvent_.fix().latitude};
   }
   // Redraws the status strip from the controller's merged fix.
   void drawStatus();

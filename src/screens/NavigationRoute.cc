@@ -13,6 +13,7 @@
 #include "routing/NavigationCore.h"
 #include "routing/Route.h"
 #include "routing_core/ARouting.h"
+#include "screens/ActiveOwner.h"
 #include "screens/AGpsTmcGui.h"
 #include "screens/NavigationGui.h"
 #include "screens/NavigationScreen.h"
@@ -111,7 +112,7 @@ void NavigationGui::routeFailure(int code, bool interactive) {
 void NavigationGui::showMessage(uint32_t title, const std::u16string& text) {
   MessageDialog message(context_, Dialog::kNextOnly, 0);
   message.setTexts(context_.translator->translateId(title), text);
-  message.showModal(context_.mainWindow);
+  message.showModal(activeOwner(context_));
 }
 
 void NavigationGui::removePlannedRoute() {

@@ -7,6 +7,7 @@
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "mapview/map_view.h"
+#include "screens/ActiveOwner.h"
 #include "screens/NavigationGui.h"
 #include "screens/RtgProxy.h"
 #include "userobjects/attribute.h"
@@ -83,7 +84,7 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
   if (id == 0) {
     MessageDialog message(context_, Dialog::kNextOnly, 0);
     message.setTextIds(kMessageTitle, kNotPlacedText);
-    message.showModal(context_.mainWindow);
+    message.showModal(activeOwner(context_));
     return false;
   }
   if (kind == kNavigateTo) {

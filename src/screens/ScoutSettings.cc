@@ -11,6 +11,7 @@
 #include "foundation/filedriver/file_path.h"
 #include "foundation/unit_convertor.h"
 #include "mapdata/AtlasTree.h"
+#include "screens/ActiveOwner.h"
 
 namespace korvane {
 namespace {
@@ -69,7 +70,7 @@ void ScoutSettings::setWarning(int distance, bool on) {
   if (on && !hasCameraData(context())) {
     MessageDialog message(context(), Dialog::kNextOnly, 0);
     message.setTextIds(kTitleText, kNoDataText);
-    message.showModal(context().mainWindow);
+    message.showModal(activeOwner(context()));
   }
   writeSetting(context(), warnKey(distance), on ? u"yes" : u"no");
 }

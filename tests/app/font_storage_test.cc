@@ -155,6 +155,24 @@ TEST_P(FontStorageTest, MissingStripLeavesItsFontOut) {
   }
 }
 
+// A strip is read when its font is first asked for, not when the storage is
+// built: one removed in between is missing.
+TEST_P(FontStorageTest, StripsAreReadAtTheirFirstUse) {
+  testsupport::TempDir copy;
+  std::filesystem::copy_file(folder_ + "/skin.xml", copy.file("skin.xml"));
+  std::filesystem::copy_file(folder_ + "/dialogs.xml", copy.file("dialogs.xml"));
+  std::filesystem::copy(folder_ + "/png", copy.file("png"));
+  std::string error;
+  std::unique_ptr<platform::SkinLibrary> library = platform::SkinLibrary::open(copy.path(), error);
+  ASSERT_NE(library, nullptr) << error;
+  FontStorage fonts(*library, systemFont_);
+  EXPECT_TRUE(isStrip(fonts.font(2, 0), 142));
+  std::filesystem::remove(copy.file("png/142.png"));
+  std::filesystem::remove(copy.file("png/143.png"));
+  EXPECT_TRUE(isStrip(fonts.font(2, 0), 142)) << "kept once read";
+  EXPECT_EQ(fonts.font(2, 1), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSkins, FontStorageTest, ::testing::Values("gfxVGA", "gfxQVGA"));
 
 }  // namespace

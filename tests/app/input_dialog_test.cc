@@ -84,6 +84,28 @@ TEST_F(InputDialogTest, InitialTextIsSelectedAndDeletingItDisablesNext) {
   EXPECT_EQ(dialog.showModal(owner_), korvane::kAnswerNo);
 }
 
+// A tap gives the keyboard the focus; the real keyboard's characters,
+// those without a key of their own included, still reach the entry line,
+// and Enter presses Next (nothing while Next is disabled), never the
+// highlighted key.
+TEST_F(InputDialogTest, RealKeysTypeAfterATapAndEnterPressesNext) {
+  InputDialog dialog(context_, u"Name", false, false, u"", false, false);
+  then([&] {
+    pressKey(platform::kVkReturn);
+    tapKey(dialog, u"a");
+  });
+  then([&] {
+    EXPECT_EQ(platform::getFocus(), keyboardOf(dialog).window());
+    for (char16_t unit : std::u16string(u"-,.\u00b0\u00e4\u00f6\u00fc\u00df'")) platform::injectChar(unit);
+  });
+  then([&] {
+    EXPECT_EQ(platform::windowText(pageControl(dialog, 1059)), u"A-,.\u00b0\u00e4\u00f6\u00fc\u00df'");
+    pressKey(platform::kVkReturn);
+  });
+  EXPECT_EQ(dialog.showModal(owner_), korvane::kAnswerYes);
+  EXPECT_EQ(dialog.text(), u"A-,.\u00b0\u00e4\u00f6\u00fc\u00df'");
+}
+
 TEST_F(InputDialogTest, AllowEmptyKeepsNextEnabled) {
   InputDialog dialog(context_, u"Name", false, false, u"", true, false);
   then([&] {

@@ -174,7 +174,7 @@ TEST_F(KeyboardTest, DeleteRemovesTheSelectionOrTheCharacterBeforeTheCaret) {
   EXPECT_EQ(entryText(), u"");
 }
 
-TEST_F(KeyboardTest, ArrowsWalkTheGridAndEnterPressesTheHighlightedKey) {
+TEST_F(KeyboardTest, ArrowsWalkTheGridAndEnterLeavesTheKeysAlone) {
   open(true);
   tapKey(u"a");
   ASSERT_EQ(platform::getFocus(), keyboard_->window());
@@ -189,7 +189,7 @@ TEST_F(KeyboardTest, ArrowsWalkTheGridAndEnterPressesTheHighlightedKey) {
   }
   pressKey(platform::kVkReturn);
   settle();
-  EXPECT_EQ(entryText(), u"AA");
+  EXPECT_EQ(entryText(), u"A");
 }
 
 TEST_F(KeyboardTest, CharactersHighlightTheirKeyAndGoToTheEntryLine) {

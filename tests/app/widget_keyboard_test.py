@@ -155,15 +155,17 @@ class WidgetKeyboardTest(unittest.TestCase):
             warnings = s.session.warnings().count(WARNING)
             s.send("tap %d %d" % centre(first["rect"]))
             self.assertEqual((s.entry(), s.keyboard()["layout"]), ("AbBcà", 0))
-            # Back on the letters: one build, one warning.
-            self.assertEqual(s.session.warnings().count(WARNING), warnings + 1)
+            # Back on the letters the layout is built again; its missing key
+            # was warned about once in the run.
+            self.assertEqual(s.session.warnings().count(WARNING), warnings)
+            self.assertEqual(warnings, 1)
             s.tap_key("<-")
             self.assertEqual(s.entry(), "AbBc")
             s.tap_control(1006)
             self.assertEqual(s.screen_line(), "SCREEN open-input 43 AbBc")
 
             # The arrows move the highlight round the rows and columns; Enter
-            # types the highlighted key and leaves Next alone.
+            # presses Next and types no key.
             s.send('open-input 0 0 0 0 ""')
             s.tap_key("A")
             self.assertEqual(s.highlighted(), "A")
@@ -172,11 +174,7 @@ class WidgetKeyboardTest(unittest.TestCase):
                 s.send("key " + key)
                 self.assertEqual(s.highlighted(), label, key)
             s.send("key Return")
-            dump = s.dump()
-            self.assertEqual(find_control(dump["windows"], 1059)["text"], "AA")
-            self.assertEqual(len(dump["screens"]), 1)
-            s.tap_control(1006)
-            self.assertEqual(s.screen_line(), "SCREEN open-input 43 AA")
+            self.assertEqual(s.screen_line(), "SCREEN open-input 42 A")
 
             # A given text starts selected; Next follows the text.
             s.send("open-input 0 0 0 0 xy")

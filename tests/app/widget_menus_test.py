@@ -120,9 +120,21 @@ class WidgetMenusTest(WidgetHostCase):
             self.assertEqual(self.page()["items"]["value"], expected, text)
             self.assertEqual(find_control(dump["windows"], 1008)["enabled"], expected != UNUSABLE, text)
         self.assertEqual([parse(t, 90) for t in ("51 30 26", "-0,5", "S 33 52")], [185426000, -1800000, 121920000])
+        # No sheet of the sample covers 51 30 26 / 95: a message says so and
+        # the screen stays.
         self.send("tap %d %d" % centre(find_control(self.dump()["windows"], 1008)["rect"]))
+        self.assertEqual((len(self.dump()["screens"]), self.page()["title"]), (2, "Warning"))
+        self.send("tap %d %d" % centre(visible_control(self.dump()["windows"], 1008)["rect"]))
+        self.assertEqual(self.page()["title"], "Longitude")
+        self.send("tap %d %d" % centre(visible_control(self.dump()["windows"], 1007)["rect"]))
+        for text, title in (("47 6 6", "Latitude"), ("9 36 34", "Longitude")):
+            self.assertEqual(self.page()["title"], title)
+            for _ in range(len(visible_control(self.dump()["windows"], 1059)["text"]) + 1):
+                self.send("key BACK")
+            self.send("char " + text)
+            self.send("tap %d %d" % centre(visible_control(self.dump()["windows"], 1008)["rect"]))
         self.assertEqual(self.lines_until_screen(),
-                         ["SCREEN open-goto 100 %s; %s" % (formatted(parse("51 30 26", 90)), formatted(342000000))])
+                         ["SCREEN open-goto 100 %s; %s" % (formatted(parse("47 6 6", 90)), formatted(parse("9 36 34", 180)))])
 
 
 if __name__ == "__main__":

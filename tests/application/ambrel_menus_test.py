@@ -154,7 +154,7 @@ class MainMenuTest(MenuSteps, unittest.TestCase):
         self.assertFalse(self.dump()["application"]["nightMode"])
         self.open_menu()
         self.assertEqual(pixel(self.snap("day.png"), 10, 300), DAY_PAGE)
-        self.assertEqual(self.session.warnings().count(HAS_EXIT_WARNING), self.openings)
+        self.assertEqual(self.session.warnings().count(HAS_EXIT_WARNING), 1)
         self.close_all()
 
     def test_2_about(self):
@@ -168,15 +168,18 @@ class MainMenuTest(MenuSteps, unittest.TestCase):
         controls = {i: find_control(dump["windows"], i) for i in (1036, 1037, 1038, 1039, 1041, 1042)}
         version, = [line.split("Version: ", 1)[1] for line in self.session.log_texts() if line.startswith("Version: ")]
         self.assertEqual((controls[1036]["text"], controls[1042]["text"]), ("Ambrel", version))
-        memory = re.fullmatch(r"P:([0-9.]+) (Bytes|KiB|MiB|GiB) V:([0-9.]+) (Bytes|KiB|MiB|GiB)", controls[1041]["text"])
+        # A 64-bit process's address space is no limit: no virtual figure.
+        memory = re.fullmatch(r"P:([0-9.]+) (Bytes|KiB|MiB|GiB)", controls[1041]["text"])
         self.assertIsNotNone(memory, controls[1041]["text"])
         physical = float(memory.group(1)) * 1024 ** ["Bytes", "KiB", "MiB", "GiB"].index(memory.group(2))
         self.assertTrue(0.75 * min(before, after) <= physical <= 1.25 * max(before, after), (physical, before, after))
         # Rows one text height plus the gaps apart, eight "TEST"s wide (536),
-        # g = u(4) = 8 below a height of 550.
+        # g = u(4) = 8 below a height of 550; the labels as wide as the wider
+        # of them and u(4), the version and the memory beside them, where the
+        # whole version text fits.
         self.assertEqual({i: c["rect"] for i, c in controls.items()},
-                         {1036: [132, 66, 668, 96], 1037: [132, 120, 400, 150], 1042: [400, 120, 668, 150],
-                          1041: [400, 154, 668, 184], 1038: [132, 242, 668, 272], 1039: [132, 276, 668, 426]})
+                         {1036: [132, 66, 668, 96], 1037: [132, 120, 246, 150], 1042: [246, 120, 668, 150],
+                          1041: [246, 154, 668, 184], 1038: [132, 242, 668, 272], 1039: [132, 276, 668, 426]})
         self.tap_control(1006)
         self.assertEqual(self.page()["title"], "Main menu 3/3")
         self.close_all()

@@ -13,8 +13,8 @@ def parse(text, limit_degrees):
     63 characters, digits and "." count, "," is a decimal point, "-"
     anywhere makes it negative, all else separates; up to three numbers are
     degrees, minutes and seconds. Empty texts and magnitudes above the limit
-    are unusable."""
-    if text == "":
+    are unusable, and so are texts without a digit."""
+    if not any(c.isdigit() for c in text):
         return UNUSABLE
     head = text[:63]
     cleaned = "".join(c if c.isdigit() or c == "." else "." if c == "," else " " for c in head)

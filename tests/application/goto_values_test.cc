@@ -20,7 +20,8 @@ TEST(GotoValuesTest, TypedTextsAndTheLimit) {
   };
   const Case cases[] = {
       {u"51 30 26", 185426000}, {u"-0,5", -1800000},      {u"S 33 52", 121920000},
-      {u"abc", 0},              {u"", GotoDialog::kUnusable}, {u"90", 324000000},
+      {u"abc", GotoDialog::kUnusable}, {u"Vaduz", GotoDialog::kUnusable}, {u"", GotoDialog::kUnusable},
+      {u"90", 324000000},
       {u"90 0 1", GotoDialog::kUnusable}, {u"-90", -324000000}, {u"95", GotoDialog::kUnusable},
   };
   for (const Case& c : cases) {

@@ -139,7 +139,9 @@ TEST_F(WindowLayoutTest, MovesAndSizesAreReportedWhenTheyChange) {
   EXPECT_EQ(windowRect(w), (Rect{2, 2, 12, 12}));
 }
 
-TEST_F(WindowLayoutTest, OwnedWindowsLieAboveTheirOwnerAndComposeOverIt) {
+// A new owned window goes on top of all, as a message raised over an open
+// screen must, whoever owns it.
+TEST_F(WindowLayoutTest, OwnedWindowsGoOnTopAndComposeOverTheirOwner) {
   WindowHandle main = make(u"layout_red", Rect{0, 0, 200, 100});
   WindowHandle first = make(u"layout_blue", Rect{10, 10, 60, 60}, kWsVisible | kWsPopup, main);
   WindowHandle second = make(u"layout_red", Rect{40, 40, 90, 90}, kWsVisible | kWsPopup, main);
@@ -147,13 +149,13 @@ TEST_F(WindowLayoutTest, OwnedWindowsLieAboveTheirOwnerAndComposeOverIt) {
   pump();
   std::vector<WindowHandle> order = childWindows(kNoWindow);
   auto at = [&](WindowHandle w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
-  EXPECT_LT(at(first), at(second));
-  EXPECT_LT(at(second), at(main));
+  EXPECT_LT(at(second), at(first));
+  EXPECT_LT(at(first), at(main));
   EXPECT_LT(at(main), at(unowned));
   EXPECT_EQ(getOwner(second), main);
   EXPECT_EQ(composedAt(5, 5), 0xFF0000u);    // main, red
-  EXPECT_EQ(composedAt(50, 50), 0x0000FFu);  // the first owned window on top, blue
-  EXPECT_EQ(composedAt(80, 80), 0xFF0000u);  // the second, red
+  EXPECT_EQ(composedAt(20, 20), 0x0000FFu);  // the first owned window, blue
+  EXPECT_EQ(composedAt(50, 50), 0xFF0000u);  // the second on top of it, red
   EXPECT_EQ(composedAt(160, 5), 0xFF0000u);  // below main
   showWindow(main, kSwHide);
   EXPECT_EQ(composedAt(5, 5), 0u);  // black where nothing is shown
@@ -317,6 +319,24 @@ TEST_F(WindowLayoutTest, KeysGoToTheFocusAndHotKeysToTheirHolder) {
   ASSERT_EQ(seen(kWmChar).size(), 1u);
   EXPECT_EQ(seen(kWmChar)[0].wParam, 13u);
   EXPECT_EQ(seen(kWmChar)[0].lParam, 0x001C0001);
+}
+
+// Typed characters carry their key's scan code; a character we know no
+// key of still carries one, so none has the lParam 1 of a made-up one.
+TEST_F(WindowLayoutTest, TypedCharactersCarryAScanCode) {
+  WindowHandle main = make(u"layout_red", Rect{0, 0, 100, 100});
+  setFocus(main);
+  const std::pair<char16_t, uint32_t> cases[] = {{u'a', 0x001E0001}, {u'7', 0x00080001}, {u'-', 0x000C0001},
+                                                 {u',', 0x00330001}, {u'.', 0x00340001}, {u'\u00e4', 0x00560001},
+                                                 {u'\u00b0', 0x00560001}};
+  for (const auto& [unit, lParam] : cases) {
+    g_seen.clear();
+    injectChar(unit);
+    pump();
+    ASSERT_EQ(seen(kWmChar).size(), 1u);
+    EXPECT_EQ(seen(kWmChar)[0].wParam, unit);
+    EXPECT_EQ(static_cast<uint32_t>(seen(kWmChar)[0].lParam), lParam) << static_cast<int>(unit);
+  }
 }
 
 TEST_F(WindowLayoutTest, KeyParametersAndStateFollowWin32) {

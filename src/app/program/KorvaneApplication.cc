@@ -10,6 +10,7 @@
 #include "app/SaveStep.h"
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
+#include "app/Wizard.h"
 #include "app/program/ApplicationOptions.h"
 #include "app/program/MainMenu.h"
 #include "foundation/exception.h"
@@ -54,6 +55,7 @@ constexpr uint32_t kProgramNameText = 118;
 constexpr uint32_t kWarningCaptionText = 227;
 constexpr uint32_t kDriverWarningText = 238;
 constexpr uint32_t kWarnAgainText = 300;
+constexpr int kGpsReceiving = 1;  // gpsState() while live fixes arrive
 // The stock dark grey brush.
 constexpr uint32_t kDarkGreyBrush = 0x404040;
 constexpr char16_t kKeyBindingsPath[] = u"/app/virtualKeyBinding";
@@ -305,6 +307,7 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
       }
       relayoutButtons();
       if (navigation_) navigation_->recreateNavigationScreen();
+      Wizard::fitRunningScreens();
       break;
     }
     case platform::kWmActivate:
@@ -401,6 +404,10 @@ void KorvaneApplication::runKeyAction(int action) {
     case kAddFavourite: {
       TmPoint<int> point{0, 0};
       mapCentre(point);
+      if (gpsTmc_ && gpsState() == kGpsReceiving) {
+        const TmPoint<int> position = gpsTmc_->gpsPosition();
+        if (position.x != GpsFixRecord::kNoCoordinate && position.y != GpsFixRecord::kNoCoordinate) point = position;
+      }
       addFavourite(mainWindow_, u"", point, {});
       break;
     }
@@ -546,6 +553,8 @@ void KorvaneApplication::setTmcDivertor(int mode) {
   if (board != nullptr) board->setDivertorMode(mode);
   navigation_->setTmcDivertor(board);
 }
+
+rdstmc::ATmcMessageBoard* KorvaneApplication::tmcMessageBoard() { return gpsTmc_ ? gpsTmc_->messageBoard() : nullptr; }
 
 int KorvaneApplication::navigationMode() { return navigation_ ? navigation_->mode() : 0; }
 

@@ -155,7 +155,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void requestTrackedPositions(bool show, platform::WindowHandle window) override;
   bool isTracking() override;
   bool locateCar(platform::WindowHandle window) override;
-  rdstmc::ATmcMessageBoard* tmcMessageBoard() override { return nullptr; }
+  rdstmc::ATmcMessageBoard* tmcMessageBoard() override;
   void reconnectGps() override;
   void setTmcDivertor(int mode) override;
   int tunerFrequency() override;

@@ -1,8 +1,8 @@
 // The display back ends and the test driver.
 //
 // AMBREL_VIDEO chooses the back end: "sdl" shows the composed frame 1:1 in
-// one SDL window of the screen's size, titled like the main window, and
-// turns SDL's input into window messages; "headless" keeps the last frame
+// one SDL window of the screen's size, titled like the main window, turns
+// SDL's input into window messages and a new window size into the screen's; "headless" keeps the last frame
 // only. The default is sdl when DISPLAY or WAYLAND_DISPLAY is set.
 //
 // With AMBREL_TEST_SCRIPT (a file of commands ending in "quit") or
@@ -21,7 +21,7 @@
 // {"handle", "class", "id", "text" (a password edit's as "*"s), "rect" (screen,
 // [left, top, right, bottom]), "visible", "enabled", "focused", "selection"
 // (edits, [start, end]), "children"}), "focus", "capture", "active", "main"
-// (handles, 0 for none), "cursor" ("arrow" or "wait"), "beeps", "raises",
+// (handles, 0 for none), "screen" ([width, height]), "cursor" ("arrow" or "wait"), "beeps", "raises",
 // "hotKeys" ([{"window", "id", "vk"}]), "modalDepth", "boxes" ([{"caption",
 // "text", "answer"}]), then the registered sections by name.
 //

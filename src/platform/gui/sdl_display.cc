@@ -1,5 +1,6 @@
 // The SDL back end: one window of the screen's size showing the composed
-// frame 1:1 through its window surface.
+// frame 1:1 through its window surface; resizing the window resizes the
+// screen.
 #include <SDL.h>
 
 #include <algorithm>
@@ -131,8 +132,12 @@ class SdlBackend : public DisplayBackend {
     }
     // The click that focuses the window is input like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    g_window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                systemMetric(kCxScreen), systemMetric(kCyScreen), SDL_WINDOW_SHOWN);
+    // The frame is composed in memory and copied 1:1: a GPU renderer behind
+    // the window surface would only add its libraries (tens of MiB and
+    // most of the start's time with a software GL).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    g_window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, systemMetric(kCxScreen),
+                                systemMetric(kCyScreen), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (g_window == nullptr) {
       std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
       return false;
@@ -243,6 +248,10 @@ class SdlBackend : public DisplayBackend {
           if (target != kNoWindow) sendMessage(target, kWmActivate, kWaActive, 0);
           return true;
         }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          resized(e.window.data1, e.window.data2);
+          return true;
+        }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           shown_ = 0;
           exposed_ = true;
@@ -258,6 +267,19 @@ class SdlBackend : public DisplayBackend {
       default:
         return false;
     }
+  }
+
+  // The window is the screen: a new size becomes the screen's, and the main
+  // window (placed over the whole screen) takes it, which reaches the
+  // program as kWmSize.
+  void resized(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    setScreenSize(width, height);
+    shown_ = 0;
+    const WindowHandle main = mainWindow();
+    if (main == kNoWindow) return;
+    const Rect rect = windowRect(main);
+    setWindowPos(main, rect.left, rect.top, width - rect.left, height - rect.top, kSwpNoZOrder | kSwpNoActivate);
   }
 
   std::vector<int> descriptors() override {

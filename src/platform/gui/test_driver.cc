@@ -450,6 +450,7 @@ std::string TestDriver::dump(const std::string& path) {
   }
   out << "],\"focus\":" << handleText(focus) << ",\"capture\":" << handleText(getCapture())
       << ",\"active\":" << handleText(getActiveWindow()) << ",\"main\":" << handleText(mainWindow())
+      << ",\"screen\":[" << systemMetric(kCxScreen) << ',' << systemMetric(kCyScreen) << ']'
       << ",\"cursor\":" << (currentCursor() == Cursor::kWait ? "\"wait\"" : "\"arrow\"")
       << ",\"beeps\":" << beepCount() << ",\"raises\":" << raiseCount() << ",\"hotKeys\":[";
   first = true;

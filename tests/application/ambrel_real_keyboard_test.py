@@ -1,0 +1,179 @@
+"""The program in a real window under Xvfb and twm, driven by xdotool like a
+user at a desk: after a tap on the on-screen keyboard the real keyboard
+still types every character (signs and national letters included) and its
+Return presses Next; Go to a point in Malbun marks it (coordinate oracle);
+a message raised while the main menu is open lies on top and the menu
+answers nothing until it closes; a resized window reaches the program."""
+import json
+import os
+import sys
+import subprocess
+import unittest
+
+from ambrel_session import AmbrelSession, forgive_leak_checker_crash
+from coordinate_oracle import parse
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
+# twm names X core fonts for its title bars and menus ("fixed" is always
+# there) and places new windows itself instead of asking for a click.
+TWMRC = "".join('%s "fixed"\n' % kind for kind in
+                ("TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont")) + "RandomPlacement\n"
+TYPED = "-47,5 °äöüß"
+
+# Runs inside xvfb-run: every step is bounded in time.
+INSIDE = r'''
+import json, os, subprocess, sys, time
+from ambrel_session import AmbrelSession, SocketDriver, centre, visible_control, wait_for
+twmrc, leaks, typed = sys.argv[1], sys.argv[2], sys.argv[3]
+wm = subprocess.Popen(["twm", "-f", twmrc], stderr=subprocess.DEVNULL, env=dict(os.environ, LANG="C"))
+session = AmbrelSession()
+session.write_settings()
+driver = SocketDriver(session, AMBREL_VIDEO="sdl", AMBREL_CLOCK="real", LSAN_OPTIONS=leaks)
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=10).stdout
+def dump():
+    return session.dump_now(driver)
+window = None
+def click(x, y):
+    run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
+def press(*keys):
+    run("xdotool", "key", "--delay", "20", *keys)
+def page(d=None):
+    screen = (d or dump())["screens"][-1]
+    return [p for p in screen["pages"] if p["visible"]][0]
+def control(control_id, d=None):
+    return visible_control((d or dump())["windows"], control_id)
+def entry():
+    found = control(1059)
+    return found["text"] if found else None
+def tap_control(control_id):
+    click(*centre(control(control_id)["rect"]))
+def open_menu():
+    press("Return")
+    wait_for(lambda: bool(dump()["screens"]), 10)
+def show(name, value):
+    print(name, json.dumps(value))
+try:
+    window = run("xdotool", "search", "--sync", "--name", "^Ambrel$").split()[0]
+    run("xdotool", "mousemove", "--window", window, "400", "240")
+    run("xdotool", "windowfocus", "--sync", window)
+    wait_for(lambda: dump()["application"]["centre"] is not None, 10)
+    centre_before = dump()["application"]["centre"]
+
+    # 2: the main menu's Navigate without a destination: the message on top.
+    open_menu()
+    menu_title = page()["title"]
+    item, = [i for i in page()["items"] if i["visible"] and i["id"] == 1050]
+    click(*centre(item["rect"]))
+    wait_for(lambda: len(dump()["screens"]) == 2, 10)
+    d = dump()
+    top = [w for w in d["windows"] if w["visible"]][0]
+    show("MESSAGE_ON_TOP", top["handle"] == d["screens"][-1]["host"])
+    show("MENU_DISABLED", not [w for w in d["windows"] if w["handle"] == d["screens"][0]["host"]][0]["enabled"])
+    tap_control(1008)
+    wait_for(lambda: len(dump()["screens"]) == 1, 10)
+    show("MENU_PAGE_KEPT", page()["title"] == menu_title)
+
+    # 1: Go to (the second page's item 377): a tap on the keyboard, then the
+    # real keyboard.
+    tap_control(1008)
+    wait_for(lambda: page()["title"] != menu_title, 10)
+    item, = [i for i in page()["items"] if i["visible"] and i["text"] == "Go to coordinates"]
+    click(*centre(item["rect"]))
+    wait_for(lambda: entry() is not None, 10)
+    keyboard = dump()["keyboards"][-1]
+    key = [k for k in keyboard["keys"] if k["text"] == "1"][0]
+    click(*centre(key["rect"]))
+    wait_for(lambda: entry() is not None and entry().endswith("1"), 10)
+    run("xdotool", "type", "--delay", "60", "--", typed)
+    wait_for(lambda: entry().endswith(typed), 10)
+    show("TYPED", entry())
+    def replace(text):
+        wait_for(lambda: control(1059) is not None, 10)
+        run("xdotool", "key", "--repeat", "40", "--delay", "15", "BackSpace")
+        wait_for(lambda: entry() == "", 10)
+        run("xdotool", "type", "--delay", "60", "--", text)
+        wait_for(lambda: entry() == text, 10)
+    title = page()["title"]
+    replace("47 6 6")
+    press("Return")
+    wait_for(lambda: page()["title"] != title, 10)
+    replace("9 36 34")
+    press("Return")
+    wait_for(lambda: not dump()["screens"], 10)
+    show("MARKED", dump()["application"]["centre"])
+
+    # 5: Go to text without a digit, then a point outside the atlas.
+    open_menu()
+    tap_control(1008)
+    wait_for(lambda: page()["title"] != menu_title, 10)
+    item, = [i for i in page()["items"] if i["visible"] and i["text"] == "Go to coordinates"]
+    click(*centre(item["rect"]))
+    wait_for(lambda: entry() is not None, 10)
+    replace("Vaduz")
+    show("VADUZ_NEXT", control(1008)["enabled"])
+    replace("0 0 0")
+    press("Return")
+    wait_for(lambda: entry() is not None and page()["title"] != title, 10)
+    replace("0 0 0")
+    press("Return")
+    wait_for(lambda: len(dump()["screens"]) == 3, 10)
+    show("OUTSIDE", page()["title"])
+    tap_control(1008)
+    wait_for(lambda: len(dump()["screens"]) == 2, 10)
+    for _ in range(3):
+        if dump()["screens"]:
+            tap_control(1006)
+            time.sleep(0.3)
+    wait_for(lambda: not dump()["screens"], 10)
+    show("VIEW_KEPT", dump()["application"]["centre"])
+
+    # 3: a resize reaches the program.
+    run("xdotool", "windowsize", window, "640", "400")
+    resized = wait_for(lambda: dump()["screen"] == [640, 400], 2)
+    zoom_out = dump()["application"]["buttons"]["zoomOut"]["rect"]
+    show("RESIZED", resized)
+    show("ZOOM_OUT", zoom_out)
+finally:
+    lines, status = driver.finish()
+    print("STATUS", status)
+    wm.terminate()
+    session.close()
+'''
+
+
+class RealKeyboardTest(unittest.TestCase):
+    def test_a_desk_user(self):
+        session = AmbrelSession()
+        try:
+            twmrc = session.path("twmrc")
+            with open(twmrc, "w") as f:
+                f.write(TWMRC)
+            env = dict(os.environ)
+            env.pop("AMBREL_VIDEO", None)
+            done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", sys.executable, "-c", INSIDE,
+                                   twmrc, "suppressions=" + SUPPRESSIONS, TYPED],
+                                  env=env, capture_output=True, text=True, timeout=240)
+        finally:
+            session.close()
+        report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
+        forgive_leak_checker_crash(report, done.stderr)
+        everything = done.stdout + done.stderr
+        self.assertEqual(report.get("MESSAGE_ON_TOP"), "true", everything)
+        self.assertEqual(report.get("MENU_DISABLED"), "true", everything)
+        self.assertEqual(report.get("MENU_PAGE_KEPT"), "true", everything)
+        self.assertEqual(json.loads(report.get("TYPED", "null")), "1" + TYPED, everything)
+        x, y = (int(n) for n in report["MARKED"].strip("[]").split(","))
+        self.assertEqual((x, y), (parse("9 36 34", 180), parse("47 6 6", 90)))
+        self.assertEqual(report.get("VADUZ_NEXT"), "false", everything)
+        self.assertEqual(report.get("OUTSIDE"), '"Warning"', everything)
+        self.assertEqual(report.get("VIEW_KEPT"), report.get("MARKED"), everything)
+        self.assertEqual(report.get("RESIZED"), "true", everything)
+        left, top, right, bottom = (int(n) for n in report["ZOOM_OUT"].strip("[]").split(","))
+        self.assertTrue(0 <= left < right <= 640 and 0 <= top < bottom <= 400, report["ZOOM_OUT"])
+        self.assertEqual(report.get("STATUS"), "0", everything)
+
+
+if __name__ == "__main__":
+    unittest.main()
