@@ -48,8 +48,12 @@ Measured runMeasured(const std::string& command) {
   std::string report = dir.file("peak.txt");
   Measured m;
   m.result = testsupport::runCommand("/usr/bin/time -f '%M' -o " + shellQuote(report) + " " + command);
+  // time writes "Command exited with non-zero status N" first when the
+  // command fails; the figure is the last line.
   std::string text = testsupport::readFile(report);
-  if (!text.empty()) m.peakKilobytes = std::stol(text);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  std::size_t line = text.rfind('\n');
+  if (!text.empty()) m.peakKilobytes = std::stol(text.substr(line == std::string::npos ? 0 : line + 1));
   return m;
 }
 
