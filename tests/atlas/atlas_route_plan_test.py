@@ -6,8 +6,12 @@ snapped to the road, the route's length and time, and its manoeuvres.
     order of D, in the words of the manoeuvres, the last one
     "at M m: destination"; type 1 takes no more seconds than type 0;
   - Vaduz, Schaan, Malbun: a "waypoint 1" line;
-  - Atlantis is no place; 47.1,8.9 (38 km west of the extract) is not near
-    a road; way 1001 (78:1329:53, a service road joined to the rest by
+  - place names match whatever their letter case ("vADUZ", "MALBUN");
+    each point line ends with the metres from the place given to the point
+    it snapped to: 47.14,9.45 (west of the Rhine) lies kilometres from its
+    road, the distance equal to the great circle between the two;
+  - Atlantis is no place; 95,9 lies outside the latitudes; 47.1,8.9 (38 km
+    west of the extract) is not near a road; way 1001 (78:1329:53, a service road joined to the rest by
     tracks and footways only, at the middle of its end nodes from the
     extract) has no route, from `route compute` too: each exit 1;
   - bad arguments: exit 2."""
@@ -18,6 +22,7 @@ import sys
 import tempfile
 
 import atlas_routes_test
+import osm_graph
 import sample
 
 TEXT = re.compile(r"^(turn (sharp right|right|slight right|straight on|slight left|left|sharp left|back)|"
@@ -36,7 +41,8 @@ def check_route(name, out, failures, waypoints=0):
     lines = out.splitlines()
     points = [line for line in lines if line.startswith("point ")]
     if len(points) != 2 + waypoints or not all(
-            re.match(r"^point %d -?\d+\.\d+,-?\d+\.\d+ \d+:\d+:\d+@[01]\.\d+$" % i, p) for i, p in enumerate(points)):
+            re.match(r"^point %d -?\d+\.\d+,-?\d+\.\d+ \d+:\d+:\d+@[01]\.\d+ \d+ m$" % i, p)
+            for i, p in enumerate(points)):
         failures.append("%s: point lines %s" % (name, points))
     summary = [line for line in lines if line.startswith("route ")]
     match = re.match(r"^route (\d+) m (\d+) s$", summary[0]) if len(summary) == 1 else None
@@ -77,6 +83,20 @@ def main():
         failures.append("Vaduz-Schaan-Malbun: exit %d" % code)
     else:
         check_route("Vaduz-Schaan-Malbun", out, failures, waypoints=1)
+    code, upper = plan("vADUZ", "MALBUN")
+    code_exact, exact = plan("Vaduz", "Malbun")
+    if code != 0 or code_exact != 0 or upper != exact:
+        failures.append("vADUZ-MALBUN: exit %d, %r, not as Vaduz-Malbun" % (code, upper))
+    code, out = plan("47.14,9.45", "Malbun")
+    point = re.match(r"^point 0 (-?\d+\.\d+),(-?\d+\.\d+) \S+ (\d+) m$", out.splitlines()[0]) if out else None
+    if point is None:
+        failures.append("47.14,9.45: exit %d, %r" % (code, out))
+    else:
+        lat, lon, said = float(point.group(1)), float(point.group(2)), int(point.group(3))
+        metres = osm_graph.metres((9.45 * 3600000, 47.14 * 3600000), (lon * 3600000, lat * 3600000))
+        if said < 1000 or abs(said - metres) > 1:
+            failures.append("47.14,9.45 snapped to %.7f,%.7f: said %d m, the great circle %.1f m" %
+                            (lat, lon, said, metres))
 
     way = [e for e in sample.manifest()["entities"] if e["category"] == 1 and
            "78:%d:%d" % (e["plot"], e["entity"]) == WAY_1001][0]["osm"]
@@ -84,15 +104,17 @@ def main():
     first, last = coords[way["first_node"]], coords[way["last_node"]]
     middle = "%.7f,%.7f" % ((float(first[0]) + float(last[0])) / 2, (float(first[1]) + float(last[1])) / 2)
     with tempfile.NamedTemporaryFile("w", suffix=".pairs", delete=False) as f:
-        f.write("Atlantis Vaduz\nVaduz 47.1,8.9\nVaduz %s\n" % middle)
+        f.write("Atlantis Vaduz\n95,9 Vaduz\nVaduz 47.1,8.9\nVaduz %s\n" % middle)
     try:
         code, out = plan("--pairs", f.name)
     finally:
         os.unlink(f.name)
     routes = out.split("end\n")
-    expected = ["route: no place 'Atlantis'\n", "route: 47.1,8.9 is not near a road\n"]
-    if code != 1 or len(routes) != 4 or routes[:2] != expected or not routes[2].endswith("route: no route\n") or \
-            (" %s@" % WAY_1001) not in routes[2].splitlines()[1]:
+    expected = ["route: no place 'Atlantis'\n",
+                "route: 95,9 lies outside latitudes -90..90 and longitudes -180..180\n",
+                "route: 47.1,8.9 is not near a road\n"]
+    if code != 1 or len(routes) != 5 or routes[:3] != expected or not routes[3].endswith("route: no route\n") or \
+            (" %s@" % WAY_1001) not in routes[3].splitlines()[1]:
         failures.append("places without a route: exit %d, %r" % (code, out))
     done = subprocess.run([sample.TOOL, "route", "compute", "--atlas", sample.ATLAS, "--type", "0", "--vehicle", "0",
                            "78:1317:60:0@0", WAY_1001 + ":0@0.5"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
