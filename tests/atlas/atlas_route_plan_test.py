@@ -10,11 +10,15 @@ snapped to the road, the route's length and time, and its manoeuvres.
     each point line ends with the metres from the place given to the point
     it snapped to: 47.14,9.45 (west of the Rhine) lies kilometres from its
     road, the distance equal to the great circle between the two;
+  - from OSM node 55453, the end of its first edge, where that road goes
+    straight on (python's bearings of its two ends' segments) and the only
+    branch leaves right, the first manoeuvre is "straight on" or none;
   - Atlantis is no place; 95,9 lies outside the latitudes; 47.1,8.9 (38 km
     west of the extract) is not near a road; way 1001 (78:1329:53, a service road joined to the rest by
     tracks and footways only, at the middle of its end nodes from the
     extract) has no route, from `route compute` too: each exit 1;
   - bad arguments: exit 2."""
+import math
 import os
 import re
 import subprocess
@@ -28,6 +32,13 @@ import sample
 TEXT = re.compile(r"^(turn (sharp right|right|slight right|straight on|slight left|left|sharp left|back)|"
                   r"keep (left|right)|ramp (left|right)|roundabout exit \d+|waypoint \d+|destination)$")
 WAY_1001 = "78:1329:53"
+
+
+def bearing(a, b):
+    """Degrees clockwise from north from a to b (ms of arc), on the local
+    plane."""
+    east = (b[0] - a[0]) * math.cos(math.radians(a[1] / 3600000.0))
+    return math.degrees(math.atan2(east, b[1] - a[1]))
 
 
 def plan(*args):
@@ -87,6 +98,14 @@ def main():
     code_exact, exact = plan("Vaduz", "Malbun")
     if code != 0 or code_exact != 0 or upper != exact:
         failures.append("vADUZ-MALBUN: exit %d, %r, not as Vaduz-Malbun" % (code, upper))
+    coords = atlas_routes_test.coordinates([11968, 55453, 11969])
+    at = [(float(coords[n][1]) * 3600000, float(coords[n][0]) * 3600000) for n in (11968, 55453, 11969)]
+    bend = bearing(at[1], at[2]) - bearing(at[0], at[1])
+    code, out = plan("--items", "%s,%s" % coords[55453], "Vaduz")
+    first = [line.split() for line in out.splitlines() if line.startswith("item 0 0 ")]
+    if abs((bend + 180) % 360 - 180) > 10 or code != 0 or len(first) != 1 or \
+            (first[0][6], first[0][7]) not in (("1", "0"), ("2", "4")):
+        failures.append("from node 55453 (bend %.0f degrees): exit %d, first item %s" % (bend, code, first))
     code, out = plan("47.14,9.45", "Malbun")
     point = re.match(r"^point 0 (-?\d+\.\d+),(-?\d+\.\d+) \S+ (\d+) m$", out.splitlines()[0]) if out else None
     if point is None:
