@@ -80,6 +80,22 @@ bool recordsFit(PairCursor at, const PlotInfoEx& info, int32_t kind) {
   return true;
 }
 
+// Whether the plot table keeps its own rules: every box has its minimum
+// below or at its maximum, and the data offsets lie past the table and in
+// index order (a plot's data ends where the next one's begins). An offset
+// past the end of the file only leaves its plot out, when it is decoded.
+bool tableSound(const BlockPlotEx& plots, uint64_t tableEnd) {
+  uint64_t previous = tableEnd;
+  for (uint32_t i = 0; i < plots.count(); ++i) {
+    const BlockPlotMember& plot = plots.members[i];
+    if (plot.minX > plot.maxX || plot.minY > plot.maxY) return false;
+    if (!plot.hasData()) continue;
+    if (plot.offset() < previous) return false;
+    previous = plot.offset();
+  }
+  return true;
+}
+
 // Decodes a record's points into `buffer` (an area's ring closed). False
 // when the data ends inside them.
 bool decodePoints(PairCursor& at, const PlotInfoMember& group, const PlotInfoEx& info, uint32_t points,
@@ -208,8 +224,12 @@ int32_t EntityLoader::openPlots(const LoadArea* area) {
   }
   if (state_ == kNotOpened) {
     const bool read = plots_.read(in);
-    if (!read) noteUnreadableTable(u"the plot table is cut short");
-    state_ = read && plots_.count() > 0 ? kReady : kUnusable;
+    if (!read) {
+      noteUnreadableTable(u"the plot table is cut short");
+    } else if (!tableSound(plots_, in.position())) {
+      noteUnreadableTable(u"the plot table fails its checks");
+    }
+    state_ = read && !tableUnreadable_ && plots_.count() > 0 ? kReady : kUnusable;
     plotChecks_.assign(plots_.count(), kUnchecked);
   }
   if (state_ == kReady && geometryKind_ != mef::kKindIcon && geometryKind_ != mef::kKindLine &&

@@ -7,8 +7,10 @@
 //
 // Sheet files are outside input: every count and offset is checked against
 // the plot's data, and a plot that does not decode is left out (logged once
-// per file); a file whose plot table cannot be read gives nothing (logged
-// once per loader, that is once per refresh of the data provider).
+// per file); a file whose plot table
+// cannot be read or breaks the table's rules (boxes, data offsets) gives
+// nothing (logged once per loader, that is once per refresh of the data
+// provider).
 //
 // Given a store of decoded plots, the loader keeps there every plot it
 // decodes for a view, with the planar points of its records once a
@@ -83,8 +85,8 @@ class EntityLoader : public EntityProvider {
   void viewPlot(uint32_t index, const LoadArea& area, const CategoryClassMask& mask);
   void decodeByAddress(const std::vector<MpvIds>& ids);
   // Whether the records of plot `index`, current in the pool entry, all lie
-  // within its data; a plot that does not is left out (logged). Checked
-  // once per plot: the file does not change while the loader lives.
+  // within its data; a plot that does not is left out (logged). Checked once per plot: the file does not change
+  // while the loader lives.
   bool plotIsSound(uint32_t index);
   // Logs the first malformed plot of the file.
   void noteMalformed(uint32_t plot);

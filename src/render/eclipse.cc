@@ -245,10 +245,14 @@ void Eclipse::setDrawer(Drawer* drawer) {
 
 void Eclipse::drawIcon(TmPoint<int> point) {
   if (drawer_ == nullptr) return;
-  const PixmapData& image = pool_.images.imageAt(drawer_->resourceId(300));
-  std::int32_t opacity = farm_ != nullptr ? farm_->settings().opacity : 255;
-  image.blitAlpha(*this, point.x - image.width / 2, point.y - image.height / 2,
-                  static_cast<std::uint32_t>(std::clamp(opacity, 0, 255)));
+  const std::int32_t index = drawer_->resourceId(300);
+  const PixmapData& image = pool_.images.imageAt(index);
+  const std::int32_t opacity = std::clamp(farm_ != nullptr ? farm_->settings().opacity : 255, 0, 255);
+  const TmPoint<int> topLeft{point.x - image.width / 2, point.y - image.height / 2};
+  image.blitAlpha(*this, topLeft.x, topLeft.y, static_cast<std::uint32_t>(opacity));
+  if (record_ != nullptr) {
+    record_->icons.push_back({topLeft, image.width, image.height, pool_.images.nameOf(index), opacity});
+  }
 }
 
 void Eclipse::drawArea(const TmPoint<int>* points, std::int32_t count) {

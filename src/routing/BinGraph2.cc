@@ -67,7 +67,7 @@ void BinGraph2::neighbours(uint32_t a, NodeList& out) {
   if (escape == 1) return;
   for (uint32_t i = working_.count; i-- > 0;) {
     uint32_t m = working_.nodes[i];
-    if (escape == 2 || admits(m, startOnAccess)) out.append(m);
+    if (admits(m, startOnAccess || escape == 2)) out.append(m);
   }
 }
 
@@ -97,7 +97,7 @@ void BinGraph2Inverse::neighbours(uint32_t a, NodeList& out) {
   if (escape == 1) return;
   for (uint32_t i = working_.count; i-- > 0;) {
     uint32_t e = working_.nodes[i] ^ 1;
-    if (escape == 2 || admits(e, startOnAccess)) out.append(e);
+    if (admits(e, startOnAccess || escape == 2)) out.append(e);
   }
 }
 

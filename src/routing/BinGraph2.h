@@ -4,9 +4,12 @@
 // the access-only rule (mode 0) and, for the transit route types, the rule
 // that a route on the transit network stays on it.
 //
-// A node that is not usable while its reverse is has no neighbours; a node
-// whose edge is unusable both ways may leave freely (escape). Survivors come
-// out in reverse ring order.
+// A node that is not usable while its reverse is has no neighbours. A node
+// whose edge is unusable both ways (a route that starts or ends on a closed
+// road) may leave it (escape), but only onto edges the vehicle may use, as
+// if it stood on an access-only road: no route continues over a closed
+// edge, which is never entered otherwise. Survivors come out in reverse
+// ring order.
 #ifndef AMBREL_ROUTING_BINGRAPH2_H_
 #define AMBREL_ROUTING_BINGRAPH2_H_
 
@@ -54,7 +57,8 @@ class VehicleAdjacency : public AbstractGraph {
   // directions); sets startOnAccess.
   bool mayLeave(uint32_t node, bool& startOnAccess);
   // Escape: 0 when the edge is usable this way, 1 when only the other way
-  // (no neighbours), 2 when neither way (every candidate goes out).
+  // (no neighbours), 2 when neither way (the usable candidates go out,
+  // access-only ones included).
   int escapeOf(uint32_t node);
   // The last filters on one candidate: prohibited, access-only, passable.
   bool admits(uint32_t candidate, bool startOnAccess);

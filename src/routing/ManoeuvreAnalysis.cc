@@ -184,8 +184,12 @@ void Analysis::decide(ItemPlace e) {
     if (relevant.size() == 1 && singleBranchRules(er, wr, relevant[0].own)) return;
     // Connectors inside the junction say nothing; the turn is decided
     // against the first proper item after them. A via point where the
-    // route turns back is never passed over as a connector.
-    if (!wIsLast && (navFlag(wr) == 0 || wr.length < kConnectorBelow) && !isTurnBackAtViaPoint(w)) {
+    // route turns back is never passed over as a connector, nor is the
+    // item after a route that starts at the junction itself (its first
+    // item travels nothing): there the driver stands at the junction, and
+    // a turn one connector further on is announced where it lies.
+    const bool startsHere = isFirst(e) && er.length == 0;
+    if (!wIsLast && !startsHere && (navFlag(wr) == 0 || wr.length < kConnectorBelow) && !isTurnBackAtViaPoint(w)) {
       wr.setManeuver(kFollow);
       continue;
     }

@@ -88,7 +88,8 @@ GraphData2* MultiGraphData::graphFor(uint32_t mapIndex) {
     // A map without a graph file is normal; one whose file is refused has
     // lost its routing, and says so once.
     if (fileExists(map.graphPath, false)) {
-      logWarning(Logger::instance(), false, u"Routing: the graph file %s is refused.", map.graphPath.c_str());
+      logWarning(Logger::instance(), false, u"Routing: the graph file %s is refused, the map's roads are not routed.",
+                 map.graphPath.c_str());
     }
     return nullptr;
   }

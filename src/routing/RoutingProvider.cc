@@ -119,7 +119,14 @@ bool RoutingProvider::open(const AtlasComposer& atlas) {
       continue;
     }
     auto parcels = std::make_unique<RtgParcConvertor>();
-    if (parcels->load(file.mapId, file.path)) convertor->addMap(file.mapId, std::move(parcels));
+    if (parcels->load(file.mapId, file.path)) {
+      convertor->addMap(file.mapId, std::move(parcels));
+    } else {
+      // Without its table no edge of the map has a graph node: its roads
+      // cannot be routed, which the user must be able to find out.
+      logWarning(Logger::instance(), false, u"Routing: the routing table %s is %hs, the map's roads are not routed.",
+                 file.path.c_str(), fileExists(file.path, false) ? "refused" : "missing");
+    }
   }
 
   bool delayed = !bindingFiles.empty();
@@ -136,7 +143,10 @@ bool RoutingProvider::open(const AtlasComposer& atlas) {
     if (index < 0) continue;
     std::u16string folder = folderOf(file.path);
     uint32_t mapIndex = static_cast<uint32_t>(index);
-    basic->setGraphPath(mapIndex, folder + u"graph.bin");
+    if (!basic->setGraphPath(mapIndex, folder + u"graph.bin")) {
+      logWarning(Logger::instance(), false, u"Routing: the graph file %s is missing, the map's roads are not routed.",
+                 (folder + u"graph.bin").c_str());
+    }
     transit->setGraphPath(mapIndex, folder + u"transit.bin");
     basicToTransit->setFile(mapIndex, folder + u"bas2tra.bin");
     basic->setBinding(mapIndex, folder + u"maptie.bin", false);

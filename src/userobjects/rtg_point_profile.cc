@@ -546,41 +546,33 @@ bool profileRtgPoint::snapPoint(usrObject& object) {
   // Without a provider no edge's direction is known: the point then snaps
   // as one without a preferred direction, to the nearest edge.
   const bool byDirection = preferred != kNoDirection && routing_ != nullptr;
-  const operationRef entityPoints = operCode(effector("EffectorFind"), "entity_points");
-  convertor::PlanarProjector plane;
-  plane.setRecipe(platform::formatNarrow("[%s(%lf)]", "Flatten", unsnapped.y / 3600000.0).c_str());
-  TmPoint<int> here = unsnapped;
-  plane.forward(here);
-  std::vector<TmPoint<int>> planar;
-  std::vector<TmPoint<int>> part1;
-  std::vector<TmPoint<int>> part2;
   for (std::uint32_t count = byDirection ? 5 : 1; count <= 125; count *= 5) {
+    const std::vector<nearestEdge> edges = findNearestEdges(unsnapped, count, kSearchRadius);
+    const std::vector<MeasuredEdge> measured = measureEdges(unsnapped, edges);
+    if (measured.empty()) continue;
+    // A closed edge is taken only when no open one lies within the margin
+    // of the nearest edge; while the whole pass lies within that margin an
+    // open edge may follow beyond it, so the search widens first.
+    const std::int32_t reach = measured.front().distance + kOpenEdgeMargin;
+    const bool openNear = std::any_of(measured.begin(), measured.end(), [&](const MeasuredEdge& m) {
+      return m.open && m.distance <= reach;
+    });
+    if (!openNear && !measured.front().open && edges.size() == count && count < 125 &&
+        measured.back().distance <= reach) {
+      continue;
+    }
     std::int32_t best = 65535;
     bool taken = false;
-    for (const nearestEdge& edge : findNearestEdges(unsnapped, count, kSearchRadius)) {
-      attribute found;
-      if (!callEffectorWithObject(entityPoints, attribute::fromMpvId({1, edge.mapId, edge.parcel, edge.edge}),
-                                  found) ||
-          found.type() != 21 || found.coordArray().empty()) {
-        continue;
-      }
-      const std::vector<TmPoint<int>>& points = found.coordArray();
-      planar = points;
-      for (TmPoint<int>& point : planar) plane.forward(point);
-      std::int32_t index = 0;
-      TmPoint<int> foot;
-      const std::int32_t distance = geometry::VectorFindC(planar).nearestPoint(here, &index, &foot);
-      TmPoint<int> snapped = index < 0 ? foot : points[static_cast<std::size_t>(index)];
-      if (index < 0) plane.inverse(snapped);
-      splitEdge(points, index, snapped, part1, part2);
+    for (const MeasuredEdge& m : measured) {
+      if (openNear && (!m.open || m.distance > reach)) continue;
       if (byDirection) {
         const std::uint32_t forward =
-            rtgEdgeForwardBit(routing_->edgeAttributes({edge.mapId, edge.parcel, edge.edge, 0}));
-        const std::int32_t difference = directionDifference(preferred, forward, part1, part2);
-        if (best - difference < kBetterBy || distance > kDirectionReach) continue;
+            rtgEdgeForwardBit(routing_->edgeAttributes({m.edge.mapId, m.edge.parcel, m.edge.edge, 0}));
+        const std::int32_t difference = directionDifference(preferred, forward, m.part1, m.part2);
+        if (best - difference < kBetterBy || m.distance > kDirectionReach) continue;
         best = difference;
       }
-      storeSnap(object, edge, snapped, part1, part2);
+      storeSnap(object, m.edge, m.snapped, m.part1, m.part2);
       taken = true;
       if (!byDirection) break;
     }
@@ -600,6 +592,39 @@ bool profileRtgPoint::canSnap(TmPoint<int> point) {
     }
   }
   return false;
+}
+
+std::vector<profileRtgPoint::MeasuredEdge> profileRtgPoint::measureEdges(TmPoint<int> point,
+                                                                         const std::vector<nearestEdge>& edges) {
+  std::vector<MeasuredEdge> measured;
+  if (edges.empty()) return measured;
+  const operationRef entityPoints = operCode(effector("EffectorFind"), "entity_points");
+  convertor::PlanarProjector plane;
+  plane.setRecipe(platform::formatNarrow("[%s(%lf)]", "Flatten", point.y / 3600000.0).c_str());
+  TmPoint<int> here = point;
+  plane.forward(here);
+  std::vector<TmPoint<int>> planar;
+  for (const nearestEdge& edge : edges) {
+    attribute found;
+    if (!callEffectorWithObject(entityPoints, attribute::fromMpvId({1, edge.mapId, edge.parcel, edge.edge}),
+                                found) ||
+        found.type() != 21 || found.coordArray().empty()) {
+      continue;
+    }
+    const std::vector<TmPoint<int>>& points = found.coordArray();
+    planar = points;
+    for (TmPoint<int>& p : planar) plane.forward(p);
+    MeasuredEdge& m = measured.emplace_back();
+    m.edge = edge;
+    std::int32_t index = 0;
+    TmPoint<int> foot;
+    m.distance = geometry::VectorFindC(planar).nearestPoint(here, &index, &foot);
+    m.snapped = index < 0 ? foot : points[static_cast<std::size_t>(index)];
+    if (index < 0) plane.inverse(m.snapped);
+    splitEdge(points, index, m.snapped, m.part1, m.part2);
+    m.open = routing_ == nullptr || !rtgEdgeClosed(routing_->edgeAttributes({edge.mapId, edge.parcel, edge.edge, 0}));
+  }
+  return measured;
 }
 
 void profileRtgPoint::storeSnap(usrObject& object, const nearestEdge& edge, TmPoint<int> snapped,
@@ -749,6 +774,10 @@ bool profileRtgPoint::edgePoints(const RouteItem& item, std::vector<TmPoint<int>
 void profileRtgPoint::edgePart(const usrObject& object, bool first, std::vector<TmPoint<int>>& out) {
   const attribute part = attributeOrEmpty(object, first ? "edge_coordinates_part1" : "edge_coordinates_part2");
   out = part.type() == 21 ? part.coordArray() : std::vector<TmPoint<int>>();
+}
+
+bool rtgEdgeClosed(std::uint32_t word) {
+  return (word & 0x30000) == 0x30000 || (word & 0x100000) != 0 || (word & 0x1000000) != 0;
 }
 
 std::uint32_t rtgEdgeForwardBit(std::uint32_t word) {

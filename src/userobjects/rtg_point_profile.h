@@ -31,6 +31,9 @@ struct RouteItem;
 // order: 1 for two-way and for one-way in point order (0x10000 alone), 0
 // for one-way against it (0x20000 alone) and when both bits are set.
 std::uint32_t rtgEdgeForwardBit(std::uint32_t word);
+// Whether an edge of attribute word `word` is closed to every vehicle: both
+// one-way bits set, or one of the closed bits 0x100000 and 0x1000000.
+bool rtgEdgeClosed(std::uint32_t word);
 
 class profileRtgPoint : public UserEntityIconAndTextProfile {
  public:
@@ -48,6 +51,9 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
 
   // The "order" of a waypoint that has not been numbered.
   static constexpr std::uint32_t kUnnumbered = 4294967295u;
+  // Metres: a point snaps to a closed edge (rtgEdgeClosed) only when no open
+  // edge lies within this much farther than the nearest edge.
+  static constexpr std::int32_t kOpenEdgeMargin = 25;
 
   // Builds the icon-and-text profile on `engine` (no highlight groups) and
   // appends the routing attributes and actions. The routing provider stays
@@ -108,6 +114,10 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // provider) the first edge whose points can be read is taken; with one,
   // only edges within 49 m, each later one only when its direction lies at
   // least 46 degrees nearer the preferred one (passes of 5, 25, 125).
+  // With a routing provider, closed edges are passed over while an open
+  // one lies within kOpenEdgeMargin of the nearest edge (the search widens
+  // while a pass may end before such an edge): a point at a junction of
+  // open and closed roads snaps to an open one.
   // Taking an edge stores its words, the edge split at the snapped place
   // into two parts, the length ratio of part 1 and "position", redraws the
   // label and stores the edge's town and name (storeNearestEdge). True
@@ -186,6 +196,20 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // object's snapped edge and moves the object to `snapped`.
   void storeSnap(kanagom::usrObject& object, const nearestEdge& edge, TmPoint<int> snapped,
                  const std::vector<TmPoint<int>>& part1, const std::vector<TmPoint<int>>& part2);
+  // A candidate edge measured against a point: its distance in whole
+  // metres, the snapped place, the edge split there, and whether it is open
+  // (always without a routing provider).
+  struct MeasuredEdge {
+    nearestEdge edge;
+    std::int32_t distance = 0;
+    TmPoint<int> snapped;
+    std::vector<TmPoint<int>> part1;
+    std::vector<TmPoint<int>> part2;
+    bool open = true;
+  };
+  // The candidates of `edges` whose points can be read, in their order,
+  // measured against `point`.
+  std::vector<MeasuredEdge> measureEdges(TmPoint<int> point, const std::vector<nearestEdge>& edges);
   // Runs the inherited action `name` on the object.
   bool runInherited(kanagom::usrObject& object, const char* name, kanagom::usrObject* args);
 

@@ -158,6 +158,14 @@ TEST(ScreenProjectorTest, KeptPlanarPointsFinishAsForwardAllDoes) {
   EXPECT_NE(miller.mappingStamp(), other.mappingStamp());
 }
 
+// A view of no extent, scale 0, is set without end or overflow; the centre
+// stays at the screen's centre.
+TEST(ScreenProjectorTest, ScaleZeroIsSet) {
+  ScreenProjector projector = nullProjector();
+  projector.setViewState(kScreen, {1000, 2000, 0, 0});
+  EXPECT_EQ(projector.planarToScreen({1000, 2000}), (TmPoint<int>{kScreen.x / 2, kScreen.y / 2}));
+}
+
 TEST(ScreenProjectorTest, ViewStateForRectAndAssign) {
   ScreenProjector projector = nullProjector();
   ViewState state = projector.viewStateForRect({0, 0, 3600000, 1800000}, 0.5);
@@ -168,6 +176,8 @@ TEST(ScreenProjectorTest, ViewStateForRectAndAssign) {
   EXPECT_EQ(projector.viewStateForRect(geometry::emptyBox, 0), ViewState::unset);
   // The whole world in map units does not fit a 32-bit scale: the largest.
   EXPECT_EQ(projector.viewStateForRect({-648000000, -324000000, 648000000, 324000000}, 0).scale, 2147483647);
+  // A box of one point (an atlas of one place) gets the smallest scale.
+  EXPECT_EQ(projector.viewStateForRect({500, 700, 500, 700}, 0), (ViewState{500, 700, 1, 0}));
 
   ScreenProjector miller;
   miller.setRecipe("[Miller(0)]");

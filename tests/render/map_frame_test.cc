@@ -123,6 +123,10 @@ TEST_F(MapSceneFrameTest, DumpsTheProjectedGeometry) {
   for (const char* kind : {"\"kind\": \"area\"", "\"kind\": \"line\""}) {
     EXPECT_NE(json.find(kind), std::string::npos) << kind;
   }
+  // The scene's icons follow, each with its image's place, size and name.
+  const size_t icons = json.find("\n], \"icons\": [\n {\"x\": ");
+  ASSERT_NE(icons, std::string::npos);
+  EXPECT_NE(json.find("\"image\": \"", icons), std::string::npos);
 }
 
 TEST_F(MapSceneFrameTest, BadOptionsAreRefused) {

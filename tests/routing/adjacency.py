@@ -132,12 +132,9 @@ class Rules:
         out = []
         for p in reversed(working):
             m = to_candidate(p)
-            if escape:
-                out.append(m)
-                continue
             if self.prohibited(m):
                 continue
-            if (self.access or not start_on_access) and self.mode != 1 and self.access_only(m):
+            if (self.access or not (start_on_access or escape)) and self.mode != 1 and self.access_only(m):
                 continue
             if not passable(self.g, self.vehicle, m):
                 continue

@@ -156,11 +156,16 @@ class recordConversion : public kanagom::effector {
   bool isValidOp(std::int32_t code, const kanagom::cursorSlot&) const override { return code == 0 || code == 1; }
 };
 
-// A routing provider answering one attribute word for every edge.
+// A routing provider answering the word of `byEdge` for an edge listed
+// there, `word` for every other edge.
 class wordRouting : public testsupport::QuietRouting {
  public:
-  uint32_t edgeAttributes(const MapEdgeKey&) override { return word; }
+  uint32_t edgeAttributes(const MapEdgeKey& key) override {
+    auto found = byEdge.find(key.edge);
+    return found == byEdge.end() ? word : found->second;
+  }
   std::uint32_t word = 0;
+  std::map<std::uint16_t, std::uint32_t> byEdge;
 };
 
 magma::MpvIds element(std::uint16_t entity) { return {1, 2, 3, entity}; }
@@ -527,6 +532,11 @@ TEST(RtgEdgeForwardBitTest, OneWayBits) {
            {0, 1}, {0x10000, 1}, {0x20000, 0}, {0x30000, 0}, {0x3FFFF, 0}, {0xFFFCFFFF, 1}}) {
     EXPECT_EQ(rtgEdgeForwardBit(word), forward) << std::hex << word;
   }
+  for (const auto& [word, closed] : std::vector<std::pair<std::uint32_t, bool>>{
+           {0, false}, {0x10000, false}, {0x20000, false}, {0x30000, true}, {0x100000, true}, {0x1000000, true},
+           {0x8000000 | 0x10000000, false}}) {
+    EXPECT_EQ(rtgEdgeClosed(word), closed) << std::hex << word;
+  }
 }
 
 TEST_F(RtgPointProfileTest, PositionsOfMapElementsAndRecords) {
@@ -882,6 +892,53 @@ TEST_F(RtgPointSnapTest, PassesWidenUntilAnEdgeIsTaken) {
       EXPECT_EQ(position(point), part(point, true).back());
     }
   }
+  profile.setRouting(nullptr);
+}
+
+TEST_F(RtgPointSnapTest, ClosedEdgesGiveWayToOpenOnesWithinTheMargin) {
+  find.points[40] = {metresFrom(20, -300), metresFrom(20, 300)};    // 20 m east, south to north
+  find.points[41] = {metresFrom(-300, -40), metresFrom(300, -40)};  // 40 m south, west to east
+  find.points[46] = {metresFrom(-300, -60), metresFrom(300, -60)};  // 60 m south, west to east
+  find.points[44] = {metresFrom(-500, 300), metresFrom(500, 300)};  // 300 m north
+  constexpr std::uint32_t kClosedBoth = 0x30000;
+  constexpr std::uint32_t kClosedBit = 0x100000;
+  struct Case {
+    const char* name;
+    std::int32_t direction;
+    bool withRouting;
+    std::map<std::uint16_t, std::uint32_t> words;
+    std::vector<std::uint16_t> candidates;
+    std::vector<std::uint32_t> counts;
+    std::uint16_t taken;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"an open edge 20 m beyond a closed one", kNoDirection, true, {{40, kClosedBoth}}, {40, 41}, {1, 5}, 41},
+           {"the closed bit closes too", kNoDirection, true, {{40, kClosedBit}}, {40, 41}, {1, 5}, 41},
+           {"an open edge 40 m beyond: the closed one", kNoDirection, true, {{40, kClosedBoth}}, {40, 46}, {1, 5},
+            40},
+           {"only a far open edge: the closed one", kNoDirection, true, {{40, kClosedBoth}}, {40, 44}, {1, 5}, 40},
+           {"every pass within the margin: widened to the open one", kNoDirection, true, {{40, kClosedBoth}},
+            {40, 40, 40, 40, 40, 41}, {1, 5, 25}, 41},
+           {"one-way is open", kNoDirection, true, {{40, 0x20000}}, {40, 41}, {1}, 40},
+           {"the nearest is open", kNoDirection, true, {{41, kClosedBoth}}, {40, 41}, {1}, 40},
+           {"direction: a closed edge the preferred way is passed over", 90, true, {{41, kClosedBoth}}, {40, 41},
+            {5}, 40},
+           {"direction: only closed edges near", 90, true, {{40, kClosedBoth}, {41, kClosedBoth}}, {40, 41}, {5},
+            41},
+           {"no provider: the nearest", kNoDirection, false, {{40, kClosedBoth}}, {40, 41}, {1}, 40},
+       }) {
+    SCOPED_TRACE(c.name);
+    find.searches.clear();
+    candidates(c.candidates);
+    routing.byEdge = c.words;
+    profile.setRouting(c.withRouting ? &routing : nullptr);
+    usrObject point = pointAt(kLondon, c.direction);
+    EXPECT_TRUE(profile.snapPoint(point));
+    EXPECT_EQ(searchCounts(), c.counts);
+    EXPECT_EQ(point.attpByName("nearest_edge_edge_id").valueUint(0), c.taken);
+    EXPECT_EQ(position(point), part(point, true).back());
+  }
+  routing.byEdge.clear();
   profile.setRouting(nullptr);
 }
 

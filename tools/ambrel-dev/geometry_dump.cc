@@ -2,9 +2,33 @@
 
 #include <cstdio>
 
+#include "platform/text_codec.h"
 #include "render/geometry_record.h"
 
 namespace ambrel_dev {
+
+namespace {
+
+// A file name as the text of a JSON string: quotes, backslashes and
+// control characters escaped.
+std::string jsonText(const std::u16string& text) {
+  std::string out;
+  for (char c : platform::utf16ToUtf8(text)) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string geometryDumpJson(const ptolemaios::GeometryRecord& record, std::int32_t width, std::int32_t height) {
   std::string out =
@@ -25,6 +49,15 @@ std::string geometryDumpJson(const ptolemaios::GeometryRecord& record, std::int3
       out += point;
     }
     out += "]}";
+  }
+  out += "\n], \"icons\": [";
+  first = true;
+  for (const ptolemaios::RecordedIcon& icon : record.icons) {
+    out += first ? "\n " : ",\n ";
+    first = false;
+    out += "{\"x\": " + std::to_string(icon.topLeft.x) + ", \"y\": " + std::to_string(icon.topLeft.y) +
+           ", \"width\": " + std::to_string(icon.width) + ", \"height\": " + std::to_string(icon.height) +
+           ", \"opacity\": " + std::to_string(icon.opacity) + ", \"image\": \"" + jsonText(icon.image) + "\"}";
   }
   return out + "\n]}\n";
 }

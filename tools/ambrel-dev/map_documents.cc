@@ -97,6 +97,14 @@ std::string styleFault(const std::string& path) {
 
 std::string atlasFault(const std::string& path) { return faultOf(path, u"atlas/sheet", "no sheet"); }
 
+std::string settingsFault(const std::string& path) {
+  const XmlParseResult parsed = XmlNode::parseFile(platform::utf8ToUtf16(path));
+  if (parsed.failure == XmlLoadFailure::kCannotOpen) return "";
+  if (parsed.line != 0) return std::string(failureText(parsed.failure)) + " at line " + std::to_string(parsed.line);
+  if (parsed.failure != XmlLoadFailure::kNone) return failureText(parsed.failure);
+  return parsed.tree.root().childAt(0).isEmpty() ? "no document element" : "";
+}
+
 bool dataFoldersPresent(const AtlasTree& atlas) {
   bool present = true;
   for (const AtlasSheet& sheet : atlas.sheetsWithState(AtlasSheet::kActive)) {

@@ -23,6 +23,9 @@ namespace ambrel_dev {
 // ill-formed XML the reader's failure class and the line where it met it.
 std::string styleFault(const std::string& path);
 std::string atlasFault(const std::string& path);
+// The fault of a settings document that opens: its XML failure, or no
+// document element; empty when it reads or cannot be opened at all.
+std::string settingsFault(const std::string& path);
 
 // Prints "<tool>: <path>: <fault>" for the first faulty document of the
 // style and the atlas; false when one is.

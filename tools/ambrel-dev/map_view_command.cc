@@ -14,7 +14,10 @@
 // without "dbs_config" draws unlabelled); --no-labels draws no labels. An
 // active sheet without its data folder or without a block file its search
 // data refers to, and a block file that cannot be read whole, are warned
-// about; the view, drawn without them, ends with status 3.
+// about; the view, drawn without them, ends with status 3. A settings
+// document that is not well-formed XML is refused before anything is
+// drawn: one line "map-view: F: <fault>", no picture, status 3 (the view
+// would otherwise start from nothing at 0,0 and save over the file).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -102,6 +105,10 @@ bool parseViewOptions(const Arguments& arguments, ViewOptions& o) {
 
 int showView(const ViewOptions& o) {
   if (!documentsReadable("map-view", o.style, o.atlas)) return 1;
+  if (const std::string fault = settingsFault(o.settings); !fault.empty()) {
+    std::fprintf(stderr, "map-view: %s: %s\n", o.settings.c_str(), fault.c_str());
+    return kIncomplete;
+  }
   takeFrameAsScreen(o.width, o.height);
   AtlasTree atlas(platform::utf8ToUtf16(o.atlas));
   atlas.setSelectionById(u"allmaps", 1);

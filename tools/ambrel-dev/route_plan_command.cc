@@ -1,6 +1,8 @@
 // "route plan": a route between places as the program plans it: routing
 // points snapped to the nearest road by the routing-point profile, the
 // routing core's route, and the manoeuvres the analysis gives its items.
+// Each point line ends with the metres between the place given and the
+// point it snapped to.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +14,10 @@
 #include <vector>
 
 #include "command.h"
+#include "foundation/sphere_distance.h"
 #include "mapdata/DbsIds.h"
 #include "platform/text_codec.h"
+#include "query/core/collate.h"
 #include "route_session.h"
 #include "routing/Route.h"
 #include "routing/RoutePointInfo.h"
@@ -30,7 +34,7 @@ namespace {
 
 constexpr char kPlanUsage[] =
     "usage: route plan --atlas FILE --style FILE [--type T] [--items] (PLACE PLACE... | --pairs FILE)\n"
-    "  PLACE: LAT,LON in degrees or a place of the atlas's city list; --pairs: a \"FROM TO\" line per route, each route followed by \"end\"\n";
+    "  PLACE: LAT,LON in degrees or a place of the atlas's city list (letter case aside); --pairs: a \"FROM TO\" line per route, each route followed by \"end\"\n";
 
 constexpr double kArcMsPerDegree = 3600000.0;
 // The lowest manoeuvre weight worth a line: detailed guidance's.
@@ -71,23 +75,34 @@ bool parseOptions(const Arguments& args, PlanOptions& o) {
   return !o.atlas.empty() && !o.style.empty() && placesGiven;
 }
 
-// "LAT,LON" in degrees as a point in milliseconds of arc.
-bool parseCoordinates(const std::string& text, TmPoint<int>& at) {
+enum class Coordinates { kNone, kOutOfRange, kRead };
+
+// "LAT,LON" in degrees as a point in milliseconds of arc; kNone when the
+// text is not two numbers, kOutOfRange when they lie outside -90..90 and
+// -180..180.
+Coordinates parseCoordinates(const std::string& text, TmPoint<int>& at) {
   size_t comma = text.find(',');
-  if (comma == std::string::npos) return false;
+  if (comma == std::string::npos) return Coordinates::kNone;
   char* end = nullptr;
   const std::string latText = text.substr(0, comma);
   const std::string lonText = text.substr(comma + 1);
   const double lat = std::strtod(latText.c_str(), &end);
-  if (latText.empty() || *end != '\0') return false;
+  if (latText.empty() || *end != '\0') return Coordinates::kNone;
   const double lon = std::strtod(lonText.c_str(), &end);
-  if (lonText.empty() || *end != '\0' || !(std::fabs(lat) <= 90) || !(std::fabs(lon) <= 180)) return false;
+  if (lonText.empty() || *end != '\0') return Coordinates::kNone;
+  if (!(std::fabs(lat) <= 90) || !(std::fabs(lon) <= 180)) return Coordinates::kOutOfRange;
   at = {static_cast<int>(std::lround(lon * kArcMsPerDegree)), static_cast<int>(std::lround(lat * kArcMsPerDegree))};
-  return true;
+  return Coordinates::kRead;
 }
 
-// The place of the city list whose text is `name`, on the first country
-// sheet that has one (its first record); missing when none has.
+// Whether a place's text is the name asked for, letter case aside (and,
+// as the search folds them, accents).
+bool sameName(const tie::Collate& collate, const std::u16string& text, const std::u16string& name) {
+  return text == name || collate.wideToKey(text) == collate.wideToKey(name);
+}
+
+// The place of the city list whose text is `name` (sameName), on the first
+// country sheet that has one (its first record); missing when none has.
 TmPoint<int> placeOfCityList(RouteSession& session, const std::string& name) {
   SearchResources& db = session.database;
   std::map<std::string, tie_deps::DbsSearchTable> tables;
@@ -97,10 +112,11 @@ TmPoint<int> placeOfCityList(RouteSession& session, const std::string& name) {
   const std::u16string text = platform::utf8ToUtf16(name);
   SearchWizard::Revolver list(db.base, db.config, db.atlas, u"city", false);
   list.setPageSize(static_cast<int32_t>(SearchWizard::Revolver::kRowLimit));
+  const tie::Collate collate;
   for (const AtlasSheet& country : db.atlas.sheetsOfLevel(AtlasSheet::kCountry)) {
     list.init(text, platform::utf16ToUtf8(country.id), "", false);
     for (const SearchRow& row : list.pageRows(0)) {
-      if (row.text != text) continue;
+      if (!sameName(collate, row.text, text)) continue;
       const std::vector<std::string> parts = search::splitUnmarkedKey(row.key);
       if (parts.empty()) continue;
       const magma::DbsIds record = search::databaseIdsOfPart(parts.front(), static_cast<uint16_t>(city->second.id));
@@ -144,15 +160,22 @@ std::string attributeText(const kanagom::usrObject& point, const char* name) {
 // there is none and answers 1.
 int planRoute(RouteSession& session, const PlanOptions& o, const std::vector<std::string>& places) {
   std::vector<kanagom::usrObject> points;
+  std::vector<TmPoint<int>> given;
   for (size_t i = 0; i < places.size(); ++i) {
-    TmPoint<int> at;
-    if (!parseCoordinates(places[i], at)) at = placeOfCityList(session, places[i]);
+    TmPoint<int> at = kMissingPoint;
+    const Coordinates read = parseCoordinates(places[i], at);
+    if (read == Coordinates::kOutOfRange) {
+      std::printf("route: %s lies outside latitudes -90..90 and longitudes -180..180\n", places[i].c_str());
+      return 1;
+    }
+    if (read == Coordinates::kNone) at = placeOfCityList(session, places[i]);
     if (at == kMissingPoint) {
       std::printf("route: no place '%s'\n", places[i].c_str());
       return 1;
     }
     const char* type = i == 0 ? "departure" : i + 1 == places.size() ? "destination" : "waypoint";
     points.push_back(session.routingPoint(type, at));
+    given.push_back(at);
     const TmPoint<int> snapped = points.back().attributeByName("position").valueCoord(kMissingPoint);
     if (snapped == kMissingPoint) {
       std::printf("route: %s is not near a road\n", places[i].c_str());
@@ -161,11 +184,11 @@ int planRoute(RouteSession& session, const PlanOptions& o, const std::vector<std
   }
   for (size_t i = 0; i < points.size(); ++i) {
     const kanagom::usrObject& p = points[i];
-    std::printf("point %zu %s %s:%s:%s@%.4f\n", i,
-                degreesText(p.attributeByName("position").valueCoord(kMissingPoint)).c_str(),
+    const TmPoint<int> snapped = p.attributeByName("position").valueCoord(kMissingPoint);
+    std::printf("point %zu %s %s:%s:%s@%.4f %.0f m\n", i, degreesText(snapped).c_str(),
                 attributeText(p, "nearest_edge_map_id").c_str(), attributeText(p, "nearest_edge_parcell_id").c_str(),
                 attributeText(p, "nearest_edge_edge_id").c_str(),
-                p.attributeByName("ratio_part1_to_whole").valueDouble(0));
+                p.attributeByName("ratio_part1_to_whole").valueDouble(0), nolt::distanceMas(given[i], snapped));
   }
   const uint32_t id = session.core->computeRoute(points, static_cast<int32_t>(o.type), 0, rtg::RtgCore::kNoHeading);
   rtg::Route* route = id == 0 ? nullptr : session.core->routeById(id);

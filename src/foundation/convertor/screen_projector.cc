@@ -12,10 +12,15 @@ std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_ca
 
 std::int32_t clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// The number of halvings that bring t to 1 or below.
+// The shifts apply to 64-bit products: no count beyond this one.
+constexpr std::int32_t kMostHalvings = 62;
+
+// The number of halvings that bring t to 1 or below, at most kMostHalvings:
+// a view of no extent (scale 0) makes t infinite, which no halving brings
+// down.
 std::int32_t halvings(double t) {
   std::int32_t n = 0;
-  while (t > 1) {
+  while (t > 1 && n < kMostHalvings) {
     t *= 0.5;
     ++n;
   }
@@ -194,7 +199,9 @@ ViewState ScreenProjector::viewStateForRect(const geometry::Box& box, double ang
   double longer = std::max(length(corners[0], corners[2]), length(corners[1], corners[3]));
   // A box too wide for any scale (the whole world on "[Null()]") is held at
   // the largest scale rather than wrapping to a negative one.
-  const double scale = std::min(longer * 1000 / std::min(width_, height_), 2147483647.0);
+  // A box of one point (an atlas of one place) is shown at the smallest
+  // scale, 1, rather than at 0, which has no extent to map.
+  const double scale = std::clamp(longer * 1000 / std::min(width_, height_), 1.0, 2147483647.0);
   return {centre.x, centre.y, roundToInt(scale), angle};
 }
 
