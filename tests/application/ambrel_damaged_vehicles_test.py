@@ -21,8 +21,9 @@ class DamagedVehiclesTest(unittest.TestCase):
     def start(self):
         result = self.session.run_script(["dump " + self.session.path("map.json")], timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
-        screens = self.session.dump("map.json")["screens"]
-        self.assertEqual(screens, [], screens)  # on the map, no screen over it
+        dump = self.session.dump("map.json")
+        self.assertIn("mapScreen", dump)
+        self.assertEqual(dump.get("screens", []), [])  # on the map, no screen over it
 
     def test_damaged_vehicles_document_is_moved_aside(self):
         self.session.write_settings(default_settings())
@@ -37,7 +38,7 @@ class DamagedVehiclesTest(unittest.TestCase):
             self.assertEqual(f.read(), DAMAGED)
         subprocess.run(["xmllint", "--noout", vehicles], check=True)
         self.assertEqual(subprocess.run(["xmllint", "--xpath", "string(/vehicles/max_vehicle_id)", vehicles],
-                                        capture_output=True, text=True, check=True).stdout, "0")
+                                        capture_output=True, text=True, check=True).stdout.strip(), "0")
 
         os.remove(os.path.join(self.session.user, "ambrel.log.txt"))
         self.start()
