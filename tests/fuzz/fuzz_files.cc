@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <set>
 #include <string_view>
 
@@ -76,14 +75,6 @@ void expectCleanRead(const std::function<void()>& check) {
     // refused: what a malformed file must give
   } catch (const char*) {
     // refused by a reader whose errors are plain texts (the road graph)
-  }
-}
-
-void expectHandledRead(const std::function<void()>& check) {
-  try {
-    check();
-  } catch (const std::exception&) {
-    // refused, and caught where the program reads it
   }
 }
 

@@ -33,10 +33,6 @@ std::u16string pathOf(const std::string& name);
 // and so ends the process here too, as does a crash or a sanitizer report.
 void expectCleanRead(const std::function<void()>& check);
 
-// As expectCleanRead, for a reader whose call site catches every
-// std::exception.
-void expectHandledRead(const std::function<void()>& check);
-
 // Ends the process with `what` on standard error: a target's own check
 // failed.
 [[noreturn]] void fail(const char* what);
