@@ -12,6 +12,7 @@ namespace {
 
 constexpr int64_t kMasPerDegree = 3600000;
 constexpr double kKnotsToKmh = 1.852;
+constexpr int64_t kSecondsPerDay = 86400;
 
 bool isDelimiter(char c) { return c == ',' || c == '*' || c == '\r' || c == '\n'; }
 
@@ -62,9 +63,9 @@ int16_t within16Bits(int64_t value, int16_t absent) {
 }
 
 // hhmmss.ss, the seconds rounded to whole seconds with the carry going into
-// the minute and hour (the hour may become 24). A time past 23:59:60.x is
-// refused.
-bool readTime(std::string_view field, uint32_t& time) {
+// the minute and hour; a time that rounds up to midnight is 00:00:00 of the
+// next day (`nextDay` set). A time past 23:59:60.x is refused.
+bool readTime(std::string_view field, uint32_t& time, bool& nextDay) {
   if (field.size() < 4) return false;
   int64_t hours = leadingInt(field.substr(0, 2));
   int64_t minutes = leadingInt(field.substr(2, 2));
@@ -76,6 +77,8 @@ bool readTime(std::string_view field, uint32_t& time) {
   }
   if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds >= 61) return false;
   int64_t total = hours * 3600 + minutes * 60 + static_cast<int64_t>(seconds + 0.5);
+  nextDay = total >= kSecondsPerDay;
+  total %= kSecondsPerDay;
   uint32_t hour = static_cast<uint32_t>(total / 3600) & 0xFF;
   uint32_t minute = static_cast<uint32_t>(total % 3600 / 60) & 0xFF;
   uint32_t second = static_cast<uint32_t>(total % 60) & 0xFF;
@@ -142,6 +145,22 @@ bool readDate(std::string_view field, uint32_t& date) {
   return true;
 }
 
+// The packed date (year << 16 | month << 8 | day) of the following day.
+uint32_t followingDate(uint32_t date) {
+  uint32_t year = date >> 16, month = date >> 8 & 0xFF, day = date & 0xFF;
+  static constexpr uint32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  const uint32_t days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  if (++day > days) {
+    day = 1;
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  }
+  return (year & 0xFFFF) << 16 | month << 8 | day;
+}
+
 enum class Kind { kGga, kRmc, kVtg };
 
 std::optional<Kind> sentenceKind(std::string_view name) {
@@ -168,8 +187,10 @@ bool optionalField(FieldReader& reader, Apply apply) {
 
 bool skipField(FieldReader& reader) { return reader.next().has_value(); }
 
+// GGA has no date: a time carried past midnight is 00:00:00 all the same.
 bool parseGga(FieldReader& r, GpsFixRecord& fix) {
-  return optionalField(r, [&](std::string_view f) { return readTime(f, fix.time); }) &&
+  bool nextDay = false;
+  return optionalField(r, [&](std::string_view f) { return readTime(f, fix.time, nextDay); }) &&
          readCoordinateField(r, 90, 'S', fix.latitude) &&
          readCoordinateField(r, 180, 'W', fix.longitude) &&
          optionalField(r, [&](std::string_view f) {
@@ -187,19 +208,24 @@ bool parseGga(FieldReader& r, GpsFixRecord& fix) {
 }
 
 bool parseRmc(FieldReader& r, GpsFixRecord& fix) {
-  return optionalField(r, [&](std::string_view f) { return readTime(f, fix.time); }) &&
-         optionalField(r, [&](std::string_view f) {
-           fix.fix = f.front() == 'A' ? 1 : 0;
-           return true;
-         }) &&
-         readCoordinateField(r, 90, 'S', fix.latitude) &&
-         readCoordinateField(r, 180, 'W', fix.longitude) &&
-         optionalField(r, [&](std::string_view f) { return readSpeed(f, fix.speed); }) &&
-         optionalField(r, [&](std::string_view f) {
-           fix.course = within16Bits(leadingInt(f), GpsFixRecord::kNoCourse);
-           return true;
-         }) &&
-         optionalField(r, [&](std::string_view f) { return readDate(f, fix.date); });
+  bool nextDay = false;
+  const bool read =
+      optionalField(r, [&](std::string_view f) { return readTime(f, fix.time, nextDay); }) &&
+      optionalField(r, [&](std::string_view f) {
+        fix.fix = f.front() == 'A' ? 1 : 0;
+        return true;
+      }) &&
+      readCoordinateField(r, 90, 'S', fix.latitude) &&
+      readCoordinateField(r, 180, 'W', fix.longitude) &&
+      optionalField(r, [&](std::string_view f) { return readSpeed(f, fix.speed); }) &&
+      optionalField(r, [&](std::string_view f) {
+        fix.course = within16Bits(leadingInt(f), GpsFixRecord::kNoCourse);
+        return true;
+      }) &&
+      optionalField(r, [&](std::string_view f) { return readDate(f, fix.date); });
+  // The date belongs to the time as the receiver gave it.
+  if (read && nextDay && fix.date != GpsFixRecord::kNoDate) fix.date = followingDate(fix.date);
+  return read;
 }
 
 bool parseVtg(FieldReader& r, GpsFixRecord& fix) {

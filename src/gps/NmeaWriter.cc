@@ -1,6 +1,7 @@
 #include "gps/NmeaWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,8 @@ void appendFormatted(std::string& out, const char* format, ...) {
   if (size > 0) out.append(text, static_cast<size_t>(std::min<int>(size, sizeof text - 1)));
 }
 
+// Either coordinate: each is written on its own, so that a fix holding one
+// reads back holding that one.
 bool hasPosition(const GpsFixRecord& fix) {
   return fix.latitude != GpsFixRecord::kNoCoordinate || fix.longitude != GpsFixRecord::kNoCoordinate;
 }
@@ -34,10 +37,9 @@ void appendTime(std::string& out, const GpsFixRecord& fix) {
                   static_cast<int>(fix.time >> 8 & 0xFF), static_cast<int>(fix.time & 0xFF));
 }
 
-// "ddmm.mmmm,N," or "dddmm.mmmm,E,"; ",," when the fix has no position.
-void appendCoordinate(std::string& out, const GpsFixRecord& fix, int32_t value, const char* format,
-                      char positive, char negative) {
-  if (!hasPosition(fix)) {
+// "ddmm.mmmm,N," or "dddmm.mmmm,E,"; ",," when the coordinate is absent.
+void appendCoordinate(std::string& out, int32_t value, const char* format, char positive, char negative) {
+  if (value == GpsFixRecord::kNoCoordinate) {
     out += ",,";
     return;
   }
@@ -49,13 +51,16 @@ void appendCoordinate(std::string& out, const GpsFixRecord& fix, int32_t value, 
 }
 
 void appendPosition(std::string& out, const GpsFixRecord& fix) {
-  appendCoordinate(out, fix, fix.latitude, "%02d%07.4f,", 'N', 'S');
-  appendCoordinate(out, fix, fix.longitude, "%03d%07.4f,", 'E', 'W');
+  appendCoordinate(out, fix.latitude, "%02d%07.4f,", 'N', 'S');
+  appendCoordinate(out, fix.longitude, "%03d%07.4f,", 'E', 'W');
 }
 
+// In knots with two decimals, rounded up: the decoder truncates the km/h it
+// computes back, so a value rounded down would read back one km/h slower.
 void appendSpeed(std::string& out, const GpsFixRecord& fix) {
   if (hasSpeed(fix)) {
-    appendFormatted(out, "%.2f,", fix.speed / 1.852);
+    const double knots = fix.speed > 0 ? (std::floor(fix.speed * 100 / 1.852) + 1) / 100 : 0.0;
+    appendFormatted(out, "%.2f,", knots);
   } else {
     out += ',';
   }

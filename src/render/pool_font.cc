@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -49,6 +51,21 @@ struct FontFaceCore {
   mutable std::vector<std::int32_t> advances;
 };
 
+// The key of a face asked for (family, style, size), and its order, which
+// also compares a key with views of the names so that a lookup copies nothing.
+using AskedKey = std::tuple<std::u16string, std::u16string, std::int32_t>;
+using AskedView = std::tuple<std::u16string_view, std::u16string_view, std::int32_t>;
+
+struct AskedLess {
+  using is_transparent = void;
+  static AskedView view(const AskedKey& key) { return {std::get<0>(key), std::get<1>(key), std::get<2>(key)}; }
+  static const AskedView& view(const AskedView& key) { return key; }
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    return view(a) < view(b);
+  }
+};
+
 struct PoolFontCore {
   FT_MemoryRec_ memory{};
   FT_Library library = nullptr;
@@ -59,7 +76,7 @@ struct PoolFontCore {
   std::vector<FontFaceCore> faces;
   // Handles by the asked family, style and size, so that a request served
   // by another style or an alias is answered again with the same face.
-  std::map<std::tuple<std::u16string, std::u16string, std::int32_t>, std::int32_t, std::less<>> asked;
+  std::map<AskedKey, std::int32_t, AskedLess> asked;
   // The families and styles no file serves, each warned about once.
   std::set<std::pair<std::u16string, std::u16string>> missing;
   std::vector<std::u16string> folders;
@@ -220,7 +237,7 @@ std::int32_t PoolFont::selectFont(const char16_t* family, const char16_t* style,
   if (size == 0) size = kDefaultSize;
   if (core_ == nullptr) return kInvalidFace;
   // Looked up without copying the names: every label class asks every frame.
-  auto known = core_->asked.find(std::make_tuple(familyView, styleView, size));
+  auto known = core_->asked.find(AskedView(familyView, styleView, size));
   if (known != core_->asked.end()) return known->second;
   const std::u16string askedFamily(familyView);
   const std::u16string askedStyle(styleView);

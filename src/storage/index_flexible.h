@@ -53,11 +53,12 @@ class IndexFlexible : public indexTtr {
 
   // Opens an existing file and checks its header; `instance` is the owning
   // relation's magic_instance and `recordCount` its number of records, which
-  // bounds the rows the root may claim. Throws tie::tieError for a short
-  // header, a wrong magic, a foreign instance or a root claiming more rows,
-  // and the file layer's error when the file cannot be opened.
-  IndexFlexible(std::string name, std::u16string path, std::uint32_t instance,
-                std::uint64_t recordCount = std::uint64_t{1} << 32);
+  // bounds the rows the root may claim (and so what a search allocates: an
+  // index is never opened without the count of its relation). Throws
+  // tie::tieError for a short header, a wrong magic, a foreign instance or a
+  // root claiming more rows, and the file layer's error when the file cannot
+  // be opened.
+  IndexFlexible(std::string name, std::u16string path, std::uint32_t instance, std::uint64_t recordCount);
   // Builds the file for the column `column` of `relation` (a narrow or wide
   // string column) as `options` say (parseOptions), then stands ready for
   // searching as if the file had been opened. The file is written beside its

@@ -5,7 +5,8 @@
 // The document is read from the user path when a file exists there, else
 // from the default path, and written to the user path only, at the end of
 // the run; "veh.dtd" is then copied from beside the default document to
-// beside the user document.
+// beside the user document. A user document that cannot be read is moved
+// aside, never saved over.
 //
 // Document (children of the root element): "max_vehicle_id" (required at
 // load), one "vehicle" element per vehicle (see Vehicle.h), one
@@ -37,8 +38,13 @@ class Vehicle;
 class VehiclesManager : public VehiclesGroup {
  public:
   // Opens the user document, or the default one when no file is at the
-  // user path; throws nolt::exception "Can't open file '<path>'" when it
-  // cannot be opened. `folder` is the text history folders are named from.
+  // user path. A user document that cannot be read (it does not parse, or
+  // has no root element) is moved aside to "<user path>.damaged" with one
+  // warning naming it, and the default document is read instead; when that
+  // cannot be read either, a new document (no vehicles, "max_vehicle_id" 0)
+  // is started at the user path. Throws nolt::exception "Can't open file
+  // '<path>'" only when even that cannot be written. `folder` is the text
+  // history folders are named from.
   VehiclesManager(std::u16string defaultPath, std::u16string userPath, std::u16string folder);
   // Saves the document to the user path, closes it, copies "veh.dtd", then
   // deletes the tree once every use of its nodes has been given back.
@@ -123,6 +129,7 @@ class VehiclesManager : public VehiclesGroup {
   void closeDocument();
 
  private:
+  void openDocument();
   void copyDocumentType();
 
   PropertyDefinitions definitions_;

@@ -129,6 +129,17 @@ TEST(NightModeTest, NightStyleRecoloursTheBackground) {
   EXPECT_EQ(mapPicture(application), day);
 }
 
+// A start refused after the main window was made takes the window with it:
+// a message that comes afterwards reaches no application.
+TEST(RefusedStartTest, TheWindowGoesWithTheRefusal) {
+  ProgramProcess process(kSample + "/missing_atlas.xml");
+  process.writeUserSettings(sampleSettings(false));
+  EXPECT_ANY_THROW(RecordingProgram(std::vector<std::string>{}));
+  EXPECT_EQ(platform::findWindow(kMainWindowClass, u""), platform::kNoWindow);
+  platform::Message message;
+  while (platform::peekMessage(message)) platform::dispatchMessage(message);
+}
+
 }  // namespace
 
 using testsupport::StepBackend;

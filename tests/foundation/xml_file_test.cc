@@ -169,6 +169,25 @@ TEST_F(XmlFileTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_NE(readFile(path).find("<b>2</b>"), std::string::npos);
 }
 
+// What the reader would refuse is never written: a name that is not an XML
+// name (as building a path through "*" makes), or a zero character that
+// would cut the document short.
+TEST_F(XmlFileTest, ASaveThatWouldNotReadBackKeepsThePreviousFile) {
+  const std::string path = dir_.file("doc.xml");
+  const std::string previous = kBom + kDeclaration + "<a>\n <b>1</b>\n</a>\n";
+  writeFile(path, previous);
+  for (const auto& damage : {+[](const XmlNode& root) { root.addChild(u"*"); },
+                             +[](const XmlNode& root) { root.childAt(0).addAttribute(u"\"", u"s"); },
+                             +[](const XmlNode& root) { root.childAt(0).setText(std::u16string_view(u"1\0<c/>", 6)); }}) {
+    XmlNode doc = XmlNode::newDocument(wide(path), false);
+    ASSERT_TRUE(doc.isValid());
+    damage(doc.childAt(0));
+    EXPECT_EQ(doc.writeFile(wide(path)), XmlSaveResult::kUnreadable);
+    EXPECT_EQ(readFile(path), previous);
+    EXPECT_EQ(runCommand("ls -A " + shellQuote(dir_.path())).output, "doc.xml\n");
+  }
+}
+
 TEST_F(XmlFileTest, SavingTheEmptyHandleWritesNothing) {
   const std::string path = dir_.file("keep.xml");
   writeFile(path, "previous");

@@ -73,6 +73,21 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
       {u"<a></a x>", F::kBadEndTag, u""},
       {u"<a></>", F::kBadEndTag, u""},
       {u"<a></A >", F::kNone, u"<a></a>"},
+      // Names: only XML names are read, so that every name read can be written
+      // and read again.
+      {u"<settings \"=s>x</settings>", F::kBadName, u""},
+      {u"<?f\n\"=s>", F::kBadName, u""},
+      {u"<\r//>", F::kBadName, u""},
+      {u"<1a/>", F::kBadName, u""},
+      {u"<a 1b=\"x\"/>", F::kBadName, u""},
+      {u"<a b 1c/>", F::kBadName, u""},
+      {u"<a b c d=e %/>", F::kBadName, u""},
+      {u"<a></1a>", F::kBadName, u""},
+      {u"<?xml?><r/>", F::kNone, u"<?xml?><r/>"},
+      {u"<_x:y-z.1 \u00e9\u00b7='1'><\u00fcber/></_x:y-z.1>", F::kNone,
+       u"<_x:y-z.1 \u00e9\u00b7=\"1\"><\u00fcber/></_x:y-z.1>"},
+      {u"<\U00010000/>", F::kNone, u"<\U00010000/>"},
+      {u"<a\U000F0000/>", F::kBadName, u""},
       // Elements left open: the tree is kept.
       {u"<a><b></b>", F::kMissingEndTag, u"<a><b></b></a>"},
       {u"<a><b>x</a>", F::kMissingEndTag, u"<a><b>x</b></a>"},
@@ -114,6 +129,7 @@ TEST(XmlReaderTest, AFailureGivesItsLine) {
       {u"<a>\nx &amp y\n</a>", F::kBadEntity, 3},
       {u"<a>\n<!-- open\n", F::kUnterminatedSection, 2},  // where it opens
       {u"\n<a x=\"1\" <b/>", F::kUnexpectedToken, 2},
+      {u"<a>\n\n<b \"=1/></a>", F::kBadName, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(narrow(c.input));

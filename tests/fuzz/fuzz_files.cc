@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <set>
 #include <string_view>
 
+#include "foundation/exception.h"
 #include "platform/text_codec.h"
 
 namespace fuzzfiles {
@@ -71,11 +71,16 @@ std::u16string pathOf(const std::string& name) { return platform::utf8ToUtf16(fo
 void expectCleanRead(const std::function<void()>& check) {
   try {
     check();
-  } catch (const std::exception&) {
+  } catch (const nolt::exception&) {
     // refused: what a malformed file must give
   } catch (const char*) {
     // refused by a reader whose errors are plain texts (the road graph)
   }
+}
+
+void fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
 }
 
 }  // namespace fuzzfiles

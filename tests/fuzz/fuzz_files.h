@@ -26,11 +26,16 @@ std::string writeParts(const std::vector<std::string>& parts, const std::vector<
 // The path of `name` in the folder, as the readers take it.
 std::u16string pathOf(const std::string& name);
 
-// Runs the check; an error the reader reports (a std::exception, or the
-// plain text the road graph throws) is the expected outcome of a malformed
-// input and is swallowed. Anything else (a crash, a sanitizer
-// report) ends the process.
+// Runs the check; an error the reader reports (nolt::exception, which the
+// program's call sites catch, or the plain text the road graph throws) is
+// the expected outcome of a malformed input and is swallowed. Any other
+// exception (std::bad_alloc, std::out_of_range, ...) would end the program
+// and so ends the process here too, as does a crash or a sanitizer report.
 void expectCleanRead(const std::function<void()>& check);
+
+// Ends the process with `what` on standard error: a target's own check
+// failed.
+[[noreturn]] void fail(const char* what);
 
 }  // namespace fuzzfiles
 

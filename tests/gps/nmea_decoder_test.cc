@@ -82,8 +82,14 @@ std::string lower(std::string text) {
 TEST(NmeaDecoderTest, PublishedSentencesAndTheirVariants) {
   GpsFixRecord onlyNoFix = clearedGpsFix();
   onlyNoFix.fix = 0;
-  GpsFixRecord hour24 = ggaFix();
-  hour24.time = 0x180000;
+  GpsFixRecord midnight = ggaFix();
+  midnight.time = 0;
+  // A time that rounds up to midnight belongs to the next day.
+  auto rmcAtMidnight = [](uint32_t date) {
+    GpsFixRecord fix = rmcFix(date);
+    fix.time = 0;
+    return fix;
+  };
   std::string ggaNoSum = kGga.substr(0, kGga.size() - 5) + "\r\n";
   auto rmcWithout = [](bool speed, bool course) {
     GpsFixRecord fix = rmcFix(0x07CA0317);
@@ -121,7 +127,12 @@ TEST(NmeaDecoderTest, PublishedSentencesAndTheirVariants) {
       {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*\r\n", std::nullopt},
       {badAltitude, std::nullopt},
       // Fields.
-      {"$GPGGA,235959.6,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*53\r\n", hour24},
+      {"$GPGGA,235959.6,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*53\r\n", midnight},
+      {"$GPRMC,235959.7,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n", rmcAtMidnight(0x07CA0318)},
+      {"$GPRMC,235959.7,A,4807.038,N,01131.000,E,022.4,084.4,311299,003.1,W\r\n", rmcAtMidnight(0x07D00101)},
+      {"$GPRMC,235959.5,A,4807.038,N,01131.000,E,022.4,084.4,280224,003.1,W\r\n", rmcAtMidnight(0x07E8021D)},
+      {"$GPRMC,235959.5,A,4807.038,N,01131.000,E,022.4,084.4,280223,003.1,W\r\n", rmcAtMidnight(0x07E70301)},
+      {"$GPRMC,235959.5,A,4807.038,N,01131.000,E,022.4,084.4,300400,003.1,W\r\n", rmcAtMidnight(0x07D00501)},
       {"$GPRMC,,V,,,,,,,,,*31\r\n", onlyNoFix},
       {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,*1E\r\n", std::nullopt},
       {"$GPGGA,123519,99999999.9,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4E\r\n", std::nullopt},

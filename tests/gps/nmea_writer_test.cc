@@ -1,3 +1,4 @@
+#include <optional>
 #include <random>
 #include <string>
 
@@ -34,6 +35,12 @@ TEST(NmeaWriterTest, SentencesForEachMixOfFields) {
   GpsFixRecord southWest = publishedFix();
   southWest.latitude = -southWest.latitude;
   southWest.longitude = -southWest.longitude;
+  // One coordinate alone is written alone.
+  GpsFixRecord longitudeOnly = publishedFix();
+  longitudeOnly.latitude = GpsFixRecord::kNoCoordinate;
+  GpsFixRecord latitudeOnly = clearedGpsFix();
+  latitudeOnly.time = publishedFix().time;
+  latitudeOnly.latitude = publishedFix().latitude;
   GpsFixRecord timeOnly = clearedGpsFix();
   timeOnly.time = publishedFix().time;
 
@@ -48,6 +55,10 @@ TEST(NmeaWriterTest, SentencesForEachMixOfFields) {
        "GPRMC,123519.0,A,4807.0380,N,01131.0000,E,22.14,84.00,230394,,"},
       {"time speed course", timeSpeedCourse, "GPRMC,123519.0,,,,,,22.14,84.00,,,"},
       {"speed course", speedCourse, "GPVTG,54.00,T,,M,5.40,N,,K,"},
+      {"longitude only", longitudeOnly,
+       "GPGGA,123519.0,,,01131.0000,E,1,08,,545.000000,M,,,,, "
+       "GPRMC,123519.0,A,,,01131.0000,E,22.14,84.00,230394,,"},
+      {"latitude only", latitudeOnly, "GPGGA,123519.0,4807.0380,N,,,,,,,M,,,,, GPRMC,123519.0,,4807.0380,N,,,,,,,"},
       {"south west", southWest,
        "GPGGA,123519.0,4807.0380,S,01131.0000,W,1,08,,545.000000,M,,,,, "
        "GPRMC,123519.0,A,4807.0380,S,01131.0000,W,22.14,84.00,230394,,"},
@@ -87,6 +98,19 @@ std::string fields(const GpsFixRecord& f) {
   return text;
 }
 
+// The fix that every sentence of `text` makes together; nothing when none
+// is read.
+std::optional<GpsFixRecord> decodeAll(const std::string& text) {
+  protocol::NmeaDecoder decoder(true);
+  decoder.setAllSentences(true);
+  protocol::RangeList ranges;
+  uint32_t done = 0;
+  auto fix = static_cast<const GpsFixRecord*>(decoder.decode(
+      reinterpret_cast<const unsigned char*>(text.data()), static_cast<uint32_t>(text.size()), ranges, done));
+  if (fix == nullptr) return std::nullopt;
+  return *fix;
+}
+
 TEST(NmeaWriterTest, RandomFixesReadBackByOurDecoderAndPynmea2) {
   std::mt19937 random(61);
   protocol::NmeaDecoder decoder(true);
@@ -109,10 +133,31 @@ TEST(NmeaWriterTest, RandomFixesReadBackByOurDecoderAndPynmea2) {
     EXPECT_EQ(back->course, fix.course);
     EXPECT_NEAR(back->latitude, fix.latitude, 6);
     EXPECT_NEAR(back->longitude, fix.longitude, 6);
-    EXPECT_NEAR(back->speed, fix.speed, 1);
+    EXPECT_EQ(back->speed, fix.speed);
   }
   std::string oracle = testsupport::readFile(AMBREL_TEST_DATA_DIR "/writer_oracle.py");
   EXPECT_EQ(testsupport::runPython(oracle, oracleInput), "checked 1000\n");
+}
+
+// Fixes a receiver can give that the writer once got wrong: a longitude
+// without latitude, a time rounded up to midnight, and a speed whose knots
+// with two decimals round down. Each reads back as the same fix.
+TEST(NmeaWriterTest, ReceivedFixesReadBackTheSame) {
+  const char* const received[] = {
+      "$GPRMC,123519,A,,,01131.000,E,022.4,084.4,230394,003.1,W\r\n",
+      "$GPGGA,123519,,,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
+      "$GPRMC,235959.7,A,4807.038,N,01131.000,E,022.4,084.4,311299,003.1,W\r\n",
+      "$GPGGA,235959.7,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
+      "$GPRMC,123519,A,4807.038,N,01131.000,E,63.18,084.4,230394,003.1,W\r\n",
+  };
+  for (const char* sentence : received) {
+    SCOPED_TRACE(sentence);
+    const std::optional<GpsFixRecord> fix = decodeAll(sentence);
+    ASSERT_TRUE(fix.has_value());
+    const std::optional<GpsFixRecord> back = decodeAll(NmeaWriter::buildSentences(*fix));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(fields(*back), fields(*fix));
+  }
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(IndexFlexibleRelationTest, CreateIndexBuildsBesideTheRelationFile) {
   std::string path = file("db/towns_name.thf");
   EXPECT_EQ(storagetest::runFixture("thfdump.py", {"--check", path}), "ok\n");
   ASSERT_TRUE(towns.hasIndex("by_name"));
-  tie_engine::IndexFlexible opened("by_name", wide(path), kInstance);
+  tie_engine::IndexFlexible opened("by_name", wide(path), kInstance, 4);
   EXPECT_EQ(towns.indexes().at("by_name")->infoText(), opened.infoText());
   EXPECT_EQ(thftest::search(opened, *thftest::conjunct(67, u"ber")), (Rows{1, 3}));
 }

@@ -37,7 +37,7 @@ std::unique_ptr<IndexFlexible> buildIndex(const std::string& path, const std::st
 }
 
 std::unique_ptr<IndexFlexible> openIndex(const std::string& path, std::uint32_t instance) {
-  return std::make_unique<IndexFlexible>("towns_name", platform::utf8ToUtf16(path), instance);
+  return std::make_unique<IndexFlexible>("towns_name", platform::utf8ToUtf16(path), instance, kRecordCount);
 }
 
 const tie_engine::AttrInfoList& nameAttributes() {

@@ -37,6 +37,8 @@ std::vector<std::string> foldAll(const std::vector<std::string>& names);
 // Builds `path` for the folded texts under the options; column 0 ("name").
 std::unique_ptr<tie_engine::IndexFlexible> buildIndex(const std::string& path, const std::string& options,
                                                       const std::vector<std::string>& folded);
+// More records than any relation of these fixtures holds.
+inline constexpr std::uint64_t kRecordCount = 1 << 20;
 std::unique_ptr<tie_engine::IndexFlexible> openIndex(const std::string& path, std::uint32_t instance = kInstance);
 
 // The one attribute "name" (wide string) the indexes above are built for.

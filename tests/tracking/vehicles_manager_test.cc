@@ -160,4 +160,39 @@ TEST(VehiclesManagerRunTest, ElementsThatDidNotLoadSurviveTheEnd) {
   }
 }
 
+// A user document that cannot be read is moved aside with one warning, never
+// saved over; the run starts from the default document, or from a new one
+// when the default cannot be read either, and the end of the run writes a
+// user document that reads.
+TEST(VehiclesManagerRunTest, AnUnreadableUserDocumentIsMovedAside) {
+  struct Case {
+    std::string user;
+    bool defaultReads;
+    std::string elements;  // of the user document written at the end
+  } cases[] = {
+      {"<?f\n\"=s>", true, "max_vehicle_id=4 vehicle=1"},
+      {"<?f\n\"=s>", false, "max_vehicle_id=0 empty_group=/"},
+      {"<?xml version=\"1.0\"?>\n<vehicles><max_vehicle_id>2</max", true, "max_vehicle_id=4 vehicle=1"},
+      {"<?xml version=\"1.0\"?>\n", true, "max_vehicle_id=4 vehicle=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    ManagerFiles files("<max_vehicle_id>4</max_vehicle_id>" + vehicleElement("1", "/Truck"));
+    if (!c.defaultReads) testsupport::writeFile(files.defaultPath(), "<vehicles>");
+    ASSERT_TRUE(createDirectories(wide(files.dir.file("user/sub"))));
+    testsupport::writeFile(files.userPath(), c.user);
+    vehicles::VehiclesManager::setMaxVehicleId(0);
+    {
+      testsupport::LogFileCapture log(files.dir);
+      auto manager = files.open();
+      manager->initialise(files.hardware);
+      EXPECT_EQ(log.count("WRN"), 1u) << log.text();
+      EXPECT_EQ(log.count(files.userPath() + "'"), 1u) << log.text();
+      EXPECT_EQ(log.count("ERR"), 0u) << log.text();
+    }
+    EXPECT_EQ(testsupport::readFile(files.userPath() + ".damaged"), c.user);
+    EXPECT_EQ(files.userElements(), c.elements);
+  }
+}
+
 }  // namespace

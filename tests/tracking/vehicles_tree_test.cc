@@ -173,13 +173,15 @@ TEST(VehiclesManagerTest, ReadsTheUserDocumentElseTheDefault) {
     vehicles::VehiclesManager manager(wide(defaultPath), wide(userPath), u"vhl");
     EXPECT_EQ(narrow(beacon::ROperator(*manager.document(), u"/max_vehicle_id").text(std::nothrow)), "2");
   }
-  std::string missing = dir.file("missing.xml");
-  try {
-    vehicles::VehiclesManager manager(wide(missing), wide(dir.file("nothing.xml")), u"vhl");
-    ADD_FAILURE() << "opened a missing document";
-  } catch (const nolt::exception& e) {
-    EXPECT_EQ(std::string(e.what()), "brastovel exception: Can't open file '" + missing + "'");
+  // Without either document the run starts from a new one at the user path:
+  // vehicle tracking never stops the program.
+  std::string fresh = dir.file("fresh/user.xml");
+  vehicles::VehiclesManager::setMaxVehicleId(0);
+  {
+    vehicles::VehiclesManager manager(wide(dir.file("missing.xml")), wide(fresh), u"vhl");
+    EXPECT_EQ(narrow(beacon::ROperator(*manager.document(), u"/max_vehicle_id").text(std::nothrow)), "0");
   }
+  EXPECT_NE(testsupport::readFile(fresh).find("<max_vehicle_id>0</max_vehicle_id>"), std::string::npos);
 }
 
 TEST(VehiclesManagerTest, NewIdsSkipExistingHistoryFoldersAndVehiclesGetEveryDefinition) {

@@ -42,6 +42,8 @@ const char* failureText(XmlLoadFailure failure) {
       return "ill-formed XML: unexpected token";
     case XmlLoadFailure::kBadEntity:
       return "ill-formed XML: bad entity";
+    case XmlLoadFailure::kBadName:
+      return "ill-formed XML: bad name";
     case XmlLoadFailure::kMissingEndTag:
       return "ill-formed XML: missing end tag";
   }

@@ -1,6 +1,7 @@
 #include "app/program/KorvaneApplication.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 #include "app/DestinationCommand.h"
@@ -74,12 +75,11 @@ class CoordConvertorProxy : public Aurora::ACoordConvertor {
   crust::ViewCore& core_;
 };
 
+// The application is found through the window's own data, which a refused
+// start clears before it destroys the window.
 intptr_t mainWindowProcedure(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  static KorvaneApplication* application = nullptr;
-  if (message == platform::kWmCreate) {
-    application = static_cast<KorvaneApplication*>(reinterpret_cast<void*>(lParam));
-    platform::setWindowUserData(window, lParam);
-  }
+  if (message == platform::kWmCreate) platform::setWindowUserData(window, lParam);
+  auto* application = reinterpret_cast<KorvaneApplication*>(platform::windowUserData(window));
   if (application == nullptr) return platform::defaultWindowProcedure(window, message, wParam, lParam);
   return application->handleMessage(window, message, wParam, lParam);
 }
@@ -110,6 +110,18 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   if (!skinLibrary_) NOLT_THROW(nolt::exception, "cannot load the graphics library");
   aurora_ = std::make_unique<Aurora>(*skinLibrary_);
   createMainWindow(options.framed);
+  // A start refused from here on throws past the destructor: the window then
+  // goes at once, no longer leading to this object.
+  struct RefusedStart {
+    KorvaneApplication& application;
+    int exceptions = std::uncaught_exceptions();
+    ~RefusedStart() {
+      if (std::uncaught_exceptions() <= exceptions || !platform::isWindow(application.mainWindow_)) return;
+      platform::setWindowUserData(application.mainWindow_, 0);
+      platform::destroyWindow(application.mainWindow_);
+      platform::unregisterClass(kMainWindowClass);
+    }
+  } refusedStart{*this};
   showSplash();
 
   context_.reset(new ResourceContainer(*aurora_, *this, mainWindow_, u"", *skinLibrary_));

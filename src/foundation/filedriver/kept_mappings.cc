@@ -13,33 +13,42 @@ struct KeptMapping {
   std::uint64_t size;
 };
 
-std::mutex g_keptMutex;
-// Oldest first.
-std::vector<KeptMapping> g_kept;
+// The list (oldest first) and its lock are never destroyed: drivers that
+// static objects close at exit still hand their files here, whatever the
+// order in which the statics go.
+std::mutex& keptMutex() {
+  static auto* mutex = new std::mutex();
+  return *mutex;
+}
+
+std::vector<KeptMapping>& keptList() {
+  static auto* list = new std::vector<KeptMapping>();
+  return *list;
+}
 
 }  // namespace
 
 void keepMapping(const platform::FileIdentity& file, const unsigned char* address, std::uint64_t size) {
   KeptMapping dropped{};
   {
-    std::lock_guard<std::mutex> lock(g_keptMutex);
-    g_kept.push_back(KeptMapping{file, address, size});
-    if (g_kept.size() <= kKeptMappings) return;
-    dropped = g_kept.front();
-    g_kept.erase(g_kept.begin());
+    std::lock_guard<std::mutex> lock(keptMutex());
+    keptList().push_back(KeptMapping{file, address, size});
+    if (keptList().size() <= kKeptMappings) return;
+    dropped = keptList().front();
+    keptList().erase(keptList().begin());
   }
   platform::unmapFile(dropped.address, static_cast<std::size_t>(dropped.size));
 }
 
 const unsigned char* takeMapping(const platform::FileIdentity& file, std::uint64_t size) {
-  std::lock_guard<std::mutex> lock(g_keptMutex);
+  std::lock_guard<std::mutex> lock(keptMutex());
   // The most recently kept first: the likeliest to be warm.
-  auto found = std::find_if(g_kept.rbegin(), g_kept.rend(), [&](const KeptMapping& kept) {
+  auto found = std::find_if(keptList().rbegin(), keptList().rend(), [&](const KeptMapping& kept) {
     return kept.file == file && kept.size == size;
   });
-  if (found == g_kept.rend()) return nullptr;
+  if (found == keptList().rend()) return nullptr;
   const unsigned char* address = found->address;
-  g_kept.erase(std::next(found).base());
+  keptList().erase(std::next(found).base());
   return address;
 }
 

@@ -11,21 +11,29 @@
 namespace filedriver {
 namespace {
 
-std::mutex g_keptMutex;
-// Oldest first.
-std::vector<KeptOpening> g_kept;
+// The list (oldest first) and its lock are never destroyed: drivers that
+// static objects close at exit still hand their files here, whatever the
+// order in which the statics go.
+std::mutex& keptMutex() {
+  static auto* mutex = new std::mutex();
+  return *mutex;
+}
 
+std::vector<KeptOpening>& keptList() {
+  static auto* list = new std::vector<KeptOpening>();
+  return *list;
+}
 
 }  // namespace
 
 void keepOpening(KeptOpening opening) {
   KeptOpening dropped;
   {
-    std::lock_guard<std::mutex> lock(g_keptMutex);
-    g_kept.push_back(std::move(opening));
-    if (g_kept.size() <= kKeptOpenings) return;
-    dropped = std::move(g_kept.front());
-    g_kept.erase(g_kept.begin());
+    std::lock_guard<std::mutex> lock(keptMutex());
+    keptList().push_back(std::move(opening));
+    if (keptList().size() <= kKeptOpenings) return;
+    dropped = std::move(keptList().front());
+    keptList().erase(keptList().begin());
   }
   // The file may be opened again by another path or mapped again later.
   if (dropped.mapped != nullptr) keepMapping(dropped.file, dropped.mapped, dropped.mappedSize);
@@ -34,8 +42,8 @@ void keepOpening(KeptOpening opening) {
 
 bool takeOpening(const std::string& path, KeptOpening& taken) {
   {
-    std::lock_guard<std::mutex> lock(g_keptMutex);
-    if (std::none_of(g_kept.begin(), g_kept.end(), [&](const KeptOpening& kept) { return kept.path == path; })) {
+    std::lock_guard<std::mutex> lock(keptMutex());
+    if (std::none_of(keptList().begin(), keptList().end(), [&](const KeptOpening& kept) { return kept.path == path; })) {
       return false;
     }
   }
@@ -45,11 +53,11 @@ bool takeOpening(const std::string& path, KeptOpening& taken) {
   std::vector<KeptOpening> stale;
   bool found = false;
   {
-    std::lock_guard<std::mutex> lock(g_keptMutex);
+    std::lock_guard<std::mutex> lock(keptMutex());
     // The most recently kept first: the likeliest to be warm. Further
     // openings of the same file stay kept.
-    for (std::size_t i = g_kept.size(); i-- > 0;) {
-      KeptOpening& kept = g_kept[i];
+    for (std::size_t i = keptList().size(); i-- > 0;) {
+      KeptOpening& kept = keptList()[i];
       if (kept.path != path || (named && kept.file == file && found)) continue;
       if (named && kept.file == file) {
         taken = std::move(kept);
@@ -57,7 +65,7 @@ bool takeOpening(const std::string& path, KeptOpening& taken) {
       } else {
         stale.push_back(std::move(kept));
       }
-      g_kept.erase(g_kept.begin() + static_cast<std::ptrdiff_t>(i));
+      keptList().erase(keptList().begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
   for (const KeptOpening& opening : stale) {

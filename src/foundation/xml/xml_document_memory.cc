@@ -25,7 +25,7 @@ bool XmlDocumentMemory::removeHandle() noexcept {
 }
 
 XmlDocumentMemory::~XmlDocumentMemory() {
-  for (const Block& block : blocks_) ::operator delete(block.start, block.size);
+  for (const Block& block : blocks_) ::operator delete(block.start);
 }
 
 void* XmlDocumentMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
@@ -51,9 +51,11 @@ void* XmlDocumentMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
   return reinterpret_cast<void*>(start);
 }
 
-void XmlDocumentMemory::do_deallocate(void* p, std::size_t bytes, std::size_t alignment) {
+// The unsized forms of operator delete: clang 14 declares the sized ones only
+// with -fsized-deallocation.
+void XmlDocumentMemory::do_deallocate(void* p, std::size_t /*bytes*/, std::size_t alignment) {
   if (inBlock(p)) return;
-  ::operator delete(p, bytes, std::align_val_t(alignment));
+  ::operator delete(p, std::align_val_t(alignment));
   --heapAllocations_;
 }
 

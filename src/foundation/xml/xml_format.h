@@ -4,6 +4,7 @@
 #ifndef AMBREL_FOUNDATION_XML_XML_FORMAT_H_
 #define AMBREL_FOUNDATION_XML_XML_FORMAT_H_
 
+#include <cstddef>
 #include <string_view>
 
 namespace xml_format {
@@ -58,6 +59,37 @@ inline bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// Whether `name` is an XML name (XML 1.0, production Name): a first
+// character that may start a name (a letter, "_", ":" and the other ranges
+// of NameStartChar), then name characters (those, digits, "-", ".", U+00B7
+// and the combining ranges). Characters beyond U+FFFF come as surrogate
+// pairs. Only such names are read and written as element and attribute
+// names, so that every name read can be written and read again.
+inline bool isXmlName(std::u16string_view name) {
+  auto startsName = [](char32_t c) {
+    return c == U':' || c == U'_' || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+  };
+  auto continuesName = [&startsName](char32_t c) {
+    return startsName(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  };
+  if (name.empty()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const bool first = i == 0;
+    char32_t c = name[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (!(first ? startsName(c) : continuesName(c))) return false;
   }
   return true;
 }

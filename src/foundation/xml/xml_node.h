@@ -43,6 +43,7 @@ enum class XmlLoadFailure {
   kUnterminatedSection,
   kUnexpectedToken,
   kBadEntity,
+  kBadName,  // an element or attribute name that is not an XML name
   kMissingEndTag,
 };
 
@@ -51,6 +52,7 @@ enum class XmlSaveResult {
   kNothingToSave,  // the empty handle: no file is written
   kCannotCreate,
   kWriteFailure,
+  kUnreadable,  // the text written would not read back: no file is written
 };
 
 class XmlNode {
@@ -159,7 +161,9 @@ class XmlNode {
   // indentation and line feeds.
   void writeText(std::u16string& out, int level) const;
   // Writes the node at level 0 as UTF-8 with a byte-order mark, replacing the
-  // file atomically: on failure the previous file is left as it was. `mode`:
+  // file atomically: on failure the previous file is left as it was. The
+  // text is read back first, and a text the reader refuses (a name that is
+  // not an XML name, a zero character) is not written. `mode`:
   // the file's permission bits, or -1 to keep those of the file replaced.
   XmlSaveResult writeFile(std::u16string_view path, int mode = -1) const;
   // writeFile, true when saved.

@@ -10,6 +10,8 @@
 // is offered to the enclosing elements, so that a forgotten end tag does not
 // lose the document (the load reports a missing end tag). A declaration
 // ("<?name ...?>") has no end tag: it holds the rest of its parent's content.
+// Element, attribute and end-tag names must be XML names, so that whatever
+// is read can be written and read again.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -31,6 +33,7 @@
 namespace {
 
 using xml_format::isWhitespace;
+using xml_format::isXmlName;
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 constexpr uint32_t kLastCodePoint = 0x10FFFF;
@@ -413,6 +416,9 @@ XmlParser::Step XmlParser::readPlainAttributes() {
   text.reserve(text.size() + length);  // values only shrink when decoded
   node.attributes.reserve(node.attributes.size() + plainAttributes_.size());
   for (const PlainAttribute& plain : plainAttributes_) {
+    if (!isXmlName(text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart))) {
+      return fail(XmlLoadFailure::kBadName);
+    }
     XmlAttribute& attribute = node.attributes.emplace_back();
     attribute.nameStart = static_cast<uint32_t>(text.size());
     attribute.nameSize = static_cast<uint32_t>(plain.nameEnd - plain.nameStart);
@@ -457,6 +463,7 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& token) {
     case Attribute::kName: {
       const Token name{TokenKind::kText, frame.nameStart, frame.nameEnd};
       if (token.kind == TokenKind::kText) {
+        if (!isXmlName(name.in(text_))) return fail(XmlLoadFailure::kBadName);
         addAttributeName(name.in(text_));
         frame.nameStart = token.start;
         frame.nameEnd = token.end;
@@ -464,7 +471,10 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& token) {
       }
       if (token.kind == TokenKind::kClose || token.kind == TokenKind::kShortEnd) {
         std::u16string_view bare = trimmed(name);
-        if (!bare.empty()) addAttributeName(bare);
+        if (!bare.empty()) {
+          if (!isXmlName(bare)) return fail(XmlLoadFailure::kBadName);
+          addAttributeName(bare);
+        }
         moveAttributes(node);
         frame.attribute = Attribute::kNone;
         if (token.kind == TokenKind::kShortEnd) return completeElement();
@@ -486,6 +496,7 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& token) {
           scratch_.clear();
           if (!appendDecoded(value, scratch_)) return fail(XmlLoadFailure::kBadEntity);
         } else {
+          if (!isXmlName(name)) return fail(XmlLoadFailure::kBadName);
           addAttributeName(name);
           if (!appendValue(value)) return fail(XmlLoadFailure::kBadEntity);
         }
@@ -516,8 +527,12 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
       if (storePendingText(frame, token.start, false) == Step::kStop) return Step::kStop;
       const Token name = tokens_.next();
       if (name.kind != TokenKind::kText) return fail(XmlLoadFailure::kMissingTagName);
-      XmlNodeData* child =
-          appendChildRecord(*frame.node, name.in(text_), token.kind == TokenKind::kDeclaration);
+      const bool declaration = token.kind == TokenKind::kDeclaration;
+      std::u16string_view tagName = name.in(text_);
+      // "<?name?>": the "?" belongs to the closing "?>".
+      if (declaration && tagName.size() > 1 && tagName.back() == u'?') tagName.remove_suffix(1);
+      if (!isXmlName(tagName)) return fail(XmlLoadFailure::kBadName);
+      XmlNodeData* child = appendChildRecord(*frame.node, tagName, declaration);
       frames_.push_back(Frame{child, Mode::kStartTag});  // `frame` is not used after this
       return readPlainAttributes();
     }
@@ -583,6 +598,7 @@ XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
   if (name.kind != TokenKind::kText || tokens_.next().kind != TokenKind::kClose) {
     return fail(XmlLoadFailure::kBadEndTag);
   }
+  if (!isXmlName(name.in(text_))) return fail(XmlLoadFailure::kBadName);
   pendingEndTag_ = name.in(text_);
   if (!pendingEndTagMatches(*frame.node)) {
     // Left for an enclosing element; the document stays loadable, but this

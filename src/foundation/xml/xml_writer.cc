@@ -144,6 +144,9 @@ XmlSaveResult XmlNode::writeFile(std::u16string_view path, int mode) const {
   if (data_ == nullptr) return XmlSaveResult::kNothingToSave;
   std::u16string text;
   writeText(text, 0);
+  // A file the reader refuses would cost the user the document at the next
+  // load: the previous file is kept instead.
+  if (parseText(text).failure != XmlLoadFailure::kNone) return XmlSaveResult::kUnreadable;
   std::string bytes(xml_format::kUtf8ByteOrderMark);
   platform::appendUtf16AsUtf8(text, bytes);
   // Written beside the file and renamed over it: the previous file survives
