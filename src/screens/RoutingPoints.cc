@@ -7,6 +7,7 @@
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "mapview/map_view.h"
+#include "screens/ActiveOwner.h"
 #include "screens/NavigationGui.h"
 #include "screens/RtgProxy.h"
 #include "userobjects/attribute.h"
@@ -83,7 +84,9 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
   if (id == 0) {
     MessageDialog message(context_, Dialog::kNextOnly, 0);
     message.setTextIds(kMessageTitle, kNotPlacedText);
-    message.showModal(context_.mainWindow);
+    // Over the screen that asked (a search or favourites screen, or the
+    // map), so that it takes the input and OK returns to that screen.
+    message.showModal(activeOwner(context_));
     return false;
   }
   if (kind == kNavigateTo) {
@@ -101,12 +104,12 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
   return true;
 }
 
-void NavigationGui::setRoutingPointAt(int kind, TmPoint<int> position, bool centre) {
-  setRoutingPoint(kind, position, {}, centre);
+bool NavigationGui::setRoutingPointAt(int kind, TmPoint<int> position, bool centre) {
+  return setRoutingPoint(kind, position, {}, centre);
 }
 
-void NavigationGui::setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre) {
-  setRoutingPoint(kind, kMissingPoint, objects, centre);
+bool NavigationGui::setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre) {
+  return setRoutingPoint(kind, kMissingPoint, objects, centre);
 }
 
 int64_t NavigationGui::departureId() { return pointIdOfType("departure"); }

@@ -319,8 +319,10 @@ void SearchGui::navigateTo(platform::WindowHandle) {
 void SearchGui::routeResult(int32_t event, int role) {
   showWait(true);
   wizard_.fireEventWithKey(event);
-  setRoutingPointFor(*context().application, wizard_.resultRecord(), role);
-  platform::endDialog(hostWindow(), platform::kIdOk);
+  // A point that cannot be placed has been told; the screen stays.
+  if (setRoutingPointFor(*context().application, wizard_.resultRecord(), role)) {
+    platform::endDialog(hostWindow(), platform::kIdOk);
+  }
   showWait(false);
 }
 
