@@ -1,7 +1,8 @@
 """The search screen's typing list in the running program: leaving it for
 the actions page leaves none of the keyboard's pixels over the actions (the
-page equals the same page drawn afresh). The screen is opened through the
-driver's "operation 16"."""
+page equals the same page drawn afresh), and Next or a row tap within the
+250 ms typing delay acts on the list for the typed text. The screen is opened
+through the driver's "operation 16"; the history is read with xmllint."""
 import os
 import subprocess
 import unittest
@@ -106,6 +107,42 @@ class SearchTypingTest(unittest.TestCase):
         afresh = self.items_picture("afresh.png")
         differing = [n for n, (a, b) in enumerate(zip(after_typing, afresh)) if a != b]
         self.assertEqual(differing, [])
+
+    def street_list(self):
+        self.send("operation 16")
+        self.tap_item(ADDRESS)
+        self.typed("vad")
+        self.tap_row("Vaduz")
+        self.assertEqual(self.page(self.dump())["title"], T[STREET])
+
+    def finish_on_the_street(self):
+        """From the house numbers, the whole street: its "any" rows up to
+        the actions page, which stores the search."""
+        self.assertEqual(self.page(self.dump())["title"], T[253])
+        self.tap_row(T[319])
+        self.tap_row(T[319])
+        self.assertEqual(self.page(self.dump())["title"], T[247])
+        self.assertEqual(self.first_history_text(), "Städtle, Vaduz")
+
+    def test_next_right_after_typing_acts_on_the_typed_list(self):
+        self.street_list()
+        self.send("char staedtle")
+        self.tap_control(NEXT)
+        self.finish_on_the_street()
+
+    def test_row_tap_right_after_typing_counts_on_the_typed_list(self):
+        self.street_list()
+        first = self.shown_rows()[0]
+        self.assertNotEqual(first, "Städtle")
+        # The tap lands on the first street of the list shown before the
+        # typing: the list for the typing takes its place, and the tap
+        # picks nothing it does not hold.
+        self.send("char staedtle")
+        self.tap_row(first)
+        self.assertEqual(self.shown_rows(), ["Städtle"])
+        self.assertEqual(self.page(self.dump())["title"], T[STREET])
+        self.tap_row("Städtle")
+        self.finish_on_the_street()
 
 
 if __name__ == "__main__":
