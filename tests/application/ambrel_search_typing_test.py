@@ -1,8 +1,9 @@
 """The search screen's typing list in the running program: leaving it for
 the actions page leaves none of the keyboard's pixels over the actions (the
 page equals the same page drawn afresh), and Next or a row tap within the
-250 ms typing delay acts on the list for the typed text. The screen is opened
-through the driver's "operation 16"; the history is read with xmllint."""
+250 ms typing delay acts on the list for the typed text; a damaged history
+is kept aside and the search recorded afresh. The screen is opened through
+the driver's "operation 16"; the history is read with xmllint."""
 import os
 import subprocess
 import unittest
@@ -24,10 +25,16 @@ def all_windows(windows):
         yield from all_windows(window["children"])
 
 
-class SearchTypingTest(unittest.TestCase):
+class SearchScreenCase(unittest.TestCase):
+    """One program per test, with the search screen's helpers."""
+    HISTORY = None  # the search history document written before the start
+
     def setUp(self):
         self.session = AmbrelSession()
         self.session.write_settings()
+        if self.HISTORY is not None:
+            with open(os.path.join(self.session.user, "search_history.xml"), "wb") as f:
+                f.write(self.HISTORY)
         self.driver = SocketDriver(self.session)
 
     def tearDown(self):
@@ -91,6 +98,9 @@ class SearchTypingTest(unittest.TestCase):
                                os.path.join(self.session.user, "search_history.xml")],
                               capture_output=True, text=True, check=True).stdout.strip()
 
+
+
+class SearchTypingTest(SearchScreenCase):
     def test_actions_page_after_typing_holds_no_keyboard(self):
         self.send("operation 16")
         self.tap_item(POI_BY_NAME)
@@ -143,6 +153,27 @@ class SearchTypingTest(unittest.TestCase):
         self.assertEqual(self.page(self.dump())["title"], T[STREET])
         self.tap_row("Städtle")
         self.finish_on_the_street()
+
+
+class DamagedHistoryTest(SearchScreenCase):
+    """A search history that cannot be read is kept aside with one warning,
+    and the next search is recorded in a new one."""
+    HISTORY = b"<search_history><last_searched>\x00\xff garbage"
+
+    def test_search_is_recorded_afresh(self):
+        self.send("operation 16")
+        self.tap_item(POI_BY_NAME)
+        self.tap_row(T[319])
+        self.typed("agip")
+        self.tap_row("Agip, Vaduz")
+        self.assertEqual(self.page(self.dump())["title"], T[247])
+        self.driver.finish()
+        self.driver = None
+        self.assertEqual(self.first_history_text(), "Agip, Vaduz")
+        with open(os.path.join(self.session.user, "search_history.xml.damaged"), "rb") as f:
+            self.assertEqual(f.read(), self.HISTORY)
+        self.assertEqual(len([w for w in self.session.warnings() if "Search history" in w]), 1,
+                         self.session.warnings())
 
 
 if __name__ == "__main__":
