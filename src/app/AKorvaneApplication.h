@@ -65,9 +65,11 @@ class AKorvaneApplication : public ACommandTarget {
   virtual void showTmcSettings(platform::WindowHandle window) = 0;
   // 25-30: routing points and navigation. Kinds: 1 navigate to, 2
   // destination, 3 departure, 4 waypoint. Modes: 0 no route, 1 planned,
-  // 2 navigating.
-  virtual void setRoutingPointAt(TmPoint<int> point, int kind, bool centre) = 0;
-  virtual void setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) = 0;
+  // 2 navigating. Setting a routing point answers whether it was placed (a
+  // point that cannot be placed has been told to the driver, and the screen
+  // that asked stays open).
+  virtual bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre) = 0;
+  virtual bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) = 0;
   virtual void findRoute() = 0;
   virtual int navigationMode() = 0;
   virtual void toggleNavigation() = 0;

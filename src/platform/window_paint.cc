@@ -32,10 +32,12 @@ Rect storeClipLocked(const Window& window, const Window& top) {
 }
 
 // A DC on the window's client area with the clip narrowed to `area`
-// (client coordinates; null: all of it); lock held.
+// (client coordinates; null: all of it); lock held. A window that is not
+// shown (itself or an ancestor hidden) draws nothing: its pixels would land
+// over whatever took its place.
 std::unique_ptr<Dc> windowDcLocked(Window& window, const Rect* area) {
   Window* top = topLevelOfLocked(&window);
-  if (top == nullptr || top->store.empty()) return std::make_unique<Dc>();
+  if (top == nullptr || top->store.empty() || !visibleLocked(window)) return std::make_unique<Dc>();
   Rect topRect = windowScreenRectLocked(*top);
   Rect client = clientScreenRectLocked(window);
   Point origin{client.left - topRect.left, client.top - topRect.top};

@@ -1,5 +1,6 @@
 #include "screens/FavouriteGroupList.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ constexpr int kManageGroupIcon = 281;
 constexpr uint32_t kWarningTitle = 227;
 constexpr uint32_t kNotSavedText = 268;
 constexpr uint32_t kUnreadableText = 444;
+constexpr uint32_t kUnreadableUncopiedText = 447;
 constexpr uint32_t kNameRefusedText = 445;
 
 }  // namespace
@@ -61,11 +63,18 @@ void FavouriteGroupList::addGroup(platform::WindowHandle) {
   InputDialog input(context_, u"", false, false, u"", true, false);
   input.setTitleById(kAddGroupText);
   if (input.showModal(screen_.hostWindow()) != kAnswerYes) return;
+  // A refused name gets its reason. The name of a listed group does
+  // nothing more (that group is there to choose); any other name that was
+  // not stored (taken by a table that cannot be read, or not storable) is
+  // told.
   if (context_.userObjects->addCategory(input.text())) {
     fill();
-  } else if (usr::favouriteNameRefused(input.text())) {
-    showGroupNameRefused(context_, screen_.hostWindow(), input.text());
+    return;
   }
+  const usr::FavouriteCategories groups = context_.userObjects->favouriteCategories();
+  const bool listed = std::any_of(groups.begin(), groups.end(),
+                                  [&input](const usr::FavouriteCategory& group) { return group.name == input.text(); });
+  if (!listed) showGroupNameRefused(context_, screen_.hostWindow(), input.text());
 }
 
 void FavouriteGroupList::manageGroup(platform::WindowHandle) {
@@ -116,8 +125,17 @@ void showUnreadableFavourites(ResourceContainer& context, platform::WindowHandle
   const std::vector<std::u16string> tables = context.userObjects->unreadableFavourites();
   if (shown || tables.empty()) return;
   shown = true;
-  std::u16string text = context.translator->translateId(kUnreadableText);
-  for (const std::u16string& table : tables) text += u"\n" + table;
+  // What is true of each table: its copy in backup/ is kept, or there is
+  // none (backup/ was missing or never held it).
+  std::u16string kept, uncopied;
+  for (const std::u16string& table : tables) {
+    (context.userObjects->hasFavouritesBackup(table) ? kept : uncopied) += u"\n" + table;
+  }
+  std::u16string text;
+  if (!kept.empty()) text = context.translator->translateId(kUnreadableText) + kept;
+  if (!uncopied.empty()) {
+    text += (text.empty() ? u"" : u"\n") + context.translator->translateId(kUnreadableUncopiedText) + uncopied;
+  }
   MessageDialog message(context, Dialog::kNextOnly, 0);
   message.setTexts(context.translator->translateId(kWarningTitle), text);
   message.showModal(parent);

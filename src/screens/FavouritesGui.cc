@@ -98,9 +98,10 @@ void FavouritesGui::itemSelected(platform::WindowHandle, const std::string&) {
 }
 
 void FavouritesGui::routePoint(int role) {
-  if (std::optional<usr::FavouritePoint> point = selectedPoint()) {
-    context().application->setRoutingPointAt(TmPoint<int>{point->x, point->y}, role, true);
-  }
+  // A point that cannot be placed (off the map) has been told; the screen
+  // stays on its actions.
+  const std::optional<usr::FavouritePoint> point = selectedPoint();
+  if (point && !context().application->setRoutingPointAt(TmPoint<int>{point->x, point->y}, role, true)) return;
   platform::endDialog(hostWindow(), platform::kIdOk);
 }
 

@@ -320,8 +320,10 @@ const ObjectDescription* FindNearestDialog::chosen() {
 void FindNearestDialog::setRoutingPoint(int role) {
   const ObjectDescription* result = chosen();
   if (result == nullptr) return;
-  context().application->setRoutingPointHere(result->entity, role, true);
-  platform::endDialog(hostWindow(), platform::kIdOk);
+  // A point that cannot be placed has been told; the screen stays.
+  if (context().application->setRoutingPointHere(result->entity, role, true)) {
+    platform::endDialog(hostWindow(), platform::kIdOk);
+  }
 }
 
 void FindNearestDialog::navigateTo(platform::WindowHandle) { setRoutingPoint(kRoleNavigateTo); }

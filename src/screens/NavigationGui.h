@@ -140,11 +140,11 @@ class NavigationGui {
   // Each saves the default set; a point that cannot be placed on a road
   // shows message 334 and answers false.
   bool setRoutingPoint(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects, bool centre);
-  void setRoutingPointAt(int kind, TmPoint<int> position, bool centre);
+  bool setRoutingPointAt(int kind, TmPoint<int> position, bool centre);
   // True when a routing point at `position` would find its road; nothing
   // changes.
   bool canPlaceRoutingPoint(TmPoint<int> position);
-  void setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre);
+  bool setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre);
 
   // Runs the navigation menu for the map point: a routing point of the
   // chosen kind there (not centred), the road there avoided or allowed, or

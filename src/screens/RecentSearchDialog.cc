@@ -74,8 +74,8 @@ void RecentSearchDialog::showOnMap(platform::WindowHandle) {
 
 void RecentSearchDialog::routeRecord(int role) {
   platform::setCursor(platform::Cursor::kWait);
-  setRoutingPointFor(*context().application, record(), role);
-  closeBoth();
+  // A point that cannot be placed has been told; the dialog stays.
+  if (setRoutingPointFor(*context().application, record(), role)) closeBoth();
   platform::setCursor(platform::Cursor::kArrow);
 }
 

@@ -84,6 +84,8 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
   if (id == 0) {
     MessageDialog message(context_, Dialog::kNextOnly, 0);
     message.setTextIds(kMessageTitle, kNotPlacedText);
+    // Over the screen that asked (a search or favourites screen, or the
+    // map), so that it takes the input and OK returns to that screen.
     message.showModal(activeOwner(context_));
     return false;
   }
@@ -102,14 +104,14 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
   return true;
 }
 
-void NavigationGui::setRoutingPointAt(int kind, TmPoint<int> position, bool centre) {
-  setRoutingPoint(kind, position, {}, centre);
+bool NavigationGui::setRoutingPointAt(int kind, TmPoint<int> position, bool centre) {
+  return setRoutingPoint(kind, position, {}, centre);
 }
 
 bool NavigationGui::canPlaceRoutingPoint(TmPoint<int> position) { return pointProfile().canSnap(position); }
 
-void NavigationGui::setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre) {
-  setRoutingPoint(kind, kMissingPoint, objects, centre);
+bool NavigationGui::setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre) {
+  return setRoutingPoint(kind, kMissingPoint, objects, centre);
 }
 
 int64_t NavigationGui::departureId() { return pointIdOfType("departure"); }

@@ -1,5 +1,6 @@
 #include "screens/SearchGui.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -229,6 +230,15 @@ void SearchGui::onNext(platform::WindowHandle) {
       setCurrentPage(current + 1);
       showPage(current + 1, true);
     }
+  } else if (current == typingPageIndex_ && applyPendingTyping()) {
+    // The list was redrawn for the typing: Next goes on only as that list
+    // allows.
+    if (currentPage() != typingPageIndex_ ||
+        !platform::isWindowEnabled(platform::getDlgItem(hostWindow(), kNextButton))) {
+      showWait(false);
+      return;
+    }
+    wizard_.chooseRow(typingPage_->selectedKey());
   } else if (current == typingPageIndex_ || current == plainPageIndex_ || current == detailsPageIndex_) {
     wizard_.chooseRow(static_cast<ListViewPage&>(page(current)).selectedKey());
   } else {
@@ -281,7 +291,22 @@ void SearchGui::onTypingPaused() {
   editSync_ = true;
 }
 
+bool SearchGui::applyPendingTyping() {
+  if (typingTimer_ == 0) return false;
+  onTypingPaused();
+  return true;
+}
+
+// A row of the list shown before pending typing counts only when the list
+// for the typing still has it.
 void SearchGui::rowActivated(platform::WindowHandle, const std::string& key) {
+  if (applyPendingTyping()) {
+    const std::vector<ListViewRow>& rows = typingPage_->list().rows();
+    if (currentPage() != typingPageIndex_ ||
+        std::none_of(rows.begin(), rows.end(), [&key](const ListViewRow& row) { return row.key == key; })) {
+      return;
+    }
+  }
   if (!wizard_.canProceed(key)) return;
   showWait(true);
   wizard_.chooseRow(key);
@@ -319,8 +344,10 @@ void SearchGui::navigateTo(platform::WindowHandle) {
 void SearchGui::routeResult(int32_t event, int role) {
   showWait(true);
   wizard_.fireEventWithKey(event);
-  setRoutingPointFor(*context().application, wizard_.resultRecord(), role);
-  platform::endDialog(hostWindow(), platform::kIdOk);
+  // A point that cannot be placed has been told; the screen stays.
+  if (setRoutingPointFor(*context().application, wizard_.resultRecord(), role)) {
+    platform::endDialog(hostWindow(), platform::kIdOk);
+  }
   showWait(false);
 }
 

@@ -63,6 +63,10 @@ class SearchGui : public Wizard {
   bool isActionsPage(size_t index) const;
   void measurePageSizes();
   void onTypingPaused();
+  // Typing whose pause has not elapsed goes to the back end now and the
+  // list is redrawn for it, so that what the user does next acts on the
+  // list for the text shown. Answers whether there was such typing.
+  bool applyPendingTyping();
   static void showWait(bool wait);
 
   void fire(int32_t event);

@@ -21,6 +21,8 @@ namespace {
 
 constexpr char16_t kResults[] = u"/search_history/last_searched/result";
 constexpr char16_t kLastSearched[] = u"/search_history/last_searched";
+// Appended to the name of a document that cannot be read.
+constexpr char16_t kDamagedSuffix[] = u".damaged";
 
 // The non-empty parts of `text` between separators.
 std::vector<std::u16string_view> splitDropEmpty(std::u16string_view text, char16_t separator) {
@@ -127,13 +129,23 @@ SearchHistory::SearchHistory(std::u16string file) : file_(std::move(file)) {
 
 void SearchHistory::load() {
   const XmlParseResult parsed = XmlNode::parseFile(file_);
-  if (parsed.failure != XmlLoadFailure::kNone) {
-    unreadable_ = true;
-    logWarning(Logger::instance(), false, u"Search history '%ls' cannot be read; it is left as it is.",
-               file_.c_str());
+  if (parsed.failure == XmlLoadFailure::kNone) {
+    for (const XmlNode& node : parsed.tree.select(kResults)) records_.push_back(readRecord(node));
     return;
   }
-  for (const XmlNode& node : parsed.tree.select(kResults)) records_.push_back(readRecord(node));
+  // Moved aside (over an older damaged copy), the next save starts a new
+  // document; only when it cannot be moved is it left alone and never
+  // saved over.
+  const std::u16string aside = file_ + kDamagedSuffix;
+  if (fileExists(aside, false)) deleteFile(aside);
+  if (moveFile(file_, aside)) {
+    logWarning(Logger::instance(), false,
+               u"Search history '%ls' cannot be read; it is kept as '%ls' and a new history is started.",
+               file_.c_str(), aside.c_str());
+    return;
+  }
+  unreadable_ = true;
+  logWarning(Logger::instance(), false, u"Search history '%ls' cannot be read; it is left as it is.", file_.c_str());
 }
 
 void SearchHistory::add(const SearchResult& record) {

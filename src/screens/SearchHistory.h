@@ -11,8 +11,9 @@
 // record is not stored.
 //
 // A history lives for one load-change-save. A document that exists but
-// cannot be read gives no records (after one WRN line), and the history
-// then never saves over it. GUI thread.
+// cannot be read gives no records: it is renamed with ".damaged" appended
+// (one WRN line) and the next save starts a new one; when it cannot be
+// renamed, the history never saves over it. GUI thread.
 #ifndef AMBREL_SCREENS_SEARCH_HISTORY_H_
 #define AMBREL_SCREENS_SEARCH_HISTORY_H_
 

@@ -13,12 +13,9 @@ void addPlaceActions(MenuBuilder& menu, const PlaceActionEvents& events) {
   menu.addItemIds(events.showOnMap, 142, 267, 0, 0, 0);
 }
 
-void setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role) {
-  if (!record.ids.empty()) {
-    application.setRoutingPointHere(record.ids.front(), role, true);
-  } else {
-    application.setRoutingPointAt(TmPoint<int>{record.x, record.y}, role, true);
-  }
+bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role) {
+  if (!record.ids.empty()) return application.setRoutingPointHere(record.ids.front(), role, true);
+  return application.setRoutingPointAt(TmPoint<int>{record.x, record.y}, role, true);
 }
 
 void showResultOnMap(AKorvaneApplication& application, const SearchResult& record) {

@@ -29,8 +29,9 @@ struct PlaceActionEvents {
 };
 void addPlaceActions(MenuBuilder& menu, const PlaceActionEvents& events);
 
-// setRoutingPointHere(the first id, role, centred) or setRoutingPointAt.
-void setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role);
+// setRoutingPointHere(the first id, role, centred) or setRoutingPointAt;
+// answers whether the point was placed.
+bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role);
 // showSearchResults(ids) or showGotoPoint(position, name).
 void showResultOnMap(AKorvaneApplication& application, const SearchResult& record);
 

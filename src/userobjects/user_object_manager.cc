@@ -85,6 +85,9 @@ class UserObjectManager : public AUserObjectManager {
 
   FavouriteCategories favouriteCategories() override { return categories_; }
   std::vector<std::u16string> unreadableFavourites() override { return unreadable_; }
+  bool hasFavouritesBackup(const std::u16string& table) override {
+    return fileExists(folder_ + u"backup/" + table, false);
+  }
   bool addCategory(const std::u16string& name) override;
   std::u16string categoryName(std::uint32_t id) override;
   bool renameCategory(std::uint32_t id, const std::u16string& name) override;

@@ -87,6 +87,8 @@ class AUserObjectManager {
   // ("home.ttr"): they and their copies in backup/ are left as they are,
   // and their file names stay taken.
   virtual std::vector<std::u16string> unreadableFavourites() = 0;
+  // Whether backup/ holds a copy of that table (a file name as above).
+  virtual bool hasFavouritesBackup(const std::u16string& table) = 0;
   // False for a name already taken, for one whose table file would be
   // another group's or an unreadable table's, for a name the favourites
   // refuse (favouriteNameRefused) and for one that cannot be stored; the id

@@ -48,8 +48,8 @@ class RecordingApplication : public korvane::AKorvaneApplication {
   void showBubble(TmPoint<int>) override {}
   void showTmcMessages(platform::WindowHandle) override {}
   void showTmcSettings(platform::WindowHandle) override {}
-  void setRoutingPointAt(TmPoint<int>, int, bool) override {}
-  void setRoutingPointHere(const magma::MpvIds&, int, bool) override {}
+  bool setRoutingPointAt(TmPoint<int>, int, bool) override { return true; }
+  bool setRoutingPointHere(const magma::MpvIds&, int, bool) override { return true; }
   void findRoute() override {}
   int navigationMode() override { return 0; }
   void toggleNavigation() override {}

@@ -1,7 +1,8 @@
 """The favourites browser of the running program over tables written by
 mkttr.py: a table that cannot be read is told once per run and keeps its
-copy in backup/, and group names that would make hidden files are refused
-with their message. The browser is opened through the driver's
+copy in backup/ (the message says when there is none), its group name stays
+taken and adding it says so, and group names that would make hidden files
+are refused with their message. The browser is opened through the driver's
 "operation 17"."""
 import json
 import os
@@ -13,7 +14,7 @@ from ambrel_session import AmbrelSession, SocketDriver, centre, string_table
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MKTTR = os.path.join(ROOT, "tools", "fixtures", "mkttr.py")
 T = string_table(os.path.join(ROOT, "data", "lang", "en.strings"))
-WARNING, UNREADABLE, NAME_REFUSED = 227, 444, 445
+WARNING, NOT_SAVED, UNREADABLE, NAME_REFUSED, UNREADABLE_UNCOPIED = 227, 268, 444, 445, 447
 FAVOURITES, ADD_GROUP = 132, 405
 MESSAGE = 1078
 OK, CLOSE = 1008, 1006
@@ -119,6 +120,9 @@ class FavouritesScreenTest(unittest.TestCase):
         self.tap_control(OK)
         self.assertEqual(self.title(), T[FAVOURITES])
         self.assertEqual(self.rows(), ["Work"])
+        # The unlisted group's name stays taken, and adding it says so.
+        self.add_group("Home", NOT_SAVED)
+        self.assertEqual(self.rows(), ["Work"])
         self.tap_control(CLOSE)
         self.assertEqual(self.dump()["screens"], [])
         # The second opening of the run goes straight to the groups.
@@ -131,21 +135,36 @@ class FavouritesScreenTest(unittest.TestCase):
         self.assertEqual(self.read("backup", "work.ttr"), self.read("work.ttr"))
         self.assertEqual(self.read("home.ttr"), damaged)
 
+    def add_group(self, name, message):
+        """Add group with `name`: the warning `message` (a text id), OK."""
+        self.tap_item(ADD_GROUP)
+        self.assertEqual(self.title(), T[ADD_GROUP])
+        if name:
+            self.send("char " + name)
+        self.tap_control(OK)
+        self.assertEqual(self.title(), T[WARNING])
+        self.assertEqual(self.front_control(MESSAGE)["text"], T[message])
+        self.tap_control(OK)
+        self.assertEqual(self.title(), T[FAVOURITES])
+
+    def test_without_a_backup_the_warning_says_there_is_no_copy(self):
+        with open(os.path.join(self.folder, "home.ttr"), "r+b") as f:
+            f.truncate(len(self.read("home.ttr")) - 40)
+        self.start()
+        self.send("operation 17")
+        self.assertEqual(self.front_control(MESSAGE)["text"], T[UNREADABLE_UNCOPIED] + "\nhome.ttr")
+        self.tap_control(OK)
+        self.assertEqual(self.rows(), ["Work"])
+        self.stop()
+        self.assertEqual(os.listdir(os.path.join(self.folder, "backup")), ["work.ttr"])
+
     def test_names_that_make_hidden_files_are_refused(self):
         self.start()
         self.send("operation 17")
         self.assertEqual(self.rows(), ["Home", "Work"])
         for name in ("", ".", ".."):
             with self.subTest(name=name):
-                self.tap_item(ADD_GROUP)
-                self.assertEqual(self.title(), T[ADD_GROUP])
-                if name:
-                    self.send("char " + name)
-                self.tap_control(OK)
-                self.assertEqual(self.title(), T[WARNING])
-                self.assertEqual(self.front_control(MESSAGE)["text"], T[NAME_REFUSED])
-                self.tap_control(OK)
-                self.assertEqual(self.title(), T[FAVOURITES])
+                self.add_group(name, NAME_REFUSED)
                 self.assertEqual(self.rows(), ["Home", "Work"])
         self.stop()
         self.assertEqual(sorted(os.listdir(self.folder)), ["backup", "home.ttr", "work.ttr"])

@@ -35,8 +35,9 @@ class RecordingProgram : public KorvaneApplication {
     bool centre;
   };
   using KorvaneApplication::KorvaneApplication;
-  void setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override {
+  bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override {
     routingPoints.push_back({point, kind, centre});
+    return true;
   }
   void holdMenuOpen(bool open) { menuOpen_ = open; }
 

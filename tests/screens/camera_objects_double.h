@@ -62,6 +62,7 @@ class CameraObjects : public usr::AUserObjectManager {
   std::uint32_t entitySerial(const magma::MpvIds& ids) override { return ids.entity; }
   usr::FavouriteCategories favouriteCategories() override { return {}; }
   std::vector<std::u16string> unreadableFavourites() override { return {}; }
+  bool hasFavouritesBackup(const std::u16string&) override { return false; }
   bool addCategory(const std::u16string&) override { return false; }
   std::u16string categoryName(std::uint32_t) override { return {}; }
   bool renameCategory(std::uint32_t, const std::u16string&) override { return false; }

@@ -83,6 +83,35 @@ TEST_P(RecentSearchTest, RowTapOpensTheActionsWhichEndBothScreens) {
   EXPECT_EQ(journal_, c.expected);
 }
 
+// A record whose point cannot be placed: the driver has been told, both
+// screens stay and the actions answer again.
+TEST_F(RecentSearchTest, UnplacedPointKeepsBothScreens) {
+  korvane::MessageDialog parent(context_, korvane::Dialog::kCloseOnly, 0);
+  RecentSearchDialog dialog(context_, records());
+  application_.placeable = false;
+  intptr_t result = -1;
+  then([&] { result = dialog.showOver(parent.hostWindow()); });
+  then([&] {
+    auto& list = static_cast<ListViewPage&>(dialog.page(0));
+    const platform::Rect r = list.list().rowRect(0);
+    const platform::Point p = platform::clientToScreen(list.list().window(), {r.left + 20, r.top + 10});
+    tap(p.x, p.y);
+  });
+  then([&] {
+    application_.watched = {dialog.hostWindow(), parent.hostWindow()};
+    tapControl(platform::getDlgItem(dialog.page(1).window(), korvane::MenuPage::controlOfItem(3)));
+  });
+  then([&] {
+    EXPECT_TRUE(platform::isWindowVisible(dialog.hostWindow()));
+    EXPECT_EQ(dialog.currentPage(), 1u);
+    application_.placeable = true;
+    tapControl(platform::getDlgItem(dialog.page(1).window(), korvane::MenuPage::controlOfItem(3)));
+  });
+  parent.showModal(owner_);
+  EXPECT_EQ(result, platform::kIdOk);
+  EXPECT_EQ(journal_, (Journal{"setRoutingPointHere 1/78/1300/7 2 1", "setRoutingPointHere 1/78/1300/7 2 1"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Actions, RecentSearchTest,
     ::testing::Values(

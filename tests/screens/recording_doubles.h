@@ -77,6 +77,8 @@ class JournalApplication : public apptest::RecordingApplication {
   explicit JournalApplication(Journal& journal) : journal_(journal) {}
 
   std::vector<platform::WindowHandle> watched;
+  // What setting a routing point answers.
+  bool placeable = true;
 
   void closeActiveDialog() override { note("closeActiveDialog"); }
   void showGotoPoint(TmPoint<int> point, const std::u16string& text, bool flag) override {
@@ -86,11 +88,13 @@ class JournalApplication : public apptest::RecordingApplication {
     note("showSearchResults " + idsText(ids.front()));
     return 0;
   }
-  void setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override {
+  bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override {
     note("setRoutingPointAt " + pointText(point) + " " + std::to_string(kind) + " " + std::to_string(centre));
+    return placeable;
   }
-  void setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) override {
+  bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) override {
     note("setRoutingPointHere " + idsText(ids) + " " + std::to_string(kind) + " " + std::to_string(centre));
+    return placeable;
   }
   void addFavourite(platform::WindowHandle window, const std::u16string& name, TmPoint<int> point,
                     const std::vector<magma::MpvIds>& ids) override {

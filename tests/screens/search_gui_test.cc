@@ -149,11 +149,13 @@ TEST_F(SearchGuiTest, RowsCarryIconsColoursAndTheAnyLabel) {
 }
 
 // Each action: the events it fires and the calls the application gets,
-// each noting whether the screen had already ended.
+// each noting whether the screen had already ended. A routing point that
+// cannot be placed leaves the screen open.
 struct ActionCase {
   int item;  // position in the actions menu
   bool withIds;
   Journal expected;
+  bool placeable = true;
 };
 
 class SearchGuiActionTest : public SearchGuiTest, public ::testing::WithParamInterface<ActionCase> {};
@@ -165,6 +167,7 @@ TEST_P(SearchGuiActionTest, ReachesTheApplication) {
   wizard_.result.y = 34;
   wizard_.result.title = u"Agip";
   if (c.withIds) wizard_.result.ids = {magma::MpvIds{1, 78, 1327, 15}};
+  application_.placeable = c.placeable;
   SearchGui screen(context_, wizard_);
   intptr_t result = -1;
   then([&] {
@@ -178,7 +181,7 @@ TEST_P(SearchGuiActionTest, ReachesTheApplication) {
   });
   result = screen.doModal(owner_);
   EXPECT_EQ(journal_, c.expected);
-  EXPECT_EQ(result, c.expected.back().find("addFavourite") == 0 ? 0 : platform::kIdOk);
+  EXPECT_EQ(result, c.expected.back().find("addFavourite") == 0 || !c.placeable ? 0 : platform::kIdOk);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{1, true, {"event 17", "setRoutingPointHere 1/78/1327/15 3 1"}},
                       ActionCase{2, false, {"event 19", "setRoutingPointAt 12,34 4 1"}},
                       ActionCase{3, true, {"event 18", "setRoutingPointHere 1/78/1327/15 2 1"}},
+                      ActionCase{3, false, {"event 18", "setRoutingPointAt 12,34 2 1"}, false},
                       ActionCase{4, true, {"event 16", "showSearchResults 1/78/1327/15"}},
                       ActionCase{4, false, {"event 16", "showGotoPoint 12,34 Agip 0"}},
                       ActionCase{5, true, {"event 20", "addFavourite window Agip 12,34 1"}}));

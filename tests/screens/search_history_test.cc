@@ -121,16 +121,35 @@ TEST_F(SearchHistoryTest, LoadsIdsSkippingMalformedPartsAndCoords) {
 
 TEST_F(SearchHistoryTest, MissingFileGivesNoRecords) { EXPECT_TRUE(open().records().empty()); }
 
-TEST_F(SearchHistoryTest, UnreadableFileIsLeftAsItWas) {
-  const std::string damaged = "<search_history><last_searched><result>";
-  testsupport::writeFile(file_, damaged + "\x01 not xml");
-  testsupport::LogFileCapture log(dir_);
-  SearchHistory history = open();
-  EXPECT_TRUE(history.records().empty());
-  history.add(record("p", 1));
-  history.save();
-  EXPECT_EQ(log.count("WRN"), 1u);
-  EXPECT_EQ(testsupport::readFile(file_), damaged + "\x01 not xml");
+// A damaged document is kept beside under ".damaged" (replacing an older
+// one) and recording starts afresh, told once; when it cannot be moved
+// (a folder holds the name) it is left as it was and never saved over.
+TEST_F(SearchHistoryTest, UnreadableFileIsMovedAsideOrLeftAsItWas) {
+  const std::string damaged = "<search_history><last_searched><result>\x01 not xml";
+  const std::string aside = file_ + ".damaged";
+  for (const bool asideIsFolder : {false, true}) {
+    SCOPED_TRACE(asideIsFolder);
+    std::filesystem::remove_all(aside);
+    if (asideIsFolder) {
+      std::filesystem::create_directory(aside);
+    } else {
+      testsupport::writeFile(aside, "an older damaged copy");
+    }
+    testsupport::writeFile(file_, damaged);
+    testsupport::LogFileCapture log(dir_);
+    for (const uint16_t entity : {1, 2}) {
+      SearchHistory history = open();
+      history.add(record("p" + std::to_string(entity), entity));
+      history.save();
+    }
+    EXPECT_EQ(log.count("WRN"), asideIsFolder ? 2u : 1u);
+    if (asideIsFolder) {
+      EXPECT_EQ(testsupport::readFile(file_), damaged);
+    } else {
+      EXPECT_EQ(testsupport::readFile(aside), damaged);
+      EXPECT_EQ(oracle(), "p2|p2, Vaduz|switzerland_ta,1,1327,2|-\np1|p1, Vaduz|switzerland_ta,1,1327,1|-\ncountry\n");
+    }
+  }
 }
 
 }  // namespace

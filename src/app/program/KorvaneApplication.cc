@@ -538,14 +538,16 @@ void KorvaneApplication::showBubble(TmPoint<int> point) {
   bubble.doModal(mainWindow_);
 }
 
-void KorvaneApplication::setRoutingPointAt(TmPoint<int> point, int kind, bool centre) {
-  if (navigation_) navigation_->setRoutingPointAt(kind, point, centre);
+bool KorvaneApplication::setRoutingPointAt(TmPoint<int> point, int kind, bool centre) {
+  const bool placed = navigation_ && navigation_->setRoutingPointAt(kind, point, centre);
   refreshMap();
+  return placed;
 }
 
-void KorvaneApplication::setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) {
-  if (navigation_) navigation_->setRoutingPointHere(kind, {ids}, centre);
+bool KorvaneApplication::setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) {
+  const bool placed = navigation_ && navigation_->setRoutingPointHere(kind, {ids}, centre);
   refreshMap();
+  return placed;
 }
 
 void KorvaneApplication::findRoute() {

@@ -132,8 +132,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showTmcSettings(platform::WindowHandle window) override;
   // The navigation controller's, then refreshMap; without the controller
   // only the map is refreshed.
-  void setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override;
-  void setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) override;
+  bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override;
+  bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) override;
   void findRoute() override;
   // 0 without the navigation controller.
   int navigationMode() override;

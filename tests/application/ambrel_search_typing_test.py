@@ -1,0 +1,180 @@
+"""The search screen's typing list in the running program: leaving it for
+the actions page leaves none of the keyboard's pixels over the actions (the
+page equals the same page drawn afresh), and Next or a row tap within the
+250 ms typing delay acts on the list for the typed text; a damaged history
+is kept aside and the search recorded afresh. The screen is opened through
+the driver's "operation 16"; the history is read with xmllint."""
+import os
+import subprocess
+import unittest
+
+from PIL import Image
+
+from ambrel_session import AmbrelSession, SocketDriver, centre, string_table
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+T = string_table(os.path.join(ROOT, "data", "lang", "en.strings"))
+NEXT, WIDE_CLOSE = 1008, 1057
+ADDRESS, POI_BY_NAME = 1048, 1050
+STREET = 251  # the title of the street list
+
+
+def all_windows(windows):
+    for window in windows:
+        yield window
+        yield from all_windows(window["children"])
+
+
+class SearchScreenCase(unittest.TestCase):
+    """One program per test, with the search screen's helpers."""
+    HISTORY = None  # the search history document written before the start
+
+    def setUp(self):
+        self.session = AmbrelSession()
+        self.session.write_settings()
+        if self.HISTORY is not None:
+            with open(os.path.join(self.session.user, "search_history.xml"), "wb") as f:
+                f.write(self.HISTORY)
+        self.driver = SocketDriver(self.session)
+
+    def tearDown(self):
+        self.session.close(self.driver)
+
+    def send(self, line):
+        self.assertEqual(self.driver.send(line), "ok", line)
+
+    def dump(self):
+        return self.session.dump_now(self.driver)
+
+    def page(self, dump):
+        screen = dump["screens"][-1]
+        return screen["pages"][screen["current"]]
+
+    def tap_item(self, item_id):
+        item = [i for i in self.page(self.dump())["items"] if i["id"] == item_id][0]
+        self.send("tap %d %d" % centre(item["rect"]))
+
+    def tap_control(self, control_id):
+        dump = self.dump()
+        host = [w for w in dump["windows"] if w["handle"] == dump["screens"][-1]["host"]][0]
+        found = [w for w in all_windows([host]) if w["id"] == control_id and w["visible"]]
+        self.send("tap %d %d" % centre(found[-1]["rect"]))
+
+    def shown_list(self):
+        dump = self.dump()
+        host = [w for w in dump["windows"] if w["handle"] == dump["screens"][-1]["host"]][0]
+        window = [w for w in all_windows([host]) if w["class"] == "KorvaneListView" and w["visible"]][-1]
+        return [entry for entry in dump["lists"] if entry["rect"] == window["rect"]][-1]
+
+    def shown_rows(self):
+        return [row["text"] for row in self.shown_list()["rows"]]
+
+    def tap_row(self, text, pause=True):
+        listing = self.shown_list()
+        texts = [row["text"] for row in listing["rows"]]
+        self.assertIn(text, texts)
+        slot = texts.index(text) - listing["firstVisible"]
+        rect = listing["rect"]
+        self.send("tap %d %d" % (rect[0] + 100, rect[1] + slot * listing["rowHeight"] + listing["rowHeight"] // 2))
+        if pause:
+            # Far enough from the next tap at the same place not to make a double tap.
+            self.send("wait 1000")
+
+    def typed(self, text):
+        self.send("char " + text)
+        self.send("wait 1000")
+
+    def items_picture(self, name):
+        """The snap cut to each item rectangle of the actions page."""
+        path = self.session.path(name)
+        self.send("snap " + path)
+        picture = Image.open(path).convert("RGB")
+        items = self.page(self.dump())["items"]
+        self.assertEqual(len(items), 6)
+        return [picture.crop(tuple(item["rect"])).tobytes() for item in items]
+
+    def first_history_text(self):
+        return subprocess.run(["xmllint", "--xpath", "string(/search_history/last_searched/result[1]/text)",
+                               os.path.join(self.session.user, "search_history.xml")],
+                              capture_output=True, text=True, check=True).stdout.strip()
+
+
+
+class SearchTypingTest(SearchScreenCase):
+    def test_actions_page_after_typing_holds_no_keyboard(self):
+        self.send("operation 16")
+        self.tap_item(POI_BY_NAME)
+        self.tap_row(T[319])
+        self.typed("agip")
+        self.tap_row("Agip, Vaduz")
+        self.assertEqual(self.page(self.dump())["title"], T[247])
+        after_typing = self.items_picture("after_typing.png")
+        # Closed and opened again, the screen draws the same actions page
+        # without any keyboard before it.
+        self.tap_control(WIDE_CLOSE)
+        self.send("operation 16")
+        self.assertEqual(self.page(self.dump())["title"], T[247])
+        afresh = self.items_picture("afresh.png")
+        differing = [n for n, (a, b) in enumerate(zip(after_typing, afresh)) if a != b]
+        self.assertEqual(differing, [])
+
+    def street_list(self):
+        self.send("operation 16")
+        self.tap_item(ADDRESS)
+        self.typed("vad")
+        self.tap_row("Vaduz")
+        self.assertEqual(self.page(self.dump())["title"], T[STREET])
+
+    def finish_on_the_street(self):
+        """From the house numbers, the whole street: its "any" rows up to
+        the actions page, which stores the search."""
+        self.assertEqual(self.page(self.dump())["title"], T[253])
+        self.tap_row(T[319])
+        self.tap_row(T[319])
+        self.assertEqual(self.page(self.dump())["title"], T[247])
+        self.assertEqual(self.first_history_text(), "Städtle, Vaduz")
+
+    def test_next_right_after_typing_acts_on_the_typed_list(self):
+        self.street_list()
+        self.send("char staedtle")
+        self.tap_control(NEXT)
+        self.finish_on_the_street()
+
+    def test_row_tap_right_after_typing_counts_on_the_typed_list(self):
+        self.street_list()
+        first = self.shown_rows()[0]
+        self.assertNotEqual(first, "Städtle")
+        # The tap lands on the first street of the list shown before the
+        # typing: the list for the typing takes its place, and the tap
+        # picks nothing it does not hold.
+        self.send("char staedtle")
+        self.tap_row(first)
+        self.assertEqual(self.shown_rows(), ["Städtle"])
+        self.assertEqual(self.page(self.dump())["title"], T[STREET])
+        self.tap_row("Städtle")
+        self.finish_on_the_street()
+
+
+class DamagedHistoryTest(SearchScreenCase):
+    """A search history that cannot be read is kept aside with one warning,
+    and the next search is recorded in a new one."""
+    HISTORY = b"<search_history><last_searched>\x00\xff garbage"
+
+    def test_search_is_recorded_afresh(self):
+        self.send("operation 16")
+        self.tap_item(POI_BY_NAME)
+        self.tap_row(T[319])
+        self.typed("agip")
+        self.tap_row("Agip, Vaduz")
+        self.assertEqual(self.page(self.dump())["title"], T[247])
+        self.driver.finish()
+        self.driver = None
+        self.assertEqual(self.first_history_text(), "Agip, Vaduz")
+        with open(os.path.join(self.session.user, "search_history.xml.damaged"), "rb") as f:
+            self.assertEqual(f.read(), self.HISTORY)
+        self.assertEqual(len([w for w in self.session.warnings() if "Search history" in w]), 1,
+                         self.session.warnings())
+
+
+if __name__ == "__main__":
+    unittest.main()
