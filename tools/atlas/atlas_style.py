@@ -28,7 +28,8 @@ BACKGROUND = "F2EFE9"
 
 # Roads: (colour, frame colour, width at zoom 1000, minimum width, zoom_max).
 # Their frames are drawn at every zoom (the category's "frame_zoom").
-ROADS = {8: ("E892A2", "A24B5C", 36, 3, ALL), 7: ("F9B29C", "A8664E", 33, 3, ALL), 6: ("F7C36B", "A06B00", 30, 3, ALL), 5: ("FFE08A", "A08A30", 26, 3, ALL),
+ROADS = {8: ("E892A2", "A24B5C", 36, 3, ALL), 7: ("F9B29C", "A8664E", 33, 3, ALL),
+         6: ("F7C36B", "A06B00", 30, 3, ALL), 5: ("FFE08A", "A08A30", 26, 3, ALL),
          4: ("FFFFB0", "909060", 22, 2, ALL), 3: ("FFFFFF", "808080", 18, 2, ALL),
          2: ("FFFFFF", "8C8C8C", 16, 1, NEAR), 1: ("EDEDED", "8C8C8C", 14, 1, NEAR),
          0: ("FFFFFF", "A0A0A0", 10, 1, NEAR)}

@@ -96,8 +96,8 @@ def attributes(tags):
     elif tags.get("junction") == "roundabout":
         direction = 0
         attr |= ROUNDABOUT
-    elif tags.get("oneway") in ("yes", "true", "1"):
-        direction = 0
+    elif tags.get("oneway") in ("yes", "true", "1") or (highway == "motorway" and tags.get("oneway") is None):
+        direction = 0  # a motorway is one-way unless tagged otherwise
     elif tags.get("oneway") == "-1":
         direction = 1
     else:
