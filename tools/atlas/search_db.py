@@ -272,7 +272,7 @@ class SearchData:
         """The postcodes with their positions and bound street rows."""
         objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())]
         for _, (refs, tags) in sorted(extract.ways.items()):
-            if "addr:postcode" in tags:
+            if "addr:postcode" in tags and refs:
                 ring = refs[:-1] if len(refs) > 1 and refs[0] == refs[-1] else refs
                 objects.append((tags, [extract.nodes[r] for r in ring]))
         found = {}
