@@ -237,17 +237,22 @@ def check_unnamed(work, failures):
 
 
 def check_wide(work, failures):
-    """A motorway from 6 E to 14.1 E along 48 N with a node every 1.35 km
-    and a secondary road and a village every 27 km."""
+    """A motorway from 5.5 E to 14.5 E along 50.7 N (635 km) crossed at
+    10 E by a primary road from 48 N to 53.4 N (600 km), a
+    node every 1 km or so, with a secondary road and a village every 21 km
+    along the first."""
     x = Extract()
-    steps, west, east = 600, 6.0, 14.1
-    chain = [x.node(1 + i, west + (east - west) * i / steps, 48.0) for i in range(steps + 1)]
+    steps, west, east, south, north = 600, 5.5, 14.5, 48.0, 53.4
+    chain = [x.node(1 + i, west + (east - west) * i / steps, 50.7) for i in range(steps + 1)]
     x.way(1, chain, highway="motorway")
+    across = [chain[i] if i == steps // 2 else x.node(30000 + i, 10.0, south + (north - south) * i / steps)
+              for i in range(steps + 1)]
+    x.way(2, across, highway="primary")
     for k in range(0, steps + 1, 20):
         lon = west + (east - west) * k / steps
-        x.way(2 + k, [chain[k]] + [x.node(10000 + 100 * k + j, lon, 48.0 + 0.01 * j) for j in range(1, 11)],
+        x.way(3 + k, [chain[k]] + [x.node(10000 + 100 * k + j, lon, 50.7 + 0.01 * j) for j in range(1, 11)],
               highway="secondary", name="S%d" % k)
-        x.node(20000 + k, lon + 0.001, 48.1, place="village", name="V%d" % k)
+        x.node(20000 + k, lon + 0.001, 50.8, place="village", name="V%d" % k)
     out = os.path.join(work, "wide")
     done = compile_osm(x.write(os.path.join(work, "wide.osm.bz2")), out)
     rss = [int(line.split()[1]) for line in done.stderr.splitlines() if line.startswith("maxrss ")]
