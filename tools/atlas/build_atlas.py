@@ -314,7 +314,8 @@ class Collector:
 class PlotTree:
     """A complete binary tree over the sheet's box (box units), each plot
     split at the middle of its longer side (in metres), down to leaves of
-    about LEAF_METRES."""
+    about LEAF_METRES, or as deep as MAX_DEPTH and no more leaves than
+    entities allow."""
 
     def __init__(self, bounds, entity_count):
         x0, y0, x1, y1 = bounds
