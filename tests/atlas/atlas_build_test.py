@@ -9,8 +9,8 @@ without municipal boundaries (three nodes: a village "Dorf", a fuel
 station, a residential way "Hauptstrasse") compiles into one area named
 after the village, which the search lists with the street, and map-render
 draws the road; the atlas is captioned "Dorf" and starts at the village
-(the main place), or is captioned as "--name" says; without any place the
-caption is the file's name and the start view the data's centre."""
+(the main place). Without the village's place tag and with "--name" the
+atlas is captioned as the option says and starts at the data's centre."""
 import bz2
 import os
 import shutil
@@ -127,20 +127,16 @@ def caption_and_start(out):
     return caption, tuple(int(app.findtext(k)) for k in ("x", "y", "zoom"))
 
 
-def captions(work, failures):
-    """The caption and start view: the main place's, the "--name" option's,
-    and with no place the file's name and the data's centre."""
+def named_without_places(work, failures):
+    """"--name" captions the atlas; without a place it starts at the data's
+    centre."""
+    out = os.path.join(work, "placeless")
     road = SMALL.replace('<tag k="place" v="village"/>', "")
-    rows = [("dorf", SMALL, (), (["Dorf"], (34272000, 169704000, 4000))),
-            ("named", SMALL, ("--name", "Kleines Land"), (["Kleines Land"], (34272000, 169704000, 4000))),
-            ("placeless", road, (), (["placeless"], ((34272000 + 34282800) // 2, (169704000 + 169711200) // 2,
-                                                      4000)))]
-    for name, osm, options, expected in rows:
-        out = os.path.join(work, name)
-        done = compile_into(write(out + ".osm.bz2", bz2.compress(osm.encode())), out, 1, *options)
-        got = caption_and_start(out) if done.returncode == 0 else done.stderr.decode()
-        if got != expected:
-            failures.append("%s: caption and start view %s, expected %s" % (name, got, expected))
+    done = compile_into(write(out + ".osm.bz2", bz2.compress(road.encode())), out, 1, "--name", "Kleines Land")
+    got = caption_and_start(out) if done.returncode == 0 else done.stderr.decode()
+    expected = (["Kleines Land"], ((34272000 + 34282800) // 2, (169704000 + 169711200) // 2, 4000))
+    if got != expected:
+        failures.append("placeless: caption and start view %s, expected %s" % (got, expected))
 
 
 def without_boundaries(work, failures):
@@ -152,6 +148,8 @@ def without_boundaries(work, failures):
     with open(os.path.join(out, "report.txt")) as f:
         if 'one area "Dorf" covers the extract' not in f.read():
             failures.append("small extract: the report names no area Dorf")
+    if caption_and_start(out) != (["Dorf"], (34272000, 169704000, 4000)):
+        failures.append("small extract: caption and start view %s, not Dorf's" % (caption_and_start(out),))
     atlas = os.path.join(out, "atlas.xml")
     for table, text, name in (("area", "", "Dorf"), ("street", "Haupt", "Hauptstrasse")):
         rows = [line.split("\t")[1] for line in sample.tool("search", "list", "--atlas", atlas, table,
@@ -174,7 +172,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         bad_inputs(work, failures)
         without_boundaries(work, failures)
-        captions(work, failures)
+        named_without_places(work, failures)
         reproducible(work, failures)
     for f in failures:
         print(f)

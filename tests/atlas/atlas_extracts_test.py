@@ -10,8 +10,8 @@ here with the speeds and classes OpenStreetMap's car rules give them:
   the chain drives each road at its speed; report.txt names every dropped
   value with its count; the atlas is captioned after the city and starts
   there; the postcode and the city are listed by the search.
-- an extract without a named road: `route plan` between two coordinates
-  finds its route.
+- an extract without a named road (nor a place): `route plan` between two
+  coordinates finds its route; the atlas is captioned after the file.
 - an extract 600 km wide (a motorway with side roads) compiles within
   2 GB (/usr/bin/time's maximum resident set) and routes from end to end
   over the motorway's length.
@@ -234,6 +234,10 @@ def check_unnamed(work, failures):
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     if plan.returncode != 0 or "ERR " in plan.stderr or "\nroute " not in plan.stdout:
         failures.append("unnamed: route plan exit %d, %r %r" % (plan.returncode, plan.stdout, plan.stderr))
+    caption = [s.findtext("caption") for s in ET.parse(os.path.join(out, "atlas.xml")).getroot().iter("sheet")
+               if s.findtext("id") == "switzerland_ta"]
+    if caption != ["unnamed"]:
+        failures.append("unnamed: caption %s, not the file's name" % caption)
 
 
 def check_wide(work, failures):
