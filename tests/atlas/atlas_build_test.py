@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """The atlas compiler: a second build over an existing atlas (a copy of the
 build tree's, another hash seed) gives the same bytes, the documents naming
-the new place; bad input gives one line naming the file and the fault, exit
-status 1, and leaves an earlier atlas as it was and no temporary folder. An
-extract without municipal boundaries (three nodes: a village "Dorf", a fuel
+the new place; bad input (a broken file, an id, reference, coordinate or
+tag that is missing or not a number, a coordinate beyond -90..90 or
+-180..180) gives one line naming the file and the fault, exit status 1, and
+leaves an earlier atlas as it was and no temporary folder. An extract
+without municipal boundaries (three nodes: a village "Dorf", a fuel
 station, a residential way "Hauptstrasse") compiles into one area named
 after the village, which the search lists with the street, and map-render
-draws the road."""
+draws the road; the atlas is captioned "Dorf" and starts at the village
+(the main place). Without the village's place tag and with "--name" the
+atlas is captioned as the option says and starts at the data's centre."""
 import bz2
 import os
 import shutil
@@ -22,10 +26,10 @@ import sample
 COMPILER = os.path.join(sample.SOURCE, "tools", "atlas", "build_atlas.py")
 
 
-def compile_into(osm_file, out, seed):
+def compile_into(osm_file, out, seed, *options):
     env = dict(os.environ, PYTHONHASHSEED=str(seed))
-    return subprocess.run(["/usr/bin/python3", COMPILER, osm_file, out], env=env, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE)
+    return subprocess.run(["/usr/bin/python3", COMPILER] + list(options) + [osm_file, out], env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
 def files_of(folder):
@@ -41,7 +45,7 @@ def files_of(folder):
 def reproducible(work, failures):
     copy = os.path.join(work, "copy", "liechtenstein")
     shutil.copytree(sample.SAMPLE, copy)
-    done = compile_into(sample.OSM, copy, 2)
+    done = compile_into(sample.OSM, copy, 2, "--name", "Liechtenstein")
     if done.returncode != 0:
         failures.append("rebuild failed: %s" % done.stderr.decode())
         return
@@ -80,6 +84,20 @@ def bad_inputs(work, failures):
         (write(os.path.join(work, "bare.osm.bz2"), bz2.compress(
             b'<osm version="0.6"><node id="1" lat="47.1" lon="9.5"/></osm>')), "holds no map data"),
     ]
+    for name, body, fault in [
+            ("lat-abc", '<node id="1" lat="abc" lon="9.5"/>', "node 1: lat 'abc' is not a number"),
+            ("lat-nan", '<node id="1" lat="NaN" lon="9.5"/>', "node 1: lat NaN is outside -90..90"),
+            ("lat-95", '<node id="1" lat="95" lon="9.5"/>', "node 1: lat 95 is outside -90..90"),
+            ("lon-181", '<node id="1" lat="47.1" lon="-180.5"/>', "node 1: lon -180.5 is outside -180..180"),
+            ("no-lon", '<node id="1" lat="47.1"/>', "node 1 without lon"),
+            ("no-id", '<node lat="47.1" lon="9.5"/>', "a node without id"),
+            ("id-x", '<node id="x1" lat="47.1" lon="9.5"/>', "a node: id 'x1' is not an integer"),
+            ("no-ref", '<way id="7"><nd/></way>', "way 7: a node reference without ref"),
+            ("no-v", '<node id="1" lat="47.1" lon="9.5"><tag k="place"/></node>', "node 1: a tag without v"),
+            ("member", '<relation id="3"><member type="area" ref="1"/></relation>',
+             "relation 3: a member of type 'area'")]:
+        osm = '<?xml version="1.0"?><osm version="0.6">%s</osm>' % body
+        cases.append((write(os.path.join(work, name + ".osm.bz2"), bz2.compress(osm.encode())), fault))
     parent = os.path.join(work, "bad")
     out = os.path.join(parent, "atlas")
     os.makedirs(out)
@@ -101,6 +119,26 @@ SMALL = ('<?xml version="1.0"?><osm version="0.6">'
          '<tag k="name" v="Hauptstrasse"/></way></osm>')
 
 
+def caption_and_start(out):
+    """The sheet's caption in atlas.xml and the start view's (x, y, zoom)."""
+    atlas = ET.parse(os.path.join(out, "atlas.xml")).getroot()
+    caption = [s.findtext("caption") for s in atlas.iter("sheet") if s.findtext("id") == "switzerland_ta"]
+    app = ET.parse(os.path.join(out, "settings_def.xml")).getroot().find("APP")
+    return caption, tuple(int(app.findtext(k)) for k in ("x", "y", "zoom"))
+
+
+def named_without_places(work, failures):
+    """"--name" captions the atlas; without a place it starts at the data's
+    centre."""
+    out = os.path.join(work, "placeless")
+    road = SMALL.replace('<tag k="place" v="village"/>', "")
+    done = compile_into(write(out + ".osm.bz2", bz2.compress(road.encode())), out, 1, "--name", "Kleines Land")
+    got = caption_and_start(out) if done.returncode == 0 else done.stderr.decode()
+    expected = (["Kleines Land"], ((34272000 + 34282800) // 2, (169704000 + 169711200) // 2, 4000))
+    if got != expected:
+        failures.append("placeless: caption and start view %s, expected %s" % (got, expected))
+
+
 def without_boundaries(work, failures):
     out = os.path.join(work, "small")
     done = compile_into(write(os.path.join(work, "small.osm.bz2"), bz2.compress(SMALL.encode())), out, 1)
@@ -110,6 +148,8 @@ def without_boundaries(work, failures):
     with open(os.path.join(out, "report.txt")) as f:
         if 'one area "Dorf" covers the extract' not in f.read():
             failures.append("small extract: the report names no area Dorf")
+    if caption_and_start(out) != (["Dorf"], (34272000, 169704000, 4000)):
+        failures.append("small extract: caption and start view %s, not Dorf's" % (caption_and_start(out),))
     atlas = os.path.join(out, "atlas.xml")
     for table, text, name in (("area", "", "Dorf"), ("street", "Haupt", "Hauptstrasse")):
         rows = [line.split("\t")[1] for line in sample.tool("search", "list", "--atlas", atlas, table,
@@ -132,6 +172,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         bad_inputs(work, failures)
         without_boundaries(work, failures)
+        named_without_places(work, failures)
         reproducible(work, failures)
     for f in failures:
         print(f)

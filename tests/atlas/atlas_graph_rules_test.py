@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The road graph's rules where the data would go wrong, on small extracts
 compiled by build_atlas.py: a restriction whose members are missing or do
-not meet at the via node is skipped with a report line; a maxspeed that is
-not a plain number gives no bucket (the class speed); a junction with more
+not meet at the via node is skipped with a report line; a maxspeed in mph
+counts in km/h, one that is no speed gives no bucket (the class speed) and
+a report line; a junction with more
 than 14 edge ends stops the compiler with an error naming the node."""
 import bz2
 import json
@@ -59,7 +60,8 @@ def main():
         else:
             with open(os.path.join(out, "report.txt")) as f:
                 report = f.read().splitlines()
-            for line in ("restriction 21 skipped: way 12 does not meet node 1",
+            for line in ("dropped maxspeed=walk: 1 road way",
+                         "restriction 21 skipped: way 12 does not meet node 1",
                          "restriction 22 skipped: node 99 is not in the extract",
                          "restriction 23 skipped: way 98 is not in the extract"):
                 if line not in report:
@@ -69,9 +71,9 @@ def main():
             # Edges by (plot, entity) are not known here: find them by class.
             by_class = {e["attr"] >> 11 & 15: e["attr"] for e in graph["edges"]}
             got = {cls: (attr >> 8 & 7, attr >> 15 & 1) for cls, attr in by_class.items()}
-            # primary "50 mph": no bucket, not urban; residential "walk": no
-            # bucket, urban by its highway; tertiary 100: bucket 7.
-            if got != {1: (0, 0), 5: (0, 1), 3: (7, 0)}:
+            # primary "50 mph" (80 km/h): bucket 6, not urban; residential
+            # "walk": no bucket, urban by its highway; tertiary 100: bucket 7.
+            if got != {1: (6, 0), 5: (0, 1), 3: (7, 0)}:
                 failures.append("categories and urban bits %s" % got)
             if graph["forbidden"] or len(graph["allowed"]) != 2:
                 failures.append("turn lists: allowed %s forbidden %s" % (graph["allowed"], graph["forbidden"]))

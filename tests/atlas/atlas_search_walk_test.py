@@ -12,7 +12,7 @@ import tempfile
 import osm_names
 import sample
 
-POSTCODES = ["9485", "9487", "9488", "9490", "9492", "9493", "9494", "9495", "9496", "9497", "9498"]
+POSTCODES = ["94490", "9485", "9487", "9488", "9490", "9492", "9493", "9494", "9495", "9496", "9497", "9498"]
 STREETS_9490 = ["Fürst-Franz-Josef-Strasse", "Gewerbeweg", "Heiligkreuz", "Schaanerstrasse", "Städtle"]
 
 
@@ -131,9 +131,10 @@ def house_numbers(names, map_ids, check):
 
 
 def postcodes(names, check):
-    """The postcode search lists the country's postcodes with the mean
-    positions of the objects carrying them; 9490 in City/Region leads to
-    the streets those objects name."""
+    """The postcode search lists the extract's postcodes as they stand (an
+    "LI-" prefix dropped) with the mean positions of the objects carrying
+    them; 9490 in City/Region leads to the streets those objects name, and
+    a postcode bound to no street is not offered there."""
     steps = walk("event:13", "type:94")
     check.expect("postcode search state", steps[1]["state"], 28)
     listed = sample.tool("search", "list", "--atlas", sample.ATLAS, "pcd", "switzerland_ta", "--page-size", "100", "94")
@@ -159,9 +160,11 @@ def postcodes(names, check):
             check.expect("streets of 9490 (indexes %s)" % indexes, sorted(text for _, text in streets),
                          STREETS_9490)
     area = walk("event:8", "type:94")
-    check.expect("94490 in City/Region", any("94490" in t for step in area for t in texts(step)), False)
+    # 94490's one address names "Zollstr.", no street of the sample.
+    check.expect("94490, bound to no street, in City/Region", any("94490" in t for step in area for t in texts(step)),
+                 False)
     with open(os.path.join(sample.SAMPLE, "report.txt")) as f:
-        check.expect("94490 reported", "'94490'" in f.read(), True)
+        check.expect("94490 reported as dropped", "'94490'" in f.read(), False)
 
 
 def without_indexes(work):

@@ -62,14 +62,16 @@ def value_in(key, *values):
 
 
 NOT_AREA = lambda t: t.get("area") != "yes"  # noqa: E731
-ROAD = [(6, value_in("highway", "primary")), (5, value_in("highway", "secondary", "secondary_link")),
-        (4, value_in("highway", "tertiary")), (3, value_in("highway", "unclassified", "road")),
+ROAD = [(8, value_in("highway", "motorway", "motorway_link")), (7, value_in("highway", "trunk", "trunk_link")),
+        (6, value_in("highway", "primary", "primary_link")), (5, value_in("highway", "secondary", "secondary_link")),
+        (4, value_in("highway", "tertiary", "tertiary_link")), (3, value_in("highway", "unclassified", "road")),
         (2, value_in("highway", "residential")), (1, value_in("highway", "living_street")),
         (0, value_in("highway", "service"))]
 PATH = [(0, value_in("highway", "track")), (1, value_in("highway", "footway", "path", "bridleway")),
         (2, value_in("highway", "cycleway")), (3, value_in("highway", "steps")),
         (4, value_in("highway", "pedestrian"))]
-RAIL = [(0, value_in("railway", "rail"))]
+RAIL = [(k, value_in("railway", v)) for k, v in enumerate(("rail", "narrow_gauge", "light_rail", "subway", "tram",
+                                                          "monorail", "funicular"))]
 WATERWAY = [(0, value_in("waterway", "river", "canal")), (1, value_in("waterway", "stream")),
             (2, value_in("waterway", "drain", "ditch"))]
 WATER = [(0, lambda t: t.get("natural") == "water" or t.get("waterway") == "riverbank"
@@ -89,7 +91,8 @@ POI = [(1, value_in("amenity", "fuel")), (2, value_in("amenity", "parking")),
        (10, value_in("amenity", "hospital", "doctors", "pharmacy", "dentist", "clinic")),
        (11, value_in("amenity", "police", "fire_station", "townhall", "public_building", "courthouse")),
        (12, value_in("tourism", "museum", "attraction", "viewpoint", "information", "artwork", "zoo"))]
-PLACE = [(3, value_in("place", "town")), (2, value_in("place", "village")), (1, value_in("place", "hamlet", "suburb")),
+PLACE = [(4, value_in("place", "city")), (3, value_in("place", "town")), (2, value_in("place", "village")),
+         (1, value_in("place", "hamlet", "suburb")),
          (0, value_in("place", "locality"))]
 AREA_CATEGORIES = [(11, FOREST), (12, LAND_USE), (13, BUILDING), (14, WATER)]
 

@@ -3,7 +3,7 @@ class used, the text drawers of roads, places and POIs, and the icons.
 
 Zooms are in scale units (the document's text; the reader multiplies by
 1000). The whole country (about 66 at 800 x 480) shows the roads of classes
-3-6, water, forest, the country border and the places; a town (4) shows
+3-8, water, forest, the country border and the places; a town (4) shows
 everything.
 
 The night style is the day style with every colour replaced through NIGHT,
@@ -28,7 +28,8 @@ BACKGROUND = "F2EFE9"
 
 # Roads: (colour, frame colour, width at zoom 1000, minimum width, zoom_max).
 # Their frames are drawn at every zoom (the category's "frame_zoom").
-ROADS = {6: ("F7C36B", "A06B00", 30, 3, ALL), 5: ("FFE08A", "A08A30", 26, 3, ALL),
+ROADS = {8: ("E892A2", "A24B5C", 36, 3, ALL), 7: ("F9B29C", "A8664E", 33, 3, ALL),
+         6: ("F7C36B", "A06B00", 30, 3, ALL), 5: ("FFE08A", "A08A30", 26, 3, ALL),
          4: ("FFFFB0", "909060", 22, 2, ALL), 3: ("FFFFFF", "808080", 18, 2, ALL),
          2: ("FFFFFF", "8C8C8C", 16, 1, NEAR), 1: ("EDEDED", "8C8C8C", 14, 1, NEAR),
          0: ("FFFFFF", "A0A0A0", 10, 1, NEAR)}
@@ -46,7 +47,7 @@ POI_ICONS = {1: ("fuel.svg", (200, 60, 60)), 2: ("parking.svg", (60, 90, 200)),
              9: ("bank.svg", (40, 130, 60)), 10: ("hospital.svg", (210, 40, 40)),
              11: ("town_hall.svg", (60, 60, 150)), 12: ("museum.svg", (140, 80, 40))}
 CAMERA_COLOUR = (230, 0, 0)
-PLACE_FONT = {3: 16, 2: 13, 1: 11, 0: 10}
+PLACE_FONT = {4: 18, 3: 16, 2: 13, 1: 11, 0: 10}
 
 
 def icon_name(category, cls):
@@ -56,9 +57,9 @@ def icon_name(category, cls):
 def icons(used):
     """{file name: (symbol or None, colour or None)} of the icons the used
     classes draw: POIs their symbol in their colour, places their dot (towns
-    the larger one) in its own colours, speed cameras a square."""
+    and cities the larger one) in its own colours, speed cameras a square."""
     out = {icon_name(rules.POIS, k): POI_ICONS[k] for k in used.get(rules.POIS, ())}
-    out.update({icon_name(rules.PLACES, k): ("place-6.svg" if k == rules.PLACE_CLASSES["town"] else "place-4.svg",
+    out.update({icon_name(rules.PLACES, k): ("place-6.svg" if k >= rules.PLACE_CLASSES["town"] else "place-4.svg",
                                             None) for k in used.get(rules.PLACES, ())})
     out.update({icon_name(CAMERAS, k): (None, CAMERA_COLOUR) for k in used.get(CAMERAS, ())})
     return out
@@ -143,7 +144,8 @@ def categories(used):
 # labels are light on a dark halo.
 NIGHT_BACKGROUND = "1A1D22"
 NIGHT = {
-    "line": {"F7C36B": "B07A2A", "A06B00": "4A3408", "FFE08A": "A08A40", "A08A30": "50461A", "FFFFB0": "8A8A60",
+    "line": {"E892A2": "9A4A58", "A24B5C": "4A1E26", "F9B29C": "A0604C", "A8664E": "4C2C20", "F7C36B": "B07A2A",
+             "A06B00": "4A3408", "FFE08A": "A08A40", "A08A30": "50461A", "FFFFB0": "8A8A60",
              "909060": "45452E", "FFFFFF": "6A6E76", "808080": "3E4248", "8C8C8C": "44484E", "EDEDED": "5E6268",
              "A0A0A0": "4A4E54", "B07050": "7A5040", "555555": "8A8A8A", "7AA6E0": "3A6A9A", "9E4C9E": "8A4A8A"},
     "area": {"AAD3F2": "1F3A52", "A8D08D": "23402A", "B5D69A": "2A4630", "C8DEB0": "314C36", "E8E0D8": "2A2A2E",

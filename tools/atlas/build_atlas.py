@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Compiles an OpenStreetMap extract (OSM XML 0.6, bzip2) into a map atlas.
 
-usage: build_atlas.py OSM_FILE OUT
+usage: build_atlas.py [--name CAPTION] OSM_FILE OUT
 
+The atlas is captioned CAPTION, else after the extract's main place (the
+most important named place: city, town, village, ...), else after the file.
 OUT is built in a temporary folder beside it and put in OUT's place only
 when complete; the documents name OUT's final path. Written into OUT:
-  atlas.xml        europe_ta holding switzerland_ta ("Liechtenstein"), whose
+  atlas.xml        europe_ta holding switzerland_ta (the caption), whose
                    data folder is OUT/liechtenstein/; the application
                    settings (style documents, fonts, images, search config)
   style.xml        categories and drawers
@@ -20,10 +22,15 @@ when complete; the documents name OUT's final path. Written into OUT:
                    pictures: no fix, standing, moving
   europe/          the continent's data: the speed-camera table speed_cameras.ttr
   manifest.json    per entity its ids, class, flags and OSM element
-  report.txt       counts, skips and warnings
+  report.txt       counts, skips and warnings, and one line per tag value
+                   dropped ("dropped highway=proposed: 2 ways"): values of
+                   highway, railway and waterway on ways and of place on
+                   nodes that no category takes, and maxspeed values of
+                   roads that set no speed of their own
   README.txt       the data's licence notice
   settings_def.xml the program's default settings: the settings version,
-                   the projection and boundary, the start view around Vaduz,
+                   the projection and boundary, the start view (zoom
+                   4000) at the main place, else at the data's centre,
                    metric units, the arrow and I/O key bindings and the
                    navigation keys (automatic zoom, a car, the fastest route)
                    the GPS switches (centred, north up, replay at 1x, no
@@ -36,8 +43,13 @@ when complete; the documents name OUT's final path. Written into OUT:
                    (the atlas key "veh_settings_def") and its document type
   voices/en/       the English voice of tools/fixtures/mkvoice.py (espeak-ng)
   navigation.xml   its navigation-messages document (the atlas's "navigation")
-Bad input: one line "OSM_FILE: fault" on standard error, exit status 1, OUT
-unchanged.
+Bad input, or an extract beyond the files' limits or the memory: one line
+"OSM_FILE: fault" on standard error, exit status 1, OUT unchanged.
+
+The sheet is cut into a binary tree of plots down to leaves of about 1 km,
+coarser where the extent needs more than the block files' 65535 plots or
+more leaves than the extract has map entities, so that a country's extract
+takes memory in proportion to its data.
 
 The search database (search_db.py) adds to liechtenstein/ the area.ttr and
 pcd_area.ttr relation files, the postcode binding pcd_binding.tth and the
@@ -76,6 +88,8 @@ CAMERA_FOLDER = "europe"  # the continent's data folder: the speed-camera table
 BOX = make_mef.BOX_UNIT
 ORIGIN_UNIT = make_mef.ORIGIN_UNIT
 LEAF_METRES = 1000
+MAX_DEPTH = 15  # 2^16 - 1 plots: the block file's plot count is 16-bit
+MAX_PLOT_ENTITIES = 0xFFFF  # entity numbers and the routing table's counts are 16-bit
 METRES_PER_MS = 40007863.0 / (360 * 3600000)  # along a meridian
 NOTICE = ("Map data (c) OpenStreetMap contributors, Open Database License 1.0\n"
           "(https://opendatacommons.org/licenses/odbl/1-0/); any copy or derived database\n"
@@ -87,9 +101,19 @@ KINDS = {"line": 3, "area": 4, "icon": 2}
 class Report:
     def __init__(self):
         self.lines = []
+        self.dropped = {}  # (key, value, kind) -> count
 
     def add(self, text):
         self.lines.append(text)
+
+    def drop(self, key, value, kind):
+        """Counts one element of `kind` whose tag key=value is dropped."""
+        entry = (key, value, kind)
+        self.dropped[entry] = self.dropped.get(entry, 0) + 1
+
+    def dropped_lines(self):
+        return ["dropped %s=%s: %d %s%s" % (key, value, n, kind, "" if n == 1 else "s")
+                for (key, value, kind), n in sorted(self.dropped.items())]
 
 
 def clean_line(points):
@@ -144,6 +168,10 @@ class Collector:
 
     def collect(self):
         ways = sorted(self.x.ways.items())
+        for kind, elements in (("way", (tags for _, (_, tags) in ways)), ("node", self.x.node_tags.values())):
+            for tags in elements:
+                for key, value in rules.dropped(kind, tags):
+                    self.report.drop(key, value, kind)
         self.roads(ways)
         for way_id, (refs, tags) in ways:
             for category, rule in rules.WAY_LINES:
@@ -286,16 +314,18 @@ class Collector:
 class PlotTree:
     """A complete binary tree over the sheet's box (box units), each plot
     split at the middle of its longer side (in metres), down to leaves of
-    about LEAF_METRES."""
+    about LEAF_METRES, or as deep as MAX_DEPTH and no more leaves than
+    entities allow."""
 
-    def __init__(self, bounds):
+    def __init__(self, bounds, entity_count):
         x0, y0, x1, y1 = bounds
         root = [x0 // BOX, y0 // BOX, -(-x1 // BOX), -(-y1 // BOX)]
         self.east = math.cos(math.radians((y0 + y1) / 2 / 3600000.0))
         self.boxes = [root]
         self.splits = []
         depth = 0
-        while self.longer(root, depth) > LEAF_METRES:
+        while (self.longer(root, depth) > LEAF_METRES and depth < MAX_DEPTH
+               and 2 ** (depth + 1) <= entity_count):
             depth += 1
         for i in range(2 ** depth - 1):
             box = self.boxes[i]
@@ -325,12 +355,13 @@ class PlotTree:
         return i
 
 
-def coding_of(values):
-    """The smallest coding holding every value."""
+def coding_of(values, osm):
+    """The smallest coding holding every value of the element `osm`."""
     for coding in (2, 3, 4, 5, 6, 7):
         if all(make_mef.fits(v, make_mef.CODING_BITS[coding]) for v in values):
             return coding
-    raise ValueError("a value beyond every coding")
+    raise osm_read.BadInput("%s %d: a step between its points beyond the block file's coding" %
+                            (osm["kind"], osm["id"]))
 
 
 def deltas(points):
@@ -350,14 +381,17 @@ def category_file(tree, entities, kind):
     boxes = [list(b) for b in tree.boxes]
     plots = [{"box": None} for _ in boxes]
     for leaf, members in sorted(by_leaf.items()):
+        if len(members) > MAX_PLOT_ENTITIES:
+            raise osm_read.BadInput("%d map entities of category %d in one plot, more than %d" %
+                                    (len(members), entities[0]["category"], MAX_PLOT_ENTITIES))
         box = boxes[leaf]
         origin = [box[0] * BOX // ORIGIN_UNIT, box[1] * BOX // ORIGIN_UNIT]
         firsts = [v for e in members for v in (e["points"][0][0] - origin[0] * ORIGIN_UNIT,
                                                 e["points"][0][1] - origin[1] * ORIGIN_UNIT)]
-        first = coding_of(firsts)
+        first = coding_of(firsts, members[0]["osm"])
         groups = {}
         for e in members:
-            delta = 0 if kind == 2 else coding_of(deltas(e["points"]))
+            delta = 0 if kind == 2 else coding_of(deltas(e["points"]), e["osm"])
             groups.setdefault(delta, []).append(e)
             xs, ys = [p[0] for p in e["points"]], [p[1] for p in e["points"]]
             box = grow(box, [min(xs) // BOX, min(ys) // BOX, -(-max(xs) // BOX), -(-max(ys) // BOX)])
@@ -428,7 +462,7 @@ def write_car_pictures(out):
 
 # --- The atlas -------------------------------------------------------------------
 
-def build(osm_file, work, final, report):
+def build(osm_file, work, final, report, caption=None):
     extract = osm_read.read(osm_file)
     collector = Collector(extract, report)
     entities = collector.collect()
@@ -437,7 +471,13 @@ def build(osm_file, work, final, report):
     xs = [p[0] for e in entities for p in e["points"]]
     ys = [p[1] for e in entities for p in e["points"]]
     bounds = [min(xs), min(ys), max(xs), max(ys)]
-    tree = PlotTree(bounds)
+    tree = PlotTree(bounds, len(entities))
+    main_place = rules.main_place(extract.node_tags)
+    if caption is None:
+        caption = (extract.node_tags[main_place]["name"].strip() if main_place is not None
+                   else os.path.basename(osm_file).split(".")[0])
+    centre = extract.nodes[main_place] if main_place is not None else ((bounds[0] + bounds[2]) // 2,
+                                                                      (bounds[1] + bounds[3]) // 2)
     stamp = extract.crc % 32768
     folder = os.path.join(work, FOLDER)
     os.makedirs(folder)
@@ -462,7 +502,7 @@ def build(osm_file, work, final, report):
     truth = {
         "sheets": [{"id": "europe_ta", "level": "continent", "boundary": bounds, "folder": CAMERA_FOLDER,
                     "data_path": os.path.join(final, CAMERA_FOLDER) + "/", "sheets": [
-            {"id": SHEET_ID, "map_id": MAP_ID, "caption": "Liechtenstein", "level": "country", "boundary": bounds,
+            {"id": SHEET_ID, "map_id": MAP_ID, "caption": caption, "level": "country", "boundary": bounds,
              "folder": FOLDER, "data_path": final_folder, "files": files}]}],
         "categories": atlas_style.categories(used),
         "app": {"mpv_map": style_file, "mpv_map_nm": night_file, "mpv_map_vga": style_file,
@@ -489,7 +529,7 @@ def build(osm_file, work, final, report):
     write_car_pictures(work)
     with open(os.path.join(work, "README.txt"), "w") as f:
         f.write(NOTICE)
-    write_default_settings(work, bounds)
+    write_default_settings(work, bounds, centre)
     write_default_odometer(work)
     for name in ("default_vehicles.xml", "veh.dtd"):
         shutil.copyfile(os.path.join(VEHICLES, name), os.path.join(work, name))
@@ -510,14 +550,14 @@ APP_DEFAULTS = [
     ("language", "locale_default"), ("sounds", "locale_default"), ("selected_regions", "allmaps"),
 ]
 
-# The start view around Vaduz (map plane) and the virtual keys: the arrows
-# move the map, I and O zoom.
-START_VIEW = {"x": 34282066, "y": 169701430, "zoom": 4000}
+# The start view's zoom and the virtual keys: the arrows move the map, I and
+# O zoom.
+START_ZOOM = 4000
 KEY_BINDINGS = [(37, "MoveLeft"), (38, "MoveUp"), (39, "MoveRight"), (40, "MoveDown"), (73, "ZoomIn"),
                 (79, "ZoomOut")]
 
 
-def write_default_settings(work, bounds):
+def write_default_settings(work, bounds, centre):
     """settings_def.xml, which the program copies into the per-user folder
     at its first start. The key bindings ("/app/virtualKeyBinding") share
     the APP element: paths match element names in any letter case, and a
@@ -534,8 +574,7 @@ def write_default_settings(work, bounds):
             "<acceleratereplay>1</acceleratereplay><timesync>no</timesync><mode>manual</mode>"
             "<serial><port>1</port><speed>4800</speed></serial></GPS>"
             "<TMC><mode>none</mode></TMC>"
-            "</settings>\n") % (tuple(bounds) + (START_VIEW["x"], START_VIEW["y"], START_VIEW["zoom"],
-                                                               defaults, bindings))
+            "</settings>\n") % (tuple(bounds) + (centre[0], centre[1], START_ZOOM, defaults, bindings))
     with open(os.path.join(work, "settings_def.xml"), "w", encoding="utf-8") as f:
         f.write(text)
 
@@ -565,7 +604,7 @@ def write_report(work, entities, report, bounds):
         counts[(e["category"], e["class"])] = counts.get((e["category"], e["class"]), 0) + 1
     lines = ["bounds %d,%d,%d,%d" % tuple(bounds), "entities %d" % len(entities)]
     lines += ["category %d class %d: %d" % (c, k, n) for (c, k), n in sorted(counts.items())]
-    lines += report.lines
+    lines += report.lines + report.dropped_lines()
     with open(os.path.join(work, "report.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -584,18 +623,21 @@ def replace(work, out):
 
 
 def main(argv):
-    if len(argv) != 3:
-        sys.stderr.write("usage: build_atlas.py OSM_FILE OUT\n")
+    args, caption = argv[1:], None
+    if args[:1] == ["--name"] and len(args) > 1:
+        caption, args = args[1], args[2:]
+    if len(args) != 2 or (caption is not None and not caption.strip()):
+        sys.stderr.write("usage: build_atlas.py [--name CAPTION] OSM_FILE OUT\n")
         return 2
-    osm_file, out = argv[1], os.path.abspath(argv[2])
+    osm_file, out = args[0], os.path.abspath(args[1])
     parent = os.path.dirname(out)
     os.makedirs(parent, exist_ok=True)
     work = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".new-", dir=parent)
     try:
-        build(osm_file, work, out, Report())
-    except osm_read.BadInput as e:
+        build(osm_file, work, out, Report(), caption)
+    except (osm_read.BadInput, MemoryError) as e:
         shutil.rmtree(work, ignore_errors=True)
-        sys.stderr.write("%s: %s\n" % (osm_file, e))
+        sys.stderr.write("%s: %s\n" % (osm_file, e if isinstance(e, osm_read.BadInput) else "too large for the memory"))
         return 1
     except BaseException:
         shutil.rmtree(work, ignore_errors=True)

@@ -6,15 +6,21 @@ dictionaries, with one clear message for every kind of bad input.
   node_tags: id -> tags, only for nodes that have tags
   ways:      id -> (node ids, tags)
   relations: id -> ([(member type, ref, role), ...], tags)
+
+Every id and reference is a decimal integer, every latitude a decimal number
+within -90..90 and every longitude one within -180..180, every tag has a key
+and a value; anything else is a BadInput naming the element.
 """
 import bz2
 import io
 import zlib
 import xml.etree.ElementTree as ElementTree
-from decimal import ROUND_FLOOR, Decimal
+from decimal import ROUND_FLOOR, Decimal, InvalidOperation
 
 MS_PER_DEGREE = Decimal(3600000)
 HALF = Decimal("0.5")
+LIMITS = {"lat": 90, "lon": 180}
+MEMBER_TYPES = ("node", "way", "relation")
 
 
 class BadInput(Exception):
@@ -25,8 +31,41 @@ def ms_of_arc(text):
     return int((Decimal(text) * MS_PER_DEGREE + HALF).to_integral_value(rounding=ROUND_FLOOR))
 
 
-def tags_of(element):
-    return {t.get("k"): t.get("v") for t in element if t.tag == "tag"}
+def integer(element, key, owner):
+    """The attribute `key` of `element` as an integer; `owner` names the
+    element in the message."""
+    text = element.get(key)
+    if text is None:
+        raise BadInput("%s without %s" % (owner, key))
+    try:
+        return int(text.strip(), 10)
+    except ValueError:
+        raise BadInput("%s: %s %r is not an integer" % (owner, key, text))
+
+
+def degrees(element, key, owner):
+    """The coordinate `key` ("lat" or "lon") in ms of arc."""
+    text = element.get(key)
+    if text is None:
+        raise BadInput("%s without %s" % (owner, key))
+    try:
+        value = Decimal(text.strip())
+    except InvalidOperation:
+        raise BadInput("%s: %s %r is not a number" % (owner, key, text))
+    if not value.is_finite() or not -LIMITS[key] <= value <= LIMITS[key]:
+        raise BadInput("%s: %s %s is outside -%d..%d" % (owner, key, text, LIMITS[key], LIMITS[key]))
+    return ms_of_arc(value)
+
+
+def tags_of(element, owner):
+    tags = {}
+    for t in element:
+        if t.tag == "tag":
+            key, value = t.get("k"), t.get("v")
+            if key is None or value is None:
+                raise BadInput("%s: a tag without %s" % (owner, "k" if key is None else "v"))
+            tags[key] = value
+    return tags
 
 
 class Extract:
@@ -75,17 +114,29 @@ def _parse(stream, extract):
             continue
         tag = element.tag
         if tag == "node":
-            node_id = int(element.get("id"))
-            extract.nodes[node_id] = (ms_of_arc(element.get("lon")), ms_of_arc(element.get("lat")))
-            tags = tags_of(element)
+            node_id = integer(element, "id", "a node")
+            owner = "node %d" % node_id
+            extract.nodes[node_id] = (degrees(element, "lon", owner), degrees(element, "lat", owner))
+            tags = tags_of(element, owner)
             if tags:
                 extract.node_tags[node_id] = tags
         elif tag == "way":
-            refs = [int(n.get("ref")) for n in element if n.tag == "nd"]
-            extract.ways[int(element.get("id"))] = (refs, tags_of(element))
+            way_id = integer(element, "id", "a way")
+            owner = "way %d" % way_id
+            refs = [integer(n, "ref", "%s: a node reference" % owner) for n in element if n.tag == "nd"]
+            extract.ways[way_id] = (refs, tags_of(element, owner))
         elif tag == "relation":
-            members = [(m.get("type"), int(m.get("ref")), m.get("role", "")) for m in element if m.tag == "member"]
-            extract.relations[int(element.get("id"))] = (members, tags_of(element))
+            relation_id = integer(element, "id", "a relation")
+            owner = "relation %d" % relation_id
+            members = []
+            for m in element:
+                if m.tag != "member":
+                    continue
+                kind = m.get("type")
+                if kind not in MEMBER_TYPES:
+                    raise BadInput("%s: a member of type %r" % (owner, kind))
+                members.append((kind, integer(m, "ref", "%s: a member" % owner), m.get("role", "")))
+            extract.relations[relation_id] = (members, tags_of(element, owner))
         else:
             continue
         root.clear()

@@ -26,8 +26,11 @@ EARTH_RADIUS = 6380935.276
 RADIANS_PER_MAS = math.pi / 648000000
 MAX_LEAVING = 14  # the most nodes a junction ring may hold
 
-FUNCTION_CLASSES = {"primary": 1, "secondary": 2, "secondary_link": 2, "tertiary": 3, "unclassified": 4,
-                    "road": 4, "residential": 5, "living_street": 5, "service": 6}
+# Function classes, the most important lowest; a link road (bit 18) has
+# its road's class.
+FUNCTION_CLASSES = {"motorway": 0, "motorway_link": 0, "trunk": 1, "trunk_link": 1, "primary": 1,
+                    "primary_link": 1, "secondary": 2, "secondary_link": 2, "tertiary": 3, "tertiary_link": 3,
+                    "unclassified": 4, "road": 4, "residential": 5, "living_street": 5, "service": 6}
 ACCESS_ONLY = 7
 URBAN_HIGHWAYS = ("residential", "living_street", "service")
 ACCESS_ONLY_VALUES = ("destination", "private", "delivery", "customers", "permit")
@@ -36,9 +39,14 @@ ACCESS_KEYS = ("motorcar", "motor_vehicle", "access")  # the most specific first
 SPEED_CATEGORIES = {20: 1, 30: 2, 40: 3, 50: 4, 60: 5, 80: 6}
 CATEGORY_SPEEDS = [None, 20, 30, 40, 50, 60, 80, 100]
 # Category 0: (non-urban, urban) km/h by function class; unused classes 50.
-CLASS_SPEEDS = {1: (80, 50), 2: (80, 50), 3: (70, 50), 4: (60, 40), 5: (30, 30), 6: (20, 20), 7: (20, 20)}
+CLASS_SPEEDS = {0: (120, 80), 1: (80, 50), 2: (80, 50), 3: (70, 50), 4: (60, 40), 5: (30, 30), 6: (20, 20),
+                7: (20, 20)}
+# The speed of a highway without a maxspeed whose class speed does not fit it.
+DEFAULT_SPEEDS = {"trunk": 100, "motorway_link": 60, "trunk_link": 60}
+KMH_PER_MPH = 1.609344
 NAV_CONNECTOR_DM = 250
-MAIN_HIGHWAYS = ("primary", "secondary", "secondary_link")
+MAIN_HIGHWAYS = ("motorway", "motorway_link", "trunk", "trunk_link", "primary", "primary_link", "secondary",
+                 "secondary_link")
 
 LINK, ROUNDABOUT, URBAN = 0x40000, 0x80000, 0x8000
 
@@ -58,10 +66,20 @@ def length_dm(points):
 
 
 def max_speed(tags):
-    """The "maxspeed" as a whole number of km/h, or None when absent or not
-    a plain number ("walk", "50 mph")."""
-    text = tags.get("maxspeed", "").strip()
-    return int(text) if text.isdigit() else None
+    """The "maxspeed" in whole km/h: a number of km/h ("50", "50 km/h") or
+    of miles per hour ("25 mph") rounded half up; None when absent or
+    neither ("walk", "signals")."""
+    number, _, unit = tags.get("maxspeed", "").strip().partition(" ")
+    unit = unit.strip()
+    if not number.isdigit() or unit not in ("", "km/h", "kmh", "mph"):
+        return None
+    return int(number) if unit != "mph" else math.floor(int(number) * KMH_PER_MPH + 0.5)
+
+
+def speed_category(speed):
+    """The speed category of a speed in km/h: its own, 7 above 80, else 0
+    (the class speed)."""
+    return SPEED_CATEGORIES.get(speed, 7 if speed > 80 else 0)
 
 
 def attributes(tags):
@@ -78,8 +96,8 @@ def attributes(tags):
     elif tags.get("junction") == "roundabout":
         direction = 0
         attr |= ROUNDABOUT
-    elif tags.get("oneway") in ("yes", "true", "1"):
-        direction = 0
+    elif tags.get("oneway") in ("yes", "true", "1") or (highway == "motorway" and tags.get("oneway") is None):
+        direction = 0  # a motorway is one-way unless tagged otherwise
     elif tags.get("oneway") == "-1":
         direction = 1
     else:
@@ -87,10 +105,21 @@ def attributes(tags):
     attr |= direction << 16
     speed = max_speed(tags)
     if speed is not None:
-        attr |= SPEED_CATEGORIES.get(speed, 7 if speed > 80 else 0) << 8
+        attr |= speed_category(speed) << 8
+    elif highway in DEFAULT_SPEEDS:
+        attr |= speed_category(DEFAULT_SPEEDS[highway]) << 8
     if (speed is not None and speed <= 50) or (speed is None and highway in URBAN_HIGHWAYS):
         attr |= URBAN
     return attr
+
+
+def dropped_speed(tags):
+    """The "maxspeed" value of a road way that sets no speed of its own (not
+    a speed, or one without a category), else None."""
+    if "maxspeed" not in tags:
+        return None
+    speed = max_speed(tags)
+    return tags["maxspeed"] if speed is None or speed_category(speed) == 0 else None
 
 
 def speed_table():
@@ -218,3 +247,7 @@ def write(extract, roads, plot_count, folder, work, report):
         f.write("\n")
     report.add("graph: %d edges, %d junctions, %d allowed and %d forbidden turns" %
                (len(desc["edges"]), len(desc["junctions"]), len(graph.allowed), len(graph.forbidden)))
+    for way_id in sorted({e["osm"]["id"] for e in roads}):
+        value = dropped_speed(extract.ways[way_id][1])
+        if value is not None:
+            report.drop("maxspeed", value, "road way")

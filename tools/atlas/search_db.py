@@ -26,13 +26,15 @@ What it holds:
              ones, each from its smallest to its largest, so that every
              numeric address is listed (a side without one keeps one of its
              other texts)
-  postcodes  the "addr:postcode" values of the country (4-digit 94xx, an
-             "LI-" prefix dropped), each at the mean position of the objects
-             carrying it and bound to the street rows those objects name
+  postcodes  the "addr:postcode" values as they stand (trimmed, a country
+             prefix such as "LI-" or "D-" dropped), each at the mean position
+             of the objects carrying it and bound to the street rows those
+             objects name
 Positions are in ms of arc.
 """
 import math
 import os
+import re
 import subprocess
 import sys
 
@@ -115,12 +117,11 @@ class Municipalities:
 
     def cover(self, extract, report, source):
         """One area over the extract's nodes (its box grown by one), named
-        after the most important named place (the highest class, then the
-        first name), else after the file `source` without its extensions."""
-        places = [(-rules.PLACE_CLASSES[tags["place"]], tags["name"].strip())
-                  for tags in extract.node_tags.values()
-                  if tags.get("place") in rules.PLACE_CLASSES and tags.get("name", "").strip()]
-        name = min(places)[1] if places else os.path.basename(source).split(".")[0]
+        after the main place (osm_rules.main_place), else after the file
+        `source` without its extensions."""
+        main = rules.main_place(extract.node_tags)
+        name = (extract.node_tags[main]["name"].strip() if main is not None
+                else os.path.basename(source).split(".")[0])
         xs = [p[0] for p in extract.nodes.values()]
         ys = [p[1] for p in extract.nodes.values()]
         x0, y0, x1, y1 = min(xs) - 1, min(ys) - 1, max(xs) + 1, max(ys) + 1
@@ -147,12 +148,14 @@ class Municipalities:
                    key=lambda i: min(self.flat.to_line(point, ring) for ring in self.rings[i]))
 
 
+COUNTRY_PREFIX = re.compile(r"[A-Z]{1,3}-(?=\w)")
+
+
 def postcode_of(text):
-    """The country's postcode of an "addr:postcode" value, else None."""
+    """The postcode of an "addr:postcode" value, else None (an empty one)."""
     text = text.strip()
-    if text.startswith("LI-"):
-        text = text[3:]
-    return text if len(text) == 4 and text.isdigit() and text.startswith("94") else None
+    prefix = COUNTRY_PREFIX.match(text)
+    return text[prefix.end():] if prefix else text or None
 
 
 def most_common(values):
@@ -269,7 +272,7 @@ class SearchData:
         """The postcodes with their positions and bound street rows."""
         objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())]
         for _, (refs, tags) in sorted(extract.ways.items()):
-            if "addr:postcode" in tags:
+            if "addr:postcode" in tags and refs:
                 ring = refs[:-1] if len(refs) > 1 and refs[0] == refs[-1] else refs
                 objects.append((tags, [extract.nodes[r] for r in ring]))
         found = {}
@@ -278,7 +281,7 @@ class SearchData:
                 continue
             code = postcode_of(tags["addr:postcode"])
             if code is None:
-                self.report.add("postcode dropped: %r is not the country's" % tags["addr:postcode"])
+                self.report.add("postcode dropped: %r is empty" % tags["addr:postcode"])
                 continue
             point = mean_point(points)
             entry = found.setdefault(code, {"points": [], "streets": set()})
@@ -301,6 +304,7 @@ class SearchData:
         return {
             "positions": "xy",
             "street_towns": True,
+            "lookup_columns": True,
             "categories": {"street": TABLE_IDS["street"], "city": TABLE_IDS["city"], "poi": TABLE_IDS["poi"]},
             "areas": [{"name": n, "district": d} for n, d in zip(self.places.names, self.places.districts)],
             "streets": [{"name": s["name"], "area": s["area"], "number": s["number"],
