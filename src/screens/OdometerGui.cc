@@ -122,6 +122,7 @@ void OdometerGui::save() {
 }
 
 std::u16string OdometerGui::storedCounterText() const {
+  if (!fileExists(path_, false)) return u"none";
   beacon::Doc document;
   try {
     document.open(path_);

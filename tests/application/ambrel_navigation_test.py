@@ -587,7 +587,10 @@ class SettingsTest(unittest.TestCase):
             self.assertEqual((nav["routeType"], nav["vehicle"], nav["autoZoomLimit"]), (1, 0, limit), text)
 
     def test_a_missing_required_key_ends_the_start(self):
-        self.session.write_settings(nav_settings("<vehicle_type>car</vehicle_type><mode>fastest</mode>"))
+        # Missing from the defaults too, so that the start cannot add it.
+        settings = nav_settings("<vehicle_type>car</vehicle_type><mode>fastest</mode>")
+        self.session.use_defaults(settings)
+        self.session.write_settings(settings)
         result = self.session.run_script([])
         self.assertEqual(result.returncode, 255)
         self.assertTrue(any("Can't read." in line for line in self.session.log_texts()))
