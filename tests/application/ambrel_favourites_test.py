@@ -9,7 +9,7 @@ import os
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, centre, string_table
+from ambrel_session import AmbrelSession, SocketDriver, all_windows, centre, string_table
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MKTTR = os.path.join(ROOT, "tools", "fixtures", "mkttr.py")
@@ -18,12 +18,6 @@ WARNING, NOT_SAVED, UNREADABLE, NAME_REFUSED, UNREADABLE_UNCOPIED = 227, 268, 44
 FAVOURITES, ADD_GROUP = 132, 405
 MESSAGE = 1078
 OK, CLOSE = 1008, 1006
-
-
-def all_windows(windows):
-    for window in windows:
-        yield window
-        yield from all_windows(window["children"])
 
 
 class FavouritesScreenTest(unittest.TestCase):

@@ -8,7 +8,7 @@ sample's sheets). The screens are opened through the driver's "operation 16"
 import os
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, centre, find_control, string_table
+from ambrel_session import AmbrelSession, SocketDriver, all_windows, centre, find_control, string_table
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 T = string_table(os.path.join(ROOT, "data", "lang", "en.strings"))
@@ -19,12 +19,6 @@ HISTORY = """<?xml version="1.0" encoding="UTF-8"?>
 <result><name>Null Island</name><text>Null Island</text><coord>0,0</coord></result>
 </last_searched></search_history>
 """
-
-
-def all_windows(windows):
-    for window in windows:
-        yield window
-        yield from all_windows(window["children"])
 
 
 class UnplacedPointTest(unittest.TestCase):

@@ -9,7 +9,7 @@ import os
 import subprocess
 import unittest
 
-from ambrel_session import AMBREL_DEV, SAMPLE, AmbrelSession, SocketDriver, centre
+from ambrel_session import AMBREL_DEV, SAMPLE, AmbrelSession, SocketDriver, all_windows, centre
 
 ATLAS = os.path.join(SAMPLE, "atlas.xml")
 STYLE = os.path.join(SAMPLE, "style.xml")
@@ -31,12 +31,6 @@ T = texts()
 
 def dev(*args):
     return subprocess.run([AMBREL_DEV, *args], capture_output=True, text=True, check=True).stdout
-
-
-def all_windows(windows):
-    for window in windows:
-        yield window
-        yield from all_windows(window["children"])
 
 
 class SearchScreenTest(unittest.TestCase):

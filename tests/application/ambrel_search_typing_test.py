@@ -10,19 +10,13 @@ import unittest
 
 from PIL import Image
 
-from ambrel_session import AmbrelSession, SocketDriver, centre, string_table
+from ambrel_session import AmbrelSession, SocketDriver, all_windows, centre, string_table
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 T = string_table(os.path.join(ROOT, "data", "lang", "en.strings"))
 NEXT, WIDE_CLOSE = 1008, 1057
 ADDRESS, POI_BY_NAME = 1048, 1050
 STREET = 251  # the title of the street list
-
-
-def all_windows(windows):
-    for window in windows:
-        yield window
-        yield from all_windows(window["children"])
 
 
 class SearchScreenCase(unittest.TestCase):

@@ -47,6 +47,13 @@ def string_table(path):
     return texts
 
 
+def all_windows(windows):
+    """Every window of a dump's window tree, parents before their children."""
+    for window in windows:
+        yield window
+        yield from all_windows(window["children"])
+
+
 def find_control(windows, control_id):
     """The window with `control_id` in a dump's window tree, or None."""
     for window in windows:
