@@ -6,11 +6,11 @@ both rasterised with rsvg-convert; without a symbol the icon is a square of
 the colour with a dark frame (the speed cameras, the go-to marker).
 """
 import os
-import subprocess
 import tempfile
 import xml.etree.ElementTree as ET
 
 import gen_png
+import tool_cache
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SYMBOLS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "third_party", "map-symbols")
@@ -46,8 +46,8 @@ def haloed(symbol, colour):
 
 
 def rasterise(svg_path, size, out):
-    subprocess.run(["rsvg-convert", "--width", str(size), "--height", str(size), "--output", out, svg_path],
-                   check=True)
+    tool_cache.make(["rsvg-convert", "--width", str(size), "--height", str(size), "--output", tool_cache.OUT,
+                     svg_path], out, inputs=(svg_path,))
 
 
 def write(out, icons, extra):
