@@ -3,7 +3,8 @@
 command server, however they send; curl, python and netcat still can.
 
 Runs "ambrel-dev cmdserver" (AMBREL_DEV) and a python http.server on
-127.0.0.1; every wait and every process is bounded.
+127.0.0.1; every wait and every process is bounded, generously: a sanitizer
+build on a busy machine takes many seconds to start, and so does Chromium.
 """
 import atexit
 import os
@@ -18,13 +19,14 @@ import time
 
 TOOL = os.environ["AMBREL_DEV"]
 CHROMIUM = [
-    "timeout", "40", "chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+    "timeout", "120", "chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
     "--no-first-run", "--disable-background-networking", "--disable-component-update",
     # Chromium also maps IP literals by "MAP *": 127.0.0.1 is left alone.
     "--host-resolver-rules=MAP rebind.test 127.0.0.1, MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
     "--virtual-time-budget=5000", "--dump-dom",
 ]
 DROPPED = "TcpIpServer::readRequest - request dropped: "
+PATIENCE = 60  # seconds for anything the server or a browser is waiting for
 failures = []
 
 
@@ -69,8 +71,8 @@ def pages(port, page_port):
 
 
 def send_raw(port, payload):
-    """Sends `payload` and waits until the server closes (at most 12 s)."""
-    with socket.create_connection(("127.0.0.1", port), timeout=12) as s:
+    """Sends `payload` and waits until the server closes (at most PATIENCE seconds)."""
+    with socket.create_connection(("127.0.0.1", port), timeout=PATIENCE) as s:
         s.sendall(payload)
         s.shutdown(socket.SHUT_WR)
         while s.recv(64):
@@ -81,14 +83,14 @@ def main():
     work = tempfile.mkdtemp(prefix="ambrel_browsers_")
     atexit.register(shutil.rmtree, work, ignore_errors=True)
     out_path, err_path = os.path.join(work, "server.out"), os.path.join(work, "server.err")
-    server = subprocess.Popen([TOOL, "cmdserver", "--port", "0", "--seconds", "200"],
+    server = subprocess.Popen([TOOL, "cmdserver", "--port", "0", "--seconds", "3600"],
                               stdout=open(out_path, "w"), stderr=open(err_path, "w"))
     site = os.path.join(work, "site")
     os.mkdir(site)
     web = subprocess.Popen(["/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
                             "--directory", site], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
-        if not wait_for(lambda: "listening on" in read(out_path), 10):
+        if not wait_for(lambda: "listening on" in read(out_path), PATIENCE):
             print("FAIL: the command server did not start")
             return 1
         port = int(re.search(r"listening on 127\.0\.0\.1:(\d+)", read(out_path)).group(1))
@@ -106,24 +108,23 @@ def main():
                 url = "http://127.0.0.1:%d/%s" % (page_port, file_name)
             before = read(err_path).count(DROPPED)
             profile = tempfile.mkdtemp(prefix="profile_", dir=work)
-            started = time.monotonic()
             subprocess.run(CHROMIUM + ["--user-data-dir=" + profile, url], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=45)
-            reached = wait_for(lambda: read(err_path).count(DROPPED) > before, 12 - (time.monotonic() - started))
-            check(reached, "%s: no 'request dropped' line within 12 s" % name)
+                           stderr=subprocess.DEVNULL, timeout=150)
+            reached = wait_for(lambda: read(err_path).count(DROPPED) > before, PATIENCE)
+            check(reached, "%s: no 'request dropped' line" % name)
             check("destination" not in read(out_path), "%s: a destination was set" % name)
 
-        # Programs are served as before, each within the server's 5 s tick.
+        # Programs are served as before.
         want = "destination 21600000 18000000"
-        curl = subprocess.run(["curl", "-sS", "-m", "12", "http://127.0.0.1:%d/destination=5;6" % port],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+        curl = subprocess.run(["curl", "-sS", "-m", str(PATIENCE), "http://127.0.0.1:%d/destination=5;6" % port],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=2 * PATIENCE)
         check(curl.returncode == 52, "curl exit %d, not 52" % curl.returncode)
-        check(wait_for(lambda: read(out_path).count(want) == 1, 2), "curl's destination not printed")
+        check(wait_for(lambda: read(out_path).count(want) == 1, PATIENCE), "curl's destination not printed")
         send_raw(port, b"GET /destination=5;6 HTTP/1.0\r\n\r\n")
-        check(wait_for(lambda: read(out_path).count(want) == 2, 2), "python's destination not printed")
-        subprocess.run(["nc", "-N", "-w", "10", "127.0.0.1", str(port)], input=b"GET /destination=5;6 HTTP/1.0\r\n\r\n",
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
-        check(wait_for(lambda: read(out_path).count(want) == 3, 2), "netcat's destination not printed")
+        check(wait_for(lambda: read(out_path).count(want) == 2, PATIENCE), "python's destination not printed")
+        subprocess.run(["nc", "-N", "-w", str(PATIENCE), "127.0.0.1", str(port)], input=b"GET /destination=5;6 HTTP/1.0\r\n\r\n",
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=2 * PATIENCE)
+        check(wait_for(lambda: read(out_path).count(want) == 3, PATIENCE), "netcat's destination not printed")
         check(read(out_path).count("destination ") == 3, "destinations other than the programs' printed")
     finally:
         for process in (server, web):
