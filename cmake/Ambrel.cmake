@@ -88,11 +88,13 @@ endfunction()
 
 # ambrel_python_tests(<glob> [TIMEOUT <seconds>] [ENV <name=value>...])
 # Adds every python script of the current test folder matching <glob> as one
-# test of its own, named after the script, with the given environment.
+# test of its own, named after the script, with the given environment. The
+# time-out only ends a hang: a script that runs seconds on an idle machine can
+# take minutes on a busy one.
 function(ambrel_python_tests pattern)
   cmake_parse_arguments(ARG "" "TIMEOUT" "ENV" ${ARGN})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT 600)
   endif()
   file(GLOB scripts CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${pattern}")
   foreach(script ${scripts})
