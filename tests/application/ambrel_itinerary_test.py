@@ -1,17 +1,48 @@
-"""Itinerary rows act on their own manoeuvre (Vaduz to Malbun, fastest):
-Show on map centres the map within 20 m of the row's junction, and Avoid
-road avoids the road that leaves that junction on the route. The oracle
-joins the route's items (the navigation dump) over the road geometry of
-`ambrel-dev mef dump`, each item turned so that it ends where the next one
-starts; a row keyed "leg item" names the item that ends at its manoeuvre."""
+"""Itinerary rows act on their own manoeuvre (Vaduz to Malbun, fastest).
+The oracle is `ambrel-dev route plan --items`: the route between the same
+places with the manoeuvre of each item (the turn at its end); plain
+guidance lists those of weight 170 and more, so the itinerary's rows are
+those items' manoeuvres in order. For each of the first three rows, Show on
+map centres the map within 20 m of the row's junction, and Avoid road
+avoids the road that leaves that junction on the route. The junction is
+where the manoeuvre's item ends on the route's polyline: route plan's items
+joined over the road geometry of `ambrel-dev mef dump`, each item turned so
+that it ends where the next one starts."""
 import math
+import os
+import subprocess
 import unittest
 
 import ambrel_navigation_test as navigation
 import ambrel_route_screens_test as route_screens
 from ambrel_navigation_test import FIND_ROUTE, MALBUN, MAS, RADIUS, VADUZ, NavigationSession, Program
+from ambrel_session import AMBREL_DEV, SAMPLE
 
 SHOW_ON_MAP, AVOID_ROAD = 142, 360
+FASTEST = 1
+# The least weight of a manoeuvre that plain guidance says.
+PLAIN_WEIGHT = 170
+# Manoeuvre kinds that say something: a turn, keep, ramp and roundabout.
+SPOKEN_KINDS = (2, 3, 4, 5)
+
+
+def planned_items(departure, destination):
+    """The items of route plan's fastest route as dicts of the navigation
+    dump's keys, each with its manoeuvre's kind and weight."""
+    def degrees(at):
+        return "%.7f,%.7f" % (at[0] / 3600000, at[1] / 3600000)
+    out = subprocess.run([AMBREL_DEV, "route", "plan", "--atlas", os.path.join(SAMPLE, "atlas.xml"), "--style",
+                          os.path.join(SAMPLE, "style.xml"), "--type", str(FASTEST), "--items", degrees(departure),
+                          degrees(destination)], capture_output=True, text=True, check=True).stdout
+    items = []
+    for line in out.splitlines():
+        words = line.split()
+        if words[:1] == ["item"]:
+            map_id, parcel, edge, direction = map(int, words[3].split(":"))
+            length, _, kind, _, _, weight = map(int, words[4:10])
+            items.append({"map": map_id, "parcel": parcel, "edge": edge, "direction": direction, "length": length,
+                          "kind": kind, "weight": weight})
+    return items
 
 
 def metres(a, b):
@@ -47,35 +78,39 @@ class ItineraryRowsTest(unittest.TestCase):
         self.session.close()
 
     def test_rows_act_on_their_own_manoeuvre(self):
+        planned = planned_items(VADUZ, MALBUN)
+        manoeuvres = [i for i, item in enumerate(planned)
+                      if item["kind"] in SPOKEN_KINDS and item["weight"] >= PLAIN_WEIGHT]
+        self.assertGreaterEqual(len(manoeuvres), 3, planned)
         program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
         items = program.nav()["route"]
-        lines = oriented_items(items, navigation.road_geometry())
+        # The program drives the route the oracle planned.
+        keys = ("map", "parcel", "edge", "direction", "length")
+        self.assertEqual([tuple(i[k] for k in keys) for i in items], [tuple(i[k] for k in keys) for i in planned])
+        lines = oriented_items(planned, navigation.road_geometry())
         screens = route_screens.Screens(self, program)
-        for row in range(3):
+        avoided = []
+        for row, item in enumerate(manoeuvres[:3]):
             screens.open_from_main_menu(160, 170)
-            key = screens.rows()[row][1]
-            leg, item = map(int, key.split())
-            self.assertEqual(leg, 0)
+            self.assertEqual(screens.rows()[row][1], "0 %d" % item, row)
             screens.tap_row(row)
             screens.tap_host(route_screens.NEXT)
             screens.tap_item(SHOW_ON_MAP)
             self.assertEqual(program.screens(), [])
             centre = program.dump()["mapScreen"]["centre"]
-            self.assertLess(metres(centre, lines[item][-1]), 20, (row, key))
+            self.assertLess(metres(centre, lines[item][-1]), 20, (row, item))
 
-        screens.open_from_main_menu(160, 170)
-        key = screens.rows()[1][1]
-        item = int(key.split()[1])
-        screens.tap_row(1)
-        screens.tap_host(route_screens.NEXT)
-        screens.tap_item(AVOID_ROAD)
-        screens.close_all()
-        leaving = items[item + 1]
-        self.assertEqual([a["id"] for a in program.nav()["avoided"]],
-                         ["switzerland_ta,%d,%d" % (leaving["parcel"], leaving["edge"])])
-        # That road starts at the row's junction.
-        self.assertLess(metres(lines[item + 1][0], lines[item][-1]), 1)
+            screens.open_from_main_menu(160, 170)
+            screens.tap_row(row)
+            screens.tap_host(route_screens.NEXT)
+            screens.tap_item(AVOID_ROAD)
+            screens.close_all()
+            leaving = planned[item + 1]
+            avoided.append("switzerland_ta,%d,%d" % (leaving["parcel"], leaving["edge"]))
+            self.assertEqual([a["id"] for a in program.nav()["avoided"]], avoided, row)
+            # That road starts at the row's junction.
+            self.assertLess(metres(lines[item + 1][0], lines[item][-1]), 1, row)
         self.assertEqual(program.finish(), 0)
 
 
