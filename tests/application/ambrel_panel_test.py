@@ -6,7 +6,7 @@ the presented frame (the driver's snap).
 
 The oracle draws the expected text itself: the distance written as the
 panel writes it (whole metres below 500 m, kilometres with one decimal
-below 10 km, whole kilometres beyond; the number in the large digits, the
+while that reads below 10, whole kilometres beyond; the number in the large digits, the
 unit under it in the small letters), glyph by glyph from the skin's glyph
 strips (their PNG and "glyph-x" edges read with PIL). The panel lies over
 the map at opacity 192 on a black ground, so in the frame a glyph's white
@@ -42,8 +42,8 @@ def distance_text(metres):
         return None
     if metres < 500:
         return "%d" % metres, "m"
-    km = metres / 1000
-    return ("%.1f" % km if km < 10 else "%d" % round(km)), "km"
+    km = "%.1f" % (metres / 1000)
+    return (km if km.index(".") < 2 else "%.0f" % (metres / 1000)), "km"
 
 
 class Strip:
