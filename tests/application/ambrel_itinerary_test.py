@@ -4,7 +4,9 @@ places with the manoeuvre of each item (the turn at its end); plain
 guidance lists those of weight 170 and more, so the itinerary's rows are
 those items' manoeuvres in order. For each of the first three rows, Show on
 map centres the map within 20 m of the row's junction, and Avoid road
-avoids the road that leaves that junction on the route. The junction is
+avoids the road that leaves that junction on the route; Add to favourites
+offers the row's text as the name and stores the junction (read back with
+`ambrel-dev favourites list`). The junction is
 where the manoeuvre's item ends on the route's polyline: route plan's items
 joined over the road geometry of `ambrel-dev mef dump`, each item turned so
 that it ends where the next one starts."""
@@ -18,7 +20,9 @@ import ambrel_route_screens_test as route_screens
 from ambrel_navigation_test import FIND_ROUTE, MALBUN, MAS, RADIUS, VADUZ, NavigationSession, Program
 from ambrel_session import AMBREL_DEV, SAMPLE
 
-SHOW_ON_MAP, AVOID_ROAD = 142, 360
+SHOW_ON_MAP, ADD_TO_FAVOURITES, AVOID_ROAD = 142, 146, 360
+# The favourite's group chooser item and name edit.
+NEW_GROUP, NAME_EDIT = 405, 1059
 FASTEST = 1
 # The least weight of a manoeuvre that plain guidance says.
 PLAIN_WEIGHT = 170
@@ -100,6 +104,8 @@ class ItineraryRowsTest(unittest.TestCase):
             self.assertEqual(program.screens(), [])
             centre = program.dump()["mapScreen"]["centre"]
             self.assertLess(metres(centre, lines[item][-1]), 20, (row, item))
+            if row == 1:
+                self.add_to_favourites(program, screens, row, lines[item][-1])
 
             screens.open_from_main_menu(160, 170)
             screens.tap_row(row)
@@ -112,6 +118,29 @@ class ItineraryRowsTest(unittest.TestCase):
             # That road starts at the row's junction.
             self.assertLess(metres(lines[item + 1][0], lines[item][-1]), 1, row)
         self.assertEqual(program.finish(), 0)
+
+    def add_to_favourites(self, program, screens, row, junction):
+        """Add to favourites on the row, into a new group: the name offered
+        is the row's text, and the favourite lies at its junction."""
+        screens.open_from_main_menu(160, 170)
+        text = screens.rows()[row][0]
+        screens.tap_row(row)
+        screens.tap_host(route_screens.NEXT)
+        screens.tap_item(ADD_TO_FAVOURITES)
+        program.send("wait 1000")
+        screens.tap_item(NEW_GROUP)
+        program.send("char Trip")
+        screens.tap_host(route_screens.NEXT)
+        screens.tap_row(0)
+        screens.tap_host(route_screens.NEXT)
+        self.assertEqual(screens.control(NAME_EDIT)["text"], text)
+        screens.tap_host(route_screens.NEXT)
+        screens.close_all()
+        listing = subprocess.run([AMBREL_DEV, "favourites", "list", os.path.join(self.session.user, "favourites")],
+                                 capture_output=True, text=True, check=True).stdout
+        saved = [line.split("\t")[2:] for line in listing.splitlines() if line.startswith("\t")]
+        self.assertEqual([name for name, _, _ in saved], [text])
+        self.assertLess(metres(tuple(map(int, saved[0][1:])), junction), 1, saved)
 
 
 if __name__ == "__main__":
