@@ -6,7 +6,7 @@ those items' manoeuvres in order. For each of the first three rows, Show on
 map centres the map within 20 m of the row's junction, and Avoid road
 avoids the road that leaves that junction on the route; Add to favourites
 offers the row's text as the name and stores the junction (read back with
-`ambrel-dev favourites list`). The junction is
+`ambrel-dev favourites list`). Row texts wrap before the distance column. The junction is
 where the manoeuvre's item ends on the route's polyline: route plan's items
 joined over the road geometry of `ambrel-dev mef dump`, each item turned so
 that it ends where the next one starts."""
@@ -14,6 +14,8 @@ import math
 import os
 import subprocess
 import unittest
+
+from PIL import Image
 
 import ambrel_navigation_test as navigation
 import ambrel_route_screens_test as route_screens
@@ -23,6 +25,9 @@ from ambrel_session import AMBREL_DEV, SAMPLE
 SHOW_ON_MAP, ADD_TO_FAVOURITES, AVOID_ROAD = 142, 146, 360
 # The favourite's group chooser item and name edit.
 NEW_GROUP, NAME_EDIT = 405, 1059
+# A list's scroll-up button, and the width of the itinerary's distance
+# column in pixels at 96 dpi.
+LIST_UP_BUTTON, DISTANCE_COLUMN = 101, 256
 FASTEST = 1
 # The least weight of a manoeuvre that plain guidance says.
 PLAIN_WEIGHT = 170
@@ -47,6 +52,21 @@ def planned_items(departure, destination):
             items.append({"map": map_id, "parcel": parcel, "edge": edge, "direction": direction, "length": length,
                           "kind": kind, "weight": weight})
     return items
+
+
+def blots(points):
+    """The count of 8-connected groups of the points."""
+    points, count = set(points), 0
+    while points:
+        count += 1
+        stack = [points.pop()]
+        while stack:
+            x, y = stack.pop()
+            for near in ((x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                if near in points:
+                    points.remove(near)
+                    stack.append(near)
+    return count
 
 
 def metres(a, b):
@@ -117,6 +137,40 @@ class ItineraryRowsTest(unittest.TestCase):
             self.assertEqual([a["id"] for a in program.nav()["avoided"]], avoided, row)
             # That road starts at the row's junction.
             self.assertLess(metres(lines[item + 1][0], lines[item][-1]), 1, row)
+        self.assertEqual(program.finish(), 0)
+
+    def test_row_texts_end_before_the_distance_column(self):
+        """The distances stand in a column 128 units (256 pixels) wide at
+        the right of the rows, which end at the scroll buttons. In the
+        frame, no row's text reaches into the last pixels before the
+        column, and the column holds the distance's glyphs alone: as many
+        separate blots of ink (dark on the light row) as the distance has
+        characters that are not blank, where a text running under it would
+        add or merge some."""
+        program = Program(self, self.session)
+        program.menu_item(FIND_ROUTE)
+        screens = route_screens.Screens(self, program)
+        screens.open_from_main_menu(160, 170)
+        dump = program.dump()
+        listing = screens.listing(dump)
+        # A text long enough to reach the column unless it wraps before it.
+        self.assertTrue(any(len(row["text"]) >= 30 for row in listing["rows"]), listing["rows"])
+        window, = [w for w in screens.all_windows(dump["windows"])
+                   if w["class"] == "KorvaneListView" and w["visible"] and w["rect"] == listing["rect"]]
+        up, = [c for c in window["children"] if c["id"] == LIST_UP_BUTTON]
+        column = up["rect"][0] - DISTANCE_COLUMN
+        png = self.session.path("itinerary.png")
+        program.send("snap " + png)
+        image = Image.open(png).convert("L")
+        pixels = image.load()
+        for slot in range(min(len(listing["rows"]), listing["rowsPerPage"])):
+            row = listing["rows"][listing["firstVisible"] + slot]
+            top = listing["rect"][1] + 1 + slot * listing["rowHeight"]
+            band = range(top + 1, top + listing["rowHeight"] - 2)
+            gap = {pixels[x, y] for x in range(column - 7, column - 1) for y in band}
+            self.assertEqual(len(gap), 1, (slot, row["text"]))
+            ink = {(x, y) for x in range(column, up["rect"][0]) for y in band if pixels[x, y] < 100}
+            self.assertEqual(blots(ink), len(row["rightText"].replace(" ", "")), (slot, row))
         self.assertEqual(program.finish(), 0)
 
     def add_to_favourites(self, program, screens, row, junction):
