@@ -15,7 +15,7 @@ import unittest
 
 import ambrel_guidance_test as guidance
 from ambrel_gps_test import GPS_TRACKING, STEP_MAS, ClockedProgram, arc_metres, equator_pair, nmea_positions
-from ambrel_navigation_test import FIND_ROUTE, MALBUN, MAS, RADIUS, VADUZ, NavigationSession, Program, points_file
+from ambrel_navigation_test import FIND_ROUTE, MALBUN, MAS, RADIUS, VADUZ, NavigationSession, points_file
 from ambrel_outlier_test import moved_east
 from driver_session import wait_for
 

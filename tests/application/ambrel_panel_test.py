@@ -6,13 +6,14 @@ the presented frame (the driver's snap).
 
 The oracle draws the expected text itself: the distance written as the
 panel writes it (whole metres below 500 m, kilometres with one decimal
-while that reads below 10, whole kilometres beyond; the number in the large digits, the
-unit under it in the small letters), glyph by glyph from the skin's glyph
-strips (their PNG and "glyph-x" edges read with PIL). The panel lies over
+while that reads below 10, whole kilometres beyond; the number in the
+large digits, the unit under it in the small letters), glyph by glyph from
+the skin's glyph strips (their PNG and "glyph-x" edges read with PIL). The panel lies over
 the map at opacity 192 on a black ground, so in the frame a glyph's white
 pixels are bright and everything else is dark: the bright pixels of the
 distance's area must be exactly the glyphs' white pixels (the unit's
 outline covers the number's foot)."""
+import functools
 import os
 import unittest
 
@@ -44,6 +45,11 @@ def distance_text(metres):
         return "%d" % metres, "m"
     km = "%.1f" % (metres / 1000)
     return (km if km.index(".") < 2 else "%.0f" % (metres / 1000)), "km"
+
+
+@functools.cache
+def strip(image_id):
+    return Strip(image_id)
 
 
 class Strip:
@@ -80,7 +86,7 @@ class PanelOnScreenTest(VaduzMalbunCase):
         text = distance_text(metres)
         if text is None:
             return set()
-        digits, letters = Strip(DIGITS_STRIP), Strip(LETTERS_STRIP)
+        digits, letters = strip(DIGITS_STRIP), strip(LETTERS_STRIP)
         x, y = origin[0] + NUMBER_AT[0], origin[1] + NUMBER_AT[1]
         canvas = {}
         digits.draw(canvas, text[0], x, y)
