@@ -194,11 +194,11 @@ def arc_metres(mas):
 
 
 def equator_pair(second, longitude_mas, valid=True):
-    """An RMC and a GGA sentence at 12:00:<second> UTC on 15 September 2007,
-    on the equator at `longitude_mas`, 36 km/h eastwards."""
+    """An RMC and a GGA sentence `second` seconds after 12:00:00 UTC on 15
+    September 2007, on the equator at `longitude_mas`, 36 km/h eastwards."""
     minutes = longitude_mas / 60000
     lon = "%03d%07.4f" % (minutes // 60, minutes % 60)
-    time = "1200%02d" % second
+    time = "12%02d%02d" % divmod(second, 60)
     rmc = "GPRMC,%s,%s,0000.0000,N,%s,E,19.4,90.0,150907,," % (time, "A" if valid else "V", lon)
     gga = "GPGGA,%s,0000.0000,N,%s,E,%d,09,1.0,400.0,M,0.0,M,," % (time, lon, 1 if valid else 0)
     return (sentence(rmc) + sentence(gga)).encode("ascii")

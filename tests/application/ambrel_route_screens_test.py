@@ -369,9 +369,12 @@ class RouteScreensTest(unittest.TestCase):
         # The centred scale, as the view reads it back at the junction.
         self.assertAlmostEqual(self.program.dump()["mapScreen"]["scale"], 2000, delta=1)
         self.assertEqual([link["name"] for link in self.program.nav()["avoided"]], [text])
-        # Avoided roads: the link, key "0".
+        # Avoided roads: the link, key "0"; a tap and Next open its menu.
         screens.open_from_main_menu(160, 394)
         self.assertEqual([(t, k) for t, k, _ in screens.rows()], [(text, "0")])
+        screens.tap_row(0)
+        screens.tap_host(NEXT)
+        self.assertIn(TEXTS[184], [i["text"] for i in screens.items() if i["visible"]])
         screens.close_all()
         # Order: C up, then reverse.
         screens.open_from_main_menu(160, 158)

@@ -99,11 +99,26 @@ class SocketDriver:
             raise RuntimeError("the program did not open its driver socket")
         if self.process.poll() is not None:
             raise RuntimeError("the program ended: " + self.process.stderr.read())
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.settimeout(PATIENCE)
-        self.sock.connect(self.path)
+        # The socket's file appears when the program binds it, a moment
+        # before it listens: a refused connection is tried again.
+        self.sock = None
+        if not wait_for(self._connect) or self.sock is None:
+            raise RuntimeError("the program did not accept on its driver socket")
         self.reader = self.sock.makefile("r")
         self.pending = b""
+
+    def _connect(self):
+        """Connects to the driver socket; false while it refuses, true once
+        connected or once the program has ended."""
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        sock.settimeout(PATIENCE)
+        try:
+            sock.connect(self.path)
+        except ConnectionRefusedError:
+            sock.close()
+            return self.process.poll() is not None
+        self.sock = sock
+        return True
 
     def send(self, line):
         self.sock.sendall((line + "\n").encode())
