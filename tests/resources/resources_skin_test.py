@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Both skins of the program folder hold every image id, each a PNG that
-pngcheck accepts, of the size images.json gives; the home button is no
-confirm tick and Delete is captioned so; font strips carry a well-formed
-glyph-x chunk; skin.xml reads <skin version="1.0.0"/>; the
-window icon exists. Leaves a contact sheet per skin in the picture folder."""
+pngcheck accepts, of the size images.json gives; sprite pictures fill their
+sprites, the home button is no confirm tick and Delete is captioned so; font
+strips carry a well-formed glyph-x chunk; skin.xml reads
+<skin version="1.0.0"/>; the window icon exists. Leaves a contact sheet per skin in the picture folder."""
 import json
 import os
 import struct
@@ -33,6 +33,10 @@ FIXED = (FONT_IDS + span(102, 108) + [411, 417, 478, 479, 485, 109, 110, 175, 14
 DYNAMIC = span(80000, 80255)
 GLYPHS = {100: 190, 101: 190, 178: 190, 176: 184, 142: 190, 143: 190, 179: 190, 177: 184, 181: 190, 144: 190}
 
+# Pictures drawn whole into sprites of a size in layout units: the speed
+# camera icons and the speed-limit sign fill their 34-unit sprites.
+SPRITE_UNITS = {166: 34, 167: 34, 168: 34, 169: 34, 410: 34}
+UNIT_PIXELS = {'vga': 2, 'qvga': 1}
 # Buttons of different meanings whose pictures must differ: the search's
 # home button (Extra) and the confirm tick of Next.
 DISTINCT = [(212, 150)]
@@ -133,6 +137,9 @@ def main():
             else:
                 check([width, height] == entry[skin], '%s: %d is %dx%d' % (folder, ident, width, height))
                 check(not texts, '%s: %d has a text chunk' % (folder, ident))
+        for ident, units in SPRITE_UNITS.items():
+            check(entries[ident][skin] == [units * UNIT_PIXELS[skin]] * 2,
+                  '%s: %d does not fill its %d-unit sprite' % (folder, ident, units))
         for a, b in DISTINCT:
             with open(os.path.join(root, 'png', '%d.png' % a), 'rb') as fa, \
                     open(os.path.join(root, 'png', '%d.png' % b), 'rb') as fb:
