@@ -3,7 +3,8 @@
 pngcheck accepts, of the size images.json gives; sprite pictures fill their
 sprites, the home button is no confirm tick and Delete is captioned so; font
 strips carry a well-formed glyph-x chunk; skin.xml reads
-<skin version="1.0.0"/>; the window icon exists. Leaves a contact sheet per skin in the picture folder."""
+<skin version="1.0.0"/>; the window icon exists. Leaves a contact sheet per
+skin in the picture folder."""
 import json
 import os
 import struct
