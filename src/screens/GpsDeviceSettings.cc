@@ -208,13 +208,17 @@ void GpsDeviceSettings::startSearch() {
   const std::vector<Candidate> all = searchCandidates(searchPorts_ ? *searchPorts_ : device::COMDevice().listPorts());
   resetStatus();
   candidates_.assign(all.begin(), all.end());
+  // A TMC receiver of its own holds its port until its source is rebuilt
+  // from the settings: the search must be free to try that port too.
+  gps_.connect(false);
+  savedTmcMode_ = setting(kTmcModeKey, u"");
+  update(kTmcModeKey, u"none");
+  gps_.restart();
   gps_.addGpsListener(&autoGpsDataEvent_);
   keptTimeout_ = gps_.setTimeoutListener(&autoTimeOutEvent_);
   keptCantConnect_ = gps_.setCantConnectListener(&autoCantConnectEvent_);
   listening_ = true;
   state_ = kSearching;
-  savedTmcMode_ = setting(kTmcModeKey, u"");
-  update(kTmcModeKey, u"none");
   enableButton1008(false);
   tryNextCandidate();
 }
@@ -255,6 +259,8 @@ void GpsDeviceSettings::restoreTmcMode() {
   if (savedTmcMode_.empty()) return;
   update(kTmcModeKey, savedTmcMode_);
   savedTmcMode_.clear();
+  // The TMC receiver takes its port again.
+  gps_.restart();
 }
 
 void GpsDeviceSettings::DataEvent::onGpsData(const GpsFixRecord* fix) {

@@ -93,11 +93,15 @@ class GpsDeviceSettings : public Wizard {
   void rowActivated(platform::WindowHandle, const std::string& key);
 
   void startTest();
+  // Disconnects, sets "/TMC/mode" "none" and rebuilds the sources, so that
+  // no TMC receiver holds a port, then tries the first candidate.
   void startSearch();
   void stopTest();
   void tryNextCandidate();
   // Puts the controller's own listeners back and forgets the screen's.
   void releaseListeners();
+  // Puts back the "/TMC/mode" the search saved and rebuilds the sources
+  // with it; nothing when none is saved.
   void restoreTmcMode();
   void resetStatus();
   void showFix(const GpsFixRecord& fix);

@@ -34,9 +34,8 @@ constexpr size_t kStampOffset = 6;
 constexpr int kSpriteSize = 34;
 constexpr int kSpriteZ = 224;
 constexpr int kSpriteOpacity = 128;
-constexpr int kSmallFont = 3;
-constexpr int kLargeFont = 2;
-constexpr int kLargeFontTop = 6;
+constexpr int kSignFont = 3;
+constexpr int kNarrowSignFont = 2;
 
 // The one shared base test for a warner made without a route test.
 ScoutGui::CorridorCbk& anyCorridor() {
@@ -228,14 +227,12 @@ void ScoutGui::drawSign(uint8_t speed, int unitSystem) {
   Sprite& board = sign();
   board.clear();
   board.drawSkin(0, 0, kSignImage, *context_.skinLibrary);
+  // The number stands centred in the sign's white disc, in the taller font
+  // when it is narrower than the sign.
   const FontStorage& fonts = context_.aurora->fontStorage();
-  const int small = fonts.textWidth(kSmallFont, text);
-  if (small < scaledX(kSpriteSize)) {
-    board.drawText(scaledX(kSpriteSize / 2) - small / 2, 0, text, kSmallFont);
-  } else {
-    const int large = fonts.textWidth(kLargeFont, text);
-    board.drawText(scaledX(kSpriteSize / 2) - large / 2, scaledY(kLargeFontTop), text, kLargeFont);
-  }
+  const int font = fonts.textWidth(kSignFont, text) < scaledX(kSpriteSize) ? kSignFont : kNarrowSignFont;
+  board.drawText(scaledX(kSpriteSize / 2) - fonts.textWidth(font, text) / 2,
+                 scaledY(kSpriteSize / 2) - fonts.height(font) / 2, text, font);
 }
 
 }  // namespace korvane

@@ -97,7 +97,8 @@ class ScoutGui {
   // match the camera table.
   bool cameraDetails(const magma::MpvIds& ids, ScoutCamera& camera);
   void setIcon(int image);
-  // Clears the sign and draws image 410 with the limit in `unitSystem`.
+  // Clears the sign and draws image 410 with the limit in `unitSystem`
+  // centred on it.
   void drawSign(uint8_t speed, int unitSystem);
 
   ResourceContainer& context_;

@@ -27,6 +27,7 @@ void TmcDialog::createPages() {
   addPage(std::move(list));
   list_->setTitleById(kTitle);
   list_->setListMode(ListView::kIconTextColumn);
+  list_->setRowSelectedEvent(&rowTappedEvent_);
   list_->setRowActivatedEvent(&rowSelectedEvent_);
   menu_ = std::make_unique<MenuBuilder>(context(), *this);
   menu_->addItemIds(&showOnMapEvent_, kShowOnMapText, kShowOnMapIcon, 0, 0, 0);
@@ -38,6 +39,14 @@ void TmcDialog::onInit(platform::WindowHandle host) {
   fillList();
   board_.addListener(&messageEvent_);
   enableButton1008(false);
+}
+
+void TmcDialog::onNext(platform::WindowHandle host) {
+  if (currentPage() != 0) {
+    ClassicWizard::onNext(host);
+    return;
+  }
+  openMessage(list_->selectedKey());
 }
 
 void TmcDialog::onOk(platform::WindowHandle host) {
@@ -86,7 +95,11 @@ void TmcDialog::removeMessage(int id) {
   list_->removeRow(std::to_string(id));
 }
 
-void TmcDialog::rowSelected(platform::WindowHandle, const std::string& key) {
+void TmcDialog::rowTapped(platform::WindowHandle, const std::string&) { enableButton1008(true); }
+
+void TmcDialog::rowSelected(platform::WindowHandle, const std::string& key) { openMessage(key); }
+
+void TmcDialog::openMessage(const std::string& key) {
   if (key.empty()) return;
   const TmcMessageRecord record = board_.findMessage(std::stoi(key));
   menu_->setTitle(record.locationText);
@@ -96,8 +109,7 @@ void TmcDialog::rowSelected(platform::WindowHandle, const std::string& key) {
     showIds_.clear();
     for (const RoadElementId& element : record.location.roadElements) showIds_.push_back(roadEntity(element));
   }
-  enableButton1008(true);
-  onNext(hostWindow());
+  ClassicWizard::onNext(hostWindow());
   enableButton1007(true);
   enableButton1008(false);
 }

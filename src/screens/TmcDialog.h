@@ -1,6 +1,6 @@
 // The traffic messages: the board's current messages nearest the map
 // centre first (page 0), kept live while the screen is open, and for a
-// chosen message a menu (page 1, titled with its location) that shows its
+// message tapped and Next, or tapped twice, a menu (page 1, titled with its location) that shows its
 // road on the map. The screen listens to the board from its start until it
 // closes, by whatever way. Built on the stack and run modally. GUI thread.
 #ifndef AMBREL_SCREENS_TMC_DIALOG_H_
@@ -43,6 +43,9 @@ class TmcDialog : public ClassicWizard {
   // Measures from the map centre, fills the list and starts listening;
   // Next stays off until a row is chosen.
   void onInit(platform::WindowHandle host) override;
+  // On the list, opens the chosen message's menu (a tapped row enables
+  // Next); on the menu, the classic next page.
+  void onNext(platform::WindowHandle host) override;
   // Stops listening and ends the screen.
   void onOk(platform::WindowHandle host) override;
 
@@ -56,7 +59,12 @@ class TmcDialog : public ClassicWizard {
  private:
   void addMessage(const TmcMessageRecord& record);
   void removeMessage(int id);
+  // A single tap chooses a row and enables Next; a double tap opens it.
+  void rowTapped(platform::WindowHandle window, const std::string& key);
   void rowSelected(platform::WindowHandle window, const std::string& key);
+  // Titles the menu with the message's location, enables show on map for a
+  // message with a road, and goes to the menu with Next off.
+  void openMessage(const std::string& key);
   void showOnMap(platform::WindowHandle pageWindow);
   void stopListening();
   void insertRow(size_t index);
@@ -71,6 +79,7 @@ class TmcDialog : public ClassicWizard {
   std::unique_ptr<MenuBuilder> menu_;
   ListViewPage* list_ = nullptr;  // owned by the screen
   TmcMessageEvent messageEvent_{*this};
+  BoundDataEvent<TmcDialog> rowTappedEvent_{*this, &TmcDialog::rowTapped};
   BoundDataEvent<TmcDialog> rowSelectedEvent_{*this, &TmcDialog::rowSelected};
   BoundEvent<TmcDialog> showOnMapEvent_{*this, &TmcDialog::showOnMap};
 };

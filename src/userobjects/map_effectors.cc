@@ -444,7 +444,10 @@ bool MhEffectorMeat::showHighlight(std::uint32_t category, bool zoomIn, bool zoo
 bool MhEffectorMeat::showHighlightPartial(std::uint32_t category, bool zoomIn, bool zoomOut, bool centre,
                                           const Ids &ids) {
   if (ids.empty()) return false;
-  return showBox(category, zoomIn, zoomOut, centre, ids.front().category == 1 ? nullptr : &ids);
+  // The box covers the listed entities, roads too: a highlight category of
+  // roads also holds the roads of other highlights (the route's), whose
+  // box would leave the listed ones at the edge of the view.
+  return showBox(category, zoomIn, zoomOut, centre, &ids);
 }
 
 bool MhEffectorMeat::showBox(std::uint32_t category, bool zoomIn, bool zoomOut, bool centre, const Ids *ids) {

@@ -1,6 +1,7 @@
 #include "userobjects/serializator_simple.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "foundation/filedriver/file_operations.h"
@@ -47,6 +48,18 @@ class RegisteredDriver {
 
 tie::projItem item(const std::string& relation, const char* attribute) {
   return tie::projItem(attrName(relation, attribute));
+}
+
+// Milliseconds of arc of the poles and of the antimeridian.
+constexpr std::int32_t kMaxLatitude = 90 * 3600000;
+constexpr std::int32_t kMaxLongitude = 180 * 3600000;
+
+// A stored place lies on the earth, or has no position at all (both
+// coordinates missing, as the manager holds a place it could not locate).
+// A record outside both was changed after it was written.
+bool plausiblePlace(std::int32_t lat, std::int32_t lon) {
+  if (lat == FavouritePoint::kMissing && lon == FavouritePoint::kMissing) return true;
+  return -kMaxLatitude <= lat && lat <= kMaxLatitude && -kMaxLongitude <= lon && lon <= kMaxLongitude;
 }
 
 }  // namespace
@@ -132,6 +145,9 @@ bool SerializatorSimple::loadTable(const std::string& relationName, FavouriteCat
   if (!rows.exec()) return true;
   while (rows.fetch()) {
     const std::vector<tie::atom>& row = rows.row();
+    if (!plausiblePlace(row[1].lo, row[2].lo)) {
+      throw std::runtime_error("favourites table '" + relationName + "' holds a place off the earth");
+    }
     points.push_back(FavouritePoint{row[0].asWstring(), static_cast<uint32_t>(points.size()), row[2].lo,
                                     row[1].lo, categoryId});
   }

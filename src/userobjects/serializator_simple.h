@@ -42,9 +42,9 @@ class SerializatorSimple : public ASerializator {
 
   // Loads every table of the three columns, in relation-name order, with ids
   // counted from 0 over all groups. A table of another layout, or one that
-  // fails to read (logged at the catch site), gives no group and its file
-  // name ("*.ttr") goes to `unreadable`; its file is left as it is. A
-  // missing folder loads nothing.
+  // fails to read or holds a place off the earth (logged at the catch
+  // site), gives no group and its file name ("*.ttr") goes to
+  // `unreadable`; its file is left as it is. A missing folder loads nothing.
   void load(const filedriver::FilePath& folder, FavouriteCategories& categories, FavouritePoints& points,
             std::vector<std::u16string>& unreadable) override;
   // Writes each modified category as a new table replacing its file. A
@@ -59,7 +59,8 @@ class SerializatorSimple : public ASerializator {
 
  private:
   // Appends one table's category and points; false (nothing appended) for
-  // a table of another layout.
+  // a table of another layout. Throws on a record whose coordinates lie
+  // off the earth without being both missing.
   bool loadTable(const std::string& relationName, FavouriteCategories& categories, FavouritePoints& points);
   // Writes one category's table; completes it only after its last row.
   void saveCategory(const FavouriteCategory& category, const FavouritePoints& points);

@@ -1,7 +1,7 @@
 """The search screen's typing list in the running program: leaving it for
 the actions page leaves none of the keyboard's pixels over the actions (the
-page equals the same page drawn afresh), and Next or a row tap within the
-250 ms typing delay acts on the list for the typed text; a damaged history
+page equals the same page drawn afresh), and Next, Return or a row tap
+within the 250 ms typing delay acts on the list for the typed text; a damaged history
 is kept aside and the search recorded afresh. The screen is opened through
 the driver's "operation 16"; the history is read with xmllint."""
 import os
@@ -101,6 +101,16 @@ class SearchTypingTest(SearchScreenCase):
         self.tap_row(T[319])
         self.typed("agip")
         self.tap_row("Agip, Vaduz")
+        self.assert_actions_page_drawn_whole()
+
+    def test_actions_page_after_the_street_holds_no_keyboard(self):
+        self.street_list()
+        self.typed("staedtle")
+        self.tap_row("Städtle")
+        self.finish_on_the_street()
+        self.assert_actions_page_drawn_whole()
+
+    def assert_actions_page_drawn_whole(self):
         self.assertEqual(self.page(self.dump())["title"], T[247])
         after_typing = self.items_picture("after_typing.png")
         # Closed and opened again, the screen draws the same actions page
@@ -132,6 +142,12 @@ class SearchTypingTest(SearchScreenCase):
         self.street_list()
         self.send("char staedtle")
         self.tap_control(NEXT)
+        self.finish_on_the_street()
+
+    def test_return_right_after_typing_acts_on_the_typed_list(self):
+        self.street_list()
+        self.send("char staedtle")
+        self.send("key Return")
         self.finish_on_the_street()
 
     def test_row_tap_right_after_typing_counts_on_the_typed_list(self):

@@ -1,17 +1,22 @@
 """The search screen in a real window under Xvfb: xdotool clicks POI by
 name and the "any" row at the centres the dump gives and types "agip";
 within 10 s the list holds the one row "Agip, Vaduz", and the screen then
-equals the driver's snap of it (nothing on that page animates). The screen
-is opened through the driver's "operation 16"."""
+equals the driver's snap of it (nothing on that page animates). In the
+street list of Vaduz, "staedtle" typed and Return pressed at once act on
+Städtle's list: the whole street is the search recorded. The screen is
+opened through the driver's "operation 16"."""
+import json
 import os
 import subprocess
 import sys
 import unittest
 
-from ambrel_session import AmbrelSession, forgive_leak_checker_crash
+from ambrel_session import AmbrelSession, forgive_leak_checker_crash, string_table
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
+T = string_table(os.path.join(ROOT, "data", "lang", "en.strings"))
+STREET_TITLE, ANY_ROW = 251, 319
 
 # Runs inside xvfb-run: every step is bounded in time.
 INSIDE = r'''
@@ -59,6 +64,65 @@ finally:
     session.close()
 '''
 
+# Runs inside xvfb-run too: the street list of Vaduz, "staedtle" typed by
+# xdotool and Return pressed at once, then the whole street up to the
+# actions page; prints the first recent search.
+STREET = r'''
+import json, os, subprocess, sys, time
+from ambrel_session import AmbrelSession, SocketDriver, centre, wait_for
+session = AmbrelSession()
+session.write_settings()
+driver = SocketDriver(session, AMBREL_VIDEO="sdl", AMBREL_CLOCK="real", LSAN_OPTIONS=sys.argv[1])
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=10)
+def dump():
+    return session.dump_now(driver)
+def title():
+    screen = dump()["screens"][-1]
+    return screen["pages"][screen["current"]]["title"]
+def listing():
+    shown = [e for e in dump()["lists"] if e["rows"] and e["rect"][1] == 50]
+    return shown[-1] if shown else None
+def click_row(text):
+    found = listing()
+    slot = [r["text"] for r in found["rows"]].index(text) - found["firstVisible"]
+    x = found["rect"][0] + 100
+    y = found["rect"][1] + slot * found["rowHeight"] + found["rowHeight"] // 2
+    run("xdotool", "mousemove", str(x), str(y), "click", "1")
+def rows():
+    found = listing()
+    return [r["text"] for r in found["rows"]] if found else []
+try:
+    run("xdotool", "search", "--sync", "--name", "^Ambrel$")
+    driver.send("operation 16")
+    wait_for(lambda: bool(dump()["screens"]), 10)
+    address = [i for i in dump()["screens"][-1]["pages"][0]["items"] if i["id"] == 1048][0]
+    run("xdotool", "mousemove", *map(str, centre(address["rect"])), "click", "1")
+    wait_for(lambda: listing() is not None, 10)
+    run("xdotool", "type", "--delay", "50", "vad")
+    wait_for(lambda: "Vaduz" in rows(), 10)
+    click_row("Vaduz")
+    streets = wait_for(lambda: title() == sys.argv[2], 10)
+    print("STREETS", streets)
+    time.sleep(0.5)
+    run("xdotool", "type", "--delay", "5", "staedtle")
+    run("xdotool", "key", "Return")
+    wait_for(lambda: title() != sys.argv[2], 10)
+    for _ in range(2):
+        before = title()
+        wait_for(lambda: sys.argv[3] in rows(), 10)
+        click_row(sys.argv[3])
+        wait_for(lambda: title() != before, 10)
+    history = os.path.join(session.user, "search_history.xml")
+    wait_for(lambda: os.path.exists(history), 10)
+    text = run("xmllint", "--xpath", "string(/search_history/last_searched/result[1]/text)", history).stdout
+    print("SEARCHED", json.dumps(text.strip()))
+finally:
+    lines, status = driver.finish()
+    print("STATUS", status)
+    session.close()
+'''
+
 
 class SearchWindowTest(unittest.TestCase):
     def test_typing_in_a_real_window(self):
@@ -70,6 +134,18 @@ class SearchWindowTest(unittest.TestCase):
         forgive_leak_checker_crash(report, done.stderr)
         self.assertEqual(report.get("ROW"), "True", done.stdout + done.stderr)
         self.assertEqual(report.get("AE"), "['0']", done.stdout)
+        self.assertEqual(report.get("STATUS"), "0", done.stderr)
+
+    def test_return_at_once_after_typing_acts_on_the_typed_list(self):
+        env = dict(os.environ)
+        env.pop("AMBREL_VIDEO", None)
+        done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", STREET,
+                               "suppressions=" + SUPPRESSIONS, T[STREET_TITLE], T[ANY_ROW]],
+                              env=env, capture_output=True, text=True, timeout=120)
+        report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
+        forgive_leak_checker_crash(report, done.stderr)
+        self.assertEqual(report.get("STREETS"), "True", done.stdout + done.stderr)
+        self.assertEqual(json.loads(report.get("SEARCHED", "null")), "Städtle, Vaduz", done.stdout + done.stderr)
         self.assertEqual(report.get("STATUS"), "0", done.stderr)
 
 

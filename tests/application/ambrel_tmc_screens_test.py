@@ -1,6 +1,7 @@
 """The TMC screens of the running program. The traffic message list orders
 the messages of a replayed TMC file nearest the map centre first (location
-table D01 of an atlas copy, distances by a python3 great circle). The TMC
+table D01 of an atlas copy, distances by a python3 great circle); a tap and
+Next open a message, whose Show on map centres the map on its road. The TMC
 settings menu: the protocol list with the tuner item, a document without
 "/TMC/mode", and the diversions with the navigation controller's
 divertor."""
@@ -80,7 +81,25 @@ class TrafficMessagesTest(ScreensCase):
             value, unit = re.match(r"\s*([\d.]+)\s*(k?m)", row["rightText"]).groups()
             shown_metres = float(value) * (1000 if unit == "km" else 1)
             self.assertLess(abs(shown_metres - expected), 0.05 * expected, row)
-        self.close_all()
+        # One tap and Next open a message; Show on map centres the map on
+        # its roads: location 100's message reaches on to location 101.
+        for key, elements in (("1", (far, near)), ("2", (near,))):
+            if key == "2":
+                self.open_menu(ROUTE_PAGE)
+                self.tap_item(160)
+                self.tap_item(397)
+            listing, = [info for info in self.dump()["lists"] if info["rows"]]
+            slot = [r["key"] for r in listing["rows"]].index(key) - listing["firstVisible"]
+            rect = listing["rect"]
+            self.send("tap %d %d" % (rect[0] + 100, rect[1] + slot * listing["rowHeight"] + listing["rowHeight"] // 2),
+                      "wait 600")
+            self.assertEqual(self.page()["title"], self.texts[398])
+            self.tap_control(NEXT)
+            self.tap_item(142)
+            self.assertEqual(self.dump()["screens"], [])
+            points = [p for element in elements for p in roads[element[1:]]]
+            box_centre = tuple((min(c) + max(c)) / 2 for c in zip(*points))
+            self.assertLess(metres(self.dump()["mapScreen"]["centre"], box_centre), 25, key)
         self.finish()
 
 

@@ -304,6 +304,37 @@ TEST_F(SpeedCameraWarnerTest, TheSignFollowsTheRoadsDataSet) {
   EXPECT_EQ(signOf(20), austrian);
 }
 
+// The limit stands inside the sign: every pixel the number changes is one
+// of the sign picture's white disc, and the picture fills the sprite.
+TEST_F(SpeedCameraWarnerTest, TheLimitStandsInTheSignsWhiteDisc) {
+  ResourceContainer& context = application->context();
+  writeSetting(context, u"/SCOUT/warn1000", u"yes");
+  DataSetCorridor corridor(78);
+  ScoutGui scout(context, &corridor);
+  scout.activate();
+  GpsFixRecord fix{};
+  fix.longitude = 34432783;
+  fix.latitude = 169971801;
+  scout.check(fix);
+  ASSERT_TRUE(scout.sign().isShown());
+  const platform::Surface& sign = scout.sign().surface();
+  Sprite plain(sign.width(), sign.height(), 0, nullptr);
+  plain.drawSkin(0, 0, ScoutGui::kSignImage, *context.skinLibrary);
+  const platform::Surface& picture = plain.surface();
+  EXPECT_NE(picture.pixel(sign.width() / 2, sign.height() - 2), platform::kColourKey565);
+  EXPECT_NE(picture.pixel(sign.width() - 2, sign.height() / 2), platform::kColourKey565);
+  constexpr uint16_t kWhite = 0xFFFF;
+  int changed = 0;
+  for (int y = 0; y < sign.height(); ++y) {
+    for (int x = 0; x < sign.width(); ++x) {
+      if (sign.pixel(x, y) == picture.pixel(x, y)) continue;
+      ++changed;
+      EXPECT_EQ(picture.pixel(x, y), kWhite) << x << "," << y;
+    }
+  }
+  EXPECT_GT(changed, 0);
+}
+
 // Copies of the sample whose camera file's stamp no longer matches the
 // camera table, or without the table: every stamped camera is refused.
 // A stamp block of 29 or 31 bytes carries no stamp: its cameras warn

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Both skins of the program folder hold every image id, each a PNG that
-pngcheck accepts, of the size images.json gives; font strips carry a
-well-formed glyph-x chunk; skin.xml reads <skin version="1.0.0"/>; the
-window icon exists. Leaves a contact sheet per skin in the picture folder."""
+pngcheck accepts, of the size images.json gives; sprite pictures fill their
+sprites, the home button is no confirm tick and Delete is captioned so; font
+strips carry a well-formed glyph-x chunk; skin.xml reads
+<skin version="1.0.0"/>; the window icon exists. Leaves a contact sheet per
+skin in the picture folder."""
 import json
 import os
 import struct
@@ -31,6 +33,17 @@ FIXED = (FONT_IDS + span(102, 108) + [411, 417, 478, 479, 485, 109, 110, 175, 14
          + [486, 487])
 DYNAMIC = span(80000, 80255)
 GLYPHS = {100: 190, 101: 190, 178: 190, 176: 184, 142: 190, 143: 190, 179: 190, 177: 184, 181: 190, 144: 190}
+
+# Pictures drawn whole into sprites of a size in layout units: the speed
+# camera icons and the speed-limit sign fill their 34-unit sprites.
+SPRITE_UNITS = {166: 34, 167: 34, 168: 34, 169: 34, 410: 34}
+UNIT_PIXELS = {'vga': 2, 'qvga': 1}
+# Buttons of different meanings whose pictures must differ: the search's
+# home button (Extra) and the confirm tick of Next.
+DISTINCT = [(212, 150)]
+# Tiles captioned with the text of the item they stand for: Delete (184),
+# which the favourites, routing points and avoided roads show on 307.
+CAPTIONS = {307: 184}
 
 failures = []
 
@@ -93,6 +106,10 @@ def main():
     with open(os.path.join(SOURCE, 'data/skin/images.json')) as f:
         doc = json.load(f)
     entries = {e['id']: e for e in doc['images']}
+    with open(os.path.join(SOURCE, 'data', 'lang', 'en.strings'), encoding='utf-8') as f:
+        strings = dict(line.rstrip('\n').split('\t', 1) for line in f if '\t' in line)
+    for ident, text_id in CAPTIONS.items():
+        check(entries[ident]['label'] == strings[str(text_id)], '%d is not captioned as text %d' % (ident, text_id))
     check(sorted(entries) == sorted(FIXED + DYNAMIC), 'images.json lists other ids than the skins need')
     for folder, skin in (('gfxVGA', 'vga'), ('gfxQVGA', 'qvga')):
         root = os.path.join(PROGRAM, folder)
@@ -121,6 +138,13 @@ def main():
             else:
                 check([width, height] == entry[skin], '%s: %d is %dx%d' % (folder, ident, width, height))
                 check(not texts, '%s: %d has a text chunk' % (folder, ident))
+        for ident, units in SPRITE_UNITS.items():
+            check(entries[ident][skin] == [units * UNIT_PIXELS[skin]] * 2,
+                  '%s: %d does not fill its %d-unit sprite' % (folder, ident, units))
+        for a, b in DISTINCT:
+            with open(os.path.join(root, 'png', '%d.png' % a), 'rb') as fa, \
+                    open(os.path.join(root, 'png', '%d.png' % b), 'rb') as fb:
+                check(fa.read() != fb.read(), '%s: %d is drawn as %d' % (folder, a, b))
         for start in range(0, len(paths), 100):
             result = subprocess.run(['pngcheck', '-q'] + paths[start:start + 100], capture_output=True, text=True)
             check(result.returncode == 0, folder + ': pngcheck: ' + result.stdout + result.stderr)

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/ListViewPage.h"
 #include "app/SettingReader.h"
+#include "platform/text_codec.h"
 #include "app/screen_fixture.h"
 #include "screens/GpsDeviceSettings.h"
 #include "screens/gps_tmc_double.h"
@@ -55,12 +57,15 @@ struct ControllerEvent : gpstmc::AGpsTmc::AGpsEvent {
   void onEvent() override {}
 };
 
-// Keeps the listeners installed and counts connections.
+// Keeps the listeners installed and counts connections; logs connections
+// and rebuilds of the sources with the TMC mode they would read.
 struct ListenedGps : korvane::GpsDouble {
   int connect(bool on) override {
     connections.push_back(on);
+    steps.push_back(on ? "connect" : "disconnect");
     return on ? 1 : 0;
   }
+  void restart() override { steps.push_back("restart " + platform::utf16ToUtf8(tmcMode())); }
   gpstmc::AGpsTmc::AGpsEvent* setTimeoutListener(gpstmc::AGpsTmc::AGpsEvent* l) override {
     std::swap(l, timeout);
     return l;
@@ -74,6 +79,8 @@ struct ListenedGps : korvane::GpsDouble {
   gpstmc::AGpsTmc::AGpsEvent* timeout = &ownTimeout;
   gpstmc::AGpsTmc::AGpsEvent* cantConnect = &ownCantConnect;
   std::vector<bool> connections;
+  std::vector<std::string> steps;
+  std::function<std::u16string()> tmcMode;
 };
 
 constexpr const char* kSettings =
@@ -98,6 +105,11 @@ class GpsDeviceSettingsTest : public apptest::ScreenTest {
   }
   std::u16string trying(std::u16string_view candidate) {
     return context_.translator->translateId(403) + u" " + std::u16string(candidate) + u"...";
+  }
+
+  void SetUp() override {
+    ScreenTest::SetUp();
+    gps_.tmcMode = [this] { return setting(u"/TMC/mode"); };
   }
 
   ListenedGps gps_;
@@ -189,6 +201,10 @@ TEST_F(GpsDeviceSettingsTest, SearchKeepsThePortThatDeliversAndNextStoresManual)
   EXPECT_EQ(gps_.listener, nullptr);
   EXPECT_EQ(gps_.timeout, &gps_.ownTimeout);
   EXPECT_FALSE(gps_.connections.back());
+  // The sources are rebuilt without TMC before the first port is tried, so
+  // a TMC receiver of its own frees its port, and with it again at the end.
+  EXPECT_EQ(gps_.steps, (std::vector<std::string>{"disconnect", "restart none", "disconnect", "connect", "disconnect",
+                                                  "connect", "disconnect", "restart file"}));
 }
 
 TEST_F(GpsDeviceSettingsTest, TheScreenGoingAwayMidSearchRestoresTheTmcMode) {
@@ -202,6 +218,7 @@ TEST_F(GpsDeviceSettingsTest, TheScreenGoingAwayMidSearchRestoresTheTmcMode) {
     EXPECT_EQ(setting(u"/TMC/mode"), u"none");
   }
   EXPECT_EQ(setting(u"/TMC/mode"), u"file");
+  EXPECT_EQ(gps_.steps.back(), "restart file");
   EXPECT_EQ(gps_.cantConnect, &gps_.ownCantConnect);
 }
 

@@ -118,6 +118,43 @@ TEST_F(TmcDialogTest, AChosenMessageWithoutRoadCannotBeShown) {
   EXPECT_TRUE(board_.listeners.empty());
 }
 
+TEST_F(TmcDialogTest, ATapChoosesAMessageAndNextOpensIt) {
+  board_.messages = {message(2, u"B"), message(1, u"A")};
+  korvane::TmcDialog screen(context_, board_);
+  auto button = [&](int id) { return platform::getDlgItem(screen.hostWindow(), id); };
+  then([&] {
+    EXPECT_FALSE(platform::isWindowEnabled(button(korvane::kNextButton)));
+    korvane::ListView& view = list(screen).list();
+    const platform::Rect r = view.rowRect(view.slotOfRow(1));
+    const platform::Point p = platform::clientToScreen(view.window(), {r.left + 20, r.top + 10});
+    tap(p.x, p.y);
+  });
+  then([&] {
+    EXPECT_EQ(screen.currentPage(), 0u);
+    EXPECT_TRUE(platform::isWindowEnabled(button(korvane::kNextButton)));
+    tapControl(button(korvane::kNextButton));
+  });
+  then([&] {
+    EXPECT_EQ(screen.currentPage(), 1u);
+    EXPECT_EQ(screen.page(1).drawnTitle(), u"B");
+    EXPECT_TRUE(platform::isWindowEnabled(button(korvane::kBackButton)));
+    EXPECT_FALSE(platform::isWindowEnabled(button(korvane::kNextButton)));
+    tapControl(button(korvane::kBackButton));
+  });
+  then([&] {
+    // Back on the list the message is still chosen: Next opens it again.
+    EXPECT_EQ(screen.currentPage(), 0u);
+    tapControl(button(korvane::kNextButton));
+  });
+  then([&] {
+    EXPECT_EQ(screen.currentPage(), 1u);
+    EXPECT_EQ(screen.page(1).drawnTitle(), u"B");
+    tapControl(button(korvane::kCloseButton));
+  });
+  screen.doModal(owner_);
+  EXPECT_TRUE(board_.listeners.empty());
+}
+
 TEST_F(TmcDialogTest, ShowOnMapHandsOneRoadEntityPerElement) {
   board_.messages = {message(1, u"A", {{7, 8, 9}, {7, 8, 10}})};
   korvane::TmcDialog screen(context_, board_);

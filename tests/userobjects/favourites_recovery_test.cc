@@ -1,5 +1,5 @@
-// The favourites across damage: a table that cannot be read keeps its copy
-// in backup/ and its name, a save killed half-way leaves nothing behind at
+// The favourites across damage: a table that cannot be read, or that reads
+// places off the earth, keeps its copy in backup/ and its name, a save killed half-way leaves nothing behind at
 // the next start, and names that would make hidden files are refused.
 #include <gtest/gtest.h>
 
@@ -28,6 +28,17 @@ using testsupport::writeFile;
 std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
 
 std::u16string placeName(int i) { return platform::utf8ToUtf16("Place " + std::to_string(i)); }
+
+// Relation file fields the damage table reads: the header's data offset,
+// and a column header's offset of its value within a record.
+constexpr std::size_t kDataOffsetField = 20;
+constexpr std::size_t columnOffsetField(int column) { return 288 + 378 * column + 8; }
+
+std::size_t fieldAt(const std::string& bytes, std::size_t at) {
+  std::size_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+  return value;
+}
 
 std::vector<std::string> groupNames(usr::AUserObjectManager& m) {
   std::vector<std::string> names;
@@ -63,6 +74,15 @@ TEST(FavouritesRecoveryTest, ATableThatGivesNoGroupKeepsItsBackupAndItsName) {
       {"cut", [](std::string& bytes) { bytes.resize(bytes.size() - 40); }},
       // The header's second column name "lat" becomes "lbt".
       {"column", [](std::string& bytes) { bytes.at(683) = 'b'; }},
+      // The first place's "lat" and "lon" overwritten: the table still
+      // reads, but that place lies off the earth.
+      {"coordinates",
+       [](std::string& bytes) {
+         for (int column : {1, 2}) {
+           const std::size_t at = fieldAt(bytes, kDataOffsetField) + fieldAt(bytes, columnOffsetField(column));
+           bytes.replace(at, 4, "\x5A\x5A\x5A\x5A");
+         }
+       }},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);

@@ -455,6 +455,17 @@ TEST(MapEffectorsTest, AHighlightOfRoadsIsAWiderBlinkingCopy) {
   EXPECT_EQ(property(0, u"line_width"), u"9");
 }
 
+// Roads (category 1) of two highlights share the highlight category: the
+// view centres on the roads listed, not on all of them.
+TEST(MapEffectorsTest, ShowingPartOfARoadHighlightCentresOnThePartListed) {
+  MeatRig rig;
+  const std::vector<magma::MpvIds> roads = highlightSource(rig, 1, 3);
+  ASSERT_TRUE(rig.meatOp("set_highlight_entity", {attribute::fromUint(4300), idList(roads)}));
+  attribute no = attribute::fromBool(false), yes = attribute::fromBool(true);
+  ASSERT_TRUE(rig.meatOp("show_highlight_partial", {attribute::fromUint(4300), no, no, yes, idList({roads[1]})}));
+  EXPECT_EQ(rig.centre(), (P{225, 225}));
+}
+
 TEST(MapEffectorsTest, AHighlightOfAreasGetsNoLineSettings) {
   MeatRig rig;
   const std::vector<magma::MpvIds> ids = highlightSource(rig, 4200, 4);

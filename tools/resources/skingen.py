@@ -109,6 +109,10 @@ def pictogram(draw, name, x0, y0, x1, y1, fill):
                   'up': [(cx - d, cy + d * 0.6), (cx, cy - d), (cx + d, cy + d * 0.6)],
                   'down': [(cx - d, cy - d * 0.6), (cx, cy + d), (cx + d, cy - d * 0.6)]}[name]
         draw.polygon(points, fill=fill)
+    elif name == 'home':
+        d = s * 0.6
+        draw.polygon([(cx - d, cy - d * 0.05), (cx, cy - d * 0.9), (cx + d, cy - d * 0.05)], fill=fill)
+        draw.rectangle([cx - d * 0.65, cy - d * 0.1, cx + d * 0.65, cy + d * 0.8], fill=fill)
     elif name == 'dots':
         r = max(SCALE, s * 0.15)
         for k in (-1, 0, 1):
