@@ -65,6 +65,7 @@ class WindowTest(unittest.TestCase):
                                  "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         program = None
+        errors = open(session.path("err.txt"), "w+")
         try:
             session.write_settings()
             x = session.setting("/*/APP/x")
@@ -72,7 +73,6 @@ class WindowTest(unittest.TestCase):
             display = ":" + os.read(read_end, 32).decode().strip()
             env = session.env(AMBREL_CLOCK="real", DISPLAY=display, LSAN_OPTIONS="suppressions=" + XVFB_SUPPRESSIONS)
             del env["AMBREL_VIDEO"]
-            errors = open(session.path("err.txt"), "w+")
             program = subprocess.Popen([AMBREL], env=env, stdout=subprocess.DEVNULL, stderr=errors)
 
             def xdotool(*args):
@@ -93,6 +93,7 @@ class WindowTest(unittest.TestCase):
             self.assertTrue(os.path.exists(os.path.join(session.user, "odometer.xml")))
         finally:
             os.close(read_end)
+            errors.close()
             for process in (program, xvfb):
                 if process is not None and process.poll() is None:
                     process.kill()
