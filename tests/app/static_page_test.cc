@@ -94,6 +94,10 @@ TEST_F(AboutFitTest, VersionAndMemoryFitTheirFields) {
       }
       EXPECT_EQ(platform::windowText(platform::getDlgItem(page, korvane::AboutDialog::kVersionControl)),
                 context_.versionText());
+      // The memory figure ends in its unit (Bytes, KiB, MiB or GiB).
+      const std::u16string memory =
+          platform::windowText(platform::getDlgItem(page, korvane::AboutDialog::kMemoryControl));
+      EXPECT_TRUE(memory.starts_with(u"P:") && memory.ends_with(u"B")) << c.width << "x" << c.height;
       platform::endDialog(about.hostWindow(), 0);
     });
     about.doModal(owner_);
