@@ -92,7 +92,7 @@ def decode_qmm(data):
 
 def main():
     ids = expected_ids()
-    assert len(ids) == 292
+    assert len(ids) == 293
     with open(os.path.join(PROGRAM, 'localisation.strings'), encoding='utf-8') as f:
         lines = f.read().split('\n')
     check(lines[0] == '#version 1.0.0', 'version line')
