@@ -14,6 +14,7 @@
 #include "foundation/text_conversion.h"
 #include "foundation/user_folders.h"
 #include "platform/dc.h"
+#include "platform/gui/display.h"
 #include "platform/text_codec.h"
 #include "platform/user_folders.h"
 #include "platform/window.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr char16_t kBackupFolder[] = u"ConfigBackup/";
 // The exit code of a run that ended normally but could not save everything.
 constexpr int kSaveFailedExitCode = 1;
+// The exit code of a run ended by the loss of its display.
+constexpr int kDisplayLostExitCode = 2;
 constexpr const char16_t* kResetFiles[] = {u"last_pts.nn2.xml", u"odometer.xml", u"settings.xml",
                                            u"vehicles.xml", kLogFileName};
 
@@ -119,6 +122,9 @@ int winMainBody(std::string_view commandLine, const ApplicationFactory& factory,
       exitCode = application->run();
       // A run whose work could not all be kept does not end as a clean one.
       if (!application->saveState() && exitCode == 0) exitCode = kSaveFailedExitCode;
+      // Ended by a lost display, the run saved as on SIGTERM but did not
+      // end as the user asked.
+      if (platform::displayLost() && exitCode == 0) exitCode = kDisplayLostExitCode;
     }
     application.reset();
   } catch (const std::exception& exception) {

@@ -45,6 +45,7 @@ uint32_t failureMessage(int cause) {
     case tracking::kUnitUnknown: return 484;
     case tracking::kLineClosed: return 487;
     case tracking::kNoPosition: return 488;
+    case tracking::kUnreadableReply: return 494;
     default: return 309;
   }
 }

@@ -37,6 +37,8 @@ enum TrackingResult : int {
   kLineClosed = 9,
   // The unit had no position to give.
   kNoPosition = 10,
+  // The server's reply was no frame: junk on the line.
+  kUnreadableReply = 11,
 };
 
 // Where the request started last stands.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "tracking/NodeNames.h"
 #include "tracking/VehiclesGroup.h"
 
 namespace vehicles {
@@ -56,7 +57,7 @@ void SubtreeWalk::enter(VehiclesGroup& group) {
   locks_.take(group.childrenLock_);
   size_t length = prefix_.size();
   if (followsNames_) {
-    prefix_ += group.name();
+    prefix_ += escapedNodeName(group.name());
     prefix_ += u'/';
   }
   path_.push_back(Level{&group, 0, length});

@@ -67,6 +67,7 @@ const char16_t* failureName(int cause) {
     case kUnitUnknown: return u"unit unknown to the server";
     case kLineClosed: return u"the server closed the line";
     case kNoPosition: return u"no position from the unit";
+    case kUnreadableReply: return u"unreadable reply from the server";
     default: return u"failed";
   }
 }

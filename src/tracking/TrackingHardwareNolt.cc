@@ -30,6 +30,7 @@ using thd::TrackingHardwareActionDefinition;
 constexpr char16_t kUnitIdProperty[] = u"__UNIT_ID";
 constexpr char16_t kInvalidUnitId[] = u"Invalid unit serial number";
 constexpr char16_t kTimeout[] = u"Timeout";
+constexpr char16_t kUnreadable[] = u"Unreadable reply";
 
 // Commands (their replies carry the command's reply code).
 constexpr uint8_t kVersionCommand = 1;
@@ -616,7 +617,12 @@ int TrackingHardwareNolt::locateUnits(TrackingHardwareAction& action, device::AD
     size_t waiting = entries.size();
     while (waiting > 0 && device.isOpen()) {
       size_t received = reply.size();
-      if (receiveReply(device, command, reply.data(), received, kReplySeconds) != 0) {
+      const int got = receiveReply(device, command, reply.data(), received, kReplySeconds);
+      if (got == kJunkOnLine) {
+        reportError(action, kUnreadable);
+        return 2;
+      }
+      if (got != 0) {
         if (device.isOpen()) synchronization::sleep(kLocateRetryMs);
         continue;
       }

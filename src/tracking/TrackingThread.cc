@@ -51,6 +51,7 @@ int causeOfHardwareError(std::u16string_view text) {
   if (endsWith(text, u"has not connected with the server yet.")) return kUnitUnknown;
   if (endsWith(text, u"Invalid unit serial number")) return kInvalidUnitId;
   if (endsWith(text, u"No data from the unit yet")) return kNoPosition;
+  if (text == u"Unreadable reply") return kUnreadableReply;
   return kConnectionFailed;
 }
 
@@ -156,6 +157,10 @@ int TrackingThread::runRounds(thd::ATrackingHardware& hardware) {
   while (rounds_ > 0 && !stopRequested()) {
     const std::vector<bool> done = hardware.runAction(*action_, *device_, listed);
     if (stopRequested()) break;
+    if (junkReceived()) {
+      outcome = kUnreadableReply;
+      break;
+    }
     if (!device_->isOpen()) {
       outcome = kLineClosed;
       break;
@@ -175,6 +180,11 @@ int TrackingThread::runRounds(thd::ATrackingHardware& hardware) {
   }
   hardware.setPositionsCallback(nullptr, nullptr);
   return outcome;
+}
+
+bool TrackingThread::junkReceived() {
+  MutexHold hold(stateLock_);
+  return causeOfHardwareError(errorText_) == kUnreadableReply;
 }
 
 bool TrackingThread::waitBetweenRounds() {

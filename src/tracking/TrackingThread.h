@@ -80,6 +80,9 @@ class TrackingThread : public synchronization::Thread {
   int connect(thd::ATrackingHardware& hardware);
   // The rounds; the outcome.
   int runRounds(thd::ATrackingHardware& hardware);
+  // True when the hardware reported junk on the line: the request ends,
+  // as the conversation can no longer be followed.
+  bool junkReceived();
   // Up to 10 x 500 ms; true when a stop was requested.
   bool waitBetweenRounds();
   bool stopRequested() { return state() == kStopRequested; }

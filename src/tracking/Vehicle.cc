@@ -14,6 +14,7 @@
 #include "foundation/split_wide.h"
 #include "foundation/text_conversion.h"
 #include "tracking/ATrackingHardware.h"
+#include "tracking/NodeNames.h"
 #include "tracking/PropertyDefinition.h"
 #include "tracking/VehicleSchedulerTasks.h"
 #include "tracking/VehiclesCatch.h"
@@ -324,7 +325,7 @@ bool Vehicle::load(VehiclesManager& manager, std::u16string_view, const beacon::
 
 void Vehicle::writeFields(beacon::RWBOperator& element, std::u16string_view prefix) {
   element.setString(u"id", idText(id_));
-  element.setString(u"name", std::u16string(prefix) + name());
+  element.setString(u"name", std::u16string(prefix) + escapedNodeName(name()));
   element.setString(u"hardware", hardware_ != nullptr ? hardware_->hardwareName() : std::u16string());
   element.setString(u"firmware", nolt::toWide(firmware_.toText()));
   element.setString(u"icon_path", iconPath_);

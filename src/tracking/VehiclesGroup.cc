@@ -5,6 +5,7 @@
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rwb_operator.h"
 #include "foundation/synchronization/thread.h"
+#include "tracking/NodeNames.h"
 #include "tracking/SubtreeWalk.h"
 #include "tracking/Vehicle.h"
 #include "tracking/VehiclesCatch.h"
@@ -128,14 +129,13 @@ bool VehiclesGroup::load(VehiclesManager& manager, std::u16string_view prefix, c
     // Dropped by length: a name shorter than the prefix is out of range.
     std::u16string_view rest = std::u16string_view(fullName).substr(prefix.size());
     VehiclesGroup* group = this;
+    std::u16string name;
     // Down the path one group name at a time, holding each group's lock.
-    for (size_t slash = rest.find(u'/'); slash != std::u16string_view::npos; slash = rest.find(u'/')) {
-      group = group->childGroup(rest.substr(0, slash));
+    while (takeNodeName(rest, name)) {
+      group = group->childGroup(name);
       locks.take(group->childrenLock_);
-      rest.remove_prefix(slash + 1);
     }
-    if (rest.empty()) return true;
-    std::u16string name(rest);
+    if (name.empty()) return true;
     std::unique_ptr<Vehicle> vehicle =
         manager.createVehicle(group, name, group->document(), group->folder(), definitions, 0);
     Vehicle* added = vehicle.get();
@@ -150,7 +150,7 @@ void VehiclesGroup::writeEmptyGroup(std::u16string_view prefix) {
   beacon::RWBOperator cursor(*document(), u"/");
   cursor.createChild(u".", u"empty_group");
   cursor.createChild(u".", u"name");
-  cursor.setString(u".", std::u16string(prefix) + name() + u"/");
+  cursor.setString(u".", std::u16string(prefix) + escapedNodeName(name()) + u"/");
 }
 
 bool VehiclesGroup::saveIfEmpty(std::u16string_view prefix) {
@@ -164,7 +164,7 @@ bool VehiclesGroup::saveIfEmpty(std::u16string_view prefix) {
 
 bool VehiclesGroup::save(std::u16string_view prefix) {
   try {
-    SubtreeWalk walk(*this, std::u16string(prefix) + name() + u"/");
+    SubtreeWalk walk(*this, std::u16string(prefix) + escapedNodeName(name()) + u"/");
     if (children_.empty()) {
       writeEmptyGroup(prefix);
       return true;

@@ -4,8 +4,9 @@
 // recurses (see SubtreeWalk.h): a tree may be as deep as its names are long.
 //
 // In the vehicles document each vehicle element carries the vehicle's full
-// path as its name ("/North/Truck"), and a group without children is written
-// as an "empty_group" element whose name is its full path ending in "/".
+// path as its name ("/North/Truck"; NodeNames.h), and a group without
+// children is written as an "empty_group" element whose name is its full
+// path ending in "/".
 #ifndef AMBREL_TRACKING_VEHICLES_GROUP_H_
 #define AMBREL_TRACKING_VEHICLES_GROUP_H_
 
@@ -38,7 +39,7 @@ class VehiclesGroup : public AVehiclesBase {
   void removePropertyDefinition(std::u16string_view id) override;
   // Places the vehicle or empty group the element names below this group,
   // creating the groups on its path: the full name's first prefix.size()
-  // characters are dropped (not compared), the rest is split at "/".
+  // characters are dropped (not compared), the rest is split into names.
   bool load(VehiclesManager& manager, std::u16string_view prefix, const beacon::ROperator& element,
             const HardwareList& hardware, PropertyDefinitions& definitions) override;
   // Saves every child with the prefix extended by this group's name and

@@ -82,6 +82,7 @@ int receiveReply(device::ADevice& device, uint8_t command, uint8_t* buffer, size
   uint8_t code = replyCode(command);
   uint32_t start = platform::tickCount();
   uint32_t limit = seconds * 1000;
+  size_t dropped = 0;
   for (int round = 0; platform::tickCount() - start < limit || round < kMinimumRounds; ++round) {
     ReplyScan scan = scanForReply(device.bufferData(), device.bufferedBytes(), code);
     if (scan.found) {
@@ -94,6 +95,8 @@ int receiveReply(device::ADevice& device, uint8_t command, uint8_t* buffer, size
       return fits ? 0 : 2;
     }
     device.consume(static_cast<uint32_t>(scan.keepFrom), 0);
+    dropped += scan.keepFrom;
+    if (dropped > kForeignLimit) return kJunkOnLine;
     if (!device.isOpen()) return 1;
     fillWithoutWaiting(device);
     synchronization::sleep(kReplyStepMs);

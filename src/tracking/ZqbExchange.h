@@ -4,7 +4,8 @@
 // limit, read only what is ready (a silent peer never holds them) and hold
 // the device's receive-buffer lock for the whole wait.
 //
-// Results: 0 done, 1 time-out (or the device closed), 2 refused or failed.
+// Results: 0 done, 1 time-out (or the device closed), 2 refused or failed,
+// kJunkOnLine (a reply wait) the line brings what no frame is made of.
 #ifndef AMBREL_TRACKING_ZQB_EXCHANGE_H_
 #define AMBREL_TRACKING_ZQB_EXCHANGE_H_
 
@@ -25,6 +26,12 @@ enum class AckMode {
 // The times every caller passes.
 constexpr uint32_t kAckSeconds = 15;
 constexpr uint32_t kReplySeconds = 30;
+// receiveReply's answer for a line that brings more than kForeignLimit bytes
+// in one wait without the reply. Sixteen times the longest frame: a few
+// stray acknowledgements or stale replies stay below it, and a peer sending
+// junk is told long before the time-out.
+constexpr int kJunkOnLine = 3;
+constexpr size_t kForeignLimit = 16 * 259;
 
 // Writes the frame of `command` (5 s allowed) and waits `ackSeconds` for its
 // acknowledgement. A byte 0xB5 before an accepting "J" refuses. An
@@ -36,8 +43,8 @@ int sendCommand(device::ADevice& device, uint8_t command, const uint8_t* payload
 // Waits `seconds` for the reply to `command`. On 0 the payload is in
 // `buffer` and `length` (in: capacity) is its length; a good reply larger
 // than the capacity is consumed and gives 2, `length` unchanged. Other
-// replies, bad checksums and foreign bytes are dropped silently; bytes after
-// the reply stay buffered.
+// replies, bad checksums and foreign bytes are dropped silently up to
+// kForeignLimit of them; bytes after the reply stay buffered.
 int receiveReply(device::ADevice& device, uint8_t command, uint8_t* buffer, size_t& length, uint32_t seconds);
 
 }  // namespace thd_nolt

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/AboutDialog.h"
+#include "app/FontFactory.h"
+#include "app/ScreenMetrics.h"
 #include "app/StaticPage.h"
 #include "app/screen_fixture.h"
 
@@ -59,5 +62,48 @@ INSTANTIATE_TEST_SUITE_P(
                                   {1069, {444, 54, 624, 84}},
                                   {1062, {176, 88, 444, 118}},
                                   {1072, {176, 292, 444, 322}}}}));
+
+// About's version and memory texts lie whole inside their fields, measured
+// in the page's font, on a VGA screen and on a QVGA one at its 48 dpi.
+class AboutFitTest : public apptest::ScreenTest {};
+
+TEST_F(AboutFitTest, VersionAndMemoryFitTheirFields) {
+  struct Case {
+    int width, height, dpi;
+  } cases[] = {{800, 480, 96}, {320, 240, 48}, {240, 320, 48}};
+  // The real version text names the language file's version too.
+  context_.languageLibrary = language_;
+  for (const Case& c : cases) {
+    platform::destroyWindow(owner_);
+    apptest::useScreen(c.width, c.height);
+    korvane::setScreenDpi(c.dpi, c.dpi);
+    openOwner();
+    korvane::AboutDialog about(context_);
+    then([&] {
+      platform::WindowHandle page = about.page(0).window();
+      auto font = korvane::createGdiFont(0);
+      platform::Dc dc;
+      dc.selectFont(font.get());
+      for (int id : {korvane::AboutDialog::kVersionControl, korvane::AboutDialog::kMemoryControl}) {
+        platform::WindowHandle control = platform::getDlgItem(page, id);
+        const std::u16string text = platform::windowText(control);
+        const Rect rect = platform::windowRect(control);
+        EXPECT_LE(dc.getTextExtent(text).cx, rect.right - rect.left) << c.width << "x" << c.height << " " << id;
+        EXPECT_TRUE(rect.left >= 0 && rect.right <= c.width && rect.top >= 0 && rect.bottom <= c.height)
+            << c.width << "x" << c.height << " " << id;
+      }
+      EXPECT_EQ(platform::windowText(platform::getDlgItem(page, korvane::AboutDialog::kVersionControl)),
+                context_.versionText());
+      // The memory figure ends in its unit (Bytes, KiB, MiB or GiB).
+      const std::u16string memory =
+          platform::windowText(platform::getDlgItem(page, korvane::AboutDialog::kMemoryControl));
+      EXPECT_TRUE(memory.starts_with(u"P:") && memory.ends_with(u"B")) << c.width << "x" << c.height;
+      platform::endDialog(about.hostWindow(), 0);
+    });
+    about.doModal(owner_);
+  }
+  context_.languageLibrary = nullptr;
+  apptest::useScreen(800, 480);
+}
 
 }  // namespace

@@ -375,6 +375,7 @@ class TrackingScreensTest(unittest.TestCase):
             ("empty reply", connection + [step(5, "J", [""]), step(6, "J1")], 488),
             ("unit unknown", connection[:3] + [step(104, "J1", ["6e6f6e65"])], 484),
             ("line closed", connection + [step(5, "J1")], 487),
+            ("50 MB of junk", connection + [dict(step(5, "J1"), junk=50 * 1000 * 1000)], 494),
         ]
         for what, steps, message in cases:
             with self.subTest(what):

@@ -1,11 +1,14 @@
 """The program in a real window under Xvfb, driven by xdotool: the window
-shows the headless picture 1:1, a drag pans, SIGTERM saves the view; and
+shows the headless picture 1:1, a drag pans, SIGTERM saves the view; an X
+server that goes away ends the program as SIGTERM does, but non-zero; and
 scripts/run without a display runs it headless once."""
 import os
+import select
 import subprocess
+import time
 import unittest
 
-from ambrel_session import AMBREL, ROOT, AmbrelSession
+from ambrel_session import AMBREL, LEAK_CHECKER_CRASH, ROOT, XVFB_SUPPRESSIONS, AmbrelSession
 
 
 # Runs inside xvfb-run: every step is bounded in time.
@@ -53,6 +56,48 @@ class WindowTest(unittest.TestCase):
             self.assertEqual(report.get("STATUS"), "0", err)
             self.assertNotEqual(session.setting("/*/APP/x"), x)
         finally:
+            session.close()
+
+    def test_lost_display_saves_and_ends_non_zero(self):
+        session = AmbrelSession()
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x480x24", "-nolisten",
+                                 "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        program = None
+        errors = open(session.path("err.txt"), "w+")
+        try:
+            session.write_settings()
+            x = session.setting("/*/APP/x")
+            self.assertTrue(select.select([read_end], [], [], 30)[0], "Xvfb gave no display number")
+            display = ":" + os.read(read_end, 32).decode().strip()
+            env = session.env(AMBREL_CLOCK="real", DISPLAY=display, LSAN_OPTIONS="suppressions=" + XVFB_SUPPRESSIONS)
+            del env["AMBREL_VIDEO"]
+            program = subprocess.Popen([AMBREL], env=env, stdout=subprocess.DEVNULL, stderr=errors)
+
+            def xdotool(*args):
+                return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=60)
+            self.assertTrue(xdotool("search", "--sync", "--name", "^Ambrel$").stdout.split())
+            xdotool("mousemove", "400", "240", "mousedown", "1", "mousemove", "450", "260", "mouseup", "1")
+            time.sleep(2)
+            xvfb.kill()
+            xvfb.wait()
+            status = program.wait(timeout=30)
+            errors.seek(0)
+            text = errors.read()
+            self.assertIn('The connection to the X server "%s" is lost.' % display, text)
+            if LEAK_CHECKER_CRASH not in text or "detected memory leaks" in text:
+                self.assertEqual(status, 2, text)
+            # Saved as at SIGTERM: the view the drag moved, the odometer.
+            self.assertNotEqual(session.setting("/*/APP/x"), x)
+            self.assertTrue(os.path.exists(os.path.join(session.user, "odometer.xml")))
+        finally:
+            os.close(read_end)
+            errors.close()
+            for process in (program, xvfb):
+                if process is not None and process.poll() is None:
+                    process.kill()
+                    process.wait()
             session.close()
 
     def test_run_script_without_display(self):

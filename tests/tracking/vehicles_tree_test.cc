@@ -83,6 +83,44 @@ TEST(VehiclesTreeTest, GroupNamesFromPaths) {
   }
 }
 
+// A "/" or "\" within a name is escaped in the full name; a lone "\" of a
+// document written before escaping reads as it was.
+TEST(VehiclesTreeTest, NamesKeepTheirSlashesThroughTheDocument) {
+  struct Case {
+    std::string name;
+    std::string shape;
+    std::string saved;
+  } cases[] = {
+      {R"(/North\/Truck)", "North/Truck", R"(vehicle=/North\/Truck)"},
+      {R"(/A\/B/C)", "A/B[C]", R"(vehicle=/A\/B/C)"},
+      {R"(/Back\\slash)", R"(Back\slash)", R"(vehicle=/Back\\slash)"},
+      {R"(/Old\name)", R"(Old\name)", R"(vehicle=/Old\\name)"},
+      {R"(/End\)", R"(End\)", R"(vehicle=/End\\)"},
+  };
+  for (const Case& c : cases) {
+    VehiclesDoc doc(vehicleElement(1, c.name));
+    ASSERT_TRUE(doc.load()) << c.name;
+    EXPECT_EQ(shape(*doc.manager), c.shape) << c.name;
+    ASSERT_TRUE(doc.save());
+    const std::string saved = savedNames(doc.saveFile());
+    EXPECT_EQ(saved, c.saved) << c.name;
+    VehiclesDoc again(vehicleElement(1, saved.substr(saved.find('=') + 1)));
+    ASSERT_TRUE(again.load()) << saved;
+    EXPECT_EQ(shape(*again.manager), c.shape) << saved;
+  }
+
+  // A name given in the editor, in a group.
+  VehiclesDoc doc(vehicleElement(1, "/Fleet/Truck"));
+  ASSERT_TRUE(doc.load());
+  doc.vehicle(1)->setName(u"North/Truck");
+  ASSERT_TRUE(doc.save());
+  const std::string saved = savedNames(doc.saveFile());
+  EXPECT_EQ(saved, R"(vehicle=/Fleet/North\/Truck)");
+  VehiclesDoc again(vehicleElement(1, saved.substr(saved.find('=') + 1)));
+  ASSERT_TRUE(again.load());
+  EXPECT_EQ(shape(*again.manager), "Fleet[North/Truck]");
+}
+
 TEST(VehiclesTreeTest, AnElementWithoutNameFailsAtTheGroupsCatchSite) {
   VehiclesDoc doc("<vehicle><id>1</id></vehicle>");
   testsupport::LogFileCapture log(doc.dir);

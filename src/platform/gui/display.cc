@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ namespace {
 
 DisplayBackend* g_backend = nullptr;
 std::thread::id g_guiThread;
+std::atomic<bool> g_displayLost{false};
 
 void onSignal(int) {
   char c = 1;
@@ -52,6 +54,13 @@ bool wantSdl() {
 }
 
 }  // namespace
+
+void noteDisplayLost() {
+  g_displayLost = true;
+  onSignal(0);
+}
+
+bool displayLost() { return g_displayLost; }
 
 bool DisplayBackend::idle() { return driver_ != nullptr && driver_->step(); }
 

@@ -48,6 +48,11 @@ namespace platform {
 // the back end cannot start or SDL reaches only a driver that shows nothing.
 bool startDisplay();
 
+// True once the window's display went away while the program ran (the X
+// server ended): the main window was then closed as on SIGTERM, so that
+// what the program keeps is saved, and the run should end non-zero.
+bool displayLost();
+
 // Lets a user choose a file of `folder` whose name ends in `filter` (empty:
 // any) in the platform's own chooser (file_chooser.h): the path chosen, or
 // nullopt when cancelled. Headless the answer is the driver's answer-open,

@@ -47,6 +47,10 @@ std::unique_ptr<DisplayBackend> makeSdlBackend();
 // The write end of the pipe the signal handler writes to.
 extern int g_signalPipe[2];
 
+// Notes that the back end lost its display and has the main window closed
+// as on SIGTERM. Safe inside a library's failing call.
+void noteDisplayLost();
+
 }  // namespace platform
 
 #endif  // AMBREL_PLATFORM_GUI_DISPLAY_BACKEND_H_

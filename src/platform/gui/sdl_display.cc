@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dc.h"
+#include "platform/gui/display.h"
 #include "platform/gui/display_backend.h"
 #include "platform/gui/sdl_x11.h"
 #include "platform/gui/skin_library.h"
@@ -149,6 +150,7 @@ class SdlBackend : public DisplayBackend {
     setCursorHandler(showCursor);
     setBeepHandler(ringBell);
     displayFd_ = x11ConnectionDescriptor(g_window);
+    watchX11Connection(g_window, noteDisplayLost);
     return true;
   }
   bool headless() const override { return false; }
@@ -284,6 +286,8 @@ class SdlBackend : public DisplayBackend {
 
   std::vector<int> descriptors() override {
     std::vector<int> fds = DisplayBackend::descriptors();
+    // A lost connection's descriptor stays readable (at its end) for ever.
+    if (displayLost()) displayFd_ = -1;
     if (displayFd_ >= 0) fds.push_back(displayFd_);
     return fds;
   }

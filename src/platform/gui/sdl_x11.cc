@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdio>
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -15,7 +18,28 @@ Display* x11Display(SDL_Window* window) {
   return info.info.x11.display;
 }
 
+void (*g_connectionLost)() = nullptr;
+
+// Xlib's own handler would exit here; the exit handler below decides.
+int reportIoError(Display* display) {
+  std::fprintf(stderr, "The connection to the X server \"%s\" is lost.\n", DisplayString(display));
+  std::fflush(stderr);
+  return 0;
+}
+
+void onConnectionLost(Display*, void*) {
+  if (void (*lost)() = std::exchange(g_connectionLost, nullptr)) lost();
+}
+
 }  // namespace
+
+void watchX11Connection(SDL_Window* window, void (*lost)()) {
+  Display* display = x11Display(window);
+  if (display == nullptr) return;
+  g_connectionLost = lost;
+  XSetIOErrorHandler(reportIoError);
+  XSetIOErrorExitHandler(display, onConnectionLost, nullptr);
+}
 
 int x11ConnectionDescriptor(SDL_Window* window) {
   Display* display = x11Display(window);

@@ -223,13 +223,19 @@ TestDriver* TestDriver::start(bool virtualClock) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    bool ok = fd >= 0 && std::strlen(socketPath) < sizeof address.sun_path;
+    // Bound and listening under a name of its own first, the socket appears
+    // at its path only once a client can connect: a client that waits for
+    // the path is never refused.
+    const std::string bound = std::string(socketPath) + ".new";
+    bool ok = fd >= 0 && bound.size() < sizeof address.sun_path;
     if (ok) {
-      std::strcpy(address.sun_path, socketPath);
+      std::strcpy(address.sun_path, bound.c_str());
+      ::unlink(bound.c_str());
       ::unlink(socketPath);
       mode_t old = ::umask(0077);
       ok = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-           ::chmod(socketPath, 0600) == 0 && ::listen(fd, 4) == 0;
+           ::chmod(bound.c_str(), 0600) == 0 && ::listen(fd, 4) == 0 &&
+           ::rename(bound.c_str(), socketPath) == 0;
       ::umask(old);
     }
     if (ok) {
