@@ -22,8 +22,44 @@ namespace korvane {
 namespace {
 
 constexpr uint32_t kUnnamedLinkText = 408;
+constexpr char16_t kRoot[] = u"disabled_links";
 
 }  // namespace
+
+std::vector<AvoidedLink> readAvoidedLinks(const std::u16string& path) {
+  std::vector<AvoidedLink> links;
+  if (!fileExists(path, false) || moveAsideWhenDamaged(path, kRoot)) return links;
+  const XmlParseResult parsed = XmlNode::parseFile(path);
+  for (const XmlNode& link : documentRoot(parsed.tree, kRoot).select(u"link")) {
+    const XmlNode name = link.childByName(u"name", 0);
+    const XmlNode id = link.childByName(u"id", 0);
+    if (!name.isValid() || !id.isValid()) continue;
+    const std::optional<RoadElementId> element = parseLinkId(id.text());
+    if (!element) {
+      logWarning(Logger::instance(), false, u"Avoided link with a bad id skipped (%ls).", id.text().c_str());
+      continue;
+    }
+    links.push_back({name.text(), *element});
+  }
+  return links;
+}
+
+void writeAvoidedLinks(const std::u16string& path, const std::vector<AvoidedLink>& links) {
+  if (links.empty()) {
+    if (fileExists(path, false) && !deleteFile(path)) {
+      logError(Logger::instance(), false, u"Can't delete the avoided links file '%ls'.", path.c_str());
+    }
+    return;
+  }
+  const XmlNode top = XmlNode::newDocument(kRoot, true);
+  const XmlNode root = documentRoot(top, kRoot);
+  for (const AvoidedLink& entry : links) {
+    const XmlNode link = root.addChild(u"link");
+    link.addChild(u"name").setText(entry.name);
+    link.addChild(u"id").setText(formatLinkId(entry.element));
+  }
+  if (!top.saveToFile(path)) logError(Logger::instance(), false, u"Can't save file '%ls'.", path.c_str());
+}
 
 void NavigationGui::addDisabledLink(const std::u16string& name, const RoadElementId& element) {
   if (isLinkDisabled(element)) return;
@@ -52,38 +88,9 @@ std::u16string NavigationGui::disabledLinksPath() const {
 
 void NavigationGui::loadDisabledLinks() {
   while (!avoidedLinks_.empty()) removeDisabledLink(avoidedLinks_.back().element);
-  const std::u16string path = disabledLinksPath();
-  if (!fileExists(path, false) || moveAsideWhenDamaged(path, u"disabled_links")) return;
-  const XmlParseResult parsed = XmlNode::parseFile(path);
-  for (const XmlNode& link : documentRoot(parsed.tree, u"disabled_links").select(u"link")) {
-    const XmlNode name = link.childByName(u"name", 0);
-    const XmlNode id = link.childByName(u"id", 0);
-    if (!name.isValid() || !id.isValid()) continue;
-    const std::optional<RoadElementId> element = parseLinkId(id.text());
-    if (!element) {
-      logWarning(Logger::instance(), false, u"Avoided link with a bad id skipped (%ls).", id.text().c_str());
-      continue;
-    }
-    addDisabledLink(name.text(), *element);
-  }
+  for (const AvoidedLink& link : readAvoidedLinks(disabledLinksPath())) addDisabledLink(link.name, link.element);
 }
 
-void NavigationGui::saveDisabledLinks() {
-  const std::u16string path = disabledLinksPath();
-  if (avoidedLinks_.empty()) {
-    if (fileExists(path, false) && !deleteFile(path)) {
-      logError(Logger::instance(), false, u"Can't delete the avoided links file '%ls'.", path.c_str());
-    }
-    return;
-  }
-  const XmlNode top = XmlNode::newDocument(u"disabled_links", true);
-  const XmlNode root = documentRoot(top, u"disabled_links");
-  for (const AvoidedLink& entry : avoidedLinks_) {
-    const XmlNode link = root.addChild(u"link");
-    link.addChild(u"name").setText(entry.name);
-    link.addChild(u"id").setText(formatLinkId(entry.element));
-  }
-  if (!top.saveToFile(path)) logError(Logger::instance(), false, u"Can't save file '%ls'.", path.c_str());
-}
+void NavigationGui::saveDisabledLinks() { writeAvoidedLinks(disabledLinksPath(), avoidedLinks_); }
 
 }  // namespace korvane

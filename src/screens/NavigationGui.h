@@ -29,6 +29,7 @@
 #include "gps_core/GpsFixRecord.h"
 #include "mapdata/MpvData.h"
 #include "platform/window.h"
+#include "screens/AvoidedLinksDocument.h"
 #include "screens/ManoeuvreCarry.h"
 #include "screens/ManoeuvreRecord.h"
 
@@ -68,12 +69,6 @@ class ResourceContainer;
 class RouteCorridorCbk;
 class ScoutGui;
 class RtgProxy;
-
-// A road the routes avoid, as listed to the driver.
-struct AvoidedLink {
-  std::u16string name;
-  RoadElementId element;
-};
 
 class NavigationGui {
  public:

@@ -21,6 +21,7 @@
 #include "mapdata/AtlasTree.h"
 #include "screens/AGpsTmcGui.h"
 #include "screens/ActiveOwner.h"
+#include "screens/DamagedDocument.h"
 #include "screens/DocumentRoot.h"
 #include "screens/OdometerManager.h"
 
@@ -74,8 +75,12 @@ OdometerGui::OdometerGui(AGpsTmcGui& gps, ResourceContainer& context)
 
 OdometerGui::~OdometerGui() { close(); }
 
+// A document that cannot be read is moved aside first, so that the exit's
+// save never writes over the driver's counters and the run starts from the
+// default document.
 void OdometerGui::load() {
   settingsFilePair(context_.atlas->appSetting(u"odometer"), path_);
+  moveAsideWhenDamaged(path_, kRoot);
   if (!fileExists(path_, false)) {
     std::u16string source = context_.atlas->appSetting(u"odometer_def");
     if (source.empty()) source = context_.atlas->appSetting(u"odometer");

@@ -7,8 +7,10 @@
 // The document (root "odometer"): "/distance/private", "/distance/business",
 // "/distance/total" (unsigned metres) and "/counter" ("private",
 // "business", anything else no active counter). A missing or unreadable
-// value is logged and reads as 0 (a missing "/counter" as none), so a
-// damaged file never stops the program.
+// value is logged and reads as 0 (a missing "/counter" as none); a file
+// that is no such document is moved aside to "odometer.xml.damaged" (one
+// warning) and the default is read instead. A damaged file never stops the
+// program.
 #ifndef AMBREL_SCREENS_ODOMETER_GUI_H_
 #define AMBREL_SCREENS_ODOMETER_GUI_H_
 
@@ -44,7 +46,8 @@ class OdometerGui {
   static constexpr uint32_t kSaveEvery = 60000;
 
   // Reads the document (copied from the atlas's "odometer_def", else from
-  // the "odometer" setting's own file, when the user has none) and
+  // the "odometer" setting's own file, when the user has none or it was
+  // moved aside) and
   // registers the listener with `gps`.
   OdometerGui(AGpsTmcGui& gps, ResourceContainer& context);
   ~OdometerGui();

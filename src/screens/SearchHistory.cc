@@ -13,14 +13,17 @@
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
 #include "foundation/xml/xml_node.h"
+#include "screens/DocumentRoot.h"
 #include "search/SearchHistory.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr char16_t kResults[] = u"/search_history/last_searched/result";
-constexpr char16_t kLastSearched[] = u"/search_history/last_searched";
+// Below the root element, whether or not a declaration comes first.
+constexpr char16_t kRoot[] = u"search_history";
+constexpr char16_t kResults[] = u"last_searched/result";
+constexpr char16_t kLastSearched[] = u"last_searched";
 // Appended to the name of a document that cannot be read.
 constexpr char16_t kDamagedSuffix[] = u".damaged";
 
@@ -129,8 +132,9 @@ SearchHistory::SearchHistory(std::u16string file) : file_(std::move(file)) {
 
 void SearchHistory::load() {
   const XmlParseResult parsed = XmlNode::parseFile(file_);
-  if (parsed.failure == XmlLoadFailure::kNone) {
-    for (const XmlNode& node : parsed.tree.select(kResults)) records_.push_back(readRecord(node));
+  const XmlNode root = documentRoot(parsed.tree, kRoot);
+  if (parsed.failure == XmlLoadFailure::kNone && root.isValid()) {
+    for (const XmlNode& node : root.select(kResults)) records_.push_back(readRecord(node));
     return;
   }
   // Moved aside (over an older damaged copy), the next save starts a new
@@ -164,24 +168,25 @@ void SearchHistory::save() {
   try {
     search::searchHistoryCreate(file_);
     const XmlParseResult parsed = XmlNode::parseFile(file_);
-    if (parsed.failure != XmlLoadFailure::kNone) {
+    const XmlNode root = documentRoot(parsed.tree, kRoot);
+    if (parsed.failure != XmlLoadFailure::kNone || !root.isValid()) {
       logWarning(Logger::instance(), false, u"Search history '%ls' cannot be read; it is left as it is.",
                  file_.c_str());
       return;
     }
-    for (XmlNode node : parsed.tree.select(kResults)) node.clear();
-    const std::vector<XmlNode> lists = parsed.tree.select(kLastSearched);
-    if (!lists.empty()) {
-      for (const SearchResult& record : records_) {
-        const XmlNode result = lists[0].addChild(u"result");
-        addTextChild(result, u"name", record.title);
-        addTextChild(result, u"text", record.text);
-        if (!record.ids.empty()) {
-          addTextChild(result, u"id", idText(record.ids));
-        } else if (hasPosition(record)) {
-          addTextChild(result, u"coord",
-                       nolt::toWide(std::to_string(record.x) + "," + std::to_string(record.y)));
-        }
+    for (XmlNode node : root.select(kResults)) node.clear();
+    const std::vector<XmlNode> lists = root.select(kLastSearched);
+    // A document without the list (written by the search back end alone)
+    // gains one.
+    const XmlNode list = lists.empty() ? root.addChild(kLastSearched) : lists[0];
+    for (const SearchResult& record : records_) {
+      const XmlNode result = list.addChild(u"result");
+      addTextChild(result, u"name", record.title);
+      addTextChild(result, u"text", record.text);
+      if (!record.ids.empty()) {
+        addTextChild(result, u"id", idText(record.ids));
+      } else if (hasPosition(record)) {
+        addTextChild(result, u"coord", nolt::toWide(std::to_string(record.x) + "," + std::to_string(record.y)));
       }
     }
     if (!parsed.tree.saveToFile(file_)) {

@@ -10,8 +10,11 @@
 // with a position has <coord>X,Y</coord> instead of "id". The action of a
 // record is not stored.
 //
+// The root "search_history" may follow an XML declaration or stand
+// alone; a document without "last_searched" gains one at the save.
+//
 // A history lives for one load-change-save. A document that exists but
-// cannot be read gives no records: it is renamed with ".damaged" appended
+// cannot be read (not XML, or another root element) gives no records: it is renamed with ".damaged" appended
 // (one WRN line) and the next save starts a new one; when it cannot be
 // renamed, the history never saves over it. GUI thread.
 #ifndef AMBREL_SCREENS_SEARCH_HISTORY_H_

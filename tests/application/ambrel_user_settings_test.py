@@ -106,6 +106,8 @@ class UnreadableSettingsTest(UserSettingsCase):
             ("empty", b"", UNREADABLE),
             ("no settings root", b'<?xml version="1.0" encoding="utf-8"?>\n<odometer><total>3</total></odometer>\n',
              UNREADABLE),
+            ("an attribute without a name", re.sub(rb"<settings\b[^>]*>", b'<settings "=s>', valid, count=1),
+             UNREADABLE),
             ("another version", valid.replace(b"<settings_version>7101<", b"<settings_version>7100<"),
              NOT_COMPATIBLE),
         ]

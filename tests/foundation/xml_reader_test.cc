@@ -95,6 +95,8 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
       // The top node: the declaration, the root element, or a nameless node.
       {u"<?xml version=\"1.0\"?>\n<r/>", F::kNone, u"<?xml version=\"1.0\"?><r/>"},
       {u"<?xml version=1.0?><r/>", F::kNone, u"<?xml version=\"1.0\"?><r/>"},
+      {u"<?xml v/>\n<r/>", F::kNone, u"<?xml v?><r/>"},
+      {u"<?xml/>\n<r/>", F::kNone, u"<?xml?><r/>"},
       {u"<!-- c --><r/>", F::kNone, u"<!-- c --><r/>"},
       {u"<r/><s/>", F::kNone, u"<r/><s/>"},
       {u"", F::kNone, u""},

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class XmlNode;
+
 namespace fuzzfiles {
 
 // Separates the files of one input.
@@ -20,11 +22,23 @@ std::vector<std::string> split(const std::uint8_t* data, std::size_t size);
 
 // Writes part i under names[i] in the folder (parts beyond the names are
 // dropped; names beyond the parts get no file, and an earlier input's file of
-// that name is removed). Answers the folder's path with a trailing "/".
+// that name is removed). A name "sub/name" lies in a sub-folder, made when
+// missing and removed at exit. Answers the folder's path with a trailing "/".
 std::string writeParts(const std::vector<std::string>& parts, const std::vector<std::string>& names);
 
 // The path of `name` in the folder, as the readers take it.
 std::u16string pathOf(const std::string& name);
+
+// The bytes of the file `name` in the folder; empty when there is none.
+std::string bytesOf(const std::string& name);
+
+// A text of the tree that two readings of one document share when it
+// survived a save: each element's start tag (name and attributes, as the
+// writer encodes them), its texts and its children, depth first. Texts are
+// taken without the whitespace at their ends, which the writer's
+// indentation adds to text next to child elements, and unpaired surrogates
+// as the U+FFFD they are saved as.
+std::u16string treeText(const XmlNode& tree);
 
 // Runs the check; an error the reader reports (nolt::exception, which the
 // program's call sites catch, or the plain text the road graph throws) is

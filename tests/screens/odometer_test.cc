@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -250,14 +251,30 @@ TEST_F(OdometerTest, DamagedValuesReadAsZeroAndTheRestIsKept) {
   EXPECT_EQ(withoutCounter.activeCounter(), OdometerGui::kNone);
 }
 
-TEST_F(OdometerTest, AMissingUserDocumentIsCopiedFromTheDefault) {
+// A missing document, and one that is no odometer document (kept aside
+// with its bytes, never saved over), start from the default.
+TEST_F(OdometerTest, AMissingOrDamagedUserDocumentIsReplacedByTheDefault) {
   testsupport::writeFile(folder.file("odometer_def.xml"),
                          document("<business>7</business>", "<counter>business</counter>"));
-  std::remove(userPath.c_str());
-  OdometerGui odometer(gps, context);
-  EXPECT_EQ(odometer.businessDistance(), 7u);
-  EXPECT_EQ(odometer.activeCounter(), OdometerGui::kBusiness);
-  EXPECT_EQ(testsupport::readFile(userPath), testsupport::readFile(folder.file("odometer_def.xml")));
+  const std::optional<std::string> cases[] = {std::nullopt, "", "<odometer><distance><private>1",
+                                              "<?xml version=\"1.0\"?>\n<vehicles/>\n"};
+  for (const std::optional<std::string>& user : cases) {
+    SCOPED_TRACE(user.value_or("(none)"));
+    std::remove(userPath.c_str());
+    std::remove((userPath + ".damaged").c_str());
+    if (user) testsupport::writeFile(userPath, *user);
+    OdometerGui odometer(gps, context);
+    EXPECT_EQ(odometer.businessDistance(), 7u);
+    EXPECT_EQ(odometer.activeCounter(), OdometerGui::kBusiness);
+    EXPECT_EQ(testsupport::readFile(userPath), testsupport::readFile(folder.file("odometer_def.xml")));
+    odometer.save();
+    EXPECT_EQ(savedValue("/distance/business"), "7");
+    if (user) {
+      EXPECT_EQ(testsupport::readFile(userPath + ".damaged"), *user);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(userPath + ".damaged"));
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "foundation/map_data_sets.h"
 #include "platform/text_codec.h"
@@ -119,15 +120,42 @@ TEST_F(SearchHistoryTest, LoadsIdsSkippingMalformedPartsAndCoords) {
   EXPECT_TRUE(magma::sameIds(records[2].ids[0], magma::MpvIds{3, 0xFFFF, 4, 5}));
 }
 
+// The root element alone (no declaration) and a document without the list
+// are read and saved like the documents the program writes.
+TEST_F(SearchHistoryTest, ReadsAndSavesARootWithoutDeclarationOrList) {
+  const struct {
+    const char* document;
+    const char* expected;
+  } cases[] = {
+      {"<search_history><country_id>LI</country_id><last_searched><result><name>old</name><text>O</text>"
+       "<coord>1,2</coord></result></last_searched></search_history>",
+       "p1|p1, Vaduz|switzerland_ta,1,1327,1|-\nold|O|-|1,2\ncountry\n"},
+      {"<?xml version=\"1.0\"?>\n<search_history><country_id>LI</country_id></search_history>\n",
+       "p1|p1, Vaduz|switzerland_ta,1,1327,1|-\ncountry\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    testsupport::writeFile(file_, c.document);
+    SearchHistory history = open();
+    history.add(record("p1", 1));
+    history.save();
+    EXPECT_EQ(oracle(), c.expected);
+    EXPECT_EQ(open().records().size(), history.records().size());
+  }
+}
+
 TEST_F(SearchHistoryTest, MissingFileGivesNoRecords) { EXPECT_TRUE(open().records().empty()); }
 
-// A damaged document is kept beside under ".damaged" (replacing an older
-// one) and recording starts afresh, told once; when it cannot be moved
+// A damaged document (not XML, or of another root) is kept beside under
+// ".damaged" (replacing an older one) and recording starts afresh, told once; when it cannot be moved
 // (a folder holds the name) it is left as it was and never saved over.
 TEST_F(SearchHistoryTest, UnreadableFileIsMovedAsideOrLeftAsItWas) {
-  const std::string damaged = "<search_history><last_searched><result>\x01 not xml";
   const std::string aside = file_ + ".damaged";
-  for (const bool asideIsFolder : {false, true}) {
+  for (const auto& [damaged, asideIsFolder] :
+       {std::pair<std::string, bool>{"<search_history><last_searched><result>\x01 not xml", false},
+        {"<search_history><last_searched><result>\x01 not xml", true},
+        {"<?xml version=\"1.0\"?>\n<vehicles><last_searched/></vehicles>\n", false}}) {
+    SCOPED_TRACE(damaged);
     SCOPED_TRACE(asideIsFolder);
     std::filesystem::remove_all(aside);
     if (asideIsFolder) {

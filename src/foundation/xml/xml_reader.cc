@@ -9,7 +9,8 @@
 // that as its one text. An end tag that does not close the element being read
 // is offered to the enclosing elements, so that a forgotten end tag does not
 // lose the document (the load reports a missing end tag). A declaration
-// ("<?name ...?>") has no end tag: it holds the rest of its parent's content.
+// ("<?name ...?>", or closed by "/>") has no end tag: it holds the rest of
+// its parent's content.
 // Element, attribute and end-tag names must be XML names, so that whatever
 // is read can be written and read again.
 #include <algorithm>
@@ -432,8 +433,12 @@ XmlParser::Step XmlParser::readPlainAttributes() {
   return Step::kGoOn;
 }
 
-XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& token) {
+XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& given) {
   XmlNodeData& node = *frame.node;
+  // A declaration has no end: "/>" ends its tag as "?>" does, so that what
+  // follows is read into it, as it is written back.
+  Token token = given;
+  if (node.declaration && token.kind == TokenKind::kShortEnd) token.kind = TokenKind::kClose;
   // In a declaration a final "?" belongs to the closing "?>".
   auto trimmed = [&node, this](const Token& t) {
     std::u16string_view value = t.in(text_);
