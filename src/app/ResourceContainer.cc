@@ -33,7 +33,7 @@
 #include "mapview/map_view.h"
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "routing/SoundsPlayer.h"
 #include "search/DetailsMerger.h"
 #include "search/JunctioniserCbk.h"

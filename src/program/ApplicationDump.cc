@@ -1,9 +1,9 @@
 // The test driver's dump section "application".
 #include "app/ResourceContainer.h"
-#include "app/program/KorvaneApplication.h"
 #include "platform/gui/display.h"
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
+#include "program/KorvaneApplication.h"
 #include "routing/SoundsPlayer.h"
 
 namespace korvane {

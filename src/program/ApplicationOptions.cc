@@ -1,4 +1,4 @@
-#include "app/program/ApplicationOptions.h"
+#include "program/ApplicationOptions.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 //                    whole screen (all zero)
 //   tcpserver        "port" or "address:port" for the command server; any
 //                    other number of ':'-separated parts keeps the defaults
-#ifndef AMBREL_APP_PROGRAM_APPLICATION_OPTIONS_H_
-#define AMBREL_APP_PROGRAM_APPLICATION_OPTIONS_H_
+#ifndef AMBREL_PROGRAM_APPLICATION_OPTIONS_H_
+#define AMBREL_PROGRAM_APPLICATION_OPTIONS_H_
 
 #include <string>
 #include <vector>
@@ -30,4 +30,4 @@ ApplicationOptions readApplicationOptions(const std::vector<std::string>& words)
 
 }  // namespace korvane
 
-#endif  // AMBREL_APP_PROGRAM_APPLICATION_OPTIONS_H_
+#endif  // AMBREL_PROGRAM_APPLICATION_OPTIONS_H_

@@ -1,4 +1,4 @@
-#include "app/program/ButtonLayout.h"
+#include "program/ButtonLayout.h"
 
 #include "app/ScreenMetrics.h"
 

@@ -7,8 +7,8 @@
 // button between zoom in and the menu, and the mode column rising from
 // (c (cols - 2), c (rows - 2)) one button per entry. Places may lie off the
 // screen when the area is small for the dpi.
-#ifndef AMBREL_APP_PROGRAM_BUTTON_LAYOUT_H_
-#define AMBREL_APP_PROGRAM_BUTTON_LAYOUT_H_
+#ifndef AMBREL_PROGRAM_BUTTON_LAYOUT_H_
+#define AMBREL_PROGRAM_BUTTON_LAYOUT_H_
 
 #include "platform/window.h"
 
@@ -41,4 +41,4 @@ platform::Rect modeColumnRect(int entry);
 
 }  // namespace korvane
 
-#endif  // AMBREL_APP_PROGRAM_BUTTON_LAYOUT_H_
+#endif  // AMBREL_PROGRAM_BUTTON_LAYOUT_H_

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/program/KorvaneApplication.h"
 #include "platform/gui/display.h"
+#include "program/KorvaneApplication.h"
 #include "screens/CarTrackingMainMenu.h"
 
 namespace korvane {

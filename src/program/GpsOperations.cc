@@ -1,6 +1,6 @@
 // The application's GPS journey and odometer operations, forwarded to the
 // GPS/TMC controller and its odometer.
-#include "app/program/KorvaneApplication.h"
+#include "program/KorvaneApplication.h"
 #include "screens/GpsTmcGui.h"
 #include "screens/OdometerGui.h"
 

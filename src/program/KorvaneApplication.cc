@@ -1,4 +1,4 @@
-#include "app/program/KorvaneApplication.h"
+#include "program/KorvaneApplication.h"
 
 #include <algorithm>
 #include <exception>
@@ -12,8 +12,6 @@
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
 #include "app/Wizard.h"
-#include "app/program/ApplicationOptions.h"
-#include "app/program/MainMenu.h"
 #include "foundation/exception.h"
 #include "foundation/logger.h"
 #include "foundation/settings/doc.h"
@@ -23,10 +21,12 @@
 #include "gps/ATmcDivertorBoardCbk.h"
 #include "mapview/map_view.h"
 #include "platform/dc.h"
-#include "platform/gui/display.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/display.h"
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
+#include "program/ApplicationOptions.h"
+#include "program/MainMenu.h"
 #include "render/view_core.h"
 #include "routing_core/ARouting.h"
 #include "screens/ApplicationSettings.h"

@@ -8,8 +8,8 @@
 // the window is destroyed and the loop ends at once, run() answering -1.
 // Operations of controllers and screens the program does not have yet do
 // nothing. GUI thread only.
-#ifndef AMBREL_APP_PROGRAM_KORVANE_APPLICATION_H_
-#define AMBREL_APP_PROGRAM_KORVANE_APPLICATION_H_
+#ifndef AMBREL_PROGRAM_KORVANE_APPLICATION_H_
+#define AMBREL_PROGRAM_KORVANE_APPLICATION_H_
 
 #include <array>
 #include <cstdint>
@@ -23,10 +23,10 @@
 #include "app/Aurora.h"
 #include "app/EntryPoint.h"
 #include "app/TcpIpServer.h"
-#include "app/program/ButtonLayout.h"
 #include "foundation/convertor/screen_projector.h"
 #include "gps/ATmcMessageBoard.h"
 #include "platform/window.h"
+#include "program/ButtonLayout.h"
 
 namespace platform {
 class SkinLibrary;
@@ -44,7 +44,7 @@ class ResourceContainer;
 constexpr uint32_t kMinimizeMessage = platform::kWmUser + 2;
 constexpr uint32_t kQuitMessage = platform::kWmUser + 5;
 // Runs the screen operation whose slot number is wParam, with the flag
-// lParam (app/program/DriverOperations.cc): what the test driver's
+// lParam (program/DriverOperations.cc): what the test driver's
 // "operation" posts.
 constexpr uint32_t kOperationMessage = platform::kWmUser + 60;
 
@@ -73,7 +73,7 @@ enum KeyAction {
 
 class KorvaneApplication : public AKorvaneApplication, public AEntryApplication {
  public:
-  // `words` are the command line's (app/program/ApplicationOptions.h).
+  // `words` are the command line's (program/ApplicationOptions.h).
   // Throws "cannot start the display", "cannot load the graphics library",
   // "register main window class failed", "create main window failed" and
   // the resource context's failures.
@@ -270,11 +270,11 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void pointerCommand(int control, int kind, int x, int y);
   void showMainMenu();
   void minimizeOrHide();
-  // The test driver's "operation" command (app/program/DriverOperations.cc).
+  // The test driver's "operation" command (program/DriverOperations.cc).
   void registerDriverOperations();
   void runDriverOperation(int slot, bool flag);
 
-  // The on-map buttons (app/program/OnMapButtons.cc).
+  // The on-map buttons (program/OnMapButtons.cc).
   void createButtons();
   void relayoutButtons();
   void buttonReleased(OnMapButton button);
@@ -323,4 +323,4 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
 
 }  // namespace korvane
 
-#endif  // AMBREL_APP_PROGRAM_KORVANE_APPLICATION_H_
+#endif  // AMBREL_PROGRAM_KORVANE_APPLICATION_H_

@@ -1,4 +1,4 @@
-#include "app/program/MainMenu.h"
+#include "program/MainMenu.h"
 
 #include "app/AKorvaneApplication.h"
 #include "app/AboutDialog.h"
@@ -6,9 +6,9 @@
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
 #include "app/SettingReader.h"
-#include "app/program/KorvaneApplication.h"
-#include "app/program/SettingsMenu.h"
 #include "platform/gui/dialogs.h"
+#include "program/KorvaneApplication.h"
+#include "program/SettingsMenu.h"
 #include "screens/CarTrackingMainMenu.h"
 #include "screens/GotoDialog.h"
 

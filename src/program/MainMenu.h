@@ -6,8 +6,8 @@
 // the toggles' states are read each time the menu is built. While it runs
 // the menu is the application's active dialog. Closing the menu ends it
 // with 1.
-#ifndef AMBREL_APP_PROGRAM_MAIN_MENU_H_
-#define AMBREL_APP_PROGRAM_MAIN_MENU_H_
+#ifndef AMBREL_PROGRAM_MAIN_MENU_H_
+#define AMBREL_PROGRAM_MAIN_MENU_H_
 
 #include "app/ClassicWizard.h"
 #include "app/ScreenEvents.h"
@@ -142,4 +142,4 @@ class MainMenu : public ClassicWizard {
 
 }  // namespace korvane
 
-#endif  // AMBREL_APP_PROGRAM_MAIN_MENU_H_
+#endif  // AMBREL_PROGRAM_MAIN_MENU_H_

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "app/ResourceContainer.h"
-#include "app/program/KorvaneApplication.h"
 #include "mapview/map_view.h"
+#include "program/KorvaneApplication.h"
 #include "render/view_core.h"
 #include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"

@@ -1,4 +1,4 @@
-#include "app/program/SettingsMenu.h"
+#include "program/SettingsMenu.h"
 
 #include "app/AKorvaneApplication.h"
 #include "app/MenuBuilder.h"

@@ -2,8 +2,8 @@
 // cameras, the application and traffic messages, each opening its settings
 // screen over the menu's page. The tracking and traffic-message items
 // follow their feature switches, read each time the menu is built.
-#ifndef AMBREL_APP_PROGRAM_SETTINGS_MENU_H_
-#define AMBREL_APP_PROGRAM_SETTINGS_MENU_H_
+#ifndef AMBREL_PROGRAM_SETTINGS_MENU_H_
+#define AMBREL_PROGRAM_SETTINGS_MENU_H_
 
 #include "app/ClassicWizard.h"
 #include "app/ScreenEvents.h"
@@ -61,4 +61,4 @@ class SettingsMenu : public ClassicWizard {
 
 }  // namespace korvane
 
-#endif  // AMBREL_APP_PROGRAM_SETTINGS_MENU_H_
+#endif  // AMBREL_PROGRAM_SETTINGS_MENU_H_

@@ -1,5 +1,5 @@
 // The application's tuner operations, forwarded to the GPS/TMC controller.
-#include "app/program/KorvaneApplication.h"
+#include "program/KorvaneApplication.h"
 #include "screens/GpsTmcGui.h"
 
 namespace korvane {

@@ -6,8 +6,8 @@
 
 #include "app/EntryPoint.h"
 #include "app/ScreenMetrics.h"
-#include "app/program/KorvaneApplication.h"
 #include "foundation/synchronization/application_mutex.h"
+#include "program/KorvaneApplication.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "query/core/atom.h"
+#include "query_core/atom.h"
 
 #include <cstring>
 #include <utility>

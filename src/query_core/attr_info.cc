@@ -1,9 +1,9 @@
-#include "query/core/attr_info.h"
+#include "query_core/attr_info.h"
 
 #include <utility>
 
 #include "foundation/site_log.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 
 namespace tie {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "query/core/atom.h"
+#include "query_core/atom.h"
 
 namespace tie {
 

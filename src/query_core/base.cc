@@ -1,9 +1,9 @@
-#include "query/core/base.h"
+#include "query_core/base.h"
 
 #include "foundation/site_log.h"
-#include "query/core/rewrite.h"
-#include "query/core/tie_error.h"
-#include "storage/engine.h"
+#include "query_core/rewrite.h"
+#include "query_core/storage_engine.h"
+#include "query_core/tie_error.h"
 
 namespace tie {
 

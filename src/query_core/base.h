@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "query/core/attr_info.h"
-#include "query/core/collate.h"
+#include "query_core/attr_info.h"
+#include "query_core/collate.h"
 
 namespace tie_engine {
 class driver;

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "foundation/iso8859_tables.h"
-#include "query/core/collate.h"
-#include "query/core/collate_table.h"
+#include "query_core/collate.h"
+#include "query_core/collate_table.h"
 
 namespace tie {
 namespace {

@@ -1,8 +1,8 @@
-#include "query/core/collate.h"
+#include "query_core/collate.h"
 
 #include "foundation/site_log.h"
-#include "query/core/collate_table.h"
-#include "query/core/tie_error.h"
+#include "query_core/collate_table.h"
+#include "query_core/tie_error.h"
 
 namespace tie {
 namespace {

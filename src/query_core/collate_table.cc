@@ -1,4 +1,4 @@
-#include "query/core/collate_table.h"
+#include "query_core/collate_table.h"
 
 namespace tie {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "query/core/collate.h"
+#include "query_core/collate.h"
 
 namespace tie {
 

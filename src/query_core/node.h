@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "query/core/atom.h"
-#include "query/core/attr_name.h"
+#include "query_core/atom.h"
+#include "query_core/attr_name.h"
 
 namespace tie {
 

@@ -1,9 +1,9 @@
-#include "query/core/node_bool.h"
+#include "query_core/node_bool.h"
 
 #include <algorithm>
 
 #include "foundation/site_log.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 
 namespace tie {
 

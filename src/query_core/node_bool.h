@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "query/core/node.h"
+#include "query_core/node.h"
 
 namespace tie {
 

@@ -1,14 +1,14 @@
-#include "query/core/node_collation.h"
+#include "query_core/node_collation.h"
 
 #include <set>
 
 #include "foundation/site_log.h"
-#include "query/core/attr_info.h"
-#include "query/core/base.h"
-#include "query/core/collate.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
-#include "storage/engine.h"
+#include "query_core/attr_info.h"
+#include "query_core/base.h"
+#include "query_core/collate.h"
+#include "query_core/node_operand.h"
+#include "query_core/storage_engine.h"
+#include "query_core/tie_error.h"
 
 namespace tie {
 namespace {

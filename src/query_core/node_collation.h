@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "query/core/node_compare.h"
+#include "query_core/node_compare.h"
 
 namespace tie {
 

@@ -1,10 +1,10 @@
-#include "query/core/node_compare.h"
+#include "query_core/node_compare.h"
 
 #include <iterator>
 
 #include "foundation/site_log.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 
 namespace tie {
 namespace {

@@ -1,12 +1,12 @@
 // The one switch from type codes to node classes.
 #include "foundation/site_log.h"
-#include "query/core/node.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_collation.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_not.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/node.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_collation.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_not.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 
 namespace tie {
 

@@ -1,8 +1,8 @@
-#include "query/core/node_not.h"
+#include "query_core/node_not.h"
 
 #include "foundation/site_log.h"
-#include "query/core/node_bool.h"
-#include "query/core/tie_error.h"
+#include "query_core/node_bool.h"
+#include "query_core/tie_error.h"
 
 namespace tie {
 

@@ -1,8 +1,8 @@
-#include "query/core/node_operand.h"
+#include "query_core/node_operand.h"
 
 #include "foundation/site_log.h"
 #include "platform/text_codec.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 
 namespace tie {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "query/core/node.h"
+#include "query_core/node.h"
 
 namespace tie {
 

@@ -1,8 +1,8 @@
-#include "query/core/rewrite.h"
+#include "query_core/rewrite.h"
 
 #include <utility>
 
-#include "query/core/node_bool.h"
+#include "query_core/node_bool.h"
 
 namespace tie_engine {
 namespace {

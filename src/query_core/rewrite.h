@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "query/core/node.h"
+#include "query_core/node.h"
 
 namespace tie_engine {
 

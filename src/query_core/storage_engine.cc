@@ -1,4 +1,4 @@
-#include "storage/engine.h"
+#include "query_core/storage_engine.h"
 
 namespace tie_engine {
 

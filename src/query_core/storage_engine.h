@@ -7,8 +7,8 @@
 // descriptors it made (until releaseCursorInfo); the caller owns a cursor until
 // it hands it back through releaseCursor; a descriptor must outlive the cursors
 // made from it.
-#ifndef AMBREL_STORAGE_ENGINE_H_
-#define AMBREL_STORAGE_ENGINE_H_
+#ifndef AMBREL_QUERY_CORE_STORAGE_ENGINE_H_
+#define AMBREL_QUERY_CORE_STORAGE_ENGINE_H_
 
 #include <array>
 #include <cstdint>
@@ -285,4 +285,4 @@ class positionTtr {
 
 }  // namespace tie_engine
 
-#endif  // AMBREL_STORAGE_ENGINE_H_
+#endif  // AMBREL_QUERY_CORE_STORAGE_ENGINE_H_

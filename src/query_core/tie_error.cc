@@ -1,4 +1,4 @@
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -9,12 +9,12 @@
 
 #include "app/ResourceContainer.h"
 #include "app/Wizard.h"
-#include "app/program/KorvaneApplication.h"
-#include "application/program_rig.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
+#include "program/KorvaneApplication.h"
+#include "program/program_rig.h"
 #include "support/step_backend.h"
 #include "support/test_support.h"
 

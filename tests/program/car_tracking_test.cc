@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/ResourceContainer.h"
-#include "application/program_rig.h"
 #include "mapview/map_view.h"
+#include "program/program_rig.h"
 #include "render/tour.h"
 #include "render/tour_list.h"
 #include "render/view_core.h"

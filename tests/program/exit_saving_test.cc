@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "app/ResourceContainer.h"
-#include "app/program/KorvaneApplication.h"
-#include "application/program_rig.h"
 #include "mapview/map_view.h"
+#include "program/KorvaneApplication.h"
+#include "program/program_rig.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 #include "userobjects/user_object_manager.h"

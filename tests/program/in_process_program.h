@@ -1,7 +1,7 @@
 // One application object in the test's own process over the sample atlas,
 // its modal screens stepped by a test backend instead of a user.
-#ifndef AMBREL_TESTS_APPLICATION_IN_PROCESS_PROGRAM_H_
-#define AMBREL_TESTS_APPLICATION_IN_PROCESS_PROGRAM_H_
+#ifndef AMBREL_TESTS_PROGRAM_IN_PROCESS_PROGRAM_H_
+#define AMBREL_TESTS_PROGRAM_IN_PROCESS_PROGRAM_H_
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program/KorvaneApplication.h"
-#include "application/program_rig.h"
 #include "platform/window.h"
+#include "program/KorvaneApplication.h"
+#include "program/program_rig.h"
 #include "support/step_backend.h"
 
 namespace apptest {
@@ -39,4 +39,4 @@ class InProcessProgramTest : public testing::Test {
 
 }  // namespace apptest
 
-#endif  // AMBREL_TESTS_APPLICATION_IN_PROCESS_PROGRAM_H_
+#endif  // AMBREL_TESTS_PROGRAM_IN_PROCESS_PROGRAM_H_

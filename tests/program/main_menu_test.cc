@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/MenuPage.h"
-#include "app/program/KorvaneApplication.h"
-#include "app/program/MainMenu.h"
-#include "app/program/SettingsMenu.h"
 #include "app/screen_fixture.h"
 #include "platform/text_codec.h"
+#include "program/KorvaneApplication.h"
+#include "program/MainMenu.h"
+#include "program/SettingsMenu.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/Dialog.h"
-#include "app/ResourceContainer.h"
 #include "app/ListView.h"
+#include "app/ResourceContainer.h"
 #include "app/Wizard.h"
-#include "app/program/KorvaneApplication.h"
-#include "application/program_rig.h"
-#include "application/vaduz_malbun.h"
 #include "platform/input.h"
+#include "program/KorvaneApplication.h"
+#include "program/program_rig.h"
+#include "program/vaduz_malbun.h"
 #include "routing/Route.h"
 #include "routing_core/ARouting.h"
 #include "screens/NavigationGui.h"

@@ -1,8 +1,8 @@
 // The application object in a test's own process, over the sample atlas:
 // a headless display, per-user folders and a registry of its own, and a
 // manual clock installed before the application is built.
-#ifndef AMBREL_TESTS_APPLICATION_PROGRAM_RIG_H_
-#define AMBREL_TESTS_APPLICATION_PROGRAM_RIG_H_
+#ifndef AMBREL_TESTS_PROGRAM_PROGRAM_RIG_H_
+#define AMBREL_TESTS_PROGRAM_PROGRAM_RIG_H_
 
 #include <sys/stat.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 
 #include "app/ScreenMetrics.h"
-#include "app/program/KorvaneApplication.h"
 #include "foundation/registry_settings.h"
 #include "platform/gui/display.h"
 #include "platform/message_box.h"
+#include "program/KorvaneApplication.h"
 #include "support/test_support.h"
 
 namespace apptest {
@@ -69,4 +69,4 @@ class RefreshCountingProgram : public korvane::KorvaneApplication {
 
 }  // namespace apptest
 
-#endif  // AMBREL_TESTS_APPLICATION_PROGRAM_RIG_H_
+#endif  // AMBREL_TESTS_PROGRAM_PROGRAM_RIG_H_

@@ -1,7 +1,7 @@
 // The navigation tests' route on the sample: Vaduz (OSM node 6252) to
 // Malbun (node 35587).
-#ifndef AMBREL_TESTS_APPLICATION_VADUZ_MALBUN_H_
-#define AMBREL_TESTS_APPLICATION_VADUZ_MALBUN_H_
+#ifndef AMBREL_TESTS_PROGRAM_VADUZ_MALBUN_H_
+#define AMBREL_TESTS_PROGRAM_VADUZ_MALBUN_H_
 
 #include "screens/NavigationGui.h"
 
@@ -24,4 +24,4 @@ inline bool planVaduzMalbun(korvane::NavigationGui& gui) {
 
 }  // namespace apptest
 
-#endif  // AMBREL_TESTS_APPLICATION_VADUZ_MALBUN_H_
+#endif  // AMBREL_TESTS_PROGRAM_VADUZ_MALBUN_H_
