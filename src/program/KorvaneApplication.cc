@@ -91,11 +91,6 @@ int highSigned(intptr_t value) { return static_cast<int16_t>(static_cast<uint16_
 
 }  // namespace
 
-void KorvaneApplication::ContextRelease::operator()(ResourceContainer* context) const {
-  context->release();
-  delete context;
-}
-
 KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   if (screenDpiX() == 0) readScreenDpi();
   const ApplicationOptions options = readApplicationOptions(words);
@@ -124,7 +119,7 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   } refusedStart{*this};
   showSplash();
 
-  context_.reset(new ResourceContainer(*aurora_, *this, mainWindow_, u"", *skinLibrary_));
+  context_ = std::make_unique<ResourceContainer>(*aurora_, *this, mainWindow_, u"", *skinLibrary_);
   dumpedApplication = this;
   platform::registerDumpSection("application",
                                 [] { return dumpedApplication != nullptr ? dumpedApplication->dumpJson() : "null"; });

@@ -6,8 +6,7 @@
 // loads the resources and renders the map. Failures up to the context leave
 // the constructor; a failure from the loading of the resources on is logged,
 // the window is destroyed and the loop ends at once, run() answering -1.
-// Operations of controllers and screens the program does not have yet do
-// nothing. GUI thread only.
+// GUI thread only.
 #ifndef AMBREL_PROGRAM_KORVANE_APPLICATION_H_
 #define AMBREL_PROGRAM_KORVANE_APPLICATION_H_
 
@@ -222,10 +221,6 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   bool menuOpen_ = false;
 
  private:
-  struct ContextRelease {
-    void operator()(ResourceContainer* context) const;
-  };
-
   // A button's release: the application's action for that button.
   class ButtonEvent : public AdvancedButton::ButtonReleasedEvent {
    public:
@@ -301,7 +296,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   std::unique_ptr<Aurora> aurora_;
   Aurora::SpritePosition splash_;
   bool hasSplash_ = false;
-  std::unique_ptr<ResourceContainer, ContextRelease> context_;
+  std::unique_ptr<ResourceContainer> context_;
   std::unique_ptr<MapScreen> mapScreen_;
   std::unique_ptr<GpsTmcGui> gpsTmc_;
   std::unique_ptr<NavigationGui> navigation_;
