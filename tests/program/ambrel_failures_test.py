@@ -88,7 +88,7 @@ class FailuresTest(unittest.TestCase):
         result, seconds = self.start()
         self.assertEqual(result.returncode, 255)
         self.assertLess(seconds, 10)
-        pattern = (r"Exception nolt::exception& e caught: src/app/.*message:'brastovel exception: "
+        pattern = (r"Exception nolt::exception& e caught: src/program/.*message:'brastovel exception: "
                    r"Can't open file '%s''" % re.escape(missing))
         self.assertTrue(any(re.fullmatch(pattern, line) for line in self.errors()), self.errors())
 
