@@ -20,9 +20,9 @@
 #include "mapdata/Lookup.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
-#include "query/core/attr_info.h"
-#include "query/core/base.h"
 #include "query/engine/query.h"
+#include "query_core/attr_info.h"
+#include "query_core/base.h"
 #include "storage/driver_mem1.h"
 
 namespace {

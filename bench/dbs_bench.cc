@@ -11,7 +11,7 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 
 namespace {
 

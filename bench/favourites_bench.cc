@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "routing_core/RtgPermutator.h"
 #include "scratch_folder.h"
 #include "userobjects/serializator_simple.h"

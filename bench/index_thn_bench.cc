@@ -12,12 +12,12 @@
 
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/attr_name.h"
-#include "query/core/base.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/attr_name.h"
+#include "query_core/base.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
 #include "storage/driver_mem1.h"
 #include "storage/index_thn_ttr.h"
 

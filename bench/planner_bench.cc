@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "query/core/base.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
 #include "query/engine/exec_single.h"
 #include "query/engine/planner.h"
 #include "query/engine/query.h"
+#include "query_core/base.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
 #include "storage/driver_mem1.h"
 
 namespace {

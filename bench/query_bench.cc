@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "query/core/base.h"
-#include "query/core/collate.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_collation.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
-#include "query/core/rewrite.h"
+#include "query_core/base.h"
+#include "query_core/collate.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_collation.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
+#include "query_core/rewrite.h"
 
 namespace {
 

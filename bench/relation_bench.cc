@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "foundation/filedriver/file_random.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/attr_name.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
 #include "scratch_folder.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/attr_name.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
 #include "storage/cursor_ttr2r.h"
 #include "storage/driver_ttr.h"
 #include "storage/relation_ttr2.h"

@@ -32,7 +32,7 @@
 #include "mapdata/SearchRelations.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "search/Revolver.h"
 #include "search/SearchWizard.h"
 #include "storage/driver_ttr.h"

@@ -12,13 +12,13 @@
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
 #include "platform/text_codec.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_collation.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
 #include "query/engine/scheme.h"
 #include "query/engine/scheme_from_xml.h"
 #include "query/engine/scheme_renaming.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_collation.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
 
 namespace {
 

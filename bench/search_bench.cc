@@ -19,7 +19,7 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "search/DetailsMerger.h"
 #include "search/Handlers.h"
 #include "search/PolylineReader.h"

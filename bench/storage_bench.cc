@@ -14,7 +14,7 @@
 
 #include "foundation/filedriver/file_random.h"
 #include "platform/text_codec.h"
-#include "query/core/atom.h"
+#include "query_core/atom.h"
 #include "storage/codebook_source.h"
 #include "storage/compress.h"
 #include "storage/helpers_ttr.h"

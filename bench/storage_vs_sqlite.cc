@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "platform/text_codec.h"
-#include "query/core/attr_info.h"
-#include "query/core/base.h"
-#include "query/core/node_collation.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
 #include "query/engine/query.h"
+#include "query_core/attr_info.h"
+#include "query_core/base.h"
+#include "query_core/node_collation.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
+#include "query_core/storage_engine.h"
 #include "side_by_side.h"
 #include "storage/driver_ttr.h"
-#include "storage/engine.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/text_codec.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/collate.h"
-#include "query/core/node_collation.h"
-#include "query/core/node_operand.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/collate.h"
+#include "query_core/node_collation.h"
+#include "query_core/node_operand.h"
 #include "storage/driver_ttr.h"
 #include "storage/index_flexible.h"
 #include "storage/relation_ttr2.h"

@@ -33,7 +33,7 @@
 #include "mapview/map_view.h"
 #include "platform/gui/skin_library.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "routing/SoundsPlayer.h"
 #include "search/DetailsMerger.h"
 #include "search/JunctioniserCbk.h"
@@ -95,6 +95,14 @@ void logSystemVersion() {
   logDump(Logger::instance(), u"OS version: %ls %d.%d build: %d", u"", major, minor, build);
 }
 
+// Hands `service` to its owner and answers it, for the context's pointer
+// in use.
+template <typename T>
+T* keep(std::unique_ptr<T>& owner, std::unique_ptr<T> service) {
+  owner = std::move(service);
+  return owner.get();
+}
+
 }  // namespace
 
 bool isLanguageId(std::u16string_view language) {
@@ -115,6 +123,8 @@ magma::MpvIdsEx EnrichHouseNumbersCbk::entityRecord(const magma::MpvIds& ids) {
   return userObjects_.entityInfo(ids);
 }
 
+ResourceContainer::ResourceContainer() = default;
+
 ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& application,
                                      platform::WindowHandle mainWindow, std::u16string programModule,
                                      platform::SkinLibrary& skinLibrary)
@@ -123,49 +133,46 @@ ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& applic
       programModule(std::move(programModule)),
       aurora(&aurora),
       application(&application) {
-  try {
-    const std::u16string atlasFile = RegistrySettings::instance().value(u"Atlas");
-    if (atlasFile.empty()) NOLT_THROW(nolt::exception, "IDC not located");
-    atlas = new AtlasTree(atlasFile);
-    atlas->setSelectionById(RegistrySettings::instance().value(u"maps"), 1);
-    atlas->selectAll(AtlasSheet::kOn);
+  const std::u16string atlasFile = RegistrySettings::instance().value(u"Atlas");
+  if (atlasFile.empty()) NOLT_THROW(nolt::exception, "IDC not located");
+  atlas = keep(ownedAtlas_, std::make_unique<AtlasTree>(atlasFile));
+  atlas->setSelectionById(RegistrySettings::instance().value(u"maps"), 1);
+  atlas->selectAll(AtlasSheet::kOn);
 
-    // Until the settings are read, and when they cannot be, every setting
-    // reads as its default: the language too, for the message screens below.
-    settingsDocument = beacon::createDoc(1).release();
-    const UserFolder userFolder = findUserFolder();
-    std::u16string settingsFile;
-    std::string settingsFault;
-    int settingsVersion = 0;
-    if (userFolder.writable) {
-      settingsFile = userFolder.path + filedriver::FilePath(atlas->appSetting(u"sfs_settings")).fileName(false);
-      const std::u16string defaultsFile = atlas->appSetting(u"sfs_settings_def");
-      const std::unique_ptr<beacon::Doc> defaults = openSettingsDefaults(defaultsFile);
-      settingsFault = openUserSettings(*settingsDocument, settingsFile, defaultsFile, defaults.get());
-      if (settingsFault.empty()) {
-        // Read before the defaults could add a version the file never had.
-        settingsVersion = beacon::ROperator(*settingsDocument, u"/").getInt(u"/settings_version", 0, std::nothrow);
-        if (defaults) completeFromDefaults(*settingsDocument, *defaults);
-        selectRegions();
-      }
-      settingsDocument->setPrivate();
+  // Until the settings are read, and when they cannot be, every setting
+  // reads as its default: the language too, for the message screens below.
+  settingsDocument = keep(ownedSettings_, beacon::createDoc(1));
+  const UserFolder userFolder = findUserFolder();
+  std::u16string settingsFile;
+  std::string settingsFault;
+  int settingsVersion = 0;
+  if (userFolder.writable) {
+    settingsFile = userFolder.path + filedriver::FilePath(atlas->appSetting(u"sfs_settings")).fileName(false);
+    const std::u16string defaultsFile = atlas->appSetting(u"sfs_settings_def");
+    const std::unique_ptr<beacon::Doc> defaults = openSettingsDefaults(defaultsFile);
+    settingsFault = openUserSettings(*settingsDocument, settingsFile, defaultsFile, defaults.get());
+    if (settingsFault.empty()) {
+      // Read before the defaults could add a version the file never had.
+      settingsVersion = beacon::ROperator(*settingsDocument, u"/").getInt(u"/settings_version", 0, std::nothrow);
+      if (defaults) completeFromDefaults(*settingsDocument, *defaults);
+      selectRegions();
     }
-
-    loadLanguage();
-    logDump(Logger::instance(), u"Version: %ls", versionText().c_str());
-    logSystemVersion();
-    translator = new TranslatorRC(languageLibrary);
-    if (!userFolder.writable) refuseUserFolder(userFolder.path);
-    if (!settingsFault.empty()) {
-      refuseSettings(settingsFile, kUnreadableSettingsText, settingsFault, "settings not readable");
-    }
-    checkSettingsVersion(settingsVersion, settingsFile);
-    detailsMerger = new search::DetailsMerger();
-  } catch (...) {
-    release();
-    throw;
+    settingsDocument->setPrivate();
   }
+
+  loadLanguage();
+  logDump(Logger::instance(), u"Version: %ls", versionText().c_str());
+  logSystemVersion();
+  translator = keep(ownedTranslator_, std::make_unique<TranslatorRC>(languageLibrary));
+  if (!userFolder.writable) refuseUserFolder(userFolder.path);
+  if (!settingsFault.empty()) {
+    refuseSettings(settingsFile, kUnreadableSettingsText, settingsFault, "settings not readable");
+  }
+  checkSettingsVersion(settingsVersion, settingsFile);
+  detailsMerger = keep(ownedDetailsMerger_, std::make_unique<search::DetailsMerger>());
 }
+
+ResourceContainer::~ResourceContainer() = default;
 
 void ResourceContainer::loadLanguage() {
   std::u16string language = setting(u"/APP/language", u"locale_default");
@@ -266,35 +273,36 @@ void ResourceContainer::selectVoice() {
 
 void ResourceContainer::loadServices() {
   selectVoice();
-  soundPlayer = new sound::SoundsPlayer();
-  styleDocument = beacon::createDoc(1).release();
+  soundPlayer = keep(ownedSoundPlayer_, std::make_unique<sound::SoundsPlayer>());
+  styleDocument = keep(ownedStyle_, beacon::createDoc(1));
   loadMapStyle();
 
-  searchConfig = new tie_deps::DbsConfig();
+  searchConfig = keep(ownedSearchConfig_, std::make_unique<tie_deps::DbsConfig>());
   {
     TranslateProxy proxy(*translator);
     initSearchConfig(*searchConfig, *atlas, proxy);
   }
-  databaseDriver = createDatabaseDriver(*atlas).release();
-  database = new tie::base();
-  searchRelations = openSearchTables(*searchConfig, *database, *databaseDriver).release();
+  databaseDriver = keep(ownedDatabaseDriver_, createDatabaseDriver(*atlas));
+  database = keep(ownedDatabase_, std::make_unique<tie::base>());
+  searchRelations = keep(ownedSearchRelations_, openSearchTables(*searchConfig, *database, *databaseDriver));
 
-  unitConvertor = new nolt::UnitConvertor();
+  unitConvertor = keep(ownedUnitConvertor_, std::make_unique<nolt::UnitConvertor>());
   unitConvertor->selectSystem(setting(u"/APP/unitsystem", u"") == u"metric"
                                   ? nolt::UnitConvertor::kMetric
                                   : nolt::UnitConvertor::kImperial);
 
-  mapCanvas = aurora->createMapSurface().release();
-  mapView = mapview::createMapView(*atlas, *styleDocument, *settingsDocument, searchConfig, database, *mapCanvas)
-                .release();
-  userObjects = usr::createUserObjectManager(*atlas, *database, *searchConfig, mapView->dataProvider(),
-                                             mapView->categorySet(), mapView->viewCore(), mapView->rendererSetup())
-                    .release();
+  mapCanvas = keep(ownedMapCanvas_, aurora->createMapSurface());
+  mapView = keep(ownedMapView_,
+                 mapview::createMapView(*atlas, *styleDocument, *settingsDocument, searchConfig, database, *mapCanvas));
+  userObjects = keep(ownedUserObjects_, usr::createUserObjectManager(*atlas, *database, *searchConfig,
+                                                                     mapView->dataProvider(), mapView->categorySet(),
+                                                                     mapView->viewCore(), mapView->rendererSetup()));
 
-  entityPolylines = new search::FinderPolylines(userObjects->entityReader());
+  entityPolylines = keep(ownedEntityPolylines_, std::make_unique<search::FinderPolylines>(userObjects->entityReader()));
   detailsMerger->setEntityReader(entityPolylines);
-  houseNumbersCbk = new EnrichHouseNumbersCbk(*userObjects);
-  junctionCbk = new SearchWizard::JunctioniserCbk(*database, *searchConfig, *atlas, entityPolylines, houseNumbersCbk);
+  houseNumbersCbk = keep(ownedHouseNumbersCbk_, std::make_unique<EnrichHouseNumbersCbk>(*userObjects));
+  junctionCbk = keep(ownedJunctionCbk_, std::make_unique<SearchWizard::JunctioniserCbk>(
+                                            *database, *searchConfig, *atlas, entityPolylines, houseNumbersCbk));
 }
 
 void ResourceContainer::loadMapStyle() {
@@ -343,40 +351,6 @@ std::u16string ResourceContainer::setting(std::u16string_view path, std::u16stri
 
 bool ResourceContainer::canSendToBackground() const {
   return setting(u"/APP/can_send_to_background", u"yes") == u"yes";
-}
-
-template <typename T>
-static void deleteOwned(T*& service) {
-  delete service;
-  service = nullptr;
-}
-
-void ResourceContainer::release() {
-  voiceFolder.clear();
-  deleteOwned(junctionCbk);
-  searchWizard_.reset();
-  // Their queries hold relations of the database and count themselves in
-  // the search configuration.
-  entityTextTables_.reset();
-  deleteOwned(houseNumbersCbk);
-  deleteOwned(userObjects);
-  deleteOwned(entityPolylines);
-  deleteOwned(mapView);
-  deleteOwned(mapCanvas);
-  deleteOwned(detailsMerger);
-  deleteOwned(soundPlayer);
-  deleteOwned(translator);
-  // The search relations unregister from the database and the file driver
-  // is unregistered before the database goes; the driver outlives both.
-  deleteOwned(searchRelations);
-  if (database != nullptr && databaseDriver != nullptr) database->unregisterDriver(*databaseDriver);
-  deleteOwned(searchConfig);
-  deleteOwned(database);
-  deleteOwned(databaseDriver);
-  deleteOwned(unitConvertor);
-  deleteOwned(atlas);
-  deleteOwned(settingsDocument);
-  deleteOwned(styleDocument);
 }
 
 }  // namespace korvane

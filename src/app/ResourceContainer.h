@@ -2,15 +2,15 @@
 // services (documents, atlas, database, search configuration, translator,
 // sound player, map canvas and view, user objects, search callbacks), the
 // main window, the drawing layer, the application interface and the
-// night-mode flag, with plain access. Services marked owned belong to the
-// context, which deletes them when it is released; the others are only
-// lent to it.
+// night-mode flag, with plain access.
 //
 // The program builds it in two stages: the loading constructor (atlas,
 // settings, language, translator, version checks) and loadResources (voice,
 // sound player, map style, search configuration, database, unit convertor,
-// map canvas and view, user objects, search callbacks). A default-made
-// context holds nothing, for screens tested over services of their own.
+// map canvas and view, user objects, search callbacks). The context owns
+// every service it loads, and they go with it, each before those it uses. A
+// default-made context holds nothing, for screens tested over services of
+// their own that the test lends it through the public pointers.
 // Failures are nolt::exceptions thrown after the throw-site log line.
 #ifndef AMBREL_APP_RESOURCE_CONTAINER_H_
 #define AMBREL_APP_RESOURCE_CONTAINER_H_
@@ -88,7 +88,7 @@ bool hasLanguageLibrary(const std::u16string& language);
 
 class ResourceContainer {
  public:
-  ResourceContainer() = default;
+  ResourceContainer();
   // Loads the atlas (registry values "Atlas" and "maps"), the user's
   // settings from the per-user folder (copied from the atlas's
   // "sfs_settings_def" when missing, and given the keys of that file it
@@ -96,11 +96,10 @@ class ResourceContainer {
   // checks "/settings_version". Throws "IDC not located", "cannot load the
   // localisation library", or, after a message screen, "per-user folder not
   // writable", "settings not readable" or "settings not compatible", or the
-  // documents' own failures; nothing stays loaded then.
+  // documents' own failures; what was loaded goes with the context then.
   ResourceContainer(Aurora& aurora, AKorvaneApplication& application, platform::WindowHandle mainWindow,
                     std::u16string programModule, platform::SkinLibrary& skinLibrary);
-  // Deletes nothing: release() does, before the context goes.
-  ~ResourceContainer() = default;
+  ~ResourceContainer();
   ResourceContainer(const ResourceContainer&) = delete;
   ResourceContainer& operator=(const ResourceContainer&) = delete;
 
@@ -125,31 +124,30 @@ class ResourceContainer {
   std::u16string setting(std::u16string_view path, std::u16string_view defaultValue) const;
   // "/APP/can_send_to_background" (default "yes") is "yes".
   bool canSendToBackground() const;
-  // Deletes the owned services in the reverse order of their dependence;
-  // the language and skin libraries stay.
-  void release();
 
-  beacon::Doc* styleDocument = nullptr;     // owned; the map style (day or night, normal or VGA)
-  beacon::Doc* settingsDocument = nullptr;  // owned; the user's settings
-  AtlasTree* atlas = nullptr;               // owned
-  nolt::UnitConvertor* unitConvertor = nullptr;       // owned; metric or imperial
-  tie_engine::driverTtr* databaseDriver = nullptr;    // owned
-  tie_deps::SearchRelations* searchRelations = nullptr;         // owned; one relation per search table
-  tie::base* database = nullptr;                      // owned
-  tie_deps::DbsConfig* searchConfig = nullptr;        // owned
-  TranslatorRC* translator = nullptr;                 // owned
-  sound::SoundsPlayer* soundPlayer = nullptr;         // owned
-  search::DetailsMerger* detailsMerger = nullptr;     // owned
-  canvas::CanvasGapi* mapCanvas = nullptr;            // owned
-  mapview::MapView* mapView = nullptr;                // owned
-  usr::AUserObjectManager* userObjects = nullptr;     // owned
-  search::FinderPolylines* entityPolylines = nullptr;  // owned; the details merger's entity reader
-  EnrichHouseNumbersCbk* houseNumbersCbk = nullptr;   // owned
-  SearchWizard::JunctioniserCbk* junctionCbk = nullptr;  // owned
+  // The services in use: the context's own once loaded (null before), or
+  // those a test lends a default-made context.
+  beacon::Doc* styleDocument = nullptr;     // the map style (day or night, normal or VGA)
+  beacon::Doc* settingsDocument = nullptr;  // the user's settings
+  AtlasTree* atlas = nullptr;
+  nolt::UnitConvertor* unitConvertor = nullptr;  // metric or imperial
+  tie_engine::driverTtr* databaseDriver = nullptr;
+  tie_deps::SearchRelations* searchRelations = nullptr;  // one relation per search table
+  tie::base* database = nullptr;
+  tie_deps::DbsConfig* searchConfig = nullptr;
+  TranslatorRC* translator = nullptr;
+  sound::SoundsPlayer* soundPlayer = nullptr;
+  search::DetailsMerger* detailsMerger = nullptr;
+  canvas::CanvasGapi* mapCanvas = nullptr;
+  mapview::MapView* mapView = nullptr;
+  usr::AUserObjectManager* userObjects = nullptr;
+  search::FinderPolylines* entityPolylines = nullptr;  // the details merger's entity reader
+  EnrichHouseNumbersCbk* houseNumbersCbk = nullptr;
+  SearchWizard::JunctioniserCbk* junctionCbk = nullptr;
   platform::WindowHandle mainWindow = platform::kNoWindow;
   // The language of the loaded specific library; empty for the general one.
   std::u16string language;
-  platform::LanguageLibrary* languageLibrary = nullptr;  // owned; kept until the context goes
+  platform::LanguageLibrary* languageLibrary = nullptr;
   platform::SkinLibrary* skinLibrary = nullptr;
   std::u16string programModule;  // the program's own file; empty: the running program
   Aurora* aurora = nullptr;
@@ -173,7 +171,29 @@ class ResourceContainer {
   void selectVoice();
   void loadServices();
 
+  // The owned services, each declared after those it uses, so that each
+  // goes before them. The database closes the driver's relations as it
+  // goes; the driver outlives it. The queries of the entity text tables
+  // hold relations of the database and count themselves in the search
+  // configuration.
   std::unique_ptr<platform::LanguageLibrary> ownedLanguage_;
+  std::unique_ptr<beacon::Doc> ownedSettings_;
+  std::unique_ptr<AtlasTree> ownedAtlas_;
+  std::unique_ptr<TranslatorRC> ownedTranslator_;
+  std::unique_ptr<beacon::Doc> ownedStyle_;
+  std::unique_ptr<nolt::UnitConvertor> ownedUnitConvertor_;
+  std::unique_ptr<sound::SoundsPlayer> ownedSoundPlayer_;
+  std::unique_ptr<tie_engine::driverTtr> ownedDatabaseDriver_;
+  std::unique_ptr<tie::base> ownedDatabase_;
+  std::unique_ptr<tie_deps::DbsConfig> ownedSearchConfig_;
+  std::unique_ptr<tie_deps::SearchRelations> ownedSearchRelations_;
+  std::unique_ptr<canvas::CanvasGapi> ownedMapCanvas_;
+  std::unique_ptr<mapview::MapView> ownedMapView_;
+  std::unique_ptr<usr::AUserObjectManager> ownedUserObjects_;
+  std::unique_ptr<search::FinderPolylines> ownedEntityPolylines_;
+  std::unique_ptr<search::DetailsMerger> ownedDetailsMerger_;
+  std::unique_ptr<EnrichHouseNumbersCbk> ownedHouseNumbersCbk_;
+  std::unique_ptr<SearchWizard::JunctioniserCbk> ownedJunctionCbk_;
   std::unique_ptr<SearchWizard> searchWizard_;
   std::unique_ptr<EntityTextTables> entityTextTables_;
 };

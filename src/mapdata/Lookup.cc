@@ -5,12 +5,12 @@
 #include "foundation/map_data_sets.h"
 #include "foundation/text_conversion.h"
 #include "mapdata/DbsConfig.h"
-#include "query/core/atom.h"
-#include "query/core/base.h"
 #include "query/engine/query.h"
 #include "query/engine/scheme.h"
 #include "query/engine/scheme_renaming.h"
-#include "storage/engine.h"
+#include "query_core/atom.h"
+#include "query_core/base.h"
+#include "query_core/storage_engine.h"
 
 namespace tie_deps {
 namespace {

@@ -6,11 +6,11 @@
 #include "foundation/logger.h"
 #include "foundation/text_conversion.h"
 #include "mapdata/DbsConfig.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/base.h"
 #include "query/engine/query.h"
 #include "query/engine/scheme.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/base.h"
 #include "storage/driver_mem1.h"
 
 namespace tie_deps {

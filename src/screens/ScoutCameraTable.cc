@@ -5,12 +5,12 @@
 
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
 #include "query/engine/query.h"
 #include "query/engine/scheme.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
 #include "storage/driver_ttr.h"
 #include "storage/relation_ttr2.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "query/core/base.h"
+#include "query_core/base.h"
 
 namespace tie {
 class query;

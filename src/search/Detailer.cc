@@ -11,10 +11,10 @@
 #include "foundation/text_conversion.h"
 #include "mapdata/AtlasTree.h"
 #include "mapdata/Convert.h"
-#include "query/core/atom.h"
-#include "query/core/base.h"
 #include "query/engine/query.h"
 #include "query/engine/scheme_renaming.h"
+#include "query_core/atom.h"
+#include "query_core/base.h"
 #include "search/DetailsMerger.h"
 
 namespace {

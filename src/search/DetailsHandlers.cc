@@ -9,7 +9,7 @@
 #include "foundation/text_conversion.h"
 #include "foundation/tm_point.h"
 #include "mapdata/Convert.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "search/Detailer.h"
 #include "search/Handlers.h"
 #include "search/QueryText.h"

@@ -8,7 +8,7 @@
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
 #include "mapdata/AtlasTree.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "search/Handlers.h"
 #include "search/SearchHistory.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "platform/text_codec.h"
-#include "query/core/atom.h"
+#include "query_core/atom.h"
 
 namespace search {
 namespace {

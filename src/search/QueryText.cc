@@ -1,6 +1,6 @@
 #include "search/QueryText.h"
 
-#include "query/core/collate.h"
+#include "query_core/collate.h"
 
 namespace search {
 

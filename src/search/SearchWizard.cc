@@ -3,7 +3,7 @@
 #include "foundation/text_conversion.h"
 #include "mapdata/AtlasTree.h"
 #include "mapdata/Convert.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "search/Detailer.h"
 #include "search/Handler.h"
 #include "search/Handlers.h"

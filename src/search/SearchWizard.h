@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "query/core/collate.h"
+#include "query_core/collate.h"
 #include "search/ASearchWizard.h"
 #include "search/StepStack.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/site_log.h"
-#include "query/core/atom.h"
-#include "query/core/tie_error.h"
+#include "query_core/atom.h"
+#include "query_core/tie_error.h"
 #include "storage/helpers_ttr.h"
 
 namespace tie_engine {

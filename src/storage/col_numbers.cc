@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "foundation/site_log.h"
-#include "query/core/atom.h"
-#include "query/core/tie_error.h"
-#include "storage/engine.h"
+#include "query_core/atom.h"
+#include "query_core/storage_engine.h"
+#include "query_core/tie_error.h"
 #include "storage/helpers_ttr.h"
 #include "storage/little_endian.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "foundation/site_log.h"
-#include "query/core/atom.h"
-#include "query/core/tie_error.h"
+#include "query_core/atom.h"
+#include "query_core/tie_error.h"
 #include "storage/helpers_ttr.h"
 #include "storage/little_endian.h"
 #include "storage/string_masks.h"

@@ -3,8 +3,8 @@
 // scrambled characters without a terminator.
 #include "foundation/filedriver/file_driver.h"
 #include "foundation/site_log.h"
-#include "query/core/atom.h"
-#include "query/core/tie_error.h"
+#include "query_core/atom.h"
+#include "query_core/tie_error.h"
 #include "storage/helpers_ttr.h"
 #include "storage/little_endian.h"
 #include "storage/string_masks.h"

@@ -6,7 +6,7 @@
 #include "foundation/site_log.h"
 #include "platform/format.h"
 #include "platform/text_codec.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 #include "storage/codebook_format.h"
 #include "storage/compress.h"
 #include "storage/little_endian.h"

@@ -1,6 +1,6 @@
 #include "storage/cur_info_ttr.h"
 
-#include "query/core/node.h"
+#include "query_core/node.h"
 #include "storage/relation_ttr2.h"
 
 namespace tie_engine {

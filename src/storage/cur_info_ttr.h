@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "query/core/attr_name.h"
-#include "storage/engine.h"
+#include "query_core/attr_name.h"
+#include "query_core/storage_engine.h"
 
 namespace tie_engine {
 

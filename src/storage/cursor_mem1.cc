@@ -1,8 +1,8 @@
 #include "storage/cursor_mem1.h"
 
 #include "foundation/site_log.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "storage/relation_mem1.h"
 
 namespace tie_engine {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "query/core/attr_name.h"
-#include "query/core/node_bool.h"
-#include "storage/engine.h"
+#include "query_core/attr_name.h"
+#include "query_core/node_bool.h"
+#include "query_core/storage_engine.h"
 #include "storage/relation_mem1.h"
 
 namespace tie {

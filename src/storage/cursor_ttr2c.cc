@@ -1,8 +1,8 @@
 #include "storage/cursor_ttr2c.h"
 
 #include "foundation/site_log.h"
-#include "query/core/atom.h"
-#include "query/core/tie_error.h"
+#include "query_core/atom.h"
+#include "query_core/tie_error.h"
 #include "storage/cur_info_ttr.h"
 #include "storage/helpers_ttr.h"
 #include "storage/relation_ttr2.h"

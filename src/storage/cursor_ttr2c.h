@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "foundation/filedriver/file_random.h"
-#include "storage/engine.h"
+#include "query_core/storage_engine.h"
 
 namespace tie {
 class atom;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "foundation/site_log.h"
-#include "query/core/attr_name.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/attr_name.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "storage/cur_info_ttr.h"
 #include "storage/driver_ttr.h"
 #include "storage/helpers_ttr.h"

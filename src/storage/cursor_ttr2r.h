@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "foundation/filedriver/file_random.h"
-#include "query/core/atom.h"
-#include "storage/engine.h"
+#include "query_core/atom.h"
+#include "query_core/storage_engine.h"
 
 namespace tie {
 class andNode;

@@ -4,7 +4,7 @@
 
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 #include "storage/relation_mem1.h"
 
 namespace tie_engine {

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "query_core/storage_engine.h"
 #include "storage/codebook_source.h"
-#include "storage/engine.h"
 
 class AtlasCategoriser;
 class AtlasComposer;

@@ -8,12 +8,12 @@
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/collate.h"
-#include "query/core/node.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/collate.h"
+#include "query_core/node.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "storage/position_flexible.h"
 
 namespace tie_engine {

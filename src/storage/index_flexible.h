@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/engine.h"
+#include "query_core/storage_engine.h"
 #include "storage/thf_format.h"
 
 namespace filedriver {

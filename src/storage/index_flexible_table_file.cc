@@ -2,8 +2,8 @@
 
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
-#include "query/core/attr_name.h"
-#include "query/core/tie_error.h"
+#include "query_core/attr_name.h"
+#include "query_core/tie_error.h"
 #include "storage/column_header.h"
 #include "storage/cur_info_ttr.h"
 #include "storage/cursor_ttr2r.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "query/core/atom.h"
-#include "query/core/collate.h"
+#include "query_core/atom.h"
+#include "query_core/collate.h"
 #include "storage/index_flexible.h"
 
 namespace tie_engine {

@@ -14,10 +14,10 @@
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
 #include "platform/file_system.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/attr_name.h"
-#include "query/core/tie_error.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/attr_name.h"
+#include "query_core/tie_error.h"
 #include "storage/index_thn_ttr.h"
 
 namespace tie_engine {

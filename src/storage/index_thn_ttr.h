@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/filedriver/file_random.h"
-#include "storage/engine.h"
+#include "query_core/storage_engine.h"
 #include "storage/index_thn_format.h"
 
 namespace tie_engine {

@@ -1,7 +1,7 @@
 #include "storage/index_uniq.h"
 
-#include "query/core/attr_name.h"
-#include "query/core/node_operand.h"
+#include "query_core/attr_name.h"
+#include "query_core/node_operand.h"
 #include "storage/tth_table.h"
 
 namespace tie_engine {

@@ -6,7 +6,7 @@
 
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 #include "storage/index_thn_format.h"
 #include "storage/index_thn_ttr.h"
 

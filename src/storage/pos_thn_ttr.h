@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "storage/engine.h"
+#include "query_core/storage_engine.h"
 
 namespace tie_engine {
 

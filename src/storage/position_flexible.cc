@@ -5,7 +5,7 @@
 
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 #include "storage/index_flexible.h"
 #include "storage/little_endian.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "storage/engine.h"
+#include "query_core/storage_engine.h"
 #include "storage/thf_format.h"
 
 namespace tie_engine {

@@ -1,7 +1,7 @@
 #include "storage/relation_mem1.h"
 
 #include "foundation/site_log.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 #include "storage/cursor_mem1.h"
 #include "storage/driver_mem1.h"
 

@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 #include "storage/cur_info_ttr.h"
 #include "storage/cursor_ttr2c.h"
 #include "storage/cursor_ttr2r.h"

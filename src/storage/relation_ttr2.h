@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "foundation/filedriver/file_random.h"
-#include "query/core/attr_info.h"
-#include "storage/engine.h"
+#include "query_core/attr_info.h"
+#include "query_core/storage_engine.h"
 #include "storage/helpers_ttr.h"
 #include "storage/relation_format.h"
 

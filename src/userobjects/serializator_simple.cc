@@ -8,11 +8,11 @@
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
 #include "platform/text_codec.h"
-#include "query/core/attr_name.h"
 #include "query/engine/query.h"
 #include "query/engine/scheme.h"
+#include "query_core/attr_name.h"
+#include "query_core/storage_engine.h"
 #include "storage/driver_ttr.h"
-#include "storage/engine.h"
 
 namespace usr {
 namespace {

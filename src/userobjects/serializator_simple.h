@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "query/core/attr_info.h"
-#include "query/core/base.h"
+#include "query_core/attr_info.h"
+#include "query_core/base.h"
 #include "userobjects/serializator.h"
 
 namespace usr {

@@ -5,7 +5,7 @@
 
 #include "foundation/filedriver/file_path.h"
 #include "fuzz_files.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "userobjects/favourites.h"
 #include "userobjects/serializator_simple.h"
 

@@ -6,10 +6,10 @@
 
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
-#include "query/core/base.h"
-#include "query/core/tie_error.h"
 #include "query/engine/query.h"
-#include "storage/engine.h"
+#include "query_core/base.h"
+#include "query_core/storage_engine.h"
+#include "query_core/tie_error.h"
 #include "support/error_text.h"
 #include "support/mapdata/dbs_fixture.h"
 

@@ -9,10 +9,10 @@
 
 #include "mapdata/DbsConfig.h"
 #include "mapdata/Lookup.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/base.h"
 #include "query/engine/query.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/base.h"
 #include "storage/driver_mem1.h"
 #include "support/mapdata/dbs_fixture.h"
 

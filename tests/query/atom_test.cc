@@ -1,4 +1,4 @@
-#include "query/core/atom.h"
+#include "query_core/atom.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/text_codec.h"
-#include "query/core/attr_info.h"
-#include "query/core/tie_error.h"
+#include "query_core/attr_info.h"
+#include "query_core/tie_error.h"
 #include "support/test_support.h"
 
 namespace {

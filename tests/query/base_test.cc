@@ -1,4 +1,4 @@
-#include "query/core/base.h"
+#include "query_core/base.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "query/core/node_bool.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_not.h"
-#include "query/core/node_operand.h"
-#include "query/core/rewrite.h"
-#include "query/core/tie_error.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_not.h"
+#include "query_core/node_operand.h"
+#include "query_core/rewrite.h"
+#include "query_core/tie_error.h"
 #include "storage_fakes.h"
-#include "tree_builders.h"
 #include "support/error_text.h"
+#include "tree_builders.h"
 
 namespace {
 

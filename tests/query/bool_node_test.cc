@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "query/core/node_bool.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_not.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
-#include "tree_builders.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_not.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "support/error_text.h"
+#include "tree_builders.h"
 
 namespace {
 

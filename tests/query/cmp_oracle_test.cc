@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "query/core/collate.h"
+#include "query_core/collate.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 #include "support/test_support.h"
 
 namespace {

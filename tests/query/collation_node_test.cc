@@ -1,4 +1,4 @@
-#include "query/core/node_collation.h"
+#include "query_core/node_collation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "query/core/base.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/base.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "storage_fakes.h"
 #include "tree_builders.h"
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "query/core/base.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_not.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
 #include "query/engine/exec_cross.h"
 #include "query/engine/exec_runion.h"
 #include "query/engine/query.h"
+#include "query_core/base.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_not.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "recording_relation.h"
 #include "storage_fakes.h"
 #include "support/error_text.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "query/core/tie_error.h"
 #include "query/engine/exec_single.h"
+#include "query_core/tie_error.h"
 #include "recording_relation.h"
 #include "support/error_text.h"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/text_codec.h"
-#include "query/core/base.h"
-#include "query/core/node_collation.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
 #include "query/engine/query.h"
+#include "query_core/base.h"
+#include "query_core/node_collation.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
 #include "storage/driver_mem1.h"
 #include "storage/driver_ttr.h"
 #include "storage/relation_ttr2.h"

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/text_codec.h"
-#include "query/core/base.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_not.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
 #include "query/engine/exec_single.h"
 #include "query/engine/query.h"
+#include "query_core/base.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_not.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "storage/driver_mem1.h"
 #include "support/test_support.h"
 

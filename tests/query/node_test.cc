@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/text_codec.h"
-#include "query/core/node.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_not.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/node.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_not.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "support/error_text.h"
 
 namespace {

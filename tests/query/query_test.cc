@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "query/core/base.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/base.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "recording_relation.h"
 #include "storage_fakes.h"
 #include "support/error_text.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/text_codec.h"
-#include "query/core/atom.h"
-#include "query/core/node.h"
-#include "query/core/node_operand.h"
+#include "query_core/atom.h"
+#include "query_core/node.h"
+#include "query_core/node_operand.h"
 
 namespace querytest {
 namespace {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "query/core/attr_info.h"
-#include "query/core/attr_name.h"
-#include "query/core/node.h"
-#include "storage/engine.h"
+#include "query_core/attr_info.h"
+#include "query_core/attr_name.h"
+#include "query_core/node.h"
+#include "query_core/storage_engine.h"
 
 namespace querytest {
 

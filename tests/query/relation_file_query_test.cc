@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/text_codec.h"
-#include "query/core/base.h"
-#include "query/core/tie_error.h"
 #include "query/engine/query.h"
+#include "query_core/base.h"
+#include "query_core/tie_error.h"
 #include "storage/driver_mem1.h"
 #include "storage/driver_ttr.h"
 #include "support/error_text.h"

@@ -1,4 +1,4 @@
-#include "query/core/rewrite.h"
+#include "query_core/rewrite.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "query/core/node_bool.h"
-#include "query/core/node_operand.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_operand.h"
 #include "support/test_support.h"
 #include "tree_builders.h"
 

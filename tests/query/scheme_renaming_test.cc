@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "query/core/node_bool.h"
-#include "query/core/node_collation.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
 #include "query/engine/scheme.h"
 #include "query/engine/scheme_renaming.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_collation.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "scheme_summary.h"
 #include "support/error_text.h"
 

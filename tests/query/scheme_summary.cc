@@ -1,8 +1,8 @@
 #include "scheme_summary.h"
 
 #include "platform/text_codec.h"
-#include "query/core/node.h"
 #include "query/engine/scheme.h"
+#include "query_core/node.h"
 
 std::string schemeSummary(const tie::scheme& s) {
   std::string text = "relations";

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "query/core/base.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
+#include "query_core/base.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
 #include "storage_fakes.h"
 
 namespace {

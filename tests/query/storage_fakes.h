@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "query/core/attr_info.h"
-#include "storage/engine.h"
+#include "query_core/attr_info.h"
+#include "query_core/storage_engine.h"
 
 namespace querytest {
 

@@ -3,10 +3,10 @@
 #include <stdexcept>
 
 #include "platform/text_codec.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_not.h"
-#include "query/core/node_operand.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_not.h"
+#include "query_core/node_operand.h"
 
 namespace querytest {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "query/core/node.h"
+#include "query_core/node.h"
 
 namespace querytest {
 

@@ -11,10 +11,10 @@
 
 #include "mapdata/AtlasTree.h"
 #include "mapdata/DbsConfig.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/base.h"
 #include "query/engine/query.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/base.h"
 #include "storage/driver_mem1.h"
 #include "support/mapdata/convert_fixture.h"
 #include "support/mapdata/dbs_fixture.h"

@@ -2,7 +2,7 @@
 // share.
 #include <gtest/gtest.h>
 
-#include "query/core/atom.h"
+#include "query_core/atom.h"
 #include "search/ListRow.h"
 #include "search/SearchRow.h"
 

@@ -13,7 +13,7 @@
 #include "mapdata/AtlasTree.h"
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "search/SearchWizard.h"
 #include "storage/driver_ttr.h"
 #include "support/test_support.h"

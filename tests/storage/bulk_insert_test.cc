@@ -9,8 +9,8 @@
 
 #include "fixtures.h"
 #include "platform/file_io.h"
-#include "query/core/attr_name.h"
-#include "query/core/tie_error.h"
+#include "query_core/attr_name.h"
+#include "query_core/tie_error.h"
 #include "relation_fixtures.h"
 #include "storage/driver_ttr.h"
 #include "storage/relation_ttr2.h"

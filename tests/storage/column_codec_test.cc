@@ -8,8 +8,8 @@
 #include "fake_cursor.h"
 #include "fixtures.h"
 #include "foundation/filedriver/file_random.h"
-#include "query/core/atom.h"
-#include "query/core/tie_error.h"
+#include "query_core/atom.h"
+#include "query_core/tie_error.h"
 #include "storage/helpers_ttr.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fixtures.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 #include "support/test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "fixtures.h"
 #include "mapdata/ImportCategory.h"
-#include "query/core/base.h"
-#include "query/core/tie_error.h"
+#include "query_core/base.h"
+#include "query_core/tie_error.h"
 #include "relation_fixtures.h"
 #include "storage/atlas_services.h"
 #include "storage/compress.h"

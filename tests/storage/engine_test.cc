@@ -1,12 +1,12 @@
-#include "storage/engine.h"
+#include "query_core/storage_engine.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_cursor.h"
-#include "query/core/atom.h"
-#include "query/core/attr_name.h"
-#include "query/core/node.h"
-#include "query/core/node_operand.h"
+#include "query_core/atom.h"
+#include "query_core/attr_name.h"
+#include "query_core/node.h"
+#include "query_core/node_operand.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #ifndef AMBREL_TESTS_STORAGE_FAKE_CURSOR_H_
 #define AMBREL_TESTS_STORAGE_FAKE_CURSOR_H_
 
-#include "storage/engine.h"
+#include "query_core/storage_engine.h"
 
 namespace storagetest {
 

@@ -8,9 +8,9 @@
 
 #include "fixtures.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
-#include "query/core/collate.h"
-#include "query/core/node_compare.h"
+#include "query_core/base.h"
+#include "query_core/collate.h"
+#include "query_core/node_compare.h"
 #include "support/test_support.h"
 #include "thf_fixtures.h"
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/attr_name.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/attr_name.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "storage/index_thn_ttr.h"
-#include "support/test_support.h"
 #include "support/error_text.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -12,17 +12,17 @@
 
 #include "fixtures.h"
 #include "platform/text_codec.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/attr_name.h"
-#include "query/core/base.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/attr_name.h"
+#include "query_core/base.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
+#include "query_core/storage_engine.h"
+#include "query_core/tie_error.h"
 #include "storage/driver_mem1.h"
-#include "storage/engine.h"
-#include "support/test_support.h"
 #include "support/error_text.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "fixtures.h"
-#include "query/core/attr_name.h"
-#include "query/core/tie_error.h"
+#include "query_core/attr_name.h"
+#include "query_core/tie_error.h"
 #include "relation_fixtures.h"
 #include "storage/cur_info_ttr.h"
 #include "storage/driver_ttr.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "fixtures.h"
-#include "query/core/attr_name.h"
+#include "query_core/attr_name.h"
 #include "support/test_support.h"
 
 namespace storagetest {

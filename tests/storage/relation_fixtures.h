@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "storage/engine.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/storage_engine.h"
 
 namespace storagetest {
 

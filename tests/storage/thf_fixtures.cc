@@ -6,11 +6,11 @@
 #include <sstream>
 
 #include "platform/text_codec.h"
-#include "query/core/attr_info.h"
-#include "query/core/collate.h"
-#include "query/core/node_collation.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
+#include "query_core/attr_info.h"
+#include "query_core/collate.h"
+#include "query_core/node_collation.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
 #include "support/test_support.h"
 
 namespace thftest {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "query/core/node.h"
-#include "storage/engine.h"
+#include "query_core/node.h"
+#include "query_core/storage_engine.h"
 #include "storage/index_flexible.h"
 
 namespace thftest {

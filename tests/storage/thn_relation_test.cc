@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "query/core/attr_name.h"
-#include "query/core/base.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
+#include "query_core/attr_name.h"
+#include "query_core/base.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "relation_fixtures.h"
 #include "storage/cursor_ttr2r.h"
 #include "storage/driver_ttr.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "storage/engine.h"
+#include "query_core/storage_engine.h"
 
 namespace testsupport {
 

@@ -11,7 +11,7 @@
 
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 #include "userobjects/serializator_simple.h"

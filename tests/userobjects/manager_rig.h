@@ -16,7 +16,7 @@
 #include "mapdata/DataProvider.h"
 #include "mapdata/DbsConfig.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "render/canvas.h"
 #include "render/renderer_setup.h"
 #include "render/view_core.h"

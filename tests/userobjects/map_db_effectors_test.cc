@@ -12,7 +12,7 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/FindProcessor.h"
 #include "mapdata/MpvDbInfo.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "support/mapdata/convert_fixture.h"
 #include "support/mapdata/dbs_fixture.h"
 #include "support/mapdata/map_db_fixture.h"

@@ -15,7 +15,7 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/Lookup.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "storage/driver_ttr.h"
 
 namespace ambrel_dev {

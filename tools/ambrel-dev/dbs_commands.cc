@@ -11,7 +11,7 @@
 #include "command.h"
 #include "mapdata/DbsConfig.h"
 #include "platform/text_codec.h"
-#include "query/core/node.h"
+#include "query_core/node.h"
 
 namespace ambrel_dev {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "command.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "userobjects/serializator_simple.h"
 
 namespace ambrel_dev {

@@ -5,7 +5,7 @@
 
 #include "command.h"
 #include "platform/text_codec.h"
-#include "query/core/collate.h"
+#include "query_core/collate.h"
 
 namespace ambrel_dev {
 namespace {

@@ -8,15 +8,15 @@
 
 #include "command.h"
 #include "platform/text_codec.h"
-#include "query/core/atom.h"
-#include "query/core/attr_info.h"
-#include "query/core/base.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
 #include "query/engine/query.h"
+#include "query_core/atom.h"
+#include "query_core/attr_info.h"
+#include "query_core/base.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
+#include "query_core/storage_engine.h"
 #include "storage/driver_ttr.h"
-#include "storage/engine.h"
 
 namespace ambrel_dev {
 namespace {

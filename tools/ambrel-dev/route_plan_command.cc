@@ -17,7 +17,7 @@
 #include "foundation/sphere_distance.h"
 #include "mapdata/DbsIds.h"
 #include "platform/text_codec.h"
-#include "query/core/collate.h"
+#include "query_core/collate.h"
 #include "route_session.h"
 #include "routing/Route.h"
 #include "routing/RoutePointInfo.h"

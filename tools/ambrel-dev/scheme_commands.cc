@@ -10,10 +10,10 @@
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
 #include "platform/text_codec.h"
-#include "query/core/node.h"
 #include "query/engine/scheme.h"
 #include "query/engine/scheme_from_xml.h"
 #include "query/engine/scheme_renaming.h"
+#include "query_core/node.h"
 
 namespace ambrel_dev {
 namespace {

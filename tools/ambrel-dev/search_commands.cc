@@ -10,7 +10,6 @@
 
 #include "app_core/TranslateCbk.h"
 #include "command.h"
-#include "search_resources.h"
 #include "foundation/registry_settings.h"
 #include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
@@ -21,12 +20,13 @@
 #include "mapdata/MpvEntity.h"
 #include "mapdata/SearchRelations.h"
 #include "platform/text_codec.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "search/DetailsMerger.h"
 #include "search/JunctioniserCbk.h"
 #include "search/PolylineReader.h"
 #include "search/Revolver.h"
 #include "search/SearchWizard.h"
+#include "search_resources.h"
 #include "storage/driver_ttr.h"
 
 namespace ambrel_dev {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "foundation/site_log.h"
-#include "query/core/tie_error.h"
 #include "query/engine/exec_cross.h"
+#include "query_core/tie_error.h"
 
 namespace tie_engine {
 

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "query/core/atom.h"
-#include "query/core/attr_name.h"
 #include "query/engine/cross_level.h"
 #include "query/engine/exec_single.h"
 #include "query/engine/executor.h"
+#include "query_core/atom.h"
+#include "query_core/attr_name.h"
 
 namespace tie {
 class argNode;

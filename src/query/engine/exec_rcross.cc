@@ -1,7 +1,7 @@
 #include "foundation/site_log.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
 #include "query/engine/exec_cross.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 
 namespace tie_engine {
 namespace {

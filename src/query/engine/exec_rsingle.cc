@@ -1,6 +1,6 @@
 #include "foundation/site_log.h"
-#include "query/core/tie_error.h"
 #include "query/engine/exec_single.h"
+#include "query_core/tie_error.h"
 
 namespace tie_engine {
 

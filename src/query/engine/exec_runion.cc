@@ -1,7 +1,7 @@
 #include "query/engine/exec_runion.h"
 
 #include "foundation/site_log.h"
-#include "query/core/tie_error.h"
+#include "query_core/tie_error.h"
 
 namespace tie_engine {
 

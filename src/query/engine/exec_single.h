@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "query/core/atom.h"
 #include "query/engine/executor.h"
+#include "query_core/atom.h"
 
 namespace tie_engine {
 

@@ -1,8 +1,8 @@
 #include "query/engine/executor.h"
 
 #include "foundation/site_log.h"
-#include "query/core/atom.h"
-#include "query/core/tie_error.h"
+#include "query_core/atom.h"
+#include "query_core/tie_error.h"
 
 namespace tie_engine {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "storage/engine.h"
+#include "query_core/storage_engine.h"
 
 namespace tie {
 class atom;

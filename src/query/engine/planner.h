@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "query/core/atom.h"
-#include "query/core/attr_name.h"
 #include "query/engine/cross_level.h"
 #include "query/engine/scheme.h"
-#include "storage/engine.h"
+#include "query_core/atom.h"
+#include "query_core/attr_name.h"
+#include "query_core/storage_engine.h"
 
 namespace tie {
 class base;

@@ -5,12 +5,12 @@
 #include <set>
 
 #include "foundation/site_log.h"
-#include "query/core/base.h"
-#include "query/core/node.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
 #include "query/engine/planner.h"
 #include "query/engine/planner_cost.h"
+#include "query_core/base.h"
+#include "query_core/node.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 
 namespace tie_engine {
 namespace {

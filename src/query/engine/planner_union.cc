@@ -7,15 +7,15 @@
 #include <set>
 
 #include "foundation/site_log.h"
-#include "query/core/base.h"
-#include "query/core/node.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_operand.h"
-#include "query/core/rewrite.h"
-#include "query/core/tie_error.h"
 #include "query/engine/planner.h"
 #include "query/engine/planner_cost.h"
 #include "query/engine/scheme.h"
+#include "query_core/base.h"
+#include "query_core/node.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_operand.h"
+#include "query_core/rewrite.h"
+#include "query_core/tie_error.h"
 
 namespace tie_engine {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "query/core/atom.h"
 #include "query/engine/planner.h"
 #include "query/engine/scheme.h"
+#include "query_core/atom.h"
 
 namespace tie_engine {
 class executor;

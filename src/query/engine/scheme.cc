@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "query/core/base.h"
-#include "query/core/node.h"
-#include "query/core/node_bool.h"
-#include "storage/engine.h"
+#include "query_core/base.h"
+#include "query_core/node.h"
+#include "query_core/node_bool.h"
+#include "query_core/storage_engine.h"
 
 namespace tie {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "query/core/attr_info.h"
-#include "query/core/attr_name.h"
+#include "query_core/attr_info.h"
+#include "query_core/attr_name.h"
 
 namespace tie {
 

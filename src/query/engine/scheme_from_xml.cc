@@ -9,12 +9,12 @@
 #include "foundation/settings/r_operator.h"
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
-#include "query/core/node_bool.h"
-#include "query/core/node_collation.h"
-#include "query/core/node_compare.h"
-#include "query/core/node_operand.h"
-#include "query/core/tie_error.h"
 #include "query/engine/scheme.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_collation.h"
+#include "query_core/node_compare.h"
+#include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 
 namespace fromXml {
 namespace {

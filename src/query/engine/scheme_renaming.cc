@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "query/core/node_bool.h"
-#include "query/core/node_operand.h"
 #include "query/engine/scheme.h"
+#include "query_core/node_bool.h"
+#include "query_core/node_operand.h"
 
 namespace {
 

@@ -40,10 +40,10 @@
 #include "app/RouteMenu.h"
 #include "app/ScreenMetrics.h"
 #include "app/StaticPage.h"
-#include "app/program/KorvaneApplication.h"
 #include "foundation/synchronization/application_mutex.h"
 #include "platform/gui/display.h"
 #include "platform/text_codec.h"
+#include "program/KorvaneApplication.h"
 #include "screens/GotoDialog.h"
 
 namespace {

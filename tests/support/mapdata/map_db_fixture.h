@@ -22,7 +22,7 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/FindProcessor.h"
 #include "mapdata/MpvData.h"
-#include "query/core/base.h"
+#include "query_core/base.h"
 #include "storage/driver_ttr.h"
 
 namespace map_db_fixture {

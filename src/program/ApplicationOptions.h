@@ -1,0 +1,33 @@
+// The application's options on the command line: words "name=value" (the
+// value losing its trailing blanks; a word without "=" is a name with an
+// empty value), names compared exactly:
+//   window_border    "yes" gives a framed window
+//   window_position  "left,top,width,height"; any other form keeps the
+//                    whole screen (all zero)
+//   tcpserver        "port" or "address:port" for the command server; any
+//                    other number of ':'-separated parts keeps the defaults
+#ifndef AMBREL_PROGRAM_APPLICATION_OPTIONS_H_
+#define AMBREL_PROGRAM_APPLICATION_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+#include "app/TcpIpServer.h"
+
+namespace korvane {
+
+struct ApplicationOptions {
+  bool framed = false;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::string address = kDefaultCommandAddress;
+  int port = kDefaultCommandPort;
+};
+
+ApplicationOptions readApplicationOptions(const std::vector<std::string>& words);
+
+}  // namespace korvane
+
+#endif  // AMBREL_PROGRAM_APPLICATION_OPTIONS_H_

@@ -1,0 +1,27 @@
+#include "query_core/storage_engine.h"
+
+namespace tie_engine {
+
+driver::~driver() = default;
+
+relation::~relation() = default;
+
+std::u16string relation::userName() const { return std::u16string(); }
+
+bool relation::restartsCursor(const cursor&) const { return false; }
+
+curInfo::~curInfo() = default;
+
+cursor::~cursor() = default;
+
+indexTtr::~indexTtr() = default;
+
+bool indexTtr::acceptsCursor(OwnerTag) const { return false; }
+
+bool indexTtr::isTransient() const { return false; }
+
+positionTtr::~positionTtr() = default;
+
+RowNumber positionTtr::ahead(std::size_t) const { return kNoRow; }
+
+}  // namespace tie_engine

@@ -1,0 +1,43 @@
+#include "program/ApplicationOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+struct OptionsCase {
+  const char* word;
+  bool framed;
+  int left, top, width, height;
+  const char* address;
+  int port;
+};
+
+// One word each; the defaults are a frameless full screen and 127.0.0.1:4242.
+const OptionsCase kCases[] = {
+    {"tcpserver=5000", false, 0, 0, 0, 0, "127.0.0.1", 5000},
+    {"tcpserver=127.0.0.2:5001", false, 0, 0, 0, 0, "127.0.0.2", 5001},
+    {"tcpserver=a:b:c", false, 0, 0, 0, 0, "127.0.0.1", 4242},
+    {"window_position=10,20,640,480", false, 10, 20, 640, 480, "127.0.0.1", 4242},
+    {"window_position=1,2,3", false, 0, 0, 0, 0, "127.0.0.1", 4242},
+    {"window_border=yes ", true, 0, 0, 0, 0, "127.0.0.1", 4242},
+    {"window_border=YES", false, 0, 0, 0, 0, "127.0.0.1", 4242},
+    {"window_border", false, 0, 0, 0, 0, "127.0.0.1", 4242},
+    {"xwindow_border=yes", false, 0, 0, 0, 0, "127.0.0.1", 4242},
+};
+
+TEST(ApplicationOptionsTest, ReadsEachOption) {
+  for (const OptionsCase& c : kCases) {
+    const ApplicationOptions o = readApplicationOptions({"log=a.txt", c.word});
+    EXPECT_EQ(o.framed, c.framed) << c.word;
+    EXPECT_EQ(o.left, c.left) << c.word;
+    EXPECT_EQ(o.top, c.top) << c.word;
+    EXPECT_EQ(o.width, c.width) << c.word;
+    EXPECT_EQ(o.height, c.height) << c.word;
+    EXPECT_EQ(o.address, c.address) << c.word;
+    EXPECT_EQ(o.port, c.port) << c.word;
+  }
+}
+
+}  // namespace
+}  // namespace korvane
