@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/program/KorvaneApplication.h"
-#include "application/program_rig.h"
 #include "gps/ATmcDivertorBoardCbk.h"
 #include "gps/ATmcMessageBoard.h"
 #include "gps_core/GpsFixRecord.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "program/KorvaneApplication.h"
+#include "program/program_rig.h"
 #include "screens/GpsTmcGui.h"
 
 namespace korvane {
