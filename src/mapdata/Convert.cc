@@ -167,11 +167,17 @@ bool Convert::housePosition(const MpvIds& segment, uint32_t number, int32_t& x, 
     housePositions_.sheet = segment.sheet;
   }
   if (!housePositions_.file) return false;
+  // Entries of plot, entity, number, x, y; only the one of this key counts.
+  constexpr size_t kEntry = 5;
   std::vector<uint32_t> values = housePositions_.file->lookup({segment.plot, segment.entity, number});
-  if (values.size() < 2) return false;
-  x = static_cast<int32_t>(values[0]);
-  y = static_cast<int32_t>(values[1]);
-  return true;
+  for (size_t i = 0; i + kEntry <= values.size(); i += kEntry) {
+    if (values[i] == segment.plot && values[i + 1] == segment.entity && values[i + 2] == number) {
+      x = static_cast<int32_t>(values[i + 3]);
+      y = static_cast<int32_t>(values[i + 4]);
+      return true;
+    }
+  }
+  return false;
 }
 
 const std::u16string& Convert::folderOf(uint32_t sheet) const {

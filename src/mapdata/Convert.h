@@ -10,9 +10,12 @@
 //   "tie_2_d2m.tth"                     (row, tableCategory) -> plot, entity, ...
 //   "tie_3_m2h.tth"                     (plot, entity) -> house-number texts,
 //                                       coded with "house_number.tcb"
-//   "tie_3_h2p.tth"                     (plot, entity, number) -> x, y of the
-//                                       address point of that number on the
-//                                       segment (signed ms of arc); optional
+//   "tie_3_h2p.tth"                     (plot, entity, number) -> plot,
+//                                       entity, number, x, y: the address
+//                                       point of that number on the segment
+//                                       (signed ms of arc) after its own key,
+//                                       as a key the file lacks may answer
+//                                       another key's entry; optional
 // The plain tables serve entities of the finest plots (flag 0x10), the z
 // tables the others. Sheets whose folder holds "tie3.ofs" answer category 1
 // through dense tables instead ("tie3md.tth" by compact position,
