@@ -26,6 +26,7 @@ constexpr const char16_t* kSlotFiles[] = {u"tie_3_m2d.tth",  u"tie_3_d2m.tth",  
                                           u"tie_3z_m2d.tth", u"tie_2_m2d.tth", u"tie_2z_m2d.tth"};
 constexpr const char16_t* kHouseFile = u"tie_3_m2h.tth";
 constexpr const char16_t* kHouseCodebook = u"house_number.tcb";
+constexpr const char16_t* kHousePositionFile = u"tie_3_h2p.tth";
 constexpr const char16_t* kTie3Offsets = u"tie3.ofs";
 constexpr const char16_t* kTie3MapToDb = u"tie3md.tth";
 constexpr const char16_t* kTie3DbToMap = u"tie3dm.tth";
@@ -47,6 +48,7 @@ void Convert::close() {
   house_.file.reset();
   house_.codec.reset();
   house_.sheet = kNoSheet;
+  housePositions_ = HousePositions();
   tie3_ = Tie3Files();
 }
 
@@ -150,6 +152,32 @@ void Convert::mapToHouseNumber(const MpvIdsEx& id, std::vector<std::u16string>& 
     house_.sheet = id.sheet;
   }
   out = house_.file->lookup({id.plot, id.entity});
+}
+
+bool Convert::housePosition(const MpvIds& segment, uint32_t number, int32_t& x, int32_t& y) {
+  const std::u16string& folder = folderOf(segment.sheet);
+  if (folder.empty()) return false;
+  if (housePositions_.sheet != segment.sheet) {
+    std::unique_ptr<tie_engine::TthFileInt> file;
+    // Atlases made without address points have no table: no position.
+    if (fileExists(folder + kHousePositionFile, false)) {
+      file = std::make_unique<tie_engine::TthFileInt>(folder + kHousePositionFile);
+    }
+    housePositions_.file = std::move(file);
+    housePositions_.sheet = segment.sheet;
+  }
+  if (!housePositions_.file) return false;
+  // Entries of plot, entity, number, x, y; only the one of this key counts.
+  constexpr size_t kEntry = 5;
+  std::vector<uint32_t> values = housePositions_.file->lookup({segment.plot, segment.entity, number});
+  for (size_t i = 0; i + kEntry <= values.size(); i += kEntry) {
+    if (values[i] == segment.plot && values[i + 1] == segment.entity && values[i + 2] == number) {
+      x = static_cast<int32_t>(values[i + 3]);
+      y = static_cast<int32_t>(values[i + 4]);
+      return true;
+    }
+  }
+  return false;
 }
 
 const std::u16string& Convert::folderOf(uint32_t sheet) const {

@@ -10,6 +10,12 @@
 //   "tie_2_d2m.tth"                     (row, tableCategory) -> plot, entity, ...
 //   "tie_3_m2h.tth"                     (plot, entity) -> house-number texts,
 //                                       coded with "house_number.tcb"
+//   "tie_3_h2p.tth"                     (plot, entity, number) -> plot,
+//                                       entity, number, x, y: the address
+//                                       point of that number on the segment
+//                                       (signed ms of arc) after its own key,
+//                                       as a key the file lacks may answer
+//                                       another key's entry; optional
 // The plain tables serve entities of the finest plots (flag 0x10), the z
 // tables the others. Sheets whose folder holds "tie3.ofs" answer category 1
 // through dense tables instead ("tie3md.tth" by compact position,
@@ -102,6 +108,11 @@ class Convert : public AbstractConvertCore {
   void mapToHouseNumber(const MpvIdsEx& id, std::vector<std::u16string>& out) override;
   void mapToDbOne3(const MpvIdsEx& id, DbsIds& out) override;
 
+  // The position of the address point of house number `number` that the
+  // atlas attached to `segment` (a street segment, category 1); false when
+  // there is none, also when the sheet has no such table.
+  bool housePosition(const MpvIds& segment, uint32_t number, int32_t& x, int32_t& y);
+
  private:
   // The open-table slots, in this order.
   enum Slot { kTie3M2d, kTie3D2m, kTie2D2m, kTie3zM2d, kTie2M2d, kTie2zM2d, kSlotCount };
@@ -117,6 +128,12 @@ class Convert : public AbstractConvertCore {
     uint32_t sheet = kNoSheet;
     std::unique_ptr<tie_engine::CompressCanHuff> codec;
     std::unique_ptr<tie_engine::TthFileWstringCompress> file;
+  };
+  // The optional house-position table of one sheet: no file when the sheet
+  // has none.
+  struct HousePositions {
+    uint32_t sheet = kNoSheet;
+    std::unique_ptr<tie_engine::TthFileInt> file;
   };
   // The dense tables of one sheet, each opened on first use.
   struct Tie3Files {
@@ -158,6 +175,7 @@ class Convert : public AbstractConvertCore {
   std::vector<std::u16string> folders_;
   std::array<TableSlot, kSlotCount> slots_;
   HouseNumbers house_;
+  HousePositions housePositions_;
   std::vector<bool> tie3Sheets_;
   Tie3Files tie3_;
   uint16_t importFirst_ = 0;

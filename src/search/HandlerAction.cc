@@ -1,5 +1,7 @@
 // The action pages and the result they yield.
+#include <algorithm>
 #include <climits>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -46,6 +48,16 @@ Place placeOf(int32_t state) {
 
 // A crossing street was chosen: its junction is the address.
 bool hasCrossing(const SearchWizard& wizard) { return !wizard.junctionKey.empty() && wizard.junctionKey != "ANY"; }
+
+// The text of the single house number chosen: the third field of the last
+// part of its key ("plot,entity;...;plot,entity,number"); empty for a range
+// or the "any" row.
+std::string chosenNumber(const SearchWizard& wizard) {
+  std::vector<std::string> parts = nolt::splitNarrow(wizard.houseNumberKey, ";", false);
+  if (parts.empty()) return {};
+  std::vector<std::string> fields = nolt::splitNarrow(parts.back(), ",", false);
+  return fields.size() == 3 ? fields[2] : std::string();
+}
 
 const std::string& fieldOf(const std::vector<std::string>& fields, size_t i) {
   static const std::string kNone;
@@ -95,7 +107,13 @@ std::u16string SearchWizard::HandlerAction::resultText(SearchWizard& wizard) {
   if (state == kPostcode) return wizard.postcodeText;
   Place place = placeOf(state);
   if (place.purpose == nullptr) return {};
-  return detailsText(wizard, place.purpose, wizard.*place.selection);
+  std::u16string text = detailsText(wizard, place.purpose, wizard.*place.selection);
+  std::string number = state == kAddress && !hasCrossing(wizard) ? chosenNumber(wizard) : std::string();
+  // A house number chosen follows the street's name: "Street 43, Town".
+  if (!number.empty() && !text.empty()) {
+    text.insert(std::min(text.find(u','), text.size()), u" " + nolt::toWide(number));
+  }
+  return text;
 }
 
 SearchResult SearchWizard::HandlerAction::resultRecord(SearchWizard& wizard) { return wizard.result; }
@@ -116,7 +134,11 @@ std::u16string SearchWizard::HandlerAction::detailsText(SearchWizard& wizard, co
 
 std::vector<magma::MpvIds> SearchWizard::HandlerAction::objectIds(SearchWizard& wizard) {
   int32_t state = wizard.steps.current().state;
-  if (state == kAddress) return hasCrossing(wizard) ? std::vector<magma::MpvIds>() : streetIds(wizard);
+  if (state == kAddress) {
+    // A crossing or a house's address point is given by its position.
+    if (hasCrossing(wizard) || housePoint(wizard)) return {};
+    return streetIds(wizard);
+  }
   if (state == kPostcode) {
     std::vector<std::string> fields = nolt::splitNarrow(wizard.postcodeKey, ",", true);
     // A listed postcode is given by its position.
@@ -134,6 +156,9 @@ std::pair<int32_t, int32_t> SearchWizard::HandlerAction::resultPosition(SearchWi
     std::vector<std::string> fields = nolt::splitNarrow(wizard.junctionKey, ",", true);
     return {nolt::parseIntNarrow(fieldOf(fields, 0)), nolt::parseIntNarrow(fieldOf(fields, 1))};
   }
+  if (state == kAddress) {
+    if (std::optional<std::pair<int32_t, int32_t>> house = housePoint(wizard)) return *house;
+  }
   if (state == kPostcode) {
     std::vector<std::string> fields = nolt::splitNarrow(wizard.postcodeKey, ",", true);
     if (fields.size() == kListedPostcodeFields) {
@@ -141,6 +166,25 @@ std::pair<int32_t, int32_t> SearchWizard::HandlerAction::resultPosition(SearchWi
     }
   }
   return {INT_MAX, INT_MAX};
+}
+
+std::optional<std::pair<int32_t, int32_t>> SearchWizard::HandlerAction::housePoint(SearchWizard& wizard) {
+  if (hasCrossing(wizard)) return std::nullopt;
+  std::string number = chosenNumber(wizard);
+  if (number.empty()) return std::nullopt;
+  std::vector<std::string> street = search::splitUnmarkedKey(wizard.streetSelection);
+  if (street.empty()) return std::nullopt;
+  uint16_t sheet = search::databaseIdsOfPart(street.front(), 1).sheet;
+  for (const std::string& part : nolt::splitNarrow(wizard.houseNumberKey, ";", false)) {
+    std::vector<std::string> fields = nolt::splitNarrow(part, ",", false);
+    if (fields.size() < 2) continue;
+    magma::MpvIds segment{1, sheet, static_cast<uint16_t>(nolt::parseUIntNarrow(fields[0])),
+                          static_cast<uint16_t>(nolt::parseUIntNarrow(fields[1]))};
+    int32_t x = 0;
+    int32_t y = 0;
+    if (wizard.converter().housePosition(segment, nolt::parseUIntNarrow(number), x, y)) return std::make_pair(x, y);
+  }
+  return std::nullopt;
 }
 
 std::vector<magma::MpvIds> SearchWizard::HandlerAction::streetIds(SearchWizard& wizard) {

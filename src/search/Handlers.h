@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -482,10 +483,16 @@ class SearchWizard::HandlerAction : public SearchWizard::Handler {
 
  private:
   // The found object's map entities: the address's segments (none when a
-  // crossing gives its point), the chosen place's or a postcode's entities.
+  // crossing or a house's address point gives its point), the chosen
+  // place's or a postcode's entities.
   static std::vector<magma::MpvIds> objectIds(SearchWizard& wizard);
-  // A crossing's or a listed postcode's point; INT_MAX twice when none.
+  // A crossing's, a chosen house number's or a listed postcode's point;
+  // INT_MAX twice when none.
   static std::pair<int32_t, int32_t> resultPosition(SearchWizard& wizard);
+  // The address point the atlas keeps for the single house number chosen,
+  // looked up on each segment of its key; none for a range, the "any" row,
+  // or a number the atlas has no point of.
+  static std::optional<std::pair<int32_t, int32_t>> housePoint(SearchWizard& wizard);
   // The segments of the chosen house-number row (taken from its key as
   // they are), else all segments of the street.
   static std::vector<magma::MpvIds> streetIds(SearchWizard& wizard);

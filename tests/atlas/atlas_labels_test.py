@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """The atlas's own map is labelled with its real names: map-render at the
 program's start view (Vaduz, zoom 4000) places "Landstrasse" and
-"Zollstrasse" along their roads and "Vaduz" and "Schloss Vaduz" beside
-their icons (each point label of a named place or POI node below its icon
-and centred on it), and map-view draws that view's very picture; --no-labels
+"Zollstrasse" along their roads and "Vaduz" beside its icon, but no POI's
+name ("Schloss Vaduz"), which comes with the POI icons in a street's view
+(zoom 1500), beside its icon (each point label of a named place or POI node
+below its icon and centred on it), and map-view draws the start view's very
+picture; --no-labels
 places none, nor does an atlas without a search configuration, silently:
 map-view then draws map-render's picture without labels.
 Town names win their place: in frames centred on four towns (place nodes of
@@ -29,6 +31,7 @@ import label_frame_check  # noqa: E402
 TOWNS = {"Vaduz": "34282066,169701430", "Schaan": "34237123,169798823", "Triesenberg": "34356119,169627025",
          "Malbun": "34590221,169570056"}
 VADUZ = ["--centre", TOWNS["Vaduz"], "--zoom", "4000"]
+VADUZ_STREETS = ["--centre", TOWNS["Vaduz"], "--zoom", "1500"]
 STREET_NAME, POINT_LABEL = 2, 5
 SIZE = (800, 480)
 
@@ -160,9 +163,12 @@ def main():
         for name in ("Landstrasse", "Zollstrasse"):
             if name not in labels.get(STREET_NAME, []):
                 failures.append("street name %s not placed: %s" % (name, labels.get(STREET_NAME)))
-        for name in ("Vaduz", "Schloss Vaduz"):
-            if name not in labels.get(POINT_LABEL, []):
-                failures.append("point label %s not placed: %s" % (name, labels.get(POINT_LABEL)))
+        for name, view, want in (("Vaduz", VADUZ, True), ("Schloss Vaduz", VADUZ, False),
+                                 ("Schloss Vaduz", VADUZ_STREETS, True)):
+            names = render(folder, *view).get(POINT_LABEL, [])
+            if (name in names) != want:
+                failures.append("%s: point label %s %s: %s" % (" ".join(view), name, "placed" if not want else
+                                                               "not placed", names))
         unlabelled = render(folder, *VADUZ, "--no-labels")
         if unlabelled:
             failures.append("--no-labels placed %s" % unlabelled)
@@ -187,7 +193,7 @@ def main():
         failures += frame_check(folder)
         failures += map_view_faults(folder, atlas)
         nodes, node_tags, _, _ = osm_census.read(sample.OSM)
-        for centre_zoom in (VADUZ, ["--centre", TOWNS["Triesenberg"], "--zoom", "7000"]):
+        for centre_zoom in (VADUZ, VADUZ_STREETS, ["--centre", TOWNS["Triesenberg"], "--zoom", "7000"]):
             below_icons(folder, nodes, node_tags, centre_zoom, failures)
         for level in ("0", "4"):
             out = os.path.join(folder, "level.png")

@@ -17,7 +17,8 @@ STREETS_9490 = ["Fürst-Franz-Josef-Strasse", "Gewerbeweg", "Heiligkreuz", "Scha
 
 
 def walk(*steps, atlas=sample.ATLAS):
-    """Per step: {"state", "rows": [(key, text)], "built": ids text}."""
+    """Per step: {"state", "rows": [(key, text)], "built": ids text,
+    "position": (x, y), "text": result text}."""
     out = []
     text = sample.tool("search", "walk", "--atlas", atlas, "--style", sample.STYLE, *steps)
     for line in text.splitlines():
@@ -29,7 +30,8 @@ def walk(*steps, atlas=sample.ATLAS):
             fields = line[4:].split("\t")
             out[-1]["rows"].append((fields[0], fields[1]))
         elif line.startswith("built "):
-            out[-1]["built"] = line.split("\t")[1]
+            fields = line.split("\t")
+            out[-1].update(built=fields[1], position=(int(fields[2]), int(fields[3])), text=fields[5])
     return out
 
 
@@ -55,7 +57,7 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         os.environ["XDG_CONFIG_HOME"] = home
         street_rows(names, entities, check)
-        address(names, map_ids, check)
+        address(names, check)
         house_numbers(names, map_ids, check)
         postcodes(names, check)
         unnamed_poi(entities, check)
@@ -100,24 +102,35 @@ def street_rows(names, entities, check):
     check.expect("rows converting back", back, sorted((e["plot"], e["entity"]) for e in edges))
 
 
-def address(names, map_ids, check):
+def near(position, points):
+    """True when the position is one of the points in whole ms of arc."""
+    return any(abs(position[0] - x) <= 1 and abs(position[1] - y) <= 1 for x, y in points)
+
+
+def address(names, check):
     """City/Region at once (one country), Vaduz, Städtle, its two house
-    numbers; number 43 gives the ids of the edge it lies nearest to."""
+    numbers; number 43 is its address point, with no ids, and names the
+    number."""
     steps = walk("event:8", "type:vad", "pick:Vaduz", "type:städ", "pick:Städtle", "type:4", "pick:43")
     check.expect("event:8 state", steps[0]["state"], 2)
     check.expect("pick:Vaduz state", steps[2]["state"], 4)
     check.expect("pick:Städtle", (steps[4]["state"], texts(steps[4])), (6, ["ANY", "32, 43"]))
     check.expect("type:4", texts(steps[5]), ["43"])
-    want = [a for a in names.addresses if a[:3] == ("Städtle", "43", "Vaduz")]
-    check.expect("pick:43 ids", steps[6]["built"], map_ids[names.nearest_edge(want[0])] if want else None)
+    want = [a[3] for a in names.addresses if a[:3] == ("Städtle", "43", "Vaduz")]
+    built = steps[6]
+    check.expect("pick:43", (built["built"], near(built["position"], want), built["text"]),
+                 ("", True, "Städtle 43, Vaduz"))
 
 
 def house_numbers(names, map_ids, check):
     """Every numeric house number of Im Pardiel in Schaan can be typed and
     chosen on the edge it was attached to (the ranges of other edges may
-    list it too), and gives that edge's ids."""
+    list it too), and gives its address point."""
     addresses = [a for a in names.addresses if a[0] == "Im Pardiel" and a[2] == "Schaan" and a[1].isdigit()]
-    pairs = sorted({(int(a[1]), map_ids[names.nearest_edge(a)]) for a in addresses})
+    points = {}
+    for a in addresses:
+        points.setdefault((int(a[1]), map_ids[names.nearest_edge(a)]), []).append(a[3])
+    pairs = sorted(points)
     check.expect("numeric house numbers of Im Pardiel", len({n for n, _ in pairs}), 45)
     steps = ["event:8", "type:schaan", "pick:Schaan", "type:im p", "pick:Im Pardiel"]
     for n, ids in pairs:
@@ -127,7 +140,7 @@ def house_numbers(names, map_ids, check):
         typed, chosen = done[5 + 3 * i], done[6 + 3 * i]
         key = "%s,%d" % (ids.split(",", 2)[2], n)
         check.expect("type:%d lists it on its edge" % n, (key, str(n)) in typed["rows"], True)
-        check.expect("choose:%s ids" % key, ids in (chosen["built"] or "").split(";"), True)
+        check.expect("choose:%s" % key, (chosen["built"], near(chosen["position"], points[(n, ids)])), ("", True))
 
 
 def postcodes(names, check):

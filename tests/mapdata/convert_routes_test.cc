@@ -5,6 +5,8 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "support/error_text.h"
 #include "support/mapdata/convert_fixture.h"
@@ -43,6 +45,7 @@ class ConvertRoutes : public ::testing::Test {
     a.m2d = {{5, 3, 7, 100, 200}, {5, 3, 8, 101, {}}, {1, 2, 4, 300, 400}, {1, 2, 4, 310, 410, true}};
     a.d2m = {{5, 100, {3, 7, 3, 8}}, {1, 300, {2, 4, 2, 5}}, {1, 300, {9, 9}, true}};
     a.house = {{2, 4, {"12", "13", "40", "41"}}, {3, 7, {"1a"}}};
+    a.housePoints = {{2, 4, 13, 34251561, 169723628}, {2, 4, 40, -1220000, -7}, {3, 7, 13, 5, 6}};
     SheetTruth b;
     b.tie3 = Tie3{4, {{0, 3}, {1, 2}}, {}};
     b.m2d = {{1, 4, 1, 500, 600}, {1, 5, 2, 501, {}}, {9, 4, 1, 700, 701}};
@@ -189,6 +192,31 @@ TEST_F(ConvertRoutes, HouseNumbersReloadTheCodebookOnEveryChangeOfSheet) {
   remove("A", "house_number.tcb");
   EXPECT_EQ(errorOf([&] { house(a); }), kError + "can't open file '" + atlas_.folder("A") + "house_number.tcb'");
   EXPECT_EQ(house(b).size(), 4u);
+}
+
+TEST_F(ConvertRoutes, HousePositionsAreKeyedBySegmentAndNumber) {
+  struct Case {
+    MpvIds segment;
+    uint32_t number;
+    std::optional<std::pair<int32_t, int32_t>> expected;
+  };
+  const Case cases[] = {
+      {{1, kSheetA, 2, 4}, 13, std::make_pair(34251561, 169723628)},
+      {{1, kSheetA, 2, 4}, 40, std::make_pair(-1220000, -7)},  // signed values come back
+      {{1, kSheetA, 3, 7}, 13, std::make_pair(5, 6)},          // same number, other segment
+      {{1, kSheetA, 2, 4}, 12, std::nullopt},                  // a number without a point
+      {{1, kSheetA, 2, 5}, 13, std::nullopt},                  // a segment without points
+      {{1, kSheetB, 4, 1}, 7, std::nullopt},                   // a sheet without the table
+      {{1, 11, 2, 4}, 13, std::nullopt},                       // a sheet without a folder
+      {{1, kSheetA, 2, 4}, 13, std::make_pair(34251561, 169723628)},  // back to A after B
+  };
+  for (const Case& c : cases) {
+    int32_t x = 7;
+    int32_t y = 7;
+    bool found = convert_->housePosition(c.segment, c.number, x, y);
+    EXPECT_EQ(found ? std::make_optional(std::make_pair(x, y)) : std::nullopt, c.expected)
+        << c.segment.sheet << " " << c.segment.plot << "," << c.segment.entity << " " << c.number;
+  }
 }
 
 TEST_F(ConvertRoutes, IdsWithoutFolderGiveNothing) {

@@ -199,9 +199,9 @@ class SearchScreenTest(unittest.TestCase):
         self.tap_item(T[421])
         dump = self.dump()
         self.assertEqual(self.page(dump)["title"], T[421])
-        self.assertEqual(self.rows(dump), ["Heiligkreuz, Vaduz", "Agip, Vaduz"])
+        self.assertEqual(self.rows(dump), ["Heiligkreuz 25, Vaduz", "Agip, Vaduz"])
         self.assertFalse(self.control(dump, 1008)["enabled"])
-        self.tap_row("Heiligkreuz, Vaduz")
+        self.tap_row("Heiligkreuz 25, Vaduz")
         self.assertEqual(self.page(self.dump())["title"], T[421])
         self.assertEqual([i["text"] for i in self.page(self.dump())["items"]][0], T[141])
         # Navigate ends both screens; the route itself is the navigation

@@ -1,20 +1,26 @@
 """The search screen's typing list in the running program: leaving it for
 the actions page leaves none of the keyboard's pixels over the actions (the
 page equals the same page drawn afresh), and Next, Return or a row tap
-within the 250 ms typing delay acts on the list for the typed text; a damaged history
-is kept aside and the search recorded afresh. The screen is opened through
-the driver's "operation 16"; the history is read with xmllint."""
+within the 250 ms typing delay acts on the list for the typed text; a damaged
+history is kept aside and the search recorded afresh; a house number chosen
+is named in the history and the favourite and lands on its address point
+(read by python from the OSM extract). The screen is opened through the
+driver's "operation 16"; the history is read with xmllint."""
+import bz2
+import math
 import os
 import subprocess
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 from PIL import Image
 
-from ambrel_session import AmbrelSession, SocketDriver, all_windows, centre, string_table
+from ambrel_session import AMBREL_DEV, AmbrelSession, SocketDriver, all_windows, centre, string_table
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 T = string_table(os.path.join(ROOT, "data", "lang", "en.strings"))
-NEXT, WIDE_CLOSE = 1008, 1057
+NEXT, WIDE_CLOSE, NEW_GROUP, FAVOURITE_NAME = 1008, 1057, 1048, 1059
+OSM = os.environ.get("AMBREL_SAMPLE_OSM", "")
 ADDRESS, POI_BY_NAME = 1048, 1050
 STREET = 251  # the title of the street list
 
@@ -163,6 +169,82 @@ class SearchTypingTest(SearchScreenCase):
         self.assertEqual(self.page(self.dump())["title"], T[STREET])
         self.tap_row("Städtle")
         self.finish_on_the_street()
+
+
+def address_point(street, number):
+    """(x, y) in ms of arc of the node or the mean of the closed way's nodes
+    tagged with the address, from the extract."""
+    nodes, found = {}, []
+    for _, element in ElementTree.iterparse(bz2.open(OSM)):
+        tags = {t.get("k"): t.get("v") for t in element.iter("tag")}
+        if element.tag == "node":
+            nodes[element.get("id")] = (float(element.get("lon")), float(element.get("lat")))
+        if element.tag in ("node", "way") and (tags.get("addr:street"), tags.get("addr:housenumber")) == (
+                street, number):
+            refs = [n.get("ref") for n in element.iter("nd")]
+            points = [nodes[r] for r in refs[:-1]] if refs else [nodes[element.get("id")]]
+            found.append(tuple(sum(p[k] for p in points) / len(points) * 3600000 for k in (0, 1)))
+        if element.tag in ("node", "way", "relation"):
+            element.clear()
+    assert len(found) == 1, found
+    return found[0]
+
+
+def metres(a, b):
+    """Distance of two (x, y) points in ms of arc, on a sphere."""
+    to_radians = math.pi / (180 * 3600000)
+    dx = (a[0] - b[0]) * to_radians * math.cos((a[1] + b[1]) / 2 * to_radians)
+    dy = (a[1] - b[1]) * to_radians
+    return 6371000 * math.hypot(dx, dy)
+
+
+class HouseNumberTest(SearchScreenCase):
+    """Städtle 43 (the national museum's node): its number in the recent
+    search and the favourite, its own position as the destination and the
+    favourite's place."""
+
+    def tap_text(self, text):
+        item = [i for i in self.page(self.dump())["items"] if i["text"] == text][0]
+        self.send("tap %d %d" % centre(item["rect"]))
+
+    def test_house_number_keeps_its_position_and_its_text(self):
+        house = address_point("Städtle", "43")
+        self.send("operation 16")
+        self.tap_item(ADDRESS)
+        self.typed("vad")
+        self.tap_row("Vaduz")
+        self.typed("staedtle")
+        self.tap_row("Städtle")
+        self.assertEqual(self.page(self.dump())["title"], T[253])
+        self.typed("43")
+        self.tap_row("43")
+        self.assertEqual(self.page(self.dump())["title"], T[247])
+        self.assertEqual(self.first_history_text(), "Städtle 43, Vaduz")
+
+        self.tap_text(T[146])
+        self.assertEqual(self.page(self.dump())["title"], T[131])
+        self.tap_control(NEW_GROUP)
+        self.send("char Museums")
+        self.tap_control(NEXT)
+        self.tap_row("Museums")
+        self.tap_control(NEXT)
+        name = [w for w in all_windows(self.dump()["windows"]) if w["id"] == FAVOURITE_NAME and w["visible"]]
+        self.assertEqual(name[-1]["text"], "Städtle 43")
+        self.tap_control(NEXT)
+        self.assertEqual(self.page(self.dump())["title"], T[247])
+
+        self.tap_text(T[144])
+        points = [p for p in self.dump()["navigation"]["routingPoints"] if p["type"] == "destination"]
+        self.assertEqual(len(points), 1)
+        self.assertLess(metres((points[0]["x"], points[0]["y"]), house), 30)
+
+        self.driver.finish()
+        self.driver = None
+        listing = subprocess.run([AMBREL_DEV, "favourites", "list", os.path.join(self.session.user, "favourites")],
+                                 capture_output=True, text=True, check=True).stdout
+        places = [line.split("\t") for line in listing.splitlines() if line.startswith("\t")]
+        self.assertEqual([p[2] for p in places], ["Städtle 43"])
+        self.assertLess(metres((int(places[0][3]), int(places[0][4])), house), 30)
 
 
 class DamagedHistoryTest(SearchScreenCase):

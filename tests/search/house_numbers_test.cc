@@ -2,7 +2,8 @@
 // leads) and its crossing streets through a table junction finder, over the
 // standard search database: the north "Hauptstrasse" of Mitte has the
 // segments 0,0 (1-9 and 2-10), 0,1 (no house numbers), 0,2 and 0,3 (both
-// 11-19 and 12-20).
+// 11-19 and 12-20); the atlas keeps address points of 9 (on 0,0) and 15 (on
+// 0,3).
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -225,16 +226,17 @@ TEST_F(HouseNumbersTest, AddressResultsNameSegmentsOrACrossingsPoint) {
   EXPECT_EQ(idsText(built.ids), "1,21,0,2;1,21,0,3");
   EXPECT_EQ(built.x, INT_MAX);
   EXPECT_EQ(built.y, INT_MAX);
-  EXPECT_EQ(built.title, u"Hauptstrasse");
-  EXPECT_EQ(built.text, u"Hauptstrasse, Mitte");
-  EXPECT_EQ(w.resultText(), u"Hauptstrasse, Mitte");
+  // The number chosen follows the street's name.
+  EXPECT_EQ(built.title, u"Hauptstrasse 13");
+  EXPECT_EQ(built.text, u"Hauptstrasse 13, Mitte");
+  EXPECT_EQ(w.resultText(), u"Hauptstrasse 13, Mitte");
   EXPECT_EQ(w.handlerOf(6)->resultText(w), u"Hauptstrasse, Mitte");
   w.fireEventWithKey(kEventNavigateTo);
   EXPECT_TRUE(w.hasResult());
   SearchResult result = w.resultRecord();
   EXPECT_EQ(result.action, 15u);
   EXPECT_EQ(idsText(result.ids), idsText(built.ids));
-  EXPECT_EQ(result.title, u"Hauptstrasse");
+  EXPECT_EQ(result.title, u"Hauptstrasse 13");
   EXPECT_EQ(result.text, u"");
   // Building leaves the wizard's result alone.
   w.buildResult();
@@ -289,6 +291,49 @@ TEST_F(HouseNumbersTest, AddressResultsNameSegmentsOrACrossingsPoint) {
   EXPECT_EQ(idsText(w.result.ids), "1,21,0,0");
   EXPECT_EQ(w.result.x, INT_MAX);
   EXPECT_EQ(w.result.y, INT_MAX);
+  EXPECT_EQ(w.result.title, u"Hauptstrasse 10");
+}
+
+// A number the atlas keeps an address point of is that point, whichever
+// segment of its range row holds it; the ranges, the "any" row and a
+// crossing name no number.
+TEST_F(HouseNumbersTest, HouseNumbersWithAnAddressPointGiveThatPoint) {
+  // The standard database's points, from SEGMENT_ORIGIN + (1000, 500).
+  constexpr int32_t kX0 = -459000;
+  constexpr int32_t kY0 = 185000500;
+  struct Case {
+    std::u16string typed;
+    std::string key;
+    std::string ids;
+    int32_t x, y;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {u"9", "0,0,9", "", kX0 + 330, kY0 - 20, u"Hauptstrasse 9, Mitte"},
+      {u"15", "0,2;0,3,15", "", kX0 + 1290, kY0 + 120, u"Hauptstrasse 15, Mitte"},
+      // A number of the same range without a point of its own.
+      {u"11", "0,2;0,3,11", "1,21,0,2;1,21,0,3", INT_MAX, INT_MAX, u"Hauptstrasse 11, Mitte"},
+      // A range row.
+      {u"", "0,2;0,3", "1,21,0,2;1,21,0,3", INT_MAX, INT_MAX, u"Hauptstrasse, Mitte"},
+  };
+  openHauptstrasse();
+  SearchWizard& w = wizard();
+  w.housePageSize = 20;
+  for (const Case& c : cases) {
+    w.typedText(c.typed);
+    w.chooseRow(c.key);
+    ASSERT_EQ(state(), 8) << c.key;
+    SearchResult built = w.buildResult();
+    EXPECT_EQ(search_db::idsText(built.ids), c.ids) << c.key;
+    EXPECT_EQ(built.x, c.x) << c.key;
+    EXPECT_EQ(built.y, c.y) << c.key;
+    EXPECT_EQ(built.text, c.text);
+    w.fireEventWithKey(kEventSetDestination);
+    EXPECT_EQ(w.result.x, c.x) << c.key;
+    EXPECT_EQ(w.result.title, c.text.substr(0, c.text.find(u',')));
+    w.fireEventWithKey(kEventBack);
+    ASSERT_EQ(state(), 6);
+  }
 }
 
 }  // namespace

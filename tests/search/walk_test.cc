@@ -216,17 +216,17 @@ TEST_F(WalkTest, TypedHouseNumbersEqualPythonsEnumerationOfTheRanges) {
 TEST_F(WalkTest, ActionPagesShowTheirResults) {
   std::vector<Page> p = walk(user_, concat(kToHauptstrasse, {"type:13", "pick:13", "event:15", "event:19", "back",
                                                              "type:", "pick:ANY", "pick:ANY", "event:16"}));
-  // A single number: its range's segments, not the number; the text only
-  // in the built result.
+  // A single number without an address point: its range's segments, the
+  // number in the title and text; the text only in the built result.
   const std::string ids = "1,21,0,2;1,21,0,3";
   const std::string none = "\t2147483647\t2147483647\t";
   EXPECT_EQ(p[6]["houseNumberKey"], "0,2;0,3,13");
   EXPECT_EQ(p[6]["state"], "8");
   EXPECT_EQ(p[6]["result"], "0\t" + none + "\t");
-  EXPECT_EQ(p[6]["built"], "0\t" + ids + none + "Hauptstrasse\tHauptstrasse, Mitte");
-  EXPECT_EQ(p[7]["result"], "15\t" + ids + none + "Hauptstrasse\t");
-  EXPECT_EQ(p[8]["result"], "19\t" + ids + none + "Hauptstrasse\t");
-  EXPECT_EQ(p[8]["built"], "0\t" + ids + none + "Hauptstrasse\tHauptstrasse, Mitte");
+  EXPECT_EQ(p[6]["built"], "0\t" + ids + none + "Hauptstrasse 13\tHauptstrasse 13, Mitte");
+  EXPECT_EQ(p[7]["result"], "15\t" + ids + none + "Hauptstrasse 13\t");
+  EXPECT_EQ(p[8]["result"], "19\t" + ids + none + "Hauptstrasse 13\t");
+  EXPECT_EQ(p[8]["built"], "0\t" + ids + none + "Hauptstrasse 13\tHauptstrasse 13, Mitte");
   // Without a road graph the crossings list holds "ANY" alone; the "any"
   // house number and "ANY" crossing give every segment of the street.
   EXPECT_EQ(p[11]["state"], "7");

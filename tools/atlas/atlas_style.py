@@ -4,7 +4,7 @@ class used, the text drawers of roads, places and POIs, and the icons.
 Zooms are in scale units (the document's text; the reader multiplies by
 1000). The whole country (about 66 at 800 x 480) shows the roads of classes
 3-8, water, forest, the country border and the places; a town (4) shows
-everything.
+everything but the POIs, which a street's view (below 2) adds.
 
 The night style is the day style with every colour replaced through NIGHT,
 so that the two documents differ in their colours only.
@@ -16,7 +16,11 @@ from speed_cameras import CATEGORY as CAMERAS
 
 ALL = "maximum"
 NEAR = "20"      # detail: shown up to zoom 20,000
-LABELS = "8"     # street names and POI labels: up to zoom 8,000
+LABELS = "8"     # street names: up to zoom 8,000
+# POI icons and their labels: up to zoom 2,000. Icons are not placed against
+# each other or against labels, so a town's view (4,000) would pile them up
+# over the street names; the closer view has room for them.
+POI_ZOOM = "2"
 CACHE = "8,16384"
 FONT = {"font_face": "DejaVu Sans", "font_style": "Book"}
 # Text halos: an outline of 1.5 pixels (in 1/64 pixel) in the fill colour.
@@ -39,13 +43,16 @@ AREAS = {rules.WATER: ("AAD3F2", ALL), rules.FOREST: ("A8D08D", ALL), rules.LAND
          rules.BUILDINGS: ("D9C8B8", LABELS)}
 FOREST_FILLS = {0: "A8D08D", 1: "B5D69A", 2: "C8DEB0"}
 LAND_USE_FILLS = {0: "E8E0D8", 1: "E8D6DE", 2: "E6EFCF", 3: "C8DCC0", 4: "CDEBC5", 5: "E6E1D6"}
-# POI icons by kind id: (symbol of third_party/map-symbols, colour).
-POI_ICONS = {1: ("fuel.svg", (200, 60, 60)), 2: ("parking.svg", (60, 90, 200)),
-             3: ("restaurant.svg", (200, 110, 30)), 4: ("hotel.svg", (120, 60, 160)),
-             5: ("supermarket.svg", (170, 90, 160)), 6: ("place_of_worship.svg", (70, 70, 70)),
+# POI icons by kind id: (symbol of third_party/map-symbols, colour). Both
+# styles draw the same icon files, so each colour keeps a contrast of at
+# least 3:1 with the night page (NIGHT_BACKGROUND) as well as with the white
+# halo it stands on by day.
+POI_ICONS = {1: ("fuel.svg", (200, 60, 60)), 2: ("parking.svg", (76, 103, 204)),
+             3: ("restaurant.svg", (200, 110, 30)), 4: ("hotel.svg", (146, 81, 190)),
+             5: ("supermarket.svg", (170, 90, 160)), 6: ("place_of_worship.svg", (110, 110, 110)),
              7: ("library.svg", (40, 130, 130)), 8: ("post_office.svg", (190, 150, 20)),
              9: ("bank.svg", (40, 130, 60)), 10: ("hospital.svg", (210, 40, 40)),
-             11: ("town_hall.svg", (60, 60, 150)), 12: ("museum.svg", (140, 80, 40))}
+             11: ("town_hall.svg", (101, 101, 193)), 12: ("museum.svg", (162, 92, 46))}
 CAMERA_COLOUR = (230, 0, 0)
 PLACE_FONT = {4: 18, 3: 16, 2: 13, 1: 11, 0: 10}
 
@@ -112,8 +119,8 @@ def drawers(category, cls):
         return [icon(category, cls, ALL),
                 text("horizontaltext", ALL, PLACE_FONT[cls], horizontal_align="left", fill_color="FFFFFF",
                      text_color="000000")]
-    return [icon(category, cls, LABELS),
-            text("horizontaltext", LABELS, 10, horizontal_align="left", fill_color="FFFFFF",
+    return [icon(category, cls, POI_ZOOM),
+            text("horizontaltext", POI_ZOOM, 10, horizontal_align="left", fill_color="FFFFFF",
                  text_color="202020")]
 
 

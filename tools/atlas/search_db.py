@@ -25,7 +25,8 @@ What it holds:
              the texts A1, B1, A2, B2: side A the odd numbers, side B the even
              ones, each from its smallest to its largest, so that every
              numeric address is listed (a side without one keeps one of its
-             other texts)
+             other texts); and per edge the position of each numeric address
+             (the first object of a number, nodes before ways, by id)
   postcodes  the "addr:postcode" values as they stand (trimmed, a country
              prefix such as "LI-" or "D-" dropped), each at the mean position
              of the objects carrying it and bound to the street rows those
@@ -261,6 +262,8 @@ class SearchData:
             edges = self.streets[row]["entities"]
             nearest = min(edges, key=lambda e: self.places.flat.to_line(point, e["points"]))
             numbers.setdefault(id(nearest), (nearest, []))[1].append(number)
+            if number.isdigit():
+                nearest.setdefault("house_points", {}).setdefault(int(number), point)
         for e, texts in numbers.values():
             e["house"] = house_texts(texts)
             e["flags"] |= HOUSE_FLAG
@@ -315,6 +318,9 @@ class SearchData:
             "postcodes": self.postcodes,
             "house": [{"plot": e["plot"], "entity": e["entity"], "texts": e["house"]}
                       for s in self.streets for e in s["entities"] if "house" in e],
+            "house_points": [{"plot": e["plot"], "entity": e["entity"], "number": number, "x": x, "y": y}
+                             for s in self.streets for e in s["entities"]
+                             for number, (x, y) in sorted(e.get("house_points", {}).items())],
         }
 
     def write(self, folder, config_path, stamp, indexer=None):

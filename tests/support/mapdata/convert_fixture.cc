@@ -59,6 +59,10 @@ std::string SheetTruth::json() const {
     return "{\"plot\": " + number(h.plot) + ", \"entity\": " + number(h.entity) + ", \"texts\": " +
            list(h.texts, quoted) + "}";
   });
+  out += ", \"house_points\": " + list(housePoints, [](const HousePoint& h) {
+    return "{\"plot\": " + number(h.plot) + ", \"entity\": " + number(h.entity) + ", \"number\": " +
+           number(h.number) + ", \"x\": " + std::to_string(h.x) + ", \"y\": " + std::to_string(h.y) + "}";
+  });
   if (tie3) {
     out += ", \"tie3\": {\"base\": " + number(tie3->base) + ", \"plots\": " +
            list(tie3->plots, [](const std::pair<uint16_t, uint16_t>& p) {

@@ -51,6 +51,15 @@ struct HouseNumbers {
   std::vector<std::string> texts;
 };
 
+// The address point of one house number on a segment.
+struct HousePoint {
+  uint16_t plot = 0;
+  uint16_t entity = 0;
+  uint32_t number = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
 // Dense numbering of category 1: plots from `base` on, each (first entity,
 // entity count).
 struct Tie3 {
@@ -66,6 +75,7 @@ struct SheetTruth {
   std::vector<Entity> m2d;
   std::vector<Row> d2m;
   std::vector<HouseNumbers> house;
+  std::vector<HousePoint> housePoints;
   std::optional<Tie3> tie3;
   std::optional<uint16_t> tie2Category;
   int d2mColumns = 2;
