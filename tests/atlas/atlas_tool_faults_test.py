@@ -134,12 +134,13 @@ def huge_icon(work):
               if e["category"] == 10 and e["class"] == 8 and e["osm"]["kind"] == "node"][0]
     centre = "%d,%d" % osm_census.read(sample.OSM)[0][str(office["osm"]["id"])]
     icon = os.path.join(copy, "images", "small", "poi", "c010_08.png")
+    # Drawn at a street's view: the sample style shows points of interest below zoom 2000.
     for side, refused in ((4096, True), (512, False)):
         with open(icon, "wb") as f:
             f.write(red_png(side))
         out = os.path.join(work, "icon%d.png" % side)
         done = subprocess.run([sample.TOOL, "map-render", "--atlas", atlas, "--style", os.path.join(copy, "style.xml"),
-                               "--size", "400x240", "--centre", centre, "--zoom", "4000", "--no-labels", "--out", out],
+                               "--size", "400x240", "--centre", centre, "--zoom", "1500", "--no-labels", "--out", out],
                               capture_output=True, text=True)
         lines = done.stderr.splitlines()
         warned = len(lines) == 1 and lines[0].startswith("WRN ") and icon in lines[0]

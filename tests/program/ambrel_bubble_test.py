@@ -19,7 +19,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import osm_census  # noqa: E402
 
 OSM = os.environ.get("AMBREL_SAMPLE_OSM", "")
-CENTRED = "<x>%d</x><y>%d</y><zoom>4000</zoom><warn_drivers>no</warn_drivers>"
+# A street's view: the sample style draws points of interest below zoom 2000.
+CENTRED = "<x>%d</x><y>%d</y><zoom>1500</zoom><warn_drivers>no</warn_drivers>"
 AGIP = (34251561, 169723628)
 POINT_INFORMATION = 2
 AREA_CATEGORIES = (11, 12, 13, 14)
