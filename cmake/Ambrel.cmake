@@ -58,6 +58,11 @@ function(ambrel_test name)
   if(CMAKE_BUILD_TYPE STREQUAL "Asan")
     target_compile_options(${name}_tests PRIVATE -O0)
   endif()
+  # Test files are compiled eight to a translation unit: each one instantiates
+  # again the same GoogleTest, container and library templates, which is most
+  # of its compile time. File-local helpers therefore need names unique within
+  # their test folder.
+  set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   _ambrel_add_suites(${name}_tests "${name}.")
 endfunction()
 

@@ -18,21 +18,21 @@ using korvane::ListView;
 using platform::WindowHandle;
 
 // Every event the list reported, as "name key".
-std::vector<std::string> g_events;
+std::vector<std::string> g_viewEvents;
 
 struct RowEvent : korvane::ADataEvent {
   explicit RowEvent(std::string name) : name(std::move(name)) {}
-  void handle(WindowHandle, const std::string& key) override { g_events.push_back(name + " " + key); }
+  void handle(WindowHandle, const std::string& key) override { g_viewEvents.push_back(name + " " + key); }
   std::string name;
 };
 struct PageEvent : korvane::AEvent {
   explicit PageEvent(std::string name) : name(std::move(name)) {}
-  void handle(WindowHandle) override { g_events.push_back(name); }
+  void handle(WindowHandle) override { g_viewEvents.push_back(name); }
   std::string name;
 };
-struct TextEvent : korvane::AWDataEvent {
+struct ViewTextEvent : korvane::AWDataEvent {
   void handle(WindowHandle, const std::u16string& text) override {
-    g_events.push_back("text " + platform::utf16ToUtf8(text));
+    g_viewEvents.push_back("text " + platform::utf16ToUtf8(text));
   }
 };
 
@@ -46,7 +46,7 @@ class ListViewTest : public apptest::ScreenTest {
   }
   void SetUp() override {
     ScreenTest::SetUp();
-    g_events.clear();
+    g_viewEvents.clear();
   }
   void TearDown() override {
     list_.reset();
@@ -165,7 +165,7 @@ TEST_F(ListViewTest, PageEventsReplaceTheListsOwnPaging) {
   list_->pageDown();
   list_->pageUp();
   EXPECT_EQ(list_->firstVisible(), 0u);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"pagedown", "pageup"}));
+  EXPECT_EQ(g_viewEvents, (std::vector<std::string>{"pagedown", "pageup"}));
 }
 
 TEST_F(ListViewTest, ArrowsStepAcrossPages) {
@@ -187,21 +187,21 @@ TEST_F(ListViewTest, TapsDoubleTapsAndTheRightKeyReportTheRow) {
   open(8);
   tapSlot(2);
   key(platform::kVkRight);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"selected 3", "clicked 3", "clicked 3"}));
+  EXPECT_EQ(g_viewEvents, (std::vector<std::string>{"selected 3", "clicked 3", "clicked 3"}));
 
-  g_events.clear();
+  g_viewEvents.clear();
   const platform::Point p = slotCentre(3);
   tap(p.x, p.y);
   tap(p.x, p.y);  // the second press is a double click
   settle();
-  EXPECT_EQ(g_events, (std::vector<std::string>{"selected 4", "clicked 4", "activated 4"}));
+  EXPECT_EQ(g_viewEvents, (std::vector<std::string>{"selected 4", "clicked 4", "activated 4"}));
 
-  g_events.clear();
+  g_viewEvents.clear();
   list_->setRowEnabled("5", false);
   clock_.advance(1000);
   tapSlot(4);
   key(platform::kVkRight);
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(g_viewEvents.empty());
   EXPECT_EQ(list_->selectedKey(), "5");  // the press still selects it
 }
 
@@ -217,7 +217,7 @@ TEST_F(ListViewTest, ReleaseOffThePressedSlotAndRightButtonGiveNoTap) {
   platform::injectMouse(platform::MouseAction::kRightDown, p.x, p.y);
   platform::injectMouse(platform::MouseAction::kLeftUp, p.x, p.y);
   settle();
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(g_viewEvents.empty());
 }
 
 TEST_F(ListViewTest, CutRowShowsTheMoreMarkerAndOpensTheDetailView) {
@@ -229,7 +229,7 @@ TEST_F(ListViewTest, CutRowShowsTheMoreMarkerAndOpensTheDetailView) {
   EXPECT_FALSE(list_->rows()[0].cut);
   tapAt(719, 111);  // the more marker [703,95,735,127]
   EXPECT_EQ(list_->detailRow(), 1);
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(g_viewEvents.empty());
   clock_.advance(1000);
   tapAt(721, 68);  // the close square [705,52,737,84]
   EXPECT_EQ(list_->detailRow(), -1);
@@ -289,16 +289,16 @@ TEST_F(ListViewTest, LookupsTakeTheFirstRowWithTheKey) {
 
 TEST_F(ListViewTest, TypedCharactersReachTheTextEventOnlyWhileEnabled) {
   open(5);
-  TextEvent text;
+  ViewTextEvent text;
   list_->setTextChangedEvent(&text);
   platform::setFocus(list_->window());
   platform::injectChar(u'x');
   settle();
-  EXPECT_TRUE(g_events.empty());  // text events are off at first
+  EXPECT_TRUE(g_viewEvents.empty());  // text events are off at first
   list_->setTextEventsEnabled(true);
   platform::injectChar(u'y');
   settle();
-  EXPECT_EQ(g_events, (std::vector<std::string>{"text xy"}));
+  EXPECT_EQ(g_viewEvents, (std::vector<std::string>{"text xy"}));
   platform::sendMessage(list_->window(), platform::kWmChar, u'z', 1);
   EXPECT_EQ(platform::windowText(list_->editLine()), u"xy");
 

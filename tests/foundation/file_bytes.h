@@ -8,11 +8,11 @@
 #include <string>
 
 #include "foundation/filedriver/file_driver.h"
-#include "platform/text_codec.h"
+#include "support/test_support.h"
 
 namespace filetest {
 
-inline std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
+using testsupport::wide;
 
 // `count` bytes that differ from their neighbours and, by `seed`, from other
 // runs of bytes.

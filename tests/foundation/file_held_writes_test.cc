@@ -22,7 +22,7 @@ using filetest::bytesOf;
 using filetest::readAt;
 using filetest::wide;
 
-uint64_t diskSize(const std::string& path) { return std::filesystem::file_size(path); }
+uint64_t sizeOnDisk(const std::string& path) { return std::filesystem::file_size(path); }
 
 // Counts the system calls made while it is in force.
 class CountingCalls : public platform::FileCalls {
@@ -86,7 +86,7 @@ TEST_F(FileHeldWritesTest, HeldBytesAreReadSizedAndSoughtWithoutSystemCalls) {
     }
     EXPECT_EQ(counting.calls, 0);
   }
-  EXPECT_EQ(diskSize(path_), 4u);
+  EXPECT_EQ(sizeOnDisk(path_), 4u);
   // Bytes in the file before the held ones come from the file.
   EXPECT_EQ(readAt(driver, 0, 4), "head");
   // One past the capacity: the held bytes go out first.
@@ -94,7 +94,7 @@ TEST_F(FileHeldWritesTest, HeldBytesAreReadSizedAndSoughtWithoutSystemCalls) {
   driver.seek(0, filedriver::kFromEnd);
   ASSERT_EQ(driver.write(big.data(), 20), 20u);
   model += big;
-  EXPECT_EQ(diskSize(path_), 54u);
+  EXPECT_EQ(sizeOnDisk(path_), 54u);
   EXPECT_TRUE(driver.close());
   EXPECT_EQ(testsupport::readFile(path_), model);
 }
@@ -175,7 +175,7 @@ TEST_F(FileHeldWritesTest, AnotherOpenerSeesTheHeldBytes) {
   second.close();
   writer.seek(0, filedriver::kFromEnd);
   writer.write("d", 1);
-  EXPECT_EQ(diskSize(path_), 13u);
+  EXPECT_EQ(sizeOnDisk(path_), 13u);
   EXPECT_TRUE(writer.close());
   EXPECT_EQ(testsupport::readFile(path_), "01#$456789abcd");
 }

@@ -14,7 +14,7 @@ namespace {
 using testsupport::readFile;
 using testsupport::writeFile;
 
-std::u16string wide(const std::string& text) { return platform::utf8ToUtf16(text); }
+using testsupport::wide;
 
 std::string joined(const std::vector<std::u16string>& items) {
   std::string text;

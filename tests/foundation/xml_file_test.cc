@@ -18,7 +18,7 @@ const std::string kFixture = std::string(AMBREL_TEST_DATA_DIR) + "/xml_roundtrip
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
-std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
+using testsupport::wide;
 
 bool xmllintAccepts(const std::string& path) {
   return runCommand("xmllint --noout " + shellQuote(path) + " 2>&1").exitCode == 0;

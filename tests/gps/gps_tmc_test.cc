@@ -64,7 +64,7 @@ class RecordingFactory : public gpstmc::AGpsSourceFactory {
   std::vector<FakeSource*>& made_;
 };
 
-class Identity : public rdstmc::ATmcMessageBoard::TranslatorCbk {
+class PassThroughTranslator : public rdstmc::ATmcMessageBoard::TranslatorCbk {
  public:
   std::u16string translate(const std::u16string& text) override { return text; }
 };
@@ -120,7 +120,7 @@ class GpsTmcTest : public ::testing::Test {
 
   testsupport::TempDir dir_;
   std::unique_ptr<beacon::Doc> doc_;
-  Identity identity_;
+  PassThroughTranslator identity_;
   std::vector<FakeSource*> made_;
 };
 

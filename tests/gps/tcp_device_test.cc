@@ -11,7 +11,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long long millisecondsSince(Clock::time_point start) {
+long long elapsedMilliseconds(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
@@ -26,7 +26,7 @@ TEST(TcpIpDeviceTest, ServerAndClientPassBytesBothWays) {
 
     Clock::time_point start = Clock::now();
     EXPECT_FALSE(server.accept(300));
-    EXPECT_GE(millisecondsSince(start), 290);
+    EXPECT_GE(elapsedMilliseconds(start), 290);
 
     device::TcpIpDevice client;
     ASSERT_TRUE(client.open({"127.000.000.001", port}));

@@ -20,7 +20,7 @@ namespace {
 
 using tmctest::Fields;
 
-class IdentityTranslator : public rdstmc::ATmcMessageBoard::TranslatorCbk {
+class NonEmptyCheckingTranslator : public rdstmc::ATmcMessageBoard::TranslatorCbk {
  public:
   std::u16string translate(const std::u16string& text) override {
     EXPECT_FALSE(text.empty()) << "an empty text is never translated";
@@ -106,7 +106,7 @@ class TmcProcessorTest : public ::testing::Test {
 
   testsupport::ScopedManualClock clock_{tmctest::evening()};
   testsupport::TempDir emptyFolder_;
-  IdentityTranslator identity_;
+  NonEmptyCheckingTranslator identity_;
 };
 
 TEST_F(TmcProcessorTest, BroadcastMessagesBecomeRecords) {

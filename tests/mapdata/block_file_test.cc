@@ -25,7 +25,7 @@ using testsupport::shellQuote;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
+using testsupport::wide;
 
 std::string bytesOf(std::initializer_list<int> values) {
   std::string out;

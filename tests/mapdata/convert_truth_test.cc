@@ -18,7 +18,7 @@ namespace {
 using namespace convert_fixture;
 using testsupport::shellQuote;
 
-constexpr uint32_t kMdDefault = 0xFFFFF;
+constexpr uint32_t kNoEntityRow = 0xFFFFF;
 constexpr uint16_t kImport = 255;  // "import_0"
 
 using Key = std::tuple<uint16_t, uint16_t, uint16_t, uint16_t>;  // sheet, category, plot, entity
@@ -38,7 +38,7 @@ class Truth {
     bool plain = (id.flags & kFinest) != 0;
     if (id.sheet == kSheetB && id.category == 1 && plain) {
       auto e = entities_.find(key(id));
-      row = e != entities_.end() && e->second.row ? *e->second.row : kMdDefault;
+      row = e != entities_.end() && e->second.row ? *e->second.row : kNoEntityRow;
       return true;
     }
     auto e = entities_.find(key(id));

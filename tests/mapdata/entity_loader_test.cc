@@ -22,9 +22,9 @@ namespace {
 using loader_test::RecordingProcessor;
 using testsupport::readFile;
 
-constexpr int32_t kWhole = 2000000000;
+constexpr int32_t kWholeWorld = 2000000000;
 
-std::u16string wide(const std::string& s) { return platform::utf8ToUtf16(s); }
+using testsupport::wide;
 
 struct Query {
   int level;
@@ -61,8 +61,8 @@ struct LoaderRig {
 // meeting one child only, one inside one quarter, one missing the root.
 TEST(EntityLoaderTest, ViewWalkMatchesReference) {
   const std::vector<Query> queries = {
-      {0, -kWhole, -kWhole, kWhole, kWhole},        {1, -kWhole, -kWhole, kWhole, kWhole},
-      {2, -kWhole, -kWhole, kWhole, kWhole},        {5, -kWhole, -kWhole, kWhole, kWhole},
+      {0, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld},        {1, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld},
+      {2, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld},        {5, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld},
       {1, 100000, -300000, 700000, 300000},         {0, -830000, -430000, -100000, -100000},
       {0, 1000000, 1000000, 2000000, 2000000},      {0, 0, -430000, 830000, 0},
   };
@@ -87,11 +87,11 @@ TEST(EntityLoaderTest, ViewWalkMatchesReference) {
 
 TEST(EntityLoaderTest, ClearedClassIsSkippedAndStillCounted) {
   LoaderRig all(mef_fixtures::path("lines"));
-  all.view(0, -kWhole, -kWhole, kWhole, kWhole);
+  all.view(0, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
   LoaderRig masked(mef_fixtures::path("lines"));
   CategoryClassMask mask(3);
   mask.clearClass(7);
-  masked.view(0, -kWhole, -kWhole, kWhole, kWhole, mask);
+  masked.view(0, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld, mask);
   std::vector<std::string> expected;
   for (const std::string& l : all.processor.lines) {
     if (l.find(" class 7 ") == std::string::npos) expected.push_back(l);
@@ -103,7 +103,7 @@ TEST(EntityLoaderTest, ClearedClassIsSkippedAndStillCounted) {
 TEST(EntityLoaderTest, FalseAnswerEndsOnlyThatPlot) {
   LoaderRig rig(mef_fixtures::path("icons"));
   rig.processor.stopAfter = 1;
-  rig.view(0, -kWhole, -kWhole, kWhole, kWhole);
+  rig.view(0, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
   ASSERT_EQ(rig.processor.lines.size(), 4u);  // plots 3 to 6
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_NE(rig.processor.lines[i].find("plot " + std::to_string(3 + i) + " entity 0 "), std::string::npos);
@@ -115,7 +115,7 @@ TEST(EntityLoaderTest, LoadByAddressesDecodesTheListedEntities) {
   for (const char* name : {"lines", "icons", "areas"}) {
     SCOPED_TRACE(name);
     LoaderRig walked(mef_fixtures::path(name));
-    for (int level : {0, 1, 2}) walked.view(level, -kWhole, -kWhole, kWhole, kWhole);
+    for (int level : {0, 1, 2}) walked.view(level, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
     std::vector<MpvIds> ids;
     for (const std::string& l : walked.processor.lines) {
       unsigned cat, sheet, plot, entity;
@@ -142,7 +142,7 @@ TEST(EntityLoaderTest, LoadByAddressesPassesOverAnEntityBeyondItsPlotAndEndsAtAP
 TEST(EntityLoaderTest, EntityCount) {
   LoaderRig rig(mef_fixtures::path("lines"));
   EXPECT_EQ(rig.loader.entityCount(EntityProvider::kAllPlots), 0u);
-  rig.view(0, -kWhole, -kWhole, kWhole, kWhole);
+  rig.view(0, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
   EXPECT_EQ(rig.loader.entityCount(0), 7u);
   EXPECT_EQ(rig.loader.entityCount(1), 0u);  // no data
   EXPECT_EQ(rig.loader.entityCount(EntityProvider::kAllPlots), 6u * 7u);
@@ -172,14 +172,14 @@ TEST(EntityLoaderTest, OpensLazilyAndRetriesAFailedOpen) {
   EXPECT_EQ(rig.loader.openState(), EntityLoader::kRootMissed);
   EXPECT_EQ(readFile(log), "");
 
-  EXPECT_FALSE(rig.view(5, -kWhole, -kWhole, kWhole, kWhole));
+  EXPECT_FALSE(rig.view(5, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld));
   EXPECT_EQ(rig.loader.openState(), EntityLoader::kRootMissed);
   std::string logged = readFile(log);
   EXPECT_NE(logged.find("EntityLoader"), std::string::npos) << logged;
   EXPECT_NE(logged.find("caught"), std::string::npos) << logged;
 
   testsupport::writeFile(sheet, readFile(mef_fixtures::path("lines")));
-  EXPECT_TRUE(rig.view(5, -kWhole, -kWhole, kWhole, kWhole));
+  EXPECT_TRUE(rig.view(5, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld));
   EXPECT_EQ(rig.loader.openState(), EntityLoader::kReady);
   EXPECT_EQ(rig.processor.lines.size(), 7u);
   Logger::instance().close();
@@ -208,7 +208,7 @@ TEST(EntityLoaderTest, AnUnreadablePlotTableIsLoggedOnce) {
                                            : c.length == 0 ? lines : lines.substr(0, c.length));
     ASSERT_TRUE(Logger::instance().openFile(wide(log)));
     LoaderRig rig(sheet);
-    for (int pass = 0; pass < 3; ++pass) rig.view(0, -kWhole, -kWhole, kWhole, kWhole);
+    for (int pass = 0; pass < 3; ++pass) rig.view(0, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
     rig.loader.loadByAddresses({{3, 7, 0, 0}});
     Logger::instance().close();
     const std::string logged = readFile(log);
@@ -238,7 +238,7 @@ TEST(EntityLoaderTest, MalformedFilesDeliverTheGoodPlotsOnly) {
                         Case{"bad_coding", EntityLoader::kReady}}) {
     SCOPED_TRACE(c.name);
     LoaderRig rig(mef_fixtures::path(c.name));
-    rig.view(0, -kWhole, -kWhole, kWhole, kWhole);
+    rig.view(0, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
     EXPECT_EQ(rig.loader.openState(), c.state);
     EXPECT_TRUE(rig.processor.lines.empty());
     EXPECT_TRUE(rig.loader.loadByAddresses({{3, 7, 0, 0}}) == (c.state == EntityLoader::kReady));
@@ -266,11 +266,11 @@ std::string badSheet(const std::string& name) {
 // it is read.
 TEST(EntityLoaderTest, ABrokenPlotIsLeftOutAndLoggedOnce) {
   LoaderRig good(badSheet("good"));
-  good.view(0, -kWhole, -kWhole, kWhole, kWhole);
+  good.view(0, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
   ASSERT_EQ(good.processor.lines.size(), 6u);  // plots 1 and 2
   std::vector<std::string> plotTwo(good.processor.lines.begin() + 3, good.processor.lines.end());
   good.processor.lines.clear();
-  good.view(1, -kWhole, -kWhole, kWhole, kWhole);
+  good.view(1, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
   std::vector<std::string> root = good.processor.lines;
   ASSERT_EQ(root.size(), 3u);
 
@@ -283,11 +283,11 @@ TEST(EntityLoaderTest, ABrokenPlotIsLeftOutAndLoggedOnce) {
     LoaderRig rig(badSheet(name));
     for (int pass = 0; pass < 2; ++pass) {
       rig.processor.lines.clear();
-      rig.view(0, -kWhole, -kWhole, kWhole, kWhole);
+      rig.view(0, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
       EXPECT_EQ(rig.processor.lines, usable ? plotTwo : std::vector<std::string>{});
     }
     rig.processor.lines.clear();
-    rig.view(1, -kWhole, -kWhole, kWhole, kWhole);
+    rig.view(1, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
     EXPECT_EQ(rig.processor.lines, usable ? root : std::vector<std::string>{});
     // By id: the broken plot's entities are passed over (a plot whose
     // header does not parse ends the list, as an unreadable plot does).

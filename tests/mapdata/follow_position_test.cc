@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -15,8 +16,7 @@ using magma::ViewBase;
 using mapdata_test::TestView;
 using P = TmPoint<int>;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = kPi / 180;
+constexpr double kDegree = std::numbers::pi / 180;
 // 1 degree east, half a degree north.
 const P kStart{3600000, 1800000};
 // The keep rectangle, given with its corners swapped; centre (320, 240).
@@ -82,7 +82,7 @@ TEST_F(FollowPositionTest, TurnsAboutThePositionBeyondOneDegree) {
   const P q = view.mapAt({300, 200});
   const P before = view.unclippedScreen(q);
   EXPECT_TRUE(view.followPosition(q, kKeep, -2 * kDegree));
-  EXPECT_DOUBLE_EQ(view.viewState().angle, 2 * kPi - 2 * kDegree);
+  EXPECT_DOUBLE_EQ(view.viewState().angle, 2 * std::numbers::pi - 2 * kDegree);
   EXPECT_EQ(view.viewState().scale, 10000);
   const P after = view.unclippedScreen(q);
   EXPECT_LE(std::abs(after.x - before.x), 1);
@@ -111,7 +111,7 @@ TEST_F(FollowPositionTest, PlacementWhenLeavingTheKeepRectangle) {
       // Travel straight down the screen: heading 0, the angle stays.
       {"travel heading within 5 degrees", kKeep, {320, 400}, ViewBase::kTurnByTravel, kBottomMiddle, 0.0},
       // Travel to the right: t = atan2(dx, 0) = pi/2, heading -pi/2.
-      {"travel heading turns", kKeep, {470, 240}, ViewBase::kTurnByTravel, kBottomMiddle, 1.5 * kPi},
+      {"travel heading turns", kKeep, {470, 240}, ViewBase::kTurnByTravel, kBottomMiddle, 1.5 * std::numbers::pi},
       // A single-point keep rectangle: S is taken as C, so the position goes
       // to it.
       {"point rectangle", {300, 200, 300, 200}, {420, 300}, ViewBase::kKeepRotation, kOpposite, 0.0},

@@ -20,7 +20,7 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-std::u16string wide(const std::string& text) { return platform::utf8ToUtf16(text); }
+using testsupport::wide;
 
 // Counts the reads and opens of the pool's driver.
 class CountingDriver : public filedriver::FileDriver {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,7 +17,6 @@ namespace {
 using mapview::SimpleScroller;
 using P = TmPoint<int>;
 
-constexpr double kPi = 3.141592653589793;
 const geometry::Box kBoundary{-1000000, -1000000, 1000000, 1000000};
 
 TEST(ScrollerTest, StepsForCommands) {
@@ -109,9 +109,9 @@ TEST_F(ScrolledViewTest, UnrotatedViewOnTheWestEdge) {
 
 TEST_F(ScrolledViewTest, HalfTurnTakesTheGeneralBranch) {
   const P centre{300000, -200000};
-  ASSERT_TRUE(view.setViewState(centre, 5000, kPi));
+  ASSERT_TRUE(view.setViewState(centre, 5000, std::numbers::pi));
   // sin(pi) in doubles is about 1.2e-16, not 0.
-  ASSERT_NE(std::sin(kPi), 0.0);
+  ASSERT_NE(std::sin(std::numbers::pi), 0.0);
   EXPECT_EQ(first.minimum(), centre.x - 1000000);
   EXPECT_EQ(first.maximum(), centre.x + 1000000);
   EXPECT_EQ(second.minimum(), centre.y - 1000000);
@@ -142,7 +142,7 @@ TEST(LatLonMoverTest, RangesMatchShapelyForRandomAngles) {
   magma::LatLonMover mover(projector, &first, &second);
 
   std::mt19937 random(20261214);
-  std::uniform_real_distribution<double> angles(0.0, 2 * kPi);
+  std::uniform_real_distribution<double> angles(0.0, 2 * std::numbers::pi);
   std::uniform_int_distribution<int> xs(b.minX + 1, b.maxX - 1), ys(b.minY + 1, b.maxY - 1);
   std::ostringstream input;
   std::vector<std::string> ours;

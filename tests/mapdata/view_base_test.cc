@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numbers>
 #include <string>
 
 #include "foundation/geometry/vector.h"
@@ -16,12 +17,11 @@ namespace {
 using mapdata_test::TestView;
 using P = TmPoint<int>;
 
-constexpr double kPi = 3.141592653589793;
-const geometry::Box kBoundary{-1000000, -1000000, 1000000, 1000000};
+const geometry::Box kViewBoundary{-1000000, -1000000, 1000000, 1000000};
 
-// A view on "[Null()]" over kBoundary with a 640 x 480 viewport.
+// A view on "[Null()]" over kViewBoundary with a 640 x 480 viewport.
 void setUp(TestView& view, std::int32_t width = 640, std::int32_t height = 480) {
-  view.setProjection("[Null()]", kBoundary);
+  view.setProjection("[Null()]", kViewBoundary);
   ASSERT_TRUE(view.setViewportSize(width, height));
 }
 
@@ -29,7 +29,7 @@ TEST(ViewBaseTest, ViewportSize) {
   TestView view;
   EXPECT_FALSE(view.setViewState(P{0, 0}, 2000, 0.0));  // no viewport yet
   EXPECT_EQ(view.viewState(), ViewState::unset);
-  view.setProjection("[Null()]", kBoundary);
+  view.setProjection("[Null()]", kViewBoundary);
   EXPECT_FALSE(view.setViewportSize(0, 480));
   EXPECT_FALSE(view.setViewportSize(640, 0));
   EXPECT_FALSE(view.setViewportSize(-640, 480));
@@ -76,9 +76,9 @@ TEST(ViewBaseTest, StateIsBroughtIntoRange) {
     std::int32_t wantScale;
     double wantAngle;
   } cases[] = {
-      {"angle -pi/2", P{10, 20}, 5000, -kPi / 2, {10, 20}, 5000, pythonValue("1.5*math.pi")},
-      {"angle 2 pi stays", std::nullopt, std::nullopt, 2 * kPi, {10, 20}, 5000, 2 * kPi},
-      {"angle 5 pi", std::nullopt, std::nullopt, 5 * kPi, {10, 20}, 5000, pythonValue("5*math.pi - 2*math.pi - 2*math.pi")},
+      {"angle -pi/2", P{10, 20}, 5000, -std::numbers::pi / 2, {10, 20}, 5000, pythonValue("1.5*math.pi")},
+      {"angle 2 pi stays", std::nullopt, std::nullopt, 2 * std::numbers::pi, {10, 20}, 5000, 2 * std::numbers::pi},
+      {"angle 5 pi", std::nullopt, std::nullopt, 5 * std::numbers::pi, {10, 20}, 5000, pythonValue("5*math.pi - 2*math.pi - 2*math.pi")},
       {"scale above the maximum", std::nullopt, maxScale + 1, 0.0, {10, 20}, maxScale, 0.0},
       {"scale below the minimum", std::nullopt, 999, std::nullopt, {10, 20}, 1000, 0.0},
       {"centre east of the boundary", P{5000000, 30}, std::nullopt, std::nullopt, {1000000, 30}, 1000, 0.0},
@@ -107,7 +107,7 @@ TEST(ViewBaseTest, UnusableAnglesAreRefused) {
   // Far beyond one turn: reduced, not stepped forever.
   ASSERT_TRUE(view.setViewState(std::nullopt, std::nullopt, -1e18));
   EXPECT_GE(view.viewState().angle, 0.0);
-  EXPECT_LE(view.viewState().angle, 2 * kPi);
+  EXPECT_LE(view.viewState().angle, 2 * std::numbers::pi);
 }
 
 TEST(ViewBaseTest, ChangesRaiseTheRedrawLevelAndKeepThePreviousState) {
@@ -196,7 +196,7 @@ TEST(ViewBaseTest, TiltedView) {
 TEST(ViewBaseTest, FitAndBounds) {
   TestView view;
   setUp(view);
-  EXPECT_EQ(view.projectionBounds(), kBoundary);
+  EXPECT_EQ(view.projectionBounds(), kViewBoundary);
   // A 6400 x 4800 rectangle: its diagonal 8000 over the 480-pixel side.
   EXPECT_EQ(view.zoomForRect({0, 0, 6400, 4800}), 16667);
 }

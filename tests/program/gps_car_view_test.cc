@@ -17,6 +17,7 @@
 #include "foundation/coordinate_text.h"
 #include "mapview/map_view.h"
 #include "program/program_rig.h"
+#include "program/vaduz_malbun.h"
 #include "render/tour.h"
 #include "render/tour_list.h"
 #include "render/view_core.h"
@@ -25,9 +26,8 @@
 namespace korvane {
 namespace {
 
-using CountingProgram = apptest::RefreshCountingProgram;
 
-constexpr TmPoint<int> kVaduz{34281198, 169699872};
+using apptest::kVaduz;
 
 // A valid fix at `position` on 31 December 2007, 23:30:00 UTC.
 GpsFixRecord fixAt(TmPoint<int> position, int16_t speed, int16_t course) {
@@ -49,7 +49,7 @@ class GpsCarViewTest : public testing::Test {
   static void SetUpTestSuite() {
     process = new apptest::ProgramProcess(apptest::kSample + "/atlas.xml");
     process->writeUserSettings(apptest::sampleSettings(false));
-    application = new CountingProgram(std::vector<std::string>{});
+    application = new apptest::RefreshCountingProgram(std::vector<std::string>{});
   }
   static void TearDownTestSuite() {
     delete application;
@@ -77,11 +77,11 @@ class GpsCarViewTest : public testing::Test {
   }
 
   static apptest::ProgramProcess* process;
-  static CountingProgram* application;
+  static apptest::RefreshCountingProgram* application;
 };
 
 apptest::ProgramProcess* GpsCarViewTest::process = nullptr;
-CountingProgram* GpsCarViewTest::application = nullptr;
+apptest::RefreshCountingProgram* GpsCarViewTest::application = nullptr;
 
 TEST_F(GpsCarViewTest, RotatedViewPutsTheCarAboveTheNavigationBand) {
   ASSERT_EQ(view().viewportWidth(), 800);

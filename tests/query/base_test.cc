@@ -12,22 +12,20 @@
 #include "query_core/node_operand.h"
 #include "query_core/rewrite.h"
 #include "query_core/tie_error.h"
+#include "query_helpers.h"
 #include "storage_fakes.h"
 #include "support/error_text.h"
 #include "tree_builders.h"
 
 namespace {
 
+using querytest::errorOf;
+
 using querytest::FakeDriver;
 using querytest::FakeRelation;
 using ::testing::_;
 using ::testing::NiceMock;
 using ::testing::Return;
-
-template <typename F>
-std::string errorOf(F&& f) {
-  return testsupport::errorOf<tie::tieError>(f);
-}
 
 class BaseTest : public ::testing::Test {
  protected:

@@ -9,18 +9,16 @@
 #include "query_core/node_not.h"
 #include "query_core/node_operand.h"
 #include "query_core/tie_error.h"
+#include "query_helpers.h"
 #include "support/error_text.h"
 #include "tree_builders.h"
 
 namespace {
 
+using querytest::errorOf;
+
 using querytest::parseTree;
 using querytest::textOf;
-
-template <typename F>
-std::string errorOf(F&& f) {
-  return testsupport::errorOf<tie::tieError>(f);
-}
 
 // Fails the test if evaluated.
 class failingNode : public tie::predicate {

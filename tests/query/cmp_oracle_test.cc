@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<std::string> split(const std::string& line, char separator) {
+std::vector<std::string> splitFields(const std::string& line, char separator) {
   std::vector<std::string> fields;
   std::string field;
   std::istringstream in(line);
@@ -60,7 +60,7 @@ TEST(CmpOracle, AllMembersAgreeWithPython) {
   std::string line;
   int rows = 0, mismatches = 0;
   while (std::getline(lines, line)) {
-    std::vector<std::string> f = split(line, ',');
+    std::vector<std::string> f = splitFields(line, ',');
     ASSERT_EQ(f.size(), 6u) << line;
     tie::constNode left(operand(f[0], f[1] == "1", f[2]));
     tie::constNode right(operand(f[0], f[3] == "1", f[4]));

@@ -20,11 +20,16 @@
 #include "query_core/node_not.h"
 #include "query_core/node_operand.h"
 #include "query_core/tie_error.h"
+#include "query_helpers.h"
 #include "recording_relation.h"
 #include "storage_fakes.h"
 #include "support/error_text.h"
 
 namespace {
+
+using querytest::errorOf;
+using querytest::int32;
+using querytest::item;
 
 using querytest::RecordingRelation;
 using tie::predItem;
@@ -33,14 +38,6 @@ using tie::query;
 using tie::relItem;
 using tie::scheme;
 using Rows = std::vector<std::vector<int>>;
-
-std::string errorOf(const std::function<void()>& action) { return testsupport::errorOf<tie::tieError>(action); }
-
-tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
-
-projItem item(const std::string& relation, const std::string& attribute) {
-  return projItem(attrName(relation, attribute));
-}
 
 tie::argNode arg(const std::string& relation, const std::string& attribute) {
   return tie::argNode(relation, attribute);

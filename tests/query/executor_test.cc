@@ -10,15 +10,16 @@
 
 #include "query/engine/exec_single.h"
 #include "query_core/tie_error.h"
+#include "query_helpers.h"
 #include "recording_relation.h"
 #include "support/error_text.h"
 
 namespace {
 
+using querytest::errorOf;
+
 using querytest::RecordingRelation;
 using tie_engine::Row;
-
-std::string errorOf(const std::function<void()>& action) { return testsupport::errorOf<tie::tieError>(action); }
 
 Row ints(std::initializer_list<int> values) {
   Row row;

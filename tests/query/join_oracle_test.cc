@@ -15,10 +15,14 @@
 #include "query_core/node_compare.h"
 #include "query_core/node_not.h"
 #include "query_core/node_operand.h"
+#include "query_helpers.h"
 #include "storage/driver_mem1.h"
 #include "support/test_support.h"
 
 namespace {
+
+using querytest::int32;
+using querytest::split;
 
 using tie::predItem;
 using tie::projItem;
@@ -27,15 +31,6 @@ using tie::relItem;
 using tie::scheme;
 
 constexpr int kEqual = 13, kLess = 15, kGreater = 16;
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
-  return parts;
-}
-
-tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
 
 std::unique_ptr<tie::cmpNode> cmp(int code, const std::string& relation, const std::string& attribute,
                                   const tie::valueNode& right) {

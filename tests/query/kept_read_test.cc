@@ -16,6 +16,7 @@
 #include "query_core/node_collation.h"
 #include "query_core/node_compare.h"
 #include "query_core/node_operand.h"
+#include "query_helpers.h"
 #include "storage/driver_mem1.h"
 #include "storage/driver_ttr.h"
 #include "storage/relation_ttr2.h"
@@ -24,17 +25,16 @@
 
 namespace {
 
+using querytest::kEqualInt;
+using querytest::int32;
+using querytest::Row;
+
 using tie::predItem;
 using tie::projItem;
 using tie::query;
 using tie::relItem;
 using tie::scheme;
-using Row = std::vector<tie::atom>;
 using Pairs = std::vector<std::pair<int, int>>;
-
-constexpr int kEqualInt = 13;
-
-tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
 
 projItem item(const std::string& attribute) { return projItem(attrName("R", attribute)); }
 
@@ -44,7 +44,7 @@ tie::attrInfo attribute(const std::string& name) {
   return a;
 }
 
-void insertRows(tie::base& db, const std::vector<Row>& rows) {
+void insertAB(tie::base& db, const std::vector<Row>& rows) {
   query q(&db, scheme(tie::kQueryInsert, {item("A"), item("B")}, predItem()));
   ASSERT_TRUE(q.exec());
   for (const Row& r : rows) q.seek(r);
@@ -80,7 +80,7 @@ class KeptFileReadTest : public ::testing::TestWithParam<bool> {
       tie::base db;
       db.registerDriver(writer);
       tie_engine::relation* r = db.createRelation("ttr", "R", {attribute("A"), attribute("B")}, u"");
-      insertRows(db, kRows);
+      insertAB(db, kRows);
       if (GetParam()) r->createIndex("r_a", {"A"}, "");
     }
     reader_ = std::make_unique<tie_engine::driverTtr>(folder(), true, false);
@@ -161,7 +161,7 @@ class WrittenReadTest : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     db_.registerDriver(driver_);
     relation_ = db_.createRelation("ttr", "R", {attribute("A"), attribute("B")}, u"");
-    insertRows(db_, kRows);
+    insertAB(db_, kRows);
     if (GetParam()) relation_->createIndex("r_a", {"A"}, "");
   }
 
@@ -289,11 +289,11 @@ TEST(KeptMemoryReadTest, RowsAddedBetweenExecutionsAreSeen) {
   tie::base db;
   db.registerDriver(mem1);
   db.createRelation("mem1", "R", {attribute("A"), attribute("B")}, u"");
-  insertRows(db, {kRows[0], kRows[1]});
+  insertAB(db, {kRows[0], kRows[1]});
   query q(&db, byA("R"));
   EXPECT_EQ(run(q, 2), (Pairs{{2, 20}}));
   EXPECT_EQ(run(q, 3), Pairs{});
-  insertRows(db, {kRows[2], kRows[3]});
+  insertAB(db, {kRows[2], kRows[3]});
   EXPECT_EQ(run(q, 3), (Pairs{{3, 30}}));
   EXPECT_EQ(run(q, 2), (Pairs{{2, 20}, {2, 21}}));
 }

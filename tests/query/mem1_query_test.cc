@@ -17,10 +17,16 @@
 #include "query_core/node_not.h"
 #include "query_core/node_operand.h"
 #include "query_core/tie_error.h"
+#include "query_helpers.h"
 #include "storage/driver_mem1.h"
 #include "support/test_support.h"
 
 namespace {
+
+using querytest::int32;
+using querytest::item;
+using querytest::insertRows;
+using querytest::split;
 
 using tie::predItem;
 using tie::projItem;
@@ -28,20 +34,6 @@ using tie::query;
 using tie::relItem;
 using tie::scheme;
 using tie_engine::Row;
-
-tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
-
-projItem item(const std::string& relation, const std::string& attribute) {
-  return projItem(attrName(relation, attribute));
-}
-
-// Appends rows through an insert query over the value items.
-void insertRows(tie::base& db, const std::vector<projItem>& values, const std::vector<Row>& rows) {
-  query q(&db, scheme(tie::kQueryInsert, values, predItem()));
-  ASSERT_TRUE(q.exec());
-  for (const Row& r : rows) q.seek(r);
-  q.reset(true, true);
-}
 
 // The first column of every row a read delivers, as integers.
 std::vector<int> firstColumn(query& q) {
@@ -196,13 +188,6 @@ class TreeReader {
   const std::string& text_;
   size_t pos_ = 0;
 };
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
-  return parts;
-}
 
 TEST(QueryOracleTest, PredicatesSelectWhatSqliteSelects) {
   testsupport::TempDir folder;

@@ -14,9 +14,13 @@
 #include "query_core/node_not.h"
 #include "query_core/node_operand.h"
 #include "query_core/tie_error.h"
+#include "query_helpers.h"
 #include "support/error_text.h"
 
 namespace {
+
+using querytest::errorOf;
+using querytest::kEqualInt;
 
 using tie::argNode;
 using tie::atom;
@@ -25,7 +29,6 @@ using tie::compareNode;
 using tie::constNode;
 using tie::node;
 
-constexpr int kEqualInt = 13;
 constexpr int kMiddleLikeString = 45;
 
 std::string text(const node& n) { return platform::utf16ToUtf8(n.text()); }
@@ -34,11 +37,6 @@ atom stringAtom(const std::string& s) {
   atom a;
   a.setString(s);
   return a;
-}
-
-template <typename F>
-std::string errorOf(F&& f) {
-  return testsupport::errorOf<tie::tieError>(f);
 }
 
 // A node of a code that no class has.

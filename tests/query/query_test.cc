@@ -15,11 +15,16 @@
 #include "query_core/node_compare.h"
 #include "query_core/node_operand.h"
 #include "query_core/tie_error.h"
+#include "query_helpers.h"
 #include "recording_relation.h"
 #include "storage_fakes.h"
 #include "support/error_text.h"
 
 namespace {
+
+using querytest::errorOf;
+using querytest::int32;
+using querytest::item;
 
 using querytest::RecordingRelation;
 using tie::predItem;
@@ -27,14 +32,6 @@ using tie::projItem;
 using tie::query;
 using tie::relItem;
 using tie::scheme;
-
-std::string errorOf(const std::function<void()>& action) { return testsupport::errorOf<tie::tieError>(action); }
-
-tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
-
-projItem item(const std::string& relation, const std::string& attribute) {
-  return projItem(attrName(relation, attribute));
-}
 
 // x of the relation compared with parameter p.
 predItem xEqualsP(const std::string& relation, std::vector<std::string> names = {"p"}) {

@@ -11,6 +11,7 @@
 #include "query/engine/query.h"
 #include "query_core/base.h"
 #include "query_core/tie_error.h"
+#include "query_helpers.h"
 #include "storage/driver_mem1.h"
 #include "storage/driver_ttr.h"
 #include "support/error_text.h"
@@ -18,33 +19,21 @@
 
 namespace {
 
+using querytest::errorOf;
+using querytest::int32;
+using querytest::item;
+using querytest::insertRows;
+using querytest::Row;
+
 using tie::predItem;
 using tie::projItem;
 using tie::query;
 using tie::relItem;
 using tie::scheme;
-using Row = std::vector<tie::atom>;
-
-std::string errorOf(const std::function<void()>& action) { return testsupport::errorOf<tie::tieError>(action); }
-
-tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
-
-projItem item(const std::string& relation, const std::string& attribute) {
-  return projItem(attrName(relation, attribute));
-}
-
 tie::attrInfo attribute(const std::string& name, int type) {
   tie::attrInfo a(name, type);
   a.notNull = true;
   return a;
-}
-
-// Appends rows through an insert query over the value items.
-void insertRows(tie::base& db, const std::vector<projItem>& values, const std::vector<Row>& rows) {
-  query q(&db, scheme(tie::kQueryInsert, values, predItem()));
-  ASSERT_TRUE(q.exec());
-  for (const Row& r : rows) q.seek(r);
-  q.reset(true, true);
 }
 
 class RelationFileTest : public ::testing::Test {

@@ -17,23 +17,26 @@
 #include "query_core/atom.h"
 #include "query_core/attr_info.h"
 #include "query_core/base.h"
+#include "query_helpers.h"
 #include "storage/driver_mem1.h"
 #include "support/test_support.h"
 
 namespace {
 
+using querytest::int32;
+
 using testsupport::shellQuote;
 
 std::string fixture() { return std::string(AMBREL_TEST_DATA_DIR) + "/street_description.xml"; }
 
-testsupport::CommandResult scheme(const std::string& words) {
+testsupport::CommandResult runSchemeTool(const std::string& words) {
   return testsupport::runCommand(shellQuote(AMBREL_DEV_TOOL) + " scheme --doc " + shellQuote(fixture()) +
                                  " --path /dbsearch/db_table " + words + " 2>&1");
 }
 
 TEST(SchemeCommandTest, PrintsTheStreetSchemes) {
   ASSERT_EQ(testsupport::runCommand("xmllint --noout " + shellQuote(fixture()) + " 2>&1").exitCode, 0);
-  testsupport::CommandResult r = scheme("street");
+  testsupport::CommandResult r = runSchemeTool("street");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output,
             "relations: STREETS CITIES\n"
@@ -44,7 +47,7 @@ TEST(SchemeCommandTest, PrintsTheStreetSchemes) {
 }
 
 TEST(SchemeCommandTest, PrefixRenameAndRefusals) {
-  testsupport::CommandResult prefixed = scheme("street --prefix map1");
+  testsupport::CommandResult prefixed = runSchemeTool("street --prefix map1");
   EXPECT_EQ(prefixed.exitCode, 0);
   EXPECT_EQ(prefixed.output,
             "relations: map1/STREETS map1/CITIES\n"
@@ -53,28 +56,26 @@ TEST(SchemeCommandTest, PrefixRenameAndRefusals) {
             "begins: ((map1/CITIES.ID == map1/STREETS.CITY_ID) and (map1/STREETS.NAME word NAME_par))\n"
             "middle: ((map1/CITIES.ID == map1/STREETS.CITY_ID) and (map1/STREETS.NAME like NAME_par))\n");
 
-  testsupport::CommandResult renamed = scheme("--rename STREETS ROADS street");
+  testsupport::CommandResult renamed = runSchemeTool("--rename STREETS ROADS street");
   EXPECT_EQ(renamed.exitCode, 0);
   EXPECT_NE(renamed.output.find("relations: ROADS CITIES\n"), std::string::npos) << renamed.output;
   EXPECT_NE(renamed.output.find("begins: ((CITIES.ID == ROADS.CITY_ID) and (ROADS.NAME word NAME_par))\n"),
             std::string::npos)
       << renamed.output;
 
-  testsupport::CommandResult missing = scheme("poi");
+  testsupport::CommandResult missing = runSchemeTool("poi");
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.output.find("scheme: fromXml::parseSchemeByOperator cannot find purpose 'poi' in relation "
                                 "'STREETS'\n"),
             std::string::npos)
       << missing.output;
-  EXPECT_EQ(scheme("street --prefix a --rename b c").exitCode, 2);
-  EXPECT_EQ(scheme("").exitCode, 2);
+  EXPECT_EQ(runSchemeTool("street --prefix a --rename b c").exitCode, 2);
+  EXPECT_EQ(runSchemeTool("").exitCode, 2);
   EXPECT_EQ(testsupport::runCommand(shellQuote(AMBREL_DEV_TOOL) + " scheme --doc " + shellQuote(fixture()) +
                                     " --path /dbsearch/nothing street 2>&1")
                 .exitCode,
             1);
 }
-
-tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
 
 // STREETS (ID, NAME, CITY_ID) and CITIES (ID, CITY_NAME) in "mem1", and the
 // two schemes of the streets description.

@@ -1,7 +1,7 @@
 // Union reads: the "#uvcs" restriction to one member, the member copies of
 // the predicate with the union's references turned into each member's
 // attributes, the full union's plan, and the release of what each new plan
-// replaces. Rows come from two in-memory relations; what the planner asks of
+// replaces. TextRows come from two in-memory relations; what the planner asks of
 // the relations is checked through recording relations.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "query_core/node_compare.h"
 #include "query_core/node_operand.h"
 #include "query_core/tie_error.h"
+#include "query_helpers.h"
 #include "recording_relation.h"
 #include "storage/driver_mem1.h"
 #include "storage_fakes.h"
@@ -27,20 +28,20 @@
 
 namespace {
 
+using querytest::errorOf;
+using querytest::kEqualInt;
+using querytest::int32;
+
 using tie::predItem;
 using tie::projItem;
 using tie::query;
 using tie::relItem;
 using tie::scheme;
-using Rows = std::vector<std::string>;
+using TextRows = std::vector<std::string>;
 
-std::string errorOf(const std::function<void()>& action) { return testsupport::errorOf<tie::tieError>(action); }
-
-constexpr int kEqualInt = 13;
 constexpr int kEqualString = 31;
 constexpr int kEqualWstring = 37;
 
-tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
 tie::atom narrow(const std::string& text) {
   tie::atom a;
   a.setString(text);
@@ -97,8 +98,8 @@ class UnionTest : public ::testing::Test {
   }
 
   // Every row, its atoms' texts joined by blanks.
-  static Rows rowsOf(query& q) {
-    Rows rows;
+  static TextRows rowsOf(query& q) {
+    TextRows rows;
     if (!q.exec()) return rows;
     while (q.fetch()) {
       std::string text;
@@ -119,7 +120,7 @@ TEST_F(UnionTest, UvcsRestrictsTheUnionToOneMember) {
     std::function<Tree()> tree;
     std::int32_t kind;
     std::optional<std::int32_t> member;
-    Rows rows;
+    TextRows rows;
   } cases[] = {
       {"name b", [] { return uvcsName("b"); }, 2, 1, {"'Gamma'", "'Delta'"}},
       {"id 0", [] { return uvcsId(0); }, 2, 0, {"'Alpha'", "'Beta'"}},
@@ -154,7 +155,7 @@ TEST_F(UnionTest, UnionReferencesBecomeEachMembersAttributes) {
     const char* what;
     Tree tree;
     std::vector<projItem> outputs;
-    Rows rows;
+    TextRows rows;
   };
   std::vector<Case> cases;
   cases.push_back({"n in a", outputN(u"Beta"), {}, {"'Beta'"}});
@@ -183,10 +184,10 @@ TEST_F(UnionTest, KeptPlanTakesNewParameterValues) {
   tie::cmpNode byParameter(kEqualWstring, tie::argNode("n"), tie::argNode("p"));
   query q(&db_, unionOf(predItem(byParameter)));
   q.parameter("p", tie::atom(u"Delta"));
-  EXPECT_EQ(rowsOf(q), Rows{"'Delta'"});
+  EXPECT_EQ(rowsOf(q), TextRows{"'Delta'"});
   std::vector<tie_engine::curInfo*> planned = q.queryPlanner().unionDescriptors();
   q.parameter("p", tie::atom(u"Alpha"));
-  EXPECT_EQ(rowsOf(q), Rows{"'Alpha'"});
+  EXPECT_EQ(rowsOf(q), TextRows{"'Alpha'"});
   EXPECT_EQ(q.queryPlanner().unionDescriptors(), planned);
 }
 
@@ -202,12 +203,12 @@ TEST_F(UnionTest, ParametersCalledNameOrIdAreNoRestriction) {
   tie::cmpNode byId(kEqualInt, tie::argNode("a", "city"), tie::argNode("id"));
   query single(&db_, scheme({relItem("a")}, {projItem(attrName("a", "title"))}, predItem(byId), tie::kJoinCross));
   single.parameter("id", int32(3));
-  EXPECT_EQ(rowsOf(single), Rows{"'Beta'"});
+  EXPECT_EQ(rowsOf(single), TextRows{"'Beta'"});
 
   tie::cmpNode byName(kEqualWstring, tie::argNode("n"), tie::argNode("name"));
   query both(&db_, unionOf(predItem(byName)));
   both.parameter("name", tie::atom(u"Gamma"));
-  EXPECT_EQ(rowsOf(both), Rows{"'Gamma'"});
+  EXPECT_EQ(rowsOf(both), TextRows{"'Gamma'"});
   EXPECT_EQ(both.queryPlanner().unionMember(), std::nullopt);
 }
 

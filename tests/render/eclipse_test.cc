@@ -28,11 +28,11 @@ using rendertest::Points;
 using P = TmPoint<int>;
 using PixelSet = std::set<std::pair<int, int>>;
 
-std::string oracle(const std::string& input) {
+std::string eclipseOracle(const std::string& input) {
   return testsupport::runPython(testsupport::readFile(std::string(AMBREL_TEST_DATA_DIR) + "/paint_oracle.py"), input);
 }
 
-// "x,y x,y ..." after the name on the oracle's line for `name`.
+// "x,y x,y ..." after the name on the eclipseOracle's line for `name`.
 PixelSet oraclePixels(const std::string& output, const std::string& name) {
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
@@ -90,7 +90,7 @@ TEST(EclipseLinesTest, BevelAndMiterJoinsGiveIdenticalFrames) {
 }
 
 TEST(EclipseLinesTest, EndTypesOfAWideSegment) {
-  const std::string expected = oracle("caps\n");
+  const std::string expected = eclipseOracle("caps\n");
   const Points segment{{10, 20}, {50, 20}};
   std::map<std::int32_t, PixelSet> drawn;
   for (std::int32_t end = 0; end <= 3; ++end) {
@@ -169,7 +169,7 @@ TEST(EclipseAreasTest, OneClassOfRandomPolygonsAgainstCairo) {
   const Points triangle{{2, 2}, {40, 2}, {2, 40}};
   rig.paint.drawArea(triangle.data(), 3);
   rig.paint.flush();
-  const int cairo = std::stoi(oracle(input));
+  const int cairo = std::stoi(eclipseOracle(input));
   int fill = 0, frame = 0;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -212,7 +212,7 @@ TEST(EclipseAreasTest, OverlappingClassesOpaqueAndTranslucent) {
       EXPECT_EQ(overlap, 0xE0A020u);
       EXPECT_EQ(rig.at(12, 12), 0x2040C0u);
     } else {
-      std::string expected = oracle("mix 160 808080 2040C0 E0A020\n");
+      std::string expected = eclipseOracle("mix 160 808080 2040C0 E0A020\n");
       EXPECT_EQ(overlap, std::stoul(expected, nullptr, 16)) << expected;
     }
   }
@@ -435,7 +435,7 @@ TEST(EclipseFadeTest, TogglesExactlyThePixelsAllowedToFade) {
     std::snprintf(hex, sizeof hex, " %08X", word);
     input += hex;
   }
-  std::istringstream expected(oracle(input + "\n"));
+  std::istringstream expected(eclipseOracle(input + "\n"));
   const std::vector<std::uint32_t> before = rig.words();
   EXPECT_FALSE(rig.paint.setMarked(false));
   ASSERT_TRUE(rig.paint.setMarked(true));

@@ -24,7 +24,7 @@ using testsupport::shellQuote;
 
 constexpr std::uint32_t kKey = PixmapData::kKey;
 
-std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+using testsupport::wide;
 
 std::vector<std::uint32_t> wordsOf(const PixmapData& p) {
   if (p.isEmpty()) return {};

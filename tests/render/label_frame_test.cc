@@ -16,7 +16,7 @@ using testsupport::pythonCommand;
 using testsupport::runCommand;
 using testsupport::shellQuote;
 
-const std::string kTool = shellQuote(AMBREL_DEV_TOOL);
+const std::string kLabelDevTool = shellQuote(AMBREL_DEV_TOOL);
 
 class LabelFrameTest : public testing::Test {
  protected:
@@ -31,7 +31,7 @@ class LabelFrameTest : public testing::Test {
 
   // The street grid at 640 x 480, scale 1000 around 0,0 on "[Null()]".
   CommandResult render(const std::string& out, const std::string& extra) {
-    return runCommand(kTool + " map-render --atlas " + shellQuote(folder_.atlasPath()) + " --style " +
+    return runCommand(kLabelDevTool + " map-render --atlas " + shellQuote(folder_.atlasPath()) + " --style " +
                       shellQuote(style_) + " --entities " + shellQuote(scene_) +
                       " --recipe '[Null()]' --centre 0,0 --zoom 1000 " + extra + " --out " + shellQuote(out) +
                       " 2>&1");

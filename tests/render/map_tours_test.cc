@@ -16,7 +16,7 @@ using testsupport::pythonCommand;
 using testsupport::runCommand;
 using testsupport::shellQuote;
 
-const std::string kTool = shellQuote(AMBREL_DEV_TOOL);
+const std::string kToursDevTool = shellQuote(AMBREL_DEV_TOOL);
 
 class MapToursTest : public testing::Test {
  protected:
@@ -35,7 +35,7 @@ class MapToursTest : public testing::Test {
     std::ofstream(map_ + "/atlas.xml") << text;
   }
   CommandResult render(const std::string& out, const std::string& extra) {
-    return runCommand(kTool + " map-render --atlas " + shellQuote(map_ + "/atlas.xml") + " --style " +
+    return runCommand(kToursDevTool + " map-render --atlas " + shellQuote(map_ + "/atlas.xml") + " --style " +
                       shellQuote(map_ + "/style.xml") + " --size 640x480 " + extra + " --out " + shellQuote(out));
   }
   // The number of pixels that differ inside the box "X0 Y0 X1 Y1 [SKIP0

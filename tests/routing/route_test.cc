@@ -19,7 +19,7 @@ namespace {
 using route_fixture::FakeCore;
 using route_fixture::RealPointCore;
 using route_fixture::items;
-using Place = std::pair<uint32_t, uint32_t>;
+using LegItem = std::pair<uint32_t, uint32_t>;
 
 kanagom::usrObject routingPoint(kanagom::profile* profile, const char* type, const std::u16string& name) {
   kanagom::usrObject point = kanagom::usrObject::build(
@@ -117,9 +117,9 @@ TEST(RouteTest, Walking) {
   struct Case {
     rtg::Route* route;
     bool forward;
-    Place from;
+    LegItem from;
     bool moved;
-    Place to;
+    LegItem to;
   };
   const Case cases[] = {
       {&route, true, {0, 0}, true, {0, 1}},
@@ -131,7 +131,7 @@ TEST(RouteTest, Walking) {
       {&gapped, false, {2, 0}, true, {1, 0xFFFFFFFF}},
   };
   for (const Case& c : cases) {
-    Place at = c.from;
+    LegItem at = c.from;
     bool moved = c.forward ? c.route->nextPoint(at.first, at.second) : c.route->previousPoint(at.first, at.second);
     EXPECT_EQ(moved, c.moved) << c.forward << " " << c.from.first << ":" << c.from.second;
     EXPECT_EQ(at, c.to) << c.forward << " " << c.from.first << ":" << c.from.second;
@@ -187,11 +187,11 @@ TEST(RouteTest, ManoeuvresAhead) {
   };
   struct Case {
     const char* name;
-    Place from;
+    LegItem from;
     uint32_t maximum;
     int32_t minimum;
     std::vector<Summary> expected;
-    Place end;
+    LegItem end;
   };
   const Case cases[] = {
       {"all of weight 85",
@@ -207,7 +207,7 @@ TEST(RouteTest, ManoeuvresAhead) {
       {"outside the route", {0, 4}, 10, 0, {}, {0, 4}},
   };
   for (const Case& c : cases) {
-    Place at = c.from;
+    LegItem at = c.from;
     std::vector<rtg::ManeuverSummary> got = route.distanceToManeuver(at.first, at.second, c.maximum, c.minimum);
     ASSERT_EQ(got.size(), c.expected.size()) << c.name;
     for (size_t i = 0; i < got.size(); ++i) {
@@ -222,16 +222,16 @@ TEST(RouteTest, ManoeuvresAhead) {
   // seekManeuver compares signed: a weight of 0xFFFFFFFF is -1.
   route.pointInfo(0, 0)->setManeuver(turn(0xFFFFFFFF));
   struct Seek {
-    Place from;
+    LegItem from;
     int32_t minimum;
     bool found;
-    Place at;
+    LegItem at;
   };
   const Seek seeks[] = {
       {{0, 0}, 200, true, {0, 3}}, {{0, 0}, 0, true, {0, 1}}, {{0, 0}, -1, true, {0, 0}}, {{0, 0}, 256, false, {1, 0}},
   };
   for (const Seek& s : seeks) {
-    Place at = s.from;
+    LegItem at = s.from;
     EXPECT_EQ(route.seekManeuver(at.first, at.second, s.minimum), s.found) << s.minimum;
     EXPECT_EQ(at, s.at) << s.minimum;
   }

@@ -19,7 +19,7 @@ using voice_fixture::RecordingSounds;
 using voice_fixture::Set;
 using voice_fixture::messagesDocument;
 
-std::u16string wide(const std::string& text) { return nolt::toWide(text); }
+using testsupport::wide;
 
 class TroubadourTest : public ::testing::Test {
  protected:

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::u16string wide(const std::string& text) { return nolt::toWide(text); }
+using testsupport::wide;
 
 class WavePlayerTest : public ::testing::Test {
  protected:

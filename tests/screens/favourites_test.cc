@@ -308,8 +308,6 @@ TEST_F(FavouritesTest, ChooserAddsANewFavouriteAndRefusesATakenName) {
   EXPECT_EQ(stored().at("beta").count("new 11 22"), 1u);
 }
 
-}  // namespace
-
 TEST_F(FavouritesTest, RefusedGroupNamesAreExplained) {
   FavouritesGui screen(context_);
   const auto groups = [&]() -> ListViewPage& { return static_cast<ListViewPage&>(screen.page(0)); };
@@ -354,3 +352,5 @@ TEST_F(FavouritesTest, UnreadableTablesAreShownOnceARun) {
     screen.doModal(owner_);
   }
 }
+
+}  // namespace

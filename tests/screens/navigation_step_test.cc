@@ -22,7 +22,7 @@
 namespace korvane {
 namespace {
 
-std::u16string wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+using testsupport::wide;
 
 // Durations and shifted date-times as python3 computes them, one a line.
 constexpr char kOracle[] = R"(

@@ -283,8 +283,6 @@ TEST_F(WalkTest, PostcodeRowsAndResults) {
   EXPECT_EQ(p[24]["result"], "17\t33,192,0,301\t2147483647\t2147483647\t78702\t");
 }
 
-}  // namespace
-
 TEST_F(WalkTest, PoiCategoriesListTheirPoisDownToTheIds) {
   const std::vector<std::string> toAccommodation = {"event:10", "choose:germany_ta", "pick:Accommodation"};
   std::vector<Page> hotel = walk(user_, concat(toAccommodation, {"pick:Hotel", "pick:Hotel Adler (2)",
@@ -358,3 +356,5 @@ TEST_F(WalkTest, TypedBlanksChangeNoList) {
     EXPECT_EQ(typed.spans, plain.spans) << "'" << c.typed << "'";
   }
 }
+
+}  // namespace

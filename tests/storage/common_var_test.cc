@@ -18,6 +18,8 @@
 
 namespace {
 
+using storagetest::lines;
+
 using storagetest::wide;
 using tie_engine::colTTR;
 using tie_engine::colTTRCommonVar;
@@ -45,13 +47,6 @@ ColumnHeader column(const std::string& name, std::uint32_t type, std::uint32_t f
   h.name = name;
   h.codecName = codec;
   return h;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
 }
 
 std::string hex(const std::string& bytes) {

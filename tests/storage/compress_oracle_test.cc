@@ -13,6 +13,8 @@
 
 namespace {
 
+using storagetest::lines;
+
 using storagetest::runFixture;
 using storagetest::wide;
 using tie_engine::CodeBuffer;
@@ -31,13 +33,6 @@ for i in range(5000):
     weights = [0.7 ** k for k in range(len(a))]
     print(''.join(r.choices(a, weights)[0] for _ in range(r.randint(1, 12))))
 )";
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 CodeBuffer fromHex(const std::string& hex) {
   CodeBuffer bytes;

@@ -23,6 +23,4 @@ void writeCodebook(const std::string& path, const std::string& json) {
   runFixture("mktcb.py", {"explicit", path}, json);
 }
 
-std::u16string wide(const std::string& utf8) { return platform::utf8ToUtf16(utf8); }
-
 }  // namespace storagetest

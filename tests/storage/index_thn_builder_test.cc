@@ -27,15 +27,12 @@
 
 namespace {
 
+using storagetest::expectTieError;
+
 using storagetest::runFixture;
 using storagetest::wide;
 using tie_engine::indexThnTtr;
 using Rows = std::vector<std::uint32_t>;
-
-template <class Action>
-void expectTieError(Action action, const std::string& text) {
-  testsupport::expectErrorText<tie::tieError>(action, text);
-}
 
 class IndexBuilderTest : public ::testing::Test {
  protected:

@@ -22,6 +22,8 @@
 
 namespace {
 
+using storagetest::expectTieError;
+
 using storagetest::runFixture;
 using storagetest::wide;
 using tie_engine::indexThnTtr;
@@ -52,11 +54,6 @@ std::string join(const std::vector<std::int32_t>& values) {
   std::string out;
   for (std::int32_t v : values) out += (out.empty() ? "[" : ",") + std::to_string(v);
   return out + "]";
-}
-
-template <class Action>
-void expectTieError(Action action, const std::string& text) {
-  testsupport::expectErrorText<tie::tieError>(action, text);
 }
 
 // A file over column ID of `keys` (one row each); answers python's bucket of

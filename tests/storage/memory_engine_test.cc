@@ -26,6 +26,8 @@
 
 namespace {
 
+using storagetest::expectTieError;
+
 using tie_engine::AccessFlags;
 using tie_engine::AtomList;
 using tie_engine::AttrNameList;
@@ -40,11 +42,6 @@ constexpr int kEqualInt = 13;
 std::unique_ptr<tie::node> equals(const std::string& column, std::int32_t value) {
   return std::make_unique<tie::cmpNode>(kEqualInt, tie::argNode(attrName(column)),
                                         tie::constNode(tie::atom(value, tie::_uchar)));
-}
-
-template <class Action>
-void expectTieError(Action action, const std::string& text) {
-  testsupport::expectErrorText<tie::tieError>(action, text);
 }
 
 struct Row {

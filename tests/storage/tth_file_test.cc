@@ -19,6 +19,8 @@
 
 namespace {
 
+using storagetest::lines;
+
 using storagetest::runFixture;
 using storagetest::wide;
 using tie_engine::TthColumn;
@@ -39,13 +41,6 @@ std::string entryJson(std::uint32_t check, const Values& values) {
 }
 
 std::string jsonText(const std::string& text) { return "\"" + text + "\""; }
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 Values numbers(const std::string& line) {
   Values out;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/debug_output.h"
+#include "platform/text_codec.h"
 #include "platform/window.h"
 
 namespace testsupport {
@@ -63,6 +64,8 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+std::u16string wide(const std::string& utf8) { return platform::utf8ToUtf16(utf8); }
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -51,6 +51,9 @@ class TempDir {
   std::string path_;
 };
 
+// A UTF-8 text (a path, a name) as the UTF-16 text the program's interfaces take.
+std::u16string wide(const std::string& utf8);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 

@@ -37,7 +37,7 @@ using testsupport::hexOf;
 using testsupport::zqbScenario;
 using testsupport::zqbStep;
 
-constexpr int kLineWait = 5000;
+constexpr int kClientLineWait = 5000;
 // Registry major 1, minor 2, no patch: the TCP prefix 01 02 ff.
 const std::string kRegistry = "[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nmajor_ver=1\nminor_ver=2\n";
 const std::string kPrefix = "0102ff";
@@ -123,13 +123,13 @@ class TrackingClientTest : public ::testing::Test {
     EXPECT_TRUE(simulator_->spawn({"/usr/bin/python3", AMBREL_SOURCE_DIR "/tools/fixtures/zqbsim.py", "--tcp",
                                    dir_.file("scenario.json"), "--seconds", "10"}));
     std::string first;
-    EXPECT_TRUE(simulator_->readLine(first, kLineWait));
+    EXPECT_TRUE(simulator_->readLine(first, kClientLineWait));
     EXPECT_EQ(first.rfind("PORT ", 0), 0u) << first;
     return first.size() > 5 ? std::stoi(first.substr(5)) : 0;
   }
 
   // The frames the server logged until `count` came (or it ended).
-  std::vector<std::string> framesLogged() { return testsupport::zqbFramesLogged(*simulator_, kLineWait); }
+  std::vector<std::string> framesLogged() { return testsupport::zqbFramesLogged(*simulator_, kClientLineWait); }
 
   // The connection sequence up to the notices, as the server answers it.
   static std::vector<std::string> connectionSteps() {
@@ -202,7 +202,7 @@ TEST_F(TrackingClientTest, TrackingTwiceKeepsTheThreadAndAStopEndsTheWaitForTheS
   EXPECT_EQ(useCountOf(1), 1);
   std::vector<std::string> frames;
   std::string line;
-  while (frames.size() < 6 && simulator_->readLine(line, kLineWait)) frames.push_back(line);
+  while (frames.size() < 6 && simulator_->readLine(line, kClientLineWait)) frames.push_back(line);
   ASSERT_EQ(frames.size(), 6u) << "one connection, then the locate";
   EXPECT_NE(frames.back().find("\"command\": 5"), std::string::npos) << frames.back();
 
@@ -278,7 +278,7 @@ TEST_F(TrackingClientTest, AStopEndsTheConnectOfAServerThatNeverAnswers) {
   makeClient(startServer({zqbStep(99, "J1")}));
   ASSERT_EQ(client_->startTracking(true, 1), tracking::kTrackingStarted);
   std::string line;
-  ASSERT_TRUE(simulator_->readLine(line, kLineWait)) << "the version asked";
+  ASSERT_TRUE(simulator_->readLine(line, kClientLineWait)) << "the version asked";
   EXPECT_EQ(client_->requestPhase(), tracking::RequestPhase::kConnecting);
   const Clock::time_point start = Clock::now();
   client_->stopTracking();

@@ -15,6 +15,8 @@
 
 namespace {
 
+using testsupport::vehicleElement;
+
 using testsupport::narrow;
 using testsupport::VehiclesDoc;
 using vehicles::AVehiclesBase;
@@ -27,10 +29,6 @@ std::string repeated(const std::string& piece, int count) {
   text.reserve(piece.size() * count);
   for (int i = 0; i < count; ++i) text += piece;
   return text;
-}
-
-std::string vehicleElement(int id, const std::string& name) {
-  return "<vehicle><id>" + std::to_string(id) + "</id><name>" + name + "</name></vehicle>";
 }
 
 // Follows the chain of single child groups named `name` from `group`: how

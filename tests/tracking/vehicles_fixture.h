@@ -21,6 +21,11 @@
 
 namespace testsupport {
 
+// A <vehicle> element with its id and name.
+inline std::string vehicleElement(int id, const std::string& name) {
+  return "<vehicle><id>" + std::to_string(id) + "</id><name>" + name + "</name></vehicle>";
+}
+
 class ZqbTestHardware : public thd::ATrackingHardware {
  public:
   ZqbTestHardware() {
@@ -41,7 +46,6 @@ class ZqbTestHardware : public thd::ATrackingHardware {
   }
 };
 
-inline std::u16string wide(const std::string& text) { return platform::utf8ToUtf16(text); }
 inline std::string narrow(const std::u16string& text) { return platform::utf16ToUtf8(text); }
 
 // A manager over a document of `body` (the root's content), with the

@@ -20,15 +20,13 @@
 
 namespace {
 
+using testsupport::vehicleElement;
+
 using testsupport::narrow;
 using testsupport::VehiclesDoc;
 using testsupport::wide;
 using vehicles::AVehiclesBase;
 using vehicles::VehiclesGroup;
-
-std::string vehicleElement(int id, const std::string& name) {
-  return "<vehicle><id>" + std::to_string(id) + "</id><name>" + name + "</name></vehicle>";
-}
 
 // The tree below `group` as "name(kind)[children]" texts.
 std::string shape(VehiclesGroup& group) {

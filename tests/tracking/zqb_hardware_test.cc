@@ -470,7 +470,7 @@ class DrainingDevice : public MemoryDevice {
   int reason_;
 };
 
-const std::string kRecord = fromHex("18050600b0f00b0cfac0ffe488c02a3f13007b");  // status 0x95
+const std::string kStatusRecord = fromHex("18050600b0f00b0cfac0ffe488c02a3f13007b");  // status 0x95
 const std::string kStop = fromHex("2a620106f9");
 
 TEST(ZqbHardwareTest, LocatesSeveralVehiclesByIndex) {
@@ -487,7 +487,7 @@ TEST(ZqbHardwareTest, LocatesSeveralVehiclesByIndex) {
   vehicles::Vehicle* bus = add(u"Bus", u"7-8-9-BUS1", 3);
   const testsupport::Located& located = rig.listenForPositions();
   MemoryDevice device(device::ADevice::kTypeTcp);
-  device.chunks.assign({"J", frame(147, fromHex("0001") + kRecord), frame(147, fromHex("0000") + kRecord), "J1"});
+  device.chunks.assign({"J", frame(147, fromHex("0001") + kStatusRecord), frame(147, fromHex("0000") + kStatusRecord), "J1"});
   TrackingHardwareAction action = rig.action("locate");
   EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck, van, bus}), std::vector<bool>(3, true));
   EXPECT_EQ(rig.heard.errors, std::vector<std::string>{"Van - Invalid unit serial number"});
@@ -503,7 +503,7 @@ TEST(ZqbHardwareTest, LocatesSeveralVehiclesByIndex) {
 TEST(ZqbHardwareTest, LocatesOneVehicleAndRefusesASerialLine) {
   Rig rig;
   MemoryDevice device(device::ADevice::kTypeTcp);
-  device.chunks.assign({"J", frame(133, kRecord), "J1"});
+  device.chunks.assign({"J", frame(133, kStatusRecord), "J1"});
   TrackingHardwareAction action = rig.action("locate");
   EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{true});
   EXPECT_EQ(hexOf(device.written), hexOf(frame(5, kPrefix + kTruck) + kStop));
@@ -547,7 +547,7 @@ TEST(ZqbHardwareTest, RoundsWithoutATakenPositionAskToDisconnect) {
     DrainingDevice device(device::ADevice::kTypeTcp, 2);
     device.chunks.push_back("J");
     // A record cut short decodes to a point without date or position.
-    for (int i = 0; i < c.rounds; ++i) device.chunks.push_back(frame(133, kRecord.substr(0, 10)));
+    for (int i = 0; i < c.rounds; ++i) device.chunks.push_back(frame(133, kStatusRecord.substr(0, 10)));
     device.chunks.push_back("J1");
     TrackingHardwareAction action = rig.action("track");
     EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{c.succeeded}) << c.label;
@@ -606,7 +606,7 @@ TEST(ZqbHardwareTest, TheQuestionCountsRoundsSinceTheLastTakenPosition) {
     DrainingDevice device(device::ADevice::kTypeTcp, 2);
     device.chunks.push_back("J");
     for (char round : c.rounds) {
-      std::string record = kRecord;
+      std::string record = kStatusRecord;
       record[15] = round == 'e' ? '\x3e' : round == 't' ? '\x13' : '\x3f';
       device.chunks.push_back(frame(133, record));
     }
@@ -627,7 +627,7 @@ TEST(ZqbHardwareTest, ALineThatGoesIsJudgedByItsAbortReason) {
     Rig rig;
     DrainingDevice device(device::ADevice::kTypeTcp, c.reason);
     device.chunks.push_back("J");
-    for (int i = 0; i < 3; ++i) device.chunks.push_back(frame(133, kRecord.substr(0, 10)));
+    for (int i = 0; i < 3; ++i) device.chunks.push_back(frame(133, kStatusRecord.substr(0, 10)));
     TrackingHardwareAction action = rig.action("track");
     EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{c.succeeded}) << c.reason;
     EXPECT_EQ(hexOf(device.written), hexOf(frame(5, kPrefix + kTruck))) << c.reason;
@@ -648,7 +648,7 @@ TEST(ZqbHardwareTest, TrackingEndsWhenNoUnitHasAPosition) {
 // A position no place or moment could have is refused with one warning and
 // counts as none: latitude 555 degrees, month 13, hour 4660.
 TEST(ZqbHardwareTest, PositionsOutOfRangeAreRefused) {
-  const std::string& good = kRecord;
+  const std::string& good = kStatusRecord;
   for (const std::string& record : {good.substr(0, 6) + fromHex("77171b80") + good.substr(10),
                                     good.substr(0, 1) + fromHex("0d") + good.substr(2),
                                     good.substr(0, 3) + fromHex("fffa40") + good.substr(6)}) {

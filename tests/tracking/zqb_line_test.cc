@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 using thd_nolt::AckMode;
 
 constexpr uint32_t kLimitSeconds = 5;
-constexpr int kLineWait = 5000;
+constexpr int kLineReplyWait = 5000;
 
 std::string hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -52,7 +52,7 @@ class ZqbLineTest : public ::testing::Test {
   // The next frame the simulator logged.
   std::string nextLogLine() {
     std::string line;
-    EXPECT_TRUE(simulator_.readLine(line, kLineWait));
+    EXPECT_TRUE(simulator_.readLine(line, kLineReplyWait));
     return line;
   }
 

@@ -157,10 +157,10 @@ std::string fields(const GpsTrackPoint& p, int32_t index, bool indexed) {
   return out.str();
 }
 
-const char kRecord[] = "18050600b0f00b0cfac0ffe488c02a3f13007b";
+const char kPayloadRecord[] = "18050600b0f00b0cfac0ffe488c02a3f13007b";
 
 TEST(ZqbPayloadTest, PositionRecordsEqualTheIndependentReader) {
-  Bytes record = unhex(kRecord);
+  Bytes record = unhex(kPayloadRecord);
   GpsTrackPoint p = thd_nolt::decodePosition(record.data(), record.size());
   EXPECT_EQ(p.fix.date, 0x07E80506u);
   EXPECT_EQ(p.fix.time, 0x000C2238u);
@@ -216,7 +216,7 @@ TEST(ZqbPayloadTest, ATruncatedRecordIsLogged) {
   testsupport::TempDir dir;
   std::string logPath = dir.file("log.txt");
   ASSERT_TRUE(Logger::instance().openFile(platform::utf8ToUtf16(logPath)));
-  Bytes record = unhex(kRecord);
+  Bytes record = unhex(kPayloadRecord);
   GpsTrackPoint p = thd_nolt::decodePosition(record.data(), 14);
   GpsTrackPoint empty;
   Logger::instance().close();

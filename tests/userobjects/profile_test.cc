@@ -32,7 +32,7 @@ const profile::attrTableEntry kStatusColor[] = {
     {"color", 1, nullptr, nullptr, -1, nullptr, 0, nullptr, 0},
     {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
 };
-const profile::actTableEntry kActions[] = {
+const profile::actTableEntry kProfileActions[] = {
     {"show", "EffectorMeat", u"Show", nullptr},
     {"hide", nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
@@ -45,7 +45,7 @@ std::vector<std::string> descriptorNames(const profile& p) {
 }
 
 TEST(ProfileTest, DescriptorsFromTables) {
-  countingProfile p("p", kNameStatus, kActions);
+  countingProfile p("p", kNameStatus, kProfileActions);
   EXPECT_EQ(descriptorNames(p), (std::vector<std::string>{"_profile", "_id", "name", "status", "kind", "plain"}));
   EXPECT_EQ(p.attrType(0), 8);
   EXPECT_EQ(p.attrType(1), 1);
@@ -59,7 +59,7 @@ TEST(ProfileTest, DescriptorsFromTables) {
   EXPECT_EQ(p.actIndex("x"), -1);
   EXPECT_EQ(p.attrIndex("x"), -1);
 
-  p.define(kStatusColor, kActions, true);
+  p.define(kStatusColor, kProfileActions, true);
   EXPECT_EQ(descriptorNames(p),
             (std::vector<std::string>{"_profile", "_id", "name", "status", "kind", "plain", "color"}));
   EXPECT_EQ(p.attrType(3), 2);  // the first definition of "status" holds
@@ -72,7 +72,7 @@ TEST(ProfileTest, DescriptorsFromTables) {
 }
 
 TEST(ProfileTest, IndexLookupsOverflow) {
-  countingProfile p("p", kNameStatus, kActions);
+  countingProfile p("p", kNameStatus, kProfileActions);
   std::uint32_t n = p.attrCount();
   struct Case {
     std::function<void()> lookup;

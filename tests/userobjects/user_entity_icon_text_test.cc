@@ -36,19 +36,19 @@ class inspectable : public UserEntityIconAndTextProfile {
   std::int32_t textBase() const { return textRows().baseActionCount(); }
 };
 
-const P kHere = {5000, 7000};
+const P kIconPlace = {5000, 7000};
 const std::u16string kIcon = u"icons/home.png";
 
 class UserEntityIconTextTest : public ::testing::Test, protected uotest::modelTube<uotest::modelFinder> {
  protected:
   ~UserEntityIconTextTest() override { engine.deleteMatching(usrObjectLoose()); }
 
-  // An object named "A" at kHere with kIcon and `fields`, given `schema`
+  // An object named "A" at kIconPlace with kIcon and `fields`, given `schema`
   // and put into the tube.
   usrObject put(std::initializer_list<usrObject::buildField> fields = {}, UserEntityCoreProfile* schema = nullptr) {
     usrObject object = usrObject::build(nullptr, fields);
     if (!object.hasAttribute("name")) object.attrOrCreate("name").setWstring(u"A");
-    object.attrOrCreate("position").setCoord(kHere);
+    object.attrOrCreate("position").setCoord(kIconPlace);
     if (!object.hasAttribute("icon_file_path")) {
       object.attrOrCreate("icon_file_path").setWstringAsType(kIcon, 12);
     }
@@ -159,9 +159,9 @@ TEST_F(UserEntityIconTextTest, ObjectsShareIconAndTextCategories) {
                                 {"filename", kIcon}}));
   EXPECT_EQ(paramsOf(text), kTextParams);
   auto pict = meat.callsOf("add_entity_pict");
-  EXPECT_EQ(pict[0].args[2].valueCoord({}), kHere);
+  EXPECT_EQ(pict[0].args[2].valueCoord({}), kIconPlace);
   auto label = meat.callsOf("add_entity_text");
-  EXPECT_EQ(label[0].args[2].valueCoord({}), kHere);
+  EXPECT_EQ(label[0].args[2].valueCoord({}), kIconPlace);
   EXPECT_EQ(label[0].args[3].valueWstring(u""), u"A");
   const std::uint16_t user = nolt::mapSetId("user");
   EXPECT_EQ(mapIds(first), (std::vector<std::array<std::uint32_t, 4>>{{icon, user, 0, 1}, {text, user, 0, 1}}));
@@ -255,7 +255,7 @@ TEST_F(UserEntityIconTextTest, LabelSettersAndFlagsRedrawTheObject) {
   // The current position: the icon part calls nothing, the text part hides
   // and shows.
   meat.calls.clear();
-  usrObject here = argument("position", attribute::fromCoord(kHere));
+  usrObject here = argument("position", attribute::fromCoord(kIconPlace));
   EXPECT_TRUE(object.apply("set_position", &here));
   EXPECT_EQ(names(), (Names{"remove_entity", "remove_entity", "add_entity_pict", "add_entity_text"}));
   meat.calls.clear();
@@ -335,7 +335,7 @@ TEST_F(UserEntityIconTextTest, AddEntitiesSendsOneCallPerCategory) {
   const auto pict = meat.callsOf("add_entities_pict")[0].args;
   EXPECT_EQ(pict[0].valueUint(0), 4096u);
   EXPECT_EQ(pict[1].uintArray(), (std::vector<std::uint32_t>{1, 3}));
-  EXPECT_EQ(pict[2].coordArray(), (std::vector<P>{kHere, {3, 4}}));
+  EXPECT_EQ(pict[2].coordArray(), (std::vector<P>{kIconPlace, {3, 4}}));
   const auto text = meat.callsOf("add_entities_text")[0].args;
   EXPECT_EQ(text[0].valueUint(0), 4097u);
   // The object of the other icon shares the text category.

@@ -35,7 +35,7 @@ std::string hostile(const std::string& name) {
   return dir.file(name);
 }
 
-std::u16string wide(const std::string& path) { return platform::utf8ToUtf16(path); }
+using testsupport::wide;
 
 // Runs `command` under /usr/bin/time: its standard output and its peak
 // resident size in kilobytes (-1 when time reported none).

@@ -36,6 +36,4 @@ void Folder::touch(const std::string& folderName, const std::string& name) const
 
 std::unique_ptr<AtlasTree> Folder::open() const { return std::make_unique<AtlasTree>(wide(atlasPath())); }
 
-std::u16string wide(const std::string& text) { return platform::utf8ToUtf16(text); }
-
 }  // namespace atlas_fixture

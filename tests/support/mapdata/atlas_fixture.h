@@ -49,7 +49,7 @@ std::string ids(const Sheets& sheets) {
   return out;
 }
 
-std::u16string wide(const std::string& text);
+using testsupport::wide;
 
 }  // namespace atlas_fixture
 
