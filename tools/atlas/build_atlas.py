@@ -512,7 +512,7 @@ def build(osm_file, work, final, report, caption=None):
                 "navigation": os.path.join(final, "navigation.xml"),
                 "language": {"id": "en", "name": "English"}, "label_language": "de"},
     }
-    make_map.write_atlas_document(truth, work)
+    make_map.write_atlas_document(truth, work, answer=False)
     make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"), atlas_style.BACKGROUND)
     make_map.write_style_document(atlas_style.night(truth["categories"]), os.path.join(work, "style_night.xml"),
                                   atlas_style.NIGHT_BACKGROUND)

@@ -67,14 +67,15 @@ def integer(attributes, key, owner):
         raise BadInput("%s: %s %r is not an integer" % (owner, key, text))
 
 
-def degrees(attributes, key, owner):
-    """The coordinate `key` ("lat" or "lon") in ms of arc."""
+def degrees(attributes, key, node_id):
+    """The coordinate `key` ("lat" or "lon") of node `node_id` in ms of arc."""
     text = attributes.get(key)
-    if text is None:
-        raise BadInput("%s without %s" % (owner, key))
-    fast = plain_ms_of_arc(text, LIMITS[key])
+    fast = None if text is None else plain_ms_of_arc(text, LIMITS[key])
     if fast is not None:
         return fast
+    owner = "node %d" % node_id
+    if text is None:
+        raise BadInput("%s without %s" % (owner, key))
     try:
         value = Decimal(text.strip())
     except InvalidOperation:
@@ -137,27 +138,37 @@ CHUNK = 1 << 20
 
 def _parse(stream, extract):
     """Feeds the document to expat, collecting each node, way and relation
-    with the attributes of its direct children; an element is taken at its
-    end tag."""
+    with the (name, attributes) of its direct children; an element is taken
+    at its end tag."""
     parser = expat.ParserCreate()
-    open_elements = []  # per open element: [name, attributes, children or None]
+    # Per open element its children while it is a node, way or relation,
+    # else None; beside it the attributes of the open nodes, ways and
+    # relations.
+    children_of_open, attributes_of_open = [None], []
 
     def start(name, attributes):
-        if not open_elements:  # the root: a second one is an expat error
-            if name != "osm":
-                raise BadInput("not an OSM file: root element '%s'" % name)
-        if open_elements and open_elements[-1][2] is not None:
-            open_elements[-1][2].append((name, attributes))
-        open_elements.append([name, attributes, [] if name in ELEMENTS else None])
-
-    def end(_):
-        name, attributes, children = open_elements.pop()
+        children = children_of_open[-1]
         if children is not None:
-            ELEMENTS[name](extract, attributes, children)
+            children.append((name, attributes))
+        if name in ELEMENTS:
+            children_of_open.append([])
+            attributes_of_open.append(attributes)
+        else:
+            children_of_open.append(None)
 
-    parser.StartElementHandler = start
+    def end(name):
+        children = children_of_open.pop()
+        if children is not None:
+            ELEMENTS[name](extract, attributes_of_open.pop(), children)
+
+    def root(name, attributes):
+        if name != "osm":
+            raise BadInput("not an OSM file: root element '%s'" % name)
+        parser.StartElementHandler = start
+        start(name, attributes)
+
+    parser.StartElementHandler = root
     parser.EndElementHandler = end
-    parser.buffer_text = True
     while True:
         data = stream.read(CHUNK)
         parser.Parse(data, not data)
@@ -167,11 +178,11 @@ def _parse(stream, extract):
 
 def _node(extract, attributes, children):
     node_id = integer(attributes, "id", "a node")
-    owner = "node %d" % node_id
-    extract.nodes[node_id] = (degrees(attributes, "lon", owner), degrees(attributes, "lat", owner))
-    tags = tags_of(children, owner)
-    if tags:
-        extract.node_tags[node_id] = tags
+    extract.nodes[node_id] = (degrees(attributes, "lon", node_id), degrees(attributes, "lat", node_id))
+    if children:
+        tags = tags_of(children, "node %d" % node_id)
+        if tags:
+            extract.node_tags[node_id] = tags
 
 
 def _way(extract, attributes, children):
