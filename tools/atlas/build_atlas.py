@@ -73,6 +73,7 @@ sys.path.insert(0, FIXTURES)
 import gen_png  # noqa: E402
 import make_map  # noqa: E402
 import make_mef  # noqa: E402
+import make_search_db  # noqa: E402
 import mkttr  # noqa: E402
 import mkvoice  # noqa: E402
 import osm_read  # noqa: E402
@@ -519,7 +520,7 @@ def build(osm_file, work, final, report, caption=None):
     search.write(folder, os.path.join(work, "dbs_config.xml"), stamp, os.environ.get("AMBREL_DEV_TOOL"))
     if cameras:
         mkttr.write(os.path.join(work, CAMERA_FOLDER, "speed_cameras.ttr"),
-                    search_db.handed_over(speed_cameras.table(cameras, stamp)))
+                    make_search_db.handed_over(speed_cameras.table(cameras, stamp)))
     map_icons.write(work, atlas_style.icons(used), {"goto.png": GOTO_COLOUR})
     write_car_pictures(work)
     with open(os.path.join(work, "README.txt"), "w") as f:

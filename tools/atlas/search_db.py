@@ -65,9 +65,6 @@ POI_GROUPS = [(1, "Car", (1, 2)), (2, "Food and drink", (3,)), (3, "Lodging", (4
 CAPTIONS = {cls: caption for cls, _, _, caption in rules.POI_RULES}
 
 
-handed_over = make_search_db.handed_over
-
-
 def codes():
     return {str(gid): [caption, {str(c): CAPTIONS[c] for c in classes}]
             for gid, caption, classes in POI_GROUPS}
