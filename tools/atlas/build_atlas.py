@@ -62,7 +62,6 @@ import json
 import math
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -74,6 +73,9 @@ sys.path.insert(0, FIXTURES)
 import gen_png  # noqa: E402
 import make_map  # noqa: E402
 import make_mef  # noqa: E402
+import make_search_db  # noqa: E402
+import mkttr  # noqa: E402
+import mkvoice  # noqa: E402
 import osm_read  # noqa: E402
 import search_db  # noqa: E402
 from geometry import inside, mean_point  # noqa: E402
@@ -415,13 +417,6 @@ def category_file(tree, entities, kind):
     return {"kind": kind, "header_word": 5, "plots": plots}
 
 
-def run(tool, args, description):
-    """Runs a fixture writer over a JSON description."""
-    subprocess.run([sys.executable, os.path.join(FIXTURES, tool)] + args,
-                   input=json.dumps(description, ensure_ascii=False).encode("utf-8"),
-                   check=True, stdout=subprocess.DEVNULL)
-
-
 # The marker of the go-to point that the user objects draw on the map.
 GOTO_COLOUR = (220, 30, 30)
 
@@ -518,13 +513,14 @@ def build(osm_file, work, final, report, caption=None):
                 "navigation": os.path.join(final, "navigation.xml"),
                 "language": {"id": "en", "name": "English"}, "label_language": "de"},
     }
-    make_map.write_atlas_document(truth, work)
+    make_map.write_atlas_document(truth, work, answer=False)
     make_map.write_style_document(truth["categories"], os.path.join(work, "style.xml"), atlas_style.BACKGROUND)
     make_map.write_style_document(atlas_style.night(truth["categories"]), os.path.join(work, "style_night.xml"),
                                   atlas_style.NIGHT_BACKGROUND)
     search.write(folder, os.path.join(work, "dbs_config.xml"), stamp, os.environ.get("AMBREL_DEV_TOOL"))
     if cameras:
-        run("mkttr.py", [os.path.join(work, CAMERA_FOLDER, "speed_cameras.ttr")], speed_cameras.table(cameras, stamp))
+        mkttr.write(os.path.join(work, CAMERA_FOLDER, "speed_cameras.ttr"),
+                    make_search_db.handed_over(speed_cameras.table(cameras, stamp)))
     map_icons.write(work, atlas_style.icons(used), {"goto.png": GOTO_COLOUR})
     write_car_pictures(work)
     with open(os.path.join(work, "README.txt"), "w") as f:
@@ -533,8 +529,7 @@ def build(osm_file, work, final, report, caption=None):
     write_default_odometer(work)
     for name in ("default_vehicles.xml", "veh.dtd"):
         shutil.copyfile(os.path.join(VEHICLES, name), os.path.join(work, name))
-    subprocess.run([sys.executable, os.path.join(FIXTURES, "mkvoice.py"), os.path.join(work, "voices", "en"),
-                    os.path.join(work, "navigation.xml")], check=True, stdout=subprocess.DEVNULL)
+    mkvoice.main(["mkvoice.py", os.path.join(work, "voices", "en"), os.path.join(work, "navigation.xml")])
     write_manifest(work, entities, bounds)
     write_report(work, entities, report, bounds)
 

@@ -14,8 +14,8 @@ and a value; anything else is a BadInput naming the element.
 import bz2
 import io
 import zlib
-import xml.etree.ElementTree as ElementTree
 from decimal import ROUND_FLOOR, Decimal, InvalidOperation
+from xml.parsers import expat
 
 MS_PER_DEGREE = Decimal(3600000)
 HALF = Decimal("0.5")
@@ -27,14 +27,38 @@ class BadInput(Exception):
     """A fault of the input file; the message names the fault only."""
 
 
+# A plain decimal of at most this many digits converts by integer arithmetic:
+# Decimal's 28 digits then hold its product with MS_PER_DEGREE exactly, so
+# both ways give the same result.
+PLAIN_DIGITS = 20
+
+
 def ms_of_arc(text):
     return int((Decimal(text) * MS_PER_DEGREE + HALF).to_integral_value(rounding=ROUND_FLOOR))
 
 
-def integer(element, key, owner):
-    """The attribute `key` of `element` as an integer; `owner` names the
-    element in the message."""
-    text = element.get(key)
+def plain_ms_of_arc(text, limit):
+    """The ms of arc of a coordinate written as plain ASCII digits with an
+    optional minus and decimal point ("-9.5", "47"), else None; raises
+    nothing, a value beyond `limit` degrees also gives None."""
+    whole, _, fraction = text[1:].partition(".") if text[:1] == "-" else text.partition(".")
+    digits = whole + fraction
+    if not (whole and digits.isascii() and digits.isdigit()) or len(digits) > PLAIN_DIGITS:
+        return None
+    scale = 10 ** len(fraction)
+    units = int(digits)
+    if units > limit * scale:
+        return None
+    if text[:1] == "-":
+        units = -units
+    # floor(units / scale * 3600000 + 0.5)
+    return (2 * 3600000 * units + scale) // (2 * scale)
+
+
+def integer(attributes, key, owner):
+    """The attribute `key` as an integer; `owner` names the element in the
+    message."""
+    text = attributes.get(key)
     if text is None:
         raise BadInput("%s without %s" % (owner, key))
     try:
@@ -43,9 +67,13 @@ def integer(element, key, owner):
         raise BadInput("%s: %s %r is not an integer" % (owner, key, text))
 
 
-def degrees(element, key, owner):
-    """The coordinate `key` ("lat" or "lon") in ms of arc."""
-    text = element.get(key)
+def degrees(attributes, key, node_id):
+    """The coordinate `key` ("lat" or "lon") of node `node_id` in ms of arc."""
+    text = attributes.get(key)
+    fast = None if text is None else plain_ms_of_arc(text, LIMITS[key])
+    if fast is not None:
+        return fast
+    owner = "node %d" % node_id
     if text is None:
         raise BadInput("%s without %s" % (owner, key))
     try:
@@ -57,10 +85,11 @@ def degrees(element, key, owner):
     return ms_of_arc(value)
 
 
-def tags_of(element, owner):
+def tags_of(children, owner):
+    """The tags among an element's children, (name, attributes) pairs."""
     tags = {}
-    for t in element:
-        if t.tag == "tag":
+    for name, t in children:
+        if name == "tag":
             key, value = t.get("k"), t.get("v")
             if key is None or value is None:
                 raise BadInput("%s: a tag without %s" % (owner, "k" if key is None else "v"))
@@ -94,8 +123,8 @@ def read(path):
         raise BadInput("not a complete bzip2 stream")
     except OSError:
         raise BadInput("not a bzip2 file")
-    except ElementTree.ParseError as e:
-        raise BadInput("not well-formed XML (line %d)" % e.position[0])
+    except expat.ExpatError as e:
+        raise BadInput("not well-formed XML (line %d)" % e.lineno)
     for way_id, (refs, _) in extract.ways.items():
         for ref in refs:
             if ref not in extract.nodes:
@@ -103,40 +132,78 @@ def read(path):
     return extract
 
 
+# Bytes handed to the XML parser at a time.
+CHUNK = 1 << 20
+
+
 def _parse(stream, extract):
-    root = None
-    for event, element in ElementTree.iterparse(stream, events=("start", "end")):
-        if event == "start":
-            if root is None:
-                root = element
-                if element.tag != "osm":
-                    raise BadInput("not an OSM file: root element '%s'" % element.tag)
-            continue
-        tag = element.tag
-        if tag == "node":
-            node_id = integer(element, "id", "a node")
-            owner = "node %d" % node_id
-            extract.nodes[node_id] = (degrees(element, "lon", owner), degrees(element, "lat", owner))
-            tags = tags_of(element, owner)
-            if tags:
-                extract.node_tags[node_id] = tags
-        elif tag == "way":
-            way_id = integer(element, "id", "a way")
-            owner = "way %d" % way_id
-            refs = [integer(n, "ref", "%s: a node reference" % owner) for n in element if n.tag == "nd"]
-            extract.ways[way_id] = (refs, tags_of(element, owner))
-        elif tag == "relation":
-            relation_id = integer(element, "id", "a relation")
-            owner = "relation %d" % relation_id
-            members = []
-            for m in element:
-                if m.tag != "member":
-                    continue
-                kind = m.get("type")
-                if kind not in MEMBER_TYPES:
-                    raise BadInput("%s: a member of type %r" % (owner, kind))
-                members.append((kind, integer(m, "ref", "%s: a member" % owner), m.get("role", "")))
-            extract.relations[relation_id] = (members, tags_of(element, owner))
+    """Feeds the document to expat, collecting each node, way and relation
+    with the (name, attributes) of its direct children; an element is taken
+    at its end tag."""
+    parser = expat.ParserCreate()
+    # Per open element its children while it is a node, way or relation,
+    # else None; beside it the attributes of the open nodes, ways and
+    # relations.
+    children_of_open, attributes_of_open = [None], []
+
+    def start(name, attributes):
+        children = children_of_open[-1]
+        if children is not None:
+            children.append((name, attributes))
+        if name in ELEMENTS:
+            children_of_open.append([])
+            attributes_of_open.append(attributes)
         else:
+            children_of_open.append(None)
+
+    def end(name):
+        children = children_of_open.pop()
+        if children is not None:
+            ELEMENTS[name](extract, attributes_of_open.pop(), children)
+
+    def root(name, attributes):
+        if name != "osm":
+            raise BadInput("not an OSM file: root element '%s'" % name)
+        parser.StartElementHandler = start
+        start(name, attributes)
+
+    parser.StartElementHandler = root
+    parser.EndElementHandler = end
+    while True:
+        data = stream.read(CHUNK)
+        parser.Parse(data, not data)
+        if not data:
+            return
+
+
+def _node(extract, attributes, children):
+    node_id = integer(attributes, "id", "a node")
+    extract.nodes[node_id] = (degrees(attributes, "lon", node_id), degrees(attributes, "lat", node_id))
+    if children:
+        tags = tags_of(children, "node %d" % node_id)
+        if tags:
+            extract.node_tags[node_id] = tags
+
+
+def _way(extract, attributes, children):
+    way_id = integer(attributes, "id", "a way")
+    owner = "way %d" % way_id
+    refs = [integer(a, "ref", "%s: a node reference" % owner) for name, a in children if name == "nd"]
+    extract.ways[way_id] = (refs, tags_of(children, owner))
+
+
+def _relation(extract, attributes, children):
+    relation_id = integer(attributes, "id", "a relation")
+    owner = "relation %d" % relation_id
+    members = []
+    for name, m in children:
+        if name != "member":
             continue
-        root.clear()
+        kind = m.get("type")
+        if kind not in MEMBER_TYPES:
+            raise BadInput("%s: a member of type %r" % (owner, kind))
+        members.append((kind, integer(m, "ref", "%s: a member" % owner), m.get("role", "")))
+    extract.relations[relation_id] = (members, tags_of(children, owner))
+
+
+ELEMENTS = {"node": _node, "way": _way, "relation": _relation}

@@ -42,6 +42,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "fixtures"))
 import make_search_db  # noqa: E402
+from area_index import AreaGrid  # noqa: E402
 from geometry import inside, mean_point  # noqa: E402
 import osm_rules as rules  # noqa: E402
 
@@ -113,6 +114,7 @@ class Municipalities:
             self.holes.append(holes)
         if not self.names:
             self.cover(extract, report, source)
+        self.grid = AreaGrid(list(zip(self.rings, self.holes)))
         ys = [p[1] for rings in self.rings for ring in rings for p in ring]
         self.flat = Flat((min(ys) + max(ys)) / 2 if ys else 0)
 
@@ -134,10 +136,7 @@ class Municipalities:
 
     def holding(self, point):
         """The index of the municipality holding the point, else None."""
-        for i, (rings, holes) in enumerate(zip(self.rings, self.holes)):
-            if any(inside(point, ring) for ring in rings) and not any(inside(point, hole) for hole in holes):
-                return i
-        return None
+        return self.grid.holding(point)
 
     def nearest(self, point):
         """The index of the municipality holding the point, else of the one
