@@ -1,3 +1,4 @@
+#include "foundation/filedriver/damaged_file.h"
 #include "screens/DamagedDocument.h"
 
 #include "foundation/filedriver/file_operations.h"
@@ -15,11 +16,9 @@ bool isSoundDocument(const std::u16string& path, std::u16string_view root) {
 
 bool moveAsideWhenDamaged(const std::u16string& path, std::u16string_view root) {
   if (!fileExists(path, false) || isSoundDocument(path, root)) return false;
-  const std::u16string aside = path + u".damaged";
-  if (fileExists(aside, false)) deleteFile(aside);
-  if (moveFile(path, aside)) {
+  if (const std::optional<std::u16string> aside = moveDamagedAside(path)) {
     logWarning(Logger::instance(), false, u"Damaged document '%ls' moved aside to '%ls'; a new one is started.",
-               path.c_str(), aside.c_str());
+               path.c_str(), aside->c_str());
   } else {
     deleteFile(path);
     logWarning(Logger::instance(), false, u"Damaged document '%ls' removed; a new one is started.", path.c_str());

@@ -1,3 +1,4 @@
+#include "foundation/filedriver/damaged_file.h"
 #include "screens/SearchHistory.h"
 
 #include <charconv>
@@ -24,8 +25,6 @@ namespace {
 constexpr char16_t kRoot[] = u"search_history";
 constexpr char16_t kResults[] = u"last_searched/result";
 constexpr char16_t kLastSearched[] = u"last_searched";
-// Appended to the name of a document that cannot be read.
-constexpr char16_t kDamagedSuffix[] = u".damaged";
 
 // The non-empty parts of `text` between separators.
 std::vector<std::u16string_view> splitDropEmpty(std::u16string_view text, char16_t separator) {
@@ -140,12 +139,10 @@ void SearchHistory::load() {
   // Moved aside (over an older damaged copy), the next save starts a new
   // document; only when it cannot be moved is it left alone and never
   // saved over.
-  const std::u16string aside = file_ + kDamagedSuffix;
-  if (fileExists(aside, false)) deleteFile(aside);
-  if (moveFile(file_, aside)) {
+  if (const std::optional<std::u16string> aside = moveDamagedAside(file_)) {
     logWarning(Logger::instance(), false,
                u"Search history '%ls' cannot be read; it is kept as '%ls' and a new history is started.",
-               file_.c_str(), aside.c_str());
+               file_.c_str(), aside->c_str());
     return;
   }
   unreadable_ = true;

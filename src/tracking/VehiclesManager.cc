@@ -1,3 +1,4 @@
+#include "foundation/filedriver/damaged_file.h"
 #include "tracking/VehiclesManager.h"
 
 #include <utility>
@@ -18,7 +19,6 @@ namespace {
 // Used only under a manager's definitions lock.
 uint32_t gMaxVehicleId = 0;
 
-constexpr char16_t kDamagedSuffix[] = u".damaged";
 constexpr char16_t kNewRoot[] = u"vehicles";
 
 // Whether the file parses whole and has a root element, where the absolute
@@ -49,11 +49,9 @@ void VehiclesManager::openDocument() {
       ownedDocument_->open(userPath_);
       return;
     }
-    const std::u16string aside = userPath_ + kDamagedSuffix;
-    deleteFile(aside);
-    if (moveFile(userPath_, aside)) {
+    if (const std::optional<std::u16string> aside = moveDamagedAside(userPath_)) {
       logWarning(Logger::instance(), false, u"Vehicles document '%ls' cannot be read; moved aside to '%ls'.",
-                 userPath_.c_str(), aside.c_str());
+                 userPath_.c_str(), aside->c_str());
     } else {
       logWarning(Logger::instance(), false, u"Vehicles document '%ls' cannot be read and is not used.",
                  userPath_.c_str());
