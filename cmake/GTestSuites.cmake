@@ -1,9 +1,14 @@
 # Lists the test suites of one GoogleTest executable and writes a CTest script
-# that runs the executable once per suite (--gtest_filter=<suite>.*).
+# that runs the executable once per group of up to eight suites
+# (--gtest_filter=<suite>.*:<suite>.*...), named after the group's suites
+# ("foundation.LoggerTest+XmlTest"), so that `ctest -R LoggerTest` still runs
+# a suite.
 #
-# One process per suite rather than per test case keeps the cost of starting a
-# large sanitizer binary and of its leak scan to a few hundred runs, while a
-# failure still names its test case in the suite's output.
+# Starting a large sanitizer binary and its leak scan at exit cost about half
+# a CPU-second; a process per group keeps that to a few dozen runs, where one
+# per suite made it several CPU-minutes of every test run, while the groups
+# still spread the work over the cores and a failure names its test case in
+# the entry's output.
 #
 # Run as a script (cmake -P) after each link, with:
 #   TEST_EXECUTABLE   the executable
@@ -29,17 +34,34 @@ string(REGEX MATCHALL "[^\n]+" lines "${listing}")
 
 set(script "")
 set(count 0)
+set(group "")
+
+# Writes the entry of the suites gathered in `group` and empties it.
+macro(flush_group)
+  if(group)
+    list(JOIN group "+" joined)
+    list(TRANSFORM group APPEND ".*" OUTPUT_VARIABLE patterns)
+    list(JOIN patterns ":" filter)
+    set(name "${TEST_PREFIX}${joined}")
+    string(APPEND script
+      "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] TIMEOUT ${TEST_TIMEOUT})\n")
+    set(group "")
+  endif()
+endmacro()
+
 foreach(line IN LISTS lines)
   # Suite lines start in column one and end with a dot; test lines are indented.
   if(line MATCHES "^([^ ]+)\\.$")
-    set(suite "${CMAKE_MATCH_1}")
-    set(name "${TEST_PREFIX}${suite}")
-    string(APPEND script
-      "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] TIMEOUT ${TEST_TIMEOUT})\n")
+    list(APPEND group "${CMAKE_MATCH_1}")
     math(EXPR count "${count} + 1")
+    list(LENGTH group size)
+    if(size EQUAL 8)
+      flush_group()
+    endif()
   endif()
 endforeach()
+flush_group()
 if(count EQUAL 0)
   message(FATAL_ERROR "${TEST_EXECUTABLE} lists no test suite")
 endif()

@@ -13,6 +13,7 @@
 #include "foundation/registry_settings.h"
 #include "platform/gui/display.h"
 #include "platform/message_box.h"
+#include "platform/window.h"
 #include "program/KorvaneApplication.h"
 #include "support/test_support.h"
 
@@ -43,7 +44,13 @@ class ProgramProcess {
     RegistrySettings::instance().identifier = korvane::kProgramIdentifier;
     platform::startDisplay();
   }
-  ~ProgramProcess() { platform::setMessageBoxHandler({}); }
+  // An application closed in this process leaves its quit message, which
+  // would end the next test's modal loops at once.
+  ~ProgramProcess() {
+    platform::Message m;
+    while (platform::peekMessage(m)) platform::dispatchMessage(m);
+    platform::setMessageBoxHandler({});
+  }
 
   std::string userFile(const std::string& name) const { return folder.file("config/Ambrel/7.1/" + name); }
   void writeUserSettings(const std::string& text) const {
