@@ -16,6 +16,7 @@
 #include "routing/Route.h"
 #include "routing/RoutePointInfo.h"
 #include "routing/RtgCore.h"
+#include "userobjects/highlights_profile.h"
 #include "userobjects/object.h"
 #include "userobjects/rtg_point_profile.h"
 #include "userobjects/user_object_manager.h"
@@ -68,7 +69,7 @@ class RouteFrameTest : public apptest::InProcessProgramTest {
     std::vector<TmPoint<int>> points;
     for (uint32_t leg = 0; leg < route.legCount(); ++leg) {
       for (uint32_t item = 0;; ++item) {
-        rtg::RoutePointInfo* info = route.pointInfo(leg, item);
+        RoutePointInfo* info = route.pointInfo(leg, item);
         if (info == nullptr) break;
         if (!info->ensureGeometry()) continue;
         for (int32_t i = 0; i < info->geometry.count(); ++i) {
@@ -125,6 +126,7 @@ TEST_F(RouteFrameTest, TheNextFrameShowsAMadeRouteAndNoLongerARemovedOne) {
   korvane::ResourceContainer& context = application->context();
   rtg::RtgCore routing(context.userObjects->tube(), *context.atlas);
   routing.init(true, 0, 0, *context.settingsDocument, context.styleDocument);
+  routing.setHighlights(&context.userObjects->highlightsProfile());
   std::vector<kanagom::usrObject> points;
   for (const auto& [type, at] : {std::pair{"departure", kVaduz}, std::pair{"destination", kMalbun}}) {
     points.push_back(kanagom::usrObject::build(
@@ -149,7 +151,8 @@ TEST_F(RouteFrameTest, TheNextFrameShowsAMadeRouteAndNoLongerARemovedOne) {
   EXPECT_EQ(counter.mapFrames, 1);
   const std::vector<TmPoint<int>> shown = onScreen(route);
   ASSERT_GT(shown.size(), 20u);
-  EXPECT_GT(changedShare(shown, without, mapPicture()), 0.9);
+  // Most of its points: labels and icons stay over the highlighted roads.
+  EXPECT_GT(changedShare(shown, without, mapPicture()), 0.5);
 
   forgetFrames();
   route.removeHighlight();
