@@ -27,9 +27,13 @@
 //
 // BM_FindRoute (the navigation controller's findRoute Vaduz - Malbun,
 // shortest: the previous route removed, the progress bar shown and damped,
-// the route computed and drawn into the highlight layer) should stay within
+// the route computed and handed to the highlight layer) should stay within
 // 30 ms, so that the route shows within a few frames; BM_BareComputeRoute is
-// the routing core's computeRoute of the same points beside it.
+// the routing core's computeRoute of the same points beside it. Neither
+// draws the map: the frame after them does. BM_FindRouteBesideBareSearch
+// times, in turn, Find route with the frame that shows the route, the bare
+// search and that frame alone (per-thread CPU): Find route should stay
+// within 2 x the bare search plus one frame (budget_over_find_route >= 1).
 // BM_InCorridor (the corridor test walking 1,500 m of that route from its
 // start for a point beside none of it) within 50 us: it runs for every
 // camera near the route on every fix.
@@ -42,6 +46,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -361,6 +366,70 @@ void BM_BareComputeRoute(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareComputeRoute)->Unit(benchmark::kMillisecond);
+
+// Processor seconds of this thread in `work()`.
+template <typename Work>
+double threadSecondsOf(Work&& work) {
+  const auto now = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double start = now();
+  work();
+  return now() - start;
+}
+
+// The minimum and the median of pass times, in milliseconds.
+struct PassTimes {
+  std::vector<double> seconds;
+  double minMs() const { return *std::min_element(seconds.begin(), seconds.end()) * 1e3; }
+  double medianMs() const {
+    std::vector<double> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    return (n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2) * 1e3;
+  }
+};
+
+void BM_FindRouteBesideBareSearch(benchmark::State& state) {
+  resetUserSettings();
+  korvane::KorvaneApplication application(std::vector<std::string>{});
+  korvane::NavigationGui& navigation = *application.navigation();
+  navigation.setRoutingPointAt(korvane::NavigationGui::kDeparture, kVaduz, false);
+  navigation.setRoutingPointAt(korvane::NavigationGui::kDestination, kMalbun, false);
+  RouteRig rig(application.context());
+  crust::ViewCore& core = application.context().mapView->viewCore();
+  PassTimes find, bare, frame;
+  for (auto _ : state) {
+    // The level the route's frame is drawn at, so that the lone frame is
+    // one of the same kind.
+    int level = 0;
+    find.seconds.push_back(threadSecondsOf([&] {
+      if (!navigation.findRoute(false)) state.SkipWithError("no route");
+      level = core.redrawLevel();
+      application.refreshMap();
+    }));
+    bare.seconds.push_back(threadSecondsOf([&] {
+      const uint32_t id = rig.core.computeRoute(rig.points, 0, 0, rtg::RtgCore::kNoHeading);
+      if (id == 0) state.SkipWithError("no route");
+      rig.core.removeRoute(id);
+    }));
+    frame.seconds.push_back(threadSecondsOf([&] {
+      core.setRedrawLevel(level);
+      application.refreshMap();
+    }));
+  }
+  if (find.seconds.empty()) return;
+  state.counters["find_route_min_ms"] = find.minMs();
+  state.counters["find_route_med_ms"] = find.medianMs();
+  state.counters["bare_search_min_ms"] = bare.minMs();
+  state.counters["bare_search_med_ms"] = bare.medianMs();
+  state.counters["frame_min_ms"] = frame.minMs();
+  state.counters["frame_med_ms"] = frame.medianMs();
+  state.counters["budget_over_find_route"] = (2 * bare.medianMs() + frame.medianMs()) / find.medianMs();
+}
+BENCHMARK(BM_FindRouteBesideBareSearch)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_InCorridor(benchmark::State& state) {
   resetUserSettings();

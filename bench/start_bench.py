@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The program's start on the sample atlas: the time from exec to the first
-presented map frame and the peak resident memory, headless and in a window
-(under xvfb-run when no display is set, else on it).
+presented map frame, the processor time the program spent on it (user and
+system, all its threads) and the peak resident memory, headless and in a
+window (under xvfb-run when no display is set, else on it).
 
   start_bench.py BUILD_TREE [RUNS]
 
@@ -9,8 +10,10 @@ Each run starts <tree>/program/ambrel with settings of its own (the
 sample's defaults without the drivers' warning) and the test driver's
 socket; the first command the driver answers ("idle") runs once the
 program is built and waits for input, the map drawn and presented. The
-peak is VmHWM of /proc/<pid>/status at that moment. Prints the median
-of RUNS runs (default 5) per mode."""
+processor time is utime + stime of /proc/<pid>/stat and the peak VmHWM of
+/proc/<pid>/status at that moment. Prints the minimum and the median of
+RUNS runs (default 5) per mode: on a loaded machine the wall time grows
+with the load, the processor time much less."""
 import os
 import re
 import shutil
@@ -30,6 +33,13 @@ def sample_settings(program_folder):
         text = f.read()
     text = re.sub(r"<warn_drivers>[^<]*</warn_drivers>", "", text, count=1)
     return text.replace("</APP>", "<warn_drivers>no</warn_drivers></APP>", 1)
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # utime and stime: fields 14 and 15 of stat, counted from the state (3).
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def peak_kib(pid):
@@ -63,6 +73,7 @@ def one_start(program, settings, video):
             if reader.readline().strip() != "ok":
                 raise RuntimeError("the driver did not answer")
             seconds = time.monotonic() - start
+            cpu = cpu_seconds(process.pid)
             peak = peak_kib(process.pid)
             sock.sendall(b"quit\n")
             reader.readline()
@@ -72,15 +83,16 @@ def one_start(program, settings, video):
             if process.poll() is None:
                 process.kill()
                 process.wait()
-        return seconds, peak
+        return seconds, cpu, peak
 
 
 def report(program, settings, video, runs):
     results = [one_start(program, settings, video) for _ in range(runs)]
-    seconds = statistics.median(r[0] for r in results)
-    peak = statistics.median(r[1] for r in results)
-    print("start %-8s exec to first frame %6.3f s  peak RSS %6.1f MiB  (median of %d)"
-          % (video if video == "headless" else "window", seconds, peak / 1024.0, runs))
+    seconds, cpu, peak = ([r[i] for r in results] for i in range(3))
+    print("start %-8s exec to first frame %6.3f s wall (min %.3f), CPU %6.3f s (min %.3f), "
+          "peak RSS %6.1f MiB (min %.1f)  (medians of %d)"
+          % (video if video == "headless" else "window", statistics.median(seconds), min(seconds),
+             statistics.median(cpu), min(cpu), statistics.median(peak) / 1024.0, min(peak) / 1024.0, runs))
     sys.stdout.flush()
 
 

@@ -140,7 +140,8 @@ void BM_ShowRouteHighlightOf5000(benchmark::State& state) {
 BENCHMARK(BM_ShowRouteHighlightOf5000)->Unit(benchmark::kMillisecond);
 
 // 200 icons of a new user category inside one block, over the map view's
-// stack on an empty map: one reload and one frame when the block ends.
+// stack on an empty map: one reload when the block ends, and the one frame
+// that the view's next draw makes of it.
 void BM_AddIconsInOneBlock(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -164,6 +165,7 @@ void BM_AddIconsInOneBlock(benchmark::State& state) {
       meat.addEntityPict(4096, entity, {x, y});
     }
     meat.blockRedraw(false);
+    view.draw();
     state.PauseTiming();
     if (canvas.endCount() != framesBefore + 1) state.SkipWithError("the batch did not draw exactly one frame");
     state.ResumeTiming();

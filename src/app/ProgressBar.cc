@@ -82,7 +82,9 @@ void ProgressBar::draw() {
   bar.drawRect(frame, kWhite);
   frame.right = frame.left + floorToInt(percent_ / 100.0 * (frame.right - frame.left));
   bar.fillRect(frame, kWhite);
-  context_.application->update();
+  // A hidden bar changes nothing on the screen: composing and presenting it
+  // again would cost a whole frame for the same picture.
+  if (bar.visible()) context_.application->update();
 }
 
 }  // namespace korvane

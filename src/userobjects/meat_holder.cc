@@ -86,7 +86,6 @@ int PdaMeatHolder::removeCategory(std::uint16_t category) {
 void PdaMeatHolder::redraw() {
   applyChanges();
   if (!focusBox.empty && (focusZoomIn || focusZoomOut || focusCentre)) applyFocus();
-  view_.draw();
   resetChanges();
 }
 

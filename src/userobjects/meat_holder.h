@@ -2,7 +2,10 @@
 // categories with the category set, the data provider, the renderer setup
 // and the frame core, gathers the changes of a batch of operations and,
 // when the last redraw block is released, reloads each changed category
-// once, moves the view onto the focus and draws one frame.
+// once, moves the view onto the focus and raises the frame core's drawing
+// level. It draws nothing itself: the map's next frame draws the changes,
+// so that a batch (a route made or removed) costs one frame, drawn when
+// the screen shows it.
 #ifndef AMBREL_USEROBJECTS_MEAT_HOLDER_H_
 #define AMBREL_USEROBJECTS_MEAT_HOLDER_H_
 
@@ -39,9 +42,10 @@ class MeatHolderCore {
   MeatHolderCore &operator=(const MeatHolderCore &) = delete;
 
   // Counts a block on, or releases one (a counter at 0 stays 0); at 0 the
-  // view is redrawn.
+  // collected changes are handed to the view (see redrawIfDirty).
   virtual void blockRedraw(bool on) = 0;
-  // Redraws unless redrawing is blocked.
+  // Unless redrawing is blocked, hands the collected changes to the view:
+  // it is then marked for the next frame to draw them.
   virtual void redrawIfDirty() = 0;
   // Registers the user category in the category set, the data provider and
   // the renderer setup, stopping at the first step that fails (false;
@@ -107,7 +111,7 @@ class PdaMeatHolder : public MeatHolderCore {
 
  private:
   // Reloads the changed categories, raises the drawing level, applies the
-  // focus, draws and forgets the changes.
+  // focus and forgets the changes; the view's next draw shows them.
   void redraw();
   void applyChanges();
   void applyFocus();

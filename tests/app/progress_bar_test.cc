@@ -1,6 +1,6 @@
 // The progress bar: its two sprites, the frame and fill by percentage,
 // ignored percentages, captions that keep the fill, and the update that
-// follows every change.
+// follows every change of a shown bar.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -85,6 +85,21 @@ TEST_F(ProgressBarTest, FillFollowsThePercentageAndEveryDrawUpdates) {
   bar.setPercent(100);
   EXPECT_EQ(shown(690, 150), kWhite);
   EXPECT_NE(shown(745, 150), kWhite);
+}
+
+// Changes to a hidden bar are drawn into it but leave the screen alone;
+// shown, the bar has them.
+TEST_F(ProgressBarTest, AHiddenBarUpdatesNothing) {
+  ProgressBar bar(context_->context);
+  const std::vector<uint16_t> before = screen();
+  bar.setPercent(50);
+  bar.setText(u"Routing");
+  EXPECT_EQ(context_->application.updates, 0);
+  EXPECT_EQ(screen(), before);
+  bar.show();
+  EXPECT_EQ(shown(100, 150), kWhite);
+  bar.setPercent(60);
+  EXPECT_EQ(context_->application.updates, 1);
 }
 
 TEST_F(ProgressBarTest, SmallScreenGeometry) {

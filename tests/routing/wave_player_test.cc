@@ -1,6 +1,7 @@
 // The wave player on SDL's "disk" audio driver, which writes what it plays
 // (with silence around it) to SDL_DISKAUDIOFILE in real time. The WAV files
 // come from tools/fixtures/mkwav.py; soxi checks their headers as read here.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -265,6 +266,47 @@ TEST_F(WavePlayerTest, StopEndsAPlayingFileAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
   EXPECT_TRUE(result);
   EXPECT_FALSE(player.isPlaying());
+}
+
+// The context switches of this process's SDL playback thread ("SDLAudioP"
+// and the device number); -1 when there is none.
+long audioThreadSwitches() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  long switches = -1;
+  while (dirent* task = readdir(tasks)) {
+    const std::string folder = std::string("/proc/self/task/") + task->d_name;
+    if (testsupport::readFile(folder + "/comm").rfind("SDLAudioP", 0) != 0) continue;
+    std::istringstream status(testsupport::readFile(folder + "/status"));
+    switches = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.find("ctxt_switches:") != std::string::npos) switches += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  closedir(tasks);
+  return switches;
+}
+
+// An open device with nothing to play: its audio thread sleeps (SDL's dummy
+// driver would otherwise wake it every buffer's time, about 20 times a
+// second here), and wakes for the next file.
+TEST_F(WavePlayerTest, AnIdleDeviceSleepsUntilAFileComes) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string wav = makeWav("a.wav", "--rate 22050 --channels 1 --bits 16 --frames 2205");
+  sound::Player player;
+  ASSERT_TRUE(player.playFile(wide(wav)));
+  ASSERT_GE(audioThreadSwitches(), 0) << "no SDL playback thread";
+  // Once the silence after the file has gone out, no wake-up within half a
+  // second; the wait for that is bounded.
+  bool asleep = false;
+  const auto start = std::chrono::steady_clock::now();
+  while (!asleep && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    const long before = audioThreadSwitches();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    asleep = audioThreadSwitches() == before;
+  }
+  EXPECT_TRUE(asleep);
+  EXPECT_TRUE(player.playFile(wide(wav)));
 }
 
 }  // namespace

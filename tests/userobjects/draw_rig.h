@@ -58,6 +58,12 @@ struct DrawRig {
     profile = std::move(made);
     return kept;
   }
+  // Draws the map's next frame, which shows what the holder was given;
+  // answers the frames drawn so far.
+  int nextFrame() {
+    view.draw();
+    return canvas.endCount();
+  }
   // Writes the frame as it is now to `name` in the rig's folder; answers
   // the path.
   std::string picture(const std::string& name) {

@@ -67,7 +67,14 @@ struct MeatRig {
     categories.load(*atlas, *doc, false);
   }
 
-  int frames() const { return canvas.endCount(); }
+  // The frames drawn so far, counting the one the map's next frame draws:
+  // the holder draws nothing itself, it leaves its changes to that frame.
+  int frames() {
+    view.draw();
+    return canvas.endCount();
+  }
+  // Frames the holder drew by itself, without the map's next frame.
+  int framesSoFar() const { return canvas.endCount(); }
   std::int32_t zoom() const {
     std::int32_t scale = 0;
     view.getViewState(nullptr, &scale, nullptr);
@@ -108,7 +115,7 @@ struct MeatRig {
   std::unique_ptr<MhEffectorFind> find;
 };
 
-TEST(MeatHolderTest, BlocksNestAndTheLastReleaseDrawsOneFrame) {
+TEST(MeatHolderTest, BlocksNestAndTheLastReleaseLeavesOneFrameToDraw) {
   MeatRig rig;
   const int before = rig.frames();
   rig.holder->blockRedraw(true);
@@ -117,12 +124,17 @@ TEST(MeatHolderTest, BlocksNestAndTheLastReleaseDrawsOneFrame) {
   rig.holder->blockRedraw(false);
   EXPECT_EQ(rig.frames(), before);
   rig.holder->blockRedraw(false);
+  EXPECT_EQ(rig.framesSoFar(), before);
+  EXPECT_EQ(rig.view.redrawLevel(), 2);
   EXPECT_EQ(rig.frames(), before + 1);
   EXPECT_EQ(rig.holder->blockCount, 0u);
+  // The frame drawn shows the icon's category, loaded once.
+  EXPECT_EQ(rig.view.loaded, (std::map<std::uint16_t, int>{{4096, 1}}));
 
-  // With the counter at 0 a release draws at once.
+  // With the counter at 0 a release asks for a frame at once.
   rig.holder->redrawNeeded = true;
   rig.holder->blockRedraw(false);
+  EXPECT_EQ(rig.framesSoFar(), before + 1);
   EXPECT_EQ(rig.frames(), before + 2);
   EXPECT_EQ(rig.holder->blockCount, 0u);
 }
@@ -136,6 +148,7 @@ TEST(MeatHolderTest, ABatchReloadsEachChangedCategoryOnce) {
   EXPECT_TRUE(rig.view.loaded.empty());
   const int before = rig.frames();
   rig.holder->blockRedraw(false);
+  EXPECT_EQ(rig.frames(), before + 1);
   EXPECT_EQ(rig.frames(), before + 1);
   EXPECT_EQ(rig.view.loaded, (std::map<std::uint16_t, int>{{4096, 1}, {4097, 1}}));
 }
@@ -313,6 +326,7 @@ TEST(MapEffectorsTest, BatchAdditionsAndRemovals) {
   EXPECT_TRUE(rig.meatOp("remove_entities", {attribute::fromUint(4101), attribute::fromUintArray({1, 9, 3})}));
   ASSERT_EQ(icons->count(), 1u);
   EXPECT_EQ(icons->itemAt(0).entity, 2);
+  EXPECT_EQ(rig.frames(), before + 1);
   EXPECT_TRUE(rig.meatOp("remove_entity", {attribute::fromUint(4101), attribute::fromUint(9)}));
   EXPECT_EQ(rig.frames(), before + 2);
   EXPECT_FALSE(rig.meatOp("remove_entity", {attribute::fromUint(4200), attribute::fromUint(1)}));
@@ -492,6 +506,7 @@ TEST(MapEffectorsTest, HighlightRefusalsAndAnEmptyReset) {
   EXPECT_EQ(rig.frames(), before);
 
   ASSERT_TRUE(rig.meatOp("set_highlight_entity", {attribute::fromUint(4300), idList(ids)}));
+  EXPECT_EQ(rig.frames(), before + 1);
   EXPECT_TRUE(rig.meatOp("reset_highlight_entity", {attribute::fromUint(4300), idList({ids[1]})}));
   EXPECT_EQ(rig.provider.findProviderByCategory(4300)->count(), 1u);
   EXPECT_EQ(rig.frames(), before + 2);

@@ -78,7 +78,7 @@ TEST(UserEntityIconTextDrawTest, AnIconAndABoxedLabelAreDrawnAndGoWithHide) {
   const int before = rig.canvas.endCount();
   object.setProf(profile);
   ASSERT_TRUE(rig.engine.put(object));
-  EXPECT_EQ(rig.canvas.endCount(), before + 1);
+  EXPECT_EQ(rig.nextFrame(), before + 1);
 
   // The label box lies over a corner of the icon.
   const Seen withLabel = look(rig);
@@ -92,7 +92,7 @@ TEST(UserEntityIconTextDrawTest, AnIconAndABoxedLabelAreDrawnAndGoWithHide) {
   // Without the name the label is empty and draws nothing: the whole icon
   // shows, centred on the point.
   ASSERT_TRUE(object.apply("hide_name", nullptr));
-  EXPECT_EQ(rig.canvas.endCount(), before + 2);
+  EXPECT_EQ(rig.nextFrame(), before + 2);
   const Seen iconAlone = look(rig);
   EXPECT_GT(iconAlone.iconPixels, 140);
   EXPECT_LE(std::abs(iconAlone.cx - screen.x), 1.0) << iconAlone.cx << " against " << screen.x;
@@ -100,7 +100,7 @@ TEST(UserEntityIconTextDrawTest, AnIconAndABoxedLabelAreDrawnAndGoWithHide) {
   EXPECT_EQ(iconAlone.right, 0);
 
   ASSERT_TRUE(object.apply("hide", nullptr));
-  EXPECT_EQ(rig.canvas.endCount(), before + 3);
+  EXPECT_EQ(rig.nextFrame(), before + 3);
   testsupport::CommandResult compared = testsupport::runCommand(
       script() + " same " + testsupport::shellQuote(empty) + " " + testsupport::shellQuote(rig.picture("hidden.png")));
   EXPECT_EQ(compared.output, "same\n");

@@ -33,13 +33,13 @@ TEST(UserEntityLineDrawTest, ABlueLineIsDrawnAlongItsPointsAndGoesWithHide) {
   const int before = rig.canvas.endCount();
   object.setProf(line);
   ASSERT_TRUE(rig.engine.put(object));
-  EXPECT_EQ(rig.canvas.endCount(), before + 1);
+  EXPECT_EQ(rig.nextFrame(), before + 1);
   const std::string drawn = rig.oracle("line_pixels_oracle.py", screen);
   EXPECT_NE(drawn.find(" far=0 gaps=0"), std::string::npos) << drawn;
   EXPECT_EQ(drawn.find("blue=0 "), std::string::npos) << drawn;
 
   ASSERT_TRUE(object.apply("hide", nullptr));
-  EXPECT_EQ(rig.canvas.endCount(), before + 2);
+  EXPECT_EQ(rig.nextFrame(), before + 2);
   const std::string hidden = rig.oracle("line_pixels_oracle.py", screen);
   EXPECT_EQ(hidden.find("blue=0 "), 0u) << hidden;
 }

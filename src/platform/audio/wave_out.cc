@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -112,16 +114,31 @@ bool waveOutSetVolume(uint32_t volume) {
   return true;
 }
 
-// Shared with SDL's audio thread, which runs `feed` under the device lock.
+// Shared with SDL's audio thread, which runs `feed`.
+//
+// SDL's thread asks for samples at the pace of the output whether or not
+// there is anything to play (its dummy driver sleeps a buffer's time and
+// asks again). So that an idle device costs nothing, `feed` waits inside
+// the callback, asleep, until a buffer is written or the device closes,
+// once it has handed on the silence that pushes the last samples out of
+// SDL's and the driver's buffers. Nothing else takes SDL's device lock,
+// which the waiting callback holds: `write` and `reset` use `lock`.
 struct WaveOut::State {
+  // Callbacks of silence after a buffer before the thread sleeps.
+  static constexpr int kTrailingSilence = 2;
+
   SDL_AudioDeviceID device = 0;
   WaveEvent* done = nullptr;
   WaveFormat format;
   uint8_t silence = 0;
-  WaveBuffer* pending = nullptr;  // under the device lock
-  uint32_t position = 0;          // bytes of `pending` played
+  std::mutex lock;
+  std::condition_variable wake;   // a buffer was written, or the device closes
+  WaveBuffer* pending = nullptr;  // under `lock`
+  uint32_t position = 0;          // bytes of `pending` played, under `lock`
+  int silentFeeds = kTrailingSilence;  // under `lock`
+  bool closing = false;                // under `lock`
 
-  // Device lock held.
+  // `lock` held.
   void finishPending() {
     if (pending == nullptr) return;
     pending->done.store(true);
@@ -131,14 +148,21 @@ struct WaveOut::State {
 
   static void feed(void* self, Uint8* stream, int length) {
     State& state = *static_cast<State*>(self);
+    std::unique_lock<std::mutex> hold(state.lock);
+    if (state.pending == nullptr && state.silentFeeds >= kTrailingSilence) {
+      state.wake.wait(hold, [&state] { return state.pending != nullptr || state.closing; });
+    }
     uint32_t room = static_cast<uint32_t>(length);
     uint32_t filled = 0;
     if (state.pending != nullptr) {
+      state.silentFeeds = 0;
       filled = std::min(room, state.pending->length - state.position);
       copyScaled(stream, state.pending->data + state.position, filled, state.position,
                  state.format.bitsPerSample, state.format.channels, g_volume.load());
       state.position += filled;
       if (state.position >= state.pending->length) state.finishPending();
+    } else {
+      ++state.silentFeeds;
     }
     std::memset(stream + filled, state.silence, room - filled);
   }
@@ -169,27 +193,33 @@ std::unique_ptr<WaveOut> WaveOut::open(const WaveFormat& format, WaveEvent& done
 
 WaveOut::WaveOut(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
+// SDL closes the device under its device lock, which a sleeping callback
+// holds: the callback is woken first and sleeps no more.
 WaveOut::~WaveOut() {
-  reset();
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->finishPending();
+    state_->closing = true;
+  }
+  state_->wake.notify_one();
   SDL_CloseAudioDevice(state_->device);
 }
 
 bool WaveOut::write(WaveBuffer& buffer) {
-  SDL_LockAudioDevice(state_->device);
-  bool accepted = state_->pending == nullptr;
-  if (accepted) {
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    if (state_->pending != nullptr) return false;
     buffer.done.store(false);
     state_->pending = &buffer;
     state_->position = 0;
   }
-  SDL_UnlockAudioDevice(state_->device);
-  return accepted;
+  state_->wake.notify_one();
+  return true;
 }
 
 void WaveOut::reset() {
-  SDL_LockAudioDevice(state_->device);
+  std::lock_guard<std::mutex> hold(state_->lock);
   state_->finishPending();
-  SDL_UnlockAudioDevice(state_->device);
 }
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 // Wave output: what the sound player needs of the system's audio, over SDL2.
 // A device is opened for one PCM format and signals an event whenever a
 // buffer written to it is done; it plays one buffer at a time to its end, and
-// a reset marks the pending buffer done at once. The output volume is one
-// 32-bit value for the whole process, the left channel's 16-bit level in the
-// low half and the right channel's in the high half, applied to the samples
-// as they are played (level 65535 leaves them bit-exact).
+// a reset marks the pending buffer done at once. While no buffer is
+// pending, the device's audio thread sleeps (it wakes when one is written).
+// The output volume is one 32-bit value for the whole process, the left
+// channel's 16-bit level in the low half and the right channel's in the high
+// half, applied to the samples as they are played (level 65535 leaves them
+// bit-exact).
 //
 // The audio system is up while an AudioSession lives; SDL picks its driver
 // then (SDL_AUDIODRIVER chooses one, e.g. "dummy" or "disk" without a sound
