@@ -72,7 +72,7 @@ class RouteFrameTest : public apptest::InProcessProgramTest {
         RoutePointInfo* info = route.pointInfo(leg, item);
         if (info == nullptr) break;
         if (!info->ensureGeometry()) continue;
-        for (int32_t i = 0; i < info->geometry.count(); ++i) {
+        for (uint32_t i = 0; i < info->geometry.count(); ++i) {
           TmPoint<int> p = info->geometry[i];
           core().projectionQuery(p, magma::ViewBase::kMapToScreen);
           if (p.x > 4 && p.y > 4 && p.x < core().viewportWidth() - 5 && p.y < core().viewportHeight() - 5) {
