@@ -18,6 +18,7 @@ namespace ptolemaios {
 
 class GlyphBitmaps;
 class GlyphRuns;
+class GlyphStrokes;
 class PixmapData;
 class PoolFont;
 struct GlyphArray;
@@ -88,8 +89,10 @@ class TextAtom {
   PoolFont* fontPool_ = nullptr;
   std::unique_ptr<GlyphArray> glyphs_;
   std::unique_ptr<GlyphBitmaps> bitmaps_;
+  std::unique_ptr<GlyphStrokes> strokes_;
   std::unique_ptr<GlyphRuns> runs_;
-  // The font pool's generations the bitmaps and the runs belong to.
+  // The font pool's generations the bitmaps and strokes, and the runs,
+  // belong to.
   std::uint32_t poolGeneration_ = 0;
   std::uint32_t runsGeneration_ = 0;
   std::int32_t face_ = -1;
