@@ -199,7 +199,9 @@ const TextAtom::Corners& TextAtom::loadText(std::int32_t face, std::u16string_vi
   const GlyphRun* run = runs_->find(source.file, source.size, fixedAdvance, text);
   if (run == nullptr) run = &runs_->add(source.file, source.size, fixedAdvance, text, shape(source, text, fixedAdvance));
   glyphs_->entries.reserve(run->glyphs.size());
-  for (const GlyphRun::Glyph& glyph : run->glyphs) glyphs_->entries.push_back({glyph.index, nullptr, glyph.pen, nullptr, {}});
+  for (const GlyphRun::Glyph& glyph : run->glyphs) {
+    glyphs_->entries.push_back({glyph.index, nullptr, glyph.pen, nullptr, {}});
+  }
   const std::int32_t pen = run->advance;
 
   const std::int64_t width = pen + 2 * marginX_;

@@ -73,7 +73,10 @@ class TextAtom {
   // for one. It moves the glyphs in place, so it runs once per layout. A
   // glyph that cannot be copied, stroked or rendered is skipped. The bitmaps are
   // kept for the next few frames, where the same glyph at the same angle and
-  // fraction of a pixel is not rendered again.
+  // fraction of a pixel is not rendered again. A turned text's glyphs are
+  // each turned by the whole degree nearest to its direction and placed at
+  // their own origins rounded to a quarter pixel; their outline is the kept
+  // stroke of the unturned glyph, turned and placed.
   void draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline);
   // Starts a frame: the bitmaps not drawn in any of the last few frames
   // are dropped.

@@ -247,7 +247,8 @@ TEST_F(TextAtomTest, TurningLabelsDrawWhatAFreshAtomDraws) {
     const double radians = frame.degrees * std::numbers::pi / 180;
     const TmPoint<int> direction{static_cast<int>(std::lround(1000 * std::cos(radians))),
                                  static_cast<int>(std::lround(-1000 * std::sin(radians)))};
-    const std::uint32_t style = frame.radius != 0 ? flags(0, 2, 3) | frame.radius << text_flags::kOutlineRadiusShift : 0;
+    const std::uint32_t style =
+        frame.radius != 0 ? flags(0, 2, 3) | frame.radius << text_flags::kOutlineRadiusShift : 0;
     atom.loadText(face(15), frame.text, frame.anchor, style, std::isnan(frame.degrees) ? nullptr : &direction);
     atom.draw(target, ink, halo);
     return std::vector<std::uint32_t>(target.pixels, target.pixels + 130 * 120);
