@@ -7,7 +7,7 @@ namespace ptolemaios {
 std::size_t GlyphBitmaps::hash(const GlyphKey& key) {
   std::uint64_t h = reinterpret_cast<std::uintptr_t>(key.file);
   for (std::int32_t v : {key.size, static_cast<std::int32_t>(key.index), key.pen, key.cosine, key.sine,
-                         key.fractionX << 8 | key.fractionY}) {
+                         key.fractionX << 8 | key.fractionY | static_cast<std::int32_t>(key.turned) << 16}) {
     h = (h ^ static_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
   }

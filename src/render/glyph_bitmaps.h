@@ -5,10 +5,10 @@
 // now and then, back and forth among a few directions: a label finds its
 // bitmaps of a direction it had a few frames before.
 //
-// A glyph's bitmap depends on its outline (face file, size, glyph index and
-// its pen offset, which enters the turn's rounding), the turn, whether it is
-// the outline stroke (and its radius), and the fraction of a pixel of its
-// position only: a move by whole pixels moves the bitmap alike. Bitmaps are
+// A glyph's bitmap depends on its outline (face file, size, glyph index and,
+// in a straight text, its pen offset from the text's start), the turn,
+// whether it is the outline stroke (and its radius), and the fraction of a
+// pixel of its position only: a move by whole pixels moves the bitmap alike. Bitmaps are
 // therefore kept relative to the whole-pixel part of the position. A glyph
 // and its outline stroke are kept together, so that a haloed glyph is looked
 // up once.
@@ -32,6 +32,9 @@ struct GlyphKey {
   // The position's fraction of a pixel, 26.6 (0..63 each).
   std::int32_t fractionX = 0;
   std::int32_t fractionY = 0;
+  // Drawn by a turned text: placed at its own origin (pen 0), not moved
+  // along a straight text from its start.
+  bool turned = false;
 
   bool operator==(const GlyphKey&) const = default;
 };

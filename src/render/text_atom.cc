@@ -1,7 +1,10 @@
 #include "render/text_atom.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "render/glyph_bitmaps.h"
 #include "render/glyph_runs.h"
 #include "render/glyph_source.h"
+#include "render/glyph_strokes.h"
 #include "render/pixmap_data.h"
 #include "render/pool_font.h"
 
@@ -36,6 +40,10 @@ struct GlyphArray {
     std::int32_t pen;
     // What is kept of the glyph, looked up by draw.
     KeptGlyph* kept;
+    // Where the glyph is drawn, 26.6, y upwards from the target's bottom
+    // row: the text's start for a straight text, the glyph's own origin for
+    // a turned one. Its kept bitmaps are relative to its whole pixels.
+    FT_Vector place;
   };
 
   ~GlyphArray() { clear(); }
@@ -95,6 +103,31 @@ GlyphBitmap copyBitmap(const FT_BitmapGlyph glyph, FT_Vector whole) {
   return bitmap;
 }
 
+// A turned text's glyphs are drawn turned by the whole degree nearest to
+// the text's direction, each at its own place rounded to a quarter pixel,
+// so that a map turning with the car finds the bitmaps of a glyph again in
+// later frames and along other labels of about the same direction. The
+// place of each glyph along the text stays exact to the quarter pixel; the
+// turn of a glyph is off by half a degree at most, a tenth of a pixel
+// across a glyph of twelve.
+constexpr std::int32_t kPlaceQuantum = 16;  // 26.6
+
+// The turn by the whole degree nearest to the direction (cosine, sine),
+// 16.16: exact for the quarter turns.
+FT_Matrix turnByDegrees(std::int32_t cosine, std::int32_t sine) {
+  static const std::array<FT_Vector, 360> kTurns = [] {
+    std::array<FT_Vector, 360> turns{};
+    for (std::size_t degree = 0; degree < turns.size(); ++degree) {
+      const double radians = static_cast<double>(degree) * std::numbers::pi / 180;
+      turns[degree] = {std::lround(std::cos(radians) * 0x10000), std::lround(std::sin(radians) * 0x10000)};
+    }
+    return turns;
+  }();
+  const double degrees = std::atan2(static_cast<double>(sine), static_cast<double>(cosine)) * 180 / std::numbers::pi;
+  const FT_Vector turn = kTurns[static_cast<std::size_t>((std::lround(degrees) + 360) % 360)];
+  return FT_Matrix{turn.x, -turn.y, turn.y, turn.x};
+}
+
 // The glyphs of `text` in the source's face with their pen offsets: one
 // glyph per unit, kerned when the face has kerning and the spacing is
 // proportional, or each centred in its cell of `fixedAdvance`. Throws when a
@@ -131,6 +164,7 @@ GlyphRun shape(const GlyphSource& source, std::u16string_view text, std::int32_t
 TextAtom::TextAtom()
     : glyphs_(std::make_unique<GlyphArray>()),
       bitmaps_(std::make_unique<GlyphBitmaps>()),
+      strokes_(std::make_unique<GlyphStrokes>()),
       runs_(std::make_unique<GlyphRuns>()) {}
 
 TextAtom::~TextAtom() = default;
@@ -165,7 +199,9 @@ const TextAtom::Corners& TextAtom::loadText(std::int32_t face, std::u16string_vi
   const GlyphRun* run = runs_->find(source.file, source.size, fixedAdvance, text);
   if (run == nullptr) run = &runs_->add(source.file, source.size, fixedAdvance, text, shape(source, text, fixedAdvance));
   glyphs_->entries.reserve(run->glyphs.size());
-  for (const GlyphRun::Glyph& glyph : run->glyphs) glyphs_->entries.push_back({glyph.index, nullptr, glyph.pen, nullptr});
+  for (const GlyphRun::Glyph& glyph : run->glyphs) {
+    glyphs_->entries.push_back({glyph.index, nullptr, glyph.pen, nullptr, {}});
+  }
   const std::int32_t pen = run->advance;
 
   const std::int64_t width = pen + 2 * marginX_;
@@ -197,24 +233,39 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
   const GlyphSource source = fontPool_ != nullptr ? fontPool_->glyphSource(face_) : GlyphSource();
   if (fontPool_ != nullptr && fontPool_->generation() != poolGeneration_) {
     bitmaps_->clear();
+    strokes_->clear();
     poolGeneration_ = fontPool_->generation();
   }
-  FT_Matrix matrix{cosine_, -sine_, sine_, cosine_};
   const std::int64_t baseline = marginY_ - source.descent;
-  FT_Vector delta{shifted(cosine_ * std::int64_t{marginX_} - sine_ * baseline, 16) + corners_.bottomLeft.x * 64,
-                  shifted(cosine_ * baseline + sine_ * std::int64_t{marginX_}, 16) +
-                      (target.height - corners_.bottomLeft.y) * 64};
-  const FT_Vector whole{delta.x >> 6, delta.y >> 6};
+  const FT_Vector delta{
+      shifted(cosine_ * std::int64_t{marginX_} - sine_ * baseline, 16) + corners_.bottomLeft.x * 64,
+      shifted(cosine_ * baseline + sine_ * std::int64_t{marginX_}, 16) + (target.height - corners_.bottomLeft.y) * 64};
+  // A straight text is drawn as laid out, its glyphs moved along by their
+  // pen offsets, and kept relative to the whole pixels of its start. Each
+  // glyph of a turned one is turned by whole degrees and placed on its own
+  // (turnByDegrees).
+  const bool straight = sine_ == 0 && cosine_ == 0x10000;
+  const FT_Matrix matrix = straight ? FT_Matrix{0x10000, 0, 0, 0x10000} : turnByDegrees(cosine_, sine_);
   GlyphKey key{.file = source.file,
                .size = source.size,
-               .cosine = cosine_,
-               .sine = sine_,
-               .fractionX = static_cast<std::int32_t>(delta.x & 63),
-               .fractionY = static_cast<std::int32_t>(delta.y & 63)};
+               .cosine = static_cast<std::int32_t>(matrix.xx),
+               .sine = static_cast<std::int32_t>(matrix.yx),
+               .turned = !straight};
   bitmaps_->makeRoom(glyphs_->entries.size());
   for (GlyphArray::GlyphData& entry : glyphs_->entries) {
+    FT_Vector origin = delta;
+    if (straight) {
+      key.pen = entry.pen;
+    } else {
+      origin.x += shifted(std::int64_t{cosine_} * entry.pen, 16);
+      origin.y += shifted(std::int64_t{sine_} * entry.pen, 16);
+      origin.x = (origin.x + kPlaceQuantum / 2) & -kPlaceQuantum;
+      origin.y = (origin.y + kPlaceQuantum / 2) & -kPlaceQuantum;
+    }
+    entry.place = origin;
     key.index = entry.glyphIndex;
-    key.pen = entry.pen;
+    key.fractionX = static_cast<std::int32_t>(origin.x & 63);
+    key.fractionY = static_cast<std::int32_t>(origin.y & 63);
     entry.kept = &bitmaps_->lookUp(key);
   }
   // The glyph's outline in place; false when it cannot be copied.
@@ -223,41 +274,71 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
     const FT_Glyph cached = source.glyph(entry.glyphIndex);
     FT_Glyph copy = nullptr;
     if (cached == nullptr || FT_Glyph_Copy(cached, &copy) != 0) return false;
-    FT_Vector move{entry.pen, 0};
-    FT_Glyph_Transform(copy, nullptr, &move);
-    FT_Glyph_Transform(copy, &matrix, &delta);
+    if (straight) {
+      FT_Vector move{entry.pen, 0};
+      FT_Glyph_Transform(copy, nullptr, &move);
+      FT_Glyph_Transform(copy, &matrix, &delta);
+    } else {
+      FT_Glyph_Transform(copy, &matrix, &entry.place);
+    }
     entry.glyph = copy;
     return true;
   };
-  auto blend = [&](const GlyphBitmap& bitmap, nolt::Colour colour) {
-    blendGlyphBitmap(bitmap, bitmap.left + static_cast<std::int32_t>(whole.x),
-                     bitmap.top + static_cast<std::int32_t>(whole.y), target, colour);
+  auto blend = [&](const GlyphArray::GlyphData& entry, const GlyphBitmap& bitmap, nolt::Colour colour) {
+    blendGlyphBitmap(bitmap, bitmap.left + static_cast<std::int32_t>(entry.place.x >> 6),
+                     bitmap.top + static_cast<std::int32_t>(entry.place.y >> 6), target, colour);
   };
   // Keeps in `slot` and blends a bitmap FreeType rendered.
-  auto blendRendered = [&](std::optional<GlyphBitmap>& slot, FT_Glyph rendered, nolt::Colour colour) {
-    slot = copyBitmap(reinterpret_cast<FT_BitmapGlyph>(rendered), whole);
-    blend(*slot, colour);
+  auto blendRendered = [&](const GlyphArray::GlyphData& entry, std::optional<GlyphBitmap>& slot, FT_Glyph rendered,
+                           nolt::Colour colour) {
+    slot = copyBitmap(reinterpret_cast<FT_BitmapGlyph>(rendered), {entry.place.x >> 6, entry.place.y >> 6});
+    blend(entry, *slot, colour);
   };
 
-  FT_Stroker stroker = nullptr;
   if (outlineRadius_ != 0 && source.library != nullptr) {
+    FT_Stroker stroker = nullptr;
+    // The outline stroke of the glyph in place, released by the caller;
+    // null when it cannot be made. A straight text's glyphs are stroked in
+    // place; a turned text's take the kept stroke of the unturned glyph,
+    // turned and placed.
+    auto stroke = [&](GlyphArray::GlyphData& entry) -> FT_Glyph {
+      FT_Glyph stroked = nullptr;
+      if (straight) {
+        if (!place(entry) || FT_Glyph_Copy(entry.glyph, &stroked) != 0) return nullptr;
+        if (FT_Glyph_Stroke(&stroked, stroker, 1) == 0) return stroked;
+        FT_Done_Glyph(stroked);
+        return nullptr;
+      }
+      const GlyphStrokes::Key key{source.file, source.size, entry.glyphIndex, outlineRadius_};
+      FT_Glyph unturned = strokes_->find(key);
+      if (unturned == nullptr) {
+        const FT_Glyph cached = source.glyph(entry.glyphIndex);
+        if (cached == nullptr || FT_Glyph_Copy(cached, &stroked) != 0) return nullptr;
+        if (FT_Glyph_Stroke(&stroked, stroker, 1) != 0) {
+          FT_Done_Glyph(stroked);
+          return nullptr;
+        }
+        unturned = strokes_->add(key, stroked);
+      }
+      if (FT_Glyph_Copy(unturned, &stroked) != 0) return nullptr;
+      FT_Glyph_Transform(stroked, &matrix, &entry.place);
+      return stroked;
+    };
     for (GlyphArray::GlyphData& entry : glyphs_->entries) {
       KeptGlyph& kept = *entry.kept;
       if (kept.outline && kept.stroke == outlineRadius_) {
-        blend(*kept.outline, outline);
+        blend(entry, *kept.outline, outline);
         continue;
       }
       if (stroker == nullptr) {
         if (FT_Stroker_New(source.library, &stroker) != 0) break;
         FT_Stroker_Set(stroker, outlineRadius_, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
       }
-      if (!place(entry)) continue;
-      FT_Glyph stroked = nullptr;
-      if (FT_Glyph_Copy(entry.glyph, &stroked) != 0) continue;
-      if (FT_Glyph_Stroke(&stroked, stroker, 1) == 0 &&
-          FT_Glyph_To_Bitmap(&stroked, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+      FT_Glyph stroked = stroke(entry);
+      if (stroked == nullptr) continue;
+      if (FT_Glyph_To_Bitmap(&stroked, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
         kept.stroke = outlineRadius_;
-        blendRendered(kept.outline, stroked, outline);
+        blendRendered(entry, kept.outline, stroked, outline);
       }
       FT_Done_Glyph(stroked);
     }
@@ -266,13 +347,13 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
   for (GlyphArray::GlyphData& entry : glyphs_->entries) {
     KeptGlyph& kept = *entry.kept;
     if (kept.fill) {
-      blend(*kept.fill, fill);
+      blend(entry, *kept.fill, fill);
       continue;
     }
     if (!place(entry)) continue;
     FT_Glyph bitmap = entry.glyph;
     if (FT_Glyph_To_Bitmap(&bitmap, FT_RENDER_MODE_NORMAL, nullptr, 0) != 0) continue;
-    blendRendered(kept.fill, bitmap, fill);
+    blendRendered(entry, kept.fill, bitmap, fill);
     FT_Done_Glyph(bitmap);
   }
 }

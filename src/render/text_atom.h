@@ -18,6 +18,7 @@ namespace ptolemaios {
 
 class GlyphBitmaps;
 class GlyphRuns;
+class GlyphStrokes;
 class PixmapData;
 class PoolFont;
 struct GlyphArray;
@@ -72,7 +73,10 @@ class TextAtom {
   // for one. It moves the glyphs in place, so it runs once per layout. A
   // glyph that cannot be copied, stroked or rendered is skipped. The bitmaps are
   // kept for the next few frames, where the same glyph at the same angle and
-  // fraction of a pixel is not rendered again.
+  // fraction of a pixel is not rendered again. A turned text's glyphs are
+  // each turned by the whole degree nearest to its direction and placed at
+  // their own origins rounded to a quarter pixel; their outline is the kept
+  // stroke of the unturned glyph, turned and placed.
   void draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline);
   // Starts a frame: the bitmaps not drawn in any of the last few frames
   // are dropped.
@@ -88,8 +92,10 @@ class TextAtom {
   PoolFont* fontPool_ = nullptr;
   std::unique_ptr<GlyphArray> glyphs_;
   std::unique_ptr<GlyphBitmaps> bitmaps_;
+  std::unique_ptr<GlyphStrokes> strokes_;
   std::unique_ptr<GlyphRuns> runs_;
-  // The font pool's generations the bitmaps and the runs belong to.
+  // The font pool's generations the bitmaps and strokes, and the runs,
+  // belong to.
   std::uint32_t poolGeneration_ = 0;
   std::uint32_t runsGeneration_ = 0;
   std::int32_t face_ = -1;

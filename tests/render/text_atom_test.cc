@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -212,6 +215,56 @@ TEST_F(TextAtomTest, KeptBitmapsDrawWhatFreshRenderingDraws) {
     other.setPool(&pool_);
     EXPECT_EQ(drawn(atom_, moved, c, u"Stream 12"), drawn(other, moved, c, u"Stream 12")) << c.flags;
   }
+}
+
+// A map turning with the car: one atom draws labels frame after frame at
+// angles a degree apart and back, a fraction of a degree off, nearly and
+// exactly straight, with other texts of the same glyphs and other halo
+// radii; each frame draws exactly what a fresh atom draws, so that no
+// bitmap or stroke kept for one angle, place, text or radius serves
+// another.
+TEST_F(TextAtomTest, TurningLabelsDrawWhatAFreshAtomDraws) {
+  struct Frame {
+    double degrees;  // NaN: no direction
+    std::u16string_view text;
+    std::uint32_t radius;  // of the outline surround, 0 for none
+    TmPoint<int> anchor;
+  };
+  const double kStraight = std::nan("");
+  const Frame frames[] = {
+      {20, u"Map Street 12", 0, {20, 70}},  {21, u"Map Street 12", 0, {20, 70}},   {20, u"Map Street 12", 0, {20, 70}},
+      {20.3, u"Map Street 12", 0, {20, 70}}, {20, u"Stream 12", 0, {23, 69}},      {20, u"Map Street 12", 80, {20, 70}},
+      {21, u"Map Street 12", 80, {21, 70}},  {20, u"Map Street 12", 80, {20, 70}}, {20, u"Map Street 12", 96, {20, 70}},
+      {0.05, u"Map Street 12", 80, {20, 70}}, {kStraight, u"Map Street 12", 80, {20, 70}},
+      {90, u"Map Street 12", 80, {60, 110}}, {-135, u"Map Street 12", 80, {100, 20}}};
+  const nolt::Colour white = nolt::Colour::fromRgbValue(0xFFFFFF);
+  const nolt::Colour ink = nolt::Colour::fromRgbValue(0x102030);
+  const nolt::Colour halo = nolt::Colour::fromRgbValue(0xE0C000);
+  auto drawn = [&](TextAtom& atom, const Frame& frame) {
+    Pixmap target;
+    target.resize(130, 120);
+    target.fill(white);
+    const double radians = frame.degrees * std::numbers::pi / 180;
+    const TmPoint<int> direction{static_cast<int>(std::lround(1000 * std::cos(radians))),
+                                 static_cast<int>(std::lround(-1000 * std::sin(radians)))};
+    const std::uint32_t style =
+        frame.radius != 0 ? flags(0, 2, 3) | frame.radius << text_flags::kOutlineRadiusShift : 0;
+    atom.loadText(face(15), frame.text, frame.anchor, style, std::isnan(frame.degrees) ? nullptr : &direction);
+    atom.draw(target, ink, halo);
+    return std::vector<std::uint32_t>(target.pixels, target.pixels + 130 * 120);
+  };
+  std::vector<std::uint32_t> first;
+  for (const Frame& frame : frames) {
+    TextAtom fresh;
+    fresh.setPool(&pool_);
+    atom_.startFrame();
+    const std::vector<std::uint32_t> pixels = drawn(atom_, frame);
+    EXPECT_EQ(pixels, drawn(fresh, frame)) << frame.degrees << " " << frame.radius;
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), white.value()), 130 * 120) << frame.degrees;
+    if (first.empty()) first = pixels;
+  }
+  // A degree turns the label visibly.
+  EXPECT_NE(drawn(atom_, frames[1]), first);
 }
 
 TEST_F(TextAtomTest, GlyphsOutsideTheTargetAreClipped) {
