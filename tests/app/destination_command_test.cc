@@ -51,7 +51,7 @@ TEST(DestinationCommandTest, RefusedAndIgnoredCommandsAreLogged) {
   }
   parseDestinationCommand("dest=\x1b[31m" + std::string(100, 'z'));
   want += "applyCommand - command ignored: 'dest=?[31m" + std::string(54, 'z') + "'\n";
-  Logger::instance().close();
+  Logger::instance().useStandardError();
 
   std::string log = testsupport::readFile(dir.file("log.txt"));
   std::string texts;

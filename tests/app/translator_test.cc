@@ -57,7 +57,7 @@ class TranslatorTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::setMessageBoxHandler(nullptr);
-    Logger::instance().close();
+    Logger::instance().useStandardError();
   }
 
   // A library whose string table holds `strings` (lines "id<TAB>text").

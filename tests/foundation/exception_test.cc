@@ -43,7 +43,7 @@ class SiteLogTest : public ::testing::Test {
     std::string p = dir_.file("log.txt");
     ASSERT_TRUE(Logger::instance().openFile(std::u16string(p.begin(), p.end())));
   }
-  void TearDown() override { Logger::instance().close(); }
+  void TearDown() override { Logger::instance().useStandardError(); }
   std::string log() { return testsupport::readFile(dir_.file("log.txt")); }
 };
 

@@ -129,7 +129,7 @@ TEST(RecipeTest, BadRecipesAreRefusedAndLogged) {
     EXPECT_EQ(projector.context().firstStep.get(), chain) << bad;
     EXPECT_EQ(projector.recipe(), "[Null()]") << bad;
   }
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   std::string log = testsupport::readFile(logPath);
   EXPECT_NE(log.find("WRN "), std::string::npos);
   EXPECT_NE(log.find("'[Foo()]'"), std::string::npos);

@@ -27,7 +27,7 @@ class SettingsTest : public ::testing::Test {
     doc_ = beacon::createDoc(1);
     ASSERT_TRUE(doc_->open(wide(path())));
   }
-  void TearDown() override { Logger::instance().close(); }
+  void TearDown() override { Logger::instance().useStandardError(); }
 
   std::string path() const { return dir_.file("settings.xml"); }
   std::string log() const { return testsupport::readFile(dir_.file("log.txt")); }

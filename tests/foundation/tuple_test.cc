@@ -42,7 +42,7 @@ TEST(TupleTest, PrintValueWithoutARowLogsAWarning) {
   std::string path = dir.file("log.txt");
   ASSERT_TRUE(Logger::instance().openFile(std::u16string(path.begin(), path.end())));
   std::u16string text = Tuple::PrintValue(kInfoPane, 11);
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   std::string log = testsupport::readFile(path);
   EXPECT_EQ(text, u"");
   EXPECT_EQ(log.substr(0, 4), "WRN ") << log;

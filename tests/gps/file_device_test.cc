@@ -24,7 +24,7 @@ TEST(FileDeviceTest, MissingFileIsLoggedAtItsCatchSite) {
   EXPECT_FALSE(file.open({platform::utf8ToUtf16(missing)}));
   EXPECT_FALSE(file.isOpen());
   EXPECT_EQ(file.fillBuffer(0), 0u);
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   std::string log = testsupport::readFile(logPath);
   std::string head = "Exception nolt::exception& exception caught: src/gps/linux_win32/FileDevice.cc(";
   std::string tail = ") message:'brastovel exception: can't open file '" + missing + "''\n";

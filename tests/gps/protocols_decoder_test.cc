@@ -187,7 +187,7 @@ TEST(ProtocolsDecoderTest, NameOrderThrowingDecoderAndDuplicates) {
   set.addDecoder(&secondNmea);
   set.addDecoder(&gsat);
   protocol::DecodeResults results = set.decode();
-  Logger::instance().close();
+  Logger::instance().useStandardError();
 
   EXPECT_EQ(results, (protocol::DecodeResults{{"GSAT", &gsat}, {"NMEA", nullptr}, {"OPENTMC", nullptr}}));
   EXPECT_EQ(gsat.calls, 1);

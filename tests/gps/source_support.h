@@ -19,7 +19,7 @@ namespace gpstest {
 class LogCapture {
  public:
   LogCapture() { Logger::instance().openFile(platform::utf8ToUtf16(dir_.file("log.txt"))); }
-  ~LogCapture() { Logger::instance().close(); }
+  ~LogCapture() { Logger::instance().useStandardError(); }
   // Each line as its tag, a blank and its text (the time left out).
   std::vector<std::string> lines() const {
     std::vector<std::string> lines;

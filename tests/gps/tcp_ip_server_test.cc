@@ -219,7 +219,7 @@ class TcpIpServerTest : public ::testing::Test {
     ASSERT_TRUE(server_.start("127.0.0.1", 0));
     port_ = server_.localPort();
   }
-  void TearDown() override { Logger::instance().close(); }
+  void TearDown() override { Logger::instance().useStandardError(); }
 
   // Advances the test clock and runs what is due; fails when the dispatch
   // took 250 ms of real time or more.

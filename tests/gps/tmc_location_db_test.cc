@@ -19,7 +19,7 @@ class TmcLocationDbTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Logger::instance().openFile(platform::utf8ToUtf16(logDir_.file("log.txt"))));
   }
-  void TearDown() override { Logger::instance().close(); }
+  void TearDown() override { Logger::instance().useStandardError(); }
   std::string log() const { return testsupport::readFile(logDir_.file("log.txt")); }
 
   // The data path names a file in the tables' folder.

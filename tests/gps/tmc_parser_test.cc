@@ -25,7 +25,7 @@ class TmcParserTest : public ::testing::Test {
     ASSERT_TRUE(Logger::instance().openFile(platform::utf8ToUtf16(dir_.file("log.txt"))));
     parser_.setDiagnostics(true);
   }
-  void TearDown() override { Logger::instance().close(); }
+  void TearDown() override { Logger::instance().useStandardError(); }
   std::string log() const { return testsupport::readFile(dir_.file("log.txt")); }
 
   testsupport::TempDir dir_;

@@ -96,7 +96,7 @@ class AtlasImports : public ::testing::Test {
     std::string log = dir_.file("log.txt");
     ASSERT_TRUE(Logger::instance().openFile(wide(log)));
   }
-  void TearDown() override { Logger::instance().close(); }
+  void TearDown() override { Logger::instance().useStandardError(); }
   std::string log() const { return readFile(dir_.file("log.txt")); }
 
   void writeAtlas(bool withImports = true) {

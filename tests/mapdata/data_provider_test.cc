@@ -283,7 +283,7 @@ TEST(DataProviderTruncationTest, ACutSheetLeavesTheOthersLoadingAndIsLoggedOnce)
       processor.lines.clear();
       provider.loadInView(processor, 50000, area, CategoryClassMask(1));
     }
-    Logger::instance().close();
+    Logger::instance().useStandardError();
     for (const std::string& line : processor.lines) {
       if (line.find(" sheet 10 ") != std::string::npos) loaded.sound.push_back(line);
       if (line.find(" sheet 20 ") != std::string::npos) ++loaded.cutLines;

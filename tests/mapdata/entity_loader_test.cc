@@ -182,7 +182,7 @@ TEST(EntityLoaderTest, OpensLazilyAndRetriesAFailedOpen) {
   EXPECT_TRUE(rig.view(5, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld));
   EXPECT_EQ(rig.loader.openState(), EntityLoader::kReady);
   EXPECT_EQ(rig.processor.lines.size(), 7u);
-  Logger::instance().close();
+  Logger::instance().useStandardError();
 }
 
 // A file whose plot table cannot be read gives nothing and is logged once
@@ -210,7 +210,7 @@ TEST(EntityLoaderTest, AnUnreadablePlotTableIsLoggedOnce) {
     LoaderRig rig(sheet);
     for (int pass = 0; pass < 3; ++pass) rig.view(0, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
     rig.loader.loadByAddresses({{3, 7, 0, 0}});
-    Logger::instance().close();
+    Logger::instance().useStandardError();
     const std::string logged = readFile(log);
     std::remove(log.c_str());
     EXPECT_EQ(rig.loader.leftOutData(), c.fault != nullptr);
@@ -298,7 +298,7 @@ TEST(EntityLoaderTest, ABrokenPlotIsLeftOutAndLoggedOnce) {
       EXPECT_EQ(rig.processor.lines[0], plotTwo[0]);
       for (const std::string& l : rig.processor.lines) EXPECT_EQ(l.find(" plot 1 "), std::string::npos) << l;
     }
-    Logger::instance().close();
+    Logger::instance().useStandardError();
     std::string logged = readFile(log);
     size_t warnings = 0;
     for (size_t at = logged.find(name); at != std::string::npos; at = logged.find(name, at + 1)) ++warnings;

@@ -298,7 +298,7 @@ TEST(RealMapFailureTest, AnUnreadableSheetFileIsLoggedAndTheOthersDeliver) {
     return sheets;
   };
   EXPECT_EQ(sheetsDelivered(), "sheet 20;");
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   std::string logged = readFile(log);
   EXPECT_NE(logged.find("EntityLoader"), std::string::npos) << logged;
   EXPECT_NE(logged.find("caught"), std::string::npos) << logged;

@@ -181,7 +181,7 @@ TEST_F(MefPoolTest, UnreadableFilesFailTheLoad) {
   MefPoolEntry& entry = pool_->addEntry(1, 2, 1024);
   entry.beginPass();
   EXPECT_FALSE(entry.load(1, 0, 0, 10, wide(dir_.file("missing.mef"))));
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   EXPECT_NE(readFile(log).find("MefPool"), std::string::npos) << readFile(log);
   EXPECT_NE(readFile(log).find("nolt::exception& e"), std::string::npos) << readFile(log);
   // The slot is free again and nothing is current.

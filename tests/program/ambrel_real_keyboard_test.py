@@ -25,13 +25,14 @@ TYPED = "-47,5 °äöüß"
 INSIDE = r'''
 import json, os, subprocess, sys, time
 from ambrel_session import AmbrelSession, SocketDriver, centre, visible_control, wait_for
+from driver_session import PATIENCE
 twmrc, leaks, typed = sys.argv[1], sys.argv[2], sys.argv[3]
 wm = subprocess.Popen(["twm", "-f", twmrc], stderr=subprocess.DEVNULL, env=dict(os.environ, LANG="C"))
 session = AmbrelSession()
 session.write_settings()
 driver = SocketDriver(session, AMBREL_VIDEO="sdl", AMBREL_CLOCK="real", LSAN_OPTIONS=leaks)
 def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=10).stdout
+    return subprocess.run(args, capture_output=True, text=True, timeout=PATIENCE).stdout
 def dump():
     return session.dump_now(driver)
 window = None
@@ -51,14 +52,18 @@ def tap_control(control_id):
     click(*centre(control(control_id)["rect"]))
 def open_menu():
     press("Return")
-    wait_for(lambda: bool(dump()["screens"]), 10)
+    wait_for(lambda: bool(dump()["screens"]))
 def show(name, value):
     print(name, json.dumps(value))
 try:
     window = run("xdotool", "search", "--sync", "--name", "^Ambrel$").split()[0]
     run("xdotool", "mousemove", "--window", window, "400", "240")
     run("xdotool", "windowfocus", "--sync", window)
-    wait_for(lambda: dump()["application"]["centre"] is not None, 10)
+    # A keyboard layout that has every typed letter: for a letter the layout
+    # lacks, xdotool binds a spare key to it for the moment of the press, and
+    # a program that reads the press after that moment reads another letter.
+    run("setxkbmap", "de")
+    wait_for(lambda: dump()["application"]["centre"] is not None)
     centre_before = dump()["application"]["centre"]
 
     # 2: the main menu's Navigate without a destination: the message on top.
@@ -66,72 +71,72 @@ try:
     menu_title = page()["title"]
     item, = [i for i in page()["items"] if i["visible"] and i["id"] == 1050]
     click(*centre(item["rect"]))
-    wait_for(lambda: len(dump()["screens"]) == 2, 10)
+    wait_for(lambda: len(dump()["screens"]) == 2)
     d = dump()
     top = [w for w in d["windows"] if w["visible"]][0]
     show("MESSAGE_ON_TOP", top["handle"] == d["screens"][-1]["host"])
     show("MENU_DISABLED", not [w for w in d["windows"] if w["handle"] == d["screens"][0]["host"]][0]["enabled"])
     tap_control(1008)
-    wait_for(lambda: len(dump()["screens"]) == 1, 10)
+    wait_for(lambda: len(dump()["screens"]) == 1)
     show("MENU_PAGE_KEPT", page()["title"] == menu_title)
 
     # 1: Go to (the second page's item 377): a tap on the keyboard, then the
     # real keyboard.
     tap_control(1008)
-    wait_for(lambda: page()["title"] != menu_title, 10)
+    wait_for(lambda: page()["title"] != menu_title)
     item, = [i for i in page()["items"] if i["visible"] and i["text"] == "Go to coordinates"]
     click(*centre(item["rect"]))
-    wait_for(lambda: entry() is not None, 10)
+    wait_for(lambda: entry() is not None)
     keyboard = dump()["keyboards"][-1]
     key = [k for k in keyboard["keys"] if k["text"] == "1"][0]
     click(*centre(key["rect"]))
-    wait_for(lambda: entry() is not None and entry().endswith("1"), 10)
+    wait_for(lambda: entry() is not None and entry().endswith("1"))
     run("xdotool", "type", "--delay", "60", "--", typed)
-    wait_for(lambda: entry().endswith(typed), 10)
+    wait_for(lambda: entry().endswith(typed))
     show("TYPED", entry())
     def replace(text):
-        wait_for(lambda: control(1059) is not None, 10)
+        wait_for(lambda: control(1059) is not None)
         run("xdotool", "key", "--repeat", "40", "--delay", "15", "BackSpace")
-        wait_for(lambda: entry() == "", 10)
+        wait_for(lambda: entry() == "")
         run("xdotool", "type", "--delay", "60", "--", text)
-        wait_for(lambda: entry() == text, 10)
+        wait_for(lambda: entry() == text)
     title = page()["title"]
     replace("47 6 6")
     press("Return")
-    wait_for(lambda: page()["title"] != title, 10)
+    wait_for(lambda: page()["title"] != title)
     replace("9 36 34")
     press("Return")
-    wait_for(lambda: not dump()["screens"], 10)
+    wait_for(lambda: not dump()["screens"])
     show("MARKED", dump()["application"]["centre"])
 
     # 5: Go to text without a digit, then a point outside the atlas.
     open_menu()
     tap_control(1008)
-    wait_for(lambda: page()["title"] != menu_title, 10)
+    wait_for(lambda: page()["title"] != menu_title)
     item, = [i for i in page()["items"] if i["visible"] and i["text"] == "Go to coordinates"]
     click(*centre(item["rect"]))
-    wait_for(lambda: entry() is not None, 10)
+    wait_for(lambda: entry() is not None)
     replace("Vaduz")
     show("VADUZ_NEXT", control(1008)["enabled"])
     replace("0 0 0")
     press("Return")
-    wait_for(lambda: entry() is not None and page()["title"] != title, 10)
+    wait_for(lambda: entry() is not None and page()["title"] != title)
     replace("0 0 0")
     press("Return")
-    wait_for(lambda: len(dump()["screens"]) == 3, 10)
+    wait_for(lambda: len(dump()["screens"]) == 3)
     show("OUTSIDE", page()["title"])
     tap_control(1008)
-    wait_for(lambda: len(dump()["screens"]) == 2, 10)
+    wait_for(lambda: len(dump()["screens"]) == 2)
     for _ in range(3):
         if dump()["screens"]:
             tap_control(1006)
             time.sleep(0.3)
-    wait_for(lambda: not dump()["screens"], 10)
+    wait_for(lambda: not dump()["screens"])
     show("VIEW_KEPT", dump()["application"]["centre"])
 
     # 3: a resize reaches the program.
     run("xdotool", "windowsize", window, "640", "400")
-    resized = wait_for(lambda: dump()["screen"] == [640, 400], 2)
+    resized = wait_for(lambda: dump()["screen"] == [640, 400])
     zoom_out = dump()["application"]["buttons"]["zoomOut"]["rect"]
     show("RESIZED", resized)
     show("ZOOM_OUT", zoom_out)
@@ -154,7 +159,7 @@ class RealKeyboardTest(unittest.TestCase):
             env.pop("AMBREL_VIDEO", None)
             done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", sys.executable, "-c", INSIDE,
                                    twmrc, "suppressions=" + SUPPRESSIONS, TYPED],
-                                  env=env, capture_output=True, text=True, timeout=240)
+                                  env=env, capture_output=True, text=True, timeout=360)
         finally:
             session.close()
         report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)

@@ -38,7 +38,7 @@ std::string ftOracle(const std::string& arguments);
 class LogCapture {
  public:
   LogCapture() { Logger::instance().openFile(platform::utf8ToUtf16(dir_.file("log.txt"))); }
-  ~LogCapture() { Logger::instance().close(); }
+  ~LogCapture() { Logger::instance().useStandardError(); }
   std::string text() const { return testsupport::readFile(dir_.file("log.txt")); }
 
  private:

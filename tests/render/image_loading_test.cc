@@ -241,7 +241,7 @@ TEST_F(ImageLoadingTest, FaultsAreLoggedWithTheDecodersCode) {
     PixmapLoader::loadPixmap(p, wide(quiet), PixmapLoader::kDetect);
     EXPECT_EQ(p.width, 2) << quiet;  // left as it was
   }
-  Logger::instance().close();
+  Logger::instance().useStandardError();
 
   std::istringstream log(testsupport::readFile(logDir.file("log.txt")));
   std::vector<std::string> lines;

@@ -308,7 +308,7 @@ TEST(RouteTest, HighlightRemovalAndFailures) {
   ASSERT_TRUE(Logger::instance().openFile(std::u16string(logPath.begin(), logPath.end())));
   core.ownLayer.throwOnCommit = true;
   EXPECT_FALSE(route.drawHighlight(u"g", u"h", u"00C0A0", true));
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   EXPECT_FALSE(route.hasHighlight());
   EXPECT_TRUE(core.tube.findMatching(all).empty());
   std::string log = testsupport::readFile(logPath);

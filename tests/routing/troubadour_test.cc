@@ -122,7 +122,7 @@ TEST_F(TroubadourTest, AnEmptyFileEndsItsSetAndLoadingGoesOn) {
   bool loaded = load("fr", "en",
                      {{"en", {{"first", {"a", "b"}}, {"broken", {"c", ""}}, {"after", {"d"}}}},
                       {"fr", {{"french", {"f"}}}}});
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   EXPECT_TRUE(loaded);
   EXPECT_EQ(files("first"), (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(files("broken").empty());
@@ -139,7 +139,7 @@ TEST_F(TroubadourTest, AMissingDocumentKeepsWhatWasRead) {
   std::string logPath = dir_.file("log.txt");
   ASSERT_TRUE(Logger::instance().openFile(wide(logPath)));
   EXPECT_FALSE(troubadour_.load(u"en", wide(dir_.file("missing.xml"))));
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   EXPECT_EQ(files("turn"), (std::vector<std::string>{"t"}));
   EXPECT_NE(testsupport::readFile(logPath).find("Exception  caught: "), std::string::npos);
 }

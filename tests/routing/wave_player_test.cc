@@ -165,7 +165,7 @@ TEST_F(WavePlayerTest, UnplayableFilesAnswerFalseQuietly) {
     EXPECT_TRUE(player.playFile(wide(overlong)));
     EXPECT_TRUE(player.playFile(wide(odd)));
   }
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   EXPECT_EQ(testsupport::readFile(log), "");
   // A data size beyond the file plays the bytes that are there.
   EXPECT_NE(played().find(samplesOf(overlong)), std::string::npos);

@@ -301,7 +301,7 @@ TEST_F(CountriesTest, AnUnreadableHistoryIsLoggedAndLeftAlone) {
     EXPECT_EQ(w.state(), 2);
     EXPECT_EQ(w.wizard.countryKey, "germany_ta");
   }
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   std::string logged = testsupport::readFile(log);
   EXPECT_NE(logged.find("Exception nolt::exception& e caught: "), std::string::npos) << logged;
   EXPECT_NE(logged.find("HandlerCountry.cc("), std::string::npos) << logged;

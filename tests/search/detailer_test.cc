@@ -130,7 +130,7 @@ TEST_F(DetailerTest, UnknownTablesAreRefused) {
   testsupport::expectErrorText<nolt::exception>(
       [&] { details.getOneRow("+nosuch", "britain_ta", 1); },
       "brastovel exception: SearchWizard::Detailer::getOneRow - no category '+nosuch' found, perhaps no purpose?");
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   EXPECT_NE(testsupport::readFile(log).find("Exception thrown: src/search/Detailer.cc("), std::string::npos);
 }
 

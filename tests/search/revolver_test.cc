@@ -171,7 +171,7 @@ TEST_F(RevolverTest, APurposeWithoutTemplatesRefusesInit) {
   testsupport::expectErrorText<nolt::exception>(
       [&] { none.init(u"", "germany_ta", "", false); },
       "brastovel exception: SearchWizard::Revolver::init - no categories found, perhaps no purpose?");
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   std::string logged = testsupport::readFile(log);
   EXPECT_NE(logged.find("ERR"), std::string::npos) << logged;
   EXPECT_NE(logged.find("Exception thrown: src/search/Revolver.cc("), std::string::npos) << logged;

@@ -17,7 +17,7 @@ class LogFileCapture {
   explicit LogFileCapture(const TempDir& dir) : path_(dir.file("log.txt")) {
     Logger::instance().openFile(platform::utf8ToUtf16(path_));
   }
-  ~LogFileCapture() { Logger::instance().openFile(u"/dev/stderr"); }
+  ~LogFileCapture() { Logger::instance().useStandardError(); }
   LogFileCapture(const LogFileCapture&) = delete;
   LogFileCapture& operator=(const LogFileCapture&) = delete;
   std::string text() const { return readFile(path_); }

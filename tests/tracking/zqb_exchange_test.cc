@@ -181,7 +181,7 @@ TEST(ZqbReplyTest, TooLargeSilenceAndClosing) {
     EXPECT_LE(platform::tickCount() - start, 30500u);
     EXPECT_GE(device.fills, 120);
     EXPECT_EQ(device.buffered(), "");
-    Logger::instance().close();
+    Logger::instance().useStandardError();
     EXPECT_EQ(testsupport::readFile(logPath), "");
   }
   {

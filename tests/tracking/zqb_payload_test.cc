@@ -219,7 +219,7 @@ TEST(ZqbPayloadTest, ATruncatedRecordIsLogged) {
   Bytes record = unhex(kPayloadRecord);
   GpsTrackPoint p = thd_nolt::decodePosition(record.data(), 14);
   GpsTrackPoint empty;
-  Logger::instance().close();
+  Logger::instance().useStandardError();
   EXPECT_EQ(fields(p, -1, false), fields(empty, -1, false));
   std::string log = testsupport::readFile(logPath);
   EXPECT_EQ(log.rfind("WRN ", 0), 0u) << log;
