@@ -22,12 +22,19 @@ function(_ambrel_sources var)
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
-# ambrel_library(<name> [DEPS <targets>...])
-# Builds src/<name> as the static library ambrel_<name>.
+# ambrel_library(<name> [DEPS <targets>...] [ALONE <files>...])
+# Builds src/<name> as the static library ambrel_<name>, eight files to a
+# translation unit (a unity build: the headers and templates they share are
+# compiled once per batch). The ALONE files are compiled on their own: they
+# keep file-local helpers under names that other files of the folder use too.
 function(ambrel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ALONE" ${ARGN})
   _ambrel_sources(sources)
   add_library(ambrel_${name} STATIC ${sources})
+  set_target_properties(ambrel_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(ARG_ALONE)
+    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   target_include_directories(ambrel_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(ambrel_${name} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY AMBREL_LIBRARIES ambrel_${name})

@@ -110,7 +110,7 @@ void StaticPage::layoutInformation(const platform::Rect& r) {
   // The version and the memory take the row beside their labels where they
   // fit, else a row of their own below them.
   const int labels = std::min(half, std::max(ownTextWidth(1037), ownTextWidth(1040)) + u(4));
-  for (const auto [label, value] : {std::pair{1037, 1042}, std::pair{1040, 1041}}) {
+  for (const auto& [label, value] : {std::pair{1037, 1042}, std::pair{1040, 1041}}) {
     place(label, x0, y, labels, h);
     if (ownTextWidth(value) > total - labels) {
       y += h;
