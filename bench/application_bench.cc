@@ -97,6 +97,7 @@
 #include "userobjects/object.h"
 #include "userobjects/rtg_point_profile.h"
 #include "userobjects/user_object_manager.h"
+#include "pass_times.h"
 
 namespace {
 
@@ -367,31 +368,6 @@ void BM_BareComputeRoute(benchmark::State& state) {
 }
 BENCHMARK(BM_BareComputeRoute)->Unit(benchmark::kMillisecond);
 
-// Processor seconds of this thread in `work()`.
-template <typename Work>
-double threadSecondsOf(Work&& work) {
-  const auto now = [] {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-  };
-  const double start = now();
-  work();
-  return now() - start;
-}
-
-// The minimum and the median of pass times, in milliseconds.
-struct PassTimes {
-  std::vector<double> seconds;
-  double minMs() const { return *std::min_element(seconds.begin(), seconds.end()) * 1e3; }
-  double medianMs() const {
-    std::vector<double> sorted = seconds;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    return (n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2) * 1e3;
-  }
-};
-
 void BM_FindRouteBesideBareSearch(benchmark::State& state) {
   resetUserSettings();
   korvane::KorvaneApplication application(std::vector<std::string>{});
@@ -400,34 +376,34 @@ void BM_FindRouteBesideBareSearch(benchmark::State& state) {
   navigation.setRoutingPointAt(korvane::NavigationGui::kDestination, kMalbun, false);
   RouteRig rig(application.context());
   crust::ViewCore& core = application.context().mapView->viewCore();
-  PassTimes find, bare, frame;
+  pass_times::Samples find, bare, frame;
   for (auto _ : state) {
     // The level the route's frame is drawn at, so that the lone frame is
     // one of the same kind.
     int level = 0;
-    find.seconds.push_back(threadSecondsOf([&] {
+    find.add(pass_times::secondsOf([&] {
       if (!navigation.findRoute(false)) state.SkipWithError("no route");
       level = core.redrawLevel();
       application.refreshMap();
     }));
-    bare.seconds.push_back(threadSecondsOf([&] {
+    bare.add(pass_times::secondsOf([&] {
       const uint32_t id = rig.core.computeRoute(rig.points, 0, 0, rtg::RtgCore::kNoHeading);
       if (id == 0) state.SkipWithError("no route");
       rig.core.removeRoute(id);
     }));
-    frame.seconds.push_back(threadSecondsOf([&] {
+    frame.add(pass_times::secondsOf([&] {
       core.setRedrawLevel(level);
       application.refreshMap();
     }));
   }
-  if (find.seconds.empty()) return;
-  state.counters["find_route_min_ms"] = find.minMs();
-  state.counters["find_route_med_ms"] = find.medianMs();
-  state.counters["bare_search_min_ms"] = bare.minMs();
-  state.counters["bare_search_med_ms"] = bare.medianMs();
-  state.counters["frame_min_ms"] = frame.minMs();
-  state.counters["frame_med_ms"] = frame.medianMs();
-  state.counters["budget_over_find_route"] = (2 * bare.medianMs() + frame.medianMs()) / find.medianMs();
+  if (find.empty()) return;
+  state.counters["find_route_min_ms"] = find.min() * 1e3;
+  state.counters["find_route_med_ms"] = find.median() * 1e3;
+  state.counters["bare_search_min_ms"] = bare.min() * 1e3;
+  state.counters["bare_search_med_ms"] = bare.median() * 1e3;
+  state.counters["frame_min_ms"] = frame.min() * 1e3;
+  state.counters["frame_med_ms"] = frame.median() * 1e3;
+  state.counters["budget_over_find_route"] = (2 * bare.median() + frame.median()) / find.median();
 }
 BENCHMARK(BM_FindRouteBesideBareSearch)->Unit(benchmark::kMillisecond)->Iterations(60);
 

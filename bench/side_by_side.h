@@ -7,14 +7,18 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <time.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "pass_times.h"
+
 namespace side_by_side {
+
+using pass_times::Samples;
+using pass_times::secondsOf;
 
 // Freed memory stays with the process (no trimming, big blocks from the heap
 // rather than from mappings of their own), so that neither side pays the
@@ -25,37 +29,6 @@ inline const bool kWarmHeap = [] {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   return true;
 }();
-
-// Processor seconds that this thread spent in `work()`: on a shared machine
-// the time slices given to other processes are not counted against a side.
-template <typename Work>
-double secondsOf(Work&& work) {
-  auto now = [] {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-  };
-  const double start = now();
-  work();
-  return now() - start;
-}
-
-// The pass times of one side.
-class Samples {
- public:
-  void add(double seconds) { seconds_.push_back(seconds); }
-  double min() const { return *std::min_element(seconds_.begin(), seconds_.end()); }
-  double median() const {
-    std::vector<double> sorted = seconds_;
-    std::sort(sorted.begin(), sorted.end());
-    std::size_t n = sorted.size();
-    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  }
-  bool empty() const { return seconds_.empty(); }
-
- private:
-  std::vector<double> seconds_;
-};
 
 // Runs `ours` and `peer` (each returning its pass time in seconds) once per
 // iteration and reports both sides' times in milliseconds and the ratios.

@@ -22,6 +22,7 @@ namespace korvane {
 namespace {
 
 using apptest::kSample;
+using apptest::mapPicture;
 using apptest::ProgramProcess;
 using apptest::sampleSettings;
 
@@ -43,20 +44,6 @@ class RecordingProgram : public KorvaneApplication {
 
   std::vector<RoutingPoint> routingPoints;
 };
-
-// The map sprite's pixels.
-std::vector<uint16_t> mapPicture(KorvaneApplication& application) {
-  for (const auto& sprite : application.context().aurora->sprites()) {
-    if (sprite->eventMode() != 243) continue;
-    const platform::Surface& surface = sprite->surface();
-    std::vector<uint16_t> pixels;
-    for (int y = 0; y < surface.height(); ++y) {
-      for (int x = 0; x < surface.width(); ++x) pixels.push_back(surface.pixel(x, y));
-    }
-    return pixels;
-  }
-  return {};
-}
 
 class ApplicationTest : public testing::Test {
  protected:

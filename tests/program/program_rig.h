@@ -7,11 +7,17 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/Aurora.h"
+#include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
+#include "app/Sprite.h"
 #include "foundation/registry_settings.h"
 #include "platform/gui/display.h"
+#include "platform/gui/surface.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "program/KorvaneApplication.h"
@@ -73,6 +79,20 @@ class RefreshCountingProgram : public korvane::KorvaneApplication {
 
   int refreshes = 0;
 };
+
+// The map sprite's pixels, row by row.
+inline std::vector<uint16_t> mapPicture(korvane::KorvaneApplication& application) {
+  for (const auto& sprite : application.context().aurora->sprites()) {
+    if (sprite->eventMode() != 243) continue;
+    const platform::Surface& surface = sprite->surface();
+    std::vector<uint16_t> pixels;
+    for (int y = 0; y < surface.height(); ++y) {
+      for (int x = 0; x < surface.width(); ++x) pixels.push_back(surface.pixel(x, y));
+    }
+    return pixels;
+  }
+  return {};
+}
 
 }  // namespace apptest
 

@@ -51,19 +51,7 @@ class RouteFrameTest : public apptest::InProcessProgramTest {
   }
 
   crust::ViewCore& core() { return application->context().mapView->viewCore(); }
-  // The map sprite's pixels, row by row.
-  std::vector<uint16_t> mapPicture() {
-    for (const auto& sprite : application->context().aurora->sprites()) {
-      if (sprite->eventMode() != 243) continue;
-      const platform::Surface& surface = sprite->surface();
-      std::vector<uint16_t> pixels;
-      for (int y = 0; y < surface.height(); ++y) {
-        for (int x = 0; x < surface.width(); ++x) pixels.push_back(surface.pixel(x, y));
-      }
-      return pixels;
-    }
-    return {};
-  }
+  std::vector<uint16_t> mapPicture() { return apptest::mapPicture(*application); }
   // The route's points on the screen, away from its edges.
   std::vector<TmPoint<int>> onScreen(rtg::Route& route) {
     std::vector<TmPoint<int>> points;
