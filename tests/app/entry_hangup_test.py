@@ -4,7 +4,7 @@ import os
 import signal
 import unittest
 
-from entry_session import Session, SocketDriver, texts, wait_for
+from entry_session import PATIENCE, Session, SocketDriver, texts, wait_for
 
 
 def ignore_hangups():
@@ -25,8 +25,8 @@ class HangUpTest(unittest.TestCase):
         return driver
 
     def assert_ends_saved(self, driver):
-        self.assertTrue(wait_for(lambda: driver.process.poll() is not None, 5))
-        driver.process.communicate(timeout=5)
+        self.assertTrue(wait_for(lambda: driver.process.poll() is not None))
+        driver.process.communicate(timeout=PATIENCE)
         driver.sock.close()
         self.assertEqual(driver.process.returncode, 0)
         self.assertEqual(texts(self.log)[-1], "SAVED")

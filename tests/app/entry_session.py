@@ -9,7 +9,7 @@ import os
 import re
 import tempfile
 
-from driver_session import DriverSession, SocketDriver, wait_for  # noqa: F401 (for the tests)
+from driver_session import PATIENCE, DriverSession, SocketDriver, wait_for  # noqa: F401 (for the tests)
 
 HOST = os.environ.get("ENTRY_HOST", "")
 # How long a run that must end at once (no box, no wait for the first

@@ -291,15 +291,16 @@ class TrafficDiversionTest(unittest.TestCase):
 # volume button is clicked through X; every step is bounded in time.
 INSIDE = r'''
 import json, os, socket, subprocess, sys, time
+from driver_session import PATIENCE, run_tool as run
 program, folder, log = sys.argv[1], sys.argv[2], sys.argv[3]
 path = os.path.join(folder, "runtime", "xvfb.sock")
 p = subprocess.Popen([program], env=dict(os.environ, AMBREL_TEST_SOCKET=path), stdout=subprocess.DEVNULL,
                      stderr=open(os.path.join(folder, "err.txt"), "w"))
-deadline = time.monotonic() + 20
+deadline = time.monotonic() + PATIENCE
 while not os.path.exists(path) and time.monotonic() < deadline:
     time.sleep(0.1)
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.settimeout(20)
+s.settimeout(PATIENCE)
 s.connect(path)
 lines = s.makefile("r")
 def send(line):
@@ -319,15 +320,13 @@ def find(windows, ident):
             return found
 def tap(rect):
     send("tap %d %d" % ((rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2))
-def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=10)
 def pixel():
     shot = os.path.join(folder, "xvfb.png")
     run("import", "-window", "root", shot)
     text = run("convert", shot, "-alpha", "off", "-format", "%[pixel:p{300,440}]", "info:").stdout.strip()
     return [int(v) for v in text[text.index("(") + 1:-1].split(",")]
 def poll(predicate):
-    deadline = time.monotonic() + 5
+    deadline = time.monotonic() + PATIENCE
     while time.monotonic() < deadline:
         value = pixel()
         if predicate(value):
@@ -343,7 +342,7 @@ print("OPEN", " ".join(map(str, poll(lambda v: v == [255, 255, 255]))))
 run("xdotool", "mousemove", "790", "470", "click", "1")
 print("CLOSED", " ".join(map(str, poll(lambda v: max(v) < 100))))
 send("quit")
-print("STATUS", p.wait(timeout=20))
+print("STATUS", p.wait(timeout=PATIENCE))
 '''
 
 

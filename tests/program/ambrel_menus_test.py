@@ -272,10 +272,9 @@ class MinimiseTest(unittest.TestCase):
 # Runs inside xvfb-run on the real clock: every step is bounded in time.
 INSIDE = r'''
 import os, subprocess, sys, time
+from driver_session import PATIENCE, run_tool as run
 program, folder = sys.argv[1], sys.argv[2]
 p = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "err.txt"), "w"))
-def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=10)
 def shot(name):
     path = os.path.join(folder, name)
     run("import", "-window", "root", path)
@@ -287,7 +286,7 @@ def square(png, name):
     run("convert", png, "-crop", "215x166+25+62", "+repage", path)
     return path
 def until(test, name):
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + PATIENCE
     while time.monotonic() < deadline:
         png = shot(name)
         if test(png):
@@ -309,7 +308,7 @@ print("PAGE2", first is not None and until(other_page, "menu2.png") is not None)
 run("xdotool", "mousemove", "400", "455", "click", "1")
 print("CLOSED", until(lambda png: pixel(png, 10, 300) == map_pixel, "closed.png") is not None)
 p.terminate()
-print("STATUS", p.wait(timeout=20))
+print("STATUS", p.wait(timeout=PATIENCE))
 '''
 
 

@@ -20,13 +20,12 @@ STREET_TITLE, ANY_ROW = 251, 319
 
 # Runs inside xvfb-run: every step is bounded in time.
 INSIDE = r'''
-import json, os, subprocess, sys, time
+import json, os, sys, time
 from ambrel_session import AmbrelSession, SocketDriver, centre, wait_for
+from driver_session import run_tool as run
 session = AmbrelSession()
 session.write_settings()
 driver = SocketDriver(session, AMBREL_VIDEO="sdl", AMBREL_CLOCK="real", LSAN_OPTIONS=sys.argv[1])
-def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=10)
 def dump():
     return session.dump_now(driver)
 def page(d):
@@ -39,17 +38,17 @@ def click(x, y):
 try:
     run("xdotool", "search", "--sync", "--name", "^Ambrel$")
     driver.send("operation 16")
-    wait_for(lambda: bool(dump()["screens"]), 10)
+    wait_for(lambda: bool(dump()["screens"]))
     poi = [i for i in page(dump())["items"] if i["id"] == 1050][0]
     click(*centre(poi["rect"]))
     def any_list():
         return [e for e in dump()["lists"] if e["rows"] and e["rows"][0]["key"] == "ANY"]
-    wait_for(lambda: bool(any_list()), 10)
+    wait_for(lambda: bool(any_list()))
     listing = any_list()[-1]
     click(listing["rect"][0] + 100, listing["rect"][1] + listing["rowHeight"] // 2)
-    wait_for(lambda: any(e["rows"] and e["rows"][0]["key"] != "ANY" for e in dump()["lists"]), 10)
+    wait_for(lambda: any(e["rows"] and e["rows"][0]["key"] != "ANY" for e in dump()["lists"]))
     run("xdotool", "type", "--delay", "50", "agip")
-    found = wait_for(lambda: ["Agip, Vaduz"] in shown_rows(dump()), 10)
+    found = wait_for(lambda: ["Agip, Vaduz"] in shown_rows(dump()))
     print("ROW", found)
     time.sleep(0.3)
     snap = session.path("snap.png")
@@ -68,13 +67,12 @@ finally:
 # xdotool and Return pressed at once, then the whole street up to the
 # actions page; prints the first recent search.
 STREET = r'''
-import json, os, subprocess, sys, time
+import json, os, sys, time
 from ambrel_session import AmbrelSession, SocketDriver, centre, wait_for
+from driver_session import run_tool as run
 session = AmbrelSession()
 session.write_settings()
 driver = SocketDriver(session, AMBREL_VIDEO="sdl", AMBREL_CLOCK="real", LSAN_OPTIONS=sys.argv[1])
-def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=10)
 def dump():
     return session.dump_now(driver)
 def title():
@@ -95,26 +93,26 @@ def rows():
 try:
     run("xdotool", "search", "--sync", "--name", "^Ambrel$")
     driver.send("operation 16")
-    wait_for(lambda: bool(dump()["screens"]), 10)
+    wait_for(lambda: bool(dump()["screens"]))
     address = [i for i in dump()["screens"][-1]["pages"][0]["items"] if i["id"] == 1048][0]
     run("xdotool", "mousemove", *map(str, centre(address["rect"])), "click", "1")
-    wait_for(lambda: listing() is not None, 10)
+    wait_for(lambda: listing() is not None)
     run("xdotool", "type", "--delay", "50", "vad")
-    wait_for(lambda: "Vaduz" in rows(), 10)
+    wait_for(lambda: "Vaduz" in rows())
     click_row("Vaduz")
-    streets = wait_for(lambda: title() == sys.argv[2], 10)
+    streets = wait_for(lambda: title() == sys.argv[2])
     print("STREETS", streets)
     time.sleep(0.5)
     run("xdotool", "type", "--delay", "5", "staedtle")
     run("xdotool", "key", "Return")
-    wait_for(lambda: title() != sys.argv[2], 10)
+    wait_for(lambda: title() != sys.argv[2])
     for _ in range(2):
         before = title()
-        wait_for(lambda: sys.argv[3] in rows(), 10)
+        wait_for(lambda: sys.argv[3] in rows())
         click_row(sys.argv[3])
-        wait_for(lambda: title() != before, 10)
+        wait_for(lambda: title() != before)
     history = os.path.join(session.user, "search_history.xml")
-    wait_for(lambda: os.path.exists(history), 10)
+    wait_for(lambda: os.path.exists(history))
     text = run("xmllint", "--xpath", "string(/search_history/last_searched/result[1]/text)", history).stdout
     print("SEARCHED", json.dumps(text.strip()))
 finally:
@@ -129,7 +127,7 @@ class SearchWindowTest(unittest.TestCase):
         env = dict(os.environ)
         env.pop("AMBREL_VIDEO", None)
         done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
-                               "suppressions=" + SUPPRESSIONS], env=env, capture_output=True, text=True, timeout=120)
+                               "suppressions=" + SUPPRESSIONS], env=env, capture_output=True, text=True, timeout=180)
         report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
         forgive_leak_checker_crash(report, done.stderr)
         self.assertEqual(report.get("ROW"), "True", done.stdout + done.stderr)
@@ -141,7 +139,7 @@ class SearchWindowTest(unittest.TestCase):
         env.pop("AMBREL_VIDEO", None)
         done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", STREET,
                                "suppressions=" + SUPPRESSIONS, T[STREET_TITLE], T[ANY_ROW]],
-                              env=env, capture_output=True, text=True, timeout=120)
+                              env=env, capture_output=True, text=True, timeout=180)
         report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
         forgive_leak_checker_crash(report, done.stderr)
         self.assertEqual(report.get("STREETS"), "True", done.stdout + done.stderr)

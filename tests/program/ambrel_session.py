@@ -227,7 +227,7 @@ class AmbrelSession(DriverSession):
         env = self.env(AMBREL_CLOCK="real", LSAN_OPTIONS="suppressions=" + XVFB_SUPPRESSIONS)
         del env["AMBREL_VIDEO"]
         done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", script, *args],
-                              env=env, capture_output=True, text=True, timeout=120)
+                              env=env, capture_output=True, text=True, timeout=180)
         report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
         err = self.path("err.txt")
         errors = done.stderr

@@ -8,11 +8,12 @@ from ambrel_session import AMBREL, AmbrelSession
 # Runs inside xvfb-run: every step is bounded in time.
 INSIDE = r'''
 import os, subprocess, sys, time
+from driver_session import PATIENCE, run_tool
 program, folder, settings = sys.argv[1], sys.argv[2], sys.argv[3]
 p = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "err.txt"), "w"))
 def run(*args):
     try:
-        return subprocess.run(args, capture_output=True, text=True, timeout=10)
+        return run_tool(*args)
     except subprocess.TimeoutExpired:
         return subprocess.CompletedProcess(args, -1, "", "timed out")
 def pixels(points):
@@ -20,7 +21,7 @@ def pixels(points):
     run("import", "-window", "root", screen)
     return [run("convert", screen, "-alpha", "off", "-format", "%%[pixel:p{%d,%d}]" % point, "info:").stdout.strip()
             for point in points]
-def until(predicate, seconds=10):
+def until(predicate, seconds=PATIENCE):
     deadline = time.monotonic() + seconds
     while True:
         answer = predicate()
@@ -42,7 +43,7 @@ print("SAVED", until(lambda: warn_drivers() == "no"))
 print("GONE", until(lambda: pixels([(10, 300)]) != warning[:1]))
 p.terminate()
 try:
-    print("STATUS", p.wait(timeout=20))
+    print("STATUS", p.wait(timeout=PATIENCE))
 except subprocess.TimeoutExpired:
     p.kill()
     print("STATUS", "hung")

@@ -14,10 +14,9 @@ from ambrel_session import AMBREL, LEAK_CHECKER_CRASH, ROOT, XVFB_SUPPRESSIONS, 
 # Runs inside xvfb-run: every step is bounded in time.
 INSIDE = r'''
 import os, subprocess, sys, time
+from driver_session import PATIENCE, run_tool as run
 program, folder, expected = sys.argv[1], sys.argv[2], sys.argv[3]
 p = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "err.txt"), "w"))
-def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=10)
 found = run("xdotool", "search", "--sync", "--name", "^Ambrel$").stdout.split()
 print("FOUND", len(found) > 0)
 info = run("xwininfo", "-name", "Ambrel").stdout
@@ -25,7 +24,7 @@ size = [l.split(":")[1].strip() for l in info.splitlines() if l.strip().startswi
 print("SIZE", " ".join(size))
 screen = os.path.join(folder, "screen.png")
 same = False
-deadline = time.monotonic() + 10
+deadline = time.monotonic() + PATIENCE
 while not same and time.monotonic() < deadline:
     run("import", "-window", "root", screen)
     compared = run("compare", "-metric", "AE", screen, expected, "null:")
@@ -36,7 +35,7 @@ print("SAME", same)
 run("xdotool", "mousemove", "400", "240", "mousedown", "1", "mousemove", "450", "260", "mouseup", "1")
 time.sleep(0.5)
 p.terminate()
-print("STATUS", p.wait(timeout=20))
+print("STATUS", p.wait(timeout=PATIENCE))
 '''
 
 

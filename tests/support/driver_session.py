@@ -23,6 +23,14 @@ _PER_RUN = ("AMBREL_TEST_SCRIPT", "AMBREL_TEST_SOCKET", "AMBREL_CLOCK", "AMBREL_
 # happen give their own, short, time.
 PATIENCE = 60
 
+# How long a step that must be served at once (a refusal, a raise request,
+# the end at SIGTERM) may take: a sanitizer build starting or ending on a
+# machine whose every core is busy takes several seconds (6 s seen), so the
+# bound is generous; a step that waits for what it must not (a peer that never
+# answers, a signal nobody wakes it for) is cut off by its time-out of
+# PATIENCE and fails all the same.
+AT_ONCE = 20
+
 
 def wait_for(predicate, seconds=PATIENCE):
     """Polls until the predicate holds or the time is up; its last answer."""
@@ -32,6 +40,13 @@ def wait_for(predicate, seconds=PATIENCE):
             return True
         time.sleep(0.02)
     return predicate()
+
+
+def run_tool(*args):
+    """Runs a command-line tool (xdotool, xprop, ImageMagick...) to its end,
+    its output captured as text, bounded by the patience: a tool that a busy
+    machine slows down still finishes. Its completed process."""
+    return subprocess.run(args, capture_output=True, text=True, timeout=PATIENCE)
 
 
 def dead_display():

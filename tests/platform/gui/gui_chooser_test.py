@@ -15,12 +15,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # Runs inside xvfb-run: the demo chooses from its own program folder.
 INSIDE = r'''
 import os, subprocess, sys, time
+from driver_session import PATIENCE, run_tool
 demo, folder = sys.argv[1], sys.argv[2]
 log = open(os.path.join(folder, "log.txt"), "w")
 p = subprocess.Popen([demo], stdout=log, stderr=subprocess.DEVNULL)
 def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=10).stdout
-def wait_for(prefix, limit=5):
+    return run_tool(*args).stdout
+def wait_for(prefix, limit=PATIENCE):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
         with open(os.path.join(folder, "log.txt")) as f:
@@ -36,7 +37,7 @@ run("import", "-window", "root", os.path.join(folder, "screen.png"))
 run("xdotool", "key", "End", "Return")
 print("OPENED", wait_for("OPEN "))
 p.terminate()
-print("STATUS", p.wait(timeout=10))
+print("STATUS", p.wait(timeout=PATIENCE))
 '''
 
 FIRST_ROW = 100
@@ -187,7 +188,7 @@ class ChooserTest(unittest.TestCase):
             for key in ("AMBREL_VIDEO", "AMBREL_TEST_SCRIPT", "AMBREL_TEST_SOCKET"):
                 env.pop(key, None)
             done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
-                                   demo, folder], env=env, capture_output=True, text=True, timeout=90)
+                                   demo, folder], env=env, capture_output=True, text=True, timeout=300)
             report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
             self.assertEqual(report.get("TYPED"), "True", done.stderr)
             compared = subprocess.run(["compare", "-metric", "AE", os.path.join(folder, "screen.png"),

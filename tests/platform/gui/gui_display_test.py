@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from driver_session import dead_display
+from driver_session import AT_ONCE, PATIENCE, dead_display
 from plat_demo_session import Session
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,9 +24,9 @@ class DeadDisplayTest(unittest.TestCase):
         for extra in ({}, {"SDL_VIDEODRIVER": "offscreen"}):
             with self.subTest(extra=extra):
                 started = time.monotonic()
-                log, status, err = self.session.run([], timeout=20, AMBREL_VIDEO="", WAYLAND_DISPLAY="",
+                log, status, err = self.session.run([], timeout=PATIENCE, AMBREL_VIDEO="", WAYLAND_DISPLAY="",
                                                     DISPLAY=self.display, LSAN_OPTIONS=SDL_LEAKS, **extra)
-                self.assertLess(time.monotonic() - started, 5)
+                self.assertLess(time.monotonic() - started, AT_ONCE)
                 self.assertEqual(status, 1, err)
                 self.assertIn('"%s"' % self.display, err)
                 self.assertIn("AMBREL_VIDEO=headless", err)
@@ -34,9 +34,9 @@ class DeadDisplayTest(unittest.TestCase):
         # No display at all (both names empty): the same refusal, unless
         # headless is asked for.
         started = time.monotonic()
-        log, status, err = self.session.run([], timeout=20, AMBREL_VIDEO="", WAYLAND_DISPLAY="", DISPLAY="",
+        log, status, err = self.session.run([], timeout=PATIENCE, AMBREL_VIDEO="", WAYLAND_DISPLAY="", DISPLAY="",
                                             LSAN_OPTIONS=SDL_LEAKS)
-        self.assertLess(time.monotonic() - started, 5)
+        self.assertLess(time.monotonic() - started, AT_ONCE)
         self.assertEqual(status, 1, err)
         self.assertIn("AMBREL_VIDEO=headless", err)
         self.assertEqual(log, [])

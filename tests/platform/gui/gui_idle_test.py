@@ -10,6 +10,8 @@ import sys
 import tempfile
 import unittest
 
+from driver_session import AT_ONCE
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.environ.get("PLAT_DEMO", "")
 
@@ -18,6 +20,7 @@ DEMO = os.environ.get("PLAT_DEMO", "")
 # the idle one is measured.
 INSIDE = r'''
 import json, os, subprocess, sys, time
+from driver_session import PATIENCE
 demo, folder = sys.argv[1], sys.argv[2]
 def env(runtime):
     return dict(os.environ, XDG_RUNTIME_DIR=os.path.join(folder, runtime))
@@ -35,12 +38,12 @@ def fired(name):
 with open(os.path.join(folder, "timers.txt"), "w") as log:
     timers = subprocess.Popen([demo, "--timers"], env=env("timers"), stdout=log, stderr=subprocess.DEVNULL)
     # However slowly the program starts, its timers must fire: wait for
-    # fifteen of the 100 ms timer, a slow machine allowed 30 s.
-    deadline = time.monotonic() + 30
+    # fifteen of the 100 ms timer, however long a busy machine needs.
+    deadline = time.monotonic() + PATIENCE
     while len(fired(1)) < 15 and time.monotonic() < deadline and timers.poll() is None:
         time.sleep(0.1)
     timers.terminate()
-    timers.wait(timeout=10)
+    timers.wait(timeout=PATIENCE)
 report["timers"] = fired(1)
 report["slow_timers"] = fired(2)
 time.sleep(1)
@@ -49,11 +52,11 @@ time.sleep(5)
 after = counters(idle.pid)
 report["switches"], report["ticks"] = after[0] - before[0], after[1] - before[1]
 started = time.monotonic()
-second = subprocess.run([demo], env=env("idle"), capture_output=True, text=True, timeout=10)
+second = subprocess.run([demo], env=env("idle"), capture_output=True, text=True, timeout=PATIENCE)
 report["raise"] = [second.stdout.strip(), time.monotonic() - started]
 started = time.monotonic()
 idle.terminate()
-report["term"] = [idle.wait(timeout=10), time.monotonic() - started]
+report["term"] = [idle.wait(timeout=PATIENCE), time.monotonic() - started]
 print(json.dumps(report))
 '''
 
@@ -68,7 +71,7 @@ class IdleTest(unittest.TestCase):
             for key in ("AMBREL_VIDEO", "AMBREL_TEST_SCRIPT", "AMBREL_TEST_SOCKET"):
                 env.pop(key, None)
             done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
-                                   DEMO, folder], env=env, capture_output=True, text=True, timeout=90)
+                                   DEMO, folder], env=env, capture_output=True, text=True, timeout=300)
             lines = done.stdout.splitlines()
             self.assertTrue(lines, done.stderr)
             report = json.loads(lines[-1])
@@ -81,9 +84,9 @@ class IdleTest(unittest.TestCase):
         self.assertLess(report["switches"], 10, report)
         self.assertLessEqual(report["ticks"], 5, report)
         self.assertEqual(report["raise"][0], "raised=1")
-        self.assertLess(report["raise"][1], 5)
+        self.assertLess(report["raise"][1], AT_ONCE)
         self.assertEqual(report["term"][0], 0)
-        self.assertLess(report["term"][1], 5)
+        self.assertLess(report["term"][1], AT_ONCE)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ import subprocess
 import time
 import unittest
 
+from driver_session import AT_ONCE
 from plat_demo_session import DEMO, Session, SocketDriver, centre, find
 
 
@@ -94,7 +95,7 @@ class InstancesTest(unittest.TestCase):
         fcntl.flock(lock, fcntl.LOCK_EX)
         try:
             second = subprocess.run([DEMO], env=self.session.env(), capture_output=True, text=True,
-                                    timeout=5)
+                                    timeout=AT_ONCE)
         finally:
             lock.close()
         self.assertEqual((second.stdout.strip(), second.returncode), ("raised=0", 0))

@@ -8,6 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
+from driver_session import AT_ONCE
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.environ.get("PLAT_DEMO", "")
 ROUNDS = 2
@@ -20,14 +22,14 @@ TWMRC = "".join('%s "fixed"\n' % kind for kind in
 INSIDE = r'''
 import json, os, subprocess, sys, time
 from plat_demo_session import Session, SocketDriver
-from driver_session import wait_for
+from driver_session import PATIENCE, run_tool, wait_for
 folder, twmrc, leaks, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 report = {"rounds": []}
 wm = subprocess.Popen(["twm", "-f", twmrc], stderr=subprocess.DEVNULL, env=dict(os.environ, LANG="C"))
 session = Session()
 driver = None
 def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=10).stdout
+    return run_tool(*args).stdout
 def state(window):
     return "Iconic" if "Iconic" in run("xprop", "-id", window, "WM_STATE") else \
         "Normal" if "Normal" in run("xprop", "-id", window, "WM_STATE") else "?"
@@ -37,7 +39,7 @@ def shown(window):
 try:
     driver = SocketDriver(session, AMBREL_VIDEO="sdl", AMBREL_CLOCK="real", LSAN_OPTIONS=leaks)
     window = run("xdotool", "search", "--sync", "--name", "^plat_demo$").split()[0]
-    wait_for(lambda: state(window) == "Normal", 5)
+    wait_for(lambda: state(window) == "Normal")
     geometry = dict(line.strip().split(": ", 1) for line in
                     run("xdotool", "getwindowgeometry", window).splitlines()[1:])
     x, y = map(int, geometry["Position"].split()[0].split(","))
@@ -45,12 +47,12 @@ try:
     for _ in range(rounds):
         one = {}
         run("xdotool", "windowminimize", window)
-        one["iconic"] = wait_for(lambda: state(window) == "Iconic", 2)
+        one["iconic"] = wait_for(lambda: state(window) == "Iconic")
         started = time.monotonic()
         second = subprocess.run([session.program], env=session.env(AMBREL_VIDEO="sdl", LSAN_OPTIONS=leaks),
-                                capture_output=True, text=True, timeout=10)
+                                capture_output=True, text=True, timeout=PATIENCE)
         one["second"] = [second.returncode, second.stdout.strip(), time.monotonic() - started]
-        one["shown"] = wait_for(lambda: shown(window), 2)
+        one["shown"] = wait_for(lambda: shown(window))
         picture = os.path.join(folder, "screen.png")
         run("import", "-window", "root", picture)
         one["centre"] = run("convert", picture, "-alpha", "off", "-format",
@@ -76,7 +78,7 @@ class RaiseTest(unittest.TestCase):
             leaks = "suppressions=" + os.path.join(HERE, "xvfb_leaks.supp")
             done = subprocess.run(
                 ["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE, folder, twmrc,
-                 leaks, str(ROUNDS)], capture_output=True, text=True, timeout=120,
+                 leaks, str(ROUNDS)], capture_output=True, text=True, timeout=300,
                 env=dict(os.environ, PYTHONPATH=os.pathsep.join([HERE, os.environ.get("PYTHONPATH", "")])))
             lines = done.stdout.splitlines()
             self.assertTrue(lines, done.stderr)
@@ -86,7 +88,7 @@ class RaiseTest(unittest.TestCase):
             self.assertTrue(one["iconic"], one)
             status, out, seconds = one["second"]
             self.assertEqual((status, out), (0, "raised=1"))
-            self.assertLess(seconds, 2)
+            self.assertLess(seconds, AT_ONCE)
             self.assertTrue(one["shown"], one)
             self.assertEqual(one["centre"], "srgb(0,81,132)")
         self.assertEqual(report["raises"], ROUNDS)

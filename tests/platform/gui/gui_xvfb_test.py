@@ -16,12 +16,13 @@ PROGRAM = os.environ.get("AMBREL_PROGRAM_DIR", "")
 # Runs inside xvfb-run: every step is bounded in time.
 INSIDE = r'''
 import os, subprocess, sys, time
+from driver_session import PATIENCE, run_tool
 demo, folder = sys.argv[1], sys.argv[2]
 log = open(os.path.join(folder, "log.txt"), "w")
 p = subprocess.Popen([demo], stdout=log, stderr=open(os.path.join(folder, "err.txt"), "w"))
 def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, timeout=10).stdout
-def wait_for(text, limit=5):
+    return run_tool(*args).stdout
+def wait_for(text, limit=PATIENCE):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
         with open(os.path.join(folder, "log.txt")) as f:
@@ -46,7 +47,7 @@ print("DIALOG", wait_for("CHAR 100"))
 time.sleep(0.5)
 run("import", "-window", "root", os.path.join(folder, "screen.png"))
 p.terminate()
-print("STATUS", p.wait(timeout=10))
+print("STATUS", p.wait(timeout=PATIENCE))
 '''
 
 
@@ -68,7 +69,7 @@ class XvfbTest(unittest.TestCase):
             shutil.copy(os.path.join(os.path.dirname(DEMO), "dialogs.xml"), program)
             done = subprocess.run(
                 ["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE, demo,
-                 folder], env=env, capture_output=True, text=True, timeout=90)
+                 folder], env=env, capture_output=True, text=True, timeout=300)
             report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
             with open(os.path.join(folder, "log.txt")) as f:
                 log = f.read().splitlines()
