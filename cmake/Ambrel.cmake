@@ -59,11 +59,14 @@ function(ambrel_test name)
     AMBREL_TEST_PICTURE_DIR="${AMBREL_PICTURE_DIR}"
     AMBREL_DEV_TOOL="$<TARGET_FILE:ambrel-dev>")
   add_dependencies(${name}_tests ambrel-dev)
-  # The test code itself is built without optimisation (still under the
-  # sanitizers): it is compiled far more than it runs, while the libraries
-  # under test keep the build type's -O1.
+  # The test code itself is built without optimisation: it is compiled far
+  # more than it runs, while the libraries under test keep the build type's
+  # -O1. It keeps the address sanitizer and the arithmetic checks, but not
+  # the null, alignment and dynamic-type checks: on GoogleTest's code these
+  # take a third of the compile, and the faults they find live in the
+  # libraries, which keep every check.
   if(CMAKE_BUILD_TYPE STREQUAL "Asan")
-    target_compile_options(${name}_tests PRIVATE -O0)
+    target_compile_options(${name}_tests PRIVATE -O0 -fno-sanitize=vptr,null,alignment)
   endif()
   # Test files are compiled eight to a translation unit: each one instantiates
   # again the same GoogleTest, container and library templates, which is most

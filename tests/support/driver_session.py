@@ -87,7 +87,7 @@ class DriverSession:
         env.update(extra)
         return env
 
-    def run_script(self, commands, args=(), timeout=30, **env):
+    def run_script(self, commands, args=(), timeout=PATIENCE, **env):
         """Runs the program with a driver script (the commands and "quit");
         answers the finished process."""
         script = self.path("script.txt")
