@@ -70,7 +70,8 @@ class PixelWriter {
   uint32_t opacity_;
 };
 
-// The part of [left, right) x [top, bottom) inside `bounds` (not empty),
+// The part of [left, right) x [top, bottom) inside `bounds` (its left not
+// past its right, its top not below its bottom),
 // computed without overflow for any int inputs.
 Rect clipTo(int64_t left, int64_t top, int64_t right, int64_t bottom, const Rect& bounds) {
   Rect r;
