@@ -21,9 +21,9 @@
 // BM_MainMenuOpen (the main menu built with its three pages of icon buttons,
 // laid out, painted and composed into the first 800 x 480 frame) should
 // stay within 30 ms, so that a tap on the menu button answers within a frame
-// or two. BM_ProgressBarPercent (one percentage drawn, composed and
-// presented at 800 x 480) within 2 ms, so that the seventy updates of a
-// route search add under 150 ms.
+// or two. BM_ProgressBarPercent (one percentage drawn, and the bar's
+// rectangle composed and presented at 800 x 480) within 2 ms, so that the
+// seventy updates of a route search add under 150 ms.
 //
 // BM_FindRoute (the navigation controller's findRoute Vaduz - Malbun,
 // shortest: the previous route removed, the progress bar shown and damped,

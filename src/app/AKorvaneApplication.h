@@ -7,7 +7,8 @@
 // Redraw levels, cheapest first: present (the layer's back buffer to the
 // main window), redraw (compose the sprites into the back buffer), update
 // (redraw, then present), refreshMap (unless the main menu is open,
-// re-render the map into its sprite, then update).
+// re-render the map into its sprite, then update). updateArea is update
+// for a change that shows nothing outside one rectangle.
 #ifndef AMBREL_APP_A_KORVANE_APPLICATION_H_
 #define AMBREL_APP_A_KORVANE_APPLICATION_H_
 
@@ -48,6 +49,13 @@ class AKorvaneApplication : public ACommandTarget {
   virtual void present() = 0;
   virtual void update() = 0;
   virtual void refreshMap() = 0;
+  // Composes and presents only `area` (client pixels) of the main window,
+  // for a change that shows nothing outside it: the screen then shows what
+  // update() would show. This implementation updates all of it.
+  virtual void updateArea(const platform::Rect& area) {
+    static_cast<void>(area);
+    update();
+  }
   // 11-24: screens.
   virtual void showGpsSettings(platform::WindowHandle window) = 0;
   virtual void showNavigationSettings(platform::WindowHandle window) = 0;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 #include "app/CanvasGapi.h"
 #include "app/FontStorage.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr uint32_t kKeyedBlend = platform::kBltKeySource | platform::kBltOpacity;
 constexpr int kSecondCopyOpacity = 128;
 constexpr platform::Point kOffScreen{-1000, -1000};
+// The unpacked pixels present copies at a time: 64 KB.
+constexpr int kPresentBandPixels = 16384;
 
 // The layer the dump section describes.
 Aurora* dumpedLayer = nullptr;
@@ -90,6 +93,20 @@ void Aurora::redraw() {
   for (const std::unique_ptr<Sprite>& sprite : sprites_) drawSprite(*sprite);
 }
 
+void Aurora::redraw(const platform::Rect& area) {
+  platform::Surface& back = display_->backBuffer();
+  // The clipper keeps every fill and blit of the whole redraw inside the
+  // area, so the pixels there are those the whole redraw gives.
+  back.setClipper(area);
+  try {
+    redraw();
+  } catch (...) {
+    back.clearClipper();
+    throw;
+  }
+  back.clearClipper();
+}
+
 platform::Point Aurora::anchorOf(const Sprite& sprite) const {
   if (sprite.anchorKind() != kAnchorMap) return sprite.position();
   TmPoint<int> point{sprite.position().x, sprite.position().y};
@@ -123,10 +140,31 @@ void Aurora::drawSprite(const Sprite& sprite) {
 }
 
 void Aurora::present(platform::Dc& hdc) {
-  platform::Surface& back = display_->backBuffer();
-  platform::Dc* source = back.getDc();
-  hdc.bitBlt(0, 0, back.width(), back.height(), *source, 0, 0);
-  back.releaseDc();
+  const platform::Surface& back = display_->backBuffer();
+  present(hdc, platform::Rect{0, 0, back.width(), back.height()});
+}
+
+void Aurora::present(platform::Dc& hdc, const platform::Rect& area) {
+  const platform::Surface& back = display_->backBuffer();
+  const platform::Rect part = platform::intersect(area, platform::Rect{0, 0, back.width(), back.height()});
+  if (part.empty()) return;
+  // A band of rows at a time is unpacked straight from the 16-bit pixels
+  // and copied: the back buffer's own DC would unpack all of it and pack it
+  // back again, and a whole unpacked frame would be a large allocation for
+  // each present.
+  const int width = part.width();
+  const int bandRows = std::max(1, kPresentBandPixels / width);
+  std::vector<uint32_t> band(static_cast<size_t>(width) * std::min(bandRows, part.height()));
+  for (int top = part.top; top < part.bottom; top += bandRows) {
+    const int bottom = std::min(part.bottom, top + bandRows);
+    for (int y = top; y < bottom; ++y) {
+      const uint16_t* row = back.row(y) + part.left;
+      std::transform(row, row + width, band.begin() + static_cast<ptrdiff_t>(y - top) * width, platform::unpack565);
+    }
+    const platform::Dc source(band.data(), width, platform::Point{-part.left, -top},
+                              platform::Rect{0, 0, width, bottom - top});
+    hdc.bitBlt(part.left, top, width, bottom - top, source, part.left, top);
+  }
 }
 
 void Aurora::dispatchPointer(int x, int y, int kind) {

@@ -85,8 +85,14 @@ class Aurora {
   // a rotated one fills the box of its turned corners around the anchor,
   // without a second copy.
   void redraw();
+  // Composes only `area` of the back buffer, each pixel inside as redraw()
+  // would; the pixels outside stay as they are. After a change that shows
+  // nothing outside `area`, the back buffer equals a full redraw's.
+  void redraw(const platform::Rect& area);
   // Copies the back buffer to (0, 0) of `hdc`.
   void present(platform::Dc& hdc);
+  // Copies only `area` of the back buffer to the same place of `hdc`.
+  void present(platform::Dc& hdc, const platform::Rect& area);
   // Pointer kinds of app/ASprite.h. The capturing sprite gets every event
   // wherever it is, except that an up outside it arrives as a cancel; an up
   // ends the capture, a cancel does not. Without capture the topmost shown

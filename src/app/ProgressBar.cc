@@ -83,8 +83,10 @@ void ProgressBar::draw() {
   frame.right = frame.left + floorToInt(percent_ / 100.0 * (frame.right - frame.left));
   bar.fillRect(frame, kWhite);
   // A hidden bar changes nothing on the screen: composing and presenting it
-  // again would cost a whole frame for the same picture.
-  if (bar.visible()) context_.application->update();
+  // again would cost a whole frame for the same picture. A shown one
+  // changes nothing outside its rectangle (the band's too), so only that
+  // is composed and presented: a whole frame costs several times more.
+  if (bar.visible()) context_.application->updateArea(platform::unite(bar.bounds(), (*background_)->bounds()));
 }
 
 }  // namespace korvane

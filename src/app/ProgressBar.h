@@ -5,8 +5,9 @@
 // black at opacity 128, drawn once) and the bar (z 511), both
 // floor(W - W x 0.1) x floor(H x 0.2) at (floor(W x 0.05), floor(H x 0.2))
 // for a W x H client work area. Every change redraws the bar and, while
-// the bar is shown, updates the screen at once, so the progress shows even
-// inside a computation that holds the message loop. GUI thread only.
+// the bar is shown, updates the bar's rectangle of the screen at once, so
+// the progress shows even inside a computation that holds the message loop.
+// GUI thread only.
 #ifndef AMBREL_APP_PROGRESS_BAR_H_
 #define AMBREL_APP_PROGRESS_BAR_H_
 
@@ -44,7 +45,8 @@ class ProgressBar : public nolt::AProgressBar {
 
  private:
   // Clears the bar, draws caption, frame and fill, then, when the bar is
-  // shown, the application's update (compose and present).
+  // shown, the application's update of the bar's rectangle (compose and
+  // present).
   void draw();
 
   ResourceContainer& context_;

@@ -502,6 +502,12 @@ void KorvaneApplication::update() {
   present();
 }
 
+void KorvaneApplication::updateArea(const platform::Rect& area) {
+  aurora_->redraw(area);
+  std::unique_ptr<platform::Dc> dc = platform::getDc(mainWindow_);
+  if (dc) aurora_->present(*dc, area);
+}
+
 void KorvaneApplication::refreshMap() {
   if (menuOpen_) return;
   if (mapScreen_) mapScreen_->render(navigationMode() == kNavigating);

@@ -104,6 +104,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void redraw() override;
   void present() override;
   void update() override;
+  void updateArea(const platform::Rect& area) override;
   void refreshMap() override;
   // The GPS/TMC controller's GPS settings menu.
   void showGpsSettings(platform::WindowHandle window) override;

@@ -3,11 +3,13 @@
 // anchors, opacity and rotation (words from surface_oracle.py's rules).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
 #include "app/Aurora.h"
 #include "app/layer_fixture.h"
+#include "platform/dc.h"
 #include "platform/window.h"
 
 namespace {
@@ -181,6 +183,77 @@ TEST_F(ComposeTest, DumpListsSpritesAndCapture) {
             "{\"z\": 10, \"position\": [100, 70], \"hotSpot\": [0, 0], \"size\": [100, 60], "
             "\"anchor\": \"screen\", \"opacity\": 255, \"visible\": true, \"angle\": 0, \"eventMode\": -1, "
             "\"skin\": 0, \"secondCopy\": [7, 8]}], \"capture\": 1}");
+}
+
+// The back buffer as it stands.
+std::vector<uint16_t> backPixels(Aurora& layer) {
+  const platform::Surface& back = layer.backBuffer();
+  std::vector<uint16_t> pixels;
+  for (int y = 0; y < back.height(); ++y) pixels.insert(pixels.end(), back.row(y), back.row(y) + back.width());
+  return pixels;
+}
+
+// Composing one area after a change inside it gives the back buffer a
+// whole compose gives, over a map-sized sprite and sprites rotated,
+// translucent, doubled and map-anchored across the area's edges; what
+// changed outside the area waits for a whole compose.
+TEST_F(ComposeTest, ComposingAnAreaAfterAChangeInsideItEqualsAWholeCompose) {
+  Sprite& map = add(800, 480, 0, 0, 0);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 800; ++x) map.drawLine(x, y, x, y, static_cast<uint32_t>(x * 0x10305 + y * 0x3010));
+  }
+  map.fillRect(platform::Rect{70, 50, 90, 70}, 0xFF00FF);
+  Sprite& turned = add(60, 30, 20, 140, 90);
+  turned.fillRect(0x00FF80);
+  turned.setHotSpot(30, 15);
+  turned.setRotation(3000);
+  Sprite& faint = add(80, 40, 30, 20, 20);
+  faint.fillRect(0xFFFF00);
+  faint.setOpacity(100);
+  faint.setSecondCopy(120, 100);
+  layer_->setCoordConvertor(std::make_unique<NoPosition>());
+  Sprite& anchored = add(20, 20, 40, 60, 60);
+  anchored.setPosition(60, 60, korvane::kAnchorMap);
+  anchored.fillRect(0x808080);
+  layer_->redraw();
+  const platform::Rect area = a_->bounds();
+  for (uint32_t colour : {0x00FF00u, 0xFF00FFu, 0x102030u}) {
+    a_->fillRect(colour);
+    a_->fillRect(platform::Rect{10, 10, 30, 20}, 0xFF00FF);
+    layer_->redraw(area);
+    const std::vector<uint16_t> partial = backPixels(*layer_);
+    layer_->redraw();
+    EXPECT_EQ(partial, backPixels(*layer_)) << std::hex << colour;
+  }
+  turned.hide();
+  layer_->redraw(area);
+  EXPECT_EQ(pixel(160, 90), 0x07F0) << "outside the area";
+  EXPECT_EQ(pixel(140, 90), 0x001F) << "inside";
+}
+
+// Presenting an area copies only it, unpacked as the whole present does.
+TEST_F(ComposeTest, PresentingAnAreaCopiesOnlyIt) {
+  layer_->redraw();
+  platform::Bitmap whole(800, 480), part(800, 480);
+  std::fill(part.pixels(), part.pixels() + 800 * 480, 0x123456u);
+  platform::Dc wholeDc, partDc;
+  wholeDc.selectBitmap(&whole);
+  partDc.selectBitmap(&part);
+  layer_->present(wholeDc);
+  const platform::Rect area{90, 60, 180, 115};
+  layer_->present(partDc, area);
+  EXPECT_EQ(whole.pixels()[80 * 800 + 120], 0x0000FFu);
+  EXPECT_EQ(whole.pixels()[45 * 800 + 60], 0xFF0000u);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const uint32_t expected = area.contains(x, y) ? whole.pixels()[y * 800 + x] : 0x123456u;
+      ASSERT_EQ(part.pixels()[y * 800 + x], expected) << x << "," << y;
+    }
+  }
+  // Reaching outside the back buffer copies the part inside it.
+  layer_->present(partDc, platform::Rect{-50, -50, 2000, 2000});
+  EXPECT_EQ(std::vector<uint32_t>(part.pixels(), part.pixels() + 800 * 480),
+            std::vector<uint32_t>(whole.pixels(), whole.pixels() + 800 * 480));
 }
 
 class SpriteCreationTest : public apptest::LayerTest {};

@@ -22,6 +22,29 @@ inline uint16_t blend565(uint16_t s, uint16_t d, uint32_t o) {
   return static_cast<uint16_t>(r << 11 | g << 5 | b);
 }
 
+// blendChannel in 16-bit arithmetic, which the compiler turns into vector
+// code: for channels of up to 6 bits the rounded sum stays below 2^15, and
+// (x + 1 + (x >> 8)) >> 8 == x / 255 for every x below 2^16 - 1.
+inline uint16_t blendChannel16(uint16_t s, uint16_t d, uint16_t o, uint16_t p) {
+  const uint16_t x = static_cast<uint16_t>(s * o + d * p + 127);
+  return static_cast<uint16_t>(static_cast<uint16_t>(x + 1 + (x >> 8)) >> 8);
+}
+
+// A row of a blit that blends by opacity `o` (below 255), key pixels
+// skipped when `keyed`: each pixel is worked out and then kept or not, so
+// that the loop has no branch.
+void blendRow(uint16_t* out, const uint16_t* in, int count, uint16_t o, bool keyed) {
+  const uint16_t p = static_cast<uint16_t>(255 - o);
+  for (int i = 0; i < count; ++i) {
+    const uint16_t s = in[i], d = out[i];
+    const uint16_t r = blendChannel16(s >> 11, d >> 11, o, p);
+    const uint16_t g = blendChannel16((s >> 5) & 0x3F, (d >> 5) & 0x3F, o, p);
+    const uint16_t b = blendChannel16(s & 0x1F, d & 0x1F, o, p);
+    const uint16_t blended = static_cast<uint16_t>(r << 11 | g << 5 | b);
+    out[i] = keyed && s == kColourKey565 ? d : blended;
+  }
+}
+
 // Writes source pixels by a blit's key and opacity flags.
 class PixelWriter {
  public:
@@ -33,6 +56,9 @@ class PixelWriter {
   bool invisible() const { return blended_ && opacity_ == 0; }
   // Every source pixel is written as it is.
   bool plain() const { return !keyed_ && !blended_; }
+  bool keyed() const { return keyed_; }
+  bool blended() const { return blended_; }
+  uint32_t opacity() const { return opacity_; }
   void put(uint16_t& destination, uint16_t source) const {
     if (keyed_ && source == kColourKey565) return;
     destination = blended_ ? blend565(source, destination, opacity_) : source;
@@ -44,16 +70,21 @@ class PixelWriter {
   uint32_t opacity_;
 };
 
-// The part of [left, left + width) x [top, top + height) inside the
-// surface, computed without overflow for any int inputs.
-Rect clipTo(int64_t left, int64_t top, int64_t right, int64_t bottom, int width, int height) {
+// The part of [left, right) x [top, bottom) inside `bounds` (its left not
+// past its right, its top not below its bottom),
+// computed without overflow for any int inputs.
+Rect clipTo(int64_t left, int64_t top, int64_t right, int64_t bottom, const Rect& bounds) {
   Rect r;
-  r.left = static_cast<int>(std::clamp<int64_t>(left, 0, width));
-  r.top = static_cast<int>(std::clamp<int64_t>(top, 0, height));
-  r.right = static_cast<int>(std::clamp<int64_t>(right, 0, width));
-  r.bottom = static_cast<int>(std::clamp<int64_t>(bottom, 0, height));
+  r.left = static_cast<int>(std::clamp<int64_t>(left, bounds.left, bounds.right));
+  r.top = static_cast<int>(std::clamp<int64_t>(top, bounds.top, bounds.bottom));
+  r.right = static_cast<int>(std::clamp<int64_t>(right, bounds.left, bounds.right));
+  r.bottom = static_cast<int>(std::clamp<int64_t>(bottom, bounds.top, bounds.bottom));
   if (r.empty()) return Rect{};
   return r;
+}
+
+Rect clipTo(int64_t left, int64_t top, int64_t right, int64_t bottom, int width, int height) {
+  return clipTo(left, top, right, bottom, Rect{0, 0, width, height});
 }
 
 // Floor division for a positive divisor.
@@ -72,9 +103,13 @@ std::unique_ptr<AlphaSurface> AlphaSurface::fromSkin(const SkinImage& image) {
 }
 
 Surface::Surface(int width, int height)
-    : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(static_cast<size_t>(width_) * height_, 0) {}
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      clip_{0, 0, width_, height_},
+      pixels_(static_cast<size_t>(width_) * height_, 0) {}
 
-Surface::Surface(const Surface& other) : width_(other.width_), height_(other.height_), pixels_(other.pixels_) {}
+Surface::Surface(const Surface& other)
+    : width_(other.width_), height_(other.height_), clip_{0, 0, width_, height_}, pixels_(other.pixels_) {}
 
 Surface::~Surface() = default;
 
@@ -88,13 +123,17 @@ std::unique_ptr<Surface> Surface::fromSkin(const SkinImage& image) {
   return surface;
 }
 
+void Surface::setClipper(const Rect& clip) { clip_ = clipTo(clip.left, clip.top, clip.right, clip.bottom, width_, height_); }
+
+void Surface::clearClipper() { clip_ = Rect{0, 0, width_, height_}; }
+
 void Surface::fillRect(const Rect& rect, uint32_t rgb) {
-  Rect r = clipTo(rect.left, rect.top, rect.right, rect.bottom, width_, height_);
+  Rect r = clipTo(rect.left, rect.top, rect.right, rect.bottom, clip_);
   const uint16_t word = pack565(rgb);
   for (int y = r.top; y < r.bottom; ++y) std::fill(row(y) + r.left, row(y) + r.right, word);
 }
 
-void Surface::fillRect(uint32_t rgb) { std::fill(pixels_.begin(), pixels_.end(), pack565(rgb)); }
+void Surface::fillRect(uint32_t rgb) { fillRect(clip_, rgb); }
 
 void Surface::drawRect(const Rect& rect, uint32_t rgb) {
   if (rect.empty()) return;
@@ -112,7 +151,7 @@ void Surface::drawLine(int x1, int y1, int x2, int y2, uint32_t rgb) {
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int64_t error = dx + dy;
   for (;;) {
-    if (x >= 0 && x < width_ && y >= 0 && y < height_) row(static_cast<int>(y))[x] = word;
+    if (x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom) row(static_cast<int>(y))[x] = word;
     if (x == x2 && y == y2) break;
     const int64_t twice = 2 * error;
     if (twice >= dy) {
@@ -129,19 +168,19 @@ void Surface::drawLine(int x1, int y1, int x2, int y2, uint32_t rgb) {
 void Surface::bltFast(int x, int y, const Surface& source, uint32_t flags, const BltEffects& effects) {
   const PixelWriter writer(flags, effects);
   if (writer.invisible()) return;
-  Rect to = clipTo(x, y, int64_t{x} + source.width_, int64_t{y} + source.height_, width_, height_);
+  Rect to = clipTo(x, y, int64_t{x} + source.width_, int64_t{y} + source.height_, clip_);
   for (int row = to.top; row < to.bottom; ++row) {
     const uint16_t* in = source.row(row - y) + (to.left - x);
     uint16_t* out = this->row(row) + to.left;
     const int count = to.width();
-    if ((flags & (kBltKeySource | kBltOpacity)) == 0) {
+    if (writer.plain()) {
       std::copy(in, in + count, out);
-    } else if (flags == kBltKeySource) {
-      for (int i = 0; i < count; ++i) {
-        if (in[i] != kColourKey565) out[i] = in[i];
-      }
+    } else if (!writer.blended()) {
+      // Every pixel is stored, its own or the source's, so that the loop
+      // has no branch.
+      for (int i = 0; i < count; ++i) out[i] = in[i] == kColourKey565 ? out[i] : in[i];
     } else {
-      for (int i = 0; i < count; ++i) writer.put(out[i], in[i]);
+      blendRow(out, in, count, static_cast<uint16_t>(writer.opacity()), writer.keyed());
     }
   }
 }
@@ -152,7 +191,7 @@ void Surface::blt(const Rect& destination, const Surface& source, const Rect& so
   Rect from = clipTo(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, source.width_,
                      source.height_);
   if (writer.invisible() || from.empty() || destination.empty() || sourceRect != from) return;
-  Rect to = clipTo(destination.left, destination.top, destination.right, destination.bottom, width_, height_);
+  Rect to = clipTo(destination.left, destination.top, destination.right, destination.bottom, clip_);
   if ((flags & kBltStretch) != 0) {
     const int64_t dw = destination.width(), dh = destination.height();
     // The source column of each destination column, worked out once.
@@ -210,7 +249,7 @@ void Surface::alphaBltFast(int x, int y, const Surface& colour, const AlphaSurfa
   const uint32_t o = static_cast<uint32_t>(std::clamp(opacity, 0, 255));
   const int width = std::min(colour.width_, alpha.width());
   const int height = std::min(colour.height_, alpha.height());
-  Rect to = clipTo(x, y, int64_t{x} + width, int64_t{y} + height, width_, height_);
+  Rect to = clipTo(x, y, int64_t{x} + width, int64_t{y} + height, clip_);
   for (int row = to.top; row < to.bottom; ++row) {
     const uint16_t* in = colour.row(row - y) + (to.left - x);
     const uint8_t* a = alpha.row(row - y) + (to.left - x);

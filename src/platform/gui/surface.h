@@ -5,7 +5,8 @@
 // Colours handed to a surface are 0x00RRGGBB. Packing keeps the high bits
 // of each channel; unpacking replicates the high bits into the low ones, so
 // pack(unpack(word)) == word. Every operation clips to the destination and
-// to the source: nothing outside either is read or written.
+// to the source: nothing outside either is read or written. A clipper
+// narrows the destination further, as GapiDraw's does.
 #ifndef AMBREL_PLATFORM_GUI_SURFACE_H_
 #define AMBREL_PLATFORM_GUI_SURFACE_H_
 
@@ -90,6 +91,12 @@ class Surface {
   uint16_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
   const uint16_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
 
+  // Fills, outlines, lines and blits draw only inside `clip` (within the
+  // surface) until clearClipper; each pixel inside gets what it gets
+  // without a clipper. The DC is not clipped.
+  void setClipper(const Rect& clip);
+  void clearClipper();
+
   // Fills [left, right) x [top, bottom), or the whole surface.
   void fillRect(const Rect& rect, uint32_t rgb);
   void fillRect(uint32_t rgb);
@@ -123,6 +130,8 @@ class Surface {
  private:
   int width_;
   int height_;
+  // The drawable part of the surface: all of it without a clipper.
+  Rect clip_;
   std::vector<uint16_t> pixels_;
   std::vector<uint32_t> dcPixels_;
   std::unique_ptr<Dc> dc_;

@@ -3,6 +3,7 @@
 // and ImageMagick.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "platform/dc.h"
@@ -82,6 +83,95 @@ TEST(SurfaceTest, BltFastCopiesKeysAndBlendsAsTheRulesSay) {
     EXPECT_EQ(rowsOf(target), oracle("blit " + std::to_string(c.flags) + " " + std::to_string(c.opacity)))
         << c.flags << " " << c.opacity;
   }
+}
+
+// Rows long enough for the vector code, over every pair of channel values:
+// each blended channel is (s x o + d x (255 - o) + 127) / 255 and key
+// pixels leave the destination.
+TEST(SurfaceTest, WideBlendsFollowTheRuleForEveryChannelPair) {
+  Surface source(64, 64);
+  Surface destination(64, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      source.row(y)[x] = static_cast<uint16_t>((x >> 1) << 11 | x << 5 | (x >> 1));
+      destination.row(y)[x] = static_cast<uint16_t>((y >> 1) << 11 | y << 5 | (y >> 1));
+    }
+  }
+  source.row(7)[9] = kColourKey565;
+  auto channel = [](uint32_t s, uint32_t d, uint32_t o) { return (s * o + d * (255 - o) + 127) / 255; };
+  for (int opacity : {1, 77, 128, 200, 254}) {
+    Surface target(destination);
+    target.bltFast(0, 0, source, kBltKeySource | kBltOpacity, BltEffects{opacity, 0});
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const uint16_t s = source.pixel(x, y), d = destination.pixel(x, y);
+        const uint32_t o = static_cast<uint32_t>(opacity);
+        const uint16_t expected =
+            s == kColourKey565
+                ? d
+                : static_cast<uint16_t>(channel(s >> 11, d >> 11, o) << 11 |
+                                        channel((s >> 5) & 0x3F, (d >> 5) & 0x3F, o) << 5 | channel(s & 0x1F, d & 0x1F, o));
+        ASSERT_EQ(target.pixel(x, y), expected) << x << "," << y << " at " << opacity;
+      }
+    }
+  }
+}
+
+// With a clipper, every drawing operation changes exactly the pixels inside
+// it that it changes without one, and nothing else.
+TEST(SurfaceTest, AClipperKeepsEachOperationInsideItUnchanged) {
+  const Surface source = pattern(30, 20, 3);
+  AlphaSurface alpha(30, 20);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) alpha.row(y)[x] = static_cast<uint8_t>(x * 8 + y);
+  }
+  struct Case {
+    const char* name;
+    std::function<void(Surface&)> draw;
+  };
+  const Case cases[] = {
+      {"fill", [](Surface& s) { s.fillRect(0x123456); }},
+      {"fill rectangle", [](Surface& s) { s.fillRect(Rect{-3, 2, 35, 17}, 0xFF0000); }},
+      {"outline", [](Surface& s) { s.drawRect(Rect{1, 1, 31, 23}, 0x00FF00); }},
+      {"line", [](Surface& s) { s.drawLine(-4, 25, 40, -2, 0xFFFFFF); }},
+      {"copy", [&](Surface& s) { s.bltFast(-5, 3, source, 0); }},
+      {"keyed", [&](Surface& s) { s.bltFast(4, -2, source, kBltKeySource); }},
+      {"translucent", [&](Surface& s) { s.bltFast(2, 5, source, kBltKeySource | kBltOpacity, BltEffects{128, 0}); }},
+      {"rotated",
+       [&](Surface& s) {
+         s.blt(Rect{-2, -4, 34, 26}, source, Rect{0, 0, 30, 20}, kBltKeySource | kBltOpacity | kBltRotation,
+               BltEffects{200, 3300});
+       }},
+      {"stretched", [&](Surface& s) { s.blt(Rect{-7, 1, 40, 23}, source, Rect{2, 3, 20, 14}, kBltStretch); }},
+      {"alpha", [&](Surface& s) { s.alphaBltFast(-6, 1, source, alpha, 180); }},
+  };
+  const Rect clip{5, 4, 23, 15};
+  for (const Case& c : cases) {
+    const Surface before = pattern(32, 24, 11);
+    Surface whole(before);
+    c.draw(whole);
+    Surface clipped(before);
+    clipped.setClipper(clip);
+    c.draw(clipped);
+    clipped.clearClipper();
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        const uint16_t expected = clip.contains(x, y) ? whole.pixel(x, y) : before.pixel(x, y);
+        ASSERT_EQ(clipped.pixel(x, y), expected) << c.name << " at " << x << "," << y;
+      }
+    }
+    EXPECT_NE(rowsOf(whole), rowsOf(before)) << c.name << " draws something";
+  }
+  // A clipper reaching outside the surface keeps to the surface, and
+  // clearing it draws everywhere again.
+  Surface surface(8, 6);
+  surface.setClipper(Rect{-100, 3, 100, 100});
+  surface.fillRect(0xFFFFFF);
+  EXPECT_EQ(surface.pixel(0, 2), 0);
+  EXPECT_EQ(surface.pixel(7, 5), 0xFFFF);
+  surface.clearClipper();
+  surface.fillRect(0xFFFFFF);
+  EXPECT_EQ(surface.pixel(0, 0), 0xFFFF);
 }
 
 TEST(SurfaceTest, KeyedBlitOfASkinLeavesTheDestinationUnderTheKey) {
