@@ -6,7 +6,7 @@
 // of each channel; unpacking replicates the high bits into the low ones, so
 // pack(unpack(word)) == word. Every operation clips to the destination and
 // to the source: nothing outside either is read or written. A clipper
-// narrows the destination further, as GapiDraw's does.
+// narrows the destination further.
 #ifndef AMBREL_PLATFORM_GUI_SURFACE_H_
 #define AMBREL_PLATFORM_GUI_SURFACE_H_
 
