@@ -5,6 +5,10 @@
 // columns. The names (two invented words and a kind of street) seldom repeat.
 // Each pass runs a batch of look-ups, SQLite's in one read
 // transaction; both sides' pages are warm (the file cache).
+// SQLite runs twice beside ours, in the same iterations: with its defaults
+// (reads through pread into its page cache; counters peer_* and ratio_*) and
+// with `PRAGMA mmap_size` covering the file, as a user tuning it would set it
+// (pages read in place from a mapping; counters mmap_* and ratio_mmap_*).
 // The look-up by id also runs on a relation that this process has just
 // written and reads through the same driver and base, as the program reads
 // the user data it keeps: no persistent opening, the files as the writer
@@ -241,11 +245,15 @@ class Ours {
   std::unique_ptr<tie::query> queries_[3];
 };
 
-// SQLite's side: the same file's default cache and prepared statements.
+// SQLite's side: the same file's default cache and prepared statements;
+// `mapped`, the whole file read through a mapping.
 class Sqlite {
  public:
-  Sqlite() {
+  explicit Sqlite(bool mapped) {
     if (sqlite3_open_v2((data().folder + "/t.sqlite").c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      std::abort();
+    }
+    if (mapped && sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK) {
       std::abort();
     }
     const char* texts[] = {"SELECT id, lat, lon, name FROM t WHERE id = ?",
@@ -308,8 +316,9 @@ double residentMb(const std::string& kind) {
 
 void BM_Ratio(benchmark::State& state, Kind kind, bool justWritten) {
   Ours ours(justWritten);
-  Sqlite sqlite;
-  std::size_t oursFound = 0, peerFound = 0;
+  Sqlite sqlite(false), mapped(true);
+  std::size_t oursFound = 0, peerFound = 0, mappedFound = 0;
+  side_by_side::Samples mappedTimes;
   side_by_side::compare(
       state,
       [&] {
@@ -319,11 +328,20 @@ void BM_Ratio(benchmark::State& state, Kind kind, bool justWritten) {
       },
       [&] {
         double seconds;
+        mappedFound = mapped.pass(kind, seconds);
+        mappedTimes.add(seconds);
         peerFound = sqlite.pass(kind, seconds);
         return seconds;
       });
+  if (!mappedTimes.empty()) {
+    state.counters["mmap_min_ms"] = mappedTimes.min() * 1e3;
+    state.counters["mmap_med_ms"] = mappedTimes.median() * 1e3;
+    state.counters["ratio_mmap_min"] = mappedTimes.min() / (state.counters["ours_min_ms"] / 1e3);
+    state.counters["ratio_mmap_med"] = mappedTimes.median() / (state.counters["ours_med_ms"] / 1e3);
+  }
   state.counters["ours_rows"] = static_cast<double>(oursFound);
   state.counters["peer_rows"] = static_cast<double>(peerFound);
+  state.counters["mmap_rows"] = static_cast<double>(mappedFound);
   state.counters["lookups"] = kBatch;
   state.counters["rss_anon_mb"] = residentMb("RssAnon");
   state.counters["rss_file_mb"] = residentMb("RssFile");
