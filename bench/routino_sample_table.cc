@@ -3,7 +3,9 @@
 // routing provider and through libroutino in process (its database from
 // planetsplitter --prune-none over the same extract, so every OSM node stays
 // a node). Routino's waypoints are found before the clock starts: both sides
-// time the search alone.
+// time the search alone. The "first" benchmarks time each pair once as the
+// first search on a freshly opened graph (a new provider; Routino's database
+// loaded again), opening untimed.
 #include "routino_sample_table.h"
 
 #include <routino.h>
@@ -171,6 +173,7 @@ bool SampleTable::open(const std::string& folder) {
     return false;
   }
   pairs_ = readPairs(text);
+  folder_ = folder;
   atlas_ = std::make_unique<AtlasTree>(platform::utf8ToUtf16(sample + "/atlas.xml"));
   atlas_->setSelectionById(u"allmaps", 1);
   atlas_->selectAll(AtlasSheet::kOn);
@@ -217,7 +220,38 @@ bool SampleTable::open(const std::string& folder) {
         ->Iterations(kIterations)
         ->Unit(benchmark::kMillisecond);
   }
+  for (int type = 0; type < 2; ++type) {
+    const int option = type == 0 ? ROUTINO_ROUTE_SHORTEST : ROUTINO_ROUTE_QUICKEST;
+    benchmark::RegisterBenchmark(type == 0 ? "Liechtenstein/first/shortest" : "Liechtenstein/first/quickest",
+                                 [this, type, option](benchmark::State& state) {
+                                   size_t next = 0, nextPeer = 0;
+                                   side_by_side::compare(
+                                       state, [&] { return firstOurs(type, pairs_[next++ % pairs_.size()]); },
+                                       [&] { return firstRoutino(option, pairs_[nextPeer++ % pairs_.size()]); });
+                                 })
+        ->Iterations(int64_t(pairs_.size()))
+        ->Unit(benchmark::kMillisecond);
+  }
   return true;
+}
+
+double SampleTable::firstOurs(int32_t routeType, const Pair& pair) {
+  routing::RoutingProvider fresh;
+  if (!fresh.open(*atlas_)) return 0;
+  fresh.setRouteType(routeType, 0);
+  return side_by_side::secondsOf([&] { ourMetres(fresh, pair); });
+}
+
+double SampleTable::firstRoutino(int option, Pair& pair) {
+  std::free(pair.waypoints[0]);
+  std::free(pair.waypoints[1]);
+  pair.waypoints[0] = pair.waypoints[1] = nullptr;
+  if (database_) Routino_UnloadDatabase(database_);
+  database_ = Routino_LoadDatabase(folder_.c_str(), "li");
+  if (!database_ || Routino_ValidateProfile(database_, profile_) != ROUTINO_ERROR_NONE) return 0;
+  pair.waypoints[0] = Routino_FindWaypoint(database_, profile_, pair.lat1, pair.lon1);
+  pair.waypoints[1] = Routino_FindWaypoint(database_, profile_, pair.lat2, pair.lon2);
+  return side_by_side::secondsOf([&] { routinoMetres(database_, profile_, translation_, pair, option); });
 }
 
 double SampleTable::ourPass(int32_t routeType) {

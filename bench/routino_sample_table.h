@@ -30,7 +30,9 @@ class SampleTable {
 
   // Builds Routino's database in the scratch folder `folder`, opens both
   // sides, prints both engines' lengths and registers the table's
-  // side-by-side benchmarks (Google Benchmark), which use the object. Needs
+  // side-by-side benchmarks (Google Benchmark), which use the object: passes
+  // over the table, and each pair as the first search on a freshly opened
+  // graph. Needs
   // Routino's profiles (writeProfiles) and translations loaded. False
   // when a side does not open, a route is missing or a Routino length leaves
   // the bound that its whole-metre segments allow.
@@ -40,10 +42,16 @@ class SampleTable {
   // Processor seconds of one pass over the table.
   double ourPass(int32_t routeType);
   double routinoPass(int option);
+  // Processor seconds of the pair's search as the first one on a freshly
+  // opened graph: a new provider, Routino's database loaded again and the
+  // pair's waypoints found again, before the clock starts.
+  double firstOurs(int32_t routeType, const Pair& pair);
+  double firstRoutino(int option, Pair& pair);
 
   std::vector<Pair> pairs_;
   std::unique_ptr<AtlasTree> atlas_;
   std::unique_ptr<routing::RoutingProvider> provider_;
+  std::string folder_;
   Routino_Database* database_ = nullptr;
   Routino_Profile* profile_ = nullptr;
   Routino_Translation* translation_ = nullptr;

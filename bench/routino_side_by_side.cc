@@ -8,6 +8,11 @@
 // waypoints, found before the clock starts, so that both sides time the
 // search alone. Each iteration times one route of each side in turn
 // (side_by_side.h: CPU time, least and median, ratio Routino / ours).
+// The "first" benchmarks time the first search on a freshly opened graph, as
+// a driver asks for a route: each iteration opens a new provider over the
+// atlas and has Routino load its database again and find the waypoints, all
+// before the clock starts, then times one search of each side between two
+// junctions of a pair not searched before (near opposite corners).
 // Fails when a route is missing or Routino's shortest length is not within
 // 2 % under ours (Routino keeps segment lengths in whole metres, truncated,
 // on a 6378.137 km sphere: up to 1 % under ours on 100 m cells).
@@ -21,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,26 +48,31 @@ bool run(const std::string& command) {
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The first and the last node of an OSM file written by gridgen.py: the two
-// corners, (latitude, longitude) in degrees.
-bool corners(const std::string& osm, std::pair<double, double>& first, std::pair<double, double>& last) {
+// The junctions of an OSM file written by gridgen.py, in node order (row by
+// row): (latitude, longitude) in degrees.
+std::vector<std::pair<double, double>> junctions(const std::string& osm) {
   std::ifstream in(osm);
+  std::vector<std::pair<double, double>> points;
   std::string line;
-  int found = 0;
   while (std::getline(in, line)) {
     if (line.rfind("<node ", 0) != 0) continue;
     size_t lat = line.find("lat=\"");
     size_t lon = line.find("lon=\"");
-    if (lat == std::string::npos || lon == std::string::npos) return false;
-    std::pair<double, double> point{std::atof(line.c_str() + lat + 5), std::atof(line.c_str() + lon + 5)};
-    if (found++ == 0) first = point;
-    last = point;
+    if (lat == std::string::npos || lon == std::string::npos) return {};
+    points.emplace_back(std::atof(line.c_str() + lat + 5), std::atof(line.c_str() + lon + 5));
   }
-  return found > 1;
+  return points;
 }
 
-// One grid: our atlas and provider, Routino's database and the corners'
-// waypoints, all in a scratch folder of its own.
+// A route between two junctions of a grid: rows and columns of each; both
+// lie at the start of the horizontal edge to their right.
+struct GridPair {
+  int fromRow, fromColumn, toRow, toColumn;
+};
+
+// One grid: our atlas and provider, Routino's database and the waypoints of
+// the corners and of the first-search pairs, all in a scratch folder of its
+// own.
 class Grid {
  public:
   explicit Grid(int rows) : rows_(rows) {
@@ -69,8 +80,8 @@ class Grid {
     folder_ = mkdtemp(pattern);
   }
   ~Grid() {
-    std::free(waypoints_[0]);
-    std::free(waypoints_[1]);
+    freeWaypoints(corners_);
+    freeWaypoints(pairWaypoints_);
     if (database_) Routino_UnloadDatabase(database_);
     std::filesystem::remove_all(folder_);
   }
@@ -90,43 +101,75 @@ class Grid {
              " > " + folder_ + "/planetsplitter.log 2>&1")) {
       return false;
     }
-    std::pair<double, double> a, b;
-    if (!corners(osm, a, b)) return false;
+    junctions_ = junctions(osm);
+    if (junctions_.size() != size_t(rows_) * size_t(rows_)) return false;
     atlas_ = std::make_unique<AtlasTree>(platform::utf8ToUtf16(folder_ + "/atlas/atlas.xml"));
     atlas_->setSelectionById(u"allmaps", 1);
     atlas_->selectAll(AtlasSheet::kOn);
-    if (!provider_.open(*atlas_)) return false;
-    database_ = Routino_LoadDatabase(folder_.c_str(), "grid");
+    provider_ = std::make_unique<routing::RoutingProvider>();
+    if (!provider_->open(*atlas_)) return false;
     profile_ = Routino_GetProfile("motorcar");
     translation_ = Routino_GetTranslation("en");
-    if (!database_ || !profile_ || !translation_ ||
-        Routino_ValidateProfile(database_, profile_) != ROUTINO_ERROR_NONE) {
-      return false;
-    }
-    waypoints_[0] = Routino_FindWaypoint(database_, profile_, a.first, a.second);
-    waypoints_[1] = Routino_FindWaypoint(database_, profile_, b.first, b.second);
-    return waypoints_[0] && waypoints_[1];
+    return profile_ && translation_ && loadRoutino({0, 0, rows_ - 1, rows_ - 2}, corners_);
   }
 
-  // Kilometres of our route of the type (0 shortest, 1 quickest); -1
-  // without one.
-  double ours(int32_t routeType) {
-    const uint32_t lastEdge = uint32_t(rows_ * (rows_ - 1) - 1);  // the last row's last horizontal edge
-    const MapEdgeKey from{20, 0, 0, 0};
-    const MapEdgeKey to{20, uint16_t(lastEdge / kParcelEdges), uint16_t(lastEdge % kParcelEdges), 0};
-    provider_.setRouteType(routeType, 0);
-    auto items = provider_.computeRoute(from, 0.0, true, to, 1.0);
+  // Kilometres of our route of the type (0 shortest, 1 quickest) from
+  // corner to corner; -1 without one.
+  double ours(int32_t routeType) { return ourKilometres(*provider_, routeType, {0, 0, rows_ - 1, rows_ - 2}); }
+
+  // Kilometres of Routino's route (ROUTINO_ROUTE_SHORTEST or _QUICKEST)
+  // from corner to corner; -1 without one.
+  double routino(int option) { return routinoKilometres(option, corners_); }
+
+  // Seconds of our first search between the pair on a provider opened for
+  // it (opening not timed).
+  double firstOurs(int32_t routeType, const GridPair& pair) {
+    routing::RoutingProvider fresh;
+    if (!fresh.open(*atlas_)) return 0;
+    return side_by_side::secondsOf([&] { ourKilometres(fresh, routeType, pair); });
+  }
+
+  // Seconds of Routino's first search between the pair, its database loaded
+  // again and the waypoints found before the clock starts.
+  double firstRoutino(int option, const GridPair& pair) {
+    if (!loadRoutino(pair, pairWaypoints_)) return 0;
+    return side_by_side::secondsOf([&] { routinoKilometres(option, pairWaypoints_); });
+  }
+
+  // `count` pairs, each from near the first corner to near the opposite one,
+  // the same for every run.
+  std::vector<GridPair> firstPairs(int count) const {
+    std::mt19937 rng{uint32_t(rows_)};
+    std::uniform_int_distribution<int> margin(0, std::max(rows_ / 10, 1) - 1);
+    std::vector<GridPair> pairs;
+    for (int i = 0; i < count; ++i) {
+      pairs.push_back({margin(rng), margin(rng), rows_ - 1 - margin(rng), rows_ - 2 - margin(rng)});
+    }
+    return pairs;
+  }
+
+  int rows() const { return rows_; }
+
+ private:
+  double ourKilometres(routing::RoutingProvider& provider, int32_t routeType, const GridPair& pair) {
+    provider.setRouteType(routeType, 0);
+    auto items = provider.computeRoute(edgeAt(pair.fromRow, pair.fromColumn), 0.0, true,
+                                       edgeAt(pair.toRow, pair.toColumn), 0.0);
     if (!items || items->empty()) return -1;
     uint64_t metres = 0;
     for (const RouteItem& item : *items) metres += item.length;
     return metres / 1000.0;
   }
 
-  // Kilometres of Routino's route (ROUTINO_ROUTE_SHORTEST or _QUICKEST);
-  // -1 without one.
-  double routino(int option) {
+  // The horizontal edge that leaves the junction to the right.
+  MapEdgeKey edgeAt(int row, int column) const {
+    const uint32_t edge = uint32_t(row * (rows_ - 1) + column);
+    return MapEdgeKey{20, uint16_t(edge / kParcelEdges), uint16_t(edge % kParcelEdges), 0};
+  }
+
+  double routinoKilometres(int option, Routino_Waypoint** waypoints) {
     // A list option keeps the route files out of the working folder.
-    Routino_Output* route = Routino_CalculateRoute(database_, profile_, translation_, waypoints_, 2,
+    Routino_Output* route = Routino_CalculateRoute(database_, profile_, translation_, waypoints, 2,
                                                    option | ROUTINO_ROUTE_LIST_TEXT_ALL, nullptr);
     if (!route) return -1;
     const Routino_Output* last = route;
@@ -136,28 +179,59 @@ class Grid {
     return kilometres;
   }
 
-  int rows() const { return rows_; }
+  // (Re)loads Routino's database and finds the pair's waypoints (a
+  // waypoint keeps indices into the files, the same after a reload).
+  bool loadRoutino(const GridPair& pair, Routino_Waypoint** waypoints) {
+    freeWaypoints(waypoints);
+    if (database_) Routino_UnloadDatabase(database_);
+    database_ = Routino_LoadDatabase(folder_.c_str(), "grid");
+    if (!database_ || Routino_ValidateProfile(database_, profile_) != ROUTINO_ERROR_NONE) return false;
+    const auto& a = junctions_[size_t(pair.fromRow) * rows_ + pair.fromColumn];
+    const auto& b = junctions_[size_t(pair.toRow) * rows_ + pair.toColumn];
+    waypoints[0] = Routino_FindWaypoint(database_, profile_, a.first, a.second);
+    waypoints[1] = Routino_FindWaypoint(database_, profile_, b.first, b.second);
+    return waypoints[0] && waypoints[1];
+  }
 
- private:
+  static void freeWaypoints(Routino_Waypoint** waypoints) {
+    std::free(waypoints[0]);
+    std::free(waypoints[1]);
+    waypoints[0] = waypoints[1] = nullptr;
+  }
+
   int rows_;
   std::string folder_;
+  std::vector<std::pair<double, double>> junctions_;
   std::unique_ptr<AtlasTree> atlas_;
-  routing::RoutingProvider provider_;
+  std::unique_ptr<routing::RoutingProvider> provider_;
   Routino_Database* database_ = nullptr;
   Routino_Profile* profile_ = nullptr;
   Routino_Translation* translation_ = nullptr;
-  Routino_Waypoint* waypoints_[2] = {nullptr, nullptr};
+  Routino_Waypoint* corners_[2] = {nullptr, nullptr};
+  Routino_Waypoint* pairWaypoints_[2] = {nullptr, nullptr};
 };
 
 void registerGrid(Grid& grid) {
   for (int type = 0; type < 2; ++type) {
     const int option = type == 0 ? ROUTINO_ROUTE_SHORTEST : ROUTINO_ROUTE_QUICKEST;
-    const std::string name =
-        "Grid/" + std::to_string(grid.rows()) + "x" + std::to_string(grid.rows()) + (type == 0 ? "/shortest" : "/quickest");
-    benchmark::RegisterBenchmark(name.c_str(), [&grid, type, option](benchmark::State& state) {
+    const std::string size = "Grid/" + std::to_string(grid.rows()) + "x" + std::to_string(grid.rows());
+    const std::string kind = type == 0 ? "/shortest" : "/quickest";
+    benchmark::RegisterBenchmark((size + kind).c_str(), [&grid, type, option](benchmark::State& state) {
       side_by_side::compare(
           state, [&] { return side_by_side::secondsOf([&] { grid.ours(type); }); },
           [&] { return side_by_side::secondsOf([&] { grid.routino(option); }); });
+    })->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+  }
+  for (int type = 0; type < 2; ++type) {
+    const int option = type == 0 ? ROUTINO_ROUTE_SHORTEST : ROUTINO_ROUTE_QUICKEST;
+    const std::string name = "Grid/" + std::to_string(grid.rows()) + "x" + std::to_string(grid.rows()) +
+                             (type == 0 ? "/first/shortest" : "/first/quickest");
+    benchmark::RegisterBenchmark(name.c_str(), [&grid, type, option](benchmark::State& state) {
+      const std::vector<GridPair> pairs = grid.firstPairs(kIterations);
+      size_t next = 0, nextPeer = 0;
+      side_by_side::compare(
+          state, [&] { return grid.firstOurs(type, pairs[next++ % pairs.size()]); },
+          [&] { return grid.firstRoutino(option, pairs[nextPeer++ % pairs.size()]); });
     })->Iterations(kIterations)->Unit(benchmark::kMillisecond);
   }
 }
