@@ -24,10 +24,15 @@ void ExpansionMemo::Table::keep(uint32_t node, const NodeList& list, const int32
   if (at != kNotKept) return;
   std::vector<uint32_t>& words = block->words;
   const size_t capacity = words.capacity();
-  at = static_cast<uint32_t>(words.size()) << kCountBits | list.count;
+  const size_t first = words.size();
+  at = static_cast<uint32_t>(first) << kCountBits | list.count;
+  // One resize, then plain stores: the memo is filled on every expansion of
+  // a first search.
+  words.resize(first + size_t{list.count} * stride_);
+  uint32_t* out = words.data() + first;
   for (uint32_t i = 0; i < list.count; ++i) {
-    words.push_back(list.nodes[i]);
-    if (stride_ == 2) words.push_back(static_cast<uint32_t>(costs[i]));
+    *out++ = list.nodes[i];
+    if (stride_ == 2) *out++ = static_cast<uint32_t>(costs[i]);
   }
   memo_.grew((words.capacity() - capacity) * sizeof(uint32_t));
 }
