@@ -40,6 +40,36 @@ function(ambrel_library name)
   set_property(GLOBAL APPEND PROPERTY AMBREL_LIBRARIES ambrel_${name})
 endfunction()
 
+# _ambrel_test_code_flags(<target>)
+# The test code itself is built without optimisation: it is compiled far more
+# than it runs, while the libraries under test keep the build type's -O1 and
+# line tables. It keeps the address sanitizer and the arithmetic checks, but
+# not the null, alignment and dynamic-type checks, nor line tables: on
+# GoogleTest's code these take half of the compile, the faults they find live
+# in the libraries, which keep them all, and a failed expectation prints its
+# file and line without them (a sanitizer report names the test's function).
+function(_ambrel_test_code_flags target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Asan")
+    target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=vptr,null,alignment)
+  endif()
+endfunction()
+
+# _ambrel_test_headers()
+# GoogleTest and GoogleMock dominate a test file's compile time. Their
+# precompiled header is built once, with the test code's flags, and every
+# test program includes that one.
+function(_ambrel_test_headers)
+  if(TARGET ambrel_test_headers)
+    return()
+  endif()
+  set(source "${CMAKE_BINARY_DIR}/ambrel_test_headers.cc")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// The precompiled header's own translation unit.\n")
+  add_library(ambrel_test_headers OBJECT "${source}")
+  target_link_libraries(ambrel_test_headers PRIVATE GTest::gmock GTest::gtest)
+  _ambrel_test_code_flags(ambrel_test_headers)
+  target_precompile_headers(ambrel_test_headers PRIVATE <gmock/gmock.h> <gtest/gtest.h> <string> <vector>)
+endfunction()
+
 # ambrel_test(<name> [DEPS <targets>...])
 # Builds every .cc file of tests/<name> into one GoogleTest executable.
 function(ambrel_test name)
@@ -51,23 +81,15 @@ function(ambrel_test name)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} ambrel_testsupport GTest::gmock GTest::gtest_main)
-  # GoogleTest and GoogleMock dominate a test file's compile time.
-  target_precompile_headers(${name}_tests PRIVATE <gmock/gmock.h> <gtest/gtest.h> <string> <vector>)
+  _ambrel_test_code_flags(${name}_tests)
+  _ambrel_test_headers()
+  target_precompile_headers(${name}_tests REUSE_FROM ambrel_test_headers)
   target_compile_definitions(${name}_tests PRIVATE
     AMBREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     AMBREL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     AMBREL_TEST_PICTURE_DIR="${AMBREL_PICTURE_DIR}"
     AMBREL_DEV_TOOL="$<TARGET_FILE:ambrel-dev>")
   add_dependencies(${name}_tests ambrel-dev)
-  # The test code itself is built without optimisation: it is compiled far
-  # more than it runs, while the libraries under test keep the build type's
-  # -O1. It keeps the address sanitizer and the arithmetic checks, but not
-  # the null, alignment and dynamic-type checks: on GoogleTest's code these
-  # take a third of the compile, and the faults they find live in the
-  # libraries, which keep every check.
-  if(CMAKE_BUILD_TYPE STREQUAL "Asan")
-    target_compile_options(${name}_tests PRIVATE -O0 -fno-sanitize=vptr,null,alignment)
-  endif()
   # Test files are compiled eight to a translation unit: each one instantiates
   # again the same GoogleTest, container and library templates, which is most
   # of its compile time. File-local helpers therefore need names unique within

@@ -129,13 +129,15 @@ def first_turn_failures(lines, ids):
     junctions = sorted(n for n, leaving in oracle.leaving.items()
                        if len({oracle.edges[i]["way"] for i, _ in leaving if oracle.usable((i, _))}) >= 3)
     rng = random.Random(103)
-    checked = 0
-    for node in rng.sample(junctions, DEPARTURES):
+    departures = rng.sample(junctions, DEPARTURES)
+    pairs = []
+    for node in departures:
         ident, direction = oracle.leaving[node][0]
         points = lines[ident]
-        at = points[0] if direction == 0 else points[-1]
-        items = plan_items([degrees(at), "Vaduz"])
-        if not items or len(items) < 2 or items[0][2] >= 1 or items[1][2] < ALONG:
+        pairs.append((degrees(points[0] if direction == 0 else points[-1]), "Vaduz"))
+    checked = 0
+    for node, items in zip(departures, plan_table(pairs)):
+        if len(items) < 2 or items[0][2] >= 1 or items[1][2] < ALONG:
             continue
         (edge0, dir0, _, kind, word), (edge1, dir1, _, _, _) = items[0], items[1]
         if kind != 2 or edge0 not in ids or edge1 not in ids:

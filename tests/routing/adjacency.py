@@ -35,6 +35,14 @@ OPTIONS = [
 ]
 
 
+def by_node(pairs):
+    """{node: [second of each pair (node, x)]}, in the pairs' order."""
+    index = {}
+    for node, x in pairs:
+        index.setdefault(node, []).append(x)
+    return index
+
+
 class Atlas:
     def __init__(self, atlas, kind="graph", borders_key="borders"):
         self.maps = []
@@ -47,9 +55,10 @@ class Atlas:
                 "length": [e["length"] for e in desc["edges"]],
                 "speeds": desc.get("speeds", [50] * 256),
                 "succ": mkgraph.successor_model(desc),
-                "allowed": mkgraph.sorted_pairs(desc.get("allowed", [])),
-                "forbidden": mkgraph.sorted_pairs(desc.get("forbidden", [])),
+                "allowed": by_node(mkgraph.sorted_pairs(desc.get("allowed", []))),
+                "forbidden": by_node(mkgraph.sorted_pairs(desc.get("forbidden", []))),
                 "records": records,
+                "keys": by_node(records),
             })
 
     def nodes(self):
@@ -62,14 +71,14 @@ class Atlas:
 
     def turns(self, n, which):
         i, c = n >> SHIFT, n & 0x1FFFFFF
-        return [i << SHIFT | t for f, t in self.maps[i][which] if f == c]
+        return [i << SHIFT | t for t in self.maps[i][which].get(c, ())]
 
     def successors(self, a):
         i, c = a >> SHIFT, a & 0x1FFFFFF
         out = [i << SHIFT | s for s in self.maps[i]["succ"][c]]
         if not self.attr(a) & mkatlas.BOUND:
             return out
-        keys = [k for node, k in self.maps[i]["records"] if node == c]
+        keys = self.maps[i]["keys"].get(c)
         if not keys:
             return out
         key = keys[0]
