@@ -59,34 +59,61 @@ void ProgressBar::setPercent(unsigned percent) {
 
 void ProgressBar::setText(const std::u16string& text) {
   text_ = text;
+  paintedFill_ = kUnpainted;
   draw();
 }
 
 void ProgressBar::hide() {
+  onScreen_ = false;
   (*background_)->hide();
   (*bar_)->hide();
 }
 
 void ProgressBar::show() {
+  paint();
+  onScreen_ = false;
   (*background_)->show();
   (*bar_)->show();
 }
 
+platform::Rect ProgressBar::frame() const {
+  const platform::Surface& surface = (*bar_)->surface();
+  return {scaledX(10), scaledY(20), surface.width() - scaledX(10), surface.height() - scaledY(10)};
+}
+
 void ProgressBar::draw() {
+  // A hidden bar changes nothing on the screen; it is painted when shown,
+  // so that captions and percentages set before are not painted for
+  // nothing.
+  if (!(*bar_)->visible()) return;
   Sprite& bar = **bar_;
-  const int width = bar.surface().width();
-  const int height = bar.surface().height();
+  const int before = paintedFill_;
+  paint();
+  if (paintedFill_ == before && onScreen_) return;
+  // A shown bar changes nothing outside its rectangle (the band's too),
+  // so only that is composed and presented: a whole frame costs several
+  // times more.
+  context_.application->updateArea(platform::unite(bar.bounds(), (*background_)->bounds()));
+  onScreen_ = true;
+}
+
+void ProgressBar::paint() {
+  Sprite& bar = **bar_;
+  platform::Rect fill = frame();
+  const int right = fill.left + floorToInt(percent_ / 100.0 * (fill.right - fill.left));
+  if (paintedFill_ != kUnpainted && right >= paintedFill_) {
+    // The same caption and frame with a fill at least as wide: the strip
+    // the fill grows by is all that changes.
+    bar.fillRect(platform::Rect{paintedFill_, fill.top, right, fill.bottom}, kWhite);
+    paintedFill_ = right;
+    return;
+  }
   bar.clear();
   bar.drawText(scaledX(10), scaledY(2), text_, kCaptionFont);
-  platform::Rect frame{scaledX(10), scaledY(20), width - scaledX(10), height - scaledY(10)};
-  bar.drawRect(frame, kWhite);
-  frame.right = frame.left + floorToInt(percent_ / 100.0 * (frame.right - frame.left));
-  bar.fillRect(frame, kWhite);
-  // A hidden bar changes nothing on the screen: composing and presenting it
-  // again would cost a whole frame for the same picture. A shown one
-  // changes nothing outside its rectangle (the band's too), so only that
-  // is composed and presented: a whole frame costs several times more.
-  if (bar.visible()) context_.application->updateArea(platform::unite(bar.bounds(), (*background_)->bounds()));
+  bar.drawRect(fill, kWhite);
+  fill.right = right;
+  bar.fillRect(fill, kWhite);
+  paintedFill_ = right;
 }
 
 }  // namespace korvane

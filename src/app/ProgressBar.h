@@ -4,10 +4,12 @@
 // visible behind it. Two sprites of the drawing layer: the band (z 510,
 // black at opacity 128, drawn once) and the bar (z 511), both
 // floor(W - W x 0.1) x floor(H x 0.2) at (floor(W x 0.05), floor(H x 0.2))
-// for a W x H client work area. Every change redraws the bar and, while
-// the bar is shown, updates the bar's rectangle of the screen at once, so
-// the progress shows even inside a computation that holds the message loop.
-// GUI thread only.
+// for a W x H client work area. Every change of a shown bar redraws it and
+// updates the bar's rectangle of the screen at once, so the progress shows
+// even inside a computation that holds the message loop; a hidden bar is
+// drawn when it is shown. A percentage that only widens the fill paints
+// just the strip it grows by; one that leaves the fill as it is on the
+// screen changes nothing. GUI thread only.
 #ifndef AMBREL_APP_PROGRESS_BAR_H_
 #define AMBREL_APP_PROGRESS_BAR_H_
 
@@ -44,16 +46,29 @@ class ProgressBar : public nolt::AProgressBar {
   const std::u16string& text() const { return text_; }
 
  private:
-  // Clears the bar, draws caption, frame and fill, then, when the bar is
-  // shown, the application's update of the bar's rectangle (compose and
-  // present).
+  // Paints a shown bar and, unless the screen shows that already, updates
+  // its rectangle on the screen (compose and present); nothing for a
+  // hidden one.
   void draw();
+  // Brings the bar sprite to the caption, frame and fill of the current
+  // text and percentage.
+  void paint();
+  // The fill's frame in the bar sprite.
+  platform::Rect frame() const;
+
+  // paintedFill_ before anything is painted, or after the caption changed.
+  static constexpr int kUnpainted = -1;
 
   ResourceContainer& context_;
   Aurora::SpritePosition bar_;
   Aurora::SpritePosition background_;
   unsigned percent_ = 0;
   std::u16string text_;
+  // The right edge of the fill the bar sprite holds, with the caption and
+  // frame of text_; kUnpainted when it holds nothing of use.
+  int paintedFill_ = kUnpainted;
+  // Whether the screen shows what the sprite holds.
+  bool onScreen_ = false;
 };
 
 }  // namespace korvane

@@ -102,6 +102,34 @@ TEST_F(ProgressBarTest, AHiddenBarUpdatesNothing) {
   EXPECT_EQ(context_->application.updates, 1);
 }
 
+// A shown bar whose fill only grows shows the same screen as one drawn
+// whole at that percentage; a percentage that leaves the fill's width
+// updates nothing.
+TEST_F(ProgressBarTest, AGrowingFillShowsWhatAWholeDrawShows) {
+  std::vector<uint16_t> whole;
+  {
+    ProgressBar bar(context_->context);
+    bar.setText(u"Routing");
+    bar.show();
+    bar.setPercent(37);
+    whole = screen();
+  }
+  ProgressBar bar(context_->context);
+  bar.setText(u"Routing");
+  bar.show();
+  bar.setPercent(5);
+  const int updates = context_->application.updates;
+  for (unsigned percent : {6u, 20u, 20u, 37u}) bar.setPercent(percent);
+  EXPECT_EQ(context_->application.updates, updates + 3);
+  EXPECT_EQ(screen(), whole);
+  bar.setPercent(10);
+  EXPECT_NE(shown(200, 150), kWhite) << "a shrinking fill is drawn whole";
+  bar.hide();
+  bar.show();
+  bar.setPercent(10);
+  EXPECT_EQ(context_->application.updates, updates + 5) << "shown again, the bar is drawn whole";
+}
+
 TEST_F(ProgressBarTest, SmallScreenGeometry) {
   korvane::setWorkArea(platform::Rect{0, 0, 240, 320}, false);
   ProgressBar bar(context_->context);
