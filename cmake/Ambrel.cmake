@@ -34,6 +34,8 @@ function(ambrel_library name)
   set_target_properties(ambrel_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   if(ARG_ALONE)
     set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    list(TRANSFORM ARG_ALONE PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    set_property(GLOBAL APPEND PROPERTY AMBREL_ALONE_SOURCES ${ARG_ALONE})
   endif()
   target_include_directories(ambrel_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(ambrel_${name} PUBLIC ${ARG_DEPS})
@@ -42,15 +44,14 @@ endfunction()
 
 # _ambrel_test_code_flags(<target>)
 # The test code itself is built without optimisation: it is compiled far more
-# than it runs, while the libraries under test keep the build type's -O1 and
-# line tables. It keeps the address sanitizer and the arithmetic checks, but
-# not the null, alignment and dynamic-type checks, nor line tables: on
-# GoogleTest's code these take half of the compile, the faults they find live
-# in the libraries, which keep them all, and a failed expectation prints its
-# file and line without them (a sanitizer report names the test's function).
+# than it runs, while the libraries under test keep the build type's -O1. It
+# keeps the address sanitizer and the arithmetic checks, but not the null,
+# alignment and dynamic-type checks: on GoogleTest's code these take a third
+# of the compile, and the faults they find live in the libraries, which keep
+# every check.
 function(_ambrel_test_code_flags target)
   if(CMAKE_BUILD_TYPE STREQUAL "Asan")
-    target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=vptr,null,alignment)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=vptr,null,alignment)
   endif()
 endfunction()
 
@@ -96,6 +97,24 @@ function(ambrel_test name)
   # their test folder.
   set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   _ambrel_add_suites(${name}_tests "${name}.")
+endfunction()
+
+# ambrel_tsan_test(<name> TESTS <files>... SOURCES <files>...)
+# Builds the test program <name> under ThreadSanitizer alone: from its test
+# files and the library sources it needs (no AddressSanitizer code mixed in),
+# the sanitizer flags after the build type's. The library sources are
+# compiled eight to a translation unit, as in their libraries, leaving alone
+# the files their libraries leave alone; the test files are compiled alone.
+function(ambrel_tsan_test name)
+  cmake_parse_arguments(ARG "" "" "TESTS;SOURCES" ${ARGN})
+  add_executable(${name} ${ARG_TESTS} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  get_property(alone GLOBAL PROPERTY AMBREL_ALONE_SOURCES)
+  set_source_files_properties(${ARG_TESTS} ${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+  target_compile_options(${name} PRIVATE -fno-sanitize=all -fsanitize=thread)
+  target_link_options(${name} PRIVATE -fno-sanitize=all -fsanitize=thread)
+  target_link_libraries(${name} PRIVATE GTest::gtest_main Threads::Threads)
 endfunction()
 
 # _ambrel_add_suites(<target> <prefix>)
