@@ -99,14 +99,17 @@ function(ambrel_test name)
   _ambrel_add_suites(${name}_tests "${name}.")
 endfunction()
 
-# ambrel_tsan_test(<name> TESTS <files>... SOURCES <files>...)
-# Builds the test program <name> under ThreadSanitizer alone: from its test
-# files and the library sources it needs (no AddressSanitizer code mixed in),
-# the sanitizer flags after the build type's. The library sources are
-# compiled eight to a translation unit, as in their libraries, leaving alone
-# the files their libraries leave alone; the test files are compiled alone.
-function(ambrel_tsan_test name)
-  cmake_parse_arguments(ARG "" "" "TESTS;SOURCES" ${ARGN})
+# ambrel_tsan_test(<name> TESTS <files>... SOURCES <files>... [ARGS <arguments>...])
+# Builds the test program <name>_tests under ThreadSanitizer alone: from its
+# test files and the library sources it needs (no AddressSanitizer code mixed
+# in), the sanitizer flags after the build type's, and registers it as the
+# CTest entry <name>, run with ARGS and stopping at the first race. The
+# library sources are compiled eight to a translation unit, as in their
+# libraries, leaving alone the files their libraries leave alone; the test
+# files are compiled alone.
+function(ambrel_tsan_test test)
+  cmake_parse_arguments(ARG "" "" "TESTS;SOURCES;ARGS" ${ARGN})
+  set(name ${test}_tests)
   add_executable(${name} ${ARG_TESTS} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   get_property(alone GLOBAL PROPERTY AMBREL_ALONE_SOURCES)
@@ -115,6 +118,8 @@ function(ambrel_tsan_test name)
   target_compile_options(${name} PRIVATE -fno-sanitize=all -fsanitize=thread)
   target_link_options(${name} PRIVATE -fno-sanitize=all -fsanitize=thread)
   target_link_libraries(${name} PRIVATE GTest::gtest_main Threads::Threads)
+  add_test(NAME ${test} COMMAND ${name} ${ARG_ARGS})
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1")
 endfunction()
 
 # _ambrel_add_suites(<target> <prefix>)
