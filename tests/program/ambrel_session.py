@@ -10,7 +10,7 @@ import re
 import subprocess
 import sys
 
-from driver_session import DriverSession, SocketDriver, wait_for  # noqa: F401 (for the tests)
+from driver_session import AT_ONCE, PATIENCE, DriverSession, SocketDriver, wait_for  # noqa: F401 (for the tests)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 XVFB_SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")

@@ -11,8 +11,8 @@ import sys
 import time
 import unittest
 
-from ambrel_session import (PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings, find_control,
-                            string_table, wait_for)
+from ambrel_session import (AT_ONCE, PATIENCE, PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings,
+                            find_control, string_table, wait_for)
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FIXTURES = os.path.join(SOURCE, "tools", "fixtures")
@@ -135,8 +135,11 @@ class TrackingScreensTest(unittest.TestCase):
         scenario = self.session.path("scenario.json")
         with open(scenario, "w") as f:
             json.dump({"steps": steps, "hold_open": hold_open}, f)
+        # A line held open outlasts every bound of AT_ONCE by far, so that a
+        # program waiting on it could never pass for one that did not.
+        seconds = 4 * PATIENCE if hold_open else 30
         self.simulator = subprocess.Popen(["/usr/bin/python3", os.path.join(FIXTURES, "zqbsim.py"), "--tcp", scenario,
-                                           "--seconds", "30"], stdout=subprocess.PIPE, text=True)
+                                           "--seconds", str(seconds)], stdout=subprocess.PIPE, text=True)
         first = self.simulator.stdout.readline()
         self.assertTrue(first.startswith("PORT "), first)
         return int(first.split()[1])
@@ -325,14 +328,15 @@ class TrackingScreensTest(unittest.TestCase):
         try:
             dump = self.locate_truck(program)
             self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[489])
-            # The driver's socket answers at once throughout.
+            # The driver's socket answers at once throughout: a message loop
+            # waiting on the held line would not answer until it closes.
             slowest = 0
             for _ in range(10):
                 started = time.monotonic()
                 program.dump()
                 slowest = max(slowest, time.monotonic() - started)
                 time.sleep(0.2)
-            self.assertLess(slowest, 0.5)
+            self.assertLess(slowest, AT_ONCE)
             # Cancel ends the request: no message, nothing tracked.
             program.tap_button(program.dump(), 1006)
             dump = program.wait_closed()
@@ -358,8 +362,8 @@ class TrackingScreensTest(unittest.TestCase):
             time.sleep(5)
             started = time.monotonic()
             program.driver.process.terminate()
-            program.driver.process.wait(timeout=10)
-            self.assertLess(time.monotonic() - started, 2)
+            program.driver.process.wait(timeout=PATIENCE)
+            self.assertLess(time.monotonic() - started, AT_ONCE)
         finally:
             if program.driver.process.poll() is None:
                 program.driver.finish()
@@ -442,7 +446,7 @@ class TrackingScreensTest(unittest.TestCase):
             started = time.monotonic()
             program.tap_item(dump, TEXTS[203])
             dump = program.dump()
-            self.assertLess(time.monotonic() - started, 3)
+            self.assertLess(time.monotonic() - started, AT_ONCE)
             page = program.top_page(dump)
             self.assertEqual((page["title"], page["items"][1]["text"], page["items"][1]["state"]),
                              (TEXTS[237], TEXTS[202], 0))
