@@ -23,7 +23,7 @@ function(_ambrel_sources var)
 endfunction()
 
 # ambrel_library(<name> [DEPS <targets>...] [ALONE <files>...])
-# Builds src/<name> as the static library ambrel_<name>, eight files to a
+# Builds src/<name> as the static library ambrel_<name>, sixteen files to a
 # translation unit (a unity build: the headers and templates they share are
 # compiled once per batch). The ALONE files are compiled on their own: they
 # keep file-local helpers under names that other files of the folder use too.
@@ -31,7 +31,7 @@ function(ambrel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;ALONE" ${ARGN})
   _ambrel_sources(sources)
   add_library(ambrel_${name} STATIC ${sources})
-  set_target_properties(ambrel_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(ambrel_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   if(ARG_ALONE)
     set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     list(TRANSFORM ARG_ALONE PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
@@ -91,11 +91,11 @@ function(ambrel_test name)
     AMBREL_TEST_PICTURE_DIR="${AMBREL_PICTURE_DIR}"
     AMBREL_DEV_TOOL="$<TARGET_FILE:ambrel-dev>")
   add_dependencies(${name}_tests ambrel-dev)
-  # Test files are compiled eight to a translation unit: each one instantiates
-  # again the same GoogleTest, container and library templates, which is most
-  # of its compile time. File-local helpers therefore need names unique within
-  # their test folder.
-  set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Test files are compiled sixteen to a translation unit: each one
+  # instantiates again the same GoogleTest, container and library templates,
+  # which is most of its compile time. File-local helpers therefore need names
+  # unique within their test folder.
+  set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   _ambrel_add_suites(${name}_tests "${name}.")
 endfunction()
 
@@ -104,14 +104,14 @@ endfunction()
 # test files and the library sources it needs (no AddressSanitizer code mixed
 # in), the sanitizer flags after the build type's, and registers it as the
 # CTest entry <name>, run with ARGS and stopping at the first race. The
-# library sources are compiled eight to a translation unit, as in their
+# library sources are compiled sixteen to a translation unit, as in their
 # libraries, leaving alone the files their libraries leave alone; the test
 # files are compiled alone.
 function(ambrel_tsan_test test)
   cmake_parse_arguments(ARG "" "" "TESTS;SOURCES;ARGS" ${ARGN})
   set(name ${test}_tests)
   add_executable(${name} ${ARG_TESTS} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   get_property(alone GLOBAL PROPERTY AMBREL_ALONE_SOURCES)
   set_source_files_properties(${ARG_TESTS} ${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")

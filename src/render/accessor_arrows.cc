@@ -9,13 +9,12 @@
 #include "render/renderer.h"
 #include "render/thick_segment.h"
 #include "render/vect_atom.h"
+#include "render/wrap32.h"
 
 namespace ptolemaios {
 namespace {
 
 using P = TmPoint<int>;
-
-std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 // floor(sqrt(dx^2 + dy^2)).
 std::int64_t integerLength(std::int64_t dx, std::int64_t dy) {

@@ -15,6 +15,7 @@
 #include "render/text_atom.h"
 #include "render/thick_segment.h"
 #include "render/vect_atom.h"
+#include "render/wrap32.h"
 
 namespace ptolemaios {
 namespace {
@@ -25,8 +26,6 @@ constexpr std::int32_t kEndRound = 0;
 constexpr std::int32_t kEndSquare = 1;
 constexpr std::int32_t kEndTrapezium = 2;
 constexpr std::int32_t kJoinRound = 0;
-
-std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 // floor(sqrt(n)), 0 for n <= 0.
 std::int64_t isqrt(std::int64_t n) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "render/renderer.h"
+#include "render/wrap32.h"
 
 namespace ptolemaios {
 namespace {
@@ -21,8 +22,6 @@ void append(std::vector<T>& list, const T& item) {
   if (list.size() == list.capacity()) list.reserve(list.capacity() + kEdgeGrowth);
   list.push_back(item);
 }
-
-std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 // Sixteen layer bytes.
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));

@@ -32,10 +32,10 @@ using magma::FindProcessor;
 constexpr uint32_t kKindsTitle = 256;
 constexpr uint32_t kResultsTitle = 348;
 constexpr uint32_t kAnyText = 319;
-constexpr uint32_t kNothingText = 302;
+constexpr uint32_t kNothingNearText = 302;
 constexpr uint32_t kImportsText = 415;
-constexpr uint32_t kAddToFavouritesText = 146;
-constexpr int kAddToFavouritesIcon = 269;
+constexpr uint32_t kNearAddToFavouritesText = 146;
+constexpr int kNearAddToFavouritesIcon = 269;
 constexpr int kGenericIcon = 161;
 constexpr int kKindIconBase = 80000;
 constexpr const char* kAnyKey = "any";
@@ -121,7 +121,7 @@ void FindNearestDialog::createPages() {
   actions.setTitleId(kResultsTitle);
   addPlaceActions(actions, {&navigateToEvent_, &setAsDepartureEvent_, &setAsWaypointEvent_, &setAsDestinationEvent_,
                             &showOnMapEvent_});
-  actions.addItemIds(&addToFavouritesEvent_, kAddToFavouritesText, kAddToFavouritesIcon, 0, 0, 0);
+  actions.addItemIds(&addToFavouritesEvent_, kNearAddToFavouritesText, kNearAddToFavouritesIcon, 0, 0, 0);
   fillGroups();
 }
 
@@ -161,7 +161,7 @@ void FindNearestDialog::fillCategories() {
   const std::vector<tie_deps::DbsTableRow> rows = context().searchConfig->tableByName(table).rows;
   if (rows.empty()) {
     // A group without kinds has nothing to search.
-    categories_->addRow(context().translator->translateId(kNothingText), "", u"", 0, 0, {});
+    categories_->addRow(context().translator->translateId(kNothingNearText), "", u"", 0, 0, {});
     return;
   }
   std::string all;
@@ -225,7 +225,7 @@ void FindNearestDialog::fillResults(const std::vector<FindProcessor::MpvDistance
   resultKey_.clear();
   resultsPage_->refresh();
   if (results_.empty()) {
-    resultsPage_->addRow(context().translator->translateId(kNothingText), "", u"", 0, 0, {});
+    resultsPage_->addRow(context().translator->translateId(kNothingNearText), "", u"", 0, 0, {});
     return;
   }
   for (size_t i = 0; i < results_.size(); ++i) {

@@ -8,7 +8,7 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTitleText = 133;
+constexpr uint32_t kGpsSettingsTitle = 133;
 constexpr std::u16string_view kTimeSyncKey = u"/GPS/timesync";
 constexpr std::u16string_view kOnStartKey = u"/GPS/turn_on_start";
 
@@ -18,7 +18,7 @@ GpsSettings::GpsSettings(AGpsTmcGui& gps, ResourceContainer& context) : ClassicW
 
 void GpsSettings::createPages() {
   MenuBuilder builder(context(), *this);
-  builder.setTitleId(kTitleText);
+  builder.setTitleId(kGpsSettingsTitle);
   if (hasFeature(context(), kHasGpsSettings)) builder.addItemIds(&configEvent_, 126, 277, 0, 0, 0);
   builder.addItemIds(&rotateEvent_, 180, 313, 179, 329, gps_.isRotateMap() ? 1 : 0);
   builder.addItemIds(&centerEvent_, 182, 311, 181, 303, gps_.isCentred() ? 1 : 0);

@@ -27,8 +27,8 @@ constexpr uint32_t kRemainingDistanceText = 301;
 constexpr uint32_t kRemainingTimeText = 326;
 constexpr uint32_t kAvoidedText = 396;
 constexpr int kAvoidedIcon = 220;
-constexpr uint32_t kTollRoads = 0x400000;
-constexpr uint32_t kChargeRoads = 0x800000;
+constexpr uint32_t kItineraryTollRoads = 0x400000;
+constexpr uint32_t kItineraryChargeRoads = 0x800000;
 constexpr uint32_t kTollColour = 0x5CC8E2;
 constexpr uint32_t kChargeColour = 0x29A9FF;
 constexpr uint32_t kRestrictedColour = 0x0066FF;
@@ -53,8 +53,8 @@ ItineraryGui::~ItineraryGui() = default;
 
 uint32_t ItineraryGui::rowColour(uint32_t flags) {
   uint32_t colour = 0;
-  if ((flags & kTollRoads) != 0) colour = kTollColour;
-  if ((flags & kChargeRoads) != 0) colour = kChargeColour;
+  if ((flags & kItineraryTollRoads) != 0) colour = kTollColour;
+  if ((flags & kItineraryChargeRoads) != 0) colour = kChargeColour;
   if ((flags & 0x30000) == 0x30000 || (flags & 0x100000) != 0 || (flags & 0x1000000) != 0) {
     colour = kRestrictedColour;
   }

@@ -12,7 +12,7 @@
 namespace korvane {
 namespace {
 
-NavigationGui* dumped = nullptr;
+NavigationGui* dumpedNavigation = nullptr;
 
 std::string flag(bool on) { return on ? "true" : "false"; }
 
@@ -47,9 +47,9 @@ std::string routeJson(const rtg::Route* route) {
 }  // namespace
 
 void NavigationGui::setDumped(NavigationGui* gui) {
-  if (gui == nullptr && dumped != this) return;
-  dumped = gui;
-  platform::registerDumpSection("navigation", [] { return dumped != nullptr ? dumped->dumpJson() : "null"; });
+  if (gui == nullptr && dumpedNavigation != this) return;
+  dumpedNavigation = gui;
+  platform::registerDumpSection("navigation", [] { return dumpedNavigation != nullptr ? dumpedNavigation->dumpJson() : "null"; });
 }
 
 std::string NavigationGui::dumpJson() {

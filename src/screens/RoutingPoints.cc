@@ -25,7 +25,7 @@ constexpr uint32_t kDepartureName = 156;
 constexpr uint32_t kDestinationName = 157;
 constexpr uint32_t kTypeName = 158;
 constexpr uint32_t kWaypointName = 162;
-constexpr uint32_t kMessageTitle = 168;
+constexpr uint32_t kPointsMessageTitle = 168;
 constexpr uint32_t kNotPlacedText = 334;
 
 std::u16string wideOf(const kanagom::usrObject& object, const char* name) {
@@ -83,7 +83,7 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
   saveRoutingPointsLogged();
   if (id == 0) {
     MessageDialog message(context_, Dialog::kNextOnly, 0);
-    message.setTextIds(kMessageTitle, kNotPlacedText);
+    message.setTextIds(kPointsMessageTitle, kNotPlacedText);
     // Over the screen that asked (a search or favourites screen, or the
     // map), so that it takes the input and OK returns to that screen.
     message.showModal(activeOwner(context_));

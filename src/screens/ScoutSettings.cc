@@ -16,7 +16,7 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTitleText = 363;
+constexpr uint32_t kScoutSettingsTitle = 363;
 constexpr uint32_t kWarnAtText = 364;
 constexpr uint32_t kOnText = 365;
 constexpr uint32_t kOffText = 366;
@@ -35,7 +35,7 @@ ScoutSettings::ScoutSettings(ResourceContainer& context) : ClassicWizard(context
 
 void ScoutSettings::createPages() {
   MenuBuilder builder(context(), *this);
-  builder.setTitleId(kTitleText);
+  builder.setTitleId(kScoutSettingsTitle);
   addWarnItem(100, &warn1_, builder);
   addWarnItem(500, &warn2_, builder);
   addWarnItem(1000, &warn3_, builder);
@@ -69,7 +69,7 @@ bool ScoutSettings::hasCameraData(ResourceContainer& context) {
 void ScoutSettings::setWarning(int distance, bool on) {
   if (on && !hasCameraData(context())) {
     MessageDialog message(context(), Dialog::kNextOnly, 0);
-    message.setTextIds(kTitleText, kNoDataText);
+    message.setTextIds(kScoutSettingsTitle, kNoDataText);
     message.showModal(activeOwner(context()));
   }
   writeSetting(context(), warnKey(distance), on ? u"yes" : u"no");

@@ -14,7 +14,7 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTitleText = 359;
+constexpr uint32_t kSelectRegionsTitle = 359;
 constexpr std::u16string_view kAllMaps = u"allmaps";
 
 }  // namespace
@@ -25,7 +25,7 @@ void SelectRegionsDialog::createPages() {
   auto page = std::make_unique<ListViewPage>(context(), false);
   page_ = page.get();
   addPage(std::move(page));
-  page_->setTitleById(kTitleText);
+  page_->setTitleById(kSelectRegionsTitle);
   page_->setListMode(ListView::kIconText);
   page_->setRowActivatedEvent(&toggle_);
   storedRegionsText_ = context().setting(u"/APP/selected_regions", kAllMaps);

@@ -1,4 +1,5 @@
 #include "foundation/xml/xml_node.h"
+#include "foundation/xml_flat.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,7 @@
 
 namespace {
 
-// The node written without indentation: a compact picture of a subtree.
-std::u16string flat(const XmlNode& node) {
-  std::u16string out;
-  node.writeText(out, -1);
-  return out;
-}
+using xmltest::flat;
 
 XmlNode parse(std::u16string_view text) {
   XmlParseResult result = XmlNode::parseText(text);

@@ -3,16 +3,13 @@
 #include <string>
 
 #include "foundation/xml/xml_node.h"
+#include "foundation/xml_flat.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-std::u16string flat(const XmlNode& node) {
-  std::u16string out;
-  node.writeText(out, -1);
-  return out;
-}
+using xmltest::flat;
 
 std::string narrow(std::u16string_view text) {
   std::string out;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gps/NmeaDecoder.h"
+#include "gps/nmea_sentences.h"
 #include "gps_core/GpsFixRecord.h"
 #include "support/test_support.h"
 
@@ -12,9 +13,9 @@ namespace {
 using protocol::NmeaDecoder;
 using protocol::RangeList;
 
-const std::string kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
-const std::string kRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
-const std::string kVtg = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n";
+using gpstest::kGga;
+using gpstest::kRmc;
+using gpstest::kVtg;
 
 struct Decoded {
   std::optional<GpsFixRecord> fix;

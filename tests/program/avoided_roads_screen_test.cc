@@ -22,11 +22,11 @@
 namespace korvane {
 namespace {
 
+using apptest::kClosedBothWays;
 using apptest::kSample;
 using apptest::ProgramProcess;
 using apptest::sampleSettings;
 
-constexpr uint32_t kClosedBothWays = 0x30000;
 constexpr int kListControl = ListViewPage::kListPlace + ListView::kIdOffset;
 
 class AvoidedRoadsScreenTest : public testing::Test {

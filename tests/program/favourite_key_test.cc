@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kFavouriteKey = 70;  // F
 constexpr int kGpsOff = 0;
 constexpr int kGpsLive = 1;
-constexpr TmPoint<int> kMalbun{34596000, 169560000};
+constexpr TmPoint<int> kMalbunFix{34596000, 169560000};
 
 // An application whose GPS state is the test's and whose favourites are
 // recorded instead of asked for.
@@ -71,7 +71,7 @@ TEST(FavouriteKeyTest, GpsPositionWhileFixesArriveElseTheMapCentre) {
   FavouriteProgram application{std::vector<std::string>{}};
   TmPoint<int> centre;
   application.mapCentre(centre);
-  ASSERT_NE(centre, kMalbun);
+  ASSERT_NE(centre, kMalbunFix);
   auto press = [&] { platform::sendMessage(application.mainWindow(), platform::kWmKeyUp, kFavouriteKey, 0); };
 
   // The view does not follow the car: the centre stays where it was.
@@ -83,12 +83,12 @@ TEST(FavouriteKeyTest, GpsPositionWhileFixesArriveElseTheMapCentre) {
     TmPoint<int> expected;
   } cases[] = {
       {"receiving, no position yet", kGpsLive, false, centre},
-      {"receiving, a fix in Malbun", kGpsLive, true, kMalbun},
+      {"receiving, a fix in Malbun", kGpsLive, true, kMalbunFix},
       {"the receiver off, the last fix kept", kGpsOff, false, centre},
   };
   for (const Case& c : cases) {
     application.gps = c.gps;
-    if (c.fix) application.gpsTmc()->onGpsData(fixAt(kMalbun));
+    if (c.fix) application.gpsTmc()->onGpsData(fixAt(kMalbunFix));
     application.added.clear();
     press();
     ASSERT_EQ(application.added.size(), 1u) << c.name;

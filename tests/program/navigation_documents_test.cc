@@ -29,13 +29,12 @@
 namespace korvane {
 namespace {
 
+using apptest::kClosedBothWays;
 using apptest::kMalbun;
 using apptest::kSample;
 using apptest::kVaduz;
 using apptest::ProgramProcess;
 using apptest::sampleSettings;
-
-constexpr uint32_t kClosedBothWays = 0x30000;
 
 std::string pointsXml(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<routing_points>" + body + "</routing_points>\n";

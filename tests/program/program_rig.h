@@ -27,6 +27,10 @@ namespace apptest {
 
 inline const std::string kSample = AMBREL_SAMPLE_DIR;
 
+// The road graph's attribute bits that close a road in both directions, as
+// an avoided road is closed.
+constexpr uint32_t kClosedBothWays = 0x30000;
+
 inline std::string sampleSettings(bool warnDrivers) {
   std::string text = testsupport::readFile(kSample + "/settings_def.xml");
   if (!warnDrivers) text.replace(text.find("</APP>"), 0, "<warn_drivers>no</warn_drivers>");

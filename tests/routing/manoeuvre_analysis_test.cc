@@ -34,7 +34,7 @@ const Expected kFollow{1, {}, {}, 0};
 
 uint32_t roundaboutWord(uint32_t exits, int angle) { return exits | uint32_t{static_cast<uint16_t>(angle)} << 16; }
 
-struct Case {
+struct AnalysisCase {
   const char* what;
   Country country;
   std::vector<std::vector<std::string>> legs;
@@ -44,7 +44,7 @@ struct Case {
 };
 
 TEST(ManoeuvreAnalysisTest, JunctionsForksAndRamps) {
-  const Case cases[] = {
+  const AnalysisCase cases[] = {
       {"destination", Country::kGermany, {{"-t_s", "t_n"}}, 0, 1, {6, {}, {}, 255}},
       {"via point turning back", Country::kGermany, {{"-t_s", "t_n"}, {"-t_n", "t_e"}}, 0, 1, {2, 8, {}, 255}},
       // A short via item is not passed over as a connector of the junction.
@@ -66,7 +66,7 @@ TEST(ManoeuvreAnalysisTest, JunctionsForksAndRamps) {
       {"low-weight branch", Country::kGermany, {{"-y_s", "y_e"}}, 0, 0, {2, 2, {}, 85}},
       {"more important branch", Country::kGermany, {{"-z_s", "z_e"}}, 0, 0, {2, 2, {}, 255}},
   };
-  for (const Case& c : cases) {
+  for (const AnalysisCase& c : cases) {
     manoeuvre_fixture::Scene& s = scene(c.country);
     std::unique_ptr<rtg::Route> route = s.route(c.legs);
     expectRecord(s.maneuver(*route, c.leg, c.item), c.want, c.what);
@@ -78,7 +78,7 @@ TEST(ManoeuvreAnalysisTest, Roundabouts) {
   const uint32_t r1 = s.metres("R1.ra") + s.metres("R1.rb");
   const uint32_t r1Round = s.metres("R1.rd") + r1 + s.metres("R1.rc");
   const uint32_t r2Round = s.metres("R2.sg") + s.metres("R2.sh") + s.metres("R2.si");
-  const Case cases[] = {
+  const AnalysisCase cases[] = {
       {"second exit, entered from a one-way road", Country::kGermany, {{"-ra", "R1.ra", "R1.rb", "rc"}}, 0, 0,
        {5, roundaboutWord(2, 180), r1, 255}},
       {"ring items", Country::kGermany, {{"-ra", "R1.ra", "R1.rb", "rc"}}, 0, 1, kFollow},
@@ -93,7 +93,7 @@ TEST(ManoeuvreAnalysisTest, Roundabouts) {
       {"another road at the entry", Country::kGermany, {{"-xa", "R4.xa", "xb"}}, 0, 0,
        {5, roundaboutWord(1, 90), s.metres("R4.xa"), 255}},
   };
-  for (const Case& c : cases) {
+  for (const AnalysisCase& c : cases) {
     std::unique_ptr<rtg::Route> route = s.route(c.legs);
     expectRecord(s.maneuver(*route, c.leg, c.item), c.want, c.what);
   }

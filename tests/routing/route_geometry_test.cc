@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kWest = 10 * 3600000;   // ms of arc: the line's 0 m
+constexpr int kLineWest = 10 * 3600000;   // ms of arc: the line's 0 m
 constexpr int kLatitude = 50 * 3600000;
 constexpr uint32_t kRoundaboutBit = 0x80000;
 constexpr int32_t kLimit = 170;
@@ -29,8 +29,8 @@ constexpr int32_t kLimit = 170;
 // Milliseconds of arc per metre east at 50 N on the program's sphere.
 const double kMasPerMetre = 3600000.0 / (6380935.276 * std::cos(50 * M_PI / 180) * M_PI / 180);
 
-TmPoint<int> at(double metres) { return {kWest + static_cast<int>(std::lround(metres * kMasPerMetre)), kLatitude}; }
-double metresOf(const TmPoint<int>& point) { return (point.x - kWest) / kMasPerMetre; }
+TmPoint<int> at(double metres) { return {kLineWest + static_cast<int>(std::lround(metres * kMasPerMetre)), kLatitude}; }
+double metresOf(const TmPoint<int>& point) { return (point.x - kLineWest) / kMasPerMetre; }
 
 // A core that knows nothing: the records carry everything.
 class NoCore : public rtg::ARtgCore {

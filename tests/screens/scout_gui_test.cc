@@ -29,9 +29,9 @@ namespace {
 using testsupport::SilentOutput;
 
 // Records "name mode file" for each job instead of queueing it.
-class RecordingPlayer : public sound::SoundsPlayer {
+class JobTextPlayer : public sound::SoundsPlayer {
  public:
-  RecordingPlayer() : SoundsPlayer(std::make_unique<SilentOutput>()) {}
+  JobTextPlayer() : SoundsPlayer(std::make_unique<SilentOutput>()) {}
   void playFile(const std::string& name, const std::u16string& file, int mode) override {
     jobs.push_back(name + " " + std::to_string(mode) + " " +
                    std::filesystem::path(std::string(file.begin(), file.end())).filename().string());
@@ -73,7 +73,7 @@ class ScoutGuiTest : public testing::Test {
   static void SetUpTestSuite() {
     apptest::useWideScreen();
     skin = apptest::openSkin("gfxVGA").release();
-    player = new RecordingPlayer;
+    player = new JobTextPlayer;
   }
   static void TearDownTestSuite() {
     delete player;
@@ -110,7 +110,7 @@ class ScoutGuiTest : public testing::Test {
   bool check() { return scout->check(fixAt(500, 600)); }
 
   static platform::SkinLibrary* skin;
-  static RecordingPlayer* player;
+  static JobTextPlayer* player;
   testsupport::TempDir folder;
   std::unique_ptr<Aurora> layer;
   nolt::UnitConvertor units;
@@ -121,7 +121,7 @@ class ScoutGuiTest : public testing::Test {
 };
 
 platform::SkinLibrary* ScoutGuiTest::skin = nullptr;
-RecordingPlayer* ScoutGuiTest::player = nullptr;
+JobTextPlayer* ScoutGuiTest::player = nullptr;
 
 TEST_F(ScoutGuiTest, SpritesStartHiddenAndIdle) {
   scout = std::make_unique<ScoutGui>(context, nullptr);

@@ -11,6 +11,7 @@
 #include "search/PolylineReader.h"
 #include "search/search_db.h"
 #include "support/quiet_routing.h"
+#include "table_polylines.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ class CountingRouting : public testsupport::QuietRouting {
   std::vector<MapEdgeKey> asked;
 };
 
-class TablePolylines : public search::APolylineReader {
- public:
-  std::vector<TmPoint<int>> polyline(const magma::MpvIds& id) override {
-    auto it = lines.find(id.entity);
-    return it == lines.end() ? std::vector<TmPoint<int>>{} : it->second;
-  }
-  std::map<uint16_t, std::vector<TmPoint<int>>> lines;
-};
-
 // Entity records as the standard database's segments carry them.
 class Records : public SearchWizard::HouseNumbersCbk {
  public:
@@ -54,7 +46,7 @@ class Records : public SearchWizard::HouseNumbersCbk {
 
 struct Finder {
   search_db::Resources resources{search_db::standard().atlasPath()};
-  TablePolylines lines;
+  search_db::TablePolylines lines;
   Records records;
   SearchWizard::JunctioniserCbk junctions{resources.base(), resources.config(), resources.atlas(), &lines, &records};
 };

@@ -15,23 +15,13 @@
 #include "search/DetailsMerger.h"
 #include "search/PolylineReader.h"
 #include "search_db.h"
+#include "table_polylines.h"
 
 namespace {
 
 using Polyline = std::vector<TmPoint<int>>;
 
 // Polylines by entity number.
-class TablePolylines : public search::APolylineReader {
- public:
-  Polyline polyline(const magma::MpvIds& id) override {
-    ++reads;
-    auto found = lines.find(id.entity);
-    return found == lines.end() ? Polyline{} : found->second;
-  }
-  std::map<uint16_t, Polyline> lines;
-  int reads = 0;
-};
-
 std::vector<search::MergeItem> itemsFor(size_t count) {
   std::vector<search::MergeItem> items(count);
   for (size_t i = 0; i < count; ++i) {
@@ -73,7 +63,7 @@ TEST(DetailsMerger, PartsCases) {
       {"one point", {{P}, {P, Q}}, 1, {0, 0}},
   };
   for (const Case& c : cases) {
-    TablePolylines table;
+    search_db::TablePolylines table;
     for (size_t i = 0; i < c.lines.size(); ++i) {
       if (!c.lines[i].empty()) table.lines[static_cast<uint16_t>(i)] = c.lines[i];
     }
@@ -118,7 +108,7 @@ TEST(DetailsMerger, RandomSetsMatchAUnionFind) {
   std::istringstream want(testsupport::runPython(
       testsupport::readFile(std::string(AMBREL_TEST_DATA_DIR) + "/merger.py"), input));
   for (size_t s = 0; s < sets.size(); ++s) {
-    TablePolylines table;
+    search_db::TablePolylines table;
     for (size_t i = 0; i < sets[s].size(); ++i) table.lines[static_cast<uint16_t>(i)] = sets[s][i];
     search::DetailsMerger merger;
     merger.setEntityReader(&table);

@@ -71,7 +71,7 @@ TEST(TrackingHardwareTest, FindActionDefinitionTakesTheFirstOfItsName) {
   EXPECT_EQ(hardware.findActionDefinition(""), nullptr);
 }
 
-struct Heard {
+struct CallbackHeard {
   std::vector<std::u16string> texts;
   bool continuation = false;
   uint32_t requestId = 0;
@@ -85,10 +85,10 @@ TEST(TrackingHardwareTest, CallbacksAreSkippedWhileUnsetAndGetTheirUserData) {
   hardware.talk(action);
   EXPECT_EQ(hardware.answers, (std::vector<bool>{true, false}));
 
-  Heard heard;
+  CallbackHeard heard;
   hardware.setProgressCallback(
       [](const TrackingHardwareAction& a, std::u16string_view text, bool continuation, void* data) {
-        Heard& h = *static_cast<Heard*>(data);
+        CallbackHeard& h = *static_cast<CallbackHeard*>(data);
         h.texts.emplace_back(text);
         h.continuation = continuation;
         h.requestId = a.requestId;
@@ -96,21 +96,21 @@ TEST(TrackingHardwareTest, CallbacksAreSkippedWhileUnsetAndGetTheirUserData) {
       &heard);
   hardware.setErrorCallback(
       [](const TrackingHardwareAction&, std::u16string_view text, void* data) {
-        static_cast<Heard*>(data)->texts.emplace_back(text);
+        static_cast<CallbackHeard*>(data)->texts.emplace_back(text);
       },
       &heard);
   hardware.setNoticeCallback(
-      [](std::u16string_view text, void* data) { static_cast<Heard*>(data)->texts.emplace_back(text); }, &heard);
+      [](std::u16string_view text, void* data) { static_cast<CallbackHeard*>(data)->texts.emplace_back(text); }, &heard);
   hardware.setQuestionCallback(
       [](std::u16string_view text, int style, void* data) {
-        static_cast<Heard*>(data)->texts.emplace_back(text);
-        static_cast<Heard*>(data)->style = style;
+        static_cast<CallbackHeard*>(data)->texts.emplace_back(text);
+        static_cast<CallbackHeard*>(data)->style = style;
         return false;
       },
       &heard);
   hardware.setPositionsCallback(
       [](const std::vector<thd::PositionChange>& changes, void* data) {
-        static_cast<Heard*>(data)->changes += changes.size();
+        static_cast<CallbackHeard*>(data)->changes += changes.size();
       },
       &heard);
   hardware.answers.clear();

@@ -22,7 +22,7 @@ using testsupport::errorOf;
 using uotest::countingProfile;
 using uotest::namesOf;
 
-const countingProfile::attrTableEntry kSchema[] = {
+const countingProfile::attrTableEntry kPointSchema[] = {
     {"type", 7, nullptr, nullptr, -1, "departure,waypoint,destination", 0, u"departure", 0},
     {"status", 2, nullptr, nullptr, -1, nullptr, 0, u"3", 0},
     {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
@@ -69,7 +69,7 @@ TEST(ObjectTest, SpecialAttributesAndNumbering) {
 }
 
 TEST(ObjectTest, HandlesShareOneSetAndTheLastDetaches) {
-  countingProfile p("p", kSchema);
+  countingProfile p("p", kPointSchema);
   std::optional<usrObject> a(std::in_place);
   a->setProf(&p);
   EXPECT_EQ(p.attaches, 1);
@@ -96,7 +96,7 @@ TEST(ObjectTest, HandlesShareOneSetAndTheLastDetaches) {
 TEST(ObjectTest, ObjectsOutliveTheirProfile) {
   std::optional<usrObject> kept;
   {
-    countingProfile p("p", kSchema);
+    countingProfile p("p", kPointSchema);
     kept.emplace();
     kept->setProf(&p);
     usrObject left;
@@ -110,7 +110,7 @@ TEST(ObjectTest, ObjectsOutliveTheirProfile) {
 }
 
 TEST(ObjectTest, HooksSeeTheMergedAndTheOldObject) {
-  countingProfile p("p", kSchema);
+  countingProfile p("p", kPointSchema);
   countingProfile other("q");
   usrObject o;
   o.attrOrCreate("extra").setUint(1);
@@ -132,8 +132,8 @@ TEST(ObjectTest, Actions) {
   EXPECT_FALSE(loose.tryApply("show", nullptr));
 
   kanagom::tube engine;
-  countingProfile withoutEngine("p", kSchema, kActions);
-  countingProfile p("p", kSchema, kActions, &engine);
+  countingProfile withoutEngine("p", kPointSchema, kActions);
+  countingProfile p("p", kPointSchema, kActions, &engine);
   usrObject o;
   o.setProf(&withoutEngine);
   EXPECT_FALSE(o.tryApply("show", nullptr));
@@ -149,7 +149,7 @@ TEST(ObjectTest, Actions) {
 }
 
 TEST(ObjectTest, Builder) {
-  countingProfile p("p", kSchema);
+  countingProfile p("p", kPointSchema);
   usrObject built = usrObject::build(&p, {{"type", 7, {"departure,waypoint,destination", "waypoint"}},
                                           {"position", 10, {100, 200}},
                                           {"name", 9, {u"Home"}},
@@ -238,7 +238,7 @@ TEST(ObjectTest, FailingDetachInADestructorIsLogged) {
 }
 
 TEST(ObjectTest, ClashingProfileChangeRunsNoHook) {
-  countingProfile p0("p0", kSchema);
+  countingProfile p0("p0", kPointSchema);
   const countingProfile::attrTableEntry clash[] = {
       {"extra", 8, nullptr, nullptr, -1, nullptr, 0, nullptr, 0},
       {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},

@@ -27,12 +27,12 @@ using kanagom::attribute;
 using kanagom::usrObject;
 using kanagom::usrObjectLoose;
 using testsupport::errorOf;
-using Ids = std::array<std::uint32_t, 4>;  // category, sheet, plot, entity
+using LineIds = std::array<std::uint32_t, 4>;  // category, sheet, plot, entity
 using Names = std::vector<std::string>;
 using P = TmPoint<int>;
 
 const std::uint32_t kUser = nolt::mapSetId("user");
-const std::vector<P> kThree = {{0, 0}, {1000, 0}, {1000, 500}};
+const std::vector<P> kThreePoints = {{0, 0}, {1000, 0}, {1000, 500}};
 
 // The recording "EffectorMeat" that can also refuse operations, hand out no
 // category id and answer "model_param" from a table.
@@ -61,7 +61,7 @@ class scriptedMeat : public uotest::modelMeat {
 const kanagom::effector::operation kFindTable[] = {{"data_meaning", "uint", "uint"}, {nullptr, nullptr, nullptr}};
 
 // The recorded call's arguments as numbers where they are numbers.
-Ids idsOf(const magma::MpvIds& ids) { return {ids.category, ids.sheet, ids.plot, ids.entity}; }
+LineIds idsOf(const magma::MpvIds& ids) { return {ids.category, ids.sheet, ids.plot, ids.entity}; }
 
 class UserEntityLineTest : public ::testing::Test {
  protected:
@@ -76,7 +76,7 @@ class UserEntityLineTest : public ::testing::Test {
   // The stored objects go while the profiles and the effectors still live.
   ~UserEntityLineTest() override { engine.deleteMatching(usrObjectLoose()); }
 
-  // A line object through kThree with `fields`, put into the tube; answers
+  // A line object through kThreePoints with `fields`, put into the tube; answers
   // its "_id" (the test keeps no handle, so deleting it from the tube is its
   // last release).
   std::uint32_t put(std::initializer_list<usrObject::buildField> fields = {}) {
@@ -86,7 +86,7 @@ class UserEntityLineTest : public ::testing::Test {
   }
   usrObject build(std::initializer_list<usrObject::buildField> fields) {
     usrObject object = usrObject::build(nullptr, fields);
-    if (!object.hasAttribute("coordinates")) object.attrOrCreate("coordinates").setCoordArray(kThree);
+    if (!object.hasAttribute("coordinates")) object.attrOrCreate("coordinates").setCoordArray(kThreePoints);
     object.setProf(&line);
     return object;
   }
@@ -97,8 +97,8 @@ class UserEntityLineTest : public ::testing::Test {
     EXPECT_EQ(found.size(), 1u);
     return found.empty() ? usrObject() : found.front();
   }
-  static std::vector<Ids> mapIds(const usrObject& object) {
-    std::vector<Ids> out;
+  static std::vector<LineIds> mapIds(const usrObject& object) {
+    std::vector<LineIds> out;
     const attribute& list = object.attpByName("map_ids_array");
     if (list.isEmpty()) return out;
     for (const magma::MpvIds& ids : list.mpvArray()) out.push_back(idsOf(ids));
@@ -208,7 +208,7 @@ TEST_F(UserEntityLineTest, ADefaultLineCreatesItsCategoryWithTwelveParametersAnd
   std::uint32_t id = put();
   usrObject object = stored(id);
   const std::uint32_t c = 4096;
-  EXPECT_EQ(mapIds(object), (std::vector<Ids>{{c, kUser, 0, 1}}));
+  EXPECT_EQ(mapIds(object), (std::vector<LineIds>{{c, kUser, 0, 1}}));
   Names expected = {"unused_id", "add_category"};
   expected.insert(expected.end(), 12, "set_model_param");
   expected.push_back("add_entity_line");
@@ -233,18 +233,18 @@ TEST_F(UserEntityLineTest, ADefaultLineCreatesItsCategoryWithTwelveParametersAnd
   auto drawn = meat.callsOf("add_entity_line");
   EXPECT_EQ(drawn[0].args[0].valueUint(0), c);
   EXPECT_EQ(drawn[0].args[1].valueUint(0), 1u);
-  EXPECT_EQ(drawn[0].args[2].coordArray(), kThree);
+  EXPECT_EQ(drawn[0].args[2].coordArray(), kThreePoints);
   ASSERT_EQ(find.calls.size(), 1u);
   EXPECT_EQ(find.calls[0].args[0].valueUint(0), c);
 
   // Equal style joins the category; another width makes a new one.
   meat.calls.clear();
   std::uint32_t second = put();
-  EXPECT_EQ(mapIds(stored(second)), (std::vector<Ids>{{c, kUser, 0, 2}}));
+  EXPECT_EQ(mapIds(stored(second)), (std::vector<LineIds>{{c, kUser, 0, 2}}));
   EXPECT_EQ(names(), (Names{"add_entity_line"}));
   meat.calls.clear();
   std::uint32_t wider = put({{"line_width", 1, {6}}});
-  EXPECT_EQ(mapIds(stored(wider)), (std::vector<Ids>{{c + 1, kUser, 0, 1}}));
+  EXPECT_EQ(mapIds(stored(wider)), (std::vector<LineIds>{{c + 1, kUser, 0, 1}}));
   EXPECT_EQ(pairsOf("add_category"), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{c + 1, 3}}));
   EXPECT_EQ(meat.callsOf("set_model_param")[9].args[3].valueWstring(u""), u"6");
 
@@ -253,7 +253,7 @@ TEST_F(UserEntityLineTest, ADefaultLineCreatesItsCategoryWithTwelveParametersAnd
   meat.calls.clear();
   std::uint32_t loaded = put({{"status", 2, {0}}, {"hidden", 5, {1}}});
   usrObject quiet = stored(loaded);
-  EXPECT_EQ(mapIds(quiet), (std::vector<Ids>{{c + 2, kUser, 0, 1}}));
+  EXPECT_EQ(mapIds(quiet), (std::vector<LineIds>{{c + 2, kUser, 0, 1}}));
   EXPECT_EQ(meat.callsOf("set_model_param")[0].args[3].valueWstring(u""), u"hidden");
   EXPECT_TRUE(meat.callsOf("add_entity_line").empty());
   EXPECT_TRUE(quiet.attpByName("hidden").valueBool(false));
@@ -393,7 +393,7 @@ TEST_F(UserEntityLineTest, NewZoomLimitsMoveTheObjectAndRemoveItsOldEntity) {
   limits.attrOrCreate("max_zoom").setInt(2147483647);
   ASSERT_TRUE(apply(moved, "set_min_max_zoom", &limits));
   usrObject object = stored(moved);
-  EXPECT_EQ(mapIds(object), (std::vector<Ids>{{4097, kUser, 0, 1}}));
+  EXPECT_EQ(mapIds(object), (std::vector<LineIds>{{4097, kUser, 0, 1}}));
   EXPECT_EQ(object.attpByName("min_zoom").valueInt(0), 1500);
   Names expected = {"remove_entity", "unused_id", "add_category"};
   expected.insert(expected.end(), 12, "set_model_param");
@@ -409,7 +409,7 @@ TEST_F(UserEntityLineTest, NewZoomLimitsMoveTheObjectAndRemoveItsOldEntity) {
   same.attrOrCreate("min_zoom").setInt(0);
   same.attrOrCreate("max_zoom").setInt(2147483647);
   ASSERT_TRUE(apply(renumbered, "set_min_max_zoom", &same));
-  EXPECT_EQ(mapIds(stored(renumbered)), (std::vector<Ids>{{4096, kUser, 0, 4}}));
+  EXPECT_EQ(mapIds(stored(renumbered)), (std::vector<LineIds>{{4096, kUser, 0, 4}}));
   EXPECT_EQ(names(), (Names{"remove_entity", "add_entity_line"}));
   EXPECT_EQ(pairsOf("remove_entity"), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{4096, 2}}));
   EXPECT_EQ(pairsOf("add_entity_line"), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{4096, 4}}));
@@ -489,7 +489,7 @@ TEST_F(UserEntityLineTest, SoundFormsOfCategoryCreation) {
   meat.refused = {"add_category"};
   meat.calls.clear();
   EXPECT_FALSE(line.refreshCategory(object));
-  EXPECT_EQ(mapIds(object), (std::vector<Ids>{{4096, kUser, 0, 0}}));
+  EXPECT_EQ(mapIds(object), (std::vector<LineIds>{{4096, kUser, 0, 0}}));
   EXPECT_EQ(UserEntityCoreProfile::registry().count(4096), 1u);
   EXPECT_EQ(line.styles().size(), 1u);
   EXPECT_TRUE(meat.callsOf("set_model_param").empty());
@@ -503,8 +503,8 @@ TEST_F(UserEntityLineTest, SoundFormsOfCategoryCreation) {
   while (UserEntityCoreProfile::nextEntityNumber(4097) < UserEntityCoreProfile::kLastEntityNumber) {
   }
   std::uint32_t next = put();
-  EXPECT_EQ(mapIds(stored(next)), (std::vector<Ids>{{4098, kUser, 0, 1}}));
-  EXPECT_EQ(mapIds(stored(first)), (std::vector<Ids>{{4097, kUser, 0, 1}}));
+  EXPECT_EQ(mapIds(stored(next)), (std::vector<LineIds>{{4098, kUser, 0, 1}}));
+  EXPECT_EQ(mapIds(stored(first)), (std::vector<LineIds>{{4097, kUser, 0, 1}}));
 }
 
 TEST_F(UserEntityLineTest, StyleFromAMapLineModel) {

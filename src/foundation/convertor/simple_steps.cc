@@ -8,7 +8,6 @@ namespace convertor_private {
 namespace {
 
 constexpr double kRadiansPerMas = 4.84813681109536e-9;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kSphereRadius = 6380935.276;
 
 }  // namespace

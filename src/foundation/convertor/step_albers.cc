@@ -6,7 +6,6 @@
 namespace convertor_private {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kHalfPi = 1.5707963267948966;
 
 }  // namespace

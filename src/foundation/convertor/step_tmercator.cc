@@ -6,7 +6,6 @@
 namespace convertor_private {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 // The inverse refines the latitude until the meridional arc is this close
 // (metres), in at most this many rounds.
 constexpr double kArcTolerance = 0.0001;

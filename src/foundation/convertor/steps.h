@@ -10,6 +10,9 @@
 
 namespace convertor_private {
 
+// Recipes give angles in degrees.
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
 // A step between two fixed kinds, named as in recipes.
 template <std::int32_t In, std::int32_t Out>
 class KindedStep : public Step {

@@ -16,12 +16,12 @@ namespace {
 
 constexpr int kCaption = 10;
 constexpr int kText = 11;
-constexpr int kMostWidth = 360;
-constexpr int kMargin = 10;
+constexpr int kMessageMostWidth = 360;
+constexpr int kMessageMargin = 10;
 constexpr int kCaptionHeight = 22;
 constexpr int kButtonWidth = 90;
-constexpr int kButtonHeight = 30;
-constexpr int kGap = 8;
+constexpr int kMessageButtonHeight = 30;
+constexpr int kMessageGap = 8;
 
 struct Button {
   int id;
@@ -44,12 +44,12 @@ struct Box {
 };
 Box* g_box = nullptr;
 
-int boxWidth() { return std::min(kMostWidth, systemMetric(kCxScreen)); }
+int boxWidth() { return std::min(kMessageMostWidth, systemMetric(kCxScreen)); }
 
 int textHeightOf(std::u16string_view text) {
   Dc dc;
   dc.selectFont(guiDefaultFont());
-  Rect rect{0, 0, boxWidth() - 2 * kMargin, 0};
+  Rect rect{0, 0, boxWidth() - 2 * kMessageMargin, 0};
   dc.drawText(text, rect, kDtWordBreak | kDtCalcRect);
   return rect.height();
 }
@@ -59,21 +59,21 @@ intptr_t boxProcedure(WindowHandle dialog, uint32_t message, uintptr_t wParam, i
     case kWmInitDialog: {
       setWindowText(dialog, g_box->caption);
       int width = boxWidth();
-      int buttonsTop = kMargin + kCaptionHeight + kGap + g_box->textHeight + kGap;
-      int height = std::min(buttonsTop + kButtonHeight + kMargin, systemMetric(kCyScreen));
+      int buttonsTop = kMessageMargin + kCaptionHeight + kMessageGap + g_box->textHeight + kMessageGap;
+      int height = std::min(buttonsTop + kMessageButtonHeight + kMessageMargin, systemMetric(kCyScreen));
       setWindowPos(dialog, (systemMetric(kCxScreen) - width) / 2, (systemMetric(kCyScreen) - height) / 2, width,
                    height, kSwpNoZOrder);
-      setWindowPos(getDlgItem(dialog, kCaption), kMargin, kMargin, width - 2 * kMargin, kCaptionHeight,
+      setWindowPos(getDlgItem(dialog, kCaption), kMessageMargin, kMessageMargin, width - 2 * kMessageMargin, kCaptionHeight,
                    kSwpNoActivate);
       // A text taller than the screen allows is cut, never the buttons.
-      int textHeight = std::max(0, height - kMargin - kButtonHeight - kGap - (kMargin + kCaptionHeight + kGap));
-      setWindowPos(getDlgItem(dialog, kText), kMargin, kMargin + kCaptionHeight + kGap, width - 2 * kMargin,
+      int textHeight = std::max(0, height - kMessageMargin - kMessageButtonHeight - kMessageGap - (kMessageMargin + kCaptionHeight + kMessageGap));
+      setWindowPos(getDlgItem(dialog, kText), kMessageMargin, kMessageMargin + kCaptionHeight + kMessageGap, width - 2 * kMessageMargin,
                    textHeight, kSwpNoActivate);
       int count = static_cast<int>(g_box->buttons.size());
-      int left = (width - count * kButtonWidth - (count - 1) * kGap) / 2;
+      int left = (width - count * kButtonWidth - (count - 1) * kMessageGap) / 2;
       for (int i = 0; i < count; ++i) {
         setWindowPos(getDlgItem(dialog, g_box->buttons[static_cast<size_t>(i)].id),
-                     left + i * (kButtonWidth + kGap), height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight,
+                     left + i * (kButtonWidth + kMessageGap), height - kMessageMargin - kMessageButtonHeight, kButtonWidth, kMessageButtonHeight,
                      kSwpNoActivate);
       }
       return 0;  // no control takes the focus: keys come to the dialog
