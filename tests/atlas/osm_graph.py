@@ -141,14 +141,21 @@ class CarGraph:
     def shortest_from(self, starts, target, route_type=0, graph=None):
         """(cost, [directed edges]) from the directed edges `starts` (each
         entered at its given cost) to the arrival at OSM node `target`."""
-        g = (graph or self.digraph(route_type)).copy()
-        for directed, cost in starts.items():
-            g.add_edge("S", directed, weight=cost)
-        for directed in self.leaving.get(target, []):
-            arriving = (directed[0], 1 - directed[1])
-            if self.usable(arriving):
+        g = graph or self.digraph(route_type)
+        arrivals = [(d[0], 1 - d[1]) for d in self.leaving.get(target, [])]
+        arrivals = [a for a in arrivals if self.usable(a)]
+        # "S" and "T" (and the vertices only they touch) go into the graph for
+        # this search and out again, so that the caller's graph serves the
+        # next search unchanged: cheaper than a copy of it per search.
+        added = ["S", "T"] + [d for d in list(starts) + arrivals if d not in g]
+        try:
+            for directed, cost in starts.items():
+                g.add_edge("S", directed, weight=cost)
+            for arriving in arrivals:
                 g.add_edge(arriving, "T", weight=0)
-        cost, path = nx.single_source_dijkstra(g, "S", "T")
+            cost, path = nx.single_source_dijkstra(g, "S", "T")
+        finally:
+            g.remove_nodes_from(added)
         return cost, path[1:-1]
 
 

@@ -22,6 +22,8 @@ import mkatlas  # noqa: E402
 import mkgraph  # noqa: E402
 
 SHIFT = 25
+# Route types whose searches keep to transit edges from a transit edge.
+TRANSIT_TYPES = (3, 4, 5)
 # (route type, vehicle, mode, access flag, prohibited mask)
 OPTIONS = [
     (1, 0, 0, 0, 0),
@@ -60,6 +62,8 @@ class Atlas:
                 "records": records,
                 "keys": by_node(records),
             })
+        self._successors = {}  # node -> its successors, worked out once
+        self.kinds = {}  # (vehicle, mask) -> {node: Rules.kind}, filled by Rules
 
     def nodes(self):
         for i, m in enumerate(self.maps):
@@ -74,6 +78,14 @@ class Atlas:
         return [i << SHIFT | t for t in self.maps[i][which].get(c, ())]
 
     def successors(self, a):
+        """The nodes following a, in ring order then across a border point.
+        The list is shared between calls: callers must not change it."""
+        out = self._successors.get(a)
+        if out is None:
+            out = self._successors[a] = self._find_successors(a)
+        return out
+
+    def _find_successors(self, a):
         i, c = a >> SHIFT, a & 0x1FFFFFF
         out = [i << SHIFT | s for s in self.maps[i]["succ"][c]]
         if not self.attr(a) & mkatlas.BOUND:
@@ -115,8 +127,25 @@ def pedestrian(atlas, n, candidates):
 
 
 class Rules:
+    # What a node may be as a neighbour (see kind): not at all, only where
+    # access-only roads are open, or always.
+    BARRED, ACCESS_ONLY, OPEN = 0, 1, 2
+
     def __init__(self, atlas, route_type, vehicle, mode, access, mask):
         self.g, self.type, self.vehicle, self.mode, self.access, self.mask = atlas, route_type, vehicle, mode, access, mask
+        self._kinds = atlas.kinds.setdefault((vehicle, mask), {})  # kind depends on nothing else
+
+    def kind(self, n):
+        """BARRED if n is prohibited or impassable, else ACCESS_ONLY or OPEN;
+        worked out once per node, as the searches ask for every neighbour."""
+        k = self._kinds.get(n)
+        if k is None:
+            if self.prohibited(n) or not passable(self.g, self.vehicle, n):
+                k = self.BARRED
+            else:
+                k = self.ACCESS_ONLY if self.access_only(n) else self.OPEN
+            self._kinds[n] = k
+        return k
 
     def access_only(self, n):
         return fclass(self.g, n) == 7
@@ -125,29 +154,32 @@ class Rules:
         return self.mask != 0 and self.g.attr(n) & self.mask != 0
 
     def usable(self, n):
-        return not self.prohibited(n) and passable(self.g, self.vehicle, n)
+        return self.kind(n) != self.BARRED
 
     def transit(self, n):
         return self.g.attr(n) & 0x4000000 != 0
 
-    def finish(self, a, working, start_on_access, to_candidate):
-        if self.type in (3, 4, 5) and self.transit(a):
+    def finish(self, a, working, start_on_access, flip):
+        """The candidates (working, each ^ flip) the rules let a reach, last first."""
+        if self.type in TRANSIT_TYPES and self.transit(a):
             working = [p for p in working if self.transit(p)]
         escape = False
         if not self.usable(a):
             if self.usable(a ^ 1):
                 return []
             escape = True
+        # Access-only neighbours are left out unless this search allows them.
+        skip_access = (self.access or not (start_on_access or escape)) and self.mode != 1
+        lowest = self.OPEN if skip_access else self.ACCESS_ONLY
+        kinds = self._kinds
         out = []
         for p in reversed(working):
-            m = to_candidate(p)
-            if self.prohibited(m):
-                continue
-            if (self.access or not (start_on_access or escape)) and self.mode != 1 and self.access_only(m):
-                continue
-            if not passable(self.g, self.vehicle, m):
-                continue
-            out.append(m)
+            m = p ^ flip
+            k = kinds.get(m)
+            if k is None:
+                k = self.kind(m)
+            if k >= lowest:
+                out.append(m)
         return out
 
     def forward(self, a):
@@ -164,7 +196,7 @@ class Rules:
             forbidden = self.g.turns(a, "forbidden")
             if forbidden:
                 working = [m for m in working if m not in forbidden]
-        return self.finish(a, working, start_on_access, lambda m: m)
+        return self.finish(a, working, start_on_access, 0)
 
     def backward(self, a):
         if self.vehicle == 2:
@@ -185,7 +217,7 @@ class Rules:
                 if keep:
                     kept.append(p)
             working = kept
-        return self.finish(a, working, start_on_access, lambda p: p ^ 1)
+        return self.finish(a, working, start_on_access, 1)
 
 
 def lines(atlas_desc, options=OPTIONS):

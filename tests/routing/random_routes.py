@@ -87,14 +87,10 @@ def random_atlas(rng):
     return {"maps": maps, "borders": borders}
 
 
-def usable_somehow(atlas, vehicle, mask, node):
-    rules = adjacency.Rules(atlas, 0, vehicle, 0, 0, mask)
-    return rules.usable(node) or rules.usable(node ^ 1)
-
-
 def random_case(rng, atlas):
     route_type, vehicle, mask = rng.randrange(3), rng.randrange(2), rng.choice(MASKS)
-    nodes = [n for n in atlas.nodes() if usable_somehow(atlas, vehicle, mask, n)]
+    rules = adjacency.Rules(atlas, 0, vehicle, 0, 0, mask)
+    nodes = [n for n in atlas.nodes() if rules.usable(n) or rules.usable(n ^ 1)]
     starts = rng.sample(nodes, rng.randint(1, 2))
     ends = rng.sample(nodes, rng.randint(1, 2))
     seeds = lambda picked: " ".join("%d:%d" % (n, rng.randint(0, 5000)) for n in picked)

@@ -75,49 +75,57 @@ def solve(atlas, case):
     urban, extra = float(urban), float(extra)
     ratio = 1.0 if urban < 0.01 or extra < 0.01 else urban / extra
     graph = nx.DiGraph()
-    for n, m, w in arcs(atlas, route_type, vehicle, mask, ratio):
-        graph.add_edge(n, m, weight=w)
+    graph.add_weighted_edges_from(arcs(atlas, route_type, vehicle, mask, ratio))
     for text in starts.split():
         node, c = map(int, text.split(":"))
         graph.add_edge(SOURCE, node, weight=c)
     for text in ends.split():
         node, c = map(int, text.split(":"))
         graph.add_edge(node, SINK, weight=c)
-    try:
-        best = nx.dijkstra_path_length(graph, SOURCE, SINK)
-    except nx.NetworkXNoPath:
+    # One search from the source gives the distances and the path to the sink
+    # (the one a search stopping at the sink finds: it is fixed when the sink
+    # is settled).
+    dist_from, paths = nx.single_source_dijkstra(graph, SOURCE)
+    if SINK not in dist_from:
         return "no path"
-    path = nx.dijkstra_path(graph, SOURCE, SINK)[1:-1]
-    dist_from = nx.single_source_dijkstra_path_length(graph, SOURCE)
+    best = dist_from[SINK]
+    path = paths[SINK][1:-1]
     dist_to = nx.single_source_dijkstra_path_length(graph.reverse(copy=False), SINK)
     unique = count_tight_paths(graph, dist_from, dist_to, best) == 1
     return "path %s | %d | %s" % (" ".join(map(str, path)), best, "unique" if unique else "not unique")
 
 
-def grid_distance(atlas, route_type, vehicle, mask, starts, ends):
-    """The S -> T distance through scipy, for graphs too big for networkx."""
+def grid_distances(atlas, route_types, vehicle, mask, starts, ends):
+    """The S -> T distance of each route type through scipy, for graphs too
+    big for networkx (None where T is out of reach)."""
     index = {n: i for i, n in enumerate(atlas.nodes())}
     source, sink = len(index), len(index) + 1
-    rows, cols, weights = [], [], []
-    seen = set()
-    for n, m, w in arcs(atlas, route_type, vehicle, mask, 1.0):
-        if (n, m) not in seen:  # each arc once: the matrix would add duplicates up
-            seen.add((n, m))
-            rows.append(index[n])
-            cols.append(index[m])
+    arc_lists = {}  # whether the type keeps to transit edges -> (tail rows, head columns, heads)
+    distances = []
+    for route_type in route_types:
+        transit = route_type in adjacency.TRANSIT_TYPES
+        if transit not in arc_lists:
+            rules = adjacency.Rules(atlas, route_type, vehicle, 0, 0, mask)
+            # Each arc once: the matrix would add duplicates up.
+            arcs_once = dict.fromkeys((n, m) for n in atlas.nodes() for m in rules.forward(n))
+            arc_lists[transit] = ([index[n] for n, _ in arcs_once], [index[m] for _, m in arcs_once],
+                                  [m for _, m in arcs_once])
+        rows, cols, heads = arc_lists[transit]
+        node_cost = {}
+        weights = []
+        for m in heads:  # an arc costs what its head costs
+            w = node_cost.get(m)
+            if w is None:
+                w = node_cost[m] = cost(atlas, route_type, m, 1.0)
             weights.append(w)
-    for node, c in starts:
-        rows.append(source)
-        cols.append(index[node])
-        weights.append(c)
-    for node, c in ends:
-        rows.append(index[node])
-        cols.append(sink)
-        weights.append(c)
-    # Built from coordinates, the matrix keeps explicit zero-cost arcs.
-    matrix = csr_matrix((np.array(weights, dtype=float), (rows, cols)), shape=(sink + 1, sink + 1))
-    distance = dijkstra(matrix, directed=True, indices=source)[sink]
-    return None if np.isinf(distance) else int(round(distance))
+        rows = rows + [source] * len(starts) + [index[node] for node, _ in ends]
+        cols = cols + [index[node] for node, _ in starts] + [sink] * len(ends)
+        weights = weights + [c for _, c in starts] + [c for _, c in ends]
+        # Built from coordinates, the matrix keeps explicit zero-cost arcs.
+        matrix = csr_matrix((np.array(weights, dtype=float), (rows, cols)), shape=(sink + 1, sink + 1))
+        distance = dijkstra(matrix, directed=True, indices=source)[sink]
+        distances.append(None if np.isinf(distance) else int(round(distance)))
+    return distances
 
 
 def main():
@@ -125,8 +133,8 @@ def main():
         with open(sys.argv[2]) as f:
             atlas = adjacency.Atlas(json.load(f))
         seeds = [[tuple(map(int, s.split(":"))) for s in text.split(",")] for text in sys.argv[5:7]]
-        for route_type in map(int, sys.argv[3].split(",")):
-            d = grid_distance(atlas, route_type, int(sys.argv[4]), 0, seeds[0], seeds[1])
+        route_types = list(map(int, sys.argv[3].split(",")))
+        for d in grid_distances(atlas, route_types, int(sys.argv[4]), 0, seeds[0], seeds[1]):
             print("no path" if d is None else d)
         return
     with open(sys.argv[1]) as f:
