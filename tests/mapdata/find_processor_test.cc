@@ -14,6 +14,7 @@
 #include "mapdata/EntityHolder.h"
 #include "mapdata/map_rig.h"
 #include "render_core/category_class_mask.h"
+#include "support/generated_folder.h"
 #include "support/test_support.h"
 
 namespace magma {
@@ -65,14 +66,22 @@ class FindProcessorTest : public ::testing::Test {
     finder_.setArea({-1460000, 184000000, 540000, 186000000});
   }
 
+  // Every test starts from the same sheets: make_mef.py writes each block
+  // file once per program, and each test reads its own copy.
   void add(int16_t category, const std::string& truth) {
-    std::string name = rig_.dir.file("cat" + std::to_string(category));
-    testsupport::writeFile(name + ".json", truth);
-    testsupport::CommandResult made = testsupport::runCommand(
-        "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/make_mef.py") + " " +
-        testsupport::shellQuote(name + ".json") + " " + testsupport::shellQuote(name + ".mef"));
-    ASSERT_EQ(made.exitCode, 0);
-    rig_.atlas.add(category, 10, name + ".mef");
+    std::string name = "cat" + std::to_string(category);
+    bool copied = testsupport::copyGeneratedFolder(
+        "make_mef.py\n" + name + "\n" + truth, rig_.dir.path(), [&](const std::string& written) {
+          std::string path = written + "/" + name;
+          testsupport::writeFile(path + ".json", truth);
+          testsupport::CommandResult made = testsupport::runCommand(
+              "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/make_mef.py") + " " +
+              testsupport::shellQuote(path + ".json") + " " + testsupport::shellQuote(path + ".mef"));
+          EXPECT_EQ(made.exitCode, 0);
+          return made.exitCode == 0;
+        });
+    ASSERT_TRUE(copied);
+    rig_.atlas.add(category, 10, rig_.dir.file(name + ".mef"));
   }
 
   MapRig rig_;

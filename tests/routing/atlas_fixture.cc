@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "foundation/map_data_sets.h"
+#include "support/generated_folder.h"
 
 namespace atlas_fixture {
 
@@ -11,17 +14,36 @@ void writeAtlas(const std::string& folder, const std::string& description) {
   ASSERT_EQ(made.exitCode, 0);
   std::string json = folder + ".json";
   testsupport::writeFile(json, description);
-  testsupport::CommandResult r = testsupport::runCommand(
-      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/mkgraph.py") + " --atlas " +
-      testsupport::shellQuote(json) + " " + testsupport::shellQuote(folder));
-  ASSERT_EQ(r.exitCode, 0) << "mkgraph.py --atlas failed on " << description;
+  auto write = [&](const std::string& written) {
+    testsupport::CommandResult r = testsupport::runCommand(
+        "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/mkgraph.py") + " --atlas " +
+        testsupport::shellQuote(json) + " " + testsupport::shellQuote(written));
+    EXPECT_EQ(r.exitCode, 0) << "mkgraph.py --atlas failed on " << description;
+    return r.exitCode == 0;
+  };
+  // An atlas document names the folder it was written into; every other file
+  // depends on the description alone, and the tests of a program share
+  // descriptions.
+  if (description.find("\"document\"") != std::string::npos) {
+    write(folder);
+    return;
+  }
+  bool copied = testsupport::copyGeneratedFolder("mkgraph.py --atlas\n" + description, folder, write);
+  ASSERT_TRUE(copied) << "mkgraph.py's files could not be written into " << folder;
 }
 
 void writeGridAtlas(const std::string& folder, const std::string& arguments) {
-  testsupport::CommandResult grid = testsupport::runCommand(
-      "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py") + " " + arguments);
-  ASSERT_EQ(grid.exitCode, 0) << "gridgen.py " << arguments;
-  writeAtlas(folder, grid.output);
+  // gridgen.py prints the same grid for the same arguments (its randomness
+  // is seeded), so each grid is made once per program.
+  static std::map<std::string, std::string> gridsByArguments;
+  auto known = gridsByArguments.find(arguments);
+  if (known == gridsByArguments.end()) {
+    testsupport::CommandResult grid = testsupport::runCommand(
+        "/usr/bin/python3 " + testsupport::shellQuote(AMBREL_SOURCE_DIR "/tools/fixtures/gridgen.py") + " " + arguments);
+    ASSERT_EQ(grid.exitCode, 0) << "gridgen.py " << arguments;
+    known = gridsByArguments.emplace(arguments, grid.output).first;
+  }
+  writeAtlas(folder, known->second);
 }
 
 int32_t IdList::maxMapId() const { return nolt::mapSetMaxId(); }

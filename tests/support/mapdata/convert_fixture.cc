@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/generated_folder.h"
 #include "support/test_support.h"
 
 namespace convert_fixture {
@@ -79,12 +80,19 @@ std::string SheetTruth::json() const {
 }
 
 void writeSheet(const std::string& folder, const SheetTruth& truth) {
-  testsupport::TempDir dir;
-  testsupport::writeFile(dir.file("truth.json"), truth.json());
-  auto r = testsupport::runCommand("/usr/bin/python3 " +
-                                   shellQuote(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/make_tie.py") + " " +
-                                   shellQuote(folder) + " < " + shellQuote(dir.file("truth.json")) + " 2>&1");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  // The same truths recur across the tests of a program; make_tie.py's files
+  // depend on the truth alone.
+  std::string json = truth.json();
+  bool copied = testsupport::copyGeneratedFolder("make_tie.py\n" + json, folder, [&](const std::string& written) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("truth.json"), json);
+    auto r = testsupport::runCommand("/usr/bin/python3 " +
+                                     shellQuote(std::string(AMBREL_SOURCE_DIR) + "/tools/fixtures/make_tie.py") + " " +
+                                     shellQuote(written + "/") + " < " + shellQuote(dir.file("truth.json")) + " 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.exitCode == 0;
+  });
+  ASSERT_TRUE(copied) << "make_tie.py's files could not be written into " << folder;
 }
 
 magma::MpvIdsEx mapId(uint16_t category, uint16_t sheet, uint16_t plot, uint16_t entity, uint8_t flags) {
