@@ -21,7 +21,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kConvertUsage =
     "usage: convert --atlas FILE m2d [--one|--one3] IDS | d2m IDS | house IDS\n"
     "  IDS: a file of one id per line: \"category sheet plot entity flags\" (m2d, house)\n"
     "  or \"category sheet row\" (d2m); numbers in decimal or 0x hex\n";
@@ -123,7 +123,7 @@ int convert(tie_deps::Convert& converter, const std::string& mode, const std::st
 
 int runConvert(const Arguments& args) {
   if (args.size() < 4 || args[0] != "--atlas") {
-    std::fputs(kUsage, stderr);
+    std::fputs(kConvertUsage, stderr);
     return 2;
   }
   const std::string& mode = args[2];
@@ -131,7 +131,7 @@ int runConvert(const Arguments& args) {
   bool known = (mode == "m2d" && (option.empty() || option == "--one" || option == "--one3")) ||
                ((mode == "d2m" || mode == "house") && option.empty());
   if (!known || args.size() > 5) {
-    std::fputs(kUsage, stderr);
+    std::fputs(kConvertUsage, stderr);
     return 2;
   }
   std::vector<std::vector<unsigned long>> ids;

@@ -11,8 +11,6 @@
 namespace ambrel_dev {
 namespace {
 
-std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
-
 // favourites list FOLDER: each group "<id>\t<name>", then its places
 // "\t<id>\t<name>\t<x>\t<y>".
 int runList(const Arguments& args) {
@@ -29,10 +27,10 @@ int runList(const Arguments& args) {
   std::vector<std::u16string> unreadable;
   storage.load(folder, categories, points, unreadable);
   for (const usr::FavouriteCategory& category : categories) {
-    std::printf("%u\t%s\n", category.id, utf8(category.name).c_str());
+    std::printf("%u\t%s\n", category.id, platform::utf16ToUtf8(category.name).c_str());
     for (const usr::FavouritePoint& point : points) {
       if (point.category != category.id) continue;
-      std::printf("\t%u\t%s\t%d\t%d\n", point.id, utf8(point.name).c_str(), point.x, point.y);
+      std::printf("\t%u\t%s\t%d\t%d\n", point.id, platform::utf16ToUtf8(point.name).c_str(), point.x, point.y);
     }
   }
   return 0;
@@ -44,7 +42,7 @@ int runFileName(const Arguments& args) {
     std::fprintf(stderr, "usage: favourites filename NAME\n");
     return 2;
   }
-  std::printf("%s\n", utf8(usr::favouriteFileName(platform::utf8ToUtf16(args[0]))).c_str());
+  std::printf("%s\n", platform::utf16ToUtf8(usr::favouriteFileName(platform::utf8ToUtf16(args[0]))).c_str());
   return 0;
 }
 

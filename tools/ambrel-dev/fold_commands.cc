@@ -10,12 +10,12 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kFoldUsage[] =
     "usage: fold key TEXT... | fold bytes --codec NAME HEX | fold ranges TEXT PATTERN |\n"
     "       fold next KEY PREFIX | fold table | fold table8\n";
 
 int usage() {
-  std::fputs(kUsage, stderr);
+  std::fputs(kFoldUsage, stderr);
   return 2;
 }
 

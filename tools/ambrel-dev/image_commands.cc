@@ -28,7 +28,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr char kUsage[] = "usage: image FILE [--rgba] [--list] [--out F.png]\n";
+constexpr char kImageUsage[] = "usage: image FILE [--rgba] [--list] [--out F.png]\n";
 
 // SHA-256 (FIPS 180-4) of a byte string, in lower-case hexadecimal.
 std::string sha256(const std::vector<std::uint8_t>& data) {
@@ -132,12 +132,12 @@ int runImage(const Arguments& args) {
     } else if (file.empty() && args[i].rfind("--", 0) != 0) {
       file = args[i];
     } else {
-      std::fputs(kUsage, stderr);
+      std::fputs(kImageUsage, stderr);
       return 2;
     }
   }
   if (file.empty()) {
-    std::fputs(kUsage, stderr);
+    std::fputs(kImageUsage, stderr);
     return 2;
   }
   std::ifstream in(file, std::ios::binary);

@@ -25,7 +25,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kMapUsage[] =
     "usage: map load --atlas FILE --style FILE --rect X1,Y1,X2,Y2 --zoom Z [--cat C]\n"
     "       map load --atlas FILE --style FILE --ids FILE\n"
     "       map find --atlas FILE --style FILE --cat C --pt X,Y --n N --max D\n";
@@ -185,7 +185,7 @@ int runMap(const Arguments& args) {
   bool isFind = !args.empty() && args[0] == "find";
   if ((!isLoad && !isFind) || !parseOptions(args, 1, options) || options.get("atlas") == nullptr ||
       options.get("style") == nullptr) {
-    std::fprintf(stderr, "%s", kUsage);
+    std::fprintf(stderr, "%s", kMapUsage);
     return 2;
   }
   int result = 2;
@@ -196,7 +196,7 @@ int runMap(const Arguments& args) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  if (result == 2) std::fprintf(stderr, "%s", kUsage);
+  if (result == 2) std::fprintf(stderr, "%s", kMapUsage);
   return result;
 }
 

@@ -52,7 +52,7 @@ class BareView : public magma::ViewBase {
   bool processEntity() override { return true; }
 };
 
-struct Options {
+struct MapRenderOptions {
   std::string scene;
   std::string style;
   std::string atlas;
@@ -64,7 +64,7 @@ struct Options {
   TmPoint<int> hitPoint{};
 };
 
-bool parseOptions(const Arguments& arguments, Options& o) {
+bool parseOptions(const Arguments& arguments, MapRenderOptions& o) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     bool hasValue = i + 1 < arguments.size();
@@ -107,7 +107,7 @@ std::vector<std::unique_ptr<crust::DrawHolder>> fillHolders(SceneFile& scene) {
   return holders;
 }
 
-int paintScene(const Options& o, SceneFile& scene) {
+int paintScene(const MapRenderOptions& o, SceneFile& scene) {
   auto style = beacon::createDoc(1);
   style->open(platform::utf8ToUtf16(o.style));
   AtlasTree atlas(platform::utf8ToUtf16(o.atlas));
@@ -189,7 +189,7 @@ int runMapRender(const Arguments& arguments) {
     if (result == 2) printUsage();
     return result;
   }
-  Options options;
+  MapRenderOptions options;
   if (!parseOptions(arguments, options)) {
     printUsage();
     return 2;

@@ -38,7 +38,7 @@
 namespace ambrel_dev {
 namespace {
 
-const char kUsage[] =
+const char kMapViewUsage[] =
     "map-view --atlas A --style S --settings F [--size WxH] [--zoom MODE[:PERCENT]]... [--centre x,y] [--save] "
     "[--no-labels] --out F.png";
 
@@ -154,7 +154,7 @@ int showView(const ViewOptions& o) {
 int runMapView(const Arguments& arguments) {
   ViewOptions options;
   if (!parseViewOptions(arguments, options)) {
-    std::fprintf(stderr, "usage: %s\n", kUsage);
+    std::fprintf(stderr, "usage: %s\n", kMapViewUsage);
     return 2;
   }
   try {
@@ -165,7 +165,7 @@ int runMapView(const Arguments& arguments) {
   }
 }
 
-const Registration kMapView("map-view", kUsage, runMapView);
+const Registration kMapView("map-view", kMapViewUsage, runMapView);
 
 }  // namespace
 }  // namespace ambrel_dev

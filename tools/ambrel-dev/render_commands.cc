@@ -39,7 +39,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr char kUsage[] = "usage: raster SCENE|- --size WxH [--out F.png] [--print corners|pixels]\n";
+constexpr char kRenderUsage[] = "usage: raster SCENE|- --size WxH [--out F.png] [--print corners|pixels]\n";
 
 bool parseInt(const std::string& word, long long low, long long high, int& value) {
   char* end = nullptr;
@@ -248,12 +248,12 @@ int runRaster(const Arguments& args) {
     } else if (scenePath.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
       scenePath = a;
     } else {
-      std::fputs(kUsage, stderr);
+      std::fputs(kRenderUsage, stderr);
       return 2;
     }
   }
   if (scenePath.empty() || width == 0) {
-    std::fputs(kUsage, stderr);
+    std::fputs(kRenderUsage, stderr);
     return 2;
   }
   std::ifstream file;

@@ -11,6 +11,7 @@
 
 #include "command.h"
 #include "mapdata/AtlasTree.h"
+#include "numbers.h"
 #include "platform/text_codec.h"
 #include "routing/RoutingProvider.h"
 
@@ -24,18 +25,11 @@ constexpr char kComputeUsage[] =
     "  or with --both in either direction); --pairs: a \"FROM TO\" line per route, each\n"
     "  route's items followed by \"end\"\n";
 
-bool parseNumber(const std::string& text, long low, long high, long& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtol(text.c_str(), &end, 10);
-  return *end == '\0' && value >= low && value <= high;
-}
-
 // MAP:PARCEL:EDGE:DIRECTION@FRACTION.
 bool parsePoint(const std::string& text, MapEdgeKey& key, double& fraction) {
   size_t at = text.find('@');
   if (at == std::string::npos) return false;
-  long parts[4];
+  int64_t parts[4];
   size_t start = 0;
   for (int i = 0; i < 4; ++i) {
     size_t end = i < 3 ? text.find(':', start) : at;
@@ -76,8 +70,8 @@ int runRouteCompute(const Arguments& args) {
   const bool both = words.size() > 7 && words.back() == "--both";
   if (both) words.pop_back();
   const bool pairs = words.size() == 9 && words[7] == "--pairs";
-  long type = 0;
-  long vehicle = 0;
+  int64_t type = 0;
+  int64_t vehicle = 0;
   MapEdgeKey from, to;
   double fromFraction = 0;
   double toFraction = 0;

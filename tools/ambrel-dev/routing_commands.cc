@@ -37,7 +37,7 @@ int runRouteSnap(const Arguments& args);
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kRoutingUsage[] =
     "usage: graph FILE NODE...\n"
     "       graph --maps FOLDER [--type T] [--vehicle V] [--mode M] [--access 0|1] [--mask M] NODE...\n";
 
@@ -139,7 +139,7 @@ int runMaps(const Arguments& args) {
     for (const Option& option : known) {
       if (args[i] != option.name) continue;
       if (!parseNode(args[i + 1], *option.value)) {
-        std::fprintf(stderr, "%s", kUsage);
+        std::fprintf(stderr, "%s", kRoutingUsage);
         return 2;
       }
       i += 2;
@@ -148,7 +148,7 @@ int runMaps(const Arguments& args) {
     }
   }
   if (i >= args.size()) {
-    std::fprintf(stderr, "%s", kUsage);
+    std::fprintf(stderr, "%s", kRoutingUsage);
     return 2;
   }
   MemPool2 pool(1 << 20, 4);
@@ -157,7 +157,7 @@ int runMaps(const Arguments& args) {
   for (; i < args.size(); ++i) {
     uint32_t node = 0;
     if (!parseNode(args[i], node)) {
-      std::fprintf(stderr, "%s", kUsage);
+      std::fprintf(stderr, "%s", kRoutingUsage);
       return 2;
     }
     printMapsNode(graph, options, node);
@@ -175,7 +175,7 @@ int runFile(const Arguments& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     uint32_t node = 0;
     if (!parseNode(args[i], node)) {
-      std::fprintf(stderr, "%s", kUsage);
+      std::fprintf(stderr, "%s", kRoutingUsage);
       return 2;
     }
     printNode(graph, node);
@@ -185,7 +185,7 @@ int runFile(const Arguments& args) {
 
 int runGraph(const Arguments& args) {
   if (args.size() < 2) {
-    std::fprintf(stderr, "%s", kUsage);
+    std::fprintf(stderr, "%s", kRoutingUsage);
     return 2;
   }
   // Graph reads that fail throw plain texts.

@@ -18,7 +18,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr char kUsage[] = "usage: scheme --doc FILE --path PATH PURPOSE [--prefix P | --rename OLD NEW]\n";
+constexpr char kSchemeUsage[] = "usage: scheme --doc FILE --path PATH PURPOSE [--prefix P | --rename OLD NEW]\n";
 
 // The words of the command line, once read.
 struct SchemeRequest {
@@ -94,7 +94,7 @@ tie::scheme adapted(const tie::scheme& s, const SchemeRequest& request) {
 int runScheme(const Arguments& args) {
   SchemeRequest request;
   if (!readRequest(args, request)) {
-    std::fputs(kUsage, stderr);
+    std::fputs(kSchemeUsage, stderr);
     return 2;
   }
   try {

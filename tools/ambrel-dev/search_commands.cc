@@ -32,7 +32,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kSearchUsage =
     "usage: search list --atlas FILE PURPOSE MAPKEY [--parent KEY] [--same-map] [--page N] [--page-size N] "
     "[TEXT...]\n"
     "         (several texts: each text's page after a line \"text TEXT\")\n"
@@ -52,7 +52,7 @@ struct ListOptions {
   std::vector<std::string> texts;
 };
 
-bool parseNumber(const std::string& word, int32_t& value) {
+bool parseCount(const std::string& word, int32_t& value) {
   char* end = nullptr;
   long parsed = std::strtol(word.c_str(), &end, 10);
   if (word.empty() || *end != '\0' || parsed < 0 || parsed > 1000000) return false;
@@ -73,9 +73,9 @@ bool parseList(const Arguments& args, ListOptions& options) {
     } else if (word == "--same-map") {
       options.sameMap = true;
     } else if (word == "--page" && hasValue) {
-      if (!parseNumber(args[++i], options.page)) return false;
+      if (!parseCount(args[++i], options.page)) return false;
     } else if (word == "--page-size" && hasValue) {
-      if (!parseNumber(args[++i], options.pageSize) || options.pageSize == 0) return false;
+      if (!parseCount(args[++i], options.pageSize) || options.pageSize == 0) return false;
     } else if (word.rfind("--", 0) != 0) {
       options.texts.push_back(word);
     } else {
@@ -255,7 +255,7 @@ bool runStep(SearchWizard& wizard, const std::string& word) {
 
 int runWalk(const Arguments& args) {
   if (args.size() < 5 || args[1] != "--atlas" || args[3] != "--style") {
-    std::fputs(kUsage, stderr);
+    std::fputs(kSearchUsage, stderr);
     return 2;
   }
   // The user's documents live where the program keeps them.
@@ -299,7 +299,7 @@ int runSearch(const Arguments& args) {
   }
   ListOptions options;
   if (!parseList(args, options)) {
-    std::fputs(kUsage, stderr);
+    std::fputs(kSearchUsage, stderr);
     return 2;
   }
   try {

@@ -15,7 +15,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kTmcUsage[] =
     "usage: tmc events\n"
     "       tmc text    (lines \"EVENT[ LABEL:VALUE...]\" on standard input)\n";
 
@@ -75,7 +75,7 @@ int printTexts() {
 int runTmc(const Arguments& args) {
   if (args.size() == 1 && args[0] == "events") return printEvents();
   if (args.size() == 1 && args[0] == "text") return printTexts();
-  std::fputs(kUsage, stderr);
+  std::fputs(kTmcUsage, stderr);
   return 2;
 }
 

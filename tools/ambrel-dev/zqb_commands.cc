@@ -22,7 +22,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kZqbUsage[] =
     "usage: zqb frame CMD HEX [--tcp]\n"
     "       zqb position HEX [--indexed]\n"
     "       zqb settings DOC ID classic|compact|server [--serial FIRMWARE | --tcp]\n";
@@ -58,7 +58,7 @@ int runFrame(const Arguments& args) {
   char* end = nullptr;
   long command = args.size() >= 3 ? std::strtol(args[1].c_str(), &end, 10) : -1;
   if (args.size() < 3 || *end != '\0' || command < 0 || command > 255) {
-    std::fprintf(stderr, "%s", kUsage);
+    std::fprintf(stderr, "%s", kZqbUsage);
     return 2;
   }
   if (hasFlag(args, 3, "--tcp") && command != thd_nolt::kStopCommand) {
@@ -80,7 +80,7 @@ int runFrame(const Arguments& args) {
 int runPosition(const Arguments& args) {
   std::vector<uint8_t> record;
   if (args.size() < 2 || !parseHex(args[1], record)) {
-    std::fprintf(stderr, "%s", kUsage);
+    std::fprintf(stderr, "%s", kZqbUsage);
     return 2;
   }
   int32_t index = -1;
@@ -100,7 +100,7 @@ int runPosition(const Arguments& args) {
 // a serial line to FIRMWARE ("%d.%d.%d"), else over TCP.
 int runSettings(const Arguments& args) {
   if (args.size() < 4 || (args[3] != "classic" && args[3] != "compact" && args[3] != "server")) {
-    std::fprintf(stderr, "%s", kUsage);
+    std::fprintf(stderr, "%s", kZqbUsage);
     return 2;
   }
   bool overTcp = true;
@@ -110,7 +110,7 @@ int runSettings(const Arguments& args) {
       overTcp = false;
       firmware.parse(args[++i]);
     } else if (args[i] != "--tcp") {
-      std::fprintf(stderr, "%s", kUsage);
+      std::fprintf(stderr, "%s", kZqbUsage);
       return 2;
     }
   }
@@ -142,7 +142,7 @@ int runZqb(const Arguments& args) {
   if (!args.empty() && args[0] == "frame") return runFrame(args);
   if (!args.empty() && args[0] == "position") return runPosition(args);
   if (!args.empty() && args[0] == "settings") return runSettings(args);
-  std::fprintf(stderr, "%s", kUsage);
+  std::fprintf(stderr, "%s", kZqbUsage);
   return 2;
 }
 
