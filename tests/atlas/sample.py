@@ -24,19 +24,26 @@ def tool(*args):
     return done.stdout.decode("utf-8")
 
 
+def batch(*lines):
+    """[(exit code, standard output, standard error)] of each command line (a
+    list of words), all run by one process of the tool."""
+    escape = str.maketrans({"\\": "\\\\", "\t": "\\t", "\n": "\\n"})
+    text = "".join("\t".join(word.translate(escape) for word in words) + "\n" for words in lines)
+    done = subprocess.run([TOOL, "batch", "-"], input=text.encode("utf-8"), stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE)
+    outputs, errors = answers(done.stdout.decode("utf-8")), answers(done.stderr.decode("utf-8", "replace"))
+    assert len(outputs) == len(lines) == len(errors), "batch of %d lines: %s" % (len(lines), done.stderr.decode())
+    return [(code, out, error) for (code, out), (_, error) in zip(outputs, errors)]
+
+
 def tools(*lines):
     """The tool's standard output for each command line (a list of words),
     all run by one process of the tool; fails the test, naming the line and
     its error text, on the first line that exits non-zero."""
-    escape = str.maketrans({"\\": "\\\\", "\t": "\\t", "\n": "\\n"})
-    batch = "".join("\t".join(word.translate(escape) for word in words) + "\n" for words in lines)
-    done = subprocess.run([TOOL, "batch", "-"], input=batch.encode("utf-8"), stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE)
-    outputs, errors = answers(done.stdout.decode("utf-8")), answers(done.stderr.decode("utf-8", "replace"))
-    assert len(outputs) == len(lines), "batch of %d lines: %s" % (len(lines), done.stderr.decode())
-    for words, (code, _), (_, error) in zip(lines, outputs, errors):
+    answered = batch(*lines)
+    for words, (code, _, error) in zip(lines, answered):
         assert code == 0, "%s: %s" % (" ".join(words), error)
-    return [text for _, text in outputs]
+    return [out for _, out, _ in answered]
 
 
 def answers(text):
