@@ -110,8 +110,8 @@ def main():
     work = tempfile.mkdtemp()
     try:
         routino = Routino(work)
-        requests = [(route_type, *end_of(roads, PLACES[a]), *end_of(roads, PLACES[b]))
-                    for a, b, _, _ in PAIRS for route_type in (0, 1) + ((4,) if (a, b) == ("Ruggell", "Malbun") else ())]
+        requests = [(route_type, *end_of(roads, PLACES[a]), *end_of(roads, PLACES[b])) for a, b, _, _ in PAIRS
+                    for route_type in (0, 1) + ((4,) if (a, b) == ("Ruggell", "Malbun") else ())]
         routed = dict(zip(requests, routes(roads, requests)))
         for a, b, python_cost, python_total in PAIRS:
             name = "%s-%s" % (a, b)

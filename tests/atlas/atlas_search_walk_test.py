@@ -162,8 +162,8 @@ def postcodes(names, check):
     with tempfile.TemporaryDirectory() as work:
         atlases = ((True, sample.ATLAS), (False, without_indexes(work)))
         outputs = sample.tools(walk_line("event:13", "type:94"),
-                               ["search", "list", "--atlas", sample.ATLAS, "pcd", "switzerland_ta", "--page-size", "100",
-                                "94"],
+                               ["search", "list", "--atlas", sample.ATLAS, "pcd", "switzerland_ta", "--page-size",
+                                "100", "94"],
                                *[walk_line("event:8", "type:9490", "pick:9490", "down", "down", atlas=atlas)
                                  for _, atlas in atlases],
                                walk_line("event:8", "type:94"))
@@ -246,8 +246,8 @@ def code_rows(*tables):
 
 def poi_list_line(parent):
     """The tool's command line listing the POIs under a parent key."""
-    return ["search", "list", "--atlas", sample.ATLAS, "poi", "switzerland_ta", "--parent", parent, "--page-size", "100",
-            ""]
+    return ["search", "list", "--atlas", sample.ATLAS, "poi", "switzerland_ta", "--parent", parent, "--page-size",
+            "100", ""]
 
 
 def listed_texts(out):
@@ -325,7 +325,8 @@ def city_region_postcodes(names, check):
     check.expect("City/Region postcodes (anchor)", codes,
                  ["9487", "9488", "9490", "9493", "9494", "9495", "9496", "9498"])
     preset, *walks = sample.tools(walk_line("event:8", "next"),
-                                  *[walk_line("event:8", "type:" + code, "pick:" + code, *["down"] * 8) for code in codes])
+                                  *[walk_line("event:8", "type:" + code, "pick:" + code, *["down"] * 8)
+                                    for code in codes])
     preset = walked(preset)
     check.expect("next on the preset", (preset[1]["state"], texts(preset[1])), (4, ["Schaaner Strasse"]))
     for code, out in zip(codes, walks):

@@ -32,8 +32,8 @@ def drawing(tool, style, atlas, out):
     """The tool's command line drawing the atlas in the style."""
     if tool == "map-render":
         return ["map-render", "--atlas", atlas, "--style", style, "--size", "200x120", "--out", out]
-    return ["map-view", "--atlas", atlas, "--style", style, "--settings", os.path.join(sample.SAMPLE, "settings_def.xml"),
-            "--size", "200x120", "--out", out]
+    return ["map-view", "--atlas", atlas, "--style", style, "--settings",
+            os.path.join(sample.SAMPLE, "settings_def.xml"), "--size", "200x120", "--out", out]
 
 
 def runs(*lines):
