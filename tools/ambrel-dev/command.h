@@ -32,8 +32,8 @@ class Registration {
 
 const std::vector<Command>& commands();
 
-// Runs the command line `words` (a command's name and its arguments) and
-// answers its exit code; an unknown name prints the help on standard error
+// Runs the command line `words` (a command's name, never absent, and its
+// arguments) and answers its exit code; an unknown name prints the help on standard error
 // and answers 2.
 int runCommand(const Arguments& words);
 

@@ -40,9 +40,9 @@ int runCommand(const Arguments& words) {
     }
   }
   for (const Command& c : commands()) {
-    if (!words.empty() && words[0] == c.name) return c.handler(Arguments(words.begin() + 1, words.end()));
+    if (words[0] == c.name) return c.handler(Arguments(words.begin() + 1, words.end()));
   }
-  std::fprintf(stderr, "ambrel-dev: unknown command '%s'\n", words.empty() ? "" : words[0].c_str());
+  std::fprintf(stderr, "ambrel-dev: unknown command '%s'\n", words[0].c_str());
   printHelp(stderr);
   return 2;
 }
