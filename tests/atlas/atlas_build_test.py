@@ -151,17 +151,20 @@ def without_boundaries(work, failures):
     if caption_and_start(out) != (["Dorf"], (34272000, 169704000, 4000)):
         failures.append("small extract: caption and start view %s, not Dorf's" % (caption_and_start(out),))
     atlas = os.path.join(out, "atlas.xml")
-    for table, text, name in (("area", "", "Dorf"), ("street", "Haupt", "Hauptstrasse")):
-        rows = [line.split("\t")[1] for line in sample.tool("search", "list", "--atlas", atlas, table,
-                                                            "switzerland_ta", text).splitlines() if "\t" in line]
+    png = os.path.join(work, "small.png")
+    searches = (("area", "", "Dorf"), ("street", "Haupt", "Hauptstrasse"))
+    *listed, _ = sample.tools(*[["search", "list", "--atlas", atlas, table, "switzerland_ta", text]
+                                for table, text, _ in searches],
+                              ["map-render", "--atlas", atlas, "--style", os.path.join(out, "style.xml"), "--size",
+                               "200x200", "--centre", "34275600,169707600", "--zoom", "2000", "--no-labels", "--out",
+                               png])
+    for (table, text, name), found in zip(searches, listed):
+        rows = [line.split("\t")[1] for line in found.splitlines() if "\t" in line]
         if rows != [name]:
             failures.append("small extract: %s rows %s" % (table, rows))
     style = ET.parse(os.path.join(out, "style.xml")).getroot()
     fill = [m.find("drawer/line_drawer/fill_color").text for c in style.iter("category")
             if c.findtext("num_id") == "1" for m in c.iter("model")][0]
-    png = os.path.join(work, "small.png")
-    sample.tool("map-render", "--atlas", atlas, "--style", os.path.join(out, "style.xml"), "--size", "200x200",
-                "--centre", "34275600,169707600", "--zoom", "2000", "--no-labels", "--out", png)
     colour = tuple(int(fill[i:i + 2], 16) for i in (0, 2, 4))
     if colour not in set(Image.open(png).convert("RGB").getdata()):
         failures.append("small extract: the road's fill %s is not drawn" % fill)

@@ -35,9 +35,11 @@ def main():
 
     manifest = sample.manifest()
     x0, y0, x1, y1 = manifest["bounds"]
-    for category in sorted(per_category):
-        loaded = sample.tool("map", "load", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--rect",
-                             "%d,%d,%d,%d" % (x0, y0, x1, y1), "--zoom", "4000", "--cat", str(category))
+    categories = sorted(per_category)
+    loads = sample.tools(*[["map", "load", "--atlas", sample.ATLAS, "--style", sample.STYLE, "--rect",
+                            "%d,%d,%d,%d" % (x0, y0, x1, y1), "--zoom", "4000", "--cat", str(category)]
+                           for category in categories])
+    for category, loaded in zip(categories, loads):
         count = sum(1 for line in loaded.splitlines() if line.startswith("id "))
         if count != per_category[category]:
             failures.append("map load: category %d gives %d, the census %d" % (category, count,

@@ -148,12 +148,23 @@ def check_every_class(work, failures):
     # In the atlas: each way one entity of its category and class, along its points.
     xs = [ms(p[0]) for p in x.points.values()]
     ys = [ms(p[1]) for p in x.points.values()]
+    # The loads, the pictures and the searches in one run of the tool.
+    loads = [["map", "load", "--atlas", atlas, "--style", style, "--rect",
+              "%d,%d,%d,%d" % (min(xs) - 1000, min(ys) - 1000, max(xs) + 1000, max(ys) + 1000), "--zoom", "4000",
+              "--cat", category] for category in ("1", "3", "21")]
+    pictures = []
+    for way_id, (refs, _) in sorted(ways.items()):
+        middle = x.points[refs[1]]
+        pictures.append(["map-render", "--atlas", atlas, "--style", style, "--size", "41x41", "--centre",
+                         "%d,%d" % (ms(middle[0]), ms(middle[1])), "--zoom", "2000", "--no-labels", "--out",
+                         os.path.join(work, "way%d.png" % way_id)])
+    searches = (("pcd", "10", "10115"), ("city", "Gross", "Grossstadt"))
+    outputs = sample.tools(*loads, *pictures,
+                           *[["search", "list", "--atlas", atlas, table, "switzerland_ta", text]
+                             for table, text, _ in searches])
     loaded = []
-    for category in ("1", "3", "21"):
-        loaded += sample.parse_entities(sample.tool(
-            "map", "load", "--atlas", atlas, "--style", style, "--rect",
-            "%d,%d,%d,%d" % (min(xs) - 1000, min(ys) - 1000, max(xs) + 1000, max(ys) + 1000), "--zoom", "4000",
-            "--cat", category))
+    for out in outputs[:len(loads)]:
+        loaded += sample.parse_entities(out)
     by_points = {(ids[0], tuple(points)): (ids, cls) for ids, cls, _, points in loaded}
     keys = {}
     for way_id, (refs, (category, cls, _)) in sorted(ways.items()):
@@ -170,10 +181,7 @@ def check_every_class(work, failures):
     # Drawn: the class's fill at the way's middle.
     fills = style_fills(style)
     for way_id, (refs, (category, cls, _)) in sorted(ways.items()):
-        middle = x.points[refs[1]]
         png = os.path.join(work, "way%d.png" % way_id)
-        sample.tool("map-render", "--atlas", atlas, "--style", style, "--size", "41x41", "--centre",
-                    "%d,%d" % (ms(middle[0]), ms(middle[1])), "--zoom", "2000", "--no-labels", "--out", png)
         picture = Image.open(png).convert("RGB")
         near = {picture.getpixel((20 + dx, 20 + dy)) for dx in range(-2, 3) for dy in range(-2, 3)}
         if fills.get((category, cls)) not in near:
@@ -208,9 +216,8 @@ def check_every_class(work, failures):
     start = (int(app.findtext("x")), int(app.findtext("y")))
     if caption != ["Grossstadt"] or start != (ms(x.points[1][0]), ms(x.points[1][1])):
         failures.append("caption %s and start %s: expected the city's" % (caption, start))
-    for table, text, name in (("pcd", "10", "10115"), ("city", "Gross", "Grossstadt")):
-        rows = [line.split("\t")[1] for line in sample.tool("search", "list", "--atlas", atlas, table,
-                                                            "switzerland_ta", text).splitlines() if "\t" in line]
+    for (table, text, name), out in zip(searches, outputs[len(loads) + len(pictures):]):
+        rows = [line.split("\t")[1] for line in out.splitlines() if "\t" in line]
         if rows != [name]:
             failures.append("search %s %r: %s" % (table, text, rows))
 

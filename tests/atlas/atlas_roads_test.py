@@ -25,11 +25,14 @@ SIZE = (800, 480)
 MAIN_ROADS = (4, 5, 6)
 
 
-def render(style, centre, zoom, out):
-    text = sample.tool("map-render", "--atlas", sample.ATLAS, "--style", style, "--size", "%dx%d" % SIZE,
-                       "--centre", centre, "--zoom", zoom, "--no-labels", "--out", out)
-    values = dict(line.split(" ", 1) for line in text.splitlines())
-    return tuple(int(v) for v in values["centre"].split(",")), int(values["scale"])
+def render(style, frames):
+    """Draws each (centre, zoom, picture) in one run of the tool; answers
+    each frame's centre and scale."""
+    texts = sample.tools(*[["map-render", "--atlas", sample.ATLAS, "--style", style, "--size", "%dx%d" % SIZE,
+                            "--centre", centre, "--zoom", zoom, "--no-labels", "--out", out]
+                           for centre, zoom, out in frames])
+    values = [dict(line.split(" ", 1) for line in text.splitlines()) for text in texts]
+    return [(tuple(int(v) for v in frame["centre"].split(",")), int(frame["scale"])) for frame in values]
 
 
 def centre_lines(census, centre, scale):
@@ -58,9 +61,9 @@ def seen(style, census, work, failures):
     plain = {int(root.findtext("grinder/grinder_main/background/color"), 16)}
     plain |= {int(s.findtext("fill_color"), 16) for s in root.iter("area_drawer")}
     drawers = sample.reduced_style(os.path.join(work, "roads.xml"), style)
-    for centre, zoom in FRAMES:
-        png = os.path.join(work, "frame.png")
-        at, scale = render(style, centre, zoom, png)
+    pngs = [os.path.join(work, "frame%d.png" % k) for k in range(len(FRAMES))]
+    drawn = render(style, [(centre, zoom, png) for (centre, zoom), png in zip(FRAMES, pngs)])
+    for (centre, zoom), png, (at, scale) in zip(FRAMES, pngs, drawn):
         pixels = Image.open(png).convert("RGB").load()
         for cls, line in sorted(centre_lines(census, at, scale).items()):
             _, _, base, minimum, shrinking = drawers[cls]
@@ -79,7 +82,7 @@ def junctions(census, work, failures):
     style = os.path.join(work, "roads.xml")
     drawers = sample.reduced_style(style)
     png = os.path.join(work, "roads.png")
-    at, scale = render(style, *FRAMES[0], png)
+    [(at, scale)] = render(style, [(*FRAMES[0], png)])
     pixels = Image.open(png).convert("RGB").load()
     lines = centre_lines(census, at, scale)
     for cls in MAIN_ROADS:

@@ -21,7 +21,6 @@ snapped to the road, the route's length and time, and its manoeuvres.
 import math
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
@@ -42,9 +41,15 @@ def bearing(a, b):
 
 
 def plan(*args):
-    done = subprocess.run([sample.TOOL, "route", "plan", "--atlas", sample.ATLAS, "--style", sample.STYLE] +
-                          list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    return done.returncode, done.stdout.decode()
+    """The tool's command line planning a route."""
+    return ["route", "plan", "--atlas", sample.ATLAS, "--style", sample.STYLE] + list(args)
+
+
+def ask(questions):
+    """{name: (exit code, standard output)} of each named command line, all
+    run by one process of the tool."""
+    answers = sample.batch(*questions.values())
+    return {name: (code, out) for name, (code, out, _) in zip(questions, answers)}
 
 
 def check_route(name, out, failures, waypoints=0):
@@ -80,33 +85,56 @@ def check_route(name, out, failures, waypoints=0):
 
 def main():
     failures = []
+    coords = atlas_routes_test.coordinates([11968, 55453, 11969])
+    way = [e for e in sample.manifest()["entities"] if e["category"] == 1 and
+           "78:%d:%d" % (e["plot"], e["entity"]) == WAY_1001][0]["osm"]
+    ends = atlas_routes_test.coordinates([way["first_node"], way["last_node"]])
+    first, last = ends[way["first_node"]], ends[way["last_node"]]
+    middle = "%.7f,%.7f" % ((float(first[0]) + float(last[0])) / 2, (float(first[1]) + float(last[1])) / 2)
+    bad_lines = (["Vaduz"], ["--type", "9", "Vaduz", "Malbun"], ["--bogus", "Vaduz", "Malbun"])
+    with tempfile.NamedTemporaryFile("w", suffix=".pairs", delete=False) as f:
+        f.write("Atlantis Vaduz\n95,9 Vaduz\nVaduz 47.1,8.9\nVaduz %s\n" % middle)
+    try:
+        answers = ask({
+            "type 0": plan("--items", "--type", "0", "Vaduz", "Malbun"),
+            "type 1": plan("--items", "--type", "1", "Vaduz", "Malbun"),
+            "waypoint": plan("--items", "Vaduz", "Schaan", "Malbun"),
+            "upper": plan("vADUZ", "MALBUN"),
+            "exact": plan("Vaduz", "Malbun"),
+            "node 55453": plan("--items", "%s,%s" % coords[55453], "Vaduz"),
+            "off the roads": plan("47.14,9.45", "Malbun"),
+            "pairs": plan("--pairs", f.name),
+            "compute": ["route", "compute", "--atlas", sample.ATLAS, "--type", "0", "--vehicle", "0",
+                        "78:1317:60:0@0", WAY_1001 + ":0@0.5"],
+            **{" ".join(bad): plan(*bad) for bad in bad_lines}})
+    finally:
+        os.unlink(f.name)
     seconds = {}
     for route_type in (0, 1):
-        code, out = plan("--items", "--type", str(route_type), "Vaduz", "Malbun")
+        code, out = answers["type %d" % route_type]
         if code != 0:
             failures.append("Vaduz-Malbun type %d: exit %d" % (route_type, code))
             continue
         seconds[route_type] = check_route("Vaduz-Malbun type %d" % route_type, out, failures)
     if len(seconds) == 2 and None not in seconds.values() and seconds[1] > seconds[0]:
         failures.append("type 1 takes %d s, type 0 %d s" % (seconds[1], seconds[0]))
-    code, out = plan("--items", "Vaduz", "Schaan", "Malbun")
+    code, out = answers["waypoint"]
     if code != 0:
         failures.append("Vaduz-Schaan-Malbun: exit %d" % code)
     else:
         check_route("Vaduz-Schaan-Malbun", out, failures, waypoints=1)
-    code, upper = plan("vADUZ", "MALBUN")
-    code_exact, exact = plan("Vaduz", "Malbun")
+    code, upper = answers["upper"]
+    code_exact, exact = answers["exact"]
     if code != 0 or code_exact != 0 or upper != exact:
         failures.append("vADUZ-MALBUN: exit %d, %r, not as Vaduz-Malbun" % (code, upper))
-    coords = atlas_routes_test.coordinates([11968, 55453, 11969])
     at = [(float(coords[n][1]) * 3600000, float(coords[n][0]) * 3600000) for n in (11968, 55453, 11969)]
     bend = bearing(at[1], at[2]) - bearing(at[0], at[1])
-    code, out = plan("--items", "%s,%s" % coords[55453], "Vaduz")
+    code, out = answers["node 55453"]
     first = [line.split() for line in out.splitlines() if line.startswith("item 0 0 ")]
     if abs((bend + 180) % 360 - 180) > 10 or code != 0 or len(first) != 1 or \
             (first[0][6], first[0][7]) not in (("1", "0"), ("2", "4")):
         failures.append("from node 55453 (bend %.0f degrees): exit %d, first item %s" % (bend, code, first))
-    code, out = plan("47.14,9.45", "Malbun")
+    code, out = answers["off the roads"]
     point = re.match(r"^point 0 (-?\d+\.\d+),(-?\d+\.\d+) \S+ (\d+) m$", out.splitlines()[0]) if out else None
     if point is None:
         failures.append("47.14,9.45: exit %d, %r" % (code, out))
@@ -117,17 +145,7 @@ def main():
             failures.append("47.14,9.45 snapped to %.7f,%.7f: said %d m, the great circle %.1f m" %
                             (lat, lon, said, metres))
 
-    way = [e for e in sample.manifest()["entities"] if e["category"] == 1 and
-           "78:%d:%d" % (e["plot"], e["entity"]) == WAY_1001][0]["osm"]
-    coords = atlas_routes_test.coordinates([way["first_node"], way["last_node"]])
-    first, last = coords[way["first_node"]], coords[way["last_node"]]
-    middle = "%.7f,%.7f" % ((float(first[0]) + float(last[0])) / 2, (float(first[1]) + float(last[1])) / 2)
-    with tempfile.NamedTemporaryFile("w", suffix=".pairs", delete=False) as f:
-        f.write("Atlantis Vaduz\n95,9 Vaduz\nVaduz 47.1,8.9\nVaduz %s\n" % middle)
-    try:
-        code, out = plan("--pairs", f.name)
-    finally:
-        os.unlink(f.name)
+    code, out = answers["pairs"]
     routes = out.split("end\n")
     expected = ["route: no place 'Atlantis'\n",
                 "route: 95,9 lies outside latitudes -90..90 and longitudes -180..180\n",
@@ -135,12 +153,11 @@ def main():
     if code != 1 or len(routes) != 5 or routes[:3] != expected or not routes[3].endswith("route: no route\n") or \
             (" %s@" % WAY_1001) not in routes[3].splitlines()[1]:
         failures.append("places without a route: exit %d, %r" % (code, out))
-    done = subprocess.run([sample.TOOL, "route", "compute", "--atlas", sample.ATLAS, "--type", "0", "--vehicle", "0",
-                           "78:1317:60:0@0", WAY_1001 + ":0@0.5"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if done.returncode != 1 or done.stdout.decode() != "route: no route\n":
-        failures.append("route compute to way 1001: exit %d, %r" % (done.returncode, done.stdout.decode()))
-    for bad in (["Vaduz"], ["--type", "9", "Vaduz", "Malbun"], ["--bogus", "Vaduz", "Malbun"]):
-        code, _ = plan(*bad)
+    code, out = answers["compute"]
+    if code != 1 or out != "route: no route\n":
+        failures.append("route compute to way 1001: exit %d, %r" % (code, out))
+    for bad in bad_lines:
+        code, _ = answers[" ".join(bad)]
         if code != 2:
             failures.append("%s: exit %d, not 2" % (" ".join(bad), code))
 

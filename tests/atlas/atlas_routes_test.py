@@ -62,6 +62,23 @@ def coordinates(nodes):
     return out
 
 
+def routes(roads, requests):
+    """road_net.route's items for each (route type, start, start fraction,
+    end, end fraction), both directions on at the start, all asked of one
+    run of the tool."""
+    lines = [["route", "compute", "--atlas", sample.ATLAS, "--type", str(route_type), "--vehicle", "0",
+              roads.key(start, start_fraction), roads.key(end, end_fraction), "--both"]
+             for route_type, start, start_fraction, end, end_fraction in requests]
+    out = []
+    for text in sample.tools(*lines):
+        items = []
+        for line in text.splitlines():
+            _, plot, entity, direction, metres, ms = map(int, line.split())
+            items.append((2 * roads.by_key[(plot, entity)] + direction, metres, ms))
+        out.append(items)
+    return out
+
+
 class Routino:
     def __init__(self, work):
         self.dir = work
@@ -93,13 +110,16 @@ def main():
     work = tempfile.mkdtemp()
     try:
         routino = Routino(work)
+        requests = [(route_type, *end_of(roads, PLACES[a]), *end_of(roads, PLACES[b])) for a, b, _, _ in PAIRS
+                    for route_type in (0, 1) + ((4,) if (a, b) == ("Ruggell", "Malbun") else ())]
+        routed = dict(zip(requests, routes(roads, requests)))
         for a, b, python_cost, python_total in PAIRS:
             name = "%s-%s" % (a, b)
             start, start_fraction = end_of(roads, PLACES[a])
             end, end_fraction = end_of(roads, PLACES[b])
             items = {}
             for route_type in (0, 1) + ((4,) if name == "Ruggell-Malbun" else ()):
-                items[route_type] = road_net.route(roads, route_type, start, start_fraction, end, end_fraction, True)
+                items[route_type] = routed[(route_type, start, start_fraction, end, end_fraction)]
                 if route_type == 4:
                     if items[4] != items[1]:
                         failures.append("%s: type 4 gives other items than type 1" % name)

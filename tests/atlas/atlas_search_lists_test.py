@@ -26,20 +26,24 @@ ANCHORS = [
 ]
 
 
-def listed(purpose, prefixes):
-    """{prefix: the texts of every page of the list}, one process per page."""
-    out, page, pending = {p: [] for p in prefixes}, 0, list(prefixes)
+def listed(purposes, prefixes):
+    """{(purpose, prefix): the texts of every page of the list}, one process
+    per page of all the lists."""
+    out = {(purpose, p): [] for purpose in purposes for p in prefixes}
+    page, pending = 0, {purpose: list(prefixes) for purpose in purposes}
     while pending:
-        text = sample.tool("search", "list", "--atlas", sample.ATLAS, purpose, "switzerland_ta", "--page", str(page),
-                           "--page-size", "100", *pending)
-        more, prefix = [], pending[0]
-        for line in text.splitlines():
-            if line.startswith("text ") and len(pending) > 1:
-                prefix = line[5:]
-            elif line == "next 1":
-                more.append(prefix)
-            elif "\t" in line:
-                out[prefix].append(line.split("\t")[1])
+        texts = sample.tools(*[["search", "list", "--atlas", sample.ATLAS, purpose, "switzerland_ta", "--page",
+                                str(page), "--page-size", "100", *left] for purpose, left in pending.items()])
+        more = {}
+        for (purpose, left), text in zip(pending.items(), texts):
+            prefix = left[0]
+            for line in text.splitlines():
+                if line.startswith("text ") and len(left) > 1:
+                    prefix = line[5:]
+                elif line == "next 1":
+                    more.setdefault(purpose, []).append(prefix)
+                elif "\t" in line:
+                    out[(purpose, prefix)].append(line.split("\t")[1])
         pending, page = more, page + 1
     return out
 
@@ -50,8 +54,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as home:
         os.environ["XDG_CONFIG_HOME"] = home
-        got = {(kind, prefix): texts for kind in ("area", "city", "street", "poi")
-               for prefix, texts in listed(kind, PREFIXES).items()}
+        got = listed(("area", "city", "street", "poi"), PREFIXES)
     for (kind, prefix), texts in sorted(got.items()):
         want = names.find(kind, prefix)
         if sorted(texts) != want:

@@ -16,11 +16,19 @@ POSTCODES = ["94490", "9485", "9487", "9488", "9490", "9492", "9493", "9494", "9
 STREETS_9490 = ["Fürst-Franz-Josef-Strasse", "Gewerbeweg", "Heiligkreuz", "Schaanerstrasse", "Städtle"]
 
 
+def walk_line(*steps, atlas=sample.ATLAS):
+    """The tool's command line walking the steps."""
+    return ["search", "walk", "--atlas", atlas, "--style", sample.STYLE, *steps]
+
+
 def walk(*steps, atlas=sample.ATLAS):
-    """Per step: {"state", "rows": [(key, text)], "built": ids text,
-    "position": (x, y), "text": result text}."""
+    return walked(sample.tool(*walk_line(*steps, atlas=atlas)))
+
+
+def walked(text):
+    """Per step of a walk's output: {"state", "rows": [(key, text)], "built":
+    ids text, "position": (x, y), "text": result text}."""
     out = []
-    text = sample.tool("search", "walk", "--atlas", atlas, "--style", sample.STYLE, *steps)
     for line in text.splitlines():
         if line.startswith("step "):
             out.append({"step": line[5:], "rows": [], "built": None})
@@ -72,18 +80,20 @@ def main():
     return 1 if check.failures else 0
 
 
-def ttr_rows(table):
-    """The rows of a relation file of the sample, each a list of its texts."""
-    path = os.path.join(sample.SAMPLE, "liechtenstein", table + ".ttr")
-    return [[field[1:-1] if field.startswith("'") else field for field in line.split("\t")[1:]]
-            for line in sample.tool("ttr-rows", path).splitlines()]
+def ttr_rows(*tables):
+    """Per table, the rows of that relation file of the sample, each a list
+    of its texts."""
+    lines = [["ttr-rows", os.path.join(sample.SAMPLE, "liechtenstein", table + ".ttr")] for table in tables]
+    return [[[field[1:-1] if field.startswith("'") else field for field in line.split("\t")[1:]]
+             for line in out.splitlines()] for out in sample.tools(*lines)]
 
 
 def street_rows(names, entities, check):
     """Every named road edge converts to the street row of its name and
     municipality, and the rows convert back to exactly the named edges."""
-    areas = [row[0] for row in ttr_rows("area")]
-    streets = [(row[0], areas[int(row[1])]) for row in ttr_rows("street")]
+    area_rows, street_rows = ttr_rows("area", "street")
+    areas = [row[0] for row in area_rows]
+    streets = [(row[0], areas[int(row[1])]) for row in street_rows]
     check.expect("street rows", sorted(streets), names.rows["street"])
     where = {ident: key for key, idents in names.edges.items() for ident in idents}
     edges = [e for e in entities if e["category"] == 1 and sample.osm_id(e) in where]
@@ -91,12 +101,13 @@ def street_rows(names, entities, check):
         ids = os.path.join(work, "ids.txt")
         with open(ids, "w") as f:
             f.writelines("1 78 %d %d %d\n" % (e["plot"], e["entity"], e["flags"] | 0x18) for e in edges)
-        rows = [int(line.split()[2]) for line in
-                sample.tool("convert", "--atlas", sample.ATLAS, "m2d", "--one3", ids).splitlines()]
-        with open(ids, "w") as f:
+        db_ids = os.path.join(work, "db_ids.txt")
+        with open(db_ids, "w") as f:
             f.writelines("1 78 %d\n" % row for row in range(len(streets)))
-        back = sorted(tuple(int(v) for v in line.split()[2:4]) for line in
-                      sample.tool("convert", "--atlas", sample.ATLAS, "d2m", ids).splitlines())
+        to_rows, to_edges = sample.tools(["convert", "--atlas", sample.ATLAS, "m2d", "--one3", ids],
+                                         ["convert", "--atlas", sample.ATLAS, "d2m", db_ids])
+        rows = [int(line.split()[2]) for line in to_rows.splitlines()]
+        back = sorted(tuple(int(v) for v in line.split()[2:4]) for line in to_edges.splitlines())
     wrong = [sample.osm_id(e) for e, row in zip(edges, rows) if streets[row] != where[sample.osm_id(e)]]
     check.expect("edges converting to another row", (len(rows), wrong[:5]), (len(edges), []))
     check.expect("rows converting back", back, sorted((e["plot"], e["entity"]) for e in edges))
@@ -148,9 +159,17 @@ def postcodes(names, check):
     "LI-" prefix dropped) with the mean positions of the objects carrying
     them; 9490 in City/Region leads to the streets those objects name, and
     a postcode bound to no street is not offered there."""
-    steps = walk("event:13", "type:94")
+    with tempfile.TemporaryDirectory() as work:
+        atlases = ((True, sample.ATLAS), (False, without_indexes(work)))
+        outputs = sample.tools(walk_line("event:13", "type:94"),
+                               ["search", "list", "--atlas", sample.ATLAS, "pcd", "switzerland_ta", "--page-size",
+                                "100", "94"],
+                               *[walk_line("event:8", "type:9490", "pick:9490", "down", "down", atlas=atlas)
+                                 for _, atlas in atlases],
+                               walk_line("event:8", "type:94"))
+    steps = walked(outputs[0])
     check.expect("postcode search state", steps[1]["state"], 28)
-    listed = sample.tool("search", "list", "--atlas", sample.ATLAS, "pcd", "switzerland_ta", "--page-size", "100", "94")
+    listed = outputs[1]
     rows = [line.split("\t") for line in listed.splitlines() if "\t" in line]
     check.expect("postcodes", sorted(r[1] for r in rows), POSTCODES)
     carriers = {}
@@ -165,14 +184,13 @@ def postcodes(names, check):
         mx = sum(p[0] for p in points) / max(len(points), 1)
         my = sum(p[1] for p in points) / max(len(points), 1)
         check.expect("position of %s within 1 ms of arc" % code, abs(x - mx) <= 1 and abs(y - my) <= 1, True)
-    with tempfile.TemporaryDirectory() as work:
-        for indexes, atlas in ((True, sample.ATLAS), (False, without_indexes(work))):
-            steps = walk("event:8", "type:9490", "pick:9490", "down", "down", atlas=atlas)
-            check.expect("pick:9490 state (indexes %s)" % indexes, steps[2]["state"], 4)
-            streets = sorted({row for step in steps[2:] for row in step["rows"] if row[1] != "ANY"})
-            check.expect("streets of 9490 (indexes %s)" % indexes, sorted(text for _, text in streets),
-                         STREETS_9490)
-    area = walk("event:8", "type:94")
+    for (indexes, _), out in zip(atlases, outputs[2:4]):
+        steps = walked(out)
+        check.expect("pick:9490 state (indexes %s)" % indexes, steps[2]["state"], 4)
+        streets = sorted({row for step in steps[2:] for row in step["rows"] if row[1] != "ANY"})
+        check.expect("streets of 9490 (indexes %s)" % indexes, sorted(text for _, text in streets),
+                     STREETS_9490)
+    area = walked(outputs[4])
     # 94490's one address names "Zollstr.", no street of the sample.
     check.expect("94490, bound to no street, in City/Region", any("94490" in t for step in area for t in texts(step)),
                  False)
@@ -208,27 +226,32 @@ def unnamed_poi(entities, check):
             f.write(sample.tool("convert", "--atlas", sample.ATLAS, "m2d", "--one", ids))
         with open(db) as f:
             row = f.read().split()[2]
-        label = sample.tool("texts", "--atlas", sample.ATLAS, "--purpose", "T", db)
+        label, listed = sample.tools(["texts", "--atlas", sample.ATLAS, "--purpose", "T", db],
+                                     ["search", "list", "--atlas", sample.ATLAS, "poi", "switzerland_ta", "--page-size",
+                                      "100", "fuel station"])
     check.expect("label of fuel node 23308", ' name "" ' in label, True)
-    listed = sample.tool("search", "list", "--atlas", sample.ATLAS, "poi", "switzerland_ta", "--page-size", "100",
-                         "fuel station")
     keys = [line.split("\t")[0] for line in listed.splitlines()
             if "\t" in line and line.split("\t")[1].startswith("Fuel station")]
     check.expect("fuel node 23308 listed as Fuel station",
                  any(part.endswith(", " + row) for key in keys for part in key.lstrip("!+").split(";")), True)
 
 
-def code_rows(table):
-    """(id, caption) of a code table of the search configuration."""
+def code_rows(*tables):
+    """Per table, (id, caption) of that code table of the search
+    configuration."""
     config = os.path.join(sample.SAMPLE, "dbs_config.xml")
-    return [tuple(line.split("\t")[:2]) for line in sample.tool("dbs", "--doc", config, "table", table).splitlines()
-            if "\t" in line]
+    return [[tuple(line.split("\t")[:2]) for line in out.splitlines() if "\t" in line]
+            for out in sample.tools(*[["dbs", "--doc", config, "table", table] for table in tables])]
 
 
-def listed_texts(parent):
-    """Text and poiType of each row of the POI list under a parent key."""
-    out = sample.tool("search", "list", "--atlas", sample.ATLAS, "poi", "switzerland_ta", "--parent", parent,
-                      "--page-size", "100", "")
+def poi_list_line(parent):
+    """The tool's command line listing the POIs under a parent key."""
+    return ["search", "list", "--atlas", sample.ATLAS, "poi", "switzerland_ta", "--parent", parent, "--page-size",
+            "100", ""]
+
+
+def listed_texts(out):
+    """Text and poiType of each row of a POI list."""
     return [(f[1], int(f[3])) for f in (line.split("\t") for line in out.splitlines()) if len(f) > 3]
 
 
@@ -236,21 +259,28 @@ def poi_categories(names, entities, check):
     """Every category, and every group's categories together, list exactly
     the extract's POIs of those categories; the Car group walks down to the
     ids of one Avia station."""
-    for group, group_caption in code_rows("poinames"):
-        categories = code_rows("poinames_" + group)
-        for ids, captions in [([c], [caption]) for c, caption in categories] + \
-                [([c for c, _ in categories], [caption for _, caption in categories])]:
-            rows = listed_texts(";".join("poinames,0," + c for c in ids))
-            check.expect("POIs of %s / %s" % (group_caption, captions), sorted(t for t, _ in rows),
-                         names.category_texts(captions))
-            check.expect("poiTypes of %s" % captions, {k for _, k in rows} - {int(c) for c in ids} - {65535}, set())
-            check.expect("no text of %s ends with ', '" % captions, [t for t, _ in rows if t.endswith(", ")], [])
-    fuel = [t for t, _ in listed_texts("poinames,0," + dict((c, i) for i, c in code_rows("poinames_1"))["Fuel station"])]
+    groups = code_rows("poinames")[0]
+    *group_categories, car = code_rows(*["poinames_" + group for group, _ in groups], "poinames_1")
+    lists = [(group_caption, ids, captions)
+             for (_, group_caption), categories in zip(groups, group_categories)
+             for ids, captions in [([c], [caption]) for c, caption in categories] +
+             [([c for c, _ in categories], [caption for _, caption in categories])]]
+    *outputs, fuel_list, walk_out = sample.tools(
+        *[poi_list_line(";".join("poinames,0," + c for c in ids)) for _, ids, _ in lists],
+        poi_list_line("poinames,0," + dict((c, i) for i, c in car)["Fuel station"]),
+        walk_line("event:10", "pick:Car", "pick:Fuel station", "pick:Avia (2)", "pick:Avia, Schaan"))
+    for (group_caption, ids, captions), out in zip(lists, outputs):
+        rows = listed_texts(out)
+        check.expect("POIs of %s / %s" % (group_caption, captions), sorted(t for t, _ in rows),
+                     names.category_texts(captions))
+        check.expect("poiTypes of %s" % captions, {k for _, k in rows} - {int(c) for c in ids} - {65535}, set())
+        check.expect("no text of %s ends with ', '" % captions, [t for t, _ in rows if t.endswith(", ")], [])
+    fuel = [t for t, _ in listed_texts(fuel_list)]
     check.expect("fuel stations", sorted(fuel), sorted(["Agip, Vaduz", "Avia (2)", "BP, Eschen", "Coop, Vaduz",
                                                         "coop, Eschen", "Fuel station, Eschen", "Shell (2)",
                                                         "TankRastShop, Eschen", "Toyota, Vaduz",
                                                         "Vaduz, Gastankstelle, Vaduz"]))
-    steps = walk("event:10", "pick:Car", "pick:Fuel station", "pick:Avia (2)", "pick:Avia, Schaan")
+    steps = walked(walk_out)
     check.expect("pick:Avia (2)", (steps[3]["state"], texts(steps[3])), (17, ["Avia, Gamprin", "Avia, Schaan"]))
     avia = [e for e in entities if e["osm"] == {"kind": "node", "id": 24542}]
     want = ["%d,78,%d,%d" % (e["category"], e["plot"], e["entity"]) for e in avia]
@@ -268,9 +298,8 @@ def typed_blanks(check):
              (to_schaan, "im\u00a0\u00a0pardiel", "im pardiel"), (["event:10", "pick:ANY"], "agip ", "agip"),
              (to_vaduz + ["type:städ", "pick:Städtle"], "43 ", "43"),
              (to_vaduz + ["type:städ", "pick:Städtle"], " 43", "43")]
-    for before, typed, plain in cases:
-        out = sample.tool("search", "walk", "--atlas", sample.ATLAS, "--style", sample.STYLE, *before,
-                          "type:" + typed, "type:" + plain)
+    outputs = sample.tools(*[walk_line(*before, "type:" + typed, "type:" + plain) for before, typed, plain in cases])
+    for (before, typed, plain), out in zip(cases, outputs):
         pages = out.split("\nstep ")
         typed_page, plain_page = pages[-2], pages[-1]
         rows = [[line for line in page.splitlines() if line.startswith("row ")] for page in (typed_page, plain_page)]
@@ -295,10 +324,13 @@ def city_region_postcodes(names, check):
     check.expect("City/Region postcodes", codes, sorted(bound))
     check.expect("City/Region postcodes (anchor)", codes,
                  ["9487", "9488", "9490", "9493", "9494", "9495", "9496", "9498"])
-    preset = walk("event:8", "next")
+    preset, *walks = sample.tools(walk_line("event:8", "next"),
+                                  *[walk_line("event:8", "type:" + code, "pick:" + code, *["down"] * 8)
+                                    for code in codes])
+    preset = walked(preset)
     check.expect("next on the preset", (preset[1]["state"], texts(preset[1])), (4, ["Schaaner Strasse"]))
-    for code in codes:
-        steps = walk("event:8", "type:" + code, "pick:" + code, *["down"] * 8)
+    for code, out in zip(codes, walks):
+        steps = walked(out)
         streets = {text for step in steps[2:] for text in texts(step) if text != "ANY"}
         check.expect("streets of %s" % code, sorted(streets), sorted(bound.get(code, ())))
 
@@ -309,15 +341,15 @@ def documents(check):
     their words indexes."""
     config = os.path.join(sample.SAMPLE, "dbs_config.xml")
     check.expect("xmllint", subprocess.run(["xmllint", "--noout", config]).returncode, 0)
-    street = sample.tool("dbs", "--doc", config, "purpose", "street")
+    street, group_table, car_table = sample.tools(["dbs", "--doc", config, "purpose", "street"],
+                                                  ["dbs", "--doc", config, "table", "poinames"],
+                                                  ["dbs", "--doc", config, "table", "poinames_1"])
     check.expect("street template", "predicate ((area.ID == street.AREA) and (street.NAME word NAME_par))" in street,
                  True)
-    groups = [line.split("\t")[1] for line in sample.tool("dbs", "--doc", config, "table", "poinames").splitlines()
-              if "\t" in line]
+    groups = [line.split("\t")[1] for line in group_table.splitlines() if "\t" in line]
     check.expect("POI groups", groups, ["Car", "Education and worship", "Food and drink", "Lodging", "Services",
                                         "Shopping", "Tourism"])
-    kinds = [line.split("\t")[1] for line in sample.tool("dbs", "--doc", config, "table", "poinames_1").splitlines()
-             if "\t" in line]
+    kinds = [line.split("\t")[1] for line in car_table.splitlines() if "\t" in line]
     check.expect("car kinds", kinds, ["Fuel station", "Parking"])
     folder = os.path.join(sample.SAMPLE, "liechtenstein")
     check.expect("words indexes", sorted(n for n in os.listdir(folder) if n.endswith(".thf")),

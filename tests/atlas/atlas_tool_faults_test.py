@@ -19,6 +19,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import types
 import zlib
 
 from PIL import Image
@@ -27,30 +28,38 @@ import osm_census
 import sample
 
 
-def run(tool, style, atlas, out):
+def drawing(tool, style, atlas, out):
+    """The tool's command line drawing the atlas in the style."""
     if tool == "map-render":
-        args = ["map-render", "--atlas", atlas, "--style", style, "--size", "200x120", "--out", out]
-    else:
-        args = ["map-view", "--atlas", atlas, "--style", style, "--settings",
-                os.path.join(sample.SAMPLE, "settings_def.xml"), "--size", "200x120", "--out", out]
-    return subprocess.run([sample.TOOL] + args, capture_output=True, text=True)
+        return ["map-render", "--atlas", atlas, "--style", style, "--size", "200x120", "--out", out]
+    return ["map-view", "--atlas", atlas, "--style", style, "--settings",
+            os.path.join(sample.SAMPLE, "settings_def.xml"), "--size", "200x120", "--out", out]
+
+
+def runs(*lines):
+    """Each command line's returncode and stderr, all run by one process of
+    the tool."""
+    return [types.SimpleNamespace(returncode=code, stderr=error) for code, _, error in sample.batch(*lines)]
 
 
 def widest_line(work, write):
-    """The primary road's line width 10^9 against 256."""
+    """The primary road's line width 10^9 against 256: the command lines
+    drawing them, and the function giving the faults of what they did."""
     with open(sample.STYLE, "rb") as f:
         text = f.read()
     primary = b"<line_width>30</line_width>"
     if text.count(primary) != 1:
-        return ["the style's primary road has no width 30"]
-    pictures, errors = [], []
+        return [], lambda _: ["the style's primary road has no width 30"]
+    pictures, lines = [], []
     for width in (b"1000000000", b"256"):
         style = write("width%s.xml" % width.decode(), text.replace(primary, b"<line_width>%s</line_width>" % width))
         pictures.append(os.path.join(work, "width%s.png" % width.decode()))
-        done = subprocess.run([sample.TOOL, "map-render", "--atlas", sample.ATLAS, "--style", style, "--size",
-                               "800x480", "--centre", "34282066,169701430", "--zoom", "4000", "--no-labels",
-                               "--out", pictures[-1]], capture_output=True, text=True)
-        errors.append(done.stderr.splitlines())
+        lines.append(["map-render", "--atlas", sample.ATLAS, "--style", style, "--size", "800x480", "--centre",
+                      "34282066,169701430", "--zoom", "4000", "--no-labels", "--out", pictures[-1]])
+    return lines, lambda done: widest_line_faults(pictures, [d.stderr.splitlines() for d in done])
+
+
+def widest_line_faults(pictures, errors):
     failures = []
     wrn = errors[0]
     if (len(wrn) != 1 or not wrn[0].startswith("WRN ")
@@ -108,11 +117,13 @@ def without_data(copy, atlas):
     failures = []
     for damage, named in rows:
         restore = damage()
-        for tool in ("map-render", "map-view"):
-            out = os.path.join(copy, "nodata.png")
+        tools = ("map-render", "map-view")
+        outs = [os.path.join(copy, "nodata-%s.png" % tool) for tool in tools]
+        for out in outs:
             if os.path.exists(out):
                 os.remove(out)
-            done = run(tool, os.path.join(copy, "style.xml"), atlas, out)
+        answers = runs(*[drawing(tool, os.path.join(copy, "style.xml"), atlas, out) for tool, out in zip(tools, outs)])
+        for tool, out, done in zip(tools, outs, answers):
             lines = done.stderr.splitlines()
             if (done.returncode != 3 or not os.path.exists(out) or len(lines) != 1
                     or not lines[0].startswith("WRN ") or named not in lines[0]):
@@ -152,14 +163,18 @@ def huge_icon(work):
 
 
 def without_fonts(work, write):
+    """The command line drawing an atlas without "font_path", and the
+    function giving the faults of what it did."""
     with open(sample.ATLAS) as f:
         text = f.read()
     start, end = text.index("<font_path>"), text.index("</font_path>") + len("</font_path>")
     atlas = write("nofont.xml", (text[:start] + text[end:]).encode())
     out = os.path.join(work, "nofont.png")
-    done = subprocess.run([sample.TOOL, "map-render", "--atlas", atlas, "--style", sample.STYLE, "--size", "800x480",
-                           "--centre", "34282066,169701430", "--zoom", "4000", "--out", out],
-                          capture_output=True, text=True)
+    return ["map-render", "--atlas", atlas, "--style", sample.STYLE, "--size", "800x480", "--centre",
+            "34282066,169701430", "--zoom", "4000", "--out", out], lambda done: without_fonts_faults(done, out)
+
+
+def without_fonts_faults(done, out):
     lines = done.stderr.splitlines()
     faces = sorted(line.split("can't retrieve font ")[-1] for line in lines)
     if done.returncode != 0 or not os.path.exists(out) or not all(line.startswith("WRN ") for line in lines) \
@@ -187,25 +202,30 @@ def main():
                 (wrong, sample.ATLAS, wrong, "no /grinder/ordered_categories/category", ""),
                 (cut, sample.ATLAS, cut, "ill-formed XML: ", cut_line),
                 (sample.STYLE, hello, hello, "no sheet", "")]
-        out = os.path.join(work, "out.png")
-        for tool in ("map-render", "map-view"):
-            for style, atlas, named, fault, ending in rows:
-                done = run(tool, style, atlas, out)
-                lines = done.stderr.splitlines()
-                expected = "%s: %s: %s" % (tool, named, fault)
-                if (done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(expected)
-                        or not lines[0].endswith(ending)):
-                    failures.append("%s %s: status %d, %r" % (tool, os.path.basename(named), done.returncode,
-                                                              done.stderr))
-                if os.path.exists(out):
-                    failures.append("%s %s: a picture was written" % (tool, os.path.basename(named)))
-                    os.remove(out)
-        done = run("map-render", sample.STYLE, sample.ATLAS, out)
+        # The refusals, the untouched sample, the widths and the atlas without
+        # fonts in one run of the tool, each picture a file of its own.
+        refusals = [(tool, row, os.path.join(work, "out%d.png" % k))
+                    for k, (tool, row) in enumerate((tool, row) for tool in ("map-render", "map-view") for row in rows)]
+        plain = os.path.join(work, "sample.png")
+        width_lines, width_faults = widest_line(work, write)
+        font_line, font_faults = without_fonts(work, write)
+        answers = runs(*[drawing(tool, style, atlas, out) for tool, (style, atlas, _, _, _), out in refusals],
+                       drawing("map-render", sample.STYLE, sample.ATLAS, plain), *width_lines, font_line)
+        for (tool, (style, atlas, named, fault, ending), out), done in zip(refusals, answers):
+            lines = done.stderr.splitlines()
+            expected = "%s: %s: %s" % (tool, named, fault)
+            if (done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(expected)
+                    or not lines[0].endswith(ending)):
+                failures.append("%s %s: status %d, %r" % (tool, os.path.basename(named), done.returncode,
+                                                          done.stderr))
+            if os.path.exists(out):
+                failures.append("%s %s: a picture was written" % (tool, os.path.basename(named)))
+        done = answers[len(refusals)]
         if done.returncode != 0 or done.stderr:
             failures.append("the sample: status %d, %r" % (done.returncode, done.stderr))
-        failures += widest_line(work, write)
+        failures += width_faults(answers[len(refusals) + 1:len(refusals) + 1 + len(width_lines)])
         failures += huge_icon(work)
-        failures += without_fonts(work, write)
+        failures += font_faults(answers[-1])
     for f in failures:
         print(f)
     return 1 if failures else 0

@@ -3,6 +3,7 @@ tool are, and how to run the tool and read the manifest."""
 import json
 import math
 import os
+import re
 import subprocess
 import xml.etree.ElementTree as ET
 
@@ -21,6 +22,39 @@ def tool(*args):
     done = subprocess.run([TOOL] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     assert done.returncode == 0, "%s: %s" % (" ".join(args), done.stderr.decode())
     return done.stdout.decode("utf-8")
+
+
+def batch(*lines):
+    """[(exit code, standard output, standard error)] of each command line (a
+    list of words), all run by one process of the tool."""
+    escape = str.maketrans({"\\": "\\\\", "\t": "\\t", "\n": "\\n"})
+    text = "".join("\t".join(word.translate(escape) for word in words) + "\n" for words in lines)
+    done = subprocess.run([TOOL, "batch", "-"], input=text.encode("utf-8"), stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE)
+    outputs, errors = answers(done.stdout.decode("utf-8")), answers(done.stderr.decode("utf-8", "replace"))
+    assert len(outputs) == len(lines) == len(errors), "batch of %d lines: %s" % (len(lines), done.stderr.decode())
+    return [(code, out, error) for (code, out), (_, error) in zip(outputs, errors)]
+
+
+def tools(*lines):
+    """The tool's standard output for each command line (a list of words),
+    all run by one process of the tool; fails the test, naming the line and
+    its error text, on the first line that exits non-zero."""
+    answered = batch(*lines)
+    for words, (code, _, error) in zip(lines, answered):
+        assert code == 0, "%s: %s" % (" ".join(words), error)
+    return [out for _, out, _ in answered]
+
+
+def answers(text):
+    """[(code, text)] of a batch's stream: each line's text is followed by
+    a line "end CODE"."""
+    out = []
+    start = 0
+    for end in re.finditer(r"^end (-?\d+)\n", text, re.MULTILINE):
+        out.append((int(end.group(1)), text[start:end.start()]))
+        start = end.end()
+    return out
 
 
 def miller(point):

@@ -32,6 +32,11 @@ class Registration {
 
 const std::vector<Command>& commands();
 
+// Runs the command line `words` (a command's name, never absent, and its
+// arguments) and answers its exit code; an unknown name prints the help on standard error
+// and answers 2.
+int runCommand(const Arguments& words);
+
 }  // namespace ambrel_dev
 
 #endif  // AMBREL_TOOLS_AMBREL_DEV_COMMAND_H_

@@ -30,6 +30,23 @@ Registration::Registration(const char* name, const char* usage, Handler handler)
 
 const std::vector<Command>& commands() { return registry(); }
 
+int runCommand(const Arguments& words) {
+  // A command named by two words ("label split") is looked for first, so
+  // that several files can add subcommands under one first word.
+  if (words.size() >= 2) {
+    const std::string twoWords = words[0] + " " + words[1];
+    for (const Command& c : commands()) {
+      if (twoWords == c.name) return c.handler(Arguments(words.begin() + 2, words.end()));
+    }
+  }
+  for (const Command& c : commands()) {
+    if (words[0] == c.name) return c.handler(Arguments(words.begin() + 1, words.end()));
+  }
+  std::fprintf(stderr, "ambrel-dev: unknown command '%s'\n", words[0].c_str());
+  printHelp(stderr);
+  return 2;
+}
+
 }  // namespace ambrel_dev
 
 int main(int argc, char** argv) {
@@ -38,18 +55,5 @@ int main(int argc, char** argv) {
     printHelp(stdout);
     return argc < 2 ? 2 : 0;
   }
-  // A command named by two words ("label split") is looked for first, so
-  // that several files can add subcommands under one first word.
-  if (argc >= 3) {
-    const std::string twoWords = std::string(argv[1]) + " " + argv[2];
-    for (const Command& c : commands()) {
-      if (twoWords == c.name) return c.handler(Arguments(argv + 3, argv + argc));
-    }
-  }
-  for (const Command& c : commands()) {
-    if (std::strcmp(c.name, argv[1]) == 0) return c.handler(Arguments(argv + 2, argv + argc));
-  }
-  std::fprintf(stderr, "ambrel-dev: unknown command '%s'\n", argv[1]);
-  printHelp(stderr);
-  return 2;
+  return runCommand(Arguments(argv + 1, argv + argc));
 }
