@@ -12,7 +12,7 @@
 namespace ambrel_dev {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kBatchUsage =
     "usage: batch FILE   (FILE \"-\": standard input)\n"
     "  each line of FILE is a command line of this tool, its words separated by tabs; in a word\n"
     "  \"\\t\", \"\\n\" and \"\\\\\" stand for a tab, a line break and a backslash. Each runs in turn\n"
@@ -57,7 +57,7 @@ bool readLines(std::istream& in, std::vector<Arguments>& lines) {
 // file.
 int runBatch(const Arguments& args) {
   if (args.size() != 1) {
-    std::fputs(kUsage, stderr);
+    std::fputs(kBatchUsage, stderr);
     return 2;
   }
   std::vector<Arguments> lines;
