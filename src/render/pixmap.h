@@ -15,6 +15,10 @@ namespace ptolemaios {
 
 class Pixmap : public PixmapData {
  public:
+  // The level icons and tours are tinted at: luminances below the middle
+  // darken towards the tint, the others lighten from it.
+  static constexpr std::int32_t kTintLevel = 128;
+
   // 0 x 0, no pixels.
   Pixmap() = default;
   // From a table of the width, the height and then width x height words,

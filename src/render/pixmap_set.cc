@@ -13,7 +13,6 @@
 namespace ptolemaios {
 namespace {
 
-constexpr std::int32_t kTintLevel = 128;
 // A strip may not ask for more pixels than the decoder would ever produce.
 constexpr std::int64_t kMaxStripPixels = std::int64_t{1} << 24;
 
@@ -57,7 +56,7 @@ std::int32_t PixmapSet::imageIndex(std::u16string_view name, nolt::Colour tint) 
                loaded.width, loaded.height, kMaxIconSide, kMaxIconSide);
     return -1;
   }
-  Pixmap tinted(loaded, tint, kTintLevel);
+  Pixmap tinted(loaded, tint, Pixmap::kTintLevel);
   std::int32_t index = images_.addCopy(tinted);
   byName_.emplace(Key{tint.value(), std::u16string(name)}, index);
   return index;

@@ -17,7 +17,6 @@
 namespace ptolemaios {
 namespace {
 
-constexpr std::int32_t kTourTintLevel = 128;
 // The label: a boxed text, left and top aligned, with a border.
 constexpr std::uint32_t kLabelFlags = 0x25000000;
 constexpr std::int32_t kLabelSize = 10;
@@ -195,14 +194,14 @@ void Tour::makeLabel(std::u16string_view text) {
 void Tour::tintHead() {
   const std::int32_t half = headImages_.count() / 2;
   for (std::int32_t i = 0; i < half; ++i) {
-    headImages_.setPixels(i, Pixmap(headImages_.at(half + i), headColour_, kTourTintLevel));
+    headImages_.setPixels(i, Pixmap(headImages_.at(half + i), headColour_, Pixmap::kTintLevel));
   }
 }
 
-void Tour::tintLabel() { labelImages_.setPixels(0, Pixmap(labelImages_.at(1), labelColour_, kTourTintLevel)); }
+void Tour::tintLabel() { labelImages_.setPixels(0, Pixmap(labelImages_.at(1), labelColour_, Pixmap::kTintLevel)); }
 
 void Tour::tintTail(std::int32_t slot) {
-  tailImages_.setPixels(slot, Pixmap(owner_.images().at(slot), tailColour_, kTourTintLevel));
+  tailImages_.setPixels(slot, Pixmap(owner_.images().at(slot), tailColour_, Pixmap::kTintLevel));
 }
 
 int Tour::clip() {

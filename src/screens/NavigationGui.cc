@@ -36,8 +36,6 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTollRoads = 0x400000;
-constexpr uint32_t kChargeRoads = 0x800000;
 constexpr uint32_t kCongestionCharge = 0x1;
 constexpr int kDetailThreshold = 85;
 constexpr int kPlainThreshold = 170;

@@ -252,6 +252,9 @@ class NavigationGui {
   bool view3d() const { return view3d_; }
   void setView3d(bool on) { view3d_ = on; }
   int32_t autoZoomLimit() const { return autoZoomLimit_; }
+  // The route flags' bits that keep routes off toll and charge roads.
+  static constexpr uint32_t kTollRoads = 0x400000;
+  static constexpr uint32_t kChargeRoads = 0x800000;
   uint32_t routeFlags() const { return routeFlags_; }
   bool plannedRouteValid() const { return plannedRouteValid_; }
   bool isNavigating() const;

@@ -13,8 +13,6 @@ namespace {
 constexpr uint32_t kTitle = 169;
 constexpr uint32_t kRouteModeTitle = 229;
 constexpr char kPedestrianKey[] = "pedestrian";
-constexpr uint32_t kAvoidTollRoads = 0x400000;
-constexpr uint32_t kAvoidChargeRoads = 0x800000;
 
 uint8_t stateOf(bool on) { return on ? 1 : 0; }
 
@@ -42,8 +40,9 @@ void NavigationSettings::createPages() {
   menu.addItemIds(&snapGpsEvent_, 336, 369, 335, 371, stateOf(nav.snapGps()));
   menu.addItemIds(&infoPane1Event_, 337, 363, 0, 0, 0);
   menu.addItemIds(&infoPane2Event_, 338, 363, 0, 0, 0);
-  menu.addItemIds(&tollRoadsEvent_, 368, 383, 369, 385, stateOf((nav.routeFlags() & kAvoidTollRoads) != 0));
-  menu.addItemIds(&chargeRoadsEvent_, 370, 387, 371, 389, stateOf((nav.routeFlags() & kAvoidChargeRoads) != 0));
+  const uint32_t flags = nav.routeFlags();
+  menu.addItemIds(&tollRoadsEvent_, 368, 383, 369, 385, stateOf((flags & NavigationGui::kTollRoads) != 0));
+  menu.addItemIds(&chargeRoadsEvent_, 370, 387, 371, 389, stateOf((flags & NavigationGui::kChargeRoads) != 0));
 }
 
 void NavigationSettings::routeMode(platform::WindowHandle) {
@@ -77,11 +76,11 @@ void NavigationSettings::infoPane2(platform::WindowHandle) {
 }
 
 void NavigationSettings::tollRoads(platform::WindowHandle) {
-  navigation_.setTollRoadsProhibited((navigation_.routeFlags() & kAvoidTollRoads) == 0);
+  navigation_.setTollRoadsProhibited((navigation_.routeFlags() & NavigationGui::kTollRoads) == 0);
 }
 
 void NavigationSettings::chargeRoads(platform::WindowHandle) {
-  navigation_.setChargeRoadsProhibited((navigation_.routeFlags() & kAvoidChargeRoads) == 0);
+  navigation_.setChargeRoadsProhibited((navigation_.routeFlags() & NavigationGui::kChargeRoads) == 0);
 }
 
 }  // namespace korvane

@@ -70,9 +70,7 @@ class Frames:
     def output(self, number):
         """The standard output of a command line; fails the test, naming the
         line and its error text, when it exited non-zero."""
-        code, out, error = self.answers[number]
-        assert code == 0, "%s: %s" % (" ".join(self.lines[number][0]), error)
-        return out
+        return sample.output(self.lines[number][0], self.answers[number])
 
     def labels(self, number):
         return self.lines[number][1]

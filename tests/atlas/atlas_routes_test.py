@@ -66,17 +66,8 @@ def routes(roads, requests):
     """road_net.route's items for each (route type, start, start fraction,
     end, end fraction), both directions on at the start, all asked of one
     run of the tool."""
-    lines = [["route", "compute", "--atlas", sample.ATLAS, "--type", str(route_type), "--vehicle", "0",
-              roads.key(start, start_fraction), roads.key(end, end_fraction), "--both"]
-             for route_type, start, start_fraction, end, end_fraction in requests]
-    out = []
-    for text in sample.tools(*lines):
-        items = []
-        for line in text.splitlines():
-            _, plot, entity, direction, metres, ms = map(int, line.split())
-            items.append((2 * roads.by_key[(plot, entity)] + direction, metres, ms))
-        out.append(items)
-    return out
+    lines = [road_net.route_words(roads, *request, True) for request in requests]
+    return [road_net.route_items(roads, text) for text in sample.tools(*lines)]
 
 
 class Routino:

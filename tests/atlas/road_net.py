@@ -39,10 +39,20 @@ class Roads:
 def route(roads, route_type, start, start_fraction, end, end_fraction, both):
     """The routing tool's items [(node, metres, milliseconds)] from node
     `start` to `end`."""
-    args = ["route", "compute", "--atlas", sample.ATLAS, "--type", str(route_type), "--vehicle", "0",
+    return route_items(roads, sample.tool(*route_words(roads, route_type, start, start_fraction, end, end_fraction,
+                                                       both)))
+
+
+def route_words(roads, route_type, start, start_fraction, end, end_fraction, both):
+    """The tool's command line for `route`."""
+    return ["route", "compute", "--atlas", sample.ATLAS, "--type", str(route_type), "--vehicle", "0",
             roads.key(start, start_fraction), roads.key(end, end_fraction)] + (["--both"] if both else [])
+
+
+def route_items(roads, text):
+    """`route`'s items read from the tool's output."""
     items = []
-    for line in sample.tool(*args).splitlines():
+    for line in text.splitlines():
         _, plot, entity, direction, metres, ms = map(int, line.split())
         items.append((2 * roads.by_key[(plot, entity)] + direction, metres, ms))
     return items

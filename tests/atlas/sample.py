@@ -40,10 +40,16 @@ def tools(*lines):
     """The tool's standard output for each command line (a list of words),
     all run by one process of the tool; fails the test, naming the line and
     its error text, on the first line that exits non-zero."""
-    answered = batch(*lines)
-    for words, (code, _, error) in zip(lines, answered):
-        assert code == 0, "%s: %s" % (" ".join(words), error)
-    return [out for _, out, _ in answered]
+    return [output(words, answer) for words, answer in zip(lines, batch(*lines))]
+
+
+def output(words, answer):
+    """The standard output of a batch's answer to the command line `words`;
+    fails the test, naming the line and its error text, when it exited
+    non-zero."""
+    code, out, error = answer
+    assert code == 0, "%s: %s" % (" ".join(words), error)
+    return out
 
 
 def answers(text):
