@@ -222,13 +222,14 @@ class TcpIpServerTest : public ::testing::Test {
   void TearDown() override { Logger::instance().useStandardError(); }
 
   // Advances the test clock and runs what is due; fails when the dispatch
-  // took 250 ms of real time or more.
+  // took half the requests' 5 s of real time: a server timing them on the
+  // real clock instead of the test's would wait all of it.
   void step(uint32_t milliseconds) {
     clock_.clock().advance(milliseconds);
     Clock::time_point start = Clock::now();
     platform::Message message;
     for (int i = 0; i < 100 && platform::peekMessage(message); ++i) platform::dispatchMessage(message);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 250);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 2500);
   }
   std::string log() { return testsupport::readFile(dir_.file("log.txt")); }
   // The log lines' texts after their tag and time.

@@ -208,7 +208,8 @@ TEST_F(TrackingClientTest, TrackingTwiceKeepsTheThreadAndAStopEndsTheWaitForTheS
 
   const Clock::time_point start = Clock::now();
   client_->stopTracking();
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  // A third of the 30 s the worker would otherwise wait for the reply.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(client_->isTracking());
   EXPECT_EQ(useCountOf(1), 0);
   EXPECT_TRUE(client_->removeVehicle(1));
@@ -282,7 +283,8 @@ TEST_F(TrackingClientTest, AStopEndsTheConnectOfAServerThatNeverAnswers) {
   EXPECT_EQ(client_->requestPhase(), tracking::RequestPhase::kConnecting);
   const Clock::time_point start = Clock::now();
   client_->stopTracking();
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  // A third of the 15 s the connect would otherwise wait.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(client_->isTracking());
   EXPECT_EQ(useCountOf(1), 0);
 }

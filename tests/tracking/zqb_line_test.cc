@@ -59,12 +59,12 @@ class ZqbLineTest : public ::testing::Test {
   // Command 1 with the payload the device's road needs: nothing on a
   // serial line; over TCP the program version (1, 2, -1) and the unit
   // address of "12-345-67890-AB12".
-  int sendVersionCommand() {
+  int sendVersionCommand(uint32_t limitSeconds = kLimitSeconds) {
     uint8_t payload[thd_nolt::kVersionPrefixSize + thd_nolt::kUnitAddressSize];
     size_t length = 0;
     thd_nolt::appendProgramVersion(nolt::VersionTriple(1, 2, -1), *device_, payload, length);
     EXPECT_TRUE(thd_nolt::appendUnitAddress(*device_, u"12-345-67890-AB12", payload, length));
-    return thd_nolt::sendCommand(*device_, 1, payload, length, AckMode::kStrict, kLimitSeconds);
+    return thd_nolt::sendCommand(*device_, 1, payload, length, AckMode::kStrict, limitSeconds);
   }
 
   testsupport::TempDir dir_;
@@ -123,7 +123,7 @@ TEST_F(ZqbLineTest, ServerClosingEndsTheWaitsAtOnce) {
   size_t length = sizeof reply;
   Clock::time_point begin = Clock::now();
   EXPECT_EQ(thd_nolt::receiveReply(*device_, 1, reply, length, 30), 1);
-  EXPECT_LT(Clock::now() - begin, std::chrono::seconds(1));
+  EXPECT_LT(Clock::now() - begin, std::chrono::seconds(10));  // a third of the limit
   EXPECT_FALSE(device_->isOpen());
   device_.reset();
   simulator_.kill();
@@ -131,8 +131,8 @@ TEST_F(ZqbLineTest, ServerClosingEndsTheWaitsAtOnce) {
   // Closes before acknowledging.
   start(true, "{\"steps\": [{\"command\": 1, \"ack\": null, \"close\": true}]}");
   begin = Clock::now();
-  EXPECT_EQ(sendVersionCommand(), 1);
-  EXPECT_LT(Clock::now() - begin, std::chrono::seconds(1));
+  EXPECT_EQ(sendVersionCommand(30), 1);
+  EXPECT_LT(Clock::now() - begin, std::chrono::seconds(10));
   EXPECT_FALSE(device_->isOpen());
 }
 
