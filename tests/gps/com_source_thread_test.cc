@@ -59,20 +59,20 @@ class ComSourceThreadTest : public ::testing::Test {
     close(slave_);
   }
 
-  // Pumps the queue until `done` or 5 s passed; answers `done`.
+  // Pumps the queue until `done` or patience ran out; answers `done`.
   static bool pumpUntil(const std::function<bool()>& done) {
     Clock::time_point start = Clock::now();
-    while (!done() && Clock::now() - start < std::chrono::seconds(5)) {
+    while (!done() && Clock::now() - start < std::chrono::milliseconds(testsupport::kPatienceMilliseconds)) {
       gpstest::pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
   }
-  // Reads from the far end until `count` bytes came or 5 s passed.
+  // Reads from the far end until `count` bytes came or patience ran out.
   std::string farEndRead(size_t count) {
     std::string got;
     Clock::time_point start = Clock::now();
-    while (got.size() < count && Clock::now() - start < std::chrono::seconds(5)) {
+    while (got.size() < count && Clock::now() - start < std::chrono::milliseconds(testsupport::kPatienceMilliseconds)) {
       pollfd entry{master_, POLLIN, 0};
       if (poll(&entry, 1, 50) <= 0) continue;
       char chunk[256];

@@ -72,7 +72,7 @@ TEST(GpsTmcLiveTest, SwitchingOffEndsTheReaderAndNothingArrivesAfterwards) {
     // set-up then drops): the far end repeats until a fix arrives.
     for (int attempt = 0; attempt < 10 && listener.fixes == 0; ++attempt) {
       ASSERT_EQ(write(master, kFix.data(), kFix.size()), static_cast<ssize_t>(kFix.size()));
-      pumpUntil([&] { return listener.fixes >= 1; }, std::chrono::milliseconds(500));
+      pumpUntil([&] { return listener.fixes >= 1; }, std::chrono::milliseconds(testsupport::kPatienceMilliseconds) / 10);
     }
     ASSERT_GE(listener.fixes, 1);
     ASSERT_EQ(write(master, kFix.data(), kFix.size()), static_cast<ssize_t>(kFix.size()));

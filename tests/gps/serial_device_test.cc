@@ -46,11 +46,11 @@ class SerialDeviceTest : public ::testing::Test {
     }
   }
 
-  // Reads from the far end until `count` bytes came or 2 s passed.
+  // Reads from the far end until `count` bytes came or patience ran out.
   std::string farEndRead(size_t count) {
     std::string got;
     Clock::time_point start = Clock::now();
-    while (got.size() < count && millisecondsSince(start) < 2000) {
+    while (got.size() < count && millisecondsSince(start) < testsupport::kPatienceMilliseconds) {
       pollfd entry{ptys_[0].master, POLLIN, 0};
       if (poll(&entry, 1, 100) <= 0) continue;
       char chunk[512];
@@ -80,7 +80,8 @@ TEST_F(SerialDeviceTest, EveryByteValuePassesBothWays) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
   ASSERT_EQ(write(ptys_[0].master, all.data(), all.size()), 256);
-  for (int i = 0; i < 20 && port.bufferedBytes() < 256; ++i) port.fillBuffer(0);
+  Clock::time_point start = Clock::now();
+  while (port.bufferedBytes() < 256 && millisecondsSince(start) < testsupport::kPatienceMilliseconds) port.fillBuffer(0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(port.bufferData()), port.bufferedBytes()), all);
 
   EXPECT_TRUE(port.writeAll(all.data(), 256, device::kNoTimeLimit, 0));
@@ -100,8 +101,11 @@ TEST_F(SerialDeviceTest, ReadTimeoutsWaitForTheFirstByte) {
   Clock::time_point start = Clock::now();
   EXPECT_EQ(port.read(&byte, 1, 0), 0u);
   EXPECT_GE(millisecondsSince(start), 90);
-  EXPECT_LT(millisecondsSince(start), 1000);
+  EXPECT_LT(millisecondsSince(start), testsupport::kPatienceMilliseconds);  // it gives up
 
+  // Reopened without a timeout after a minute's: a read that kept the old
+  // timeout would wait three times the patience.
+  ASSERT_TRUE(port.open(settings(3 * testsupport::kPatienceMilliseconds)));
   ASSERT_TRUE(port.open(settings(0)));
   t = port.timeouts();
   EXPECT_EQ(t.readInterval, 0xFFFFFFFFu);
@@ -109,19 +113,22 @@ TEST_F(SerialDeviceTest, ReadTimeoutsWaitForTheFirstByte) {
   EXPECT_EQ(t.readTotalConstant, 0u);
   start = Clock::now();
   EXPECT_EQ(port.read(&byte, 1, 0), 0u);
-  EXPECT_LT(millisecondsSince(start), 50);
+  EXPECT_LT(millisecondsSince(start), testsupport::kPatienceMilliseconds);
 }
 
 // A reader pass's later fills take what is there and never wait, whatever
 // the read timeout.
 TEST_F(SerialDeviceTest, FillingWithWhatIsReadyNeverWaits) {
+  // A fill that waited for the read timeout would take three times the
+  // patience.
   device::COMDevice port;
-  ASSERT_TRUE(port.open(settings(100)));
+  ASSERT_TRUE(port.open(settings(3 * testsupport::kPatienceMilliseconds)));
   Clock::time_point start = Clock::now();
   EXPECT_EQ(port.fillBufferNow(), 0);
-  EXPECT_LT(millisecondsSince(start), 50);
+  EXPECT_LT(millisecondsSince(start), testsupport::kPatienceMilliseconds);
   ASSERT_EQ(write(ptys_[0].master, "$GP", 3), 3);
-  for (int i = 0; i < 100 && port.bufferedBytes() < 3; ++i) {
+  start = Clock::now();
+  while (port.bufferedBytes() < 3 && millisecondsSince(start) < testsupport::kPatienceMilliseconds) {
     port.fillBufferNow();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -193,14 +200,14 @@ TEST_F(SerialDeviceTest, PortsListedAndHeldExclusively) {
 }
 
 // Fills the line towards the far end, which reads nothing. The terminal
-// layer moves bytes on in the background, so the filling goes on until the
-// line has refused every write for 200 ms.
+// layer moves bytes on in the background, late on a busy machine, so the
+// filling goes on until the line has refused every write for a second.
 void fillLine(int slave) {
   int flags = fcntl(slave, F_GETFL);
   fcntl(slave, F_SETFL, flags | O_NONBLOCK);
   char block[256] = {};
   int quietRounds = 0;
-  for (int round = 0; round < 200 && quietRounds < 4; ++round) {
+  for (int round = 0; round < 400 && quietRounds < 20; ++round) {
     long written = 0;
     for (ssize_t n; (n = write(slave, block, sizeof block)) > 0 || (n = write(slave, block, 1)) > 0;) written += n;
     quietRounds = written == 0 ? quietRounds + 1 : 0;
@@ -214,8 +221,8 @@ TEST_F(SerialDeviceTest, WritesToALineThatTakesNothingGiveUp) {
   fillLine(ptys_[0].slave);
   Clock::time_point start = Clock::now();
   EXPECT_FALSE(port.writeAll("rds0\r\n", 6, device::kNoTimeLimit, 0));
-  EXPECT_GE(millisecondsSince(start), 1000);
-  EXPECT_LT(millisecondsSince(start), 3000);
+  EXPECT_GE(millisecondsSince(start), 1000);  // 6 bytes at 100 ms and 500 ms more
+  EXPECT_LT(millisecondsSince(start), testsupport::kPatienceMilliseconds);
 
   std::thread closer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

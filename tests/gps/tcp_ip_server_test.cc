@@ -178,10 +178,10 @@ class Client {
   }
   ~Client() { ::close(socket_); }
 
-  // Sends and waits (at most 1 s) until the server has every byte.
+  // Sends and waits (with patience) until the server has every byte.
   void send(const std::string& bytes) {
     ASSERT_EQ(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < testsupport::kPatienceMilliseconds / 10; ++i) {
       int unacknowledged = 0;
       if (ioctl(socket_, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged == 0) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

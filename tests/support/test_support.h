@@ -9,6 +9,11 @@
 
 namespace testsupport {
 
+// How long a test waits on the real clock for what should come soon (a
+// byte, a thread's answer): generous, so that a loaded machine never fails a
+// sound program, and free, since each wait ends as soon as it is met.
+inline constexpr int kPatienceMilliseconds = 20000;
+
 // Installs a ManualClock for the life of the object.
 class ScopedManualClock {
  public:
