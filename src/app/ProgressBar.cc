@@ -86,27 +86,32 @@ void ProgressBar::draw() {
   // so that captions and percentages set before are not painted for
   // nothing.
   if (!(*bar_)->visible()) return;
-  Sprite& bar = **bar_;
   const int before = paintedFill_;
-  paint();
+  const platform::Rect changed = paint();
   if (paintedFill_ == before && onScreen_) return;
   // A shown bar changes nothing outside its rectangle (the band's too),
-  // so only that is composed and presented: a whole frame costs several
-  // times more.
-  context_.application->updateArea(platform::unite(bar.bounds(), (*background_)->bounds()));
+  // and once the screen shows it nothing outside what was painted since:
+  // only that is composed and presented, as a whole frame costs several
+  // times more, and a growing fill's strip a fraction of the bar.
+  const platform::Rect at = (*bar_)->bounds();
+  context_.application->updateArea(
+      onScreen_ ? platform::Rect{at.left + changed.left, at.top + changed.top, at.left + changed.right,
+                                 at.top + changed.bottom}
+                : platform::unite(at, (*background_)->bounds()));
   onScreen_ = true;
 }
 
-void ProgressBar::paint() {
+platform::Rect ProgressBar::paint() {
   Sprite& bar = **bar_;
   platform::Rect fill = frame();
   const int right = fill.left + floorToInt(percent_ / 100.0 * (fill.right - fill.left));
   if (paintedFill_ != kUnpainted && right >= paintedFill_) {
     // The same caption and frame with a fill at least as wide: the strip
     // the fill grows by is all that changes.
-    bar.fillRect(platform::Rect{paintedFill_, fill.top, right, fill.bottom}, kWhite);
+    const platform::Rect strip{paintedFill_, fill.top, right, fill.bottom};
+    bar.fillRect(strip, kWhite);
     paintedFill_ = right;
-    return;
+    return strip;
   }
   bar.clear();
   bar.drawText(scaledX(10), scaledY(2), text_, kCaptionFont);
@@ -114,6 +119,7 @@ void ProgressBar::paint() {
   fill.right = right;
   bar.fillRect(fill, kWhite);
   paintedFill_ = right;
+  return platform::Rect{0, 0, bar.surface().width(), bar.surface().height()};
 }
 
 }  // namespace korvane

@@ -8,8 +8,8 @@
 // updates the bar's rectangle of the screen at once, so the progress shows
 // even inside a computation that holds the message loop; a hidden bar is
 // drawn when it is shown. A percentage that only widens the fill paints
-// just the strip it grows by; one that leaves the fill as it is on the
-// screen changes nothing. GUI thread only.
+// and updates just the strip it grows by; one that leaves the fill as it
+// is on the screen changes nothing. GUI thread only.
 #ifndef AMBREL_APP_PROGRESS_BAR_H_
 #define AMBREL_APP_PROGRESS_BAR_H_
 
@@ -51,8 +51,8 @@ class ProgressBar : public nolt::AProgressBar {
   // hidden one.
   void draw();
   // Brings the bar sprite to the caption, frame and fill of the current
-  // text and percentage.
-  void paint();
+  // text and percentage; answers the rectangle of the sprite it painted.
+  platform::Rect paint();
   // The fill's frame in the bar sprite.
   platform::Rect frame() const;
 

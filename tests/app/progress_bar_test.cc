@@ -3,6 +3,8 @@
 // follows every change of a shown bar.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "app/ProgressBar.h"
@@ -128,6 +130,50 @@ TEST_F(ProgressBarTest, AGrowingFillShowsWhatAWholeDrawShows) {
   bar.show();
   bar.setPercent(10);
   EXPECT_EQ(context_->application.updates, updates + 5) << "shown again, the bar is drawn whole";
+}
+
+// Each update of a shown bar covers every pixel of the screen that changed,
+// and a fill that only grows updates the strip it grows by: what changed
+// and at most the frame's outline it crosses (white already).
+TEST_F(ProgressBarTest, EachUpdateCoversWhatChanged) {
+  ProgressBar bar(context_->context);
+  bar.setText(u"Routing");
+  struct Step {
+    std::function<void()> change;
+    bool onlyTheFill;
+  };
+  const Step steps[] = {
+      {[&] { bar.show(); bar.setPercent(5); }, false},
+      {[&] { bar.setPercent(6); }, true},
+      {[&] { bar.setPercent(37); }, true},
+      {[&] { bar.setText(u"Route"); }, false},
+      {[&] { bar.setPercent(100); }, true},
+      {[&] { bar.setPercent(10); }, false},
+  };
+  const int width = layer_->backBuffer().width();
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const std::vector<uint16_t> before = screen();
+    context_->application.areas.clear();
+    steps[i].change();
+    const std::vector<uint16_t> after = screen();
+    ASSERT_EQ(context_->application.areas.size(), 1u) << "step " << i;
+    const platform::Rect area = context_->application.areas[0];
+    platform::Rect changed{};
+    for (size_t p = 0; p < after.size(); ++p) {
+      if (after[p] == before[p]) continue;
+      const int x = static_cast<int>(p) % width;
+      const int y = static_cast<int>(p) / width;
+      EXPECT_TRUE(x >= area.left && x < area.right && y >= area.top && y < area.bottom)
+          << "step " << i << ": (" << x << ", " << y << ") changed outside the update";
+      changed = platform::unite(changed, platform::Rect{x, y, x + 1, y + 1});
+    }
+    ASSERT_FALSE(changed.empty()) << "step " << i;
+    if (steps[i].onlyTheFill) {
+      EXPECT_EQ(area.left, changed.left) << "step " << i;
+      EXPECT_LE(area.width(), changed.width() + 1) << "step " << i;
+      EXPECT_LE(area.height(), changed.height() + 2) << "step " << i;
+    }
+  }
 }
 
 TEST_F(ProgressBarTest, SmallScreenGeometry) {

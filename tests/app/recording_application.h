@@ -17,12 +17,18 @@ namespace apptest {
 class RecordingApplication : public korvane::AKorvaneApplication {
  public:
   int updates = 0;
+  // The area of each partial update, in order.
+  std::vector<platform::Rect> areas;
   // Runs at each update, before it is counted.
   std::function<void()> onUpdate;
 
   void update() override {
     if (onUpdate) onUpdate();
     ++updates;
+  }
+  void updateArea(const platform::Rect& area) override {
+    areas.push_back(area);
+    update();
   }
 
   void setActiveDialog(platform::WindowHandle) override {}

@@ -1,5 +1,5 @@
-// The route search's progress bar repaints only its own rectangle of the
-// screen, and after each step the screen shows what a whole update (compose
+// The route search's progress bar repaints only what changed of its own
+// rectangle of the screen, and after each step the screen shows what a whole update (compose
 // and present) shows at the same moment. The application runs in this
 // process over the sample atlas.
 #include <gtest/gtest.h>
@@ -63,25 +63,38 @@ TEST_F(ProgressFrameTest, EachStepShowsWhatAWholeUpdateShows) {
   EXPECT_NE(screen[static_cast<size_t>(300) * width() + 400], 0u) << "the map below the bar";
 }
 
-// A step presents nothing outside the bar's rectangle (the band's too):
-// what the window showed there stays.
-TEST_F(ProgressFrameTest, AStepPresentsOnlyTheBarsRectangle) {
+// A step that widens the fill presents nothing outside the strip it grows
+// by: what the window showed elsewhere stays.
+TEST_F(ProgressFrameTest, AStepPresentsOnlyTheStripTheFillGrowsBy) {
   application->refreshMap();
   korvane::ProgressBar bar(application->context());
   bar.show();
   bar.setPercent(10);
+  const std::vector<uint32_t> before = wholeUpdateScreen();
   const std::unique_ptr<platform::Brush> green = platform::createSolidBrush(platform::gdiRgb(0, 255, 0));
   platform::getDc(application->mainWindow())->fillRect(platform::Rect{0, 0, width(), height()}, green.get());
   bar.setPercent(60);
   const std::vector<uint32_t> partial = presentedScreen();
   const std::vector<uint32_t> whole = wholeUpdateScreen();
-  // 720 x 96 at (40, 96) on the 800 x 480 screen.
-  const platform::Rect bar_area{40, 96, 760, 192};
-  ASSERT_EQ(width(), 800);
+  // The pixels a whole update changes, with at most the frame's outline
+  // they cross (white already) on either side, are all that is presented.
+  platform::Rect changed{};
   for (int y = 0; y < height(); ++y) {
     for (int x = 0; x < width(); ++x) {
       const size_t at = static_cast<size_t>(y) * width() + x;
-      ASSERT_EQ(partial[at], bar_area.contains(x, y) ? whole[at] : 0x00FF00u) << x << "," << y;
+      if (whole[at] != before[at]) changed = platform::unite(changed, platform::Rect{x, y, x + 1, y + 1});
+    }
+  }
+  ASSERT_FALSE(changed.empty());
+  const platform::Rect strip{changed.left - 1, changed.top - 1, changed.right + 1, changed.bottom + 1};
+  for (int y = 0; y < height(); ++y) {
+    for (int x = 0; x < width(); ++x) {
+      const size_t at = static_cast<size_t>(y) * width() + x;
+      if (changed.contains(x, y)) {
+        ASSERT_EQ(partial[at], whole[at]) << x << "," << y;
+      } else if (!strip.contains(x, y)) {
+        ASSERT_EQ(partial[at], 0x00FF00u) << x << "," << y;
+      }
     }
   }
 }
