@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "render/view_core.h"
 #include "screens/FindNearestDialog.h"
+#include "screens/SearchResultActions.h"
 
 namespace korvane {
 namespace {
@@ -21,8 +22,6 @@ constexpr uint32_t kTitleText = 209;
 constexpr uint32_t kNothingText = 302;
 constexpr uint32_t kFindNearestText = 348;
 constexpr int kFindNearestIcon = 257;
-constexpr uint32_t kAddToFavouritesText = 146;
-constexpr int kAddToFavouritesIcon = 269;
 // Drawn entities of every kind: icons, then lines, then areas.
 constexpr int32_t kAllKinds = 0;
 constexpr uint32_t kBlack = 0x000000;

@@ -34,8 +34,6 @@ constexpr uint32_t kResultsTitle = 348;
 constexpr uint32_t kAnyText = 319;
 constexpr uint32_t kNothingNearText = 302;
 constexpr uint32_t kImportsText = 415;
-constexpr uint32_t kNearAddToFavouritesText = 146;
-constexpr int kNearAddToFavouritesIcon = 269;
 constexpr int kGenericIcon = 161;
 constexpr int kKindIconBase = 80000;
 constexpr const char* kAnyKey = "any";
@@ -121,7 +119,7 @@ void FindNearestDialog::createPages() {
   actions.setTitleId(kResultsTitle);
   addPlaceActions(actions, {&navigateToEvent_, &setAsDepartureEvent_, &setAsWaypointEvent_, &setAsDestinationEvent_,
                             &showOnMapEvent_});
-  actions.addItemIds(&addToFavouritesEvent_, kNearAddToFavouritesText, kNearAddToFavouritesIcon, 0, 0, 0);
+  actions.addItemIds(&addToFavouritesEvent_, kAddToFavouritesText, kAddToFavouritesIcon, 0, 0, 0);
   fillGroups();
 }
 

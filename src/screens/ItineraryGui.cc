@@ -17,6 +17,8 @@
 #include "routing/SnappedRoutePosition.h"
 #include "screens/ManoeuvreDisplay.h"
 #include "screens/NavigationScreen.h"
+#include "screens/RouteWarnings.h"
+#include "userobjects/rtg_point_profile.h"
 
 namespace korvane {
 namespace {
@@ -27,8 +29,6 @@ constexpr uint32_t kRemainingDistanceText = 301;
 constexpr uint32_t kRemainingTimeText = 326;
 constexpr uint32_t kAvoidedText = 396;
 constexpr int kAvoidedIcon = 220;
-constexpr uint32_t kItineraryTollRoads = 0x400000;
-constexpr uint32_t kItineraryChargeRoads = 0x800000;
 constexpr uint32_t kTollColour = 0x5CC8E2;
 constexpr uint32_t kChargeColour = 0x29A9FF;
 constexpr uint32_t kRestrictedColour = 0x0066FF;
@@ -53,11 +53,9 @@ ItineraryGui::~ItineraryGui() = default;
 
 uint32_t ItineraryGui::rowColour(uint32_t flags) {
   uint32_t colour = 0;
-  if ((flags & kItineraryTollRoads) != 0) colour = kTollColour;
-  if ((flags & kItineraryChargeRoads) != 0) colour = kChargeColour;
-  if ((flags & 0x30000) == 0x30000 || (flags & 0x100000) != 0 || (flags & 0x1000000) != 0) {
-    colour = kRestrictedColour;
-  }
+  if ((flags & kTollRoadFlag) != 0) colour = kTollColour;
+  if ((flags & kChargeRoadFlag) != 0) colour = kChargeColour;
+  if (rtgEdgeClosed(flags)) colour = kRestrictedColour;
   return colour;
 }
 

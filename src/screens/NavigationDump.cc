@@ -49,7 +49,8 @@ std::string routeJson(const rtg::Route* route) {
 void NavigationGui::setDumped(NavigationGui* gui) {
   if (gui == nullptr && dumpedNavigation != this) return;
   dumpedNavigation = gui;
-  platform::registerDumpSection("navigation", [] { return dumpedNavigation != nullptr ? dumpedNavigation->dumpJson() : "null"; });
+  platform::registerDumpSection("navigation",
+                                [] { return dumpedNavigation != nullptr ? dumpedNavigation->dumpJson() : "null"; });
 }
 
 std::string NavigationGui::dumpJson() {

@@ -3,6 +3,7 @@
 #include "app/TranslatorRC.h"
 #include "routing/Route.h"
 #include "routing/RoutePointInfo.h"
+#include "userobjects/rtg_point_profile.h"
 
 namespace korvane {
 namespace {
@@ -35,10 +36,9 @@ RouteWarnings collectRouteFlags(rtg::Route& route) {
 
 std::u16string routeWarningText(const RouteWarnings& warnings, bool pedestrian, const TranslatorRC& translator) {
   const uint32_t flags = warnings.flags;
-  const bool charge = !pedestrian && (flags & 0x800000) != 0;
-  const bool toll = !pedestrian && (flags & 0x400000) != 0;
-  const bool restricted =
-      !pedestrian && ((flags & 0x30000) == 0x30000 || (flags & 0x100000) != 0 || (flags & 0x1000000) != 0);
+  const bool charge = !pedestrian && (flags & kChargeRoadFlag) != 0;
+  const bool toll = !pedestrian && (flags & kTollRoadFlag) != 0;
+  const bool restricted = !pedestrian && rtgEdgeClosed(flags);
   if (!charge && !toll && !restricted && !warnings.firstRoadKind && !warnings.secondRoadKind) return u"";
   std::u16string text = translator.translateId(kWarningsHeading) + u"\n";
   const auto line = [&](bool on, uint32_t id) {

@@ -14,6 +14,11 @@ namespace korvane {
 
 class TranslatorRC;
 
+// Bits of a road's edge flags (a restricted road is one rtgEdgeClosed
+// answers true for).
+constexpr uint32_t kTollRoadFlag = 0x400000;
+constexpr uint32_t kChargeRoadFlag = 0x800000;
+
 struct RouteWarnings {
   uint32_t flags = 0;           // the edge flags of every route point ORed
   bool firstRoadKind = false;   // a point of road kind 8 (bits 11-14)

@@ -5,6 +5,8 @@
 #ifndef AMBREL_SCREENS_SEARCH_RESULT_ACTIONS_H_
 #define AMBREL_SCREENS_SEARCH_RESULT_ACTIONS_H_
 
+#include <cstdint>
+
 #include "search/SearchRow.h"
 
 namespace korvane {
@@ -28,6 +30,9 @@ struct PlaceActionEvents {
   AEvent* showOnMap;
 };
 void addPlaceActions(MenuBuilder& menu, const PlaceActionEvents& events);
+// The item that keeps a place among the favourites, where a screen offers it.
+constexpr uint32_t kAddToFavouritesText = 146;
+constexpr int kAddToFavouritesIcon = 269;
 
 // setRoutingPointHere(the first id, role, centred) or setRoutingPointAt;
 // answers whether the point was placed.

@@ -70,9 +70,10 @@ TEST(GpsTmcLiveTest, SwitchingOffEndsTheReaderAndNothingArrivesAfterwards) {
     hub.setMode(1, u"");
     // The reader may open the port after a first write (which the port's
     // set-up then drops): the far end repeats until a fix arrives.
+    const auto attemptWait = std::chrono::milliseconds(testsupport::kPatienceMilliseconds / 10);
     for (int attempt = 0; attempt < 10 && listener.fixes == 0; ++attempt) {
       ASSERT_EQ(write(master, kFix.data(), kFix.size()), static_cast<ssize_t>(kFix.size()));
-      pumpUntil([&] { return listener.fixes >= 1; }, std::chrono::milliseconds(testsupport::kPatienceMilliseconds) / 10);
+      pumpUntil([&] { return listener.fixes >= 1; }, attemptWait);
     }
     ASSERT_GE(listener.fixes, 1);
     ASSERT_EQ(write(master, kFix.data(), kFix.size()), static_cast<ssize_t>(kFix.size()));

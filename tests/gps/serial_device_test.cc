@@ -81,7 +81,9 @@ TEST_F(SerialDeviceTest, EveryByteValuePassesBothWays) {
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
   ASSERT_EQ(write(ptys_[0].master, all.data(), all.size()), 256);
   Clock::time_point start = Clock::now();
-  while (port.bufferedBytes() < 256 && millisecondsSince(start) < testsupport::kPatienceMilliseconds) port.fillBuffer(0);
+  while (port.bufferedBytes() < 256 && millisecondsSince(start) < testsupport::kPatienceMilliseconds) {
+    port.fillBuffer(0);
+  }
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(port.bufferData()), port.bufferedBytes()), all);
 
   EXPECT_TRUE(port.writeAll(all.data(), 256, device::kNoTimeLimit, 0));

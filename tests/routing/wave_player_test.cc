@@ -249,14 +249,15 @@ TEST_F(WavePlayerTest, StopEndsAPlayingFileAtOnce) {
   std::atomic<bool> result{false};
   std::thread worker([&] { result = player.playFile(wide(longFile)); });
   auto start = std::chrono::steady_clock::now();
-  while (!player.isPlaying() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(testsupport::kPatienceMilliseconds)) {
+  const auto patience = std::chrono::milliseconds(testsupport::kPatienceMilliseconds);
+  while (!player.isPlaying() && std::chrono::steady_clock::now() - start < patience) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(player.isPlaying());
   // The file is being played once its samples (never the silence 0x80)
   // reach the output.
   while (played().find_first_not_of('\x80') == std::string::npos &&
-         std::chrono::steady_clock::now() - start < std::chrono::milliseconds(testsupport::kPatienceMilliseconds)) {
+         std::chrono::steady_clock::now() - start < patience) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_NE(played().find_first_not_of('\x80'), std::string::npos);

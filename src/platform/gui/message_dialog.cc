@@ -58,22 +58,24 @@ intptr_t boxProcedure(WindowHandle dialog, uint32_t message, uintptr_t wParam, i
   switch (message) {
     case kWmInitDialog: {
       setWindowText(dialog, g_box->caption);
-      int width = boxWidth();
-      int buttonsTop = kMessageMargin + kCaptionHeight + kMessageGap + g_box->textHeight + kMessageGap;
-      int height = std::min(buttonsTop + kMessageButtonHeight + kMessageMargin, systemMetric(kCyScreen));
+      const int width = boxWidth();
+      const int innerWidth = width - 2 * kMessageMargin;
+      const int textTop = kMessageMargin + kCaptionHeight + kMessageGap;
+      const int buttonsTop = textTop + g_box->textHeight + kMessageGap;
+      const int height = std::min(buttonsTop + kMessageButtonHeight + kMessageMargin, systemMetric(kCyScreen));
       setWindowPos(dialog, (systemMetric(kCxScreen) - width) / 2, (systemMetric(kCyScreen) - height) / 2, width,
                    height, kSwpNoZOrder);
-      setWindowPos(getDlgItem(dialog, kCaption), kMessageMargin, kMessageMargin, width - 2 * kMessageMargin, kCaptionHeight,
+      setWindowPos(getDlgItem(dialog, kCaption), kMessageMargin, kMessageMargin, innerWidth, kCaptionHeight,
                    kSwpNoActivate);
       // A text taller than the screen allows is cut, never the buttons.
-      int textHeight = std::max(0, height - kMessageMargin - kMessageButtonHeight - kMessageGap - (kMessageMargin + kCaptionHeight + kMessageGap));
-      setWindowPos(getDlgItem(dialog, kText), kMessageMargin, kMessageMargin + kCaptionHeight + kMessageGap, width - 2 * kMessageMargin,
-                   textHeight, kSwpNoActivate);
-      int count = static_cast<int>(g_box->buttons.size());
-      int left = (width - count * kButtonWidth - (count - 1) * kMessageGap) / 2;
+      const int buttonTop = height - kMessageMargin - kMessageButtonHeight;
+      const int textHeight = std::max(0, buttonTop - kMessageGap - textTop);
+      setWindowPos(getDlgItem(dialog, kText), kMessageMargin, textTop, innerWidth, textHeight, kSwpNoActivate);
+      const int count = static_cast<int>(g_box->buttons.size());
+      const int left = (width - count * kButtonWidth - (count - 1) * kMessageGap) / 2;
       for (int i = 0; i < count; ++i) {
         setWindowPos(getDlgItem(dialog, g_box->buttons[static_cast<size_t>(i)].id),
-                     left + i * (kButtonWidth + kMessageGap), height - kMessageMargin - kMessageButtonHeight, kButtonWidth, kMessageButtonHeight,
+                     left + i * (kButtonWidth + kMessageGap), buttonTop, kButtonWidth, kMessageButtonHeight,
                      kSwpNoActivate);
       }
       return 0;  // no control takes the focus: keys come to the dialog
