@@ -8,15 +8,16 @@ void ExpansionMemo::Table::keep(uint32_t node, const NodeList& list, const int32
   if (memo_.closed_) return;
   const uint32_t map = node >> kMapShift;
   if (map >= maps_.size()) maps_.resize(map + 1);
-  std::vector<std::unique_ptr<Block>>& blocks = maps_[map];
+  std::vector<Block*>& blocks = maps_[map];
   if (blocks.empty()) {
     blocks.resize(size_t{1} << (kMapShift - kBlockShift));
     memo_.grew(blocks.size() * sizeof(blocks[0]));
     if (memo_.closed_) return;
   }
-  std::unique_ptr<Block>& block = blocks[(node & kLocalMask) >> kBlockShift];
-  if (!block) {
-    block = std::make_unique<Block>();
+  Block*& block = blocks[(node & kLocalMask) >> kBlockShift];
+  if (block == nullptr) {
+    blocks_.push_back(std::make_unique<Block>());
+    block = blocks_.back().get();
     memo_.grew(sizeof(Block));
     if (memo_.closed_) return;
   }
@@ -37,7 +38,10 @@ void ExpansionMemo::Table::keep(uint32_t node, const NodeList& list, const int32
   memo_.grew((words.capacity() - capacity) * sizeof(uint32_t));
 }
 
-void ExpansionMemo::Table::clear() { maps_.clear(); }
+void ExpansionMemo::Table::clear() {
+  maps_.clear();
+  blocks_.clear();
+}
 
 ExpansionMemo::Table* ExpansionMemo::table(const Way& way) {
   std::unique_ptr<Table>& table = tables_[way];

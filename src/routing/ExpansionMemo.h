@@ -97,7 +97,7 @@ class ExpansionMemo {
     const uint32_t* kept(uint32_t node, uint32_t& count) const {
       const uint32_t map = node >> kMapShift;
       if (map >= maps_.size() || maps_[map].empty()) return nullptr;
-      const Block* block = maps_[map][(node & kLocalMask) >> kBlockShift].get();
+      const Block* block = maps_[map][(node & kLocalMask) >> kBlockShift];
       if (block == nullptr) return nullptr;
       const uint32_t at = block->at[node & (kBlockNodes - 1)];
       if (at == kNotKept) return nullptr;
@@ -121,7 +121,12 @@ class ExpansionMemo {
 
     ExpansionMemo& memo_;
     uint32_t stride_;  // words per entry
-    std::vector<std::vector<std::unique_ptr<Block>>> maps_;  // by map, then by block
+    // By map, then by block; null where no node of the block is kept. The
+    // slots are plain pointers so that clearing frees a map's slots without
+    // visiting each: the blocks are owned by `blocks_`, which holds only
+    // those made.
+    std::vector<std::vector<Block*>> maps_;
+    std::vector<std::unique_ptr<Block>> blocks_;
   };
 
   explicit ExpansionMemo(size_t limitBytes = kLimitBytes) : limitBytes_(limitBytes) {}
