@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "app/CanvasGapi.h"
@@ -154,14 +155,16 @@ void Aurora::present(platform::Dc& hdc, const platform::Rect& area) {
   // each present.
   const int width = part.width();
   const int bandRows = std::max(1, kPresentBandPixels / width);
-  std::vector<uint32_t> band(static_cast<size_t>(width) * std::min(bandRows, part.height()));
+  // Every pixel of the band is written before it is read: no zeroing.
+  const auto band = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(width) *
+                                                               std::min(bandRows, part.height()));
   for (int top = part.top; top < part.bottom; top += bandRows) {
     const int bottom = std::min(part.bottom, top + bandRows);
     for (int y = top; y < bottom; ++y) {
       const uint16_t* row = back.row(y) + part.left;
-      std::transform(row, row + width, band.begin() + static_cast<ptrdiff_t>(y - top) * width, platform::unpack565);
+      std::transform(row, row + width, band.get() + static_cast<ptrdiff_t>(y - top) * width, platform::unpack565);
     }
-    const platform::Dc source(band.data(), width, platform::Point{-part.left, -top},
+    const platform::Dc source(band.get(), width, platform::Point{-part.left, -top},
                               platform::Rect{0, 0, width, bottom - top});
     hdc.bitBlt(part.left, top, width, bottom - top, source, part.left, top);
   }

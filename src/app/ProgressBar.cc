@@ -41,7 +41,6 @@ ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
   background.hide();
   Sprite& bar = **bar_;
   bar.setPosition(x, y, kAnchorScreen);
-  bar.clear();
   bar.hide();
 }
 

@@ -24,9 +24,7 @@ int checkedWidth(int width, int height) {
 }  // namespace
 
 Sprite::Sprite(int width, int height, int z, const FontStorage* fonts)
-    : z_(z), surface_(checkedWidth(width, height), height), fonts_(fonts) {
-  surface_.fillRect(platform::kColourKey);
-}
+    : z_(z), surface_(checkedWidth(width, height), height, platform::kColourKey), fonts_(fonts) {}
 
 void Sprite::drawSkin(int x, int y, int skinId, platform::SkinLibrary& library) {
   const platform::SkinImage* image = library.image(skinId);

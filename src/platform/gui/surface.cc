@@ -102,11 +102,11 @@ std::unique_ptr<AlphaSurface> AlphaSurface::fromSkin(const SkinImage& image) {
   return surface;
 }
 
-Surface::Surface(int width, int height)
+Surface::Surface(int width, int height, uint32_t rgb)
     : width_(std::max(0, width)),
       height_(std::max(0, height)),
       clip_{0, 0, width_, height_},
-      pixels_(static_cast<size_t>(width_) * height_, 0) {}
+      pixels_(static_cast<size_t>(width_) * height_, pack565(rgb)) {}
 
 Surface::Surface(const Surface& other)
     : width_(other.width_), height_(other.height_), clip_{0, 0, width_, height_}, pixels_(other.pixels_) {}

@@ -76,8 +76,9 @@ class AlphaSurface {
 
 class Surface {
  public:
-  // A surface filled with 0 (black); negative sizes count as 0.
-  Surface(int width, int height);
+  // A surface filled with `rgb` (black unless given); negative sizes count
+  // as 0.
+  Surface(int width, int height, uint32_t rgb = 0);
   Surface(const Surface& other);
   Surface& operator=(const Surface&) = delete;
   ~Surface();
