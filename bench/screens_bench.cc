@@ -41,11 +41,11 @@
 #include "screens/SearchHistory.h"
 #include "screens/TmcDialog.h"
 #include "screens/camera_objects_double.h"
-#include "support/step_backend.h"
+#include "support/step_queue_backend.h"
 
 namespace {
 
-using testsupport::StepBackend;
+using testsupport::StepQueueBackend;
 
 intptr_t plainProcedure(platform::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
   return platform::defaultWindowProcedure(w, m, wp, lp);
@@ -77,7 +77,7 @@ struct Screens {
   std::unique_ptr<platform::SkinLibrary> skin;
   korvane::TranslatorRC translator{nullptr};
   korvane::ResourceContainer context;
-  StepBackend backend;
+  StepQueueBackend backend;
   platform::WindowHandle owner;
 };
 

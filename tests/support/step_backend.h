@@ -1,6 +1,4 @@
-// A message-loop backend for tests that drive a modal loop from inside: it
-// runs one queued step each time the loop has nothing else to do, so a
-// test can press keys or read the dump while a screen runs.
+// The queued-step backend for tests (see step_queue_backend.h).
 //
 // Once the test has failed and no step is left, nothing will close the
 // screens that are still open, so the loop would wait until the test's
@@ -13,27 +11,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <functional>
-#include <utility>
 
-#include "platform/poll_backend.h"
+#include "support/step_queue_backend.h"
 
 namespace testsupport {
 
-class StepBackend : public platform::PollBackend {
- public:
-  bool idle() override {
-    if (steps.empty()) {
-      if (::testing::Test::HasFailure()) abandon();
-      return false;
-    }
-    std::function<void()> step = std::move(steps.front());
-    steps.pop_front();
-    step();
-    return true;
+class StepBackend : public StepQueueBackend {
+ protected:
+  void whenNoStepLeft() override {
+    if (::testing::Test::HasFailure()) abandon();
   }
-  std::deque<std::function<void()>> steps;
 
  private:
   [[noreturn]] static void abandon() {
