@@ -156,6 +156,9 @@ TEST(XmlReaderTest, BlockEdgesOfValuesTextsAndTagsReadAsAnywhere) {
        u"<a v=\"12345678\" w=\"1234567\" x=\"123456789\"/>"},
       {u"<a v=\"123456789012345&#x1F600;\"/>", F::kNone, u"<a v=\"123456789012345\U0001F600\"/>"},
       {u"<a v=\"1234567\U0001F600x\"/>", F::kNone, u"<a v=\"1234567\U0001F600x\"/>"},
+      {u"<a v=\"&amp;\"/>", F::kNone, u"<a v=\"&amp;\"/>"},  // fewer than eight characters left
+      {u"<a v=\"12\"/>", F::kNone, u"<a v=\"12\"/>"},
+      {u"<a>&lt;</a>", F::kNone, u"<a>&lt;</a>"},
       {u"<a>1234567&amp;</a>", F::kNone, u"<a>1234567&amp;</a>"},
       {u"<a>12345678</a>", F::kNone, u"<a>12345678</a>"},
       {u"<a>123456789012345&gt;x</a>", F::kNone, u"<a>123456789012345&gt;x</a>"},

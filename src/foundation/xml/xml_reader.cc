@@ -105,65 +105,74 @@ const xml_format::Entity* entityAt(std::u16string_view in) {
   return nullptr;
 }
 
+// Room for one block of the copy in decodeInto beyond what it keeps.
+constexpr size_t kDecodeSlack = 8;
+
 // Writes `in` at `out` with the five entities (in any letter case) and
 // character references ("&#" decimal digits ";" or "&#x" hexadecimal digits
-// ";") decoded, and returns the end of what it wrote; `out` has room for
-// `in.size()` characters, which decoding never exceeds. A reference to a
+// ";") decoded, and returns the end of what it wrote. A reference to a
 // character beyond U+10FFFF or to a surrogate gives U+FFFD. Null for any
 // other "&", a reference without digits, without its ";" or of value zero
 // (which would cut the document short when it is read again).
-char16_t* decodeInto(std::u16string_view in, char16_t* out) {
-  const size_t n = in.size();
-  size_t i = 0;
+// Runs without "&" are copied in blocks of eight characters, the last one
+// reaching past the end of `in`: `readable` (at least `in.size()`)
+// characters may be read from its start, and `out` has room for
+// `in.size() + kDecodeSlack` (decoding never lengthens the text; what is
+// written past its result is left for the caller to cut off).
+char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
+  const char16_t* p = in.data();
+  const char16_t* const end = p + in.size();
+  // Blocks start before this.
+  [[maybe_unused]] const char16_t* const blocksEnd = p + (readable >= 8 ? readable - 7 : 0);
   for (;;) {
-    // Runs without "&" are copied eight characters at a time: `out` never
-    // runs ahead of `i`, so the eight always fit.
 #if defined(__SSE2__)
     const __m128i ampersands = _mm_set1_epi16(static_cast<short>(u'&'));
-    for (; i + 8 <= n; i += 8, out += 8) {
-      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
+    while (p < end && p < blocksEnd) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
-      const int found = _mm_movemask_epi8(_mm_cmpeq_epi16(units, ampersands));
-      if (found != 0) {
-        const size_t plain = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
-        i += plain;
-        out += plain;
-        break;
-      }
+      auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, ampersands)));
+      const auto left = static_cast<size_t>(end - p);
+      if (left < 8) found &= (1u << (2 * left)) - 1;  // only the characters of `in`
+      const size_t plain = found == 0 ? std::min<size_t>(left, 8) : __builtin_ctz(found) / 2;
+      p += plain;
+      out += plain;
+      if (found != 0) break;
     }
 #endif
-    while (i < n && in[i] != u'&') *out++ = in[i++];
-    if (i == n) return out;
-    if (const xml_format::Entity* entity = entityAt(in.substr(i))) {
+    while (p < end && *p != u'&') *out++ = *p++;
+    if (p == end) return out;
+    const std::u16string_view rest(p, static_cast<size_t>(end - p));
+    if (const xml_format::Entity* entity = entityAt(rest)) {
       *out++ = entity->character;
-      i += entity->name.size();
+      p += entity->name.size();
       continue;
     }
-    if (i + 1 >= n || in[i + 1] != u'#') return nullptr;
-    size_t j = i + 2;
+    if (rest.size() < 2 || rest[1] != u'#') return nullptr;
+    size_t j = 2;
     int base = 10;
-    if (j < n && (in[j] == u'x' || in[j] == u'X')) {
+    if (j < rest.size() && (rest[j] == u'x' || rest[j] == u'X')) {
       base = 16;
       ++j;
     }
     uint32_t value = 0;
     size_t digits = 0;
-    for (int d; j < n && (d = digitValue(in[j], base)) >= 0; ++j, ++digits) {
+    for (int d; j < rest.size() && (d = digitValue(rest[j], base)) >= 0; ++j, ++digits) {
       // Saturates beyond the last code point; such values become U+FFFD.
       value = std::min<uint32_t>(value * base + static_cast<uint32_t>(d), kLastCodePoint + 1);
     }
-    if (j >= n || in[j] != u';' || digits == 0 || value == 0) return nullptr;
+    if (j >= rest.size() || rest[j] != u';' || digits == 0 || value == 0) return nullptr;
     out = putCodePoint(value, out);
-    i = j + 1;
+    p += j + 1;
   }
 }
 
-// Appends `in` to `out` decoded as decodeInto does; false where it fails.
+// Appends `in` to `out` decoded as decodeInto does, `readable` characters
+// of text standing from its start; false where it fails.
 template <typename String>
-bool appendDecoded(std::u16string_view in, String& out) {
+bool appendDecoded(std::u16string_view in, size_t readable, String& out) {
   const size_t start = out.size();
-  out.resize(start + in.size());
-  const char16_t* end = decodeInto(in, out.data() + start);
+  out.resize(start + in.size() + kDecodeSlack);
+  const char16_t* end = decodeInto(in, readable, out.data() + start);
   if (end == nullptr) return false;
   out.resize(static_cast<size_t>(end - out.data()));
   return true;
@@ -326,6 +335,7 @@ class XmlParser {
   Step storePendingText(Frame& frame, size_t end, bool keepWhitespace);
   Step readClearSection(Frame& frame, const xml_format::ClearSectionType& type);
   Step endTag(Frame& frame, const Token& tagStart);
+  Step closeElement(Frame& frame, const Token& tagStart);
   Step completeElement();
   Step fail(XmlLoadFailure failure) {
     // An element left open is reported where the first one was noticed.
@@ -350,7 +360,7 @@ class XmlParser {
   bool appendValue(std::u16string_view value) {
     XmlAttribute& attribute = attributes_.back();
     attribute.valueStart = static_cast<uint32_t>(attributeText_.size());
-    if (!appendDecoded(value, attributeText_)) return false;
+    if (!appendDecoded(value, readableFrom(value), attributeText_)) return false;
     attribute.valueSize = static_cast<uint32_t>(attributeText_.size() - attribute.valueStart);
     return true;
   }
@@ -371,6 +381,10 @@ class XmlParser {
     attributeText_.clear();
   }
 
+  // How many characters of the text stand from the start of `span` on.
+  size_t readableFrom(std::u16string_view span) const {
+    return static_cast<size_t>(text_.data() + text_.size() - span.data());
+  }
   bool isTop(const Frame& frame) const { return &frame == &frames_.front(); }
   bool pendingEndTagMatches(const XmlNodeData& node) const {
     return !node.name.empty() && xml_format::equalsIgnoringCase(node.name, pendingEndTag_);
@@ -480,11 +494,11 @@ XmlParser::Step XmlParser::readPlainAttributes() {
 XmlParser::Step XmlParser::storePlainAttributes(size_t length) {
   XmlNodeData& node = *frames_.back().node;
   // The names and values are written straight into the element's text, at
-  // most `length` characters (values only shrink when decoded), which is
-  // then cut to what was written.
+  // most `length` characters (values only shrink when decoded) and the
+  // decoding's slack, which is then cut to what was written.
   std::pmr::u16string& text = node.attributeText;
   const size_t textStart = text.size();
-  text.resize(textStart + length);
+  text.resize(textStart + length + kDecodeSlack);
   char16_t* const base = text.data();
   char16_t* out = base + textStart;
   node.attributes.reserve(node.attributes.size() + plainAttributes_.size());
@@ -496,7 +510,8 @@ XmlParser::Step XmlParser::storePlainAttributes(size_t length) {
     attribute.nameSize = static_cast<uint32_t>(name.size());
     out = std::copy(name.begin(), name.end(), out);
     attribute.valueStart = static_cast<uint32_t>(out - base);
-    out = decodeInto(text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart), out);
+    out = decodeInto(text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart),
+                     text_.size() - plain.valueStart, out);
     if (out == nullptr) return fail(XmlLoadFailure::kBadEntity);
     attribute.valueSize = static_cast<uint32_t>(out - base - attribute.valueStart);
   }
@@ -570,7 +585,7 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& given) {
         std::u16string_view name = text_.substr(frame.nameStart, frame.nameEnd - frame.nameStart);
         if (name.empty()) {
           scratch_.clear();
-          if (!appendDecoded(value, scratch_)) return fail(XmlLoadFailure::kBadEntity);
+          if (!appendDecoded(value, readableFrom(value), scratch_)) return fail(XmlLoadFailure::kBadEntity);
         } else {
           if (!isXmlName(name)) return fail(XmlLoadFailure::kBadName);
           addAttributeName(name);
@@ -638,7 +653,7 @@ XmlParser::Step XmlParser::storePendingText(Frame& frame, size_t end, bool keepW
   }
   XmlNodeData& node = *frame.node;
   node.order.push_back(xmlOrderEntry(node.texts.size(), kXmlTextItem));
-  if (!appendDecoded(text_.substr(start, end - start), node.texts.emplace_back())) {
+  if (!appendDecoded(text_.substr(start, end - start), text_.size() - start, node.texts.emplace_back())) {
     return fail(XmlLoadFailure::kBadEntity);
   }
   return Step::kGoOn;
@@ -669,6 +684,15 @@ XmlParser::Step XmlParser::readClearSection(Frame& frame,
 
 XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
   if (storePendingText(frame, tagStart.start, true) == Step::kStop) return Step::kStop;
+  // The usual end tag, the element's own name (in any letter case) and ">"
+  // straight after "</", closes it at once; the tokens read any other.
+  const std::u16string_view own = frame.node->name;
+  const size_t close = tokens_.position() + own.size();
+  if (!own.empty() && close < text_.size() && text_[close] == u'>' &&
+      xml_format::equalsIgnoringCase(text_.substr(tokens_.position(), own.size()), own)) {
+    tokens_.moveTo(close + 1);
+    return closeElement(frame, tagStart);
+  }
   const Token name = tokens_.next();
   if (name.kind != TokenKind::kText || tokens_.next().kind != TokenKind::kClose) {
     return fail(XmlLoadFailure::kBadEndTag);
@@ -686,6 +710,11 @@ XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
     return completeElement();
   }
   pendingEndTag_ = {};
+  return closeElement(frame, tagStart);
+}
+
+// Ends the element of `frame` at its own end tag, which starts at `tagStart`.
+XmlParser::Step XmlParser::closeElement(Frame& frame, const Token& tagStart) {
   if (frame.hasContentStart) {
     std::u16string_view content = text_.substr(frame.contentStart, tagStart.start - frame.contentStart);
     if (std::all_of(content.begin(), content.end(), isWhitespace)) {
