@@ -115,61 +115,53 @@ const unsigned char* decodeSequence(const unsigned char* p, const unsigned char*
 }  // namespace
 
 std::u16string utf8ToUtf16(std::string_view text) {
-  // No byte gives more than one unit (a four-byte sequence gives two). The
-  // units are made in a small buffer that stays in the first-level cache and
-  // appended from it in bulk, so that the result is written once rather than
-  // zeroed first and then written.
-  std::u16string out;
-  out.reserve(text.size());
-  constexpr size_t kBufferUnits = 4096;
-  char16_t buffer[kBufferUnits];
+  // No byte gives more than one unit (a four-byte sequence gives two), so
+  // the units are written in place and the string cut to them at the end.
+  std::u16string out(text.size(), u'\0');
+  char16_t* o = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   while (p < end) {
-    char16_t* o = buffer;
-    // Leaves room for the widest step, sixteen units.
-    for (char16_t* const full = buffer + kBufferUnits - 16; o <= full && p < end;) {
-      // Runs of ASCII sixteen (or eight) bytes at a time. All sixteen are
-      // widened even when some are not ASCII; the units from the first
-      // non-ASCII byte on are written again below.
+    // Runs of ASCII sixteen (or eight) bytes at a time. All sixteen are
+    // widened even when some are not ASCII (`o` trails `p`, so they fit);
+    // the units from the first non-ASCII byte on are written again below.
 #if defined(__SSE2__)
-      if (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
-        const int nonAscii = _mm_movemask_epi8(bytes);
-        if (nonAscii == 0) {
-          p += 16;
-          o += 16;
-          continue;
-        }
-        const int ascii = __builtin_ctz(static_cast<unsigned>(nonAscii));
-        p += ascii;
-        o += ascii;
-      }
-#else
-      uint64_t eight;
-      if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080) == 0)) {
-        for (int k = 0; k < 8; ++k) o[k] = p[k];
-        p += 8;
-        o += 8;
+    if (end - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+      const int nonAscii = _mm_movemask_epi8(bytes);
+      if (nonAscii == 0) {
+        p += 16;
+        o += 16;
         continue;
       }
-#endif
-      const unsigned char lead = *p;
-      if (lead < 0x80) {
-        *o++ = lead;
-        ++p;
-      } else if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-        // Two bytes, the accented letters of most European names.
-        *o++ = static_cast<char16_t>((lead & 0x1F) << 6 | (p[1] & 0x3F));
-        p += 2;
-      } else {
-        p = decodeSequence(p, end, o);
-      }
+      const int ascii = __builtin_ctz(static_cast<unsigned>(nonAscii));
+      p += ascii;
+      o += ascii;
     }
-    out.append(buffer, static_cast<size_t>(o - buffer));
+#else
+    uint64_t eight;
+    if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080) == 0)) {
+      for (int k = 0; k < 8; ++k) o[k] = p[k];
+      p += 8;
+      o += 8;
+      continue;
+    }
+#endif
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      *o++ = lead;
+      ++p;
+    } else if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      // Two bytes, the accented letters of most European names.
+      *o++ = static_cast<char16_t>((lead & 0x1F) << 6 | (p[1] & 0x3F));
+      p += 2;
+    } else {
+      p = decodeSequence(p, end, o);
+    }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

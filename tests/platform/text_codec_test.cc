@@ -96,15 +96,15 @@ TEST(Utf8Test, AsciiRunsOfAnyLengthBesideOtherCharacters) {
   for (const Case& c : cases) EXPECT_EQ(platform::utf8ToUtf16(c.input), c.expected) << c.input;
 }
 
-TEST(Utf8Test, LongTextsConvertAcrossEveryBlockEdge) {
+TEST(Utf8Test, EverySequenceConvertsAtEveryBlockEdge) {
   // A line of 1- to 4-byte characters, malformed bytes and a run of ASCII,
   // repeated with one more ASCII byte each time, so that every kind of
-  // sequence meets every position of the blocks the conversion works in.
+  // sequence meets every position of the sixteen bytes read at a time.
   const std::string line = "Z\xC3\xBCrich \xE2\x82\xAC\xF0\x9F\x98\x80 \xC3" "A\xFF" "0123456789abcdefghij";
   const std::u16string wide = u"Z\u00FCrich \u20AC\U0001F600 \uFFFDA\uFFFD0123456789abcdefghij";
   std::string input;
   std::u16string expected;
-  for (int i = 0; input.size() < 40000; ++i) {
+  for (int i = 0; input.size() < 4000; ++i) {
     input += line + std::string(static_cast<size_t>(i % 37), 'x');
     expected += wide + std::u16string(static_cast<size_t>(i % 37), u'x');
   }
