@@ -33,7 +33,8 @@ struct Entity {
   char16_t character;
 };
 
-// Decoded in any letter case; the only characters the writer encodes.
+// Decoded in any letter case (the names are written here in lower case);
+// the only characters the writer encodes.
 inline constexpr Entity kEntities[] = {
     {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
 };

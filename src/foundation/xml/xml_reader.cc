@@ -91,16 +91,14 @@ char16_t* putCodePoint(uint32_t value, char16_t* out) {
 }
 
 // The entity of the table that `in` starts with (in any letter case), or
-// null. `in` starts with "&".
+// null. `in` starts with "&"; the table's names are in lower case.
 const xml_format::Entity* entityAt(std::u16string_view in) {
-  if (in.size() < 2) return nullptr;
-  const char16_t second = xml_format::foldAscii(in[1]);
   for (const xml_format::Entity& entity : xml_format::kEntities) {
-    // The second character tells the entities apart but for "&amp;" and
-    // "&apos;", which the full comparison does.
-    if (entity.name[1] == second && xml_format::equalsIgnoringCase(in.substr(0, entity.name.size()), entity.name)) {
-      return &entity;
-    }
+    const std::u16string_view name = entity.name;
+    if (in.size() < name.size()) continue;
+    size_t k = 1;
+    while (k < name.size() && xml_format::foldAscii(in[k]) == name[k]) ++k;
+    if (k == name.size()) return &entity;
   }
   return nullptr;
 }
