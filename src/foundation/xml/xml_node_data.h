@@ -45,8 +45,13 @@ struct XmlNodeData {
 
   XmlDocumentMemory& memory;
   std::pmr::u16string name;  // empty for the nameless top node
+  bool declaration = false;
   // Not counted; null for a top node or a detached one.
   XmlNodeData* parent = nullptr;
+  // Whether the parent's entry still holds one of `references`. It stops
+  // holding when the node is cleared: the entry then stays until the node's
+  // last handle lets go, and is never released a second time.
+  bool heldByParent = false;
   std::pmr::vector<XmlNodeData*> children;
   std::pmr::vector<std::pmr::u16string> texts;
   std::pmr::vector<XmlClearSection> clears;
@@ -56,13 +61,6 @@ struct XmlNodeData {
   // One entry per child, text and clear section, in document order.
   std::pmr::vector<uint32_t> order;
   uint32_t references = 0;
-  // The flags last, beside `references`, where they take no padding of
-  // their own.
-  bool declaration = false;
-  // Whether the parent's entry still holds one of `references`. It stops
-  // holding when the node is cleared: the entry then stays until the node's
-  // last handle lets go, and is never released a second time.
-  bool heldByParent = false;
 
   size_t contentCount() const { return order.size(); }
   std::u16string_view attributeName(const XmlAttribute& a) const {

@@ -120,7 +120,7 @@ constexpr size_t kDecodeSlack = 8;
 char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
   const char16_t* p = in.data();
   const char16_t* const end = p + in.size();
-  // Blocks start before this.
+  // A block that starts before this stays within `readable`.
   [[maybe_unused]] const char16_t* const blocksEnd = p + (readable >= 8 ? readable - 7 : 0);
   for (;;) {
 #if defined(__SSE2__)
@@ -600,7 +600,8 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& given) {
 XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
   switch (token.kind) {
     case TokenKind::kText:
-    // Read as part of a text in content (Tokenizer::nextInContent).
+    // Not met in content, where Tokenizer::nextInContent reads these as
+    // part of a text.
     case TokenKind::kQuoted:
     case TokenKind::kClose:
     case TokenKind::kEquals:
