@@ -69,79 +69,97 @@ std::string wideToAnsi(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+// Decodes the sequence that starts with the non-ASCII byte at `p` (before
+// `end`) into `o`; returns the first byte after it. A malformed sequence
+// gives one U+FFFD and resumes at the first byte that did not continue it.
+const unsigned char* decodeSequence(const unsigned char* p, const unsigned char* end, char16_t*& o) {
+  const unsigned char lead = *p;
+  int extra;
+  uint32_t cp;
+  uint32_t minimum;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, cp = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, cp = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, cp = lead & 0x07, minimum = 0x10000;
+  } else {
+    *o++ = kReplacement;
+    return p + 1;
+  }
+  const unsigned char* q = p + 1;
+  bool ok = true;
+  for (int k = 0; k < extra; ++k, ++q) {
+    if (q >= end || (*q & 0xC0) != 0x80) {  // q stays at the byte that did not continue
+      ok = false;
+      break;
+    }
+    cp = (cp << 6) | (*q & 0x3F);
+  }
+  if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    *o++ = kReplacement;
+    return q;
+  }
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  } else {
+    *o++ = static_cast<char16_t>(cp);
+  }
+  return q;
+}
+
+}  // namespace
+
 std::u16string utf8ToUtf16(std::string_view text) {
   // No byte gives more than one unit (a four-byte sequence gives two), so
   // the units are written in place and the string cut to them at the end.
-  const size_t n = text.size();
-  std::u16string out(n, u'\0');
+  std::u16string out(text.size(), u'\0');
   char16_t* o = out.data();
-  size_t i = 0;
-  while (i < n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  while (p < end) {
     // Runs of ASCII sixteen (or eight) bytes at a time. All sixteen are
-    // widened even when some are not ASCII (`o` trails `i`, so they fit);
+    // widened even when some are not ASCII (`o` trails `p`, so they fit);
     // the units from the first non-ASCII byte on are written again below.
 #if defined(__SSE2__)
-    for (__m128i bytes; i + 16 <= n;) {
-      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (end - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
       const int nonAscii = _mm_movemask_epi8(bytes);
-      const int ascii = nonAscii == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(nonAscii));
-      i += static_cast<size_t>(ascii);
+      if (nonAscii == 0) {
+        p += 16;
+        o += 16;
+        continue;
+      }
+      const int ascii = __builtin_ctz(static_cast<unsigned>(nonAscii));
+      p += ascii;
       o += ascii;
-      if (ascii < 16) break;
+    }
+#else
+    uint64_t eight;
+    if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080) == 0)) {
+      for (int k = 0; k < 8; ++k) o[k] = p[k];
+      p += 8;
+      o += 8;
+      continue;
     }
 #endif
-    uint64_t eight;
-    while (i + 8 <= n && (std::memcpy(&eight, text.data() + i, 8), (eight & 0x8080808080808080) == 0)) {
-      for (int k = 0; k < 8; ++k) o[k] = static_cast<unsigned char>(text[i + k]);
-      o += 8;
-      i += 8;
-    }
-    if (i >= n) break;
-    unsigned char lead = static_cast<unsigned char>(text[i]);
+    const unsigned char lead = *p;
     if (lead < 0x80) {
       *o++ = lead;
-      ++i;
-      continue;
-    }
-    int extra;
-    uint32_t cp;
-    uint32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1, cp = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2, cp = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3, cp = lead & 0x07, minimum = 0x10000;
+      ++p;
+    } else if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      // Two bytes, the accented letters of most European names.
+      *o++ = static_cast<char16_t>((lead & 0x1F) << 6 | (p[1] & 0x3F));
+      p += 2;
     } else {
-      *o++ = kReplacement;
-      ++i;
-      continue;
+      p = decodeSequence(p, end, o);
     }
-    size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= n || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
-    }
-    if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      // Resynchronise at the first byte that did not continue the sequence.
-      *o++ = kReplacement;
-      i = ok ? j : (j > i + 1 ? j : i + 1);
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      *o++ = static_cast<char16_t>(cp);
-    }
-    i = j;
   }
   out.resize(static_cast<size_t>(o - out.data()));
   return out;

@@ -138,6 +138,75 @@ TEST(XmlReaderTest, AFailureGivesItsLine) {
   }
 }
 
+// Values and texts are copied eight characters at a time up to the next
+// "&", names settled by a table when they are plain ASCII, and a tag's usual
+// end taken with its attributes: entities, surrogate pairs and failures at
+// and beside the edges of those blocks, and every way a tag can end.
+TEST(XmlReaderTest, BlockEdgesOfValuesTextsAndTagsReadAsAnywhere) {
+  using F = XmlLoadFailure;
+  struct Case {
+    std::u16string input;
+    F failure;
+    std::u16string tree;  // written without indentation; empty: no tree
+  } cases[] = {
+      {u"<a v=\"&amp;1234567\"/>", F::kNone, u"<a v=\"&amp;1234567\"/>"},
+      {u"<a v=\"1234567&amp;\"/>", F::kNone, u"<a v=\"1234567&amp;\"/>"},
+      {u"<a v=\"12345678&LT;\"/>", F::kNone, u"<a v=\"12345678&lt;\"/>"},
+      {u"<a v=\"12345678\" w=\"1234567\" x=\"123456789\"/>", F::kNone,
+       u"<a v=\"12345678\" w=\"1234567\" x=\"123456789\"/>"},
+      {u"<a v=\"123456789012345&#x1F600;\"/>", F::kNone, u"<a v=\"123456789012345\U0001F600\"/>"},
+      {u"<a v=\"1234567\U0001F600x\"/>", F::kNone, u"<a v=\"1234567\U0001F600x\"/>"},
+      {u"<a v=\"&amp;\"/>", F::kNone, u"<a v=\"&amp;\"/>"},  // fewer than eight characters left
+      {u"<a v=\"12\"/>", F::kNone, u"<a v=\"12\"/>"},
+      {u"<a>&lt;</a>", F::kNone, u"<a>&lt;</a>"},
+      {u"<a>1234567&amp;</a>", F::kNone, u"<a>1234567&amp;</a>"},
+      {u"<a>12345678</a>", F::kNone, u"<a>12345678</a>"},
+      {u"<a>123456789012345&gt;x</a>", F::kNone, u"<a>123456789012345&gt;x</a>"},
+      {u"<a>&amp;&AMP;&apos;&APOS;&quot;&lt;&gt;&#65;</a>", F::kNone, u"<a>&amp;&amp;&apos;&apos;&quot;&lt;&gt;A</a>"},
+      {u"<a>1234567\U0001F600 \u00e9</a>", F::kNone, u"<a>1234567\U0001F600 \u00e9</a>"},
+      {u"<a v=\"1234567&bogus;\"/>", F::kBadEntity, u""},
+      {u"<a v=\"1234567&\"/>", F::kBadEntity, u""},
+      {u"<a v=\"x&am\"/>", F::kBadEntity, u""},
+      {u"<a v=\"&ampx;\"/>", F::kBadEntity, u""},
+      {u"<a>12345678901234567&#x41</a>", F::kBadEntity, u""},
+      // Names.
+      {u"<a.b-c_d:e9 f.g-h=\"1\"/>", F::kNone, u"<a.b-c_d:e9 f.g-h=\"1\"/>"},
+      {u"<a b\u00b7=\"1\"/>", F::kNone, u"<a b\u00b7=\"1\"/>"},
+      {u"<-a/>", F::kBadName, u""},
+      {u"<a .b=\"1\"/>", F::kBadName, u""},
+      {u"<a b\u00d7=\"1\"/>", F::kBadName, u""},
+      // The ends of a tag after its attributes.
+      {u"<a x=\"1\"></a>", F::kNone, u"<a x=\"1\"></a>"},
+      {u"<a x=\"1\" > </a>", F::kNone, u"<a x=\"1\"> </a>"},
+      {u"<a x=\"1\"\n/><b/>", F::kNone, u"<a x=\"1\"/><b/>"},
+      {u"<a x=\"1\"/ >", F::kBadName, u""},
+      {u"<a x=\"1\" y>t</a>", F::kNone, u"<a x=\"1\" y>t</a>"},
+      {u"<a x=\"1\" y=2/>", F::kNone, u"<a x=\"1\" y=\"2\"/>"},
+      {u"<a x=\"1\"", F::kUnexpectedToken, u""},
+      {u"<?xml v=\"1\"/><r/>", F::kNone, u"<?xml v=\"1\"?><r/>"},
+      {u"<?xml v=\"1\"?><r/>", F::kNone, u"<?xml v=\"1\"?><r/>"},
+  };
+  for (const Case& c : cases) {
+    XmlParseResult result = XmlNode::parseText(c.input);
+    SCOPED_TRACE(narrow(c.input));
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(flat(result.tree), c.tree);
+  }
+}
+
+// The search for a zero that ends the text goes thirty-two characters at a
+// time: a zero on either side of those blocks' edges ends it just the same.
+TEST(XmlReaderTest, TextEndsAtAZeroAnywhere) {
+  for (size_t length : {31, 32, 33, 63, 64, 65}) {
+    const std::u16string document = u"<r>" + std::u16string(length - 7, u'x') + u"</r>";
+    ASSERT_EQ(document.size(), length);
+    XmlParseResult result = XmlNode::parseText(document + u'\0' + u"<s/>");
+    SCOPED_TRACE(length);
+    EXPECT_EQ(result.failure, XmlLoadFailure::kNone);
+    EXPECT_EQ(flat(result.tree), document);
+  }
+}
+
 TEST(XmlReaderTest, StartAndEndTagWithNothingBetweenKeepOneEmptyText) {
   XmlNode both = XmlNode::parseText(u"<a></a>").tree;
   ASSERT_EQ(both.textCount(), 1);

@@ -96,6 +96,23 @@ TEST(Utf8Test, AsciiRunsOfAnyLengthBesideOtherCharacters) {
   for (const Case& c : cases) EXPECT_EQ(platform::utf8ToUtf16(c.input), c.expected) << c.input;
 }
 
+TEST(Utf8Test, EverySequenceConvertsAtEveryBlockEdge) {
+  // A line of 1- to 4-byte characters, malformed bytes and a run of ASCII,
+  // repeated with one more ASCII byte each time, so that every kind of
+  // sequence meets every position of the sixteen bytes read at a time.
+  const std::string line = "Z\xC3\xBCrich \xE2\x82\xAC\xF0\x9F\x98\x80 \xC3" "A\xFF" "0123456789abcdefghij";
+  const std::u16string wide = u"Z\u00FCrich \u20AC\U0001F600 \uFFFDA\uFFFD0123456789abcdefghij";
+  std::string input;
+  std::u16string expected;
+  for (int i = 0; input.size() < 4000; ++i) {
+    input += line + std::string(static_cast<size_t>(i % 37), 'x');
+    expected += wide + std::u16string(static_cast<size_t>(i % 37), u'x');
+  }
+  EXPECT_EQ(platform::utf8ToUtf16(input), expected);
+  input += "\xE2\x82";  // cut short at the very end
+  EXPECT_EQ(platform::utf8ToUtf16(input), expected + u"\uFFFD");
+}
+
 TEST(Utf8Test, MalformedInputBecomesReplacementCharacters) {
   struct Case {
     std::string input;
@@ -103,6 +120,7 @@ TEST(Utf8Test, MalformedInputBecomesReplacementCharacters) {
   } cases[] = {
       {"a\x80z", u"a\uFFFDz"},
       {"\xC3", u"\uFFFD"},
+      {"ab\xC3" "A", u"ab\uFFFDA"},           // a two-byte lead without its second byte
       {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", u"\uFFFD"},              // encoded surrogate
       {"\xE2\x82" "A", u"\uFFFDA"},             // cut short

@@ -34,8 +34,9 @@ void* XmlDocumentMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
     ++heapAllocations_;
     return p;
   }
-  // Addresses as numbers: the free end of the last block, rounded up.
-  auto alignUp = [alignment](std::uintptr_t address) { return (address + alignment - 1) / alignment * alignment; };
+  // Addresses as numbers: the free end of the last block, rounded up (an
+  // alignment is a power of two, so a mask rounds without a division).
+  auto alignUp = [alignment](std::uintptr_t address) { return (address + alignment - 1) & ~(alignment - 1); };
   std::uintptr_t start = alignUp(reinterpret_cast<std::uintptr_t>(next_));
   const auto end = reinterpret_cast<std::uintptr_t>(end_);
   if (start > end || bytes > end - start) {

@@ -33,7 +33,8 @@ struct Entity {
   char16_t character;
 };
 
-// Decoded in any letter case; the only characters the writer encodes.
+// Decoded in any letter case (the names are written here in lower case);
+// the only characters the writer encodes.
 inline constexpr Entity kEntities[] = {
     {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
 };
@@ -82,6 +83,23 @@ inline bool isXmlName(std::u16string_view name) {
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
   };
   if (name.empty()) return false;
+  // Names of ASCII letters, digits, "_", ":", "-" and ".", the usual ones,
+  // are settled without decoding; any other character takes the full way.
+  static constexpr auto kAsciiNameCharacters = [] {
+    struct {
+      bool starts[128]{}, continues[128]{};
+    } table;
+    for (int c = 0; c < 128; ++c) {
+      table.starts[c] = c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      table.continues[c] = table.starts[c] || c == '-' || c == '.' || (c >= '0' && c <= '9');
+    }
+    return table;
+  }();
+  if (name[0] < 128 && kAsciiNameCharacters.starts[name[0]]) {
+    size_t i = 1;
+    while (i < name.size() && name[i] < 128 && kAsciiNameCharacters.continues[name[i]]) ++i;
+    if (i == name.size()) return true;
+  }
   for (size_t i = 0; i < name.size(); ++i) {
     const bool first = i == 0;
     char32_t c = name[i];

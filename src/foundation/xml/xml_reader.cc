@@ -76,61 +76,103 @@ int digitValue(char16_t c, int base) {
   return value < base ? value : -1;
 }
 
-template <typename String>
-void appendCodePoint(uint32_t value, String& out) {
+// Writes the character `value` at `out` and returns the position after it.
+char16_t* putCodePoint(uint32_t value, char16_t* out) {
   if (value > kLastCodePoint || (value >= 0xD800 && value <= 0xDFFF)) {
-    out.push_back(kReplacementCharacter);
+    *out++ = kReplacementCharacter;
   } else if (value >= 0x10000) {
     value -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+    *out++ = static_cast<char16_t>(0xD800 + (value >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
   } else {
-    out.push_back(static_cast<char16_t>(value));
+    *out++ = static_cast<char16_t>(value);
   }
+  return out;
 }
 
-// Appends `in` to `out` with the five entities (in any letter case) and
+// The entity of the table that `in` starts with (in any letter case), or
+// null. `in` starts with "&"; the table's names are in lower case.
+const xml_format::Entity* entityAt(std::u16string_view in) {
+  for (const xml_format::Entity& entity : xml_format::kEntities) {
+    const std::u16string_view name = entity.name;
+    if (in.size() < name.size()) continue;
+    size_t k = 1;
+    while (k < name.size() && xml_format::foldAscii(in[k]) == name[k]) ++k;
+    if (k == name.size()) return &entity;
+  }
+  return nullptr;
+}
+
+// Room for one block of the copy in decodeInto beyond what it keeps.
+constexpr size_t kDecodeSlack = 8;
+
+// Writes `in` at `out` with the five entities (in any letter case) and
 // character references ("&#" decimal digits ";" or "&#x" hexadecimal digits
-// ";") decoded. A reference to a character beyond U+10FFFF or to a surrogate
-// gives U+FFFD. False for any other "&", a reference without digits, without
-// its ";" or of value zero (which would cut the document short when it is
-// read again).
-template <typename String>
-bool appendDecoded(std::u16string_view in, String& out) {
-  size_t i = 0;
-  out.reserve(out.size() + in.size());
+// ";") decoded, and returns the end of what it wrote. A reference to a
+// character beyond U+10FFFF or to a surrogate gives U+FFFD. Null for any
+// other "&", a reference without digits, without its ";" or of value zero
+// (which would cut the document short when it is read again).
+// Runs without "&" are copied in blocks of eight characters, the last one
+// reaching past the end of `in`: `readable` (at least `in.size()`)
+// characters may be read from its start, and `out` has room for
+// `in.size() + kDecodeSlack` (decoding never lengthens the text; what is
+// written past its result is left for the caller to cut off).
+char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
+  const char16_t* p = in.data();
+  const char16_t* const end = p + in.size();
+  // A block that starts before this stays within `readable`.
+  [[maybe_unused]] const char16_t* const blocksEnd = p + (readable >= 8 ? readable - 7 : 0);
   for (;;) {
-    const size_t next = findEither(in, i, u'&', u'&');
-    out.append(in.substr(i, next - i));
-    i = next;
-    if (i == in.size()) break;
-    bool decoded = false;
-    for (const xml_format::Entity& entity : xml_format::kEntities) {
-      if (xml_format::equalsIgnoringCase(in.substr(i, entity.name.size()), entity.name)) {
-        out.push_back(entity.character);
-        i += entity.name.size();
-        decoded = true;
-        break;
-      }
+#if defined(__SSE2__)
+    const __m128i ampersands = _mm_set1_epi16(static_cast<short>(u'&'));
+    while (p < end && p < blocksEnd) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+      auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, ampersands)));
+      const auto left = static_cast<size_t>(end - p);
+      if (left < 8) found &= (1u << (2 * left)) - 1;  // only the characters of `in`
+      const size_t plain = found == 0 ? std::min<size_t>(left, 8) : __builtin_ctz(found) / 2;
+      p += plain;
+      out += plain;
+      if (found != 0) break;
     }
-    if (decoded) continue;
-    if (i + 1 >= in.size() || in[i + 1] != u'#') return false;
-    size_t j = i + 2;
+#endif
+    while (p < end && *p != u'&') *out++ = *p++;
+    if (p == end) return out;
+    const std::u16string_view rest(p, static_cast<size_t>(end - p));
+    if (const xml_format::Entity* entity = entityAt(rest)) {
+      *out++ = entity->character;
+      p += entity->name.size();
+      continue;
+    }
+    if (rest.size() < 2 || rest[1] != u'#') return nullptr;
+    size_t j = 2;
     int base = 10;
-    if (j < in.size() && (in[j] == u'x' || in[j] == u'X')) {
+    if (j < rest.size() && (rest[j] == u'x' || rest[j] == u'X')) {
       base = 16;
       ++j;
     }
     uint32_t value = 0;
     size_t digits = 0;
-    for (int d; j < in.size() && (d = digitValue(in[j], base)) >= 0; ++j, ++digits) {
+    for (int d; j < rest.size() && (d = digitValue(rest[j], base)) >= 0; ++j, ++digits) {
       // Saturates beyond the last code point; such values become U+FFFD.
       value = std::min<uint32_t>(value * base + static_cast<uint32_t>(d), kLastCodePoint + 1);
     }
-    if (j >= in.size() || in[j] != u';' || digits == 0 || value == 0) return false;
-    appendCodePoint(value, out);
-    i = j + 1;
+    if (j >= rest.size() || rest[j] != u';' || digits == 0 || value == 0) return nullptr;
+    out = putCodePoint(value, out);
+    p += j + 1;
   }
+}
+
+// Appends `in` to `out` decoded as decodeInto does, `readable` characters
+// of text standing from its start; false where it fails.
+template <typename String>
+bool appendDecoded(std::u16string_view in, size_t readable, String& out) {
+  const size_t start = out.size();
+  out.resize(start + in.size() + kDecodeSlack);
+  const char16_t* end = decodeInto(in, readable, out.data() + start);
+  if (end == nullptr) return false;
+  out.resize(static_cast<size_t>(end - out.data()));
   return true;
 }
 
@@ -174,6 +216,16 @@ class Tokenizer {
 
   size_t position() const { return pos_; }
   void moveTo(size_t position) { pos_ = position; }
+
+  // The next token of an element's content, where quotes, "=", ">" and "/>"
+  // are ordinary text: all that runs up to the next "<" is one text token.
+  Token nextInContent() {
+    while (pos_ < text_.size() && isWhitespace(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size() || text_[pos_] == u'<') return next();
+    const size_t start = pos_;
+    pos_ = findEither(text_, pos_, u'<', u'<');
+    return {TokenKind::kText, start, pos_};
+  }
 
   Token next() {
     while (pos_ < text_.size() && isWhitespace(text_[pos_])) ++pos_;
@@ -275,11 +327,13 @@ class XmlParser {
   };
 
   Step readPlainAttributes();
+  Step storePlainAttributes(size_t length);
   Step startTagStep(Frame& frame, const Token& token);
   Step contentStep(Frame& frame, const Token& token);
   Step storePendingText(Frame& frame, size_t end, bool keepWhitespace);
   Step readClearSection(Frame& frame, const xml_format::ClearSectionType& type);
   Step endTag(Frame& frame, const Token& tagStart);
+  Step closeElement(Frame& frame, const Token& tagStart);
   Step completeElement();
   Step fail(XmlLoadFailure failure) {
     // An element left open is reported where the first one was noticed.
@@ -304,7 +358,7 @@ class XmlParser {
   bool appendValue(std::u16string_view value) {
     XmlAttribute& attribute = attributes_.back();
     attribute.valueStart = static_cast<uint32_t>(attributeText_.size());
-    if (!appendDecoded(value, attributeText_)) return false;
+    if (!appendDecoded(value, readableFrom(value), attributeText_)) return false;
     attribute.valueSize = static_cast<uint32_t>(attributeText_.size() - attribute.valueStart);
     return true;
   }
@@ -325,6 +379,10 @@ class XmlParser {
     attributeText_.clear();
   }
 
+  // How many characters of the text stand from the start of `span` on.
+  size_t readableFrom(std::u16string_view span) const {
+    return static_cast<size_t>(text_.data() + text_.size() - span.data());
+  }
   bool isTop(const Frame& frame) const { return &frame == &frames_.front(); }
   bool pendingEndTagMatches(const XmlNodeData& node) const {
     return !node.name.empty() && xml_format::equalsIgnoringCase(node.name, pendingEndTag_);
@@ -357,8 +415,8 @@ XmlParseResult XmlParser::run() {
   XmlNode top(newRecord(memory, u"", false));
   frames_.push_back(Frame{top.data_, Mode::kContent});
   while (!frames_.empty()) {
-    const Token token = tokens_.next();
     Frame& frame = frames_.back();
+    const Token token = frame.mode == Mode::kStartTag ? tokens_.next() : tokens_.nextInContent();
     const Step step =
         frame.mode == Mode::kStartTag ? startTagStep(frame, token) : contentStep(frame, token);
     if (step == Step::kStop) break;
@@ -381,10 +439,10 @@ XmlParseResult XmlParser::run() {
 
 // Reads the attributes of the start tag just opened, straight from the text,
 // for as long as they have the common form name="value" (or 'value'): the
-// form whose tokens are a text, "=" and a quoted text. The tokens take over
-// from the first attribute of any other form, or the end of the tag. The
-// attributes are found first, so that the element's list and text are
-// allocated once.
+// form whose tokens are a text, "=" and a quoted text, and then the tag's
+// usual end, ">" or "/>". The tokens take over from the first attribute of
+// any other form, or any other end. The attributes are found first, so that
+// the element's list and text are allocated once.
 XmlParser::Step XmlParser::readPlainAttributes() {
   const size_t n = text_.size();
   auto skipWhitespace = [this, n](size_t i) {
@@ -411,25 +469,51 @@ XmlParser::Step XmlParser::readPlainAttributes() {
     read = close + 1;
   }
   tokens_.moveTo(read);
-  if (plainAttributes_.empty()) return Step::kGoOn;
+  if (!plainAttributes_.empty() && storePlainAttributes(length) == Step::kStop) return Step::kStop;
+  // The usual end of the tag, ">" or "/>", is taken here as well (a
+  // declaration's is left to the tokens).
+  Frame& frame = frames_.back();
+  const size_t end = skipWhitespace(read);
+  if (frame.node->declaration || end >= n) return Step::kGoOn;
+  if (text_[end] == u'>') {
+    tokens_.moveTo(end + 1);
+    frame.hasContentStart = true;
+    frame.contentStart = end + 1;
+    frame.mode = Mode::kContent;
+  } else if (text_[end] == u'/' && end + 1 < n && text_[end + 1] == u'>') {
+    tokens_.moveTo(end + 2);
+    return completeElement();
+  }
+  return Step::kGoOn;
+}
+
+// Stores the attributes readPlainAttributes found, `length` characters of
+// names and values before decoding, in the element being read.
+XmlParser::Step XmlParser::storePlainAttributes(size_t length) {
   XmlNodeData& node = *frames_.back().node;
+  // The names and values are written straight into the element's text, at
+  // most `length` characters (values only shrink when decoded) and the
+  // decoding's slack, which is then cut to what was written.
   std::pmr::u16string& text = node.attributeText;
-  text.reserve(text.size() + length);  // values only shrink when decoded
+  const size_t textStart = text.size();
+  text.resize(textStart + length + kDecodeSlack);
+  char16_t* const base = text.data();
+  char16_t* out = base + textStart;
   node.attributes.reserve(node.attributes.size() + plainAttributes_.size());
   for (const PlainAttribute& plain : plainAttributes_) {
-    if (!isXmlName(text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart))) {
-      return fail(XmlLoadFailure::kBadName);
-    }
+    const std::u16string_view name = text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart);
+    if (!isXmlName(name)) return fail(XmlLoadFailure::kBadName);
     XmlAttribute& attribute = node.attributes.emplace_back();
-    attribute.nameStart = static_cast<uint32_t>(text.size());
-    attribute.nameSize = static_cast<uint32_t>(plain.nameEnd - plain.nameStart);
-    text.append(text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart));
-    attribute.valueStart = static_cast<uint32_t>(text.size());
-    if (!appendDecoded(text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart), text)) {
-      return fail(XmlLoadFailure::kBadEntity);
-    }
-    attribute.valueSize = static_cast<uint32_t>(text.size() - attribute.valueStart);
+    attribute.nameStart = static_cast<uint32_t>(out - base);
+    attribute.nameSize = static_cast<uint32_t>(name.size());
+    out = std::copy(name.begin(), name.end(), out);
+    attribute.valueStart = static_cast<uint32_t>(out - base);
+    out = decodeInto(text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart),
+                     text_.size() - plain.valueStart, out);
+    if (out == nullptr) return fail(XmlLoadFailure::kBadEntity);
+    attribute.valueSize = static_cast<uint32_t>(out - base - attribute.valueStart);
   }
+  text.resize(static_cast<size_t>(out - base));
   return Step::kGoOn;
 }
 
@@ -499,7 +583,7 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& given) {
         std::u16string_view name = text_.substr(frame.nameStart, frame.nameEnd - frame.nameStart);
         if (name.empty()) {
           scratch_.clear();
-          if (!appendDecoded(value, scratch_)) return fail(XmlLoadFailure::kBadEntity);
+          if (!appendDecoded(value, readableFrom(value), scratch_)) return fail(XmlLoadFailure::kBadEntity);
         } else {
           if (!isXmlName(name)) return fail(XmlLoadFailure::kBadName);
           addAttributeName(name);
@@ -516,6 +600,8 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& given) {
 XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
   switch (token.kind) {
     case TokenKind::kText:
+    // Not met in content, where Tokenizer::nextInContent reads these as
+    // part of a text.
     case TokenKind::kQuoted:
     case TokenKind::kClose:
     case TokenKind::kEquals:
@@ -524,8 +610,6 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
         frame.hasPendingText = true;
         frame.pendingTextStart = token.start;
       }
-      // Every token up to the next "<" would only extend the text.
-      tokens_.moveTo(findEither(text_, tokens_.position(), u'<', u'<'));
       return Step::kGoOn;
     case TokenKind::kStart:
     case TokenKind::kDeclaration: {
@@ -568,7 +652,7 @@ XmlParser::Step XmlParser::storePendingText(Frame& frame, size_t end, bool keepW
   }
   XmlNodeData& node = *frame.node;
   node.order.push_back(xmlOrderEntry(node.texts.size(), kXmlTextItem));
-  if (!appendDecoded(text_.substr(start, end - start), node.texts.emplace_back())) {
+  if (!appendDecoded(text_.substr(start, end - start), text_.size() - start, node.texts.emplace_back())) {
     return fail(XmlLoadFailure::kBadEntity);
   }
   return Step::kGoOn;
@@ -599,6 +683,15 @@ XmlParser::Step XmlParser::readClearSection(Frame& frame,
 
 XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
   if (storePendingText(frame, tagStart.start, true) == Step::kStop) return Step::kStop;
+  // The usual end tag, the element's own name (in any letter case) and ">"
+  // straight after "</", closes it at once; the tokens read any other.
+  const std::u16string_view own = frame.node->name;
+  const size_t close = tokens_.position() + own.size();
+  if (!own.empty() && close < text_.size() && text_[close] == u'>' &&
+      xml_format::equalsIgnoringCase(text_.substr(tokens_.position(), own.size()), own)) {
+    tokens_.moveTo(close + 1);
+    return closeElement(frame, tagStart);
+  }
   const Token name = tokens_.next();
   if (name.kind != TokenKind::kText || tokens_.next().kind != TokenKind::kClose) {
     return fail(XmlLoadFailure::kBadEndTag);
@@ -616,6 +709,11 @@ XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
     return completeElement();
   }
   pendingEndTag_ = {};
+  return closeElement(frame, tagStart);
+}
+
+// Ends the element of `frame` at its own end tag, which starts at `tagStart`.
+XmlParser::Step XmlParser::closeElement(Frame& frame, const Token& tagStart) {
   if (frame.hasContentStart) {
     std::u16string_view content = text_.substr(frame.contentStart, tagStart.start - frame.contentStart);
     if (std::all_of(content.begin(), content.end(), isWhitespace)) {
@@ -640,7 +738,21 @@ XmlParser::Step XmlParser::completeElement() {
 
 XmlParseResult XmlNode::parseText(std::u16string_view text) {
   // The text ends at its first zero character, as the files' readers expect.
-  text = text.substr(0, findEither(text, 0, u'\0', u'\0'));
+  // A whole document is searched, thirty-two characters at a time while
+  // none is zero.
+  size_t plain = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  auto zeroIn = [&text, zero](size_t at) {
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)), zero);
+  };
+  for (; plain + 32 <= text.size(); plain += 32) {
+    const __m128i found = _mm_or_si128(_mm_or_si128(zeroIn(plain), zeroIn(plain + 8)),
+                                       _mm_or_si128(zeroIn(plain + 16), zeroIn(plain + 24)));
+    if (_mm_movemask_epi8(found) != 0) break;
+  }
+#endif
+  text = text.substr(0, findEither(text, plain, u'\0', u'\0'));
   return XmlParser(text).run();
 }
 
