@@ -2,6 +2,8 @@
 // records, refused files and malformed ones.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "routing/graph_fixture.h"
 
 namespace {
@@ -127,6 +129,27 @@ TEST(GraphRecordsTest, ReadsThePoolCannotServeRaiseTheirTexts) {
     if (version == 5) {
       EXPECT_EQ(plainErrorOf([&] { g.graph.length(2); }), GraphData2::kExtraReadFailed);
     }
+  }
+}
+
+TEST(GraphRecordsTest, AFileCutShortAfterOpeningRefusesTheRecordsItLost) {
+  // A path of 1000 edges: the records span three pages and more; the file
+  // is cut at the end of its first page after opening. A record read before
+  // the cut is kept; one beyond the cut throws the read-failure text instead
+  // of ending the process with SIGBUS or answering zeros.
+  testsupport::TempDir dir;
+  std::vector<std::string> edges;
+  for (int e = 0; e < 1000; ++e) edges.push_back(edge(e, e + 1, 100 + e, 0x20000));
+  for (int version : {4, 5}) {
+    SCOPED_TRACE(version);
+    const std::string path = writeGraph(dir, "cut" + std::to_string(version), describe(version, edges));
+    OpenGraph g(path);
+    ASSERT_TRUE(g.opened);
+    EXPECT_EQ(g.graph.length(2), 101u);
+    std::filesystem::resize_file(path, 4096);
+    EXPECT_EQ(g.graph.length(2), 101u);
+    const char* failed = version == 5 ? GraphData2::kPackedReadFailed : GraphData2::kPlainReadFailed;
+    EXPECT_EQ(plainErrorOf([&] { g.graph.readEdge(2 * 900); }), failed);
   }
 }
 
