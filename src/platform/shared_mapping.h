@@ -28,7 +28,9 @@
 namespace platform {
 
 // Distinct files the process can hold mapped at once; openings beyond fail.
-constexpr int kSharedMappingSlots = 64;
+// Room for two routing providers of 128 maps with two graph files each,
+// and more: a slot costs a few words, and only a SIGBUS scans them.
+constexpr int kSharedMappingSlots = 1024;
 
 class SharedMapping {
  public:
