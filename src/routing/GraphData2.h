@@ -8,9 +8,8 @@
 // mapped. A search asks for the same record many times (successor rings,
 // filters, costs, the stores' predecessor lists), so a decoded record is
 // kept in a block of its neighbours' until releaseRecords. The object also
-// holds the settings that shape
-// costs: class speeds, class preferences, the consumption ratio and
-// attribute overrides.
+// holds the settings that shape costs: class speeds, class preferences, the
+// consumption ratio and attribute overrides.
 //
 // Layout (little-endian; offsets by version 4 / 5 / 6 / 7):
 //   magic 0xABCD0571 at 0; version at 4;
