@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "platform/log_line.h"
+#include "platform/shared_mapping.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -222,27 +223,16 @@ namespace {
 thread_local sigjmp_buf* t_copyFault = nullptr;
 struct sigaction g_previousBusAction;
 
-void onBusError(int, siginfo_t*, void*) {
+void onBusError(int, siginfo_t* info, void*) {
   if (sigjmp_buf* fault = t_copyFault) {
     t_copyFault = nullptr;
     siglongjmp(*fault, 1);
   }
-  // Not a copy from a mapping: the previous handling applies when the
-  // faulting instruction runs again.
+  // A read in place of a shared mapping returns, reading zeros.
+  if (zeroFillSharedMappingFault(info->si_addr)) return;
+  // Neither: the previous handling applies when the faulting instruction
+  // runs again.
   sigaction(SIGBUS, &g_previousBusAction, nullptr);
-}
-
-void catchBusErrors() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction action {};
-    action.sa_sigaction = onBusError;
-    // Not deferred: the handler leaves by siglongjmp without restoring the
-    // signal mask, so SIGBUS must stay unblocked.
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGBUS, &action, &g_previousBusAction);
-  });
 }
 
 // Copies under the guard; false when a page faulted.
@@ -259,6 +249,19 @@ bool guardedCopy(void* to, const unsigned char* from, size_t count, bool& zeroTa
 }
 
 }  // namespace
+
+void catchBusErrors() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = onBusError;
+    // Not deferred: the handler leaves by siglongjmp without restoring the
+    // signal mask, so SIGBUS must stay unblocked.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &g_previousBusAction);
+  });
+}
 
 MappedCopy copyFromMapping(void* to, const void* mapping, size_t mappedSize, size_t position, size_t count) {
   if (count == 0) return MappedCopy::kCopied;

@@ -100,6 +100,12 @@ const void* mapFileForReading(int descriptor, size_t size);
 // Undoes mapFileForReading; nullptr is ignored.
 void unmapFile(const void* address, size_t size);
 
+// Installs, once, the process's SIGBUS handler: a fault in a guarded copy
+// (copyFromMapping) ends that copy, one in a shared mapping
+// (shared_mapping.h) reads zeros, and any other keeps the handling it had
+// before.
+void catchBusErrors();
+
 // What copyFromMapping found.
 enum class MappedCopy {
   kCopied,

@@ -6,6 +6,8 @@
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_stream_reader.h"
 #include "foundation/site_log.h"
+#include "platform/file_io.h"
+#include "platform/file_system.h"
 #include "routing/MemPool2.h"
 
 namespace {
@@ -37,6 +39,7 @@ GraphData2::~GraphData2() = default;
 
 bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   releaseRecords();
+  mapping_.release();
   if (!fileExists(path, false)) return false;
   filedriver::FileStreamReader in;
   in.open(path, filedriver::kModeRead);
@@ -79,6 +82,9 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   blocks_.resize((uint64_t{edges} + kBlockEdges - 1) >> kBlockShift);
   fileNumber_ = pool->registerFile(path, static_cast<int32_t>(base), nullptr);
   pool_ = pool;
+  // Read in place when the file as mapped still holds the whole edge area.
+  if (mapping_.open(platform::toSystemPath(path)) && mapping_.size() < tables) mapping_.release();
+  base_ = base;
   return true;
 }
 
@@ -101,12 +107,18 @@ void GraphData2::releaseRecords() {
   blockCount_ = 0;
 }
 
+const unsigned char* GraphData2::areaBytes(uint32_t offset, uint32_t length, unsigned char* scratch) {
+  if (mapping_.isOpen() && platform::systemFileCallsInForce()) return mapping_.bytes() + base_ + offset;
+  return pool_->read(fileNumber_, offset, scratch, length) ? scratch : nullptr;
+}
+
 EdgeRecord GraphData2::decodeEdge(uint32_t edge) {
   bool inArea = pool_ != nullptr && edge < edgeCount_;
   EdgeRecord record;
   if (packed_) {
-    unsigned char bytes[kPackedRecord];
-    if (!inArea || !pool_->read(fileNumber_, edge * kPackedRecord, bytes, kPackedRecord)) {
+    unsigned char scratch[kPackedRecord];
+    const unsigned char* bytes = inArea ? areaBytes(edge * kPackedRecord, kPackedRecord, scratch) : nullptr;
+    if (bytes == nullptr) {
       nolt::logThrowSite(__FILE__, __LINE__);
       throw kPackedReadFailed;
     }
@@ -114,26 +126,31 @@ EdgeRecord GraphData2::decodeEdge(uint32_t edge) {
     uint16_t length = u16At(bytes);
     uint16_t first = u16At(bytes + 6);
     uint16_t second = u16At(bytes + 8);
+    throwIfPagesLost(kPackedReadFailed);
     if (length != 0) {
       record.length = length;
       record.next[0] = 2 * edge + static_cast<uint32_t>(int32_t{static_cast<int16_t>(first)});
       record.next[1] = 2 * edge + static_cast<uint32_t>(int32_t{static_cast<int16_t>(second)});
     } else {
       uint32_t index = uint32_t{first} << 16 | second;
-      unsigned char extra[kExtraRecord];
-      if (index >= extraCount_ ||
-          !pool_->read(fileNumber_, edgeCount_ * kPackedRecord + index * kExtraRecord, extra, kExtraRecord)) {
+      unsigned char extraScratch[kExtraRecord];
+      const unsigned char* extra =
+          index < extraCount_ ? areaBytes(edgeCount_ * kPackedRecord + index * kExtraRecord, kExtraRecord, extraScratch)
+                              : nullptr;
+      if (extra == nullptr) {
         nolt::logThrowSite(__FILE__, __LINE__);
         throw kExtraReadFailed;
       }
       record.length = u32At(extra);
       record.next[0] = u32At(extra + 4);
       record.next[1] = u32At(extra + 8);
+      throwIfPagesLost(kExtraReadFailed);
     }
     return record;
   }
-  unsigned char bytes[kPlainRecord];
-  if (!inArea || !pool_->read(fileNumber_, edge * kPlainRecord, bytes, kPlainRecord)) {
+  unsigned char scratch[kPlainRecord];
+  const unsigned char* bytes = inArea ? areaBytes(edge * kPlainRecord, kPlainRecord, scratch) : nullptr;
+  if (bytes == nullptr) {
     nolt::logThrowSite(__FILE__, __LINE__);
     throw kPlainReadFailed;
   }
@@ -141,7 +158,17 @@ EdgeRecord GraphData2::decodeEdge(uint32_t edge) {
   record.attributes = u32At(bytes + 4);
   record.next[0] = u32At(bytes + 8);
   record.next[1] = u32At(bytes + 12);
+  throwIfPagesLost(kPlainReadFailed);
   return record;
+}
+
+void GraphData2::throwIfPagesLost(const char* failure) const {
+  // A page the file lost since it was mapped read as zeros: the record is
+  // no record.
+  if (mapping_.damaged()) {
+    nolt::logThrowSite(__FILE__, __LINE__);
+    throw failure;
+  }
 }
 
 uint32_t GraphData2::length(uint32_t node) { return readEdge(node).length; }

@@ -1,13 +1,15 @@
 // One road graph file ("graph.bin" or "transit.bin") of one map.
 //
-// Opening reads the header, the speed table and both turn lists into memory
-// and registers the edge area with the page pool; edge records are read
-// through the pool on demand, each once: a search asks for the same record
-// many times (successor rings, filters, costs, the stores' predecessor
-// lists), so a decoded record is kept in a block of its neighbours' until
-// releaseRecords. The object also holds the settings that shape
-// costs: class speeds, class preferences, the consumption ratio and
-// attribute overrides.
+// Opening reads the header, the speed table and both turn lists into memory,
+// registers the edge area with the page pool and maps the file (a mapping
+// the process shares, see platform/shared_mapping.h). Edge records are read
+// on demand, each once: in place from the mapping, no page copied, or
+// through the pool while the file calls are replaced or the file cannot be
+// mapped. A search asks for the same record many times (successor rings,
+// filters, costs, the stores' predecessor lists), so a decoded record is
+// kept in a block of its neighbours' until releaseRecords. The object also
+// holds the settings that shape costs: class speeds, class preferences, the
+// consumption ratio and attribute overrides.
 //
 // Layout (little-endian; offsets by version 4 / 5 / 6 / 7):
 //   magic 0xABCD0571 at 0; version at 4;
@@ -26,8 +28,9 @@
 // Then 256 speed bytes (km/h), the allowed and the forbidden turn pairs
 // {u32 from node, u32 to node}, each list sorted by from node.
 //
-// A read the pool cannot serve throws a plain text (const char*) after
-// logging the throw site. GUI thread only.
+// A read the pool cannot serve, or one in place that met a page the file
+// lost since it was mapped (cut short by another process), throws a plain
+// text (const char*) after logging the throw site. GUI thread only.
 #ifndef AMBREL_ROUTING_GRAPHDATA2_H_
 #define AMBREL_ROUTING_GRAPHDATA2_H_
 
@@ -37,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared_mapping.h"
 #include "routing/AbstractGraphQuery.h"
 
 class AMemPool;
@@ -111,8 +115,13 @@ class GraphData2 : public AbstractGraphQuery {
     uint64_t decoded[kBlockEdges / 64] = {};
   };
 
-  // The record read from the file through the pool.
+  // The record read from the file, in place or through the pool.
   EdgeRecord decodeEdge(uint32_t edge);
+  // The `length` bytes at `offset` of the edge area: in place, or copied
+  // through the pool into `scratch`; null when the pool cannot serve them.
+  const unsigned char* areaBytes(uint32_t offset, uint32_t length, unsigned char* scratch);
+  // Throws `failure` when a read in place met a lost page.
+  void throwIfPagesLost(const char* failure) const;
   // The decoded record, kept when the edge is in the area.
   EdgeRecord keepEdge(uint32_t edge);
 
@@ -128,6 +137,8 @@ class GraphData2 : public AbstractGraphQuery {
   bool packed_ = false;
   int32_t fileNumber_ = -1;
   AMemPool* pool_ = nullptr;
+  platform::SharedMapping mapping_;
+  uint32_t base_ = 0;  // the edge area's offset in the file
   double consumptionRatio_ = 1.0;
   std::map<uint32_t, uint32_t> overrides_;  // by edge index
   int32_t extension_ = -1;

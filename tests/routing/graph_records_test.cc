@@ -2,6 +2,9 @@
 // records, refused files and malformed ones.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/file_io.h"
 #include "routing/graph_fixture.h"
 
 namespace {
@@ -128,6 +131,53 @@ TEST(GraphRecordsTest, ReadsThePoolCannotServeRaiseTheirTexts) {
       EXPECT_EQ(plainErrorOf([&] { g.graph.length(2); }), GraphData2::kExtraReadFailed);
     }
   }
+}
+
+TEST(GraphRecordsTest, AFileCutShortAfterOpeningRefusesTheRecordsItLost) {
+  // A path of 1000 edges: the records span three pages and more; the file
+  // is cut at the end of its first page after opening. A record read before
+  // the cut is kept; one beyond the cut throws the read-failure text instead
+  // of ending the process with SIGBUS or answering zeros.
+  testsupport::TempDir dir;
+  std::vector<std::string> edges;
+  for (int e = 0; e < 1000; ++e) edges.push_back(edge(e, e + 1, 100 + e, 0x20000));
+  for (int version : {4, 5}) {
+    SCOPED_TRACE(version);
+    const std::string path = writeGraph(dir, "cut" + std::to_string(version), describe(version, edges));
+    OpenGraph g(path);
+    ASSERT_TRUE(g.opened);
+    EXPECT_EQ(g.graph.length(2), 101u);
+    std::filesystem::resize_file(path, 4096);
+    EXPECT_EQ(g.graph.length(2), 101u);
+    const char* failed = version == 5 ? GraphData2::kPackedReadFailed : GraphData2::kPlainReadFailed;
+    EXPECT_EQ(plainErrorOf([&] { g.graph.readEdge(2 * 900); }), failed);
+  }
+}
+
+TEST(GraphRecordsTest, ReplacedFileCallsSeeEveryRecordRead) {
+  // Records are read in place from a mapping only while the system's own
+  // file calls are in force: replaced calls (failing media played out) see
+  // each read, and records read before them stay kept.
+  class CountedGraphReads : public platform::FileCalls {
+   public:
+    int reads = 0;
+    int64_t readAt(int descriptor, void* buffer, size_t count, int64_t offset) override {
+      ++reads;
+      return FileCalls::readAt(descriptor, buffer, count, offset);
+    }
+  };
+  testsupport::TempDir dir;
+  std::vector<std::string> edges;
+  for (int e = 0; e < 1000; ++e) edges.push_back(edge(e, e + 1, 100 + e, 0x20000));
+  OpenGraph g(writeGraph(dir, "g", describe(5, edges)));
+  ASSERT_TRUE(g.opened);
+  EXPECT_EQ(g.graph.length(2), 101u);
+  CountedGraphReads calls;
+  platform::setFileCalls(&calls);
+  EXPECT_EQ(g.graph.length(2 * 900), 1000u);
+  EXPECT_EQ(g.graph.length(2), 101u);
+  platform::setFileCalls(nullptr);
+  EXPECT_EQ(calls.reads, 1);
 }
 
 TEST(GraphRecordsTest, RingThatNeverClosesStopsAtFourteen) {

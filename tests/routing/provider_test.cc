@@ -3,12 +3,14 @@
 // lines, opening and the page pool's fallbacks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <new>
 
 #include "foundation/exception.h"
 #include "foundation/logger.h"
 #include "foundation/settings/doc.h"
 #include "platform/text_codec.h"
+#include "routing/GraphData2.h"
 #include "routing/MemPool2.h"
 #include "routing/MultiBasicToTransit.h"
 #include "routing/MultiGraphData.h"
@@ -367,6 +369,29 @@ TEST(ProviderTest, DelayedBindingsLine) {
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0], parseKey("10:0:0:0"));
   }
+}
+
+TEST(ProviderTest, AGraphCutShortWhileMappedFailsItsSearchesAsAnUnreadableGraph) {
+  // A path of 1000 edges of 10 m: its records fill three pages and more.
+  std::string edges;
+  for (int e = 0; e < 1000; ++e) edges += (e == 0 ? "" : ", ") + edgeJson(e, e + 1, 100, kTwoWay);
+  Opened o(R"({"maps": [{"folder": "m0", "name": "germany_ta", "parcels": [1000],
+    "graph": {"version": 5, "edges": [)" + edges + R"(]}}], "borders": [], "document": {}})");
+  o.provider.setRouteType(0, 0);
+  ASSERT_NE(o.route("20:0:990:0", 0.5, false, "20:0:999:0", 0.5).find("20:0:999:0@"), std::string::npos);
+  o.provider.releaseCache();
+
+  // Another process cuts the file to its first page: the records past it
+  // read as zeros, and the search reports the graph's read failure instead
+  // of a route, or of ending the process.
+  std::filesystem::resize_file(o.dir.file("atlas/m0/graph.bin"), 4096);
+  std::string failure = "no error";
+  try {
+    o.route("20:0:990:0", 0.5, false, "20:0:999:0", 0.5);
+  } catch (const char* text) {
+    failure = text;
+  }
+  EXPECT_EQ(failure, GraphData2::kPackedReadFailed);
 }
 
 TEST(ProviderTest, Opening) {

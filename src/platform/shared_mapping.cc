@@ -1,0 +1,138 @@
+#include "platform/shared_mapping.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+
+#include "platform/file_io.h"
+
+namespace platform {
+namespace {
+
+// What the SIGBUS handler reads: lock-free, so that it never waits on an
+// opening. A free slot has begin 0.
+struct Region {
+  std::atomic<uintptr_t> begin{0};
+  std::atomic<uintptr_t> end{0};
+  std::atomic<bool> damaged{false};
+};
+Region g_regions[kSharedMappingSlots];
+std::atomic<uintptr_t> g_pageSize{4096};
+
+// Which file a mapping shows, as it was when mapped.
+struct FileKey {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileKey&) const = default;
+};
+
+// The holders of each slot, under the lock. Never destroyed: holders that
+// static objects release at exit still find them.
+struct Holders {
+  std::mutex mutex;
+  FileKey files[kSharedMappingSlots];
+  int counts[kSharedMappingSlots] = {};
+};
+Holders& holders() {
+  static auto* all = new Holders();
+  return *all;
+}
+
+}  // namespace
+
+bool SharedMapping::open(const std::string& path) {
+  release();
+  if (!systemFileCallsInForce()) return false;
+  OpenOptions options;
+  options.read = true;
+  const int descriptor = openFile(path, options);
+  if (descriptor < 0) return false;
+  struct stat st;
+  if (fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    closeFile(descriptor);
+    return false;
+  }
+  const FileKey file{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size,
+                     st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  g_pageSize.store(static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), std::memory_order_relaxed);
+  catchBusErrors();
+
+  Holders& all = holders();
+  std::lock_guard<std::mutex> lock(all.mutex);
+  int free = -1;
+  for (int i = 0; i < kSharedMappingSlots; ++i) {
+    if (all.counts[i] == 0) {
+      if (free < 0) free = i;
+    } else if (all.files[i] == file && !g_regions[i].damaged.load(std::memory_order_relaxed)) {
+      free = i;
+      break;
+    }
+  }
+  if (free >= 0 && all.counts[free] == 0) {
+    void* address = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, descriptor, 0);
+    if (address == MAP_FAILED) {
+      free = -1;
+    } else {
+      Region& region = g_regions[free];
+      region.damaged.store(false, std::memory_order_relaxed);
+      region.end.store(reinterpret_cast<uintptr_t>(address) + static_cast<uintptr_t>(st.st_size),
+                       std::memory_order_relaxed);
+      region.begin.store(reinterpret_cast<uintptr_t>(address), std::memory_order_release);
+      all.files[free] = file;
+    }
+  }
+  // The mapping keeps the file; the descriptor is not needed.
+  closeFile(descriptor);
+  if (free < 0) return false;
+  ++all.counts[free];
+  slot_ = free;
+  bytes_ = reinterpret_cast<const unsigned char*>(g_regions[free].begin.load(std::memory_order_relaxed));
+  size_ = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+void SharedMapping::release() {
+  if (slot_ < 0) return;
+  Holders& all = holders();
+  std::lock_guard<std::mutex> lock(all.mutex);
+  if (--all.counts[slot_] == 0) {
+    Region& region = g_regions[slot_];
+    region.begin.store(0, std::memory_order_release);
+    region.end.store(0, std::memory_order_relaxed);
+    ::munmap(const_cast<unsigned char*>(bytes_), static_cast<size_t>(size_));
+  }
+  slot_ = -1;
+  bytes_ = nullptr;
+  size_ = 0;
+}
+
+bool SharedMapping::damaged() const {
+  // The reads before this call are not moved past it: their fault, handled
+  // in this thread, is seen here.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return slot_ >= 0 && g_regions[slot_].damaged.load(std::memory_order_relaxed);
+}
+
+bool zeroFillSharedMappingFault(const void* address) {
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  for (Region& region : g_regions) {
+    const uintptr_t begin = region.begin.load(std::memory_order_acquire);
+    if (begin == 0 || at < begin || at >= region.end.load(std::memory_order_relaxed)) continue;
+    const uintptr_t page = at & ~(g_pageSize.load(std::memory_order_relaxed) - 1);
+    void* zeros = ::mmap(reinterpret_cast<void*>(page), g_pageSize.load(std::memory_order_relaxed), PROT_READ,
+                         MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (zeros == MAP_FAILED) return false;
+    region.damaged.store(true, std::memory_order_relaxed);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform

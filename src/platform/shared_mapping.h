@@ -1,0 +1,72 @@
+// Read-only mappings of whole files, shared by every reader in the process
+// and safe against files cut short under them.
+//
+// Readers that read records in place, step after step (the route searches'
+// graph records), open a SharedMapping over the file. An opening of a file
+// the process has mapped already (same device, inode, size and modification
+// time) shares that mapping, with the pages it has faulted in; the mapping
+// is unmapped when its last holder releases it.
+//
+// A mapping shows the file as it is now. When another process cuts the file
+// short, a read of a page the file no longer holds raises SIGBUS; the
+// process's handler (catchBusErrors) maps a page of zeros over that page, so
+// the read returns zeros, and marks the mapping damaged. A reader checks
+// damaged() after reading and treats what it read then as unreadable. A
+// damaged mapping is never shared with a later opening. SIGBUS anywhere else
+// keeps its previous handling.
+//
+// Nothing is mapped while setFileCalls has replaced the system's calls:
+// replaced calls must see every read, so the reader then reads through them.
+// Openings and releases are thread-safe; one SharedMapping object is used by
+// one thread at a time.
+#ifndef AMBREL_PLATFORM_SHARED_MAPPING_H_
+#define AMBREL_PLATFORM_SHARED_MAPPING_H_
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Distinct files the process can hold mapped at once; openings beyond fail.
+// Room for two routing providers of 128 maps with two graph files each,
+// and more: a slot costs a few words, and only a SIGBUS scans them.
+constexpr int kSharedMappingSlots = 1024;
+
+class SharedMapping {
+ public:
+  SharedMapping() = default;
+  ~SharedMapping() { release(); }
+  SharedMapping(const SharedMapping&) = delete;
+  SharedMapping& operator=(const SharedMapping&) = delete;
+
+  // Maps the file at `path` (UTF-8), or shares the process's mapping of it,
+  // releasing what this object held before. False, nothing held, while the
+  // file calls are replaced, or when the file cannot be opened, is empty or
+  // not a regular file, cannot be mapped, or every slot is taken.
+  bool open(const std::string& path);
+  // Gives up this holder's share; the last one unmaps the file.
+  void release();
+
+  bool isOpen() const { return slot_ >= 0; }
+  // The file's bytes as mapped (null when not open) and their count: the
+  // file's size at the mapping.
+  const unsigned char* bytes() const { return bytes_; }
+  uint64_t size() const { return size_; }
+  // True once a read found a page the file had lost (it then read zeros);
+  // reads made before this call are seen by it.
+  bool damaged() const;
+
+ private:
+  int slot_ = -1;
+  const unsigned char* bytes_ = nullptr;
+  uint64_t size_ = 0;
+};
+
+// For the SIGBUS handler: when `address` lies in a shared mapping, maps a
+// page of zeros over its page, marks the mapping damaged and answers true.
+// Async-signal-safe.
+bool zeroFillSharedMappingFault(const void* address);
+
+}  // namespace platform
+
+#endif  // AMBREL_PLATFORM_SHARED_MAPPING_H_
