@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "foundation/xml/xml_node.h"
@@ -17,13 +18,29 @@ std::string narrow(std::u16string_view text) {
   return out;
 }
 
+// A document, the failure reading it gives, and the tree it reads as.
+struct TreeCase {
+  std::u16string input;
+  XmlLoadFailure failure;
+  std::u16string tree;  // written without indentation; empty: no tree
+};
+
+// Reads each case's document and checks its failure and tree; a tree is kept
+// exactly when the reading succeeded or only an end tag was missing.
+void expectTrees(std::initializer_list<TreeCase> cases) {
+  for (const TreeCase& c : cases) {
+    XmlParseResult result = XmlNode::parseText(c.input);
+    SCOPED_TRACE(narrow(c.input));
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(flat(result.tree), c.tree);
+    const bool kept = c.failure == XmlLoadFailure::kNone || c.failure == XmlLoadFailure::kMissingEndTag;
+    EXPECT_EQ(result.tree.isValid(), kept);
+  }
+}
+
 TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
   using F = XmlLoadFailure;
-  struct Case {
-    std::u16string input;
-    F failure;
-    std::u16string tree;  // written without indentation; empty: no tree
-  } cases[] = {
+  expectTrees({
       // Text before a child is trimmed; text up to an end tag is kept whole.
       {u"<a> x <b/></a>", F::kNone, u"<a>x<b/></a>"},
       {u"<a> x </a>", F::kNone, u"<a> x </a>"},
@@ -99,15 +116,7 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
       {u"", F::kNone, u""},
       {u"<a>x</a>\0<b/>"s, F::kNone, u"<a>x</a>"},  // the text ends at a zero
       {u"<abcdefgh>x</abcdefgh>\0<b/>"s, F::kNone, u"<abcdefgh>x</abcdefgh>"},
-  };
-  for (const Case& c : cases) {
-    XmlParseResult result = XmlNode::parseText(c.input);
-    SCOPED_TRACE(narrow(c.input));
-    EXPECT_EQ(result.failure, c.failure);
-    EXPECT_EQ(flat(result.tree), c.tree);
-    bool kept = c.failure == F::kNone || c.failure == F::kMissingEndTag;
-    EXPECT_EQ(result.tree.isValid(), kept);
-  }
+  });
 }
 
 // The line of a failure is where the parser met it: an element left open is
@@ -144,11 +153,7 @@ TEST(XmlReaderTest, AFailureGivesItsLine) {
 // and beside the edges of those blocks, and every way a tag can end.
 TEST(XmlReaderTest, BlockEdgesOfValuesTextsAndTagsReadAsAnywhere) {
   using F = XmlLoadFailure;
-  struct Case {
-    std::u16string input;
-    F failure;
-    std::u16string tree;  // written without indentation; empty: no tree
-  } cases[] = {
+  expectTrees({
       {u"<a v=\"&amp;1234567\"/>", F::kNone, u"<a v=\"&amp;1234567\"/>"},
       {u"<a v=\"1234567&amp;\"/>", F::kNone, u"<a v=\"1234567&amp;\"/>"},
       {u"<a v=\"12345678&LT;\"/>", F::kNone, u"<a v=\"12345678&lt;\"/>"},
@@ -185,13 +190,7 @@ TEST(XmlReaderTest, BlockEdgesOfValuesTextsAndTagsReadAsAnywhere) {
       {u"<a x=\"1\"", F::kUnexpectedToken, u""},
       {u"<?xml v=\"1\"/><r/>", F::kNone, u"<?xml v=\"1\"?><r/>"},
       {u"<?xml v=\"1\"?><r/>", F::kNone, u"<?xml v=\"1\"?><r/>"},
-  };
-  for (const Case& c : cases) {
-    XmlParseResult result = XmlNode::parseText(c.input);
-    SCOPED_TRACE(narrow(c.input));
-    EXPECT_EQ(result.failure, c.failure);
-    EXPECT_EQ(flat(result.tree), c.tree);
-  }
+  });
 }
 
 // The search for a zero that ends the text goes thirty-two characters at a
