@@ -21,7 +21,7 @@ struct Region {
   std::atomic<bool> damaged{false};
 };
 Region g_regions[kSharedMappingSlots];
-std::atomic<uintptr_t> g_pageSize{4096};
+const uintptr_t g_pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
 
 // Which file a mapping shows, as it was when mapped.
 struct FileKey {
@@ -61,7 +61,6 @@ bool SharedMapping::open(const std::string& path) {
   }
   const FileKey file{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size,
                      st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-  g_pageSize.store(static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), std::memory_order_relaxed);
   catchBusErrors();
 
   Holders& all = holders();
@@ -76,8 +75,8 @@ bool SharedMapping::open(const std::string& path) {
     }
   }
   if (free >= 0 && all.counts[free] == 0) {
-    void* address = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, descriptor, 0);
-    if (address == MAP_FAILED) {
+    const void* address = mapFileForReading(descriptor, static_cast<size_t>(st.st_size));
+    if (address == nullptr) {
       free = -1;
     } else {
       Region& region = g_regions[free];
@@ -106,7 +105,7 @@ void SharedMapping::release() {
     Region& region = g_regions[slot_];
     region.begin.store(0, std::memory_order_release);
     region.end.store(0, std::memory_order_relaxed);
-    ::munmap(const_cast<unsigned char*>(bytes_), static_cast<size_t>(size_));
+    unmapFile(bytes_, static_cast<size_t>(size_));
   }
   slot_ = -1;
   bytes_ = nullptr;
@@ -125,8 +124,8 @@ bool zeroFillSharedMappingFault(const void* address) {
   for (Region& region : g_regions) {
     const uintptr_t begin = region.begin.load(std::memory_order_acquire);
     if (begin == 0 || at < begin || at >= region.end.load(std::memory_order_relaxed)) continue;
-    const uintptr_t page = at & ~(g_pageSize.load(std::memory_order_relaxed) - 1);
-    void* zeros = ::mmap(reinterpret_cast<void*>(page), g_pageSize.load(std::memory_order_relaxed), PROT_READ,
+    const uintptr_t page = at & ~(g_pageSize - 1);
+    void* zeros = ::mmap(reinterpret_cast<void*>(page), g_pageSize, PROT_READ,
                          MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (zeros == MAP_FAILED) return false;
     region.damaged.store(true, std::memory_order_relaxed);
