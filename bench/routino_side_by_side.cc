@@ -2,7 +2,9 @@
 // (about 100 m cells; 100, 200, 400 and 1000 rows square, or the row counts
 // given as arguments), corner to corner, shortest and quickest, and the
 // route table of the sample atlas (routino_sample_table.h); Routino's
-// profile is motorcar on the grids. Ours runs
+// profile is motorcar on the grids. Our grids' graph files hold stored
+// junction lists (version 8), or the version given as --graph-version=N
+// (4 to 8) before the row counts. Ours runs
 // through the whole provider over an atlas from the two ends' edges;
 // Routino in process through libroutino (database loaded once) from its two
 // waypoints, found before the clock starts, so that both sides time the
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -75,7 +78,7 @@ struct GridPair {
 // own.
 class Grid {
  public:
-  explicit Grid(int rows) : rows_(rows) {
+  Grid(int rows, int graphVersion) : rows_(rows), version_(graphVersion) {
     char pattern[] = "/tmp/ambrel-routino-XXXXXX";
     folder_ = mkdtemp(pattern);
   }
@@ -93,7 +96,7 @@ class Grid {
     const std::string fixtures = AMBREL_SOURCE_DIR "/tools/fixtures/";
     const std::string grid = " --rows " + std::to_string(rows_) + " --cols " + std::to_string(rows_) + " --two-way";
     const std::string osm = folder_ + "/grid.osm";
-    if (!run("/usr/bin/python3 " + fixtures + "gridgen.py" + grid +
+    if (!run("/usr/bin/python3 " + fixtures + "gridgen.py" + grid + " --version " + std::to_string(version_) +
              " --no-access --min-class 1 --maps 1 --names germany_ta --routing-table > " + folder_ + "/grid.json") ||
         !run("/usr/bin/python3 " + fixtures + "mkgraph.py --atlas " + folder_ + "/grid.json " + folder_ + "/atlas") ||
         !run("/usr/bin/python3 " + fixtures + "gridgen.py" + grid + " --osm > " + osm) ||
@@ -200,6 +203,7 @@ class Grid {
   }
 
   int rows_;
+  int version_;  // of our graph file
   std::string folder_;
   std::vector<std::pair<double, double>> junctions_;
   std::unique_ptr<AtlasTree> atlas_;
@@ -241,7 +245,14 @@ void registerGrid(Grid& grid) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::max(std::atoi(argv[i]), 2));
+  int graphVersion = 8;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--graph-version=", 16) == 0) {
+      graphVersion = std::atoi(argv[i] + 16);
+    } else {
+      sizes.push_back(std::max(std::atoi(argv[i]), 2));
+    }
+  }
   if (sizes.empty()) sizes = {100, 200, 400, 1000};
 
   char pattern[] = "/tmp/ambrel-routino-XXXXXX";
@@ -258,7 +269,7 @@ int main(int argc, char** argv) {
   {
     std::vector<std::unique_ptr<Grid>> grids;
     for (int rows : sizes) {
-      auto grid = std::make_unique<Grid>(rows);
+      auto grid = std::make_unique<Grid>(rows, graphVersion);
       if (!grid->open()) {
         std::fprintf(stderr, "routino side by side: could not build or open the %d-row grid\n", rows);
         ok = false;

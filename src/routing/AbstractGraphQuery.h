@@ -49,7 +49,40 @@ constexpr uint32_t kTurnListed = 0x80000000;
 
 inline uint32_t functionClass(uint32_t word) { return (word & kClassMask) >> kClassShift; }
 inline uint32_t speedIndex(uint32_t word) { return (word >> kSpeedIndexShift) & 0xFF; }
+
+// Whether the vehicle may travel the node whose edge has the word: open,
+// not closed to trucks that way for the truck, and open in the node's
+// direction (2 both ways, 3 neither).
+inline bool passable(uint32_t vehicle, uint32_t node, uint32_t word) {
+  if (vehicle == 1) {
+    const uint32_t truckBit = (node & 1) == 0 ? kTruckClosedForward : kTruckClosedBackward;
+    if ((word & truckBit) != 0) return false;
+  }
+  if ((word & (kClosed | kClosedToo)) != 0) return false;
+  const uint32_t direction = (word & kDirectionMask) >> kDirectionShift;
+  if (direction == 2) return true;
+  if (direction == 3) return false;
+  return direction == (node & 1);
+}
 }  // namespace edge_attr
+
+// A node's successors with what a search filters and costs them by, read
+// in one go: the words and costs of the node's own edge and of each
+// successor's (words with their overrides, costs of one route type).
+struct SuccessorRing {
+  uint32_t word = 0;
+  int32_t cost = 0;
+  NodeList nodes;
+  uint32_t words[NodeList::kCapacity];
+  int32_t costs[NodeList::kCapacity];
+
+  void append(uint32_t node, uint32_t nodeWord, int32_t nodeCost) {
+    if (nodes.count == NodeList::kCapacity) return;
+    words[nodes.count] = nodeWord;
+    costs[nodes.count] = nodeCost;
+    nodes.nodes[nodes.count++] = node;
+  }
+};
 
 class AbstractGraphQuery {
  public:
@@ -68,6 +101,9 @@ class AbstractGraphQuery {
   // The nodes that may follow `node` where it ends, in ring order, without
   // the U-turn onto its own edge.
   virtual void successors(uint32_t node, NodeList& out) = 0;
+  // successors(node) with the words and costs of the route type, of the
+  // node itself and of each successor: what attributes() and cost() give.
+  virtual void successorRing(uint32_t routeType, uint32_t vehicle, uint32_t node, SuccessorRing& out) = 0;
   virtual bool passable(uint32_t vehicle, uint32_t node) = 0;
   // Bit 31 of attributes(node): the edge takes part in turn lists.
   virtual uint32_t topBit(uint32_t node) = 0;

@@ -8,32 +8,42 @@ bool contains(const NodeList& list, uint32_t node) {
   return std::find(list.nodes, list.nodes + list.count, node) != list.nodes + list.count;
 }
 
-// Keeps the entries of `list` for which keep(entry) holds, in order.
+// Keeps the entries of the ring for which keep(node) holds, in order, each
+// with its word and cost.
 template <typename Keep>
-void keepIf(NodeList& list, Keep keep) {
+void keepIf(SuccessorRing& ring, Keep keep) {
   uint32_t kept = 0;
-  for (uint32_t i = 0; i < list.count; ++i) {
-    if (keep(list.nodes[i])) list.nodes[kept++] = list.nodes[i];
+  for (uint32_t i = 0; i < ring.nodes.count; ++i) {
+    if (!keep(ring.nodes.nodes[i], ring.words[i])) continue;
+    ring.nodes.nodes[kept] = ring.nodes.nodes[i];
+    ring.words[kept] = ring.words[i];
+    ring.costs[kept] = ring.costs[i];
+    ++kept;
   }
-  list.count = kept;
+  ring.nodes.count = kept;
 }
 
 }  // namespace
 
-bool VehicleAdjacency::mayLeave(uint32_t node, bool& startOnAccess) {
-  startOnAccess = mode_ != 1 && accessOnly(node);
+bool VehicleAdjacency::mayLeave(uint32_t word, bool& startOnAccess) const {
+  startOnAccess = mode_ != 1 && accessOnly(word);
   return !(access_ && startOnAccess);
 }
 
-int VehicleAdjacency::escapeOf(uint32_t node) {
-  if (usable(node)) return 0;
-  return usable(node ^ 1) ? 1 : 2;
+int VehicleAdjacency::escapeOf(uint32_t node, uint32_t word) const {
+  if (usable(node, word)) return 0;
+  return usable(node ^ 1, word) ? 1 : 2;
 }
 
-bool VehicleAdjacency::admits(uint32_t candidate, bool startOnAccess) {
-  if (prohibited(candidate)) return false;
-  if ((access_ || !startOnAccess) && mode_ != 1 && accessOnly(candidate)) return false;
-  return graph_->passable(vehicle_, candidate);
+bool VehicleAdjacency::admits(uint32_t candidate, uint32_t word, bool startOnAccess) const {
+  if (prohibited(word)) return false;
+  if ((access_ || !startOnAccess) && mode_ != 1 && accessOnly(word)) return false;
+  return edge_attr::passable(static_cast<uint32_t>(vehicle_), candidate, word);
+}
+
+void VehicleAdjacency::neighbours(uint32_t node, NodeList& out) {
+  int32_t costs[NodeList::kCapacity];
+  expandRing(node, out, costs);
 }
 
 void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs) {
@@ -46,28 +56,31 @@ void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs) {
                            .prohibited = prohibited_});
   }
   if (table_ != nullptr && table_->find(node, out, costs)) return;
-  AbstractGraph::expand(node, out, costs);
+  expandRing(node, out, costs);
   if (table_ != nullptr) table_->keep(node, out, costs);
 }
 
-void BinGraph2::neighbours(uint32_t a, NodeList& out) {
+void BinGraph2::expandRing(uint32_t a, NodeList& out, int32_t* costs) {
   out.clear();
+  graph_->successorRing(static_cast<uint32_t>(routeType_), static_cast<uint32_t>(vehicle_), a, ring_);
+  const uint32_t word = ring_.word;
   bool startOnAccess = false;
-  if (!mayLeave(a, startOnAccess)) return;
-  graph_->successors(a, working_);
-  if (graph_->topBit(a) != 0) {
+  if (!mayLeave(word, startOnAccess)) return;
+  if ((word & edge_attr::kTurnListed) != 0) {
     NodeList turns;
     graph_->allowedTurns(a, turns);
-    if (turns.count != 0) keepIf(working_, [&](uint32_t m) { return contains(turns, m); });
+    if (turns.count != 0) keepIf(ring_, [&](uint32_t m, uint32_t) { return contains(turns, m); });
     graph_->forbiddenTurns(a, turns);
-    if (turns.count != 0) keepIf(working_, [&](uint32_t m) { return !contains(turns, m); });
+    if (turns.count != 0) keepIf(ring_, [&](uint32_t m, uint32_t) { return !contains(turns, m); });
   }
-  if (transitRouteType() && onTransit(a)) keepIf(working_, [&](uint32_t m) { return onTransit(m); });
-  int escape = escapeOf(a);
+  if (transitRouteType() && onTransit(word)) keepIf(ring_, [](uint32_t, uint32_t w) { return onTransit(w); });
+  const int escape = escapeOf(a, word);
   if (escape == 1) return;
-  for (uint32_t i = working_.count; i-- > 0;) {
-    uint32_t m = working_.nodes[i];
-    if (admits(m, startOnAccess || escape == 2)) out.append(m);
+  for (uint32_t i = ring_.nodes.count; i-- > 0;) {
+    const uint32_t m = ring_.nodes.nodes[i];
+    if (!admits(m, ring_.words[i], startOnAccess || escape == 2)) continue;
+    costs[out.count] = ring_.costs[i];
+    out.append(m);
   }
 }
 
@@ -75,29 +88,33 @@ int32_t BinGraph2::stepCost(uint32_t, uint32_t b) {
   return graph_->cost(static_cast<uint32_t>(routeType_), static_cast<uint32_t>(vehicle_), b);
 }
 
-void BinGraph2Inverse::neighbours(uint32_t a, NodeList& out) {
+void BinGraph2Inverse::expandRing(uint32_t a, NodeList& out, int32_t* costs) {
   out.clear();
-  bool startOnAccess = false;
-  if (!mayLeave(a, startOnAccess)) return;
   // The nodes leaving the junction where a begins; each p stands for the
-  // predecessor p ^ 1.
-  graph_->successors(a ^ 1, working_);
-  if (graph_->topBit(a) != 0) {
+  // predecessor p ^ 1, whose edge (word and cost) is p's. The ring's own
+  // word and cost are those of a's edge.
+  graph_->successorRing(static_cast<uint32_t>(routeType_), static_cast<uint32_t>(vehicle_), a ^ 1, ring_);
+  const uint32_t word = ring_.word;
+  bool startOnAccess = false;
+  if (!mayLeave(word, startOnAccess)) return;
+  if ((word & edge_attr::kTurnListed) != 0) {
     NodeList allowed;
     NodeList forbidden;
-    keepIf(working_, [&](uint32_t p) {
+    keepIf(ring_, [&](uint32_t p, uint32_t) {
       graph_->allowedTurns(p ^ 1, allowed);
       if (allowed.count != 0) return contains(allowed, a);
       graph_->forbiddenTurns(p ^ 1, forbidden);
       return forbidden.count == 0 || !contains(forbidden, a);
     });
   }
-  if (transitRouteType() && onTransit(a)) keepIf(working_, [&](uint32_t p) { return onTransit(p); });
-  int escape = escapeOf(a);
+  if (transitRouteType() && onTransit(word)) keepIf(ring_, [](uint32_t, uint32_t w) { return onTransit(w); });
+  const int escape = escapeOf(a, word);
   if (escape == 1) return;
-  for (uint32_t i = working_.count; i-- > 0;) {
-    uint32_t e = working_.nodes[i] ^ 1;
-    if (admits(e, startOnAccess || escape == 2)) out.append(e);
+  for (uint32_t i = ring_.nodes.count; i-- > 0;) {
+    const uint32_t e = ring_.nodes.nodes[i] ^ 1;
+    if (!admits(e, ring_.words[i], startOnAccess || escape == 2)) continue;
+    costs[out.count] = ring_.cost;
+    out.append(e);
   }
 }
 

@@ -43,25 +43,29 @@ class VehicleAdjacency : public AbstractGraph {
     memo_ = memo;
     table_ = nullptr;
   }
+  void neighbours(uint32_t node, NodeList& out) override;
   void expand(uint32_t node, NodeList& out, int32_t* costs) override;
 
  protected:
-  bool accessOnly(uint32_t node) {
-    return edge_attr::functionClass(graph_->attributes(node)) == edge_attr::kAccessOnlyClass;
+  // Tests on the word of a node's edge (the same for both directions).
+  static bool accessOnly(uint32_t word) { return edge_attr::functionClass(word) == edge_attr::kAccessOnlyClass; }
+  static bool onTransit(uint32_t word) { return (word & edge_attr::kTransit) != 0; }
+  bool prohibited(uint32_t word) const { return prohibited_ != 0 && (word & prohibited_) != 0; }
+  bool usable(uint32_t node, uint32_t word) const {
+    return !prohibited(word) && edge_attr::passable(static_cast<uint32_t>(vehicle_), node, word);
   }
-  bool prohibited(uint32_t node) { return prohibited_ != 0 && (graph_->attributes(node) & prohibited_) != 0; }
-  bool usable(uint32_t node) { return !prohibited(node) && graph_->passable(vehicle_, node); }
   bool transitRouteType() const { return routeType_ >= 3 && routeType_ <= 5; }
-  bool onTransit(uint32_t node) { return (graph_->attributes(node) & edge_attr::kTransit) != 0; }
   // False when the node may not be left at all (steps 1-2 of both
   // directions); sets startOnAccess.
-  bool mayLeave(uint32_t node, bool& startOnAccess);
+  bool mayLeave(uint32_t word, bool& startOnAccess) const;
   // Escape: 0 when the edge is usable this way, 1 when only the other way
   // (no neighbours), 2 when neither way (the usable candidates go out,
   // access-only ones included).
-  int escapeOf(uint32_t node);
+  int escapeOf(uint32_t node, uint32_t word) const;
   // The last filters on one candidate: prohibited, access-only, passable.
-  bool admits(uint32_t candidate, bool startOnAccess);
+  bool admits(uint32_t candidate, uint32_t word, bool startOnAccess) const;
+  // The neighbours and their step costs, computed from the graph's ring.
+  virtual void expandRing(uint32_t node, NodeList& out, int32_t* costs) = 0;
   virtual bool inverse() const = 0;
 
   AbstractGraphQuery* graph_;
@@ -70,7 +74,7 @@ class VehicleAdjacency : public AbstractGraph {
   int32_t mode_;
   bool access_ = false;
   uint32_t prohibited_ = 0;
-  NodeList working_;
+  SuccessorRing ring_;  // the working list, with words and costs
   ExpansionMemo* memo_ = nullptr;
   ExpansionMemo::Table* table_ = nullptr;  // the memo's for the current settings
 };
@@ -78,22 +82,22 @@ class VehicleAdjacency : public AbstractGraph {
 class BinGraph2 : public VehicleAdjacency {
  public:
   using VehicleAdjacency::VehicleAdjacency;
-  void neighbours(uint32_t node, NodeList& out) override;
   // The graph's cost of b.
   int32_t stepCost(uint32_t a, uint32_t b) override;
 
  private:
+  void expandRing(uint32_t node, NodeList& out, int32_t* costs) override;
   bool inverse() const override { return false; }
 };
 
 class BinGraph2Inverse : public VehicleAdjacency {
  public:
   using VehicleAdjacency::VehicleAdjacency;
-  void neighbours(uint32_t node, NodeList& out) override;
   // The graph's cost of a.
   int32_t stepCost(uint32_t a, uint32_t b) override;
 
  private:
+  void expandRing(uint32_t node, NodeList& out, int32_t* costs) override;
   bool inverse() const override { return true; }
 };
 

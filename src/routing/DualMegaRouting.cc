@@ -110,6 +110,7 @@ bool DualMegaRouting::search(const std::vector<SearchSeed>& starts, const std::v
   int32_t radius = routeType_ == basicType ? 0 : routingSearchRadius(routeType_, limitMetres_, limitSpeed_);
   if (forcedRadius_ >= 0) radius = forcedRadius_;
 
+  basic_->expansions().beginSearch();
   DualSearchStores stores(basic_, &basic_->expansions());
 
   if (vehicle_ == 2) {
@@ -211,6 +212,7 @@ bool DualMegaRouting::transitApproach(DualRouting& local, VehicleAdjacency& forw
   BinGraph2Inverse transitBackward(transit_, routeType_, vehicle_, 1);
   transitForward.setProhibitedMask(prohibited_);
   transitBackward.setProhibitedMask(prohibited_);
+  transit_->expansions().beginSearch();
   transitForward.setMemo(&transit_->expansions());
   transitBackward.setMemo(&transit_->expansions());
   DualSearchStores transitStores(transit_, &transit_->expansions());

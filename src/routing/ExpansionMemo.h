@@ -135,6 +135,12 @@ class ExpansionMemo {
 
   // The way's table, made empty on first use; it lives as long as the memo.
   Table* table(const Way& way);
+  // A route search begins. Expansions are kept from the second search
+  // since the memo was last cleared: a search seldom expands a node twice
+  // the same way, so filling the memo during a lone search (the usual Find
+  // route, after which the memo is cleared) only costs; searches that
+  // repeat (the same route again, re-routing) read what the second kept.
+  void beginSearch() { keeping_ = searches_++ > 0; }
   // Forgets every expansion (the tables stay) and keeps them again.
   void clear();
   size_t bytes() const { return bytes_; }
@@ -147,6 +153,8 @@ class ExpansionMemo {
   size_t limitBytes_;
   size_t bytes_ = 0;
   bool closed_ = false;  // the bound was reached: nothing is kept
+  uint32_t searches_ = 0;  // begun since the last clear
+  bool keeping_ = false;
 };
 
 #endif  // AMBREL_ROUTING_EXPANSIONMEMO_H_

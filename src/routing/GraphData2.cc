@@ -15,6 +15,8 @@ namespace {
 constexpr uint32_t kPackedRecord = 10;
 constexpr uint32_t kExtraRecord = 12;
 constexpr uint32_t kPlainRecord = 16;
+constexpr uint32_t kAdjacencyRecord = 8;
+constexpr uint32_t kJunctionEntry = 12;
 constexpr uint32_t kTurnPairBytes = 8;
 constexpr uint32_t kSpeedTableBytes = 256;
 
@@ -45,8 +47,9 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   in.open(path, filedriver::kModeRead);
   if (in.readU32() != kMagic) return false;
   uint32_t fileVersion = in.readU32();
-  if (fileVersion < 4 || fileVersion > 7) return false;
+  if (fileVersion < 4 || fileVersion > 8) return false;
   bool packed = fileVersion == 5 || fileVersion == 7;
+  bool adjacency = fileVersion == 8;
   uint32_t extension = fileVersion >= 6 ? in.readU32() : 0;
   uint32_t edges = in.readU32();
   uint32_t extras = packed ? in.readU32() : 0;
@@ -57,6 +60,9 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   // Counts the file cannot hold are refused before anything is allocated.
   uint64_t area = packed ? uint64_t{edges} * kPackedRecord + uint64_t{extras} * kExtraRecord
                          : uint64_t{edges} * kPlainRecord;
+  if (adjacency) {
+    area = uint64_t{edges} * kAdjacencyRecord + 2 * uint64_t{edges} * kJunctionEntry;
+  }
   uint64_t tables = base + area;
   uint64_t end = tables + kSpeedTableBytes + (uint64_t{allowedCount} + forbiddenCount) * kTurnPairBytes;
   if (end > in.fileSize() || tables > INT32_MAX) return false;
@@ -76,8 +82,10 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   readPairs(forbidden_, forbiddenCount);
 
   packed_ = packed;
+  adjacency_ = adjacency;
   edgeCount_ = edges;
   extraCount_ = extras;
+  entriesOffset_ = edges * kAdjacencyRecord;
   extension_ = static_cast<int32_t>(extension);
   blocks_.resize((uint64_t{edges} + kBlockEdges - 1) >> kBlockShift);
   fileNumber_ = pool->registerFile(path, static_cast<int32_t>(base), nullptr);
@@ -107,14 +115,27 @@ void GraphData2::releaseRecords() {
   blockCount_ = 0;
 }
 
-const unsigned char* GraphData2::areaBytes(uint32_t offset, uint32_t length, unsigned char* scratch) {
-  if (mapping_.isOpen() && platform::systemFileCallsInForce()) return mapping_.bytes() + base_ + offset;
-  return pool_->read(fileNumber_, offset, scratch, length) ? scratch : nullptr;
-}
-
-EdgeRecord GraphData2::decodeEdge(uint32_t edge) {
+template <typename AreaBytes>
+EdgeRecord GraphData2::decodeWith(uint32_t edge, AreaBytes areaBytes) {
   bool inArea = pool_ != nullptr && edge < edgeCount_;
   EdgeRecord record;
+  if (adjacency_) {
+    const AdjacencyRecord stored = adjacencyRecordWith(edge, areaBytes);
+    // Each node's list holds its edge (with length and word) and, after
+    // it, its next node.
+    for (uint32_t direction = 0; direction < 2; ++direction) {
+      const uint32_t node = 2 * edge + direction;
+      JunctionList list;
+      junctionWith(stored.list[direction], areaBytes, list);
+      const uint32_t at = list.find(node);
+      const EdgeRecord own = list.record(at);
+      record.length = own.length;
+      record.attributes = own.attributes;
+      record.next[direction] = list.node((at + 1) % list.count);
+    }
+    throwIfPagesLost(kPlainReadFailed);
+    return record;
+  }
   if (packed_) {
     unsigned char scratch[kPackedRecord];
     const unsigned char* bytes = inArea ? areaBytes(edge * kPackedRecord, kPackedRecord, scratch) : nullptr;
@@ -162,6 +183,88 @@ EdgeRecord GraphData2::decodeEdge(uint32_t edge) {
   return record;
 }
 
+bool GraphData2::readsInPlace() const { return mapping_.isOpen() && platform::systemFileCallsInForce(); }
+
+EdgeRecord GraphData2::decodeEdge(uint32_t edge) {
+  EdgeRecord record;
+  withAreaBytes([&](auto areaBytes) { record = decodeWith(edge, areaBytes); });
+  return record;
+}
+
+template <typename AreaBytes>
+GraphData2::AdjacencyRecord GraphData2::adjacencyRecordWith(uint32_t edge, AreaBytes areaBytes) {
+  unsigned char scratch[kAdjacencyRecord];
+  const unsigned char* bytes =
+      pool_ != nullptr && edge < edgeCount_ ? areaBytes(edge * kAdjacencyRecord, kAdjacencyRecord, scratch) : nullptr;
+  if (bytes == nullptr) {
+    nolt::logThrowSite(__FILE__, __LINE__);
+    throw kPlainReadFailed;
+  }
+  return {{u32At(bytes), u32At(bytes + 4)}};
+}
+
+template <typename AreaBytes>
+void GraphData2::junctionWith(uint32_t list, AreaBytes areaBytes, JunctionList& out) {
+  const uint32_t first = list >> kListCountBits;
+  out.count = list & ((1u << kListCountBits) - 1);
+  // A junction lists at least the node asked about.
+  if (out.count == 0 || uint64_t{first} + out.count > 2 * uint64_t{edgeCount_}) {
+    nolt::logThrowSite(__FILE__, __LINE__);
+    throw kPlainReadFailed;
+  }
+  out.entries = areaBytes(entriesOffset_ + first * kJunctionEntry, out.count * kJunctionEntry, out.scratch);
+  if (out.entries == nullptr) {
+    nolt::logThrowSite(__FILE__, __LINE__);
+    throw kPlainReadFailed;
+  }
+}
+
+uint32_t GraphData2::JunctionList::find(uint32_t node) const {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (this->node(i) == node) return i;
+  }
+  // The record names a junction that its node does not leave.
+  nolt::logThrowSite(__FILE__, __LINE__);
+  throw kPlainReadFailed;
+}
+
+uint32_t GraphData2::JunctionList::node(uint32_t i) const { return u32At(entries + i * kJunctionEntry); }
+
+EdgeRecord GraphData2::JunctionList::record(uint32_t i) const {
+  const unsigned char* entry = entries + i * kJunctionEntry;
+  return {u32At(entry + 4), u32At(entry + 8), {0, 0}};
+}
+
+template <typename AreaBytes, typename Emit>
+EdgeRecord GraphData2::adjacencyWalk(uint32_t node, AreaBytes areaBytes, Emit emit) {
+  // The node ends where its reverse begins: the successors are the nodes
+  // after the reverse in that junction's list, round to just before it.
+  // The reverse's own entry holds the edge's length and word.
+  const uint32_t start = node ^ 1;
+  JunctionList list;
+  junctionWith(adjacencyRecordWith(node >> 1, areaBytes).list[start & 1], areaBytes, list);
+  const uint32_t at = list.find(start);
+  for (uint32_t i = 1; i < list.count; ++i) {
+    const uint32_t k = at + i < list.count ? at + i : at + i - list.count;
+    emit(list.node(k), list.record(k));
+  }
+  const EdgeRecord own = list.record(at);
+  throwIfPagesLost(kPlainReadFailed);
+  return own;
+}
+
+template <typename Read>
+void GraphData2::withAreaBytes(Read read) {
+  if (readsInPlace()) {
+    const unsigned char* area = mapping_.bytes() + base_;
+    read([area](uint32_t offset, uint32_t, unsigned char*) { return area + offset; });
+  } else {
+    read([this](uint32_t offset, uint32_t length, unsigned char* scratch) -> const unsigned char* {
+      return pool_->read(fileNumber_, offset, scratch, length) ? scratch : nullptr;
+    });
+  }
+}
+
 void GraphData2::throwIfPagesLost(const char* failure) const {
   // A page the file lost since it was mapped read as zeros: the record is
   // no record.
@@ -185,6 +288,10 @@ uint32_t GraphData2::topBit(uint32_t node) { return attributes(node) >> 31; }
 
 void GraphData2::successors(uint32_t node, NodeList& out) {
   out.clear();
+  if (adjacency_) {
+    withAreaBytes([&](auto areaBytes) { adjacencyWalk(node, areaBytes, [&](uint32_t m, const EdgeRecord&) { out.append(m); }); });
+    return;
+  }
   uint32_t start = node ^ 1;
   uint32_t m = start;
   // A valid ring closes after at most 14 successors; a corrupt one that
@@ -196,34 +303,53 @@ void GraphData2::successors(uint32_t node, NodeList& out) {
   }
 }
 
-bool GraphData2::passable(uint32_t vehicle, uint32_t node) {
-  uint32_t a = attributes(node);
-  if (vehicle == 1) {
-    uint32_t truckBit = (node & 1) == 0 ? edge_attr::kTruckClosedForward : edge_attr::kTruckClosedBackward;
-    if ((a & truckBit) != 0) return false;
+void GraphData2::walkRing(uint32_t routeType, uint32_t node, SuccessorRing& out) {
+  // The ring's walk reads each record once: the node's own edge (where the
+  // walk starts, at the node's reverse), then each successor's, which gives
+  // both its word and cost and the next link.
+  EdgeRecord edge = readEdge(node);
+  out.word = wordOf(node >> 1, edge);
+  out.cost = costOf(routeType, node >> 1, edge);
+  const uint32_t start = node ^ 1;
+  uint32_t m = start;
+  // As in successors: a ring that never closes is cut after 14.
+  for (int steps = 0; steps < 14; ++steps) {
+    m = edge.next[m & 1];
+    if (m == start) return;
+    edge = readEdge(m);
+    out.append(m, wordOf(m >> 1, edge), costOf(routeType, m >> 1, edge));
   }
-  if ((a & (edge_attr::kClosed | edge_attr::kClosedToo)) != 0) return false;
-  uint32_t direction = (a & edge_attr::kDirectionMask) >> edge_attr::kDirectionShift;
-  if (direction == 2) return true;
-  if (direction == 3) return false;
-  return direction == (node & 1);
 }
 
-int32_t GraphData2::cost(uint32_t routeType, uint32_t, uint32_t node) {
+void GraphData2::successorRing(uint32_t routeType, uint32_t, uint32_t node, SuccessorRing& out) {
+  out.nodes.clear();
+  if (!adjacency_) return walkRing(routeType, node, out);
+  withAreaBytes([&](auto areaBytes) {
+    const EdgeRecord own = adjacencyWalk(node, areaBytes, [&](uint32_t m, const EdgeRecord& record) {
+      out.append(m, wordOf(m >> 1, record), costOf(routeType, m >> 1, record));
+    });
+    out.word = wordOf(node >> 1, own);
+    out.cost = costOf(routeType, node >> 1, own);
+  });
+}
+
+bool GraphData2::passable(uint32_t vehicle, uint32_t node) { return edge_attr::passable(vehicle, node, attributes(node)); }
+
+int32_t GraphData2::cost(uint32_t routeType, uint32_t, uint32_t node) { return costOf(routeType, node >> 1, readEdge(node)); }
+
+int32_t GraphData2::costOf(uint32_t routeType, uint32_t edge, const EdgeRecord& record) const {
   switch (routeType) {
     case 0:
     case 3:
-      return static_cast<int32_t>(length(node));
+      return static_cast<int32_t>(record.length);
     case 2:
-    case 5: {
-      uint32_t len = length(node);
-      if ((attributes(node) & edge_attr::kUrban) == 0) return static_cast<int32_t>(len);
-      return static_cast<int32_t>(static_cast<int64_t>(len * consumptionRatio_));
-    }
-    default: {
-      EdgeRecord record = readEdge(node);
+    case 5:
+      if ((wordOf(edge, record) & edge_attr::kUrban) == 0) return static_cast<int32_t>(record.length);
+      return static_cast<int32_t>(static_cast<int64_t>(record.length * consumptionRatio_));
+    default:
+      // The stored word's speed: overrides block or open an edge, they
+      // never change its time.
       return static_cast<int32_t>((timeFactors_[edge_attr::speedIndex(record.attributes)] * record.length) >> 8);
-    }
   }
 }
 

@@ -2,34 +2,49 @@
 //
 // Opening reads the header, the speed table and both turn lists into memory,
 // registers the edge area with the page pool and maps the file (a mapping
-// the process shares, see platform/shared_mapping.h). Edge records are read
-// on demand, each once: in place from the mapping, no page copied, or
-// through the pool while the file calls are replaced or the file cannot be
-// mapped. A search asks for the same record many times (successor rings,
-// filters, costs, the stores' predecessor lists), so a decoded record is
-// kept in a block of its neighbours' until releaseRecords. The object also
-// holds the settings that shape costs: class speeds, class preferences, the
+// the process shares, see platform/shared_mapping.h). The edge area is read
+// on demand: in place from the mapping, no page copied, or through the pool
+// while the file calls are replaced or the file cannot be mapped.
+//
+// Versions 4-7 link the nodes leaving a junction into a ring through their
+// records, so a node's successors cost one record read each. A search asks
+// for the same record many times (successor rings, filters, costs, the
+// stores' predecessor lists), so a decoded record is kept in a block of its
+// neighbours' until releaseRecords. Version 8 stores each junction's list of
+// leaving nodes with their edges' length and word: a node's successors, with
+// what a search filters and costs them by, are two reads in place (the
+// node's 8-byte record, then the list), nothing kept. The object also holds the
+// settings that shape costs: class speeds, class preferences, the
 // consumption ratio and attribute overrides.
 //
-// Layout (little-endian; offsets by version 4 / 5 / 6 / 7):
+// Layout (little-endian; offsets by version 4 / 5 / 6 / 7 / 8):
 //   magic 0xABCD0571 at 0; version at 4;
-//   extension word            -  /  -  /  8 /  8
-//   edge count                8  /  8  / 12 / 12
-//   extra-record count        -  / 12  /  - / 16
-//   allowed-turn pair count  12  / 16  / 16 / 20
-//   forbidden-turn count     16  / 20  / 20 / 24
-//   edge area               20  / 24  / 24 / 28
+//   extension word            -  /  -  /  8 /  8 /  8
+//   edge count                8  /  8  / 12 / 12 / 12
+//   extra-record count        -  / 12  /  - / 16 /  -
+//   allowed-turn pair count  12  / 16  / 16 / 20 / 16
+//   forbidden-turn count     16  / 20  / 20 / 24 / 20
+//   edge area               20  / 24  / 24 / 28 / 24
 // Plain edge records (4, 6): 16 bytes {u32 length, u32 attributes,
 // u32 next node of direction 0, u32 next node of direction 1}.
 // Packed records (5, 7): 10 bytes {u16 length, u32 attributes, i16 link 0,
 // i16 link 1}, links relative to node 2e; a length of 0 means the links,
 // read as u16, form an index (link 0 << 16 | link 1) into the 12-byte extra
 // records {u32 length, u32 next 0, u32 next 1} that follow the edge records.
+// Adjacency records (8): 8 bytes {u32 list of node 2e, u32 list of node
+// 2e + 1}, a list being the index of the first entry of the junction the
+// node leaves, shifted left by 4, or-ed with the junction's entry count (1
+// to 15); then 2 x edge count entries {u32 node, u32 length, u32
+// attributes}, each junction's in ring order. A node's successors are the
+// nodes after its reverse in the list of the junction its reverse leaves,
+// round to just before it; its length and word are in its own entry, its
+// next node is the one after it in its junction's list.
 // Then 256 speed bytes (km/h), the allowed and the forbidden turn pairs
 // {u32 from node, u32 to node}, each list sorted by from node.
 //
-// A read the pool cannot serve, or one in place that met a page the file
-// lost since it was mapped (cut short by another process), throws a plain
+// A read the pool cannot serve, one in place that met a page the file lost
+// since it was mapped (cut short by another process), or a junction list
+// that is empty, lies past the entries or lacks its node, throws a plain
 // text (const char*) after logging the throw site. GUI thread only.
 #ifndef AMBREL_ROUTING_GRAPHDATA2_H_
 #define AMBREL_ROUTING_GRAPHDATA2_H_
@@ -86,6 +101,9 @@ class GraphData2 : public AbstractGraphQuery {
   uint8_t speed(uint32_t vehicle, uint32_t node) override;
   uint32_t attributes(uint32_t node) override;
   void successors(uint32_t node, NodeList& out) override;
+  // Read in place from the mapping when the file is mapped (no record
+  // kept), else through readEdge.
+  void successorRing(uint32_t routeType, uint32_t vehicle, uint32_t node, SuccessorRing& out) override;
   bool passable(uint32_t vehicle, uint32_t node) override;
   uint32_t topBit(uint32_t node) override;
   void allowedTurns(uint32_t node, NodeList& out) override;
@@ -115,11 +133,55 @@ class GraphData2 : public AbstractGraphQuery {
     uint64_t decoded[kBlockEdges / 64] = {};
   };
 
+  // Whether records are read in place: the file is mapped and its calls
+  // are not replaced.
+  bool readsInPlace() const;
   // The record read from the file, in place or through the pool.
   EdgeRecord decodeEdge(uint32_t edge);
-  // The `length` bytes at `offset` of the edge area: in place, or copied
-  // through the pool into `scratch`; null when the pool cannot serve them.
-  const unsigned char* areaBytes(uint32_t offset, uint32_t length, unsigned char* scratch);
+  // Calls read(areaBytes) with the way the edge area's bytes are read
+  // now: areaBytes(offset, length, scratch) gives a pointer to the bytes,
+  // in place or copied into scratch, or null when they cannot be read.
+  template <typename Read>
+  void withAreaBytes(Read read);
+  // The record decoded from the bytes as `areaBytes` gives them.
+  template <typename AreaBytes>
+  EdgeRecord decodeWith(uint32_t edge, AreaBytes areaBytes);
+  // successorRing by walking the ring's records (versions 4-7).
+  void walkRing(uint32_t routeType, uint32_t node, SuccessorRing& out);
+
+  // Version 8: the edge's record, the nodes of a junction's list, and the
+  // walk over a node's successors in its end junction's list, each given to
+  // emit(node, record of its edge without links); answers the node's own
+  // edge's record, without links. Each throws the plain read-failure text on a bad index or list;
+  // their callers check for lost pages once they have read all they use.
+  struct AdjacencyRecord {
+    uint32_t list[2];  // of the junction each direction's node leaves
+  };
+  // A list word: the first entry's index above the entry count.
+  static constexpr uint32_t kListCountBits = 4;
+  struct JunctionList {
+    static constexpr uint32_t kCapacity = 15;  // the node's reverse and 14 successors
+    uint32_t count = 0;
+    const unsigned char* entries = nullptr;
+    unsigned char scratch[kCapacity * 12];
+    // The position of the node in the list; throws when it is missing.
+    uint32_t find(uint32_t node) const;
+    uint32_t node(uint32_t i) const;
+    EdgeRecord record(uint32_t i) const;
+  };
+  template <typename AreaBytes>
+  AdjacencyRecord adjacencyRecordWith(uint32_t edge, AreaBytes areaBytes);
+  template <typename AreaBytes>
+  void junctionWith(uint32_t list, AreaBytes areaBytes, JunctionList& out);
+  template <typename AreaBytes, typename Emit>
+  EdgeRecord adjacencyWalk(uint32_t node, AreaBytes areaBytes, Emit emit);
+  // The edge's word (its override when set) and its cost by route type.
+  uint32_t wordOf(uint32_t edge, const EdgeRecord& record) const {
+    if (overrides_.empty()) return record.attributes;
+    auto it = overrides_.find(edge);
+    return it != overrides_.end() ? it->second : record.attributes;
+  }
+  int32_t costOf(uint32_t routeType, uint32_t edge, const EdgeRecord& record) const;
   // Throws `failure` when a read in place met a lost page.
   void throwIfPagesLost(const char* failure) const;
   // The decoded record, kept when the edge is in the area.
@@ -135,6 +197,8 @@ class GraphData2 : public AbstractGraphQuery {
   uint32_t edgeCount_ = 0;
   uint32_t extraCount_ = 0;
   bool packed_ = false;
+  bool adjacency_ = false;  // version 8
+  uint32_t entriesOffset_ = 0;  // of the junction entries, in the edge area
   int32_t fileNumber_ = -1;
   AMemPool* pool_ = nullptr;
   platform::SharedMapping mapping_;

@@ -167,9 +167,35 @@ void MultiGraphData::successors(uint32_t node, NodeList& out) {
   uint32_t local = localOf(node);
   GraphData2* graph = graphFor(mapIndex);
   if (!graph) return;
-  uint32_t word = graph->attributes(local);
-  graph->successors(local, out);
-  for (uint32_t i = 0; i < out.count; ++i) out.nodes[i] = globalNode(mapIndex, out.nodes[i]);
+  // The ring gives the edge's word with the successors, in one read.
+  SuccessorRing ring;
+  graph->successorRing(0, 0, local, ring);
+  for (uint32_t i = 0; i < ring.nodes.count; ++i) out.append(globalNode(mapIndex, ring.nodes.nodes[i]));
+  appendBorderSuccessors(node, local, ring.word, out);
+}
+
+void MultiGraphData::successorRing(uint32_t routeType, uint32_t vehicle, uint32_t node, SuccessorRing& out) {
+  const uint32_t mapIndex = mapIndexOf(node);
+  GraphData2* graph = graphFor(mapIndex);
+  if (!graph) {
+    out.word = 0;
+    out.cost = 0;
+    out.nodes.clear();
+    return;
+  }
+  const uint32_t local = localOf(node);
+  graph->successorRing(routeType, vehicle, local, out);
+  const uint32_t own = out.nodes.count;
+  for (uint32_t i = 0; i < own; ++i) out.nodes.nodes[i] = globalNode(mapIndex, out.nodes.nodes[i]);
+  appendBorderSuccessors(node, local, out.word, out.nodes);
+  for (uint32_t i = own; i < out.nodes.count; ++i) {
+    out.words[i] = attributes(out.nodes.nodes[i]);
+    out.costs[i] = cost(routeType, vehicle, out.nodes.nodes[i]);
+  }
+}
+
+void MultiGraphData::appendBorderSuccessors(uint32_t node, uint32_t local, uint32_t word, NodeList& out) {
+  const uint32_t mapIndex = mapIndexOf(node);
   if ((word & edge_attr::kBound) == 0 || !bindingsReady(mapIndex)) return;
   BorderKey key;
   if (!maps_[mapIndex].binding || !maps_[mapIndex].binding->lookupKey(local, key)) return;

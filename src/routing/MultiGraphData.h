@@ -71,6 +71,7 @@ class MultiGraphData : public AbstractGraphQuery {
   // The map's own successors, then the nodes leaving the same border point
   // in other maps (or the same one), each once, never the node's reverse.
   void successors(uint32_t node, NodeList& out) override;
+  void successorRing(uint32_t routeType, uint32_t vehicle, uint32_t node, SuccessorRing& out) override;
   bool passable(uint32_t vehicle, uint32_t node) override;
   uint32_t topBit(uint32_t node) override;
   void allowedTurns(uint32_t node, NodeList& out) override;
@@ -111,6 +112,10 @@ class MultiGraphData : public AbstractGraphQuery {
   bool bindingsReady(uint32_t mapIndex);
   bool loadDelayed(uint32_t mapIndex);
   void turnsOf(uint32_t node, NodeList& out, bool allowed);
+  // Appends to `out` the nodes leaving the border point where the node
+  // (local in its map, its edge's word given) ends, in the other maps or
+  // the same one, each once, never the node's reverse.
+  void appendBorderSuccessors(uint32_t node, uint32_t local, uint32_t word, NodeList& out);
 
   AMemPool* pool_;
   bool delayed_;

@@ -15,6 +15,7 @@ constexpr std::uint32_t kAsked = 4096;
 void queryGraph(GraphData2& graph) {
   const std::uint32_t edges = graph.edgeCount() < kAsked ? graph.edgeCount() : kAsked;
   NodeList nodes;
+  SuccessorRing ring;
   for (std::uint32_t node = 0; node < 2 * edges; ++node) {
     graph.readEdge(node);
     graph.length(node);
@@ -27,6 +28,7 @@ void queryGraph(GraphData2& graph) {
     }
     nodes.clear();
     graph.successors(node, nodes);
+    graph.successorRing(node % 3, 0, node, ring);
     nodes.clear();
     graph.allowedTurns(node, nodes);
     nodes.clear();

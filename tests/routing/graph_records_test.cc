@@ -1,5 +1,5 @@
 // Road graph files: headers of every version, plain, packed and extra
-// records, refused files and malformed ones.
+// records, stored junction lists, refused files and malformed ones.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,7 +93,8 @@ TEST(GraphRecordsTest, RefusedFilesLeaveTheGraphUnopened) {
   std::vector<std::string> edges = pathEdges("");
   std::vector<Case> cases = {
       {"version 3", describe(3, edges)},
-      {"version 8", describe(8, edges)},
+      {"version 9", describe(9, edges)},
+      {"junction lists past the file's end", describe(8, edges, "\"counts\": {\"edges\": 9}")},
       {"wrong magic", describe(5, edges, "\"magic\": 2882340210")},
       {"more edges than the file holds", describe(4, edges, "\"counts\": {\"edges\": 9}")},
       {"more extra records", describe(5, edges, "\"counts\": {\"extra\": 1}")},
@@ -141,7 +142,7 @@ TEST(GraphRecordsTest, AFileCutShortAfterOpeningRefusesTheRecordsItLost) {
   testsupport::TempDir dir;
   std::vector<std::string> edges;
   for (int e = 0; e < 1000; ++e) edges.push_back(edge(e, e + 1, 100 + e, 0x20000));
-  for (int version : {4, 5}) {
+  for (int version : {4, 5, 8}) {
     SCOPED_TRACE(version);
     const std::string path = writeGraph(dir, "cut" + std::to_string(version), describe(version, edges));
     OpenGraph g(path);
@@ -157,7 +158,8 @@ TEST(GraphRecordsTest, AFileCutShortAfterOpeningRefusesTheRecordsItLost) {
 TEST(GraphRecordsTest, ReplacedFileCallsSeeEveryRecordRead) {
   // Records are read in place from a mapping only while the system's own
   // file calls are in force: replaced calls (failing media played out) see
-  // each read, and records read before them stay kept.
+  // each read, and records read before them stay kept. Stored junction
+  // lists are read through the replaced calls too, with the same answers.
   class CountedGraphReads : public platform::FileCalls {
    public:
     int reads = 0;
@@ -178,6 +180,18 @@ TEST(GraphRecordsTest, ReplacedFileCallsSeeEveryRecordRead) {
   EXPECT_EQ(g.graph.length(2), 101u);
   platform::setFileCalls(nullptr);
   EXPECT_EQ(calls.reads, 1);
+
+  OpenGraph lists(writeGraph(dir, "lists", describe(8, edges)));
+  ASSERT_TRUE(lists.opened);
+  NodeList inPlace;
+  lists.graph.successors(2 * 500, inPlace);
+  platform::setFileCalls(&calls);
+  NodeList throughCalls;
+  lists.graph.successors(2 * 500, throughCalls);
+  platform::setFileCalls(nullptr);
+  EXPECT_EQ(listOf(throughCalls), listOf(inPlace));
+  EXPECT_EQ(listOf(inPlace), (std::vector<uint32_t>{2 * 501}));
+  EXPECT_GT(calls.reads, 1);
 }
 
 TEST(GraphRecordsTest, RingThatNeverClosesStopsAtFourteen) {
@@ -195,6 +209,90 @@ TEST(GraphRecordsTest, RingThatNeverClosesStopsAtFourteen) {
   EXPECT_EQ(list.count, 14u);
   EXPECT_EQ(list.nodes[0], 2u);
   EXPECT_EQ(list.nodes[13], 4u);
+}
+
+// Junctions of 1 to 5 leaving nodes, rings in a given order, an edge with
+// bit 31 and a long one.
+std::string junctionsGraph(int version) {
+  const std::vector<std::string> edges = {
+      edge(0, 1, 100, 0x20000),       edge(1, 2, 70000, 0x2A000),    edge(1, 3, 300, 0x80010000),
+      edge(3, 1, 400, 0x30000),       edge(1, 4, 500, 0x18A00 | 1u), edge(4, 4, 600, 0x20000),
+      edge(2, 3, 700, 0x8000 | 0x20000)};
+  return describe(version, edges, "\"order\": {\"1\": [7, 1, 4, 8, 2]}, " + graph_fixture::speeds({{0, 20}, {10, 90}}));
+}
+
+TEST(GraphRecordsTest, EveryVersionAnswersTheSameRecordsAndRings) {
+  // The same description written as rings of next links (4-7) and as stored
+  // junction lists (8): records, successors and the rings' words and costs
+  // agree node by node, and with what attributes() and cost() answer.
+  testsupport::TempDir dir;
+  OpenGraph reference(writeGraph(dir, "v4", junctionsGraph(4)));
+  ASSERT_TRUE(reference.opened);
+  for (int version : {5, 6, 7, 8}) {
+    SCOPED_TRACE(version);
+    OpenGraph g(writeGraph(dir, "v" + std::to_string(version), junctionsGraph(version)));
+    ASSERT_TRUE(g.opened);
+    for (uint32_t node = 0; node < 2 * g.graph.edgeCount(); ++node) {
+      SCOPED_TRACE(node);
+      const EdgeRecord expected = reference.graph.readEdge(node);
+      const EdgeRecord record = g.graph.readEdge(node);
+      EXPECT_EQ(record.length, expected.length);
+      EXPECT_EQ(record.attributes, expected.attributes);
+      EXPECT_EQ(record.next[0], expected.next[0]);
+      EXPECT_EQ(record.next[1], expected.next[1]);
+      NodeList expectedList;
+      NodeList list;
+      reference.graph.successors(node, expectedList);
+      g.graph.successors(node, list);
+      EXPECT_EQ(listOf(list), listOf(expectedList));
+      for (uint32_t routeType : {0u, 1u, 2u}) {
+        SuccessorRing ring;
+        g.graph.successorRing(routeType, 0, node, ring);
+        EXPECT_EQ(listOf(ring.nodes), listOf(expectedList));
+        EXPECT_EQ(ring.word, reference.graph.attributes(node));
+        EXPECT_EQ(ring.cost, reference.graph.cost(routeType, 0, node));
+        for (uint32_t i = 0; i < ring.nodes.count; ++i) {
+          EXPECT_EQ(ring.words[i], reference.graph.attributes(ring.nodes.nodes[i]));
+          EXPECT_EQ(ring.costs[i], reference.graph.cost(routeType, 0, ring.nodes.nodes[i]));
+        }
+      }
+    }
+  }
+}
+
+TEST(GraphRecordsTest, MalformedJunctionListsRaiseTheReadFailure) {
+  // Edge 0's list of node 0 (the junction it leaves) is rewritten in the
+  // file: node 1's successors are read from it.
+  testsupport::TempDir dir;
+  const std::string path = writeGraph(dir, "g", junctionsGraph(8));
+  const std::string bytes = testsupport::readFile(path);
+  constexpr size_t kFirstListWord = 24;  // after the header of six words
+  struct Case {
+    const char* name;
+    uint32_t list;
+  };
+  const Case cases[] = {
+      {"no entries", 0u << 4 | 0},
+      {"entries past the lists", 13u << 4 | 2},
+      {"a list without the node", 1u << 4 | 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string changed = bytes;
+    for (int i = 0; i < 4; ++i) changed[kFirstListWord + i] = static_cast<char>(c.list >> (8 * i));
+    const std::string bad = dir.file(std::string("bad") + std::to_string(&c - cases) + ".bin");
+    testsupport::writeFile(bad, changed);
+    OpenGraph g(bad);
+    ASSERT_TRUE(g.opened);
+    NodeList list;
+    EXPECT_EQ(graph_fixture::plainErrorOf([&] { g.graph.successors(1, list); }), GraphData2::kPlainReadFailed);
+    SuccessorRing ring;
+    EXPECT_EQ(graph_fixture::plainErrorOf([&] { g.graph.successorRing(0, 0, 1, ring); }), GraphData2::kPlainReadFailed);
+    EXPECT_EQ(graph_fixture::plainErrorOf([&] { g.graph.readEdge(0); }), GraphData2::kPlainReadFailed);
+    // Node 0 ends at junction 1, whose list is whole.
+    g.graph.successors(0, list);
+    EXPECT_EQ(listOf(list), (std::vector<uint32_t>{4, 8, 2, 7}));
+  }
 }
 
 TEST(GraphRecordsTest, TurnListsAnswerTheirPairsInFileOrder) {

@@ -205,6 +205,9 @@ TEST(MultiGraphTest, KeptExpansionsAreForgottenWhenTheGraphChanges) {
   const int32_t kept[NodeList::kCapacity] = {7};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The memo keeps from the second search since it was cleared.
+    g.expansions().beginSearch();
+    g.expansions().beginSearch();
     table->keep(global(2, 2), list, kept);
     int32_t costs[NodeList::kCapacity];
     NodeList found;
@@ -217,6 +220,30 @@ TEST(MultiGraphTest, KeptExpansionsAreForgottenWhenTheGraphChanges) {
   }
 }
 
+TEST(MultiGraphTest, AMemoKeepsFromTheSecondSearchSinceItWasCleared) {
+  NodeList list;
+  list.append(4);
+  const int32_t costs[NodeList::kCapacity] = {7};
+  int32_t found[NodeList::kCapacity];
+  NodeList out;
+  ExpansionMemo memo;
+  ExpansionMemo::Table* table = memo.table({});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    memo.beginSearch();
+    table->keep(2, list, costs);
+    EXPECT_FALSE(table->find(2, out, found));
+    EXPECT_EQ(memo.bytes(), 0u);
+    memo.beginSearch();
+    table->keep(2, list, costs);
+    memo.beginSearch();
+    EXPECT_TRUE(table->find(2, out, found));
+    EXPECT_EQ(listOf(out), listOf(list));
+    memo.clear();
+    EXPECT_FALSE(table->find(2, out, found));
+  }
+}
+
 TEST(MultiGraphTest, AMemoPastItsBoundKeepsNothing) {
   NodeList list;
   list.append(4);
@@ -224,9 +251,13 @@ TEST(MultiGraphTest, AMemoPastItsBoundKeepsNothing) {
   int32_t found[NodeList::kCapacity];
   NodeList out;
   ExpansionMemo roomy;
+  roomy.beginSearch();
+  roomy.beginSearch();
   roomy.table({})->keep(2, list, costs);
   EXPECT_TRUE(roomy.table({})->find(2, out, found));
   ExpansionMemo tight(1);
+  tight.beginSearch();
+  tight.beginSearch();
   tight.table({})->keep(2, list, costs);
   EXPECT_FALSE(tight.table({})->find(2, out, found));
   EXPECT_EQ(tight.bytes(), 0u);

@@ -64,7 +64,7 @@ def random_map(rng, version):
 
 
 def random_atlas(rng):
-    maps = [{"folder": "m%d" % i, "graph": random_map(rng, rng.choice([4, 5, 6, 7]))}
+    maps = [{"folder": "m%d" % i, "graph": random_map(rng, rng.choice([4, 5, 6, 7, 8]))}
             for i in range(rng.randint(1, 3))]
     borders = []
     for k in range(rng.randint(0, 6)):

@@ -4,7 +4,7 @@
 Usage: random_graphs.py FOLDER COUNT SEED
 
 Graph i is FOLDER/gI.bin with mkgraph's successor model beside it; the
-versions cycle through 4 to 7. Junctions have 1 to 8 leaving nodes (a
+versions cycle through 4 to 8. Junctions have 1 to 8 leaving nodes (a
 junction with a single node is a dead end), rings are in a random order, and
 about 5 % of the edges force an extra record; lengths of 0 and above 65535
 appear too.
@@ -53,7 +53,7 @@ def main():
     folder, count, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rng = random.Random(seed)
     for i in range(count):
-        desc = random_graph(rng, 4 + i % 4)
+        desc = random_graph(rng, 4 + i % 5)
         mkgraph.write(desc, os.path.join(folder, "g%d.bin" % i))
 
 

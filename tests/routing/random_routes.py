@@ -49,7 +49,7 @@ def random_map(rng, edge_count, max_ends=8, max_hop=6, turn_share=0.08, attr=ran
         ends[a] += 1
         ends[b] += 1
         edges.append({"from": a, "to": b, "length": rng.randint(1, 20000), "attr": attr(rng)})
-    desc = {"version": rng.choice([4, 5, 6, 7]), "edges": edges, "turn_bits": True,
+    desc = {"version": rng.choice([4, 5, 6, 7, 8]), "edges": edges, "turn_bits": True,
             "speeds": [rng.randint(10, 130) for _ in range(256)]}
     model = mkgraph.successor_model(desc)
     allowed, forbidden = [], []
