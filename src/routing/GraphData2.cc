@@ -289,7 +289,9 @@ uint32_t GraphData2::topBit(uint32_t node) { return attributes(node) >> 31; }
 void GraphData2::successors(uint32_t node, NodeList& out) {
   out.clear();
   if (adjacency_) {
-    withAreaBytes([&](auto areaBytes) { adjacencyWalk(node, areaBytes, [&](uint32_t m, const EdgeRecord&) { out.append(m); }); });
+    withAreaBytes([&](auto areaBytes) {
+      adjacencyWalk(node, areaBytes, [&](uint32_t m, const EdgeRecord&) { out.append(m); });
+    });
     return;
   }
   uint32_t start = node ^ 1;
@@ -333,9 +335,13 @@ void GraphData2::successorRing(uint32_t routeType, uint32_t, uint32_t node, Succ
   });
 }
 
-bool GraphData2::passable(uint32_t vehicle, uint32_t node) { return edge_attr::passable(vehicle, node, attributes(node)); }
+bool GraphData2::passable(uint32_t vehicle, uint32_t node) {
+  return edge_attr::passable(vehicle, node, attributes(node));
+}
 
-int32_t GraphData2::cost(uint32_t routeType, uint32_t, uint32_t node) { return costOf(routeType, node >> 1, readEdge(node)); }
+int32_t GraphData2::cost(uint32_t routeType, uint32_t, uint32_t node) {
+  return costOf(routeType, node >> 1, readEdge(node));
+}
 
 int32_t GraphData2::costOf(uint32_t routeType, uint32_t edge, const EdgeRecord& record) const {
   switch (routeType) {
