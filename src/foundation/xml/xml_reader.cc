@@ -93,10 +93,12 @@ char16_t* putCodePoint(uint32_t value, char16_t* out) {
 // The entity of the table that `in` starts with (in any letter case), or
 // null. `in` starts with "&"; the table's names are in lower case.
 const xml_format::Entity* entityAt(std::u16string_view in) {
+  // Only the entities whose second character matches are compared.
+  const char16_t second = in.size() > 1 ? xml_format::foldAscii(in[1]) : u'\0';
   for (const xml_format::Entity& entity : xml_format::kEntities) {
     const std::u16string_view name = entity.name;
-    if (in.size() < name.size()) continue;
-    size_t k = 1;
+    if (name[1] != second || in.size() < name.size()) continue;
+    size_t k = 2;
     while (k < name.size() && xml_format::foldAscii(in[k]) == name[k]) ++k;
     if (k == name.size()) return &entity;
   }
@@ -622,7 +624,10 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
       if (declaration && tagName.size() > 1 && tagName.back() == u'?') tagName.remove_suffix(1);
       if (!isXmlName(tagName)) return fail(XmlLoadFailure::kBadName);
       XmlNodeData* child = appendChildRecord(*frame.node, tagName, declaration);
-      frames_.push_back(Frame{child, Mode::kStartTag});  // `frame` is not used after this
+      // Filled in place: `frame` is not used after this.
+      Frame& opened = frames_.emplace_back();
+      opened.node = child;
+      opened.mode = Mode::kStartTag;
       return readPlainAttributes();
     }
     case TokenKind::kEndTag:
