@@ -509,7 +509,7 @@ XmlParser::Step XmlParser::storePlainAttributes(size_t length) {
   // The names and values are written straight into the element's text, at
   // most `length` characters (values only shrink when decoded) and the
   // decoding's slack, which is then cut to what was written.
-  std::pmr::u16string& text = node.attributeText;
+  XmlString& text = node.attributeText;
   const size_t textStart = text.size();
   text.resize(textStart + length + kDecodeSlack);
   char16_t* const base = text.data();
@@ -670,7 +670,8 @@ XmlParser::Step XmlParser::storePendingText(Frame& frame, size_t end, bool keepW
   }
   XmlNodeData& node = *frame.node;
   node.order.push_back(xmlOrderEntry(node.texts.size(), kXmlTextItem));
-  if (!appendDecoded(text_.substr(start, end - start), text_.size() - start, node.texts.emplace_back())) {
+  if (!appendDecoded(text_.substr(start, end - start), text_.size() - start,
+                     node.texts.emplace_back(&node.memory))) {
     return fail(XmlLoadFailure::kBadEntity);
   }
   return Step::kGoOn;
