@@ -45,7 +45,7 @@ void forEachChildNamed(const XmlNodeData& record, std::u16string_view name, Visi
 
 XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration) {
   memory.addUser();
-  void* place = memory.allocate(sizeof(XmlNodeData), alignof(XmlNodeData));
+  void* place = memory.allocateBytes(sizeof(XmlNodeData), alignof(XmlNodeData));
   auto* record = new (place) XmlNodeData(memory);
   record->name.assign(name);
   record->declaration = declaration;
@@ -58,7 +58,7 @@ namespace {
 void destroyRecord(XmlNodeData* record) noexcept {
   XmlDocumentMemory& memory = record->memory;
   record->~XmlNodeData();
-  memory.deallocate(record, sizeof(XmlNodeData), alignof(XmlNodeData));
+  memory.deallocateBytes(record, sizeof(XmlNodeData), alignof(XmlNodeData));
   memory.removeUser();
 }
 
