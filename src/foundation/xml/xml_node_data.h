@@ -18,7 +18,8 @@ template <typename T>
 struct XmlAllocator {
   using value_type = T;
 
-  XmlAllocator(XmlDocumentMemory* memory) noexcept : memory(memory) {}  // NOLINT: converts as a resource would
+  // Implicit, as a memory resource's address converts to a pmr allocator.
+  XmlAllocator(XmlDocumentMemory* memory) noexcept : memory(memory) {}  // NOLINT
   template <typename U>
   XmlAllocator(const XmlAllocator<U>& other) noexcept : memory(other.memory) {}
 
