@@ -116,14 +116,25 @@ const unsigned char* decodeSequence(const unsigned char* p, const unsigned char*
 
 std::u16string utf8ToUtf16(std::string_view text) {
   // No byte gives more than one unit (a four-byte sequence gives two), so
-  // the units are written in place and the string cut to them at the end.
-  std::u16string out(text.size(), u'\0');
-  char16_t* o = out.data();
+  // the string is reserved once at the text's size. The units are made in a
+  // small buffer and appended from there, so that the string is written
+  // once, not first filled with zeros.
+  std::u16string out;
+  out.reserve(text.size());
+  constexpr size_t kChunk = 2048;
+  // A step that starts within the first kChunk units writes at most sixteen
+  // more (of which it may keep fewer).
+  char16_t chunk[kChunk + 16];
+  char16_t* o = chunk;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   while (p < end) {
+    if (o >= chunk + kChunk) {
+      out.append(chunk, static_cast<size_t>(o - chunk));
+      o = chunk;
+    }
     // Runs of ASCII sixteen (or eight) bytes at a time. All sixteen are
-    // widened even when some are not ASCII (`o` trails `p`, so they fit);
+    // widened even when some are not ASCII (the buffer has room for them);
     // the units from the first non-ASCII byte on are written again below.
 #if defined(__SSE2__)
     if (end - p >= 16) {
@@ -161,7 +172,7 @@ std::u16string utf8ToUtf16(std::string_view text) {
       p = decodeSequence(p, end, o);
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  out.append(chunk, static_cast<size_t>(o - chunk));
   return out;
 }
 

@@ -97,6 +97,12 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
       {u"<a b 1c/>", F::kBadName, u""},
       {u"<a b c d=e %/>", F::kBadName, u""},
       {u"<a></1a>", F::kBadName, u""},
+      // ASCII characters either side of the ranges of name characters.
+      {u"<a b@c=\"1\"/>", F::kBadName, u""},
+      {u"<a b`c=\"1\"/>", F::kBadName, u""},
+      {u"<a x=\"1\" b[c='2'/>", F::kBadName, u""},
+      {u"<a x=\"1\" {b='2'/>", F::kBadName, u""},
+      {u"<a Az=\"1\" _0=\"2\" :.-=\"3\" Zz9=\"4\"/>", F::kNone, u"<a Az=\"1\" _0=\"2\" :.-=\"3\" Zz9=\"4\"/>"},
       {u"<?xml?><r/>", F::kNone, u"<?xml?><r/>"},
       {u"<_x:y-z.1 \u00e9\u00b7='1'><\u00fcber/></_x:y-z.1>", F::kNone,
        u"<_x:y-z.1 \u00e9\u00b7=\"1\"><\u00fcber/></_x:y-z.1>"},

@@ -113,6 +113,20 @@ TEST(Utf8Test, EverySequenceConvertsAtEveryBlockEdge) {
   EXPECT_EQ(platform::utf8ToUtf16(input), expected + u"\uFFFD");
 }
 
+TEST(Utf8Test, LongTextsConvertWholeWhereverTheirSequencesFall) {
+  // Units are gathered a few thousand at a time before they join the
+  // result: texts of every length around the first such edge, a character
+  // of each length and a malformed byte lying across it in turn, convert as
+  // any text does.
+  const std::string tail = "\xF0\x9F\x98\x80\xC3\xA9\xE2\x82\xAC\xC3" "ab\xC3\xA9";
+  const std::u16string wideTail = u"\U0001F600\u00E9\u20AC\uFFFDab\u00E9";
+  for (size_t plain = 2000; plain < 2100; ++plain) {
+    const std::string input = std::string(plain, 'x') + tail + std::string(plain % 19, 'y');
+    const std::u16string expected = std::u16string(plain, u'x') + wideTail + std::u16string(plain % 19, u'y');
+    ASSERT_EQ(platform::utf8ToUtf16(input), expected) << plain;
+  }
+}
+
 TEST(Utf8Test, MalformedInputBecomesReplacementCharacters) {
   struct Case {
     std::string input;

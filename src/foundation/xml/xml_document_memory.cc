@@ -29,32 +29,34 @@ XmlDocumentMemory::~XmlDocumentMemory() {
 }
 
 void* XmlDocumentMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
+  return allocateBytes(bytes, alignment);
+}
+
+void* XmlDocumentMemory::allocateElsewhere(std::size_t bytes, std::size_t alignment) {
   if (!parsing_) {
     void* p = ::operator new(bytes, std::align_val_t(alignment));
     ++heapAllocations_;
     return p;
   }
-  // Addresses as numbers: the free end of the last block, rounded up (an
-  // alignment is a power of two, so a mask rounds without a division).
-  auto alignUp = [alignment](std::uintptr_t address) { return (address + alignment - 1) & ~(alignment - 1); };
-  std::uintptr_t start = alignUp(reinterpret_cast<std::uintptr_t>(next_));
-  const auto end = reinterpret_cast<std::uintptr_t>(end_);
-  if (start > end || bytes > end - start) {
-    const std::size_t last = blocks_.empty() ? kFirstBlockSize / 2 : blocks_.back().size;
-    const std::size_t size = std::max(2 * last, bytes + alignment);
-    blocks_.reserve(blocks_.size() + 1);
-    const Block block{static_cast<std::byte*>(::operator new(size)), size};
-    blocks_.push_back(block);
-    end_ = block.start + size;
-    start = alignUp(reinterpret_cast<std::uintptr_t>(block.start));
-  }
+  // The last block has no room: a new one, whose start is rounded up.
+  const std::size_t last = blocks_.empty() ? kFirstBlockSize / 2 : blocks_.back().size;
+  const std::size_t size = std::max(2 * last, bytes + alignment);
+  blocks_.reserve(blocks_.size() + 1);
+  const Block block{static_cast<std::byte*>(::operator new(size)), size};
+  blocks_.push_back(block);
+  end_ = block.start + size;
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block.start) + alignment - 1) & ~(alignment - 1);
   next_ = reinterpret_cast<std::byte*>(start + bytes);
   return reinterpret_cast<void*>(start);
 }
 
+void XmlDocumentMemory::do_deallocate(void* p, std::size_t bytes, std::size_t alignment) {
+  deallocateBytes(p, bytes, alignment);
+}
+
 // The unsized forms of operator delete: clang 14 declares the sized ones only
 // with -fsized-deallocation.
-void XmlDocumentMemory::do_deallocate(void* p, std::size_t /*bytes*/, std::size_t alignment) {
+void XmlDocumentMemory::deallocateBytes(void* p, std::size_t /*bytes*/, std::size_t alignment) noexcept {
   if (inBlock(p)) return;
   ::operator delete(p, std::align_val_t(alignment));
   --heapAllocations_;

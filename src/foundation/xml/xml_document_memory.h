@@ -19,6 +19,7 @@
 #define AMBREL_FOUNDATION_XML_XML_DOCUMENT_MEMORY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <vector>
 
@@ -38,6 +39,24 @@ class XmlDocumentMemory final : public std::pmr::memory_resource {
   // From now on allocations come from the heap.
   void endParsing() noexcept { parsing_ = false; }
 
+  // The allocations of the records' containers (XmlAllocator), without the
+  // virtual call of a memory resource; while parsing, one that fits the
+  // last block is carved here.
+  void* allocateBytes(std::size_t bytes, std::size_t alignment) {
+    if (parsing_) {
+      // Addresses as numbers: the free end of the last block, rounded up
+      // (an alignment is a power of two, so a mask rounds it).
+      const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(next_) + alignment - 1) & ~(alignment - 1);
+      const auto end = reinterpret_cast<std::uintptr_t>(end_);
+      if (start <= end && bytes <= end - start) {
+        next_ = reinterpret_cast<std::byte*>(start + bytes);
+        return reinterpret_cast<void*>(start);
+      }
+    }
+    return allocateElsewhere(bytes, alignment);
+  }
+  void deallocateBytes(void* p, std::size_t bytes, std::size_t alignment) noexcept;
+
  private:
   struct Block {
     std::byte* start;
@@ -52,6 +71,8 @@ class XmlDocumentMemory final : public std::pmr::memory_resource {
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
   bool inBlock(const void* p) const noexcept;
+  // From a new block, or from the heap after the parse.
+  void* allocateElsewhere(std::size_t bytes, std::size_t alignment);
 
   bool parsing_;
   std::size_t users_ = 0;

@@ -28,7 +28,7 @@ void detachFromParent(XmlNodeData* record) {
 
 void appendText(XmlNodeData& record, std::u16string_view value) {
   record.order.push_back(xmlOrderEntry(record.texts.size(), kXmlTextItem));
-  record.texts.emplace_back(value);
+  record.texts.emplace_back(value, &record.memory);
 }
 
 // The child elements of `record` whose name equals `name`, in order.
@@ -45,7 +45,7 @@ void forEachChildNamed(const XmlNodeData& record, std::u16string_view name, Visi
 
 XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration) {
   memory.addUser();
-  void* place = memory.allocate(sizeof(XmlNodeData), alignof(XmlNodeData));
+  void* place = memory.allocateBytes(sizeof(XmlNodeData), alignof(XmlNodeData));
   auto* record = new (place) XmlNodeData(memory);
   record->name.assign(name);
   record->declaration = declaration;
@@ -58,7 +58,7 @@ namespace {
 void destroyRecord(XmlNodeData* record) noexcept {
   XmlDocumentMemory& memory = record->memory;
   record->~XmlNodeData();
-  memory.deallocate(record, sizeof(XmlNodeData), alignof(XmlNodeData));
+  memory.deallocateBytes(record, sizeof(XmlNodeData), alignof(XmlNodeData));
   memory.removeUser();
 }
 
@@ -149,7 +149,7 @@ void XmlNode::addText(std::u16string_view value) const {
 void XmlNode::addAttribute(std::u16string_view name,
                            std::optional<std::u16string_view> value) const {
   if (data_ == nullptr) return;
-  std::pmr::u16string& text = data_->attributeText;
+  XmlString& text = data_->attributeText;
   XmlAttribute& attribute = data_->attributes.emplace_back();
   attribute.nameStart = static_cast<uint32_t>(text.size());
   attribute.nameSize = static_cast<uint32_t>(name.size());
@@ -163,7 +163,7 @@ void XmlNode::addClear(std::u16string_view content,
                        const xml_format::ClearSectionType& type) const {
   if (data_ == nullptr) return;
   data_->order.push_back(xmlOrderEntry(data_->clears.size(), kXmlClearItem));
-  data_->clears.push_back(XmlClearSection{std::pmr::u16string(content, &data_->memory), &type});
+  data_->clears.push_back(XmlClearSection{XmlString(content, &data_->memory), &type});
 }
 
 void XmlNode::deleteText(int i) const {

@@ -12,8 +12,33 @@
 #include "foundation/xml/xml_document_memory.h"
 #include "foundation/xml/xml_format.h"
 
+// The allocator of a record's containers: its document's memory, called
+// directly rather than as a memory resource.
+template <typename T>
+struct XmlAllocator {
+  using value_type = T;
+
+  // Implicit, as a memory resource's address converts to a pmr allocator.
+  XmlAllocator(XmlDocumentMemory* memory) noexcept : memory(memory) {}  // NOLINT
+  template <typename U>
+  XmlAllocator(const XmlAllocator<U>& other) noexcept : memory(other.memory) {}
+
+  T* allocate(std::size_t n) { return static_cast<T*>(memory->allocateBytes(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { memory->deallocateBytes(p, n * sizeof(T), alignof(T)); }
+  template <typename U>
+  bool operator==(const XmlAllocator<U>& other) const noexcept {
+    return memory == other.memory;
+  }
+
+  XmlDocumentMemory* memory;
+};
+
+template <typename T>
+using XmlVector = std::vector<T, XmlAllocator<T>>;
+using XmlString = std::basic_string<char16_t, std::char_traits<char16_t>, XmlAllocator<char16_t>>;
+
 struct XmlClearSection {
-  std::pmr::u16string content;
+  XmlString content;
   const xml_format::ClearSectionType* type;
 };
 
@@ -37,14 +62,15 @@ inline uint32_t xmlOrderEntry(size_t index, XmlItemKind kind) {
 }
 
 // A record and everything it holds live in its document's memory, of which
-// it is a user.
+// it is a user. Its texts are strings of that memory as a memory resource,
+// the form in which XmlNode hands them out.
 struct XmlNodeData {
   explicit XmlNodeData(XmlDocumentMemory& memory)
       : memory(memory), name(&memory), children(&memory), texts(&memory), clears(&memory), attributes(&memory),
         attributeText(&memory), order(&memory) {}
 
   XmlDocumentMemory& memory;
-  std::pmr::u16string name;  // empty for the nameless top node
+  XmlString name;  // empty for the nameless top node
   bool declaration = false;
   // Not counted; null for a top node or a detached one.
   XmlNodeData* parent = nullptr;
@@ -52,14 +78,14 @@ struct XmlNodeData {
   // holding when the node is cleared: the entry then stays until the node's
   // last handle lets go, and is never released a second time.
   bool heldByParent = false;
-  std::pmr::vector<XmlNodeData*> children;
-  std::pmr::vector<std::pmr::u16string> texts;
-  std::pmr::vector<XmlClearSection> clears;
-  std::pmr::vector<XmlAttribute> attributes;
+  XmlVector<XmlNodeData*> children;
+  XmlVector<std::pmr::u16string> texts;
+  XmlVector<XmlClearSection> clears;
+  XmlVector<XmlAttribute> attributes;
   // The names and values of `attributes`, one after another.
-  std::pmr::u16string attributeText;
+  XmlString attributeText;
   // One entry per child, text and clear section, in document order.
-  std::pmr::vector<uint32_t> order;
+  XmlVector<uint32_t> order;
   uint32_t references = 0;
 
   size_t contentCount() const { return order.size(); }

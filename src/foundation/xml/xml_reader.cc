@@ -93,10 +93,12 @@ char16_t* putCodePoint(uint32_t value, char16_t* out) {
 // The entity of the table that `in` starts with (in any letter case), or
 // null. `in` starts with "&"; the table's names are in lower case.
 const xml_format::Entity* entityAt(std::u16string_view in) {
+  // Only the entities whose second character matches are compared.
+  const char16_t second = in.size() > 1 ? xml_format::foldAscii(in[1]) : u'\0';
   for (const xml_format::Entity& entity : xml_format::kEntities) {
     const std::u16string_view name = entity.name;
-    if (in.size() < name.size()) continue;
-    size_t k = 1;
+    if (name[1] != second || in.size() < name.size()) continue;
+    size_t k = 2;
     while (k < name.size() && xml_format::foldAscii(in[k]) == name[k]) ++k;
     if (k == name.size()) return &entity;
   }
@@ -177,10 +179,17 @@ bool appendDecoded(std::u16string_view in, size_t readable, String& out) {
 }
 
 // Characters that end an ordinary text: whitespace, and "<", "=", ">" and
-// "/" (the last only before ">").
-enum CharClass : uint8_t { kOrdinary = 0, kSpace = 1, kTextStop = 2 };
+// "/" (the last only before ">"). Among the ordinary ones, the ASCII
+// characters that may continue an XML name are told apart, so that a name
+// made of them alone is known to be one as soon as it is read.
+enum CharClass : uint8_t { kNameCharacter = 0, kOrdinary = 1, kSpace = 2, kTextStop = 3 };
 constexpr auto kCharClasses = [] {
   std::array<uint8_t, 128> classes{};
+  for (int c = 0; c < 128; ++c) {
+    const bool name = c == ':' || c == '_' || c == '-' || c == '.' || (c >= '0' && c <= '9') ||
+                      (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    classes[static_cast<size_t>(c)] = name ? kNameCharacter : kOrdinary;
+  }
   for (char c : {'\t', '\n', '\r', ' '}) classes[static_cast<size_t>(c)] = kSpace;
   for (char c : {'<', '=', '>', '/'}) classes[static_cast<size_t>(c)] = kTextStop;
   return classes;
@@ -285,7 +294,7 @@ class Tokenizer {
     for (; i < text_.size(); ++i) {
       const char16_t c = text_[i];
       const uint8_t kind = classOf(c);
-      if (kind == kOrdinary) continue;
+      if (kind <= kOrdinary) continue;
       if (kind == kSpace) {
         pos_ = i + 1;
         return {TokenKind::kText, start, i};
@@ -406,6 +415,7 @@ class XmlParser {
   // The spans of the attributes readPlainAttributes finds in one tag.
   struct PlainAttribute {
     size_t nameStart, nameEnd, valueStart, valueEnd;
+    bool checkedName;  // known to be an XML name
   };
   std::vector<PlainAttribute> plainAttributes_;
 };
@@ -456,7 +466,8 @@ XmlParser::Step XmlParser::readPlainAttributes() {
     const size_t nameStart = skipWhitespace(read);
     size_t i = nameStart;
     if (i < n && (text_[i] == u'"' || text_[i] == u'\'')) break;
-    while (i < n && classOf(text_[i]) == kOrdinary) ++i;
+    uint8_t nameClasses = kNameCharacter;
+    for (uint8_t kind; i < n && (kind = classOf(text_[i])) <= kOrdinary; ++i) nameClasses |= kind;
     const size_t nameEnd = i;
     i = skipWhitespace(i);
     if (nameEnd == nameStart || i >= n || text_[i] != u'=') break;
@@ -464,7 +475,11 @@ XmlParser::Step XmlParser::readPlainAttributes() {
     if (i >= n || (text_[i] != u'"' && text_[i] != u'\'')) break;
     const size_t close = findEither(text_, i + 1, text_[i], u'<');
     if (close >= n || text_[close] != text_[i]) break;
-    plainAttributes_.push_back({nameStart, nameEnd, i + 1, close});
+    // ASCII name characters after a letter, "_" or ":" make an XML name.
+    const char16_t first = xml_format::foldAscii(text_[nameStart]);
+    const bool checkedName =
+        nameClasses == kNameCharacter && (first == u'_' || first == u':' || (first >= u'a' && first <= u'z'));
+    plainAttributes_.push_back({nameStart, nameEnd, i + 1, close, checkedName});
     length += nameEnd - nameStart + close - i - 1;
     read = close + 1;
   }
@@ -494,7 +509,7 @@ XmlParser::Step XmlParser::storePlainAttributes(size_t length) {
   // The names and values are written straight into the element's text, at
   // most `length` characters (values only shrink when decoded) and the
   // decoding's slack, which is then cut to what was written.
-  std::pmr::u16string& text = node.attributeText;
+  XmlString& text = node.attributeText;
   const size_t textStart = text.size();
   text.resize(textStart + length + kDecodeSlack);
   char16_t* const base = text.data();
@@ -502,7 +517,7 @@ XmlParser::Step XmlParser::storePlainAttributes(size_t length) {
   node.attributes.reserve(node.attributes.size() + plainAttributes_.size());
   for (const PlainAttribute& plain : plainAttributes_) {
     const std::u16string_view name = text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart);
-    if (!isXmlName(name)) return fail(XmlLoadFailure::kBadName);
+    if (!plain.checkedName && !isXmlName(name)) return fail(XmlLoadFailure::kBadName);
     XmlAttribute& attribute = node.attributes.emplace_back();
     attribute.nameStart = static_cast<uint32_t>(out - base);
     attribute.nameSize = static_cast<uint32_t>(name.size());
@@ -622,7 +637,10 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
       if (declaration && tagName.size() > 1 && tagName.back() == u'?') tagName.remove_suffix(1);
       if (!isXmlName(tagName)) return fail(XmlLoadFailure::kBadName);
       XmlNodeData* child = appendChildRecord(*frame.node, tagName, declaration);
-      frames_.push_back(Frame{child, Mode::kStartTag});  // `frame` is not used after this
+      // Filled in place: `frame` is not used after this.
+      Frame& opened = frames_.emplace_back();
+      opened.node = child;
+      opened.mode = Mode::kStartTag;
       return readPlainAttributes();
     }
     case TokenKind::kEndTag:
@@ -652,7 +670,8 @@ XmlParser::Step XmlParser::storePendingText(Frame& frame, size_t end, bool keepW
   }
   XmlNodeData& node = *frame.node;
   node.order.push_back(xmlOrderEntry(node.texts.size(), kXmlTextItem));
-  if (!appendDecoded(text_.substr(start, end - start), text_.size() - start, node.texts.emplace_back())) {
+  if (!appendDecoded(text_.substr(start, end - start), text_.size() - start,
+                     node.texts.emplace_back(&node.memory))) {
     return fail(XmlLoadFailure::kBadEntity);
   }
   return Step::kGoOn;
