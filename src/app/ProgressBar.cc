@@ -112,7 +112,9 @@ platform::Rect ProgressBar::paint() {
     paintedFill_ = right;
     return strip;
   }
-  bar.clear();
+  // A bar not painted yet still holds the colour key it was made with.
+  if (!blank_) bar.clear();
+  blank_ = false;
   bar.drawText(scaledX(10), scaledY(2), text_, kCaptionFont);
   bar.drawRect(fill, kWhite);
   fill.right = right;

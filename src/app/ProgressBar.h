@@ -69,6 +69,9 @@ class ProgressBar : public nolt::AProgressBar {
   int paintedFill_ = kUnpainted;
   // Whether the screen shows what the sprite holds.
   bool onScreen_ = false;
+  // Whether the bar sprite holds nothing but the colour key it was made
+  // with, so that painting it needs no clearing.
+  bool blank_ = true;
 };
 
 }  // namespace korvane
