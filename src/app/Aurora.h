@@ -113,6 +113,18 @@ class Aurora {
   FontStorage& fontStorage() { return *fonts_; }
   platform::Surface& backBuffer();
 
+  // The caption and frame of the last progress bar painted (ProgressBar),
+  // with what they were painted from: a bar of the same caption, frame and
+  // size copies the picture instead of drawing the text again. It lives
+  // with the layer, whose fonts drew it.
+  struct ProgressCaption {
+    std::u16string text;
+    platform::Point origin;
+    platform::Rect frame;
+    std::unique_ptr<platform::Surface> picture;
+  };
+  ProgressCaption& progressCaption() { return progressCaption_; }
+
   // The dump section: {"sprites": [...in list order...], "capture": index
   // or -1}; each sprite {"z", "position", "hotSpot", "size", "anchor"
   // ("map" or "screen"), "opacity", "visible", "angle", "eventMode",
@@ -168,6 +180,7 @@ class Aurora {
   std::unique_ptr<ACoordConvertor> convertor_;
   SpriteList sprites_;
   SpritePosition capture_;
+  ProgressCaption progressCaption_;
 };
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #include "app/ProgressBar.h"
 
 #include <cmath>
+#include <memory>
 
 #include "app/AKorvaneApplication.h"
 #include "app/ResourceContainer.h"
@@ -112,9 +113,22 @@ platform::Rect ProgressBar::paint() {
     paintedFill_ = right;
     return strip;
   }
-  bar.clear();
-  bar.drawText(scaledX(10), scaledY(2), text_, kCaptionFont);
-  bar.drawRect(fill, kWhite);
+  const platform::Point origin{scaledX(10), scaledY(2)};
+  Aurora::ProgressCaption& kept = context_.aurora->progressCaption();
+  const platform::Surface& surface = bar.surface();
+  if (kept.picture != nullptr && kept.text == text_ && kept.origin.x == origin.x && kept.origin.y == origin.y &&
+      kept.frame == fill && kept.picture->width() == surface.width() &&
+      kept.picture->height() == surface.height()) {
+    // Drawing the caption costs several times the copy.
+    bar.copyPicture(*kept.picture);
+  } else {
+    // A bar not painted yet still holds the colour key it was made with.
+    if (!blank_) bar.clear();
+    bar.drawText(origin.x, origin.y, text_, kCaptionFont);
+    bar.drawRect(fill, kWhite);
+    kept = {text_, origin, fill, std::make_unique<platform::Surface>(surface)};
+  }
+  blank_ = false;
   fill.right = right;
   bar.fillRect(fill, kWhite);
   paintedFill_ = right;

@@ -9,7 +9,9 @@
 // even inside a computation that holds the message loop; a hidden bar is
 // drawn when it is shown. A percentage that only widens the fill paints
 // and updates just the strip it grows by; one that leaves the fill as it
-// is on the screen changes nothing. GUI thread only.
+// is on the screen changes nothing. The layer keeps the caption and frame
+// of the last bar painted, and a bar of the same caption copies them rather
+// than drawing the text again. GUI thread only.
 #ifndef AMBREL_APP_PROGRESS_BAR_H_
 #define AMBREL_APP_PROGRESS_BAR_H_
 
@@ -69,6 +71,9 @@ class ProgressBar : public nolt::AProgressBar {
   int paintedFill_ = kUnpainted;
   // Whether the screen shows what the sprite holds.
   bool onScreen_ = false;
+  // Whether the bar sprite holds nothing but the colour key it was made
+  // with, so that painting it needs no clearing.
+  bool blank_ = true;
 };
 
 }  // namespace korvane

@@ -33,7 +33,9 @@ void Sprite::drawSkin(int x, int y, int skinId, platform::SkinLibrary& library) 
   lastSkin_ = skinId;
 }
 
-void Sprite::copyFrom(const canvas::CanvasGapi& canvas) { surface_.bltFast(0, 0, canvas.surface(), 0); }
+void Sprite::copyFrom(const canvas::CanvasGapi& canvas) { copyPicture(canvas.surface()); }
+
+void Sprite::copyPicture(const platform::Surface& picture) { surface_.bltFast(0, 0, picture, 0); }
 
 void Sprite::setPosition(int x, int y, int anchorKind) {
   position_ = {x, y};

@@ -26,6 +26,9 @@ class Sprite : public ASprite {
 
   void drawSkin(int x, int y, int skinId, platform::SkinLibrary& library) override;
   void copyFrom(const canvas::CanvasGapi& canvas) override;
+  // Copies `picture` plainly (magenta stays magenta) to the top-left
+  // corner.
+  void copyPicture(const platform::Surface& picture);
   void setPosition(int x, int y, int anchorKind) override;
   platform::Point position() const override { return position_; }
   void setHotSpot(int x, int y) override { hotSpot_ = {x, y}; }

@@ -312,16 +312,24 @@ bool AHighlightsProfile::sendSelected(usrObject& object, const selection& chosen
     sendElements(show ? "set_highlight_entity" : "reset_highlight_entity", highlight, elements);
   };
   elementBatch batch;
+  // Without state per record the colour and the visibility are the
+  // object's: the colour is read and the visibility set at the first
+  // record sent, which is what reading and setting them at every record
+  // leaves.
+  bool objectDone = false;
+  std::uint32_t objectColour = 0;
   for (size_t i = 0; i < data.count(); ++i) {
     std::uint32_t index = static_cast<std::uint32_t>(i);
     if ((perRecord && isVisible(object, index) == show) || !chosen.selects(data.key(i))) continue;
-    std::uint32_t colour = color(object, index);
+    if (!perRecord && !objectDone) objectColour = color(object, index);
+    std::uint32_t colour = perRecord ? color(object, index) : objectColour;
     magma::MpvIds element = data.element(i);
     if (batch.endsBefore(element, colour)) batch.flush(send);
     std::uint16_t& highlight = data.highlight(i);
     if (show && highlight == 0) highlight = categoryFor(id, element.category, colour);
     batch.add(element, colour, highlight);
-    setVisible(object, index, show);
+    if (perRecord || !objectDone) setVisible(object, index, show);
+    objectDone = true;
   }
   if (show) data.store(object);
   batch.flush(send);

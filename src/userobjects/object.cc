@@ -186,11 +186,15 @@ void usrObject::leaveGoneProfile(profile& schema) {
   schema.members_.clear();
 }
 
-void usrObject::changeProfile(profile* schema) {
+void usrObject::changeProfile(profile* schema, usrObjectLoose* merged) {
   sharedSet& set = *set_;
   if (set.owner != nullptr) set.owner->detach(*this);
   try {
-    set.usrObjectLoose::setProf(schema);
+    if (merged != nullptr) {
+      static_cast<usrObjectLoose&>(set) = std::move(*merged);
+    } else {
+      set.usrObjectLoose::setProf(schema);
+    }
   } catch (...) {
     // The old profile has let the object go.
     setOwner(set, nullptr);
@@ -206,9 +210,15 @@ void usrObject::changeProfile(profile* schema) {
 }
 
 void usrObject::setProf(profile* schema) {
+  if (schema == nullptr) {
+    changeProfile(nullptr);
+    return;
+  }
   // A merge that would fail must fail before the old profile lets go.
-  if (schema != nullptr) set_->mergedWith(*schema);
-  changeProfile(schema);
+  usrObjectLoose merged = set_->mergedWith(*schema);
+  // Without an old profile no detach runs that could change the set before
+  // the merge: the trial merge is the one to install, not made twice.
+  changeProfile(schema, set_->owner == nullptr ? &merged : nullptr);
 }
 
 void usrObject::clear() {

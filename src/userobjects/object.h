@@ -115,8 +115,10 @@ class usrObject : public attrSet {
   // (replacing or following the set's), then given `schema`.
   static usrObject withValuesOf(const attrSet& set, profile* schema);
 
-  // Runs the profile change of setProf without the trial merge.
-  void changeProfile(profile* schema);
+  // Runs the profile change of setProf without the trial merge; a set
+  // `merged` (the set merged with `schema` already) is installed instead
+  // of merging again.
+  void changeProfile(profile* schema, usrObjectLoose* merged = nullptr);
   // The last handle's step before the set goes: leaves the profile. May
   // throw (the profile's detach).
   void leaveProfileIfLast();

@@ -124,31 +124,33 @@ void UserEntityLineProfile::addEntities(std::uint32_t, const std::vector<usrObje
 }
 
 kanagom::usrObjectLoose UserEntityLineProfile::syncModelParams(std::uint32_t category, std::uint32_t modelClass) {
-  static const char* const kNames[] = {"fill_color",  "frame_color", "style_color",    "style_pattern", "end_type",
-                                       "join_type",   "line_width",  "line_width_min", "size_shrinking"};
-  std::map<std::string, std::u16string> texts;
-  kanagom::effector* e = effector("EffectorMeat");
-  attribute id = attribute::fromUint(category);
-  attribute cls = attribute::fromUint(modelClass);
+  enum : size_t { kFill, kFrame, kStyle, kPattern, kEnd, kJoin, kWidth, kWidthMin, kShrinking, kNameCount };
+  static const char* const kNames[kNameCount] = {"fill_color", "frame_color", "style_color",
+                                                 "style_pattern", "end_type", "join_type",
+                                                 "line_width", "line_width_min", "size_shrinking"};
   // A read that fails leaves its text empty.
-  for (const char* name : kNames) {
-    attribute parameter = attribute::fromString(name);
-    attribute text;
-    if (e != nullptr && callOperation(operCode(e, "model_param"), {&id, &cls, &parameter}, text)) {
-      texts[name] = text.valueWstring(u"");
+  std::array<std::u16string, kNameCount> texts;
+  if (kanagom::effector* e = effector("EffectorMeat")) {
+    const operationRef read = operCode(e, "model_param");
+    attribute id = attribute::fromUint(category);
+    attribute cls = attribute::fromUint(modelClass);
+    for (size_t i = 0; i < kNameCount; ++i) {
+      attribute parameter = attribute::fromString(kNames[i]);
+      attribute text;
+      if (callOperation(read, {&id, &cls, &parameter}, text)) texts[i] = text.valueWstring(u"");
     }
   }
   kanagom::usrObjectLoose set;
   set.attrOrCreate("end_type").setAllowedValuesText(kEndTypes);
   set.attrOrCreate("join_type").setAllowedValuesText(kJoinTypes);
-  for (const char* name : {"fill_color", "frame_color", "style_color"}) {
-    set.attrOrCreate(name).setUint(nolt::Colour::parseHex(texts[name], nolt::Colour::transparent()).value());
+  for (size_t i : {kFill, kFrame, kStyle}) {
+    set.attrOrCreate(kNames[i]).setUint(nolt::Colour::parseHex(texts[i], nolt::Colour::transparent()).value());
   }
-  set.attrOrCreate("style_pattern").assignString(nolt::toNarrow(texts["style_pattern"]));
-  set.attrOrCreate("end_type") = nolt::toNarrow(texts["end_type"]).c_str();
-  set.attrOrCreate("join_type") = nolt::toNarrow(texts["join_type"]).c_str();
-  for (const char* name : {"line_width", "line_width_min", "size_shrinking"}) {
-    set.attrOrCreate(name).setUint(nolt::parseWideUIntScanf(texts[name]));
+  set.attrOrCreate("style_pattern").assignString(nolt::toNarrow(texts[kPattern]));
+  set.attrOrCreate("end_type") = nolt::toNarrow(texts[kEnd]).c_str();
+  set.attrOrCreate("join_type") = nolt::toNarrow(texts[kJoin]).c_str();
+  for (size_t i : {kWidth, kWidthMin, kShrinking}) {
+    set.attrOrCreate(kNames[i]).setUint(nolt::parseWideUIntScanf(texts[i]));
   }
   return set;
 }

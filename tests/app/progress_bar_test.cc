@@ -176,6 +176,22 @@ TEST_F(ProgressBarTest, EachUpdateCoversWhatChanged) {
   }
 }
 
+// The layer keeps the last caption painted for the next bar: a later bar
+// shows what a first one shows, with its own caption and its own fill.
+TEST_F(ProgressBarTest, ALaterBarShowsWhatAFirstShows) {
+  auto shownBar = [&](const std::u16string& text, unsigned percent) {
+    ProgressBar bar(context_->context);
+    bar.setText(text);
+    bar.show();
+    bar.setPercent(percent);
+    return screen();
+  };
+  const std::vector<uint16_t> first = shownBar(u"Routing", 10);
+  const std::vector<uint16_t> other = shownBar(u"Loading", 90);
+  EXPECT_NE(shownBar(u"Routing", 90), other) << "another caption";
+  EXPECT_EQ(shownBar(u"Routing", 10), first) << "a narrower fill after a wider one";
+}
+
 TEST_F(ProgressBarTest, SmallScreenGeometry) {
   korvane::setWorkArea(platform::Rect{0, 0, 240, 320}, false);
   ProgressBar bar(context_->context);
