@@ -8,7 +8,6 @@
 #include <string>
 
 #include "foundation/xml/xml_node.h"
-#include "platform/text_codec.h"
 #include "side_by_side.h"
 
 namespace {
@@ -57,7 +56,7 @@ template <const std::string& (*Document)()>
 double oursOnce() {
   const std::string& bytes = Document();
   return side_by_side::secondsOf([&] {
-    XmlParseResult result = XmlNode::parseText(platform::utf8ToUtf16(bytes));
+    XmlParseResult result = XmlNode::parseUtf8(bytes);
     if (result.failure != XmlLoadFailure::kNone) std::abort();
     benchmark::DoNotOptimize(result.tree);
   });

@@ -112,9 +112,9 @@ const unsigned char* decodeSequence(const unsigned char* p, const unsigned char*
   return q;
 }
 
-}  // namespace
-
-std::u16string utf8ToUtf16(std::string_view text) {
+// utf8ToUtf16, or (kUpToZero) utf8ToUtf16BeforeZero.
+template <bool kUpToZero>
+std::u16string convertUtf8(std::string_view text) {
   // No byte gives more than one unit (a four-byte sequence gives two), so
   // the string is reserved once at the text's size. The units are made in a
   // small buffer and appended from there, so that the string is written
@@ -128,6 +128,14 @@ std::u16string utf8ToUtf16(std::string_view text) {
   char16_t* o = chunk;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
+  // Whether a zero byte was seen. Every byte the steps start at is seen,
+  // either as a lead or within a block of sixteen; the blocks are only
+  // gathered here, away from the steps' own work, and the text is cut at the
+  // end (rarely: texts seldom have a zero).
+  bool zeroSeen = false;
+#if defined(__SSE2__)
+  __m128i zeros = _mm_setzero_si128();
+#endif
   while (p < end) {
     if (o >= chunk + kChunk) {
       out.append(chunk, static_cast<size_t>(o - chunk));
@@ -141,6 +149,7 @@ std::u16string utf8ToUtf16(std::string_view text) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+      if (kUpToZero) zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
       const int nonAscii = _mm_movemask_epi8(bytes);
       if (nonAscii == 0) {
         p += 16;
@@ -153,7 +162,9 @@ std::u16string utf8ToUtf16(std::string_view text) {
     }
 #else
     uint64_t eight;
-    if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080) == 0)) {
+    constexpr uint64_t kLows = 0x0101010101010101, kHighs = 0x8080808080808080;
+    if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & kHighs) == 0)) {
+      if (kUpToZero) zeroSeen |= ((eight - kLows) & ~eight & kHighs) != 0;
       for (int k = 0; k < 8; ++k) o[k] = p[k];
       p += 8;
       o += 8;
@@ -162,6 +173,7 @@ std::u16string utf8ToUtf16(std::string_view text) {
 #endif
     const unsigned char lead = *p;
     if (lead < 0x80) {
+      if (kUpToZero) zeroSeen |= lead == 0;
       *o++ = lead;
       ++p;
     } else if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
@@ -173,8 +185,21 @@ std::u16string utf8ToUtf16(std::string_view text) {
     }
   }
   out.append(chunk, static_cast<size_t>(o - chunk));
+#if defined(__SSE2__)
+  zeroSeen |= _mm_movemask_epi8(zeros) != 0;
+#endif
+  // A zero unit comes from a zero byte alone, and what comes before it does
+  // not depend on what follows, so this is the conversion of the bytes
+  // before the first zero.
+  if (kUpToZero && zeroSeen) out.resize(out.find(u'\0'));
   return out;
 }
+
+}  // namespace
+
+std::u16string utf8ToUtf16(std::string_view text) { return convertUtf8<false>(text); }
+
+std::u16string utf8ToUtf16BeforeZero(std::string_view text) { return convertUtf8<true>(text); }
 
 void appendUtf16AsUtf8(std::u16string_view text, std::string& out) {
   const size_t n = text.size();

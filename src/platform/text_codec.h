@@ -26,6 +26,10 @@ void appendWideAsAnsi(std::u16string_view text, std::string& out);
 // UTF-8 <-> UTF-16. Malformed UTF-8 and unpaired surrogates become U+FFFD;
 // neither direction fails.
 std::u16string utf8ToUtf16(std::string_view text);
+// utf8ToUtf16 of the text up to its first zero byte: the text as a reader
+// that stops at the first zero character sees it (a zero byte always stands
+// for that character, and nothing else gives it).
+std::u16string utf8ToUtf16BeforeZero(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 void appendUtf16AsUtf8(std::u16string_view text, std::string& out);
 

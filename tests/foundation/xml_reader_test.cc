@@ -5,6 +5,7 @@
 
 #include "foundation/xml/xml_node.h"
 #include "foundation/xml_flat.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -209,6 +210,38 @@ TEST(XmlReaderTest, TextEndsAtAZeroAnywhere) {
     SCOPED_TRACE(length);
     EXPECT_EQ(result.failure, XmlLoadFailure::kNone);
     EXPECT_EQ(flat(result.tree), document);
+  }
+}
+
+// UTF-8 text ends at its first zero byte just as wide text does at its first
+// zero character, with the same tree, failure and line.
+TEST(XmlReaderTest, Utf8TextEndsAtAZeroAnywhere) {
+  for (size_t length : {15, 16, 17, 31, 32, 33, 2047, 2048, 2049}) {
+    const std::string document = "<r>" + std::string(length - 9, 'x') + "\xC3\xA9</r>";
+    XmlParseResult result = XmlNode::parseUtf8(document + '\0' + "<s/>");
+    SCOPED_TRACE(length);
+    EXPECT_EQ(result.failure, XmlLoadFailure::kNone);
+    EXPECT_EQ(flat(result.tree), u"<r>" + std::u16string(length - 9, u'x') + u"\u00E9</r>");
+  }
+  struct Case {
+    std::string input;
+    XmlLoadFailure failure;
+    int line;
+    std::u16string tree;
+  } cases[] = {
+      {std::string("<a>\n\n\0</a>", 10), XmlLoadFailure::kMissingEndTag, 3, u"<a/>"},
+      {std::string("<a x=\"\xC3\0\"/>", 10), XmlLoadFailure::kUnexpectedToken, 1, u""},
+      {std::string("\0<a/>", 5), XmlLoadFailure::kNone, 0, u""},
+  };
+  for (const Case& c : cases) {
+    XmlParseResult result = XmlNode::parseUtf8(c.input);
+    XmlParseResult wide = XmlNode::parseText(platform::utf8ToUtf16(c.input));
+    SCOPED_TRACE(&c - cases);
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(result.line, c.line);
+    EXPECT_EQ(flat(result.tree), c.tree);
+    EXPECT_EQ(wide.failure, c.failure);
+    EXPECT_EQ(wide.line, c.line);
   }
 }
 

@@ -127,6 +127,33 @@ TEST(Utf8Test, LongTextsConvertWholeWhereverTheirSequencesFall) {
   }
 }
 
+// The text before the first zero byte converts as a text of its own, the
+// zero falling anywhere: in a run of ASCII, either side of the edges of the
+// sixteen bytes read at a time and of the few thousand units gathered at a
+// time, or where a sequence wants its next byte.
+TEST(Utf8Test, ConversionBeforeZeroEndsAtTheFirstZeroByte) {
+  std::string input;
+  for (int i = 0; input.size() < 2100; ++i) input += i % 3 == 0 ? "abcdefghijklm" : "Z\xC3\xBCrich \xE2\x82\xAC\xF0\x9F\x98\x80 ";
+  for (size_t at : {0, 1, 15, 16, 17, 31, 32, 33, 2047, 2048, 2049, 2050, 2051, 2052}) {
+    std::string zeroed = input;
+    zeroed.insert(at, std::string(1, '\0') + "<b/>" + std::string(1, '\0'));
+    ASSERT_EQ(platform::utf8ToUtf16BeforeZero(zeroed), platform::utf8ToUtf16(input.substr(0, at))) << at;
+  }
+  struct Case {
+    std::string input;
+    std::u16string expected;
+  } cases[] = {
+      {"", u""},
+      {"abc", u"abc"},
+      {std::string("\0abc", 4), u""},
+      {std::string("a\xC3\0b", 4), u"a\uFFFD"},           // a two-byte lead cut short by the zero
+      {std::string("a\xF0\x9F\x98\0b", 6), u"a\uFFFD"},   // a four-byte lead likewise
+      {std::string("\xC3\xA9\0\xC3\xA9", 5), u"\u00E9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::utf8ToUtf16BeforeZero(c.input), c.expected) << hexUnits(c.expected);
+  EXPECT_EQ(platform::utf8ToUtf16(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));  // the plain one keeps it
+}
+
 TEST(Utf8Test, MalformedInputBecomesReplacementCharacters) {
   struct Case {
     std::string input;

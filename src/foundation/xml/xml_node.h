@@ -155,6 +155,9 @@ class XmlNode {
   // the top node: the declaration when the text begins with one, the root
   // element when it is the only content, else a nameless node holding all.
   static XmlParseResult parseText(std::u16string_view text);
+  // parseText of UTF-8 text (without byte-order mark), which ends at its
+  // first zero byte.
+  static XmlParseResult parseUtf8(std::string_view bytes);
 
   // Appends the text of the node and its content to `out`. `level` is the
   // indentation depth (one space per level), or -1 for output without

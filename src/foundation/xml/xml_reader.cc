@@ -775,6 +775,11 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
   return XmlParser(text).run();
 }
 
+XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
+  // The converter stops at the zero, so the text needs no search for one.
+  return XmlParser(platform::utf8ToUtf16BeforeZero(bytes)).run();
+}
+
 XmlParseResult XmlNode::parseFile(std::u16string_view path) {
   XmlParseResult result;
   std::FILE* file = std::fopen(platform::utf16ToUtf8(path).c_str(), "rb");
@@ -797,20 +802,19 @@ XmlParseResult XmlNode::parseFile(std::u16string_view path) {
     return result;
   }
 
-  std::u16string text;
-  if (platform::looksLikeUtf16(bytes)) {
-    size_t start = bytes.compare(0, 2, "\xFF\xFE") == 0 ? 2 : 0;
-    text.reserve((bytes.size() - start) / 2);
-    for (size_t i = start; i + 1 < bytes.size(); i += 2) {
-      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                           static_cast<unsigned char>(bytes[i + 1]) << 8));
-    }
-  } else {
+  if (!platform::looksLikeUtf16(bytes)) {
     std::string_view utf8 = bytes;
     if (utf8.substr(0, xml_format::kUtf8ByteOrderMark.size()) == xml_format::kUtf8ByteOrderMark) {
       utf8.remove_prefix(xml_format::kUtf8ByteOrderMark.size());
     }
-    text = platform::utf8ToUtf16(utf8);
+    return parseUtf8(utf8);
+  }
+  std::u16string text;
+  size_t start = bytes.compare(0, 2, "\xFF\xFE") == 0 ? 2 : 0;
+  text.reserve((bytes.size() - start) / 2);
+  for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         static_cast<unsigned char>(bytes[i + 1]) << 8));
   }
   return parseText(text);
 }
