@@ -32,8 +32,9 @@
 // the routing core's computeRoute of the same points beside it. Neither
 // draws the map: the frame after them does. BM_FindRouteBesideBareSearch
 // times, in turn, Find route with the frame that shows the route, the bare
-// search and that frame alone (per-thread CPU): Find route should stay
-// within 2 x the bare search plus one frame (budget_over_find_route >= 1).
+// search (releasing the provider's caches after it, as Find route does) and
+// that frame alone (per-thread CPU): Find route should stay within 2 x the
+// bare search plus one frame (budget_over_find_route >= 1).
 // BM_InCorridor (the corridor test walking 1,500 m of that route from its
 // start for a point beside none of it) within 50 us: it runs for every
 // camera near the route on every fix.
@@ -389,6 +390,9 @@ void BM_FindRouteBesideBareSearch(benchmark::State& state) {
     bare.add(pass_times::secondsOf([&] {
       const uint32_t id = rig.core.computeRoute(rig.points, 0, 0, rtg::RtgCore::kNoHeading);
       if (id == 0) state.SkipWithError("no route");
+      // As Find route leaves the provider after its search, so that each
+      // search starts from the same caches.
+      rig.core.provider()->releaseCache();
       rig.core.removeRoute(id);
     }));
     frame.add(pass_times::secondsOf([&] {
