@@ -220,46 +220,48 @@ TEST(MultiGraphTest, KeptExpansionsAreForgottenWhenTheGraphChanges) {
   }
 }
 
-TEST(MultiGraphTest, AMemoKeepsFromTheSecondSearchSinceItWasCleared) {
+// One expansion (node 2 leads to node 4 at cost 7) kept in and looked up in
+// a memo's table.
+struct OneExpansion {
+  OneExpansion() { list.append(4); }
+  void keep(ExpansionMemo& memo) { memo.table({})->keep(2, list, costs); }
+  bool kept(ExpansionMemo& memo) { return memo.table({})->find(2, out, found) && listOf(out) == listOf(list); }
+
   NodeList list;
-  list.append(4);
   const int32_t costs[NodeList::kCapacity] = {7};
   int32_t found[NodeList::kCapacity];
   NodeList out;
+};
+
+TEST(MultiGraphTest, AMemoKeepsFromTheSecondSearchSinceItWasCleared) {
+  OneExpansion expansion;
   ExpansionMemo memo;
-  ExpansionMemo::Table* table = memo.table({});
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     memo.beginSearch();
-    table->keep(2, list, costs);
-    EXPECT_FALSE(table->find(2, out, found));
+    expansion.keep(memo);
+    EXPECT_FALSE(expansion.kept(memo));
     EXPECT_EQ(memo.bytes(), 0u);
     memo.beginSearch();
-    table->keep(2, list, costs);
+    expansion.keep(memo);
     memo.beginSearch();
-    EXPECT_TRUE(table->find(2, out, found));
-    EXPECT_EQ(listOf(out), listOf(list));
+    EXPECT_TRUE(expansion.kept(memo));
     memo.clear();
-    EXPECT_FALSE(table->find(2, out, found));
+    EXPECT_FALSE(expansion.kept(memo));
   }
 }
 
 TEST(MultiGraphTest, AMemoPastItsBoundKeepsNothing) {
-  NodeList list;
-  list.append(4);
-  const int32_t costs[NodeList::kCapacity] = {7};
-  int32_t found[NodeList::kCapacity];
-  NodeList out;
+  OneExpansion expansion;
   ExpansionMemo roomy;
-  roomy.beginSearch();
-  roomy.beginSearch();
-  roomy.table({})->keep(2, list, costs);
-  EXPECT_TRUE(roomy.table({})->find(2, out, found));
   ExpansionMemo tight(1);
-  tight.beginSearch();
-  tight.beginSearch();
-  tight.table({})->keep(2, list, costs);
-  EXPECT_FALSE(tight.table({})->find(2, out, found));
+  for (ExpansionMemo* memo : {&roomy, &tight}) {
+    memo->beginSearch();
+    memo->beginSearch();
+    expansion.keep(*memo);
+  }
+  EXPECT_TRUE(expansion.kept(roomy));
+  EXPECT_FALSE(expansion.kept(tight));
   EXPECT_EQ(tight.bytes(), 0u);
 }
 
