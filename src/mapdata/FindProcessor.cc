@@ -70,7 +70,10 @@ uint32_t FindProcessor::MpvDistanceSet::filled() const {
 }
 
 FindProcessor::FindProcessor(DataProvider& provider)
-    : provider_(provider), ownProjector_(std::make_unique<convertor::PlanarProjector>()) {
+    : provider_(provider),
+      ownProjector_(std::make_unique<convertor::PlanarProjector>()),
+      nullProjector_(std::make_unique<convertor::PlanarProjector>()) {
+  nullProjector_->setRecipe(kNullRecipe);
   projector_ = ownProjector_.get();
 }
 
@@ -78,11 +81,16 @@ FindProcessor::~FindProcessor() = default;
 
 void FindProcessor::setArea(const geometry::Box& box) { area_ = geometry::Rect(box); }
 
-void FindProcessor::prepare(const char* recipe, int32_t mode) {
-  ownProjector_->setRecipe(recipe);
+void FindProcessor::prepare(convertor::PlanarProjector& projector, int32_t mode) {
+  projector_ = &projector;
   mode_ = mode;
   distances_.reset(0, 0);
   captured_ = false;
+}
+
+void FindProcessor::prepare(const char* recipe, int32_t mode) {
+  ownProjector_->setRecipe(recipe);
+  prepare(*ownProjector_, mode);
 }
 
 bool FindProcessor::processEntity() {
@@ -169,10 +177,10 @@ MpvIdsEx FindProcessor::nearestToEntity(const MpvIds& entity, uint16_t areaCateg
   TmPoint<int> p = read.representativePoint();
   if (p == kMissingPoint) return none;
   if (provider_.categories().dataMeaningOf(areaCategory) != kKindArea) return none;
-  prepare(kNullRecipe, kNearest);
+  prepare(*nullProjector_, kNearest);
   queryPoint_ = referencePoint_ = searchCentre_ = p;
   distances_.reset(1, 0);
-  LoadArea load(ownProjector_.get(), nullptr);
+  LoadArea load(nullProjector_.get(), nullptr);
   load.setRect(false, clampToInt32(int64_t{p.x} - kAreaSearchHalfSide), clampToInt32(int64_t{p.y} - kAreaSearchHalfSide),
                clampToInt32(int64_t{p.x} + kAreaSearchHalfSide), clampToInt32(int64_t{p.y} + kAreaSearchHalfSide));
   provider_.loadInView(*this, 0, load, CategoryClassMask(areaCategory));
@@ -182,7 +190,7 @@ MpvIdsEx FindProcessor::nearestToEntity(const MpvIds& entity, uint16_t areaCateg
 MpvEntity FindProcessor::readMpvEntity(const MpvIds& id) {
   MpvEntity out;
   if (provider_.categories().dataMeaningOf(id.category) == 0) return out;
-  prepare(kNullRecipe, kCaptureOne);
+  prepare(*nullProjector_, kCaptureOne);
   provider_.loadByAddresses(*this, {id}, true);
   if (captured_) out.set(currentEntity());
   return out;
@@ -190,7 +198,7 @@ MpvEntity FindProcessor::readMpvEntity(const MpvIds& id) {
 
 bool FindProcessor::copyEntitiesToHolder(const std::vector<MpvIds>& ids, EntityHolder& holder) {
   if (provider_.categories().dataMeaningOf(holder.category()) == 0) return false;
-  prepare(kNullRecipe, kCopyToHolder);
+  prepare(*nullProjector_, kCopyToHolder);
   target_ = &holder;
   provider_.loadByAddresses(*this, ids, true);
   target_ = nullptr;

@@ -95,11 +95,20 @@ class FindProcessor : public EntityProcessor {
   int32_t mode() const { return mode_; }
 
  private:
-  // Sets the recipe, mode and an empty distance set.
+  // Projects through `projector` (one of the two below), with the mode
+  // and an empty distance set.
+  void prepare(convertor::PlanarProjector& projector, int32_t mode);
+  // prepare through the search projector, set to `recipe`.
   void prepare(const char* recipe, int32_t mode);
 
   DataProvider& provider_;
+  // The nearest search's projection, set for each search's latitude.
   std::unique_ptr<convertor::PlanarProjector> ownProjector_;
+  // The projection that leaves map coordinates as they are, for reading and
+  // copying entities and the area search. Kept apart from the search's, so
+  // that a search between two reads does not rebuild it: a rebuild drops
+  // the points it has already converted.
+  std::unique_ptr<convertor::PlanarProjector> nullProjector_;
   int32_t mode_ = 0;
   EntityHolder* target_ = nullptr;
   MpvDistanceSet distances_;

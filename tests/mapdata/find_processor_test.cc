@@ -231,6 +231,31 @@ TEST_F(FindProcessorTest, CopyEntitiesToHolder) {
   EXPECT_EQ(unknown.count(), 0u);
 }
 
+// Reads and searches in turn: a read after a search still answers map
+// coordinates, and a search after reads and a copy still measures in
+// metres, as each does alone.
+TEST_F(FindProcessorTest, ReadsAndSearchesInTurnKeepTheirProjections) {
+  Distances alone;
+  ASSERT_TRUE(finder_.findNearest(10, FindProcessor::kAllSheets, {}, kPoint, 3, 10000, alone));
+  const MpvIds icon{10, 10, 0, 2};
+  EXPECT_EQ(finder_.readMpvEntity(icon).data().points[0], (TmPoint<int>{-460000, 185003000}));
+  EXPECT_EQ(finder_.nearestToEntity(icon, 3).category, 3);
+  ASSERT_EQ(rig_.categories.addUserCategory(4097, kKindIcon, 1), CategorySet::kDone);
+  provider_.addUserEntityHolder(4097, kKindIcon);
+  EntityHolder& holder = *provider_.findProviderByCategory(4097);
+  EXPECT_TRUE(finder_.copyEntitiesToHolder({{10, 10, 0, 1}}, holder));
+  ASSERT_EQ(holder.count(), 1u);
+  EXPECT_EQ(holder.itemAt(0).points[0], (TmPoint<int>{-459000, 185000000}));
+  Distances again;
+  ASSERT_TRUE(finder_.findNearest(10, FindProcessor::kAllSheets, {}, kPoint, 3, 10000, again));
+  ASSERT_EQ(again.size(), alone.size());
+  for (size_t i = 0; i < alone.size(); ++i) {
+    EXPECT_EQ(again[i].id.entity, alone[i].id.entity);
+    EXPECT_EQ(again[i].distance, alone[i].distance);
+  }
+  EXPECT_EQ(finder_.readMpvEntity(icon).data().points[0], (TmPoint<int>{-460000, 185003000}));
+}
+
 TEST(MpvDistanceSetTest, KeepsTheNearestInArrivalOrder) {
   FindProcessor::MpvDistanceSet set;
   set.reset(3, 50);
