@@ -1,9 +1,7 @@
 """The routing files of the sample map, from the road edges of category 1.
 
 Writes into the map's data folder:
-  graph.bin      the road graph (stored junction lists, or packed rings when
-                 a junction has more than 15 leaving nodes; through
-                 mkgraph.py)
+  graph.bin      the road graph (stored junction lists, through mkgraph.py)
   hydra_tab.bin  the edge count of every plot of the road category, so that
                  edge index = the counts of all earlier plots + entity
   nav.bin        version 1: per edge its navigation flag and class
@@ -23,11 +21,7 @@ import mknav
 import osm_read
 
 HYDRA_MAGIC, HYDRA_VERSION = 0xABCD0572, 2
-# Stored junction lists, which the router reads in place; packed rings for
-# an extract with a junction that more roads leave than a list holds.
-GRAPH_VERSION = 8
-RING_GRAPH_VERSION = 5
-LIST_CAPACITY = 15
+GRAPH_VERSION = 8  # stored junction lists, which the router reads in place
 EARTH_RADIUS = 6380935.276
 RADIANS_PER_MAS = math.pi / 648000000
 MAX_LEAVING = 14  # the most nodes a junction ring may hold
@@ -207,16 +201,8 @@ class RoadGraph:
             edges.append({"from": self.junction[e["osm"]["first_node"]], "to": self.junction[e["osm"]["last_node"]],
                           "length": length_dm(e["points"]), "attr": attributes(tags)})
         junctions = [list(self.x.nodes[node]) for node in sorted(self.junction, key=self.junction.get)]
-        return {"version": self.graph_version(edges), "junctions": junctions, "edges": edges, "speeds": speed_table(),
+        return {"version": GRAPH_VERSION, "junctions": junctions, "edges": edges, "speeds": speed_table(),
                 "allowed": self.allowed, "forbidden": self.forbidden, "turn_bits": True}
-
-    @staticmethod
-    def graph_version(edges):
-        ends = {}
-        for edge in edges:
-            for junction in (edge["from"], edge["to"]):
-                ends[junction] = ends.get(junction, 0) + 1
-        return GRAPH_VERSION if max(ends.values(), default=0) <= LIST_CAPACITY else RING_GRAPH_VERSION
 
     def nav_values(self, desc):
         """Per edge: bit 0 the navigation flag (0 for connector pieces: links,
