@@ -343,21 +343,6 @@ int32_t GraphData2::cost(uint32_t routeType, uint32_t, uint32_t node) {
   return costOf(routeType, node >> 1, readEdge(node));
 }
 
-int32_t GraphData2::costOf(uint32_t routeType, uint32_t edge, const EdgeRecord& record) const {
-  switch (routeType) {
-    case 0:
-    case 3:
-      return static_cast<int32_t>(record.length);
-    case 2:
-    case 5:
-      if ((wordOf(edge, record) & edge_attr::kUrban) == 0) return static_cast<int32_t>(record.length);
-      return static_cast<int32_t>(static_cast<int64_t>(record.length * consumptionRatio_));
-    default:
-      // The stored word's speed: overrides block or open an edge, they
-      // never change its time.
-      return static_cast<int32_t>((timeFactors_[edge_attr::speedIndex(record.attributes)] * record.length) >> 8);
-  }
-}
 
 uint8_t GraphData2::speed(uint32_t vehicle, uint32_t node) {
   if (vehicle == 2) return 5;

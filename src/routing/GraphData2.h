@@ -181,7 +181,22 @@ class GraphData2 : public AbstractGraphQuery {
     auto it = overrides_.find(edge);
     return it != overrides_.end() ? it->second : record.attributes;
   }
-  int32_t costOf(uint32_t routeType, uint32_t edge, const EdgeRecord& record) const;
+  // Inline: a ring's walk costs every node it reads.
+  int32_t costOf(uint32_t routeType, uint32_t edge, const EdgeRecord& record) const {
+    switch (routeType) {
+      case 0:
+      case 3:
+        return static_cast<int32_t>(record.length);
+      case 2:
+      case 5:
+        if ((wordOf(edge, record) & edge_attr::kUrban) == 0) return static_cast<int32_t>(record.length);
+        return static_cast<int32_t>(static_cast<int64_t>(record.length * consumptionRatio_));
+      default:
+        // The stored word's speed: overrides block or open an edge, they
+        // never change its time.
+        return static_cast<int32_t>((timeFactors_[edge_attr::speedIndex(record.attributes)] * record.length) >> 8);
+    }
+  }
   // Throws `failure` when a read in place met a lost page.
   void throwIfPagesLost(const char* failure) const;
   // The decoded record, kept when the edge is in the area.
