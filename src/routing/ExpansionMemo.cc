@@ -5,7 +5,7 @@
 ExpansionMemo::Table::Block::Block() { std::fill(std::begin(at), std::end(at), kNotKept); }
 
 void ExpansionMemo::Table::keep(uint32_t node, const NodeList& list, const int32_t* costs) {
-  if (memo_.closed_ || !memo_.keeping_) return;
+  if (memo_.closed_ || memo_.searches_ < 2) return;
   const uint32_t map = node >> kMapShift;
   if (map >= maps_.size()) maps_.resize(map + 1);
   std::vector<Block*>& blocks = maps_[map];
@@ -54,7 +54,6 @@ void ExpansionMemo::clear() {
   bytes_ = 0;
   closed_ = false;
   searches_ = 0;
-  keeping_ = false;
 }
 
 void ExpansionMemo::grew(size_t bytes) {

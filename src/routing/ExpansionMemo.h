@@ -140,7 +140,7 @@ class ExpansionMemo {
   // the same way, so filling the memo during a lone search (the usual Find
   // route, after which the memo is cleared) only costs; searches that
   // repeat (the same route again, re-routing) read what the second kept.
-  void beginSearch() { keeping_ = searches_++ > 0; }
+  void beginSearch() { ++searches_; }
   // Forgets every expansion (the tables stay) and keeps them again.
   void clear();
   size_t bytes() const { return bytes_; }
@@ -154,7 +154,6 @@ class ExpansionMemo {
   size_t bytes_ = 0;
   bool closed_ = false;  // the bound was reached: nothing is kept
   uint32_t searches_ = 0;  // begun since the last clear
-  bool keeping_ = false;
 };
 
 #endif  // AMBREL_ROUTING_EXPANSIONMEMO_H_

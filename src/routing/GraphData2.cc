@@ -27,6 +27,12 @@ uint32_t speedCap(uint32_t key) {
   return key < 6 ? kCaps[key] : 130;
 }
 
+// Logs the throw site (a line of this file) and throws the read-failure text.
+[[noreturn]] void readFailed(const char* failure, int line) {
+  nolt::logThrowSite(__FILE__, line);
+  throw failure;
+}
+
 uint16_t u16At(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t u32At(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
@@ -139,10 +145,7 @@ EdgeRecord GraphData2::decodeWith(uint32_t edge, AreaBytes areaBytes) {
   if (packed_) {
     unsigned char scratch[kPackedRecord];
     const unsigned char* bytes = inArea ? areaBytes(edge * kPackedRecord, kPackedRecord, scratch) : nullptr;
-    if (bytes == nullptr) {
-      nolt::logThrowSite(__FILE__, __LINE__);
-      throw kPackedReadFailed;
-    }
+    if (bytes == nullptr) readFailed(kPackedReadFailed, __LINE__);
     record.attributes = u32At(bytes + 2);
     uint16_t length = u16At(bytes);
     uint16_t first = u16At(bytes + 6);
@@ -158,10 +161,7 @@ EdgeRecord GraphData2::decodeWith(uint32_t edge, AreaBytes areaBytes) {
       const unsigned char* extra =
           index < extraCount_ ? areaBytes(edgeCount_ * kPackedRecord + index * kExtraRecord, kExtraRecord, extraScratch)
                               : nullptr;
-      if (extra == nullptr) {
-        nolt::logThrowSite(__FILE__, __LINE__);
-        throw kExtraReadFailed;
-      }
+      if (extra == nullptr) readFailed(kExtraReadFailed, __LINE__);
       record.length = u32At(extra);
       record.next[0] = u32At(extra + 4);
       record.next[1] = u32At(extra + 8);
@@ -171,10 +171,7 @@ EdgeRecord GraphData2::decodeWith(uint32_t edge, AreaBytes areaBytes) {
   }
   unsigned char scratch[kPlainRecord];
   const unsigned char* bytes = inArea ? areaBytes(edge * kPlainRecord, kPlainRecord, scratch) : nullptr;
-  if (bytes == nullptr) {
-    nolt::logThrowSite(__FILE__, __LINE__);
-    throw kPlainReadFailed;
-  }
+  if (bytes == nullptr) readFailed(kPlainReadFailed, __LINE__);
   record.length = u32At(bytes);
   record.attributes = u32At(bytes + 4);
   record.next[0] = u32At(bytes + 8);
@@ -196,10 +193,7 @@ GraphData2::AdjacencyRecord GraphData2::adjacencyRecordWith(uint32_t edge, AreaB
   unsigned char scratch[kAdjacencyRecord];
   const unsigned char* bytes =
       pool_ != nullptr && edge < edgeCount_ ? areaBytes(edge * kAdjacencyRecord, kAdjacencyRecord, scratch) : nullptr;
-  if (bytes == nullptr) {
-    nolt::logThrowSite(__FILE__, __LINE__);
-    throw kPlainReadFailed;
-  }
+  if (bytes == nullptr) readFailed(kPlainReadFailed, __LINE__);
   return {{u32At(bytes), u32At(bytes + 4)}};
 }
 
@@ -209,14 +203,10 @@ void GraphData2::junctionWith(uint32_t list, AreaBytes areaBytes, JunctionList& 
   out.count = list & ((1u << kListCountBits) - 1);
   // A junction lists at least the node asked about.
   if (out.count == 0 || uint64_t{first} + out.count > 2 * uint64_t{edgeCount_}) {
-    nolt::logThrowSite(__FILE__, __LINE__);
-    throw kPlainReadFailed;
+    readFailed(kPlainReadFailed, __LINE__);
   }
   out.entries = areaBytes(entriesOffset_ + first * kJunctionEntry, out.count * kJunctionEntry, out.scratch);
-  if (out.entries == nullptr) {
-    nolt::logThrowSite(__FILE__, __LINE__);
-    throw kPlainReadFailed;
-  }
+  if (out.entries == nullptr) readFailed(kPlainReadFailed, __LINE__);
 }
 
 uint32_t GraphData2::JunctionList::find(uint32_t node) const {
@@ -224,8 +214,7 @@ uint32_t GraphData2::JunctionList::find(uint32_t node) const {
     if (this->node(i) == node) return i;
   }
   // The record names a junction that its node does not leave.
-  nolt::logThrowSite(__FILE__, __LINE__);
-  throw kPlainReadFailed;
+  readFailed(kPlainReadFailed, __LINE__);
 }
 
 uint32_t GraphData2::JunctionList::node(uint32_t i) const { return u32At(entries + i * kJunctionEntry); }
@@ -268,10 +257,7 @@ void GraphData2::withAreaBytes(Read read) {
 void GraphData2::throwIfPagesLost(const char* failure) const {
   // A page the file lost since it was mapped read as zeros: the record is
   // no record.
-  if (mapping_.damaged()) {
-    nolt::logThrowSite(__FILE__, __LINE__);
-    throw failure;
-  }
+  if (mapping_.damaged()) readFailed(failure, __LINE__);
 }
 
 uint32_t GraphData2::length(uint32_t node) { return readEdge(node).length; }
@@ -287,22 +273,9 @@ uint32_t GraphData2::attributes(uint32_t node) {
 uint32_t GraphData2::topBit(uint32_t node) { return attributes(node) >> 31; }
 
 void GraphData2::successors(uint32_t node, NodeList& out) {
-  out.clear();
-  if (adjacency_) {
-    withAreaBytes([&](auto areaBytes) {
-      adjacencyWalk(node, areaBytes, [&](uint32_t m, const EdgeRecord&) { out.append(m); });
-    });
-    return;
-  }
-  uint32_t start = node ^ 1;
-  uint32_t m = start;
-  // A valid ring closes after at most 14 successors; a corrupt one that
-  // never returns to its start is cut there.
-  for (int steps = 0; steps < 14; ++steps) {
-    m = readEdge(m).next[m & 1];
-    if (m == start) return;
-    out.append(m);
-  }
+  SuccessorRing ring;
+  successorRing(0, 0, node, ring);
+  out = ring.nodes;
 }
 
 void GraphData2::walkRing(uint32_t routeType, uint32_t node, SuccessorRing& out) {
@@ -314,7 +287,8 @@ void GraphData2::walkRing(uint32_t routeType, uint32_t node, SuccessorRing& out)
   out.cost = costOf(routeType, node >> 1, edge);
   const uint32_t start = node ^ 1;
   uint32_t m = start;
-  // As in successors: a ring that never closes is cut after 14.
+  // A valid ring closes after at most 14 successors; a corrupt one that
+  // never returns to its start is cut there.
   for (int steps = 0; steps < 14; ++steps) {
     m = edge.next[m & 1];
     if (m == start) return;

@@ -101,8 +101,8 @@ class GraphData2 : public AbstractGraphQuery {
   uint8_t speed(uint32_t vehicle, uint32_t node) override;
   uint32_t attributes(uint32_t node) override;
   void successors(uint32_t node, NodeList& out) override;
-  // Read in place from the mapping when the file is mapped (no record
-  // kept), else through readEdge.
+  // Version 8 reads its lists in place from the mapping when the file is
+  // mapped (no record kept); the rings of 4-7 are walked through readEdge.
   void successorRing(uint32_t routeType, uint32_t vehicle, uint32_t node, SuccessorRing& out) override;
   bool passable(uint32_t vehicle, uint32_t node) override;
   uint32_t topBit(uint32_t node) override;
@@ -160,7 +160,8 @@ class GraphData2 : public AbstractGraphQuery {
   // A list word: the first entry's index above the entry count.
   static constexpr uint32_t kListCountBits = 4;
   struct JunctionList {
-    static constexpr uint32_t kCapacity = 15;  // the node's reverse and 14 successors
+    // The most a list word can count: the node's reverse and 14 successors.
+    static constexpr uint32_t kCapacity = (1u << kListCountBits) - 1;
     uint32_t count = 0;
     const unsigned char* entries = nullptr;
     unsigned char scratch[kCapacity * 12];

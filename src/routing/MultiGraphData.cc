@@ -162,16 +162,9 @@ void MultiGraphData::allowedTurns(uint32_t node, NodeList& out) { turnsOf(node, 
 void MultiGraphData::forbiddenTurns(uint32_t node, NodeList& out) { turnsOf(node, out, false); }
 
 void MultiGraphData::successors(uint32_t node, NodeList& out) {
-  out.clear();
-  uint32_t mapIndex = mapIndexOf(node);
-  uint32_t local = localOf(node);
-  GraphData2* graph = graphFor(mapIndex);
-  if (!graph) return;
-  // The ring gives the edge's word with the successors, in one read.
   SuccessorRing ring;
-  graph->successorRing(0, 0, local, ring);
-  for (uint32_t i = 0; i < ring.nodes.count; ++i) out.append(globalNode(mapIndex, ring.nodes.nodes[i]));
-  appendBorderSuccessors(node, local, ring.word, out);
+  successorRing(0, 0, node, ring);
+  out = ring.nodes;
 }
 
 void MultiGraphData::successorRing(uint32_t routeType, uint32_t vehicle, uint32_t node, SuccessorRing& out) {
