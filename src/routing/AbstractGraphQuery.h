@@ -104,6 +104,17 @@ class AbstractGraphQuery {
   // successors(node) with the words and costs of the route type, of the
   // node itself and of each successor: what attributes() and cost() give.
   virtual void successorRing(uint32_t routeType, uint32_t vehicle, uint32_t node, SuccessorRing& out) = 0;
+  // The position of `successor` among the first `limit` of successors(node),
+  // counted from 1; 0 when it is not among them. What the predecessor
+  // stores ask for each node they settle.
+  virtual uint32_t successorPosition(uint32_t node, uint32_t successor, uint32_t limit) {
+    NodeList list;
+    successors(node, list);
+    for (uint32_t i = 0; i < list.count && i < limit; ++i) {
+      if (list.nodes[i] == successor) return i + 1;
+    }
+    return 0;
+  }
   virtual bool passable(uint32_t vehicle, uint32_t node) = 0;
   // Bit 31 of attributes(node): the edge takes part in turn lists.
   virtual uint32_t topBit(uint32_t node) = 0;

@@ -5,7 +5,7 @@
 ExpansionMemo::Table::Block::Block() { std::fill(std::begin(at), std::end(at), kNotKept); }
 
 void ExpansionMemo::Table::keep(uint32_t node, const NodeList& list, const int32_t* costs) {
-  if (memo_.closed_ || memo_.searches_ < 2) return;
+  if (!keeping()) return;
   const uint32_t map = node >> kMapShift;
   if (map >= maps_.size()) maps_.resize(map + 1);
   std::vector<Block*>& blocks = maps_[map];

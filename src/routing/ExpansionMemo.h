@@ -86,7 +86,10 @@ class ExpansionMemo {
       }
       return 0;
     }
-    // Keeps the expansion unless the memo is closed.
+    // Whether keep() keeps: the memo is open and this is its second search
+    // since the clear or later. A table that does not keep holds nothing.
+    bool keeping() const { return !memo_.closed_ && memo_.searches_ >= 2; }
+    // Keeps the expansion when the table is keeping.
     void keep(uint32_t node, const NodeList& list, const int32_t* costs);
     void clear();
 

@@ -309,6 +309,19 @@ void GraphData2::successorRing(uint32_t routeType, uint32_t, uint32_t node, Succ
   });
 }
 
+uint32_t GraphData2::successorPosition(uint32_t node, uint32_t successor, uint32_t limit) {
+  if (!adjacency_) return AbstractGraphQuery::successorPosition(node, successor, limit);
+  uint32_t position = 0;
+  withAreaBytes([&](auto areaBytes) {
+    uint32_t walked = 0;
+    adjacencyWalk(node, areaBytes, [&](uint32_t m, const EdgeRecord&) {
+      ++walked;
+      if (position == 0 && walked <= limit && m == successor) position = walked;
+    });
+  });
+  return position;
+}
+
 bool GraphData2::passable(uint32_t vehicle, uint32_t node) {
   return edge_attr::passable(vehicle, node, attributes(node));
 }

@@ -104,6 +104,8 @@ class GraphData2 : public AbstractGraphQuery {
   // Version 8 reads its lists in place from the mapping when the file is
   // mapped (no record kept); the rings of 4-7 are walked through readEdge.
   void successorRing(uint32_t routeType, uint32_t vehicle, uint32_t node, SuccessorRing& out) override;
+  // Version 8 finds it in the junction's list without words or costs.
+  uint32_t successorPosition(uint32_t node, uint32_t successor, uint32_t limit) override;
   bool passable(uint32_t vehicle, uint32_t node) override;
   uint32_t topBit(uint32_t node) override;
   void allowedTurns(uint32_t node, NodeList& out) override;

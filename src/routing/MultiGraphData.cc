@@ -187,6 +187,17 @@ void MultiGraphData::successorRing(uint32_t routeType, uint32_t vehicle, uint32_
   }
 }
 
+uint32_t MultiGraphData::successorPosition(uint32_t node, uint32_t successor, uint32_t limit) {
+  const uint32_t mapIndex = mapIndexOf(node);
+  GraphData2* graph = mapIndexOf(successor) == mapIndex ? graphFor(mapIndex) : nullptr;
+  if (graph != nullptr) {
+    const uint32_t position = graph->successorPosition(localOf(node), localOf(successor), limit);
+    if (position != 0) return position;
+  }
+  // A border successor, or none among the first `limit`.
+  return AbstractGraphQuery::successorPosition(node, successor, limit);
+}
+
 void MultiGraphData::appendBorderSuccessors(uint32_t node, uint32_t local, uint32_t word, NodeList& out) {
   const uint32_t mapIndex = mapIndexOf(node);
   if ((word & edge_attr::kBound) == 0 || !bindingsReady(mapIndex)) return;

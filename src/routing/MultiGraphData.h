@@ -72,6 +72,9 @@ class MultiGraphData : public AbstractGraphQuery {
   // in other maps (or the same one), each once, never the node's reverse.
   void successors(uint32_t node, NodeList& out) override;
   void successorRing(uint32_t routeType, uint32_t vehicle, uint32_t node, SuccessorRing& out) override;
+  // A successor in the node's own map is looked for in that map's list
+  // first, which leads the node's successors.
+  uint32_t successorPosition(uint32_t node, uint32_t successor, uint32_t limit) override;
   bool passable(uint32_t vehicle, uint32_t node) override;
   uint32_t topBit(uint32_t node) override;
   void allowedTurns(uint32_t node, NodeList& out) override;

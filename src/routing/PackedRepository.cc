@@ -16,15 +16,19 @@ void PackedRepository::AGraphIndex::positions(std::span<Query> queries, uint32_t
 }
 
 uint32_t PackedRepository::GraphIndex::position(uint32_t node, uint32_t neighbour, uint32_t limit) {
-  if (table_ != nullptr) {
-    const ExpansionMemo::Table::List list = table_->list(node);
-    if (list.words != nullptr) return table_->position(list, neighbour, limit);
-  }
+  if (table_ == nullptr || !table_->keeping()) return graphPosition(node, neighbour, limit);
+  const ExpansionMemo::Table::List list = table_->list(node);
+  if (list.words != nullptr) return table_->position(list, neighbour, limit);
   return AGraphIndex::position(node, neighbour, limit);
 }
 
 void PackedRepository::GraphIndex::positions(std::span<Query> queries, uint32_t limit) {
-  if (table_ == nullptr) return AGraphIndex::positions(queries, limit);
+  // A table that does not keep holds nothing: there is no list to read
+  // whole, and none to keep.
+  if (table_ == nullptr || !table_->keeping()) {
+    for (Query& query : queries) query.position = graphPosition(query.node, query.neighbour, limit);
+    return;
+  }
   constexpr size_t kRun = 64;
   ExpansionMemo::Table::List lists[kRun];
   for (size_t start = 0; start < queries.size(); start += kRun) {

@@ -66,7 +66,8 @@ class PackedRepository : public AbstractRepository {
     // The memo must belong to the graph (not owned; null: none).
     void setMemo(ExpansionMemo* memo) { table_ = memo != nullptr ? memo->table({.index = true, .inverse = backward()}) : nullptr; }
     void neighbours(uint32_t node, NodeList& out) override;
-    // Read in place from the memo when the list is kept there.
+    // Read in place from the memo when the list is kept there; asked of
+    // the graph when the memo keeps nothing now.
     uint32_t position(uint32_t node, uint32_t neighbour, uint32_t limit) override;
     // The lists kept in the memo are all looked up, their reads started,
     // before the first is scanned: the reads overlap.
@@ -77,6 +78,8 @@ class PackedRepository : public AbstractRepository {
     virtual bool backward() const = 0;
     // The list read from the graph.
     virtual void read(uint32_t node, NodeList& out) = 0;
+    // position() asked of the graph, the list not read whole.
+    virtual uint32_t graphPosition(uint32_t node, uint32_t neighbour, uint32_t limit) = 0;
 
     AbstractGraphQuery* graph_;
 
@@ -92,6 +95,9 @@ class PackedRepository : public AbstractRepository {
    private:
     bool backward() const override { return false; }
     void read(uint32_t node, NodeList& out) override { graph_->successors(node, out); }
+    uint32_t graphPosition(uint32_t node, uint32_t neighbour, uint32_t limit) override {
+      return graph_->successorPosition(node, neighbour, limit);
+    }
   };
   // The nodes that end where a node begins: the forward side's index.
   class BackwardGraph : public GraphIndex {
@@ -101,6 +107,9 @@ class PackedRepository : public AbstractRepository {
    private:
     bool backward() const override { return true; }
     void read(uint32_t node, NodeList& out) override;
+    uint32_t graphPosition(uint32_t node, uint32_t neighbour, uint32_t limit) override {
+      return graph_->successorPosition(node ^ 1, neighbour ^ 1, limit);
+    }
   };
 
   // The index is not owned.

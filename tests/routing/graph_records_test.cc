@@ -245,6 +245,12 @@ TEST(GraphRecordsTest, EveryVersionAnswersTheSameRecordsAndRings) {
       reference.graph.successors(node, expectedList);
       g.graph.successors(node, list);
       EXPECT_EQ(listOf(list), listOf(expectedList));
+      // Positions count from 1 up to the limit; the reverse is none.
+      for (uint32_t i = 0; i < expectedList.count; ++i) {
+        EXPECT_EQ(g.graph.successorPosition(node, expectedList.nodes[i], 14), i + 1);
+        EXPECT_EQ(g.graph.successorPosition(node, expectedList.nodes[i], i), 0u);
+      }
+      EXPECT_EQ(g.graph.successorPosition(node, node ^ 1, 14), 0u);
       for (uint32_t routeType : {0u, 1u, 2u}) {
         SuccessorRing ring;
         g.graph.successorRing(routeType, 0, node, ring);

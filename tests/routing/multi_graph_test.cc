@@ -27,6 +27,18 @@ std::vector<uint32_t> successorsOf(MultiGraphData& graph, uint32_t node) {
   return listOf(list);
 }
 
+// successorPosition() of each of the node's successors, and of each
+// beyond a limit one short of it.
+std::vector<uint32_t> positionsOf(MultiGraphData& graph, uint32_t node) {
+  std::vector<uint32_t> positions;
+  for (uint32_t successor : successorsOf(graph, node)) {
+    const uint32_t position = graph.successorPosition(node, successor, 14);
+    positions.push_back(position);
+    EXPECT_EQ(graph.successorPosition(node, successor, position - 1), 0u);
+  }
+  return positions;
+}
+
 TEST(MultiGraphTest, GlobalNodesSplitIntoMapAndLocalNode) {
   uint32_t node = 3 * 33554432u + 19;
   EXPECT_EQ(MultiGraphData::mapIndexOf(node), 3u);
@@ -94,6 +106,26 @@ TEST(MultiGraphTest, BorderSuccessorsFollowTheBindingTables) {
   EXPECT_EQ(g.cost(1, 0, global(4, 0)), 0);
   EXPECT_EQ(g.attributes(global(2, 2)) & edge_attr::kBound, edge_attr::kBound);
   EXPECT_EQ(g.length(global(5, 3)), 10u);
+}
+
+TEST(MultiGraphTest, SuccessorsHaveTheirPlacesInTheListWithTheBorder) {
+  // Map 2 as rings (version 5) and as stored junction lists (8), whose
+  // graph finds positions in place.
+  for (const char* version : {"5", "8"}) {
+    SCOPED_TRACE(version);
+    const std::string five = "\"version\": 5";
+    std::string atlasText = kTwoMaps;
+    atlasText.replace(atlasText.find(five), five.size(), std::string("\"version\": ") + version);
+    testsupport::TempDir dir;
+    writeAtlas(dir.file("a"), atlasText.c_str());
+    AtlasGraph atlas(dir.file("a"), 6);
+    MultiGraphData& g = *atlas.graph;
+    EXPECT_EQ(positionsOf(g, global(2, 2)), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(positionsOf(g, global(5, 1)), (std::vector<uint32_t>{1, 2}));
+    // The node's reverse, and a node of a map without a graph.
+    EXPECT_EQ(g.successorPosition(global(2, 2), global(2, 3), 14), 0u);
+    EXPECT_EQ(g.successorPosition(global(3, 0), global(3, 2), 14), 0u);
+  }
 }
 
 TEST(MultiGraphTest, DelayedBindingsLoadWhenABoundEdgeIsFirstReached) {
