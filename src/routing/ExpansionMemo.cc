@@ -4,8 +4,7 @@
 
 ExpansionMemo::Table::Block::Block() { std::fill(std::begin(at), std::end(at), kNotKept); }
 
-void ExpansionMemo::Table::keep(uint32_t node, const NodeList& list, const int32_t* costs) {
-  if (!keeping()) return;
+void ExpansionMemo::Table::store(uint32_t node, const NodeList& list, const int32_t* costs) {
   const uint32_t map = node >> kMapShift;
   if (map >= maps_.size()) maps_.resize(map + 1);
   std::vector<Block*>& blocks = maps_[map];

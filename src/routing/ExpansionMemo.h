@@ -89,12 +89,16 @@ class ExpansionMemo {
     // Whether keep() keeps: the memo is open and this is its second search
     // since the clear or later. A table that does not keep holds nothing.
     bool keeping() const { return !memo_.closed_ && memo_.searches_ >= 2; }
-    // Keeps the expansion when the table is keeping.
-    void keep(uint32_t node, const NodeList& list, const int32_t* costs);
+    // Keeps the expansion when the table is keeping (inline: a search that
+    // does not keep asks at every step).
+    void keep(uint32_t node, const NodeList& list, const int32_t* costs) {
+      if (keeping()) store(node, list, costs);
+    }
     void clear();
 
    private:
     struct Block;
+    void store(uint32_t node, const NodeList& list, const int32_t* costs);
     // The first word of the node's kept entries, and their count; null
     // when not kept.
     const uint32_t* kept(uint32_t node, uint32_t& count) const {

@@ -38,10 +38,29 @@ bool FastPriorityQueue::pop(QueueEntry& out) {
   // everywhere, a count that follows from the size alone (and stays the
   // same from one pop to the next), and the last step down, into the
   // partly filled level, is taken or not by a selection.
+  // The descent goes two levels a step: the four grandchildren lie side by
+  // side, so their costs are read while the child is still being chosen,
+  // and the chain of waits is half as long.
   const int32_t* costs = costs_.data();
   const int completeLevels = std::bit_width(n + 1) - 1;
   size_t i = 0;
-  for (int level = completeLevels - 1; level > 0; --level) {
+  int level = completeLevels - 1;
+  for (; level > 1; level -= 2) {
+    const size_t left = 2 * i + 1;
+    const int32_t leftCost = costs[left];
+    const int32_t rightCost = costs[left + 1];
+    const int32_t* grand = costs + 2 * left + 1;
+    const int32_t grand0 = grand[0], grand1 = grand[1], grand2 = grand[2], grand3 = grand[3];
+    const bool rightward = rightCost < leftCost;
+    const size_t child = left + size_t{rightward};
+    put(i, std::min(leftCost, rightCost), links_[child]);
+    const int32_t firstCost = rightward ? grand2 : grand0;
+    const int32_t secondCost = rightward ? grand3 : grand1;
+    const size_t grandchild = 2 * child + 1 + size_t{secondCost < firstCost};
+    put(child, std::min(firstCost, secondCost), links_[grandchild]);
+    i = grandchild;
+  }
+  if (level == 1) {
     const size_t left = 2 * i + 1;
     const int32_t leftCost = costs[left];
     const int32_t rightCost = costs[left + 1];
