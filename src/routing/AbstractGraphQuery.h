@@ -24,6 +24,14 @@ struct NodeList {
   void append(uint32_t node) {
     if (count < kCapacity) nodes[count++] = node;
   }
+  // The position of `node` among the first `limit` nodes, counted from 1;
+  // 0 when it is not among them.
+  uint32_t position(uint32_t node, uint32_t limit) const {
+    for (uint32_t i = 0; i < count && i < limit; ++i) {
+      if (nodes[i] == node) return i + 1;
+    }
+    return 0;
+  }
 };
 
 // Bits of the attribute word that routing reads.
@@ -110,10 +118,7 @@ class AbstractGraphQuery {
   virtual uint32_t successorPosition(uint32_t node, uint32_t successor, uint32_t limit) {
     NodeList list;
     successors(node, list);
-    for (uint32_t i = 0; i < list.count && i < limit; ++i) {
-      if (list.nodes[i] == successor) return i + 1;
-    }
-    return 0;
+    return list.position(successor, limit);
   }
   virtual bool passable(uint32_t vehicle, uint32_t node) = 0;
   // Bit 31 of attributes(node): the edge takes part in turn lists.

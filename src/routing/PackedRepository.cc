@@ -5,10 +5,7 @@
 uint32_t PackedRepository::AGraphIndex::position(uint32_t node, uint32_t neighbour, uint32_t limit) {
   NodeList list;
   neighbours(node, list);
-  for (uint32_t i = 0; i < list.count && i < limit; ++i) {
-    if (list.nodes[i] == neighbour) return i + 1;
-  }
-  return 0;
+  return list.position(neighbour, limit);
 }
 
 void PackedRepository::AGraphIndex::positions(std::span<Query> queries, uint32_t limit) {
