@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -776,8 +777,11 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
 }
 
 XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
-  // The converter stops at the zero, so the text needs no search for one.
-  return XmlParser(platform::utf8ToUtf16BeforeZero(bytes)).run();
+  // The converter stops at the zero, so the text needs no search for one. It
+  // writes into storage of its own, left unfilled until then.
+  const auto text = std::make_unique_for_overwrite<char16_t[]>(bytes.size());
+  const size_t size = platform::utf8ToUtf16BeforeZero(bytes, text.get());
+  return XmlParser(std::u16string_view(text.get(), size)).run();
 }
 
 XmlParseResult XmlNode::parseFile(std::u16string_view path) {
