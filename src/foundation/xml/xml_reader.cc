@@ -40,29 +40,37 @@ using xml_format::isXmlName;
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 constexpr uint32_t kLastCodePoint = 0x10FFFF;
 
-// The position of the first `a` or `b` in `text` at or after `from`, or the
-// text's size: eight (or four) characters at a time while none of them
-// matches.
-size_t findEither(std::u16string_view text, size_t from, char16_t a, char16_t b) {
+// The position of the first `a`, `b` or `c` in `text` at or after `from`,
+// or the text's size: eight (or four) characters at a time while none of
+// them matches.
+size_t findAny(std::u16string_view text, size_t from, char16_t a, char16_t b, char16_t c) {
   size_t i = from;
 #if defined(__SSE2__)
-  const __m128i as = _mm_set1_epi16(static_cast<short>(a)), bs = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i as = _mm_set1_epi16(static_cast<short>(a)), bs = _mm_set1_epi16(static_cast<short>(b)),
+                cs = _mm_set1_epi16(static_cast<short>(c));
   for (; i + 8 <= text.size(); i += 8) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, as), _mm_cmpeq_epi16(units, bs)));
+    const int found = _mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(units, as), _mm_cmpeq_epi16(units, bs)), _mm_cmpeq_epi16(units, cs)));
     if (found != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
   }
 #else
   constexpr uint64_t kLows = 0x0001000100010001, kHighs = 0x8000800080008000;
   auto hasZero = [](uint64_t units) { return ((units - kLows) & ~units & kHighs) != 0; };
-  const uint64_t as = kLows * a, bs = kLows * b;
+  const uint64_t as = kLows * a, bs = kLows * b, cs = kLows * c;
   for (uint64_t units; i + 4 <= text.size(); i += 4) {
     std::memcpy(&units, text.data() + i, sizeof units);
-    if (hasZero(units ^ as) || hasZero(units ^ bs)) break;
+    if (hasZero(units ^ as) || hasZero(units ^ bs) || hasZero(units ^ cs)) break;
   }
 #endif
-  while (i < text.size() && text[i] != a && text[i] != b) ++i;
+  while (i < text.size() && text[i] != a && text[i] != b && text[i] != c) ++i;
   return i;
+}
+
+// The position of the first `a` or `b` in `text` at or after `from`, or the
+// text's size.
+size_t findEither(std::u16string_view text, size_t from, char16_t a, char16_t b) {
+  return findAny(text, from, a, b, b);
 }
 
 int digitValue(char16_t c, int base) {
@@ -165,6 +173,20 @@ char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
     out = putCodePoint(value, out);
     p += j + 1;
   }
+}
+
+// Writes `in` at `out` as it stands, in blocks as decodeInto copies a text
+// without "&": the same characters readable, the same room beyond its end.
+char16_t* copyInto(std::u16string_view in, size_t readable, char16_t* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i < in.size() && i + 8 <= readable; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i)));
+  }
+  if (i >= in.size()) return out + in.size();
+#endif
+  return std::copy(in.begin() + static_cast<std::ptrdiff_t>(i), in.end(), out + i);
 }
 
 // Appends `in` to `out` decoded as decodeInto does, `readable` characters
@@ -417,6 +439,7 @@ class XmlParser {
   struct PlainAttribute {
     size_t nameStart, nameEnd, valueStart, valueEnd;
     bool checkedName;  // known to be an XML name
+    bool entities;     // the value has an "&" to decode
   };
   std::vector<PlainAttribute> plainAttributes_;
 };
@@ -474,13 +497,17 @@ XmlParser::Step XmlParser::readPlainAttributes() {
     if (nameEnd == nameStart || i >= n || text_[i] != u'=') break;
     i = skipWhitespace(i + 1);
     if (i >= n || (text_[i] != u'"' && text_[i] != u'\'')) break;
-    const size_t close = findEither(text_, i + 1, text_[i], u'<');
+    // Whether the value has an "&" is noted on the way, so that a value
+    // without one is copied as it stands.
+    size_t close = findAny(text_, i + 1, text_[i], u'<', u'&');
+    const bool entities = close < n && text_[close] == u'&';
+    if (entities) close = findEither(text_, close + 1, text_[i], u'<');
     if (close >= n || text_[close] != text_[i]) break;
     // ASCII name characters after a letter, "_" or ":" make an XML name.
     const char16_t first = xml_format::foldAscii(text_[nameStart]);
     const bool checkedName =
         nameClasses == kNameCharacter && (first == u'_' || first == u':' || (first >= u'a' && first <= u'z'));
-    plainAttributes_.push_back({nameStart, nameEnd, i + 1, close, checkedName});
+    plainAttributes_.push_back({nameStart, nameEnd, i + 1, close, checkedName, entities});
     length += nameEnd - nameStart + close - i - 1;
     read = close + 1;
   }
@@ -522,10 +549,11 @@ XmlParser::Step XmlParser::storePlainAttributes(size_t length) {
     XmlAttribute& attribute = node.attributes.emplace_back();
     attribute.nameStart = static_cast<uint32_t>(out - base);
     attribute.nameSize = static_cast<uint32_t>(name.size());
-    out = std::copy(name.begin(), name.end(), out);
+    out = copyInto(name, text_.size() - plain.nameStart, out);
     attribute.valueStart = static_cast<uint32_t>(out - base);
-    out = decodeInto(text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart),
-                     text_.size() - plain.valueStart, out);
+    const std::u16string_view value = text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart);
+    const size_t readable = text_.size() - plain.valueStart;
+    out = plain.entities ? decodeInto(value, readable, out) : copyInto(value, readable, out);
     if (out == nullptr) return fail(XmlLoadFailure::kBadEntity);
     attribute.valueSize = static_cast<uint32_t>(out - base - attribute.valueStart);
   }
