@@ -170,6 +170,10 @@ TEST(XmlReaderTest, BlockEdgesOfValuesTextsAndTagsReadAsAnywhere) {
       {u"<a v=\"1234567\U0001F600x\"/>", F::kNone, u"<a v=\"1234567\U0001F600x\"/>"},
       {u"<a v=\"&amp;\"/>", F::kNone, u"<a v=\"&amp;\"/>"},  // fewer than eight characters left
       {u"<a v=\"12\"/>", F::kNone, u"<a v=\"12\"/>"},
+      // Values and names without "&", the last block reaching the text's end.
+      {u"<a v=\"12345678\"/>", F::kNone, u"<a v=\"12345678\"/>"},
+      {u"<a v=\"123456789012\"/>", F::kNone, u"<a v=\"123456789012\"/>"},
+      {u"<a abcdefghi=\"1\"/>", F::kNone, u"<a abcdefghi=\"1\"/>"},
       {u"<a>&lt;</a>", F::kNone, u"<a>&lt;</a>"},
       {u"<a>1234567&amp;</a>", F::kNone, u"<a>1234567&amp;</a>"},
       {u"<a>12345678</a>", F::kNone, u"<a>12345678</a>"},
