@@ -303,6 +303,31 @@ class Tokenizer {
     return scanText(start, pos_);
   }
 
+  // The next token when next() would read it as a text of ASCII name
+  // characters after a letter, "_" or ":" (so an XML name), read as next()
+  // reads it; false, having read nothing, for any other.
+  bool nextAsciiName(Token& token) {
+    const size_t start = pos_;
+    if (start >= text_.size()) return false;
+    const char16_t first = xml_format::foldAscii(text_[start]);
+    if (first != u'_' && first != u':' && (first < u'a' || first > u'z')) return false;
+    size_t i = start + 1;
+    while (i < text_.size() && classOf(text_[i]) == kNameCharacter) ++i;
+    pos_ = i;
+    if (i < text_.size()) {
+      const char16_t c = text_[i];
+      const uint8_t kind = classOf(c);
+      // Characters that scanText reads on over.
+      if (kind == kOrdinary || (c == u'/' && (i + 1 >= text_.size() || text_[i + 1] != u'>'))) {
+        pos_ = start;
+        return false;
+      }
+      if (kind == kSpace) pos_ = i + 1;  // consumed, as scanText does
+    }
+    token = {TokenKind::kText, start, i};
+    return true;
+  }
+
  private:
   Token fixed(TokenKind kind, size_t length) {
     const size_t start = pos_;
@@ -658,13 +683,16 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
     case TokenKind::kStart:
     case TokenKind::kDeclaration: {
       if (storePendingText(frame, token.start, false) == Step::kStop) return Step::kStop;
-      const Token name = tokens_.next();
-      if (name.kind != TokenKind::kText) return fail(XmlLoadFailure::kMissingTagName);
+      Token name;
+      const bool checkedName = tokens_.nextAsciiName(name);
+      if (!checkedName && (name = tokens_.next()).kind != TokenKind::kText) {
+        return fail(XmlLoadFailure::kMissingTagName);
+      }
       const bool declaration = token.kind == TokenKind::kDeclaration;
       std::u16string_view tagName = name.in(text_);
       // "<?name?>": the "?" belongs to the closing "?>".
       if (declaration && tagName.size() > 1 && tagName.back() == u'?') tagName.remove_suffix(1);
-      if (!isXmlName(tagName)) return fail(XmlLoadFailure::kBadName);
+      if (!checkedName && !isXmlName(tagName)) return fail(XmlLoadFailure::kBadName);
       XmlNodeData* child = appendChildRecord(*frame.node, tagName, declaration);
       // Filled in place: `frame` is not used after this.
       Frame& opened = frames_.emplace_back();
