@@ -112,37 +112,27 @@ const unsigned char* decodeSequence(const unsigned char* p, const unsigned char*
   return q;
 }
 
-// utf8ToUtf16, or (kUpToZero) utf8ToUtf16BeforeZero.
+// The conversion's steps from `p` for as long as they start before `stop`,
+// each reading up to `end` (stop <= end), the units written at `out`. A step
+// writes at most sixteen units from the one of the byte it starts at (no
+// byte gives more than one unit), so `out` needs room for as many units as
+// there are bytes from `p` to `end`, or for sixteen more than from `p` to
+// `stop`, whichever is fewer. Returns where the steps stopped (a sequence
+// may reach beyond `stop`) and moves `out` past the units. With kUpToZero,
+// `zeroSeen` is set when a byte the steps started at, or one of a block of
+// sixteen they read, is zero; the blocks are only gathered here, away from
+// the steps' own work.
 template <bool kUpToZero>
-std::u16string convertUtf8(std::string_view text) {
-  // No byte gives more than one unit (a four-byte sequence gives two), so
-  // the string is reserved once at the text's size. The units are made in a
-  // small buffer and appended from there, so that the string is written
-  // once, not first filled with zeros.
-  std::u16string out;
-  out.reserve(text.size());
-  constexpr size_t kChunk = 2048;
-  // A step that starts within the first kChunk units writes at most sixteen
-  // more (of which it may keep fewer).
-  char16_t chunk[kChunk + 16];
-  char16_t* o = chunk;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = p + text.size();
-  // Whether a zero byte was seen. Every byte the steps start at is seen,
-  // either as a lead or within a block of sixteen; the blocks are only
-  // gathered here, away from the steps' own work, and the text is cut at the
-  // end (rarely: texts seldom have a zero).
-  bool zeroSeen = false;
+const unsigned char* convertSteps(const unsigned char* p, const unsigned char* stop, const unsigned char* end,
+                                  char16_t*& out, bool& zeroSeen) {
+  // A copy of its own, which the stores of units cannot be taken to change.
+  char16_t* o = out;
 #if defined(__SSE2__)
   __m128i zeros = _mm_setzero_si128();
 #endif
-  while (p < end) {
-    if (o >= chunk + kChunk) {
-      out.append(chunk, static_cast<size_t>(o - chunk));
-      o = chunk;
-    }
+  while (p < stop) {
     // Runs of ASCII sixteen (or eight) bytes at a time. All sixteen are
-    // widened even when some are not ASCII (the buffer has room for them);
+    // widened even when some are not ASCII (the output has room for them);
     // the units from the first non-ASCII byte on are written again below.
 #if defined(__SSE2__)
     if (end - p >= 16) {
@@ -184,22 +174,47 @@ std::u16string convertUtf8(std::string_view text) {
       p = decodeSequence(p, end, o);
     }
   }
-  out.append(chunk, static_cast<size_t>(o - chunk));
 #if defined(__SSE2__)
   zeroSeen |= _mm_movemask_epi8(zeros) != 0;
 #endif
-  // A zero unit comes from a zero byte alone, and what comes before it does
-  // not depend on what follows, so this is the conversion of the bytes
-  // before the first zero.
-  if (kUpToZero && zeroSeen) out.resize(out.find(u'\0'));
-  return out;
+  out = o;
+  return p;
 }
 
 }  // namespace
 
-std::u16string utf8ToUtf16(std::string_view text) { return convertUtf8<false>(text); }
+std::u16string utf8ToUtf16(std::string_view text) {
+  // No byte gives more than one unit (a four-byte sequence gives two), so
+  // the string is reserved once at the text's size. The units are made in a
+  // small buffer a few thousand bytes at a time and appended from there, so
+  // that the string is written once, not first filled with zeros.
+  std::u16string out;
+  out.reserve(text.size());
+  constexpr size_t kChunk = 2048;
+  char16_t chunk[kChunk + 16];
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  bool zeroSeen = false;
+  while (p < end) {
+    char16_t* o = chunk;
+    p = convertSteps<false>(p, static_cast<size_t>(end - p) > kChunk ? p + kChunk : end, end, o, zeroSeen);
+    out.append(chunk, static_cast<size_t>(o - chunk));
+  }
+  return out;
+}
 
-std::u16string utf8ToUtf16BeforeZero(std::string_view text) { return convertUtf8<true>(text); }
+size_t utf8ToUtf16BeforeZero(std::string_view text, char16_t* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  char16_t* o = out;
+  bool zeroSeen = false;
+  convertSteps<true>(p, end, end, o, zeroSeen);
+  // A zero unit comes from a zero byte alone, and what comes before it does
+  // not depend on what follows, so the units before the first zero are the
+  // conversion of the bytes before the first zero (rarely cut: texts seldom
+  // have a zero).
+  return static_cast<size_t>((zeroSeen ? std::find(out, o, u'\0') : o) - out);
+}
 
 void appendUtf16AsUtf8(std::u16string_view text, std::string& out) {
   const size_t n = text.size();

@@ -28,8 +28,10 @@ void appendWideAsAnsi(std::u16string_view text, std::string& out);
 std::u16string utf8ToUtf16(std::string_view text);
 // utf8ToUtf16 of the text up to its first zero byte: the text as a reader
 // that stops at the first zero character sees it (a zero byte always stands
-// for that character, and nothing else gives it).
-std::u16string utf8ToUtf16BeforeZero(std::string_view text);
+// for that character, and nothing else gives it). Written at `out`, which
+// has room for text.size() units (no text converts to more); returns how
+// many units it has. Units past those may have been written too.
+size_t utf8ToUtf16BeforeZero(std::string_view text, char16_t* out);
 std::string utf16ToUtf8(std::u16string_view text);
 void appendUtf16AsUtf8(std::u16string_view text, std::string& out);
 

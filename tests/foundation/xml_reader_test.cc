@@ -155,9 +155,10 @@ TEST(XmlReaderTest, AFailureGivesItsLine) {
 }
 
 // Values and texts are copied eight characters at a time up to the next
-// "&", names settled by a table when they are plain ASCII, and a tag's usual
-// end taken with its attributes: entities, surrogate pairs and failures at
-// and beside the edges of those blocks, and every way a tag can end.
+// "&" (values without one as they stand), names settled by a table when
+// they are plain ASCII, and a tag's usual end taken with its attributes:
+// entities, surrogate pairs and failures at and beside the edges of those
+// blocks, and every way a tag can end.
 TEST(XmlReaderTest, BlockEdgesOfValuesTextsAndTagsReadAsAnywhere) {
   using F = XmlLoadFailure;
   expectTrees({
@@ -170,6 +171,10 @@ TEST(XmlReaderTest, BlockEdgesOfValuesTextsAndTagsReadAsAnywhere) {
       {u"<a v=\"1234567\U0001F600x\"/>", F::kNone, u"<a v=\"1234567\U0001F600x\"/>"},
       {u"<a v=\"&amp;\"/>", F::kNone, u"<a v=\"&amp;\"/>"},  // fewer than eight characters left
       {u"<a v=\"12\"/>", F::kNone, u"<a v=\"12\"/>"},
+      // Values and names without "&", the last block reaching the text's end.
+      {u"<a v=\"12345678\"/>", F::kNone, u"<a v=\"12345678\"/>"},
+      {u"<a v=\"123456789012\"/>", F::kNone, u"<a v=\"123456789012\"/>"},
+      {u"<a abcdefghi=\"1\"/>", F::kNone, u"<a abcdefghi=\"1\"/>"},
       {u"<a>&lt;</a>", F::kNone, u"<a>&lt;</a>"},
       {u"<a>1234567&amp;</a>", F::kNone, u"<a>1234567&amp;</a>"},
       {u"<a>12345678</a>", F::kNone, u"<a>12345678</a>"},
@@ -187,6 +192,14 @@ TEST(XmlReaderTest, BlockEdgesOfValuesTextsAndTagsReadAsAnywhere) {
       {u"<-a/>", F::kBadName, u""},
       {u"<a .b=\"1\"/>", F::kBadName, u""},
       {u"<a b\u00d7=\"1\"/>", F::kBadName, u""},
+      // An element name of ASCII name characters is settled as it is read,
+      // up to whatever ends it, and left to the tokens otherwise.
+      {u"<a\u00e9/>", F::kNone, u"<a\u00e9/>"},
+      {u"<a/b/>", F::kBadName, u""},
+      {u"<ab=\"1\"/>", F::kUnexpectedToken, u""},
+      {u"<a\tb=\"1\"/>", F::kNone, u"<a b=\"1\"/>"},
+      {u"<ab", F::kUnexpectedToken, u""},
+      {u"<?xml?><r/>", F::kNone, u"<?xml?><r/>"},
       // The ends of a tag after its attributes.
       {u"<a x=\"1\"></a>", F::kNone, u"<a x=\"1\"></a>"},
       {u"<a x=\"1\" > </a>", F::kNone, u"<a x=\"1\"> </a>"},

@@ -5,10 +5,19 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
 namespace {
+
+// The conversion before zero into storage of just the room it is promised,
+// so that a write beyond that shows under the address checker.
+std::u16string utf8ToUtf16BeforeZero(std::string_view text) {
+  std::vector<char16_t> out(text.size());
+  const size_t size = platform::utf8ToUtf16BeforeZero(text, out.data());
+  return std::u16string(out.data(), size);
+}
 
 std::string hexUnits(const std::u16string& text) {
   std::ostringstream out;
@@ -137,7 +146,7 @@ TEST(Utf8Test, ConversionBeforeZeroEndsAtTheFirstZeroByte) {
   for (size_t at : {0, 1, 15, 16, 17, 31, 32, 33, 2047, 2048, 2049, 2050, 2051, 2052}) {
     std::string zeroed = input;
     zeroed.insert(at, std::string(1, '\0') + "<b/>" + std::string(1, '\0'));
-    ASSERT_EQ(platform::utf8ToUtf16BeforeZero(zeroed), platform::utf8ToUtf16(input.substr(0, at))) << at;
+    ASSERT_EQ(utf8ToUtf16BeforeZero(zeroed), platform::utf8ToUtf16(input.substr(0, at))) << at;
   }
   struct Case {
     std::string input;
@@ -150,7 +159,7 @@ TEST(Utf8Test, ConversionBeforeZeroEndsAtTheFirstZeroByte) {
       {std::string("a\xF0\x9F\x98\0b", 6), u"a\uFFFD"},   // a four-byte lead likewise
       {std::string("\xC3\xA9\0\xC3\xA9", 5), u"\u00E9"},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::utf8ToUtf16BeforeZero(c.input), c.expected) << hexUnits(c.expected);
+  for (const Case& c : cases) EXPECT_EQ(utf8ToUtf16BeforeZero(c.input), c.expected) << hexUnits(c.expected);
   EXPECT_EQ(platform::utf8ToUtf16(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));  // the plain one keeps it
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,29 +40,37 @@ using xml_format::isXmlName;
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 constexpr uint32_t kLastCodePoint = 0x10FFFF;
 
-// The position of the first `a` or `b` in `text` at or after `from`, or the
-// text's size: eight (or four) characters at a time while none of them
-// matches.
-size_t findEither(std::u16string_view text, size_t from, char16_t a, char16_t b) {
+// The position of the first `a`, `b` or `c` in `text` at or after `from`,
+// or the text's size: eight (or four) characters at a time while none of
+// them matches.
+size_t findAny(std::u16string_view text, size_t from, char16_t a, char16_t b, char16_t c) {
   size_t i = from;
 #if defined(__SSE2__)
-  const __m128i as = _mm_set1_epi16(static_cast<short>(a)), bs = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i as = _mm_set1_epi16(static_cast<short>(a)), bs = _mm_set1_epi16(static_cast<short>(b)),
+                cs = _mm_set1_epi16(static_cast<short>(c));
   for (; i + 8 <= text.size(); i += 8) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, as), _mm_cmpeq_epi16(units, bs)));
+    const int found = _mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(units, as), _mm_cmpeq_epi16(units, bs)), _mm_cmpeq_epi16(units, cs)));
     if (found != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
   }
 #else
   constexpr uint64_t kLows = 0x0001000100010001, kHighs = 0x8000800080008000;
   auto hasZero = [](uint64_t units) { return ((units - kLows) & ~units & kHighs) != 0; };
-  const uint64_t as = kLows * a, bs = kLows * b;
+  const uint64_t as = kLows * a, bs = kLows * b, cs = kLows * c;
   for (uint64_t units; i + 4 <= text.size(); i += 4) {
     std::memcpy(&units, text.data() + i, sizeof units);
-    if (hasZero(units ^ as) || hasZero(units ^ bs)) break;
+    if (hasZero(units ^ as) || hasZero(units ^ bs) || hasZero(units ^ cs)) break;
   }
 #endif
-  while (i < text.size() && text[i] != a && text[i] != b) ++i;
+  while (i < text.size() && text[i] != a && text[i] != b && text[i] != c) ++i;
   return i;
+}
+
+// The position of the first `a` or `b` in `text` at or after `from`, or the
+// text's size.
+size_t findEither(std::u16string_view text, size_t from, char16_t a, char16_t b) {
+  return findAny(text, from, a, b, b);
 }
 
 int digitValue(char16_t c, int base) {
@@ -164,6 +173,20 @@ char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
     out = putCodePoint(value, out);
     p += j + 1;
   }
+}
+
+// Writes `in` at `out` as it stands, in blocks as decodeInto copies a text
+// without "&": the same characters readable, the same room beyond its end.
+char16_t* copyInto(std::u16string_view in, size_t readable, char16_t* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i < in.size() && i + 8 <= readable; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i)));
+  }
+  if (i >= in.size()) return out + in.size();
+#endif
+  return std::copy(in.begin() + static_cast<std::ptrdiff_t>(i), in.end(), out + i);
 }
 
 // Appends `in` to `out` decoded as decodeInto does, `readable` characters
@@ -278,6 +301,31 @@ class Tokenizer {
         break;
     }
     return scanText(start, pos_);
+  }
+
+  // The next token when next() would read it as a text of ASCII name
+  // characters after a letter, "_" or ":" (so an XML name), read as next()
+  // reads it; false, having read nothing, for any other.
+  bool nextAsciiName(Token& token) {
+    const size_t start = pos_;
+    if (start >= text_.size()) return false;
+    const char16_t first = xml_format::foldAscii(text_[start]);
+    if (first != u'_' && first != u':' && (first < u'a' || first > u'z')) return false;
+    size_t i = start + 1;
+    while (i < text_.size() && classOf(text_[i]) == kNameCharacter) ++i;
+    pos_ = i;
+    if (i < text_.size()) {
+      const char16_t c = text_[i];
+      const uint8_t kind = classOf(c);
+      // Characters that scanText reads on over.
+      if (kind == kOrdinary || (c == u'/' && (i + 1 >= text_.size() || text_[i + 1] != u'>'))) {
+        pos_ = start;
+        return false;
+      }
+      if (kind == kSpace) pos_ = i + 1;  // consumed, as scanText does
+    }
+    token = {TokenKind::kText, start, i};
+    return true;
   }
 
  private:
@@ -416,6 +464,7 @@ class XmlParser {
   struct PlainAttribute {
     size_t nameStart, nameEnd, valueStart, valueEnd;
     bool checkedName;  // known to be an XML name
+    bool entities;     // the value has an "&" to decode
   };
   std::vector<PlainAttribute> plainAttributes_;
 };
@@ -473,13 +522,17 @@ XmlParser::Step XmlParser::readPlainAttributes() {
     if (nameEnd == nameStart || i >= n || text_[i] != u'=') break;
     i = skipWhitespace(i + 1);
     if (i >= n || (text_[i] != u'"' && text_[i] != u'\'')) break;
-    const size_t close = findEither(text_, i + 1, text_[i], u'<');
+    // Whether the value has an "&" is noted on the way, so that a value
+    // without one is copied as it stands.
+    size_t close = findAny(text_, i + 1, text_[i], u'<', u'&');
+    const bool entities = close < n && text_[close] == u'&';
+    if (entities) close = findEither(text_, close + 1, text_[i], u'<');
     if (close >= n || text_[close] != text_[i]) break;
     // ASCII name characters after a letter, "_" or ":" make an XML name.
     const char16_t first = xml_format::foldAscii(text_[nameStart]);
     const bool checkedName =
         nameClasses == kNameCharacter && (first == u'_' || first == u':' || (first >= u'a' && first <= u'z'));
-    plainAttributes_.push_back({nameStart, nameEnd, i + 1, close, checkedName});
+    plainAttributes_.push_back({nameStart, nameEnd, i + 1, close, checkedName, entities});
     length += nameEnd - nameStart + close - i - 1;
     read = close + 1;
   }
@@ -521,10 +574,11 @@ XmlParser::Step XmlParser::storePlainAttributes(size_t length) {
     XmlAttribute& attribute = node.attributes.emplace_back();
     attribute.nameStart = static_cast<uint32_t>(out - base);
     attribute.nameSize = static_cast<uint32_t>(name.size());
-    out = std::copy(name.begin(), name.end(), out);
+    out = copyInto(name, text_.size() - plain.nameStart, out);
     attribute.valueStart = static_cast<uint32_t>(out - base);
-    out = decodeInto(text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart),
-                     text_.size() - plain.valueStart, out);
+    const std::u16string_view value = text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart);
+    const size_t readable = text_.size() - plain.valueStart;
+    out = plain.entities ? decodeInto(value, readable, out) : copyInto(value, readable, out);
     if (out == nullptr) return fail(XmlLoadFailure::kBadEntity);
     attribute.valueSize = static_cast<uint32_t>(out - base - attribute.valueStart);
   }
@@ -629,13 +683,16 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
     case TokenKind::kStart:
     case TokenKind::kDeclaration: {
       if (storePendingText(frame, token.start, false) == Step::kStop) return Step::kStop;
-      const Token name = tokens_.next();
-      if (name.kind != TokenKind::kText) return fail(XmlLoadFailure::kMissingTagName);
+      Token name;
+      const bool checkedName = tokens_.nextAsciiName(name);
+      if (!checkedName && (name = tokens_.next()).kind != TokenKind::kText) {
+        return fail(XmlLoadFailure::kMissingTagName);
+      }
       const bool declaration = token.kind == TokenKind::kDeclaration;
       std::u16string_view tagName = name.in(text_);
       // "<?name?>": the "?" belongs to the closing "?>".
       if (declaration && tagName.size() > 1 && tagName.back() == u'?') tagName.remove_suffix(1);
-      if (!isXmlName(tagName)) return fail(XmlLoadFailure::kBadName);
+      if (!checkedName && !isXmlName(tagName)) return fail(XmlLoadFailure::kBadName);
       XmlNodeData* child = appendChildRecord(*frame.node, tagName, declaration);
       // Filled in place: `frame` is not used after this.
       Frame& opened = frames_.emplace_back();
@@ -776,8 +833,11 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
 }
 
 XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
-  // The converter stops at the zero, so the text needs no search for one.
-  return XmlParser(platform::utf8ToUtf16BeforeZero(bytes)).run();
+  // The converter stops at the zero, so the text needs no search for one. It
+  // writes into storage of its own, left unfilled until then.
+  const auto text = std::make_unique_for_overwrite<char16_t[]>(bytes.size());
+  const size_t size = platform::utf8ToUtf16BeforeZero(bytes, text.get());
+  return XmlParser(std::u16string_view(text.get(), size)).run();
 }
 
 XmlParseResult XmlNode::parseFile(std::u16string_view path) {
