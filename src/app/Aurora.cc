@@ -81,9 +81,9 @@ std::unique_ptr<canvas::CanvasGapi> Aurora::createMapSurface() {
   }
 }
 
-Aurora::SpritePosition Aurora::createSprite(int width, int height, int z) {
+Aurora::SpritePosition Aurora::createSprite(int width, int height, int z, uint32_t rgb) {
   try {
-    return sprites_.insert(std::make_unique<Sprite>(width, height, z, fonts_.get()));
+    return sprites_.insert(std::make_unique<Sprite>(width, height, z, fonts_.get(), rgb));
   } catch (const std::exception&) {
     NOLT_THROW(nolt::exception, "aurora failed to create new sprite");
   }
