@@ -72,9 +72,10 @@ class Aurora {
   // A new map canvas; the caller owns it. Throws "aurora failed to create
   // map surface".
   std::unique_ptr<canvas::CanvasGapi> createMapSurface();
-  // A width x height sprite sharing the font storage, after the sprites of
-  // z and below. Throws "aurora failed to create new sprite".
-  SpritePosition createSprite(int width, int height, int z);
+  // A width x height sprite filled with `rgb` (the colour key unless
+  // given), sharing the font storage, after the sprites of z and below.
+  // Throws "aurora failed to create new sprite".
+  SpritePosition createSprite(int width, int height, int z, uint32_t rgb = platform::kColourKey);
   // Deletes the sprite, ending the capture when it held it.
   void removeSprite(SpritePosition position);
 

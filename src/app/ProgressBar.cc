@@ -27,7 +27,8 @@ ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
   const int x = floorToInt(width * 0.05);
   const int y = floorToInt(height * 0.2);
   Aurora& layer = *context_.aurora;
-  background_ = layer.createSprite(spriteWidth, spriteHeight, kBackgroundZ);
+  // The band is made black rather than filled after it is made.
+  background_ = layer.createSprite(spriteWidth, spriteHeight, kBackgroundZ, kBlack);
   try {
     bar_ = layer.createSprite(spriteWidth, spriteHeight, kBarZ);
   } catch (...) {
@@ -37,7 +38,6 @@ ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
   }
   Sprite& background = **background_;
   background.setPosition(x, y, kAnchorScreen);
-  background.fillRect(kBlack);
   background.setOpacity(kBackgroundOpacity);
   background.hide();
   Sprite& bar = **bar_;

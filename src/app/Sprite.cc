@@ -23,8 +23,8 @@ int checkedWidth(int width, int height) {
 
 }  // namespace
 
-Sprite::Sprite(int width, int height, int z, const FontStorage* fonts)
-    : z_(z), surface_(checkedWidth(width, height), height, platform::kColourKey), fonts_(fonts) {}
+Sprite::Sprite(int width, int height, int z, const FontStorage* fonts, uint32_t rgb)
+    : z_(z), surface_(checkedWidth(width, height), height, rgb), fonts_(fonts) {}
 
 void Sprite::drawSkin(int x, int y, int skinId, platform::SkinLibrary& library) {
   const platform::SkinImage* image = library.image(skinId);

@@ -15,11 +15,11 @@ class FontStorage;
 
 class Sprite : public ASprite {
  public:
-  // A width x height picture filled with magenta, at (0, 0) on the screen,
-  // opaque, unrotated, visible, taking no events. `fonts` is not owned.
-  // Throws nolt::exception "Cannot create sized sprite surface %d x %d"
-  // unless both sizes are positive.
-  Sprite(int width, int height, int z, const FontStorage* fonts);
+  // A width x height picture filled with `rgb` (magenta, the colour key,
+  // unless given), at (0, 0) on the screen, opaque, unrotated, visible,
+  // taking no events. `fonts` is not owned. Throws nolt::exception "Cannot
+  // create sized sprite surface %d x %d" unless both sizes are positive.
+  Sprite(int width, int height, int z, const FontStorage* fonts, uint32_t rgb = platform::kColourKey);
 
   // Orders the layer's list: z ascending, signed.
   static bool lessByZOrder(const Sprite& a, const Sprite& b) { return a.z_ < b.z_; }

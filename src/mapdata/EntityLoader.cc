@@ -436,6 +436,21 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
   entity.plot = 0xFFFF;
   entity.text = nullptr;
   geometry::PointArray& buffer = decodingBuffer();
+  // Where the last entity decoded begins. A later entity of the same plot
+  // (ids come sorted by plot and entity; a route's roads are tens of
+  // entities of a few plots) is reached from there instead of by skipping
+  // every record before it again: a record is decoded from its own bytes
+  // alone, and a sound plot's records all fit, so the walk ends on the same
+  // record either way. It holds while the plot's bytes are where they were.
+  struct Decoded {
+    const uint8_t* entities = nullptr;
+    const uint8_t* record = nullptr;
+    uint16_t plot = 0;
+    uint32_t entity = 0;
+    uint32_t group = 0;
+    // The record's index within its group.
+    uint32_t inGroup = 0;
+  } last;
   for (const MpvIds& id : ids) {
     entity.plot = id.plot;
     entity.entity = id.entity;
@@ -443,12 +458,25 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
     if (!plotIsSound(id.plot)) continue;
     const PlotInfoEx& info = poolEntry_.plotInfo();
     PairCursor& at = poolEntry_.cursor();
+    const uint8_t* entities = at.cursor;
     // Find the entity's group, skipping the records before it.
     uint32_t rest = id.entity;
+    uint32_t firstGroup = 0;
+    uint32_t passed = 0;
+    if (last.record != nullptr && last.entities == entities && last.plot == id.plot && id.entity > last.entity) {
+      at.cursor = last.record;
+      rest = id.entity - last.entity;
+      firstGroup = last.group;
+      passed = last.inGroup;
+    }
+    last.record = nullptr;
     const PlotInfoMember* group = nullptr;
-    for (uint32_t g = 0; g < info.count() && group == nullptr && !at.bad; ++g) {
+    uint32_t groupIndex = 0;
+    uint32_t inGroup = 0;
+    for (uint32_t g = firstGroup; g < info.count() && group == nullptr && !at.bad; ++g) {
       const PlotInfoMember& candidate = info.members[g];
-      uint32_t count = static_cast<uint32_t>(candidate.entityCount);
+      const uint32_t before = g == firstGroup ? passed : 0;
+      uint32_t count = static_cast<uint32_t>(candidate.entityCount) - before;
       uint32_t skip = std::min(count, rest);
       if (kind == mef::kKindIcon || !candidate.isVariable()) {
         uint64_t size = kind == mef::kKindIcon ? 1u + candidate.firstCoding : candidate.recordSize;
@@ -458,9 +486,14 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
           if (!skipRecord(at, candidate, kind)) at.bad = true;
         }
       }
-      if (rest < count) group = &candidate;
+      if (rest < count) {
+        group = &candidate;
+        groupIndex = g;
+        inGroup = before + skip;
+      }
       rest -= skip;
     }
+    const uint8_t* record = at.cursor;
     uint8_t classByte = 0;
     uint32_t points = 0;
     if (group == nullptr || !readRecordHead(at, *group, kind, classByte, points) ||
@@ -468,6 +501,7 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
       noteMalformed(id.plot);
       continue;
     }
+    last = Decoded{entities, record, id.plot, id.entity, groupIndex, inGroup};
     uint8_t fine = id.plot >= (plots_.count() - 1) / 2 ? kFineFlag : 0;
     entity.modelClass = classOf(kind, classByte);
     entity.flags = flagsOf(kind, classByte, fine);

@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint32_t kNoDistance = 0xFFFFFFFFu;
 constexpr char kNullRecipe[] = "[Null()]";
+// Entities delivered as the map gives them, without a projection.
+convertor::PlanarProjector* const kUnprojected = nullptr;
 // The first half side of the nearest search, in planar units.
 constexpr int64_t kFirstHalfSide = 100;
 // Half sides beyond this cannot be expressed around a 32-bit centre.
@@ -81,8 +83,8 @@ FindProcessor::~FindProcessor() = default;
 
 void FindProcessor::setArea(const geometry::Box& box) { area_ = geometry::Rect(box); }
 
-void FindProcessor::prepare(convertor::PlanarProjector& projector, int32_t mode) {
-  projector_ = &projector;
+void FindProcessor::prepare(convertor::PlanarProjector* projector, int32_t mode) {
+  projector_ = projector;
   mode_ = mode;
   distances_.reset(0, 0);
   captured_ = false;
@@ -90,7 +92,7 @@ void FindProcessor::prepare(convertor::PlanarProjector& projector, int32_t mode)
 
 void FindProcessor::prepare(const char* recipe, int32_t mode) {
   ownProjector_->setRecipe(recipe);
-  prepare(*ownProjector_, mode);
+  prepare(ownProjector_.get(), mode);
 }
 
 bool FindProcessor::processEntity() {
@@ -177,7 +179,7 @@ MpvIdsEx FindProcessor::nearestToEntity(const MpvIds& entity, uint16_t areaCateg
   TmPoint<int> p = read.representativePoint();
   if (p == kMissingPoint) return none;
   if (provider_.categories().dataMeaningOf(areaCategory) != kKindArea) return none;
-  prepare(*nullProjector_, kNearest);
+  prepare(nullProjector_.get(), kNearest);
   queryPoint_ = referencePoint_ = searchCentre_ = p;
   distances_.reset(1, 0);
   LoadArea load(nullProjector_.get(), nullptr);
@@ -190,7 +192,7 @@ MpvIdsEx FindProcessor::nearestToEntity(const MpvIds& entity, uint16_t areaCateg
 MpvEntity FindProcessor::readMpvEntity(const MpvIds& id) {
   MpvEntity out;
   if (provider_.categories().dataMeaningOf(id.category) == 0) return out;
-  prepare(*nullProjector_, kCaptureOne);
+  prepare(kUnprojected, kCaptureOne);
   provider_.loadByAddresses(*this, {id}, true);
   if (captured_) out.set(currentEntity());
   return out;
@@ -198,7 +200,7 @@ MpvEntity FindProcessor::readMpvEntity(const MpvIds& id) {
 
 bool FindProcessor::copyEntitiesToHolder(const std::vector<MpvIds>& ids, EntityHolder& holder) {
   if (provider_.categories().dataMeaningOf(holder.category()) == 0) return false;
-  prepare(*nullProjector_, kCopyToHolder);
+  prepare(kUnprojected, kCopyToHolder);
   target_ = &holder;
   provider_.loadByAddresses(*this, ids, true);
   target_ = nullptr;

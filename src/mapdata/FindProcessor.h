@@ -95,19 +95,23 @@ class FindProcessor : public EntityProcessor {
   int32_t mode() const { return mode_; }
 
  private:
-  // Projects through `projector` (one of the two below), with the mode
-  // and an empty distance set.
-  void prepare(convertor::PlanarProjector& projector, int32_t mode);
+  // Projects through `projector` (one of the two below, or none: points
+  // delivered as map coordinates), with the mode and an empty distance set.
+  void prepare(convertor::PlanarProjector* projector, int32_t mode);
   // prepare through the search projector, set to `recipe`.
   void prepare(const char* recipe, int32_t mode);
 
   DataProvider& provider_;
   // The nearest search's projection, set for each search's latitude.
   std::unique_ptr<convertor::PlanarProjector> ownProjector_;
-  // The projection that leaves map coordinates as they are, for reading and
-  // copying entities and the area search. Kept apart from the search's, so
-  // that a search between two reads does not rebuild it: a rebuild drops
-  // the points it has already converted.
+  // The projection that leaves map coordinates as they are, for the area
+  // search, whose load area needs a projection. Kept apart from the
+  // search's, so that a search between two area searches does not rebuild
+  // it: a rebuild drops the points it has already converted. Reading and
+  // copying entities by id use no projection at all: this chain gives every
+  // point back as it was (x times a factor, divided by it and rounded, is x
+  // again for every 32-bit x), so taking a route's roads through it, point
+  // by point through its table, only costs.
   std::unique_ptr<convertor::PlanarProjector> nullProjector_;
   int32_t mode_ = 0;
   EntityHolder* target_ = nullptr;

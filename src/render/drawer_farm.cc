@@ -198,10 +198,19 @@ bool DrawerFarm::setProperty(std::uint16_t modelClass, std::u16string_view rawNa
     settings_.labelRank = nolt::parseWideInt(value);
     return true;
   }
+  // The farm's zoom range is worked out once, when the drawers have the
+  // value (or one refused it), not again after each drawer: a highlight
+  // sets both zoom limits on a copy of the roads' drawers.
+  const bool zoomLimit = name == u"zoom_min" || name == u"zoom_max";
+  bool done = true;
   for (Drawer* drawer : collectDrawers(-1, drawer_purpose::kMain)) {
-    if (!setDrawerProperty(*drawer, name, value)) return false;
+    if (!drawer->setProperty(name, value)) {
+      done = false;
+      break;
+    }
   }
-  return true;
+  if (zoomLimit) recomputeZoomRange();
+  return done;
 }
 
 }  // namespace ptolemaios

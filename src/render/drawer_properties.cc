@@ -96,16 +96,18 @@ bool Drawer::setProperty(std::u16string_view rawName, std::u16string_view value)
   selectStep(minZoom_);
   if (!hasStep()) return false;
   auto flags = static_cast<std::uint32_t>(styleValue(108, 0));
-  std::int32_t number = nolt::parseWideInt(value);
+  // The value as a number, parsed only by the properties that are numbers:
+  // colours, words and names are most of what is set.
+  auto number = [value] { return nolt::parseWideInt(value); };
   if (name == u"zoom_min") return setStyleValue(100, nolt::parseMinMax(value));
   if (name == u"zoom_max") return setStyleValue(101, nolt::parseMinMax(value));
-  if (name == u"size_shrinking") return setStyleValue(102, number);
-  if (name == u"line_width" || name == u"font_size") return setStyleValue(103, number);
-  if (name == u"line_width_min" || name == u"font_size_min") return setStyleValue(104, number);
+  if (name == u"size_shrinking") return setStyleValue(102, number());
+  if (name == u"line_width" || name == u"font_size") return setStyleValue(103, number());
+  if (name == u"line_width_min" || name == u"font_size_min") return setStyleValue(104, number());
   if (name == u"join_type") return setStyleValue(106, nolt::Tuple::fieldIndex(drawer_words::kJoin, value));
   if (name == u"end_type") return setStyleValue(107, nolt::Tuple::fieldIndex(drawer_words::kEnd, value));
-  if (name == u"difference_x") return setStyleValue(106, number);
-  if (name == u"difference_y") return setStyleValue(107, number);
+  if (name == u"difference_x") return setStyleValue(106, number());
+  if (name == u"difference_y") return setStyleValue(107, number());
   if (const FlagWords* words = flagWords(name)) {
     auto bits = static_cast<std::uint32_t>(nolt::Tuple::fieldIndex(words->table, value));
     return setStyleValue(108, static_cast<std::int32_t>((flags & ~words->mask) | (bits & words->mask)));

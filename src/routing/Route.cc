@@ -102,7 +102,7 @@ uint32_t Leg::createConnectorLine(Route& route, const kanagom::usrObject& point,
   if (profile == nullptr) return 0;
   const char* modelName = "nearest_edge_line_model_id";
   uint32_t model = point.hasAttribute(modelName) ? point.attpByName(modelName).valueUint(0) : 0;
-  kanagom::usrObjectLoose line = profile->syncModelParams(1, model);
+  kanagom::usrObjectLoose line = route.connectorStyle(*profile, model);
   std::vector<TmPoint<int>> coordinates;
   if (RoutePointInfo* record = route.pointInfo(index_, item)) {
     record->ensureGeometry();
@@ -289,11 +289,27 @@ std::vector<ManeuverSummary> Route::distanceToManeuver(uint32_t& leg, uint32_t& 
   return summaries;
 }
 
+kanagom::usrObjectLoose Route::connectorStyle(UserEntityLineProfile& profile, uint32_t model) {
+  if (connectorStyles_ == nullptr) return profile.syncModelParams(1, model);
+  auto found = connectorStyles_->find(model);
+  if (found == connectorStyles_->end()) found = connectorStyles_->emplace(model, profile.syncModelParams(1, model)).first;
+  kanagom::usrObjectLoose style;
+  style.assignFrom(found->second);
+  return style;
+}
+
 bool Route::drawHighlight(const std::u16string& groupName, const std::u16string& highlightName,
                           const std::u16string& colourText, bool groupFlag) {
   if (highlightId_ != 0) return true;
   kanagom::AHighlightsProfile* layer = core_.highlights();
   if (layer == nullptr) return false;
+  std::map<uint32_t, kanagom::usrObjectLoose> styles;
+  connectorStyles_ = &styles;
+  // Styles are read again by connectors made after this highlight.
+  struct StylesForgotten {
+    Route& route;
+    ~StylesForgotten() { route.connectorStyles_ = nullptr; }
+  } forgotten{*this};
   try {
     highlightId_ = layer->openGroup(groupName, highlightName, colourText, groupFlag, groupFlag, groupFlag, false);
     if (highlightId_ == 0) return false;

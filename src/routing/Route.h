@@ -12,6 +12,7 @@
 #define AMBREL_ROUTING_ROUTE_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@ class Vector;
 namespace kanagom {
 class tube;
 class usrObject;
+class usrObjectLoose;
 }
+
+class UserEntityLineProfile;
 
 namespace rtg {
 
@@ -178,6 +182,15 @@ class Route {
   // The highlight group's id; 0 when none is drawn.
   uint32_t highlightId() const { return highlightId_; }
 
+  // The style of a connector line in line model `model` of the roads'
+  // category, as `profile` reads it from the map (syncModelParams). While
+  // drawHighlight runs, each model's style is read once and copied for the
+  // connectors after the first: the roads' category does not change while
+  // the connectors are made (only their own categories are made) and no
+  // frame is drawn under the group's redraw block, so a second read would
+  // find what the first did.
+  kanagom::usrObjectLoose connectorStyle(UserEntityLineProfile& profile, uint32_t model);
+
  private:
   void copyPoints(const std::vector<kanagom::usrObject>& points);
   // Adds the connector line's map elements to the highlight group as an
@@ -195,6 +208,8 @@ class Route {
   uint32_t totalSeconds_ = 0;
   RoutePointCache cache_;
   uint32_t highlightId_ = 0;
+  // The connector styles read while drawHighlight runs; null otherwise.
+  std::map<uint32_t, kanagom::usrObjectLoose>* connectorStyles_ = nullptr;
 };
 
 }  // namespace rtg

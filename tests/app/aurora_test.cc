@@ -256,6 +256,28 @@ TEST_F(ComposeTest, PresentingAnAreaCopiesOnlyIt) {
             std::vector<uint32_t>(whole.pixels(), whole.pixels() + 800 * 480));
 }
 
+// Every 16-bit word presented is unpacked by the packing rules, whatever
+// its place in a row: the area is neither a whole number of vector steps
+// wide nor aligned to one.
+TEST_F(ComposeTest, PresentingUnpacksEveryWordByTheRules) {
+  platform::Surface& back = layer_->backBuffer();
+  const platform::Rect area{3, 5, 264, 262};
+  uint32_t word = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) back.row(y)[x] = static_cast<uint16_t>(word++);
+  }
+  ASSERT_GE(word, 65536u);
+  platform::Bitmap presented(800, 480);
+  platform::Dc dc;
+  dc.selectBitmap(&presented);
+  layer_->present(dc, area);
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      ASSERT_EQ(presented.pixels()[y * 800 + x], platform::unpack565(back.pixel(x, y))) << x << "," << y;
+    }
+  }
+}
+
 class SpriteCreationTest : public apptest::LayerTest {};
 
 TEST_F(SpriteCreationTest, ASpriteWithoutSizeFails) {

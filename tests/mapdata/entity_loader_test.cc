@@ -131,6 +131,51 @@ TEST(EntityLoaderTest, LoadByAddressesDecodesTheListedEntities) {
   }
 }
 
+// Ids in ascending order (as the data provider sorts them), with gaps,
+// repeats and steps back, read in one pass: each entity equals the one the
+// view walks deliver, however the previous entity of its plot was reached.
+TEST(EntityLoaderTest, LoadByAddressesInAnyOrderDecodesEachEntityAsTheWalkDoes) {
+  for (const char* name : {"lines", "icons", "areas"}) {
+    SCOPED_TRACE(name);
+    LoaderRig walked(mef_fixtures::path(name));
+    for (int level : {0, 1, 2}) walked.view(level, -kWholeWorld, -kWholeWorld, kWholeWorld, kWholeWorld);
+    std::vector<std::pair<MpvIds, std::string>> entities;
+    for (const std::string& l : walked.processor.lines) {
+      unsigned cat, sheet, plot, entity;
+      ASSERT_EQ(std::sscanf(l.c_str(), "cat %u sheet %u plot %u entity %u", &cat, &sheet, &plot, &entity), 4);
+      entities.push_back({{static_cast<uint16_t>(cat), static_cast<uint16_t>(sheet), static_cast<uint16_t>(plot),
+                           static_cast<uint16_t>(entity)},
+                          l});
+    }
+    std::sort(entities.begin(), entities.end(), [](const auto& a, const auto& b) {
+      return std::make_pair(a.first.plot, a.first.entity) < std::make_pair(b.first.plot, b.first.entity);
+    });
+    ASSERT_GE(entities.size(), 6u);
+    const size_t n = entities.size();
+    const std::vector<std::vector<size_t>> orders = {
+        {},                            // every entity, ascending
+        {0, 2, 3, n - 3, n - 1},       // gaps
+        {1, 1, 4, 4, 5},               // repeats
+        {3, 1, 4, 0, n - 1, n - 2},    // steps back
+    };
+    for (const std::vector<size_t>& chosen : orders) {
+      std::vector<size_t> order = chosen;
+      if (order.empty()) {
+        for (size_t i = 0; i < n; ++i) order.push_back(i);
+      }
+      std::vector<MpvIds> ids;
+      std::vector<std::string> expected;
+      for (size_t i : order) {
+        ids.push_back(entities[i].first);
+        expected.push_back(entities[i].second);
+      }
+      LoaderRig byId(mef_fixtures::path(name));
+      EXPECT_TRUE(byId.loader.loadByAddressesWrapped(ids));
+      EXPECT_EQ(byId.processor.lines, expected) << "order of " << order.size();
+    }
+  }
+}
+
 TEST(EntityLoaderTest, LoadByAddressesPassesOverAnEntityBeyondItsPlotAndEndsAtAPlotWithoutData) {
   LoaderRig rig(mef_fixtures::path("lines"));
   std::vector<MpvIds> ids = {{3, 7, 0, 7}, {3, 7, 0, 6}, {3, 7, 1, 0}, {3, 7, 0, 0}};

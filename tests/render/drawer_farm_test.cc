@@ -75,6 +75,28 @@ TEST(DrawerFarmTest, HiddenDrawersWidenTheRangeOnlyWhenRecomputed) {
   EXPECT_EQ(farm.maxZoom(), 900);
 }
 
+// A zoom limit given to the whole farm reaches every main drawer, and the
+// farm's range is that of its drawers afterwards, whatever the name's case.
+TEST(DrawerFarmTest, FarmWideZoomLimitsReachEveryDrawerAndTheRange) {
+  FontPool pool;
+  DrawerFarm farm(5);
+  farm.addDrawer(line(pool, 0, 1, 500, 900));
+  farm.addDrawer(line(pool, 1, 1, 600, 800));
+  ASSERT_EQ(farm.minZoom(), 500);
+  EXPECT_TRUE(farm.setProperty(DrawerFarm::kFarmClass, u"Zoom_Min", u"minimum"));
+  EXPECT_TRUE(farm.setProperty(DrawerFarm::kFarmClass, u"ZOOM_MAX", u"maximum"));
+  std::vector<Drawer*> drawers = farm.collectDrawers(-1, 0);
+  ASSERT_EQ(drawers.size(), 2u);
+  for (Drawer* d : drawers) {
+    EXPECT_EQ(d->minZoom(), drawers[0]->minZoom());
+    EXPECT_EQ(d->maxZoom(), drawers[0]->maxZoom());
+  }
+  EXPECT_LT(drawers[0]->minZoom(), 500);
+  EXPECT_GT(drawers[0]->maxZoom(), 900);
+  EXPECT_EQ(farm.minZoom(), drawers[0]->minZoom());
+  EXPECT_EQ(farm.maxZoom(), drawers[0]->maxZoom());
+}
+
 TEST(DrawerFarmTest, BeginFrameMarksExactlyTheMatchingClassesAndTheirColours) {
   FontPool pool;
   DrawerFarm farm(4);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -429,6 +430,52 @@ TEST_F(RtgCoreTest, ConnectorLinesAndTheHighlight) {
     byId.attrOrCreate("_id").setUint(c);
     EXPECT_TRUE(tube.findMatching(byId).empty()) << c;
   }
+}
+
+// A highlight reads the style of each line model its connectors use once,
+// however many connectors use it, and every connector line gets the style
+// of its own model; connectors made after the highlight read it again.
+TEST_F(RtgCoreTest, AHighlightReadsEachConnectorModelOnce) {
+  open();
+  kanagom::HighlightsProfile layer(&tube);
+  core->setHighlights(&layer);
+  uint32_t id = core->computeRoute({onRoad(0, 0.2), onRoad(1, 0.5), onRoad(2, 0.5)}, 0, 0, rtg::RtgCore::kNoHeading);
+  ASSERT_NE(id, 0u);
+  rtg::Route& route = routeOf(id);
+  ASSERT_EQ(route.legCount(), 2u);
+  const uint32_t models[] = {7, 9, 7};
+  for (uint32_t i = 0; i < 3; ++i) {
+    kanagom::usrObject copy = route.routingPoints()[i];
+    copy.attrOrCreate("nearest_edge_line_model_id").setUint(models[i]);
+  }
+  meat.calls.clear();
+  ASSERT_TRUE(route.drawHighlight(u"route", u"current", u"00C0A0", true));
+  std::map<uint32_t, size_t> readsByModel;
+  for (const auto& call : meat.callsOf("model_param")) ++readsByModel[call.args.at(1).valueUint(0)];
+  EXPECT_EQ(readsByModel, (std::map<uint32_t, size_t>{{7, 9}, {9, 9}}));
+  std::vector<uint32_t> connectors;
+  for (uint32_t leg : {0u, 1u}) {
+    for (uint32_t c : {route.leg(leg).startConnector(tube), route.leg(leg).endConnector(tube)}) {
+      if (c != 0) connectors.push_back(c);
+    }
+  }
+  ASSERT_GE(connectors.size(), 3u);
+  kanagom::usrObjectLoose byId;
+  for (uint32_t c : connectors) {
+    byId.attrOrCreate("_id").setUint(c);
+    const kanagom::usrObject line = tube.findMatching(byId).at(0);
+    EXPECT_EQ(line.attpByName("line_width").valueUint(0), 3u) << c;
+    EXPECT_EQ(line.attpByName("end_type").valueString(""), "round") << c;
+  }
+
+  uint32_t other = core->computeRoute({onRoad(0, 0.3), onRoad(2, 0.6)}, 0, 0, rtg::RtgCore::kNoHeading);
+  ASSERT_NE(other, 0u);
+  meat.calls.clear();
+  ASSERT_NE(routeOf(other).leg(0).startConnector(tube), 0u);
+  EXPECT_EQ(meat.callsOf("model_param").size(), 9u) << "read afresh after the highlight";
+  // Gone before the layer is.
+  EXPECT_TRUE(core->removeRoute(other));
+  EXPECT_TRUE(core->removeRoute(id));
 }
 
 TEST_F(RtgCoreTest, AnInitWhoseOpenThrowsIsLogged) {

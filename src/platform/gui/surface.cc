@@ -30,10 +30,16 @@ inline uint16_t blendChannel16(uint16_t s, uint16_t d, uint16_t o, uint16_t p) {
   return static_cast<uint16_t>(static_cast<uint16_t>(x + 1 + (x >> 8)) >> 8);
 }
 
+// The row loops of the blits below are compiled twice, for AVX2 and for
+// the baseline, and the processor's own is chosen when the program loads:
+// the same code on twice the pixels a step, and the same pixels either way.
+// A progress bar's band over the map is tens of thousands of them.
+#define AMBREL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+
 // A row of a blit that blends by opacity `o` (below 255), key pixels
 // skipped when `keyed`: each pixel is worked out and then kept or not, so
 // that the loop has no branch.
-void blendRow(uint16_t* out, const uint16_t* in, int count, uint16_t o, bool keyed) {
+AMBREL_ROW_LOOP void blendRow(uint16_t* out, const uint16_t* in, int count, uint16_t o, bool keyed) {
   const uint16_t p = static_cast<uint16_t>(255 - o);
   for (int i = 0; i < count; ++i) {
     const uint16_t s = in[i], d = out[i];
@@ -43,6 +49,12 @@ void blendRow(uint16_t* out, const uint16_t* in, int count, uint16_t o, bool key
     const uint16_t blended = static_cast<uint16_t>(r << 11 | g << 5 | b);
     out[i] = keyed && s == kColourKey565 ? d : blended;
   }
+}
+
+// A row of a keyed blit: every pixel is stored, its own or the source's, so
+// that the loop has no branch.
+AMBREL_ROW_LOOP void keyedRow(uint16_t* out, const uint16_t* in, int count) {
+  for (int i = 0; i < count; ++i) out[i] = in[i] == kColourKey565 ? out[i] : in[i];
 }
 
 // Writes source pixels by a blit's key and opacity flags.
@@ -176,9 +188,7 @@ void Surface::bltFast(int x, int y, const Surface& source, uint32_t flags, const
     if (writer.plain()) {
       std::copy(in, in + count, out);
     } else if (!writer.blended()) {
-      // Every pixel is stored, its own or the source's, so that the loop
-      // has no branch.
-      for (int i = 0; i < count; ++i) out[i] = in[i] == kColourKey565 ? out[i] : in[i];
+      keyedRow(out, in, count);
     } else {
       blendRow(out, in, count, static_cast<uint16_t>(writer.opacity()), writer.keyed());
     }

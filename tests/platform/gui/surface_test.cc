@@ -117,6 +117,39 @@ TEST(SurfaceTest, WideBlendsFollowTheRuleForEveryChannelPair) {
   }
 }
 
+// Keyed and translucent rows of every length up to past two vector steps,
+// from sources at several offsets: each pixel is the one a single pixel's
+// rule gives, in the vector steps and in the pixels left after them.
+TEST(SurfaceTest, RowsOfAnyLengthKeyAndBlendPixelByPixel) {
+  const Surface source = pattern(48, 1, 7);
+  const Surface destination = pattern(48, 1, 90);
+  auto channel = [](uint32_t s, uint32_t d, uint32_t o) { return (s * o + d * (255 - o) + 127) / 255; };
+  for (int opacity : {255, 77}) {
+    const uint32_t flags = opacity == 255 ? kBltKeySource : kBltKeySource | kBltOpacity;
+    for (int offset : {0, 1, 3}) {
+      for (int length = 1; length + offset <= 48; ++length) {
+        Surface row(length, 1);
+        for (int x = 0; x < length; ++x) row.row(0)[x] = x % 5 == 2 ? kColourKey565 : source.pixel(x + offset, 0);
+        Surface target(destination);
+        target.bltFast(offset, 0, row, flags, BltEffects{opacity, 0});
+        for (int x = 0; x < 48; ++x) {
+          const uint16_t d = destination.pixel(x, 0);
+          uint16_t expected = d;
+          if (x >= offset && x < offset + length && row.pixel(x - offset, 0) != kColourKey565) {
+            const uint16_t s = row.pixel(x - offset, 0);
+            const uint32_t o = static_cast<uint32_t>(opacity);
+            expected = static_cast<uint16_t>(channel(s >> 11, d >> 11, o) << 11 |
+                                             channel((s >> 5) & 0x3F, (d >> 5) & 0x3F, o) << 5 |
+                                             channel(s & 0x1F, d & 0x1F, o));
+          }
+          ASSERT_EQ(target.pixel(x, 0), expected) << "opacity " << opacity << " offset " << offset << " length "
+                                                  << length << " at " << x;
+        }
+      }
+    }
+  }
+}
+
 // With a clipper, every drawing operation changes exactly the pixels inside
 // it that it changes without one, and nothing else.
 TEST(SurfaceTest, AClipperKeepsEachOperationInsideItUnchanged) {
