@@ -28,13 +28,6 @@ constexpr int kPresentBandPixels = 16384;
 // The layer the dump section describes.
 Aurora* dumpedLayer = nullptr;
 
-// Unpacks `count` 16-bit pixels into 32-bit ones. Compiled for AVX2 and
-// for the baseline, the processor's own chosen when the program loads: a
-// progress bar's first present unpacks tens of thousands of pixels.
-__attribute__((target_clones("avx2", "default"))) void unpackRow(const uint16_t* row, int count, uint32_t* out) {
-  for (int i = 0; i < count; ++i) out[i] = platform::unpack565(row[i]);
-}
-
 // The box of the sprite's corners turned by `angle` (1/100 degree) about
 // its hot spot, grown from the empty box at (0, 0).
 platform::Rect rotatedBox(int width, int height, platform::Point hotSpot, int angle) {
@@ -168,7 +161,7 @@ void Aurora::present(platform::Dc& hdc, const platform::Rect& area) {
   for (int top = part.top; top < part.bottom; top += bandRows) {
     const int bottom = std::min(part.bottom, top + bandRows);
     for (int y = top; y < bottom; ++y) {
-      unpackRow(back.row(y) + part.left, width, band.get() + static_cast<ptrdiff_t>(y - top) * width);
+      platform::unpack565Row(back.row(y) + part.left, width, band.get() + static_cast<ptrdiff_t>(y - top) * width);
     }
     const platform::Dc source(band.get(), width, platform::Point{-part.left, -top},
                               platform::Rect{0, 0, width, bottom - top});

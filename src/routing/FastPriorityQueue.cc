@@ -42,32 +42,25 @@ bool FastPriorityQueue::pop(QueueEntry& out) {
   // side, so their costs are read while the child is still being chosen,
   // and the chain of waits is half as long.
   const int32_t* costs = costs_.data();
+  // Moves the lesser of the entry's children (costs given) up into it and
+  // answers the child's position.
+  auto raiseLesserChild = [&](size_t at, int32_t leftCost, int32_t rightCost) {
+    const size_t child = 2 * at + 1 + size_t{rightCost < leftCost};
+    put(at, std::min(leftCost, rightCost), links_[child]);
+    return child;
+  };
   const int completeLevels = std::bit_width(n + 1) - 1;
   size_t i = 0;
   int level = completeLevels - 1;
   for (; level > 1; level -= 2) {
     const size_t left = 2 * i + 1;
-    const int32_t leftCost = costs[left];
-    const int32_t rightCost = costs[left + 1];
     const int32_t* grand = costs + 2 * left + 1;
     const int32_t grand0 = grand[0], grand1 = grand[1], grand2 = grand[2], grand3 = grand[3];
-    const bool rightward = rightCost < leftCost;
-    const size_t child = left + size_t{rightward};
-    put(i, std::min(leftCost, rightCost), links_[child]);
-    const int32_t firstCost = rightward ? grand2 : grand0;
-    const int32_t secondCost = rightward ? grand3 : grand1;
-    const size_t grandchild = 2 * child + 1 + size_t{secondCost < firstCost};
-    put(child, std::min(firstCost, secondCost), links_[grandchild]);
-    i = grandchild;
+    const size_t child = raiseLesserChild(i, costs[left], costs[left + 1]);
+    const bool rightward = child != left;
+    i = raiseLesserChild(child, rightward ? grand2 : grand0, rightward ? grand3 : grand1);
   }
-  if (level == 1) {
-    const size_t left = 2 * i + 1;
-    const int32_t leftCost = costs[left];
-    const int32_t rightCost = costs[left + 1];
-    const size_t child = left + size_t{rightCost < leftCost};
-    put(i, std::min(leftCost, rightCost), links_[child]);
-    i = child;
-  }
+  if (level == 1) i = raiseLesserChild(i, costs[2 * i + 1], costs[2 * i + 2]);
   // Past the last entry both children read as the padding: the copy is
   // then of a pad, which the moved entry overwrites.
   const size_t left = std::min(2 * i + 1, n);

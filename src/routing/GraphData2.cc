@@ -16,7 +16,6 @@ constexpr uint32_t kPackedRecord = 10;
 constexpr uint32_t kExtraRecord = 12;
 constexpr uint32_t kPlainRecord = 16;
 constexpr uint32_t kAdjacencyRecord = 8;
-constexpr uint32_t kJunctionEntry = 12;
 constexpr uint32_t kTurnPairBytes = 8;
 constexpr uint32_t kSpeedTableBytes = 256;
 
@@ -67,7 +66,7 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   uint64_t area = packed ? uint64_t{edges} * kPackedRecord + uint64_t{extras} * kExtraRecord
                          : uint64_t{edges} * kPlainRecord;
   if (adjacency) {
-    area = uint64_t{edges} * kAdjacencyRecord + 2 * uint64_t{edges} * kJunctionEntry;
+    area = uint64_t{edges} * kAdjacencyRecord + 2 * uint64_t{edges} * JunctionList::kEntryBytes;
   }
   uint64_t tables = base + area;
   uint64_t end = tables + kSpeedTableBytes + (uint64_t{allowedCount} + forbiddenCount) * kTurnPairBytes;
@@ -205,7 +204,8 @@ void GraphData2::junctionWith(uint32_t list, AreaBytes areaBytes, JunctionList& 
   if (out.count == 0 || uint64_t{first} + out.count > 2 * uint64_t{edgeCount_}) {
     readFailed(kPlainReadFailed, __LINE__);
   }
-  out.entries = areaBytes(entriesOffset_ + first * kJunctionEntry, out.count * kJunctionEntry, out.scratch);
+  out.entries = areaBytes(entriesOffset_ + first * JunctionList::kEntryBytes, out.count * JunctionList::kEntryBytes,
+                          out.scratch);
   if (out.entries == nullptr) readFailed(kPlainReadFailed, __LINE__);
 }
 
@@ -217,10 +217,10 @@ uint32_t GraphData2::JunctionList::find(uint32_t node) const {
   readFailed(kPlainReadFailed, __LINE__);
 }
 
-uint32_t GraphData2::JunctionList::node(uint32_t i) const { return u32At(entries + i * kJunctionEntry); }
+uint32_t GraphData2::JunctionList::node(uint32_t i) const { return u32At(entries + i * kEntryBytes); }
 
 EdgeRecord GraphData2::JunctionList::record(uint32_t i) const {
-  const unsigned char* entry = entries + i * kJunctionEntry;
+  const unsigned char* entry = entries + i * kEntryBytes;
   return {u32At(entry + 4), u32At(entry + 8), {0, 0}};
 }
 
@@ -329,7 +329,6 @@ bool GraphData2::passable(uint32_t vehicle, uint32_t node) {
 int32_t GraphData2::cost(uint32_t routeType, uint32_t, uint32_t node) {
   return costOf(routeType, node >> 1, readEdge(node));
 }
-
 
 uint8_t GraphData2::speed(uint32_t vehicle, uint32_t node) {
   if (vehicle == 2) return 5;

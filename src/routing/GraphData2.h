@@ -154,8 +154,9 @@ class GraphData2 : public AbstractGraphQuery {
   // Version 8: the edge's record, the nodes of a junction's list, and the
   // walk over a node's successors in its end junction's list, each given to
   // emit(node, record of its edge without links); answers the node's own
-  // edge's record, without links. Each throws the plain read-failure text on a bad index or list;
-  // their callers check for lost pages once they have read all they use.
+  // edge's record, without links. Each throws the plain read-failure text
+  // on a bad index or list; their callers check for lost pages once they
+  // have read all they use.
   struct AdjacencyRecord {
     uint32_t list[2];  // of the junction each direction's node leaves
   };
@@ -164,9 +165,11 @@ class GraphData2 : public AbstractGraphQuery {
   struct JunctionList {
     // The most a list word can count: the node's reverse and 14 successors.
     static constexpr uint32_t kCapacity = (1u << kListCountBits) - 1;
+    // An entry: {u32 node, u32 length, u32 attributes}.
+    static constexpr uint32_t kEntryBytes = 12;
     uint32_t count = 0;
     const unsigned char* entries = nullptr;
-    unsigned char scratch[kCapacity * 12];
+    unsigned char scratch[kCapacity * kEntryBytes];
     // The position of the node in the list; throws when it is missing.
     uint32_t find(uint32_t node) const;
     uint32_t node(uint32_t i) const;

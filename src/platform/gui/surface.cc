@@ -30,10 +30,11 @@ inline uint16_t blendChannel16(uint16_t s, uint16_t d, uint16_t o, uint16_t p) {
   return static_cast<uint16_t>(static_cast<uint16_t>(x + 1 + (x >> 8)) >> 8);
 }
 
-// The row loops of the blits below are compiled twice, for AVX2 and for
-// the baseline, and the processor's own is chosen when the program loads:
-// the same code on twice the pixels a step, and the same pixels either way.
-// A progress bar's band over the map is tens of thousands of them.
+// The row loops of the blits below, and the unpacking of rows, are compiled
+// twice, for AVX2 and for the baseline, and the processor's own is chosen
+// when the program loads: the same code on twice the pixels a step, and the
+// same pixels either way. A progress bar's band over the map is tens of
+// thousands of them.
 #define AMBREL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 
 // A row of a blit that blends by opacity `o` (below 255), key pixels
@@ -103,6 +104,10 @@ Rect clipTo(int64_t left, int64_t top, int64_t right, int64_t bottom, int width,
 inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
+
+AMBREL_ROW_LOOP void unpack565Row(const uint16_t* row, int count, uint32_t* out) {
+  for (int i = 0; i < count; ++i) out[i] = unpack565(row[i]);
+}
 
 AlphaSurface::AlphaSurface(int width, int height)
     : width_(std::max(0, width)), height_(std::max(0, height)), alpha_(static_cast<size_t>(width_) * height_, 0) {}
@@ -279,7 +284,7 @@ SurfaceBuffer Surface::lockBuffer() {
 Dc* Surface::getDc() {
   if (dc_ != nullptr) return dc_.get();
   dcPixels_.resize(pixels_.size());
-  std::transform(pixels_.begin(), pixels_.end(), dcPixels_.begin(), unpack565);
+  unpack565Row(pixels_.data(), static_cast<int>(pixels_.size()), dcPixels_.data());
   dc_ = std::make_unique<Dc>(dcPixels_.data(), width_, Point{}, Rect{0, 0, width_, height_});
   return dc_.get();
 }

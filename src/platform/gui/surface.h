@@ -32,6 +32,8 @@ constexpr uint32_t unpack565(uint16_t word) {
   uint32_t r = word >> 11, g = (word >> 5) & 0x3F, b = word & 0x1F;
   return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
 }
+// unpack565 of `count` pixels from `row` into `out`.
+void unpack565Row(const uint16_t* row, int count, uint32_t* out);
 
 // Blit flags, as the drawing layer passes them.
 constexpr uint32_t kBltKeySource = 0x001;
