@@ -16,12 +16,19 @@ class AbstractGraph {
   // a is the expanded node, b its successor (forward) or predecessor
   // (backward).
   virtual int32_t stepCost(uint32_t a, uint32_t b) = 0;
-  // The neighbours and the step cost from `node` to each (costs holds
-  // NodeList::kCapacity entries): what a search does with a node it
-  // settles.
-  virtual void expand(uint32_t node, NodeList& out, int32_t* costs) {
+  // The neighbours and the step cost from `node` to each: what a search
+  // does with a node it settles. Where it is known at no cost, places[i]
+  // is the place, counted from 1, of `node` in the graph's list of the
+  // other direction for neighbour i (its predecessors for a forward object,
+  // its successors for a backward one, before any filter: what a
+  // predecessor store looks up); else 0. costs and places hold
+  // NodeList::kCapacity entries.
+  virtual void expand(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) {
     neighbours(node, out);
-    for (uint32_t i = 0; i < out.count; ++i) costs[i] = stepCost(node, out.nodes[i]);
+    for (uint32_t i = 0; i < out.count; ++i) {
+      costs[i] = stepCost(node, out.nodes[i]);
+      places[i] = 0;
+    }
   }
 };
 

@@ -80,6 +80,12 @@ inline bool passable(uint32_t vehicle, uint32_t node, uint32_t word) {
 struct SuccessorRing {
   uint32_t word = 0;
   int32_t cost = 0;
+  // The count of nodes leaving the junction where the node ends, when its
+  // own successors lead the ring in the junction's round order (the others
+  // are nodes beyond a map border); 0 when not known. The node's reverse is
+  // then the (junctionNodes - i)th successor of the reverse of the ith
+  // successor, counted from 1, both in successors() order.
+  uint32_t junctionNodes = 0;
   NodeList nodes;
   uint32_t words[NodeList::kCapacity];
   int32_t costs[NodeList::kCapacity];

@@ -43,10 +43,11 @@ bool VehicleAdjacency::admits(uint32_t candidate, uint32_t word, bool startOnAcc
 
 void VehicleAdjacency::neighbours(uint32_t node, NodeList& out) {
   int32_t costs[NodeList::kCapacity];
-  expandRing(node, out, costs);
+  uint8_t places[NodeList::kCapacity];
+  expandRing(node, out, costs, places);
 }
 
-void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs) {
+void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) {
   if (memo_ != nullptr && table_ == nullptr) {
     table_ = memo_->table({.inverse = inverse(),
                            .routeType = routeType_,
@@ -55,31 +56,42 @@ void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs) {
                            .access = access_,
                            .prohibited = prohibited_});
   }
-  if (table_ != nullptr && table_->find(node, out, costs)) return;
-  expandRing(node, out, costs);
+  if (table_ != nullptr && table_->find(node, out, costs)) {
+    std::fill(places, places + out.count, 0);
+    return;
+  }
+  expandRing(node, out, costs, places);
   if (table_ != nullptr) table_->keep(node, out, costs);
 }
 
-void BinGraph2::expandRing(uint32_t a, NodeList& out, int32_t* costs) {
+void BinGraph2::expandRing(uint32_t a, NodeList& out, int32_t* costs, uint8_t* places) {
   out.clear();
   graph_->successorRing(static_cast<uint32_t>(routeType_), static_cast<uint32_t>(vehicle_), a, ring_);
   const uint32_t word = ring_.word;
   bool startOnAccess = false;
   if (!mayLeave(word, startOnAccess)) return;
+  // Each successor m finds a among its predecessors where a's reverse
+  // stands among the successors of m's reverse.
+  uint32_t junctionNodes = ring_.junctionNodes;
   if ((word & edge_attr::kTurnListed) != 0) {
     NodeList turns;
     graph_->allowedTurns(a, turns);
     if (turns.count != 0) keepIf(ring_, [&](uint32_t m, uint32_t) { return contains(turns, m); });
     graph_->forbiddenTurns(a, turns);
     if (turns.count != 0) keepIf(ring_, [&](uint32_t m, uint32_t) { return !contains(turns, m); });
+    junctionNodes = 0;
   }
-  if (transitRouteType() && onTransit(word)) keepIf(ring_, [](uint32_t, uint32_t w) { return onTransit(w); });
+  if (transitRouteType() && onTransit(word)) {
+    keepIf(ring_, [](uint32_t, uint32_t w) { return onTransit(w); });
+    junctionNodes = 0;
+  }
   const int escape = escapeOf(a, word);
   if (escape == 1) return;
   for (uint32_t i = ring_.nodes.count; i-- > 0;) {
     const uint32_t m = ring_.nodes.nodes[i];
     if (!admits(m, ring_.words[i], startOnAccess || escape == 2)) continue;
     costs[out.count] = ring_.costs[i];
+    places[out.count] = placeFor(i, junctionNodes);
     out.append(m);
   }
 }
@@ -88,7 +100,7 @@ int32_t BinGraph2::stepCost(uint32_t, uint32_t b) {
   return graph_->cost(static_cast<uint32_t>(routeType_), static_cast<uint32_t>(vehicle_), b);
 }
 
-void BinGraph2Inverse::expandRing(uint32_t a, NodeList& out, int32_t* costs) {
+void BinGraph2Inverse::expandRing(uint32_t a, NodeList& out, int32_t* costs, uint8_t* places) {
   out.clear();
   // The nodes leaving the junction where a begins; each p stands for the
   // predecessor p ^ 1, whose edge (word and cost) is p's. The ring's own
@@ -97,7 +109,11 @@ void BinGraph2Inverse::expandRing(uint32_t a, NodeList& out, int32_t* costs) {
   const uint32_t word = ring_.word;
   bool startOnAccess = false;
   if (!mayLeave(word, startOnAccess)) return;
+  // Each predecessor p ^ 1 finds a among its successors where a stands
+  // among the successors of p ^ 1.
+  uint32_t junctionNodes = ring_.junctionNodes;
   if ((word & edge_attr::kTurnListed) != 0) {
+    junctionNodes = 0;
     NodeList allowed;
     NodeList forbidden;
     keepIf(ring_, [&](uint32_t p, uint32_t) {
@@ -107,13 +123,17 @@ void BinGraph2Inverse::expandRing(uint32_t a, NodeList& out, int32_t* costs) {
       return forbidden.count == 0 || !contains(forbidden, a);
     });
   }
-  if (transitRouteType() && onTransit(word)) keepIf(ring_, [](uint32_t, uint32_t w) { return onTransit(w); });
+  if (transitRouteType() && onTransit(word)) {
+    keepIf(ring_, [](uint32_t, uint32_t w) { return onTransit(w); });
+    junctionNodes = 0;
+  }
   const int escape = escapeOf(a, word);
   if (escape == 1) return;
   for (uint32_t i = ring_.nodes.count; i-- > 0;) {
     const uint32_t e = ring_.nodes.nodes[i] ^ 1;
     if (!admits(e, ring_.words[i], startOnAccess || escape == 2)) continue;
     costs[out.count] = ring_.cost;
+    places[out.count] = placeFor(i, junctionNodes);
     out.append(e);
   }
 }

@@ -44,7 +44,7 @@ class VehicleAdjacency : public AbstractGraph {
     table_ = nullptr;
   }
   void neighbours(uint32_t node, NodeList& out) override;
-  void expand(uint32_t node, NodeList& out, int32_t* costs) override;
+  void expand(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) override;
 
  protected:
   // Tests on the word of a node's edge (the same for both directions).
@@ -64,8 +64,16 @@ class VehicleAdjacency : public AbstractGraph {
   int escapeOf(uint32_t node, uint32_t word) const;
   // The last filters on one candidate: prohibited, access-only, passable.
   bool admits(uint32_t candidate, uint32_t word, bool startOnAccess) const;
-  // The neighbours and their step costs, computed from the graph's ring.
-  virtual void expandRing(uint32_t node, NodeList& out, int32_t* costs) = 0;
+  // The neighbours, their step costs and the expanded node's places
+  // (AbstractGraph::expand), computed from the graph's ring.
+  virtual void expandRing(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) = 0;
+  // The expanded node's place for the ring's entry i (from 0), given the
+  // ring's junctionNodes while its entries stand as the graph gave them
+  // (0: they no longer do).
+  static uint8_t placeFor(uint32_t i, uint32_t junctionNodes) {
+    const uint32_t place = junctionNodes - (i + 1);
+    return i + 1 < junctionNodes && place <= 255 ? static_cast<uint8_t>(place) : 0;
+  }
   virtual bool inverse() const = 0;
 
   AbstractGraphQuery* graph_;
@@ -86,7 +94,7 @@ class BinGraph2 : public VehicleAdjacency {
   int32_t stepCost(uint32_t a, uint32_t b) override;
 
  private:
-  void expandRing(uint32_t node, NodeList& out, int32_t* costs) override;
+  void expandRing(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) override;
   bool inverse() const override { return false; }
 };
 
@@ -97,7 +105,7 @@ class BinGraph2Inverse : public VehicleAdjacency {
   int32_t stepCost(uint32_t a, uint32_t b) override;
 
  private:
-  void expandRing(uint32_t node, NodeList& out, int32_t* costs) override;
+  void expandRing(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) override;
   bool inverse() const override { return true; }
 };
 

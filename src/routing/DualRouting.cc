@@ -52,8 +52,9 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
   // meets is expanded in vain.)
   NodeList next;
   int32_t costs[NodeList::kCapacity];
-  side.graph->expand(entry.node, next, costs);
-  side.store->store({entry.node, entry.predecessor});
+  uint8_t places[NodeList::kCapacity];
+  side.graph->expand(entry.node, next, costs, places);
+  side.store->store({entry.node, entry.predecessor, entry.predecessorPlace});
   side.settled.insert(entry.node);
   if (meetsAt(other, entry)) {
     side.meetings.push_back(entry);
@@ -61,7 +62,7 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
   }
   for (uint32_t i = 0; i < next.count; ++i) {
     uint32_t h = next.nodes[i];
-    if (!side.settled.contains(h)) side.queue->push({h, entry.cost + costs[i], entry.node});
+    if (!side.settled.contains(h)) side.queue->push({h, entry.cost + costs[i], entry.node, places[i]});
   }
   return Step::kGoOn;
 }
@@ -197,7 +198,7 @@ bool DualRouting::meet(std::vector<uint32_t>& result) {
     QueueEntry entry;
     while (side->queue->pop(entry)) {
       if (side->settled.contains(entry.node)) continue;
-      side->store->store({entry.node, entry.predecessor});
+      side->store->store({entry.node, entry.predecessor, entry.predecessorPlace});
       side->settled.insert(entry.node);
       noteCost(*side, entry);
       if (meetsAt(*other, entry)) side->meetings.push_back(entry);

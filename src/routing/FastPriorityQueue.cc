@@ -16,12 +16,13 @@ void FastPriorityQueue::push(const QueueEntry& entry) {
     copy(i, parent);
     i = parent;
   }
-  put(i, entry.cost, {entry.node, entry.predecessor});
+  put(i, entry.cost, {entry.node, entry.predecessor, entry.predecessorPlace});
 }
 
 bool FastPriorityQueue::pop(QueueEntry& out) {
   if (size_ == 0) return false;
-  out = {links_.front().node, costs_.front(), links_.front().predecessor};
+  const Link& top = links_.front();
+  out = {top.node, costs_.front(), top.predecessor, top.predecessorPlace};
   const size_t n = --size_;
   const int32_t movedCost = costs_[n];
   const Link moved = links_[n];
@@ -79,6 +80,7 @@ bool FastPriorityQueue::pop(QueueEntry& out) {
 
 bool FastPriorityQueue::entryAt(uint32_t index, QueueEntry& out) const {
   if (index >= size_) return false;
-  out = {links_[index].node, costs_[index], links_[index].predecessor};
+  const Link& link = links_[index];
+  out = {link.node, costs_[index], link.predecessor, link.predecessorPlace};
   return true;
 }

@@ -13,12 +13,15 @@
 
 // A queued node: for the forward side the predecessor is the node it was
 // reached from, for the backward side the node (nearer the end) whose
-// expansion produced it; kNoPredecessor for a seed.
+// expansion produced it; kNoPredecessor for a seed. predecessorPlace is the
+// predecessor's place as the expansion gave it (AbstractGraph::expand; 0:
+// not known), which spares the store looking it up.
 struct QueueEntry {
   static constexpr uint32_t kNoPredecessor = 0xFFFFFFFF;
   uint32_t node = 0;
   int32_t cost = 0;
   uint32_t predecessor = kNoPredecessor;
+  uint8_t predecessorPlace = 0;
 };
 
 // A start node with the cost already spent to reach it, or an end node with
@@ -65,6 +68,7 @@ class FastPriorityQueue : public AbstractPriorityQueue {
   struct Link {
     uint32_t node;
     uint32_t predecessor;
+    uint8_t predecessorPlace;
   };
   void put(size_t at, int32_t cost, Link link) {
     costs_[at] = cost;

@@ -291,7 +291,10 @@ void GraphData2::walkRing(uint32_t routeType, uint32_t node, SuccessorRing& out)
   // never returns to its start is cut there.
   for (int steps = 0; steps < 14; ++steps) {
     m = edge.next[m & 1];
-    if (m == start) return;
+    if (m == start) {
+      out.junctionNodes = static_cast<uint32_t>(steps) + 1;
+      return;
+    }
     edge = readEdge(m);
     out.append(m, wordOf(m >> 1, edge), costOf(routeType, m >> 1, edge));
   }
@@ -299,11 +302,15 @@ void GraphData2::walkRing(uint32_t routeType, uint32_t node, SuccessorRing& out)
 
 void GraphData2::successorRing(uint32_t routeType, uint32_t, uint32_t node, SuccessorRing& out) {
   out.nodes.clear();
+  out.junctionNodes = 0;
   if (!adjacency_) return walkRing(routeType, node, out);
   withAreaBytes([&](auto areaBytes) {
+    uint32_t successors = 0;
     const EdgeRecord own = adjacencyWalk(node, areaBytes, [&](uint32_t m, const EdgeRecord& record) {
+      ++successors;
       out.append(m, wordOf(m >> 1, record), costOf(routeType, m >> 1, record));
     });
+    out.junctionNodes = successors + 1;
     out.word = wordOf(node >> 1, own);
     out.cost = costOf(routeType, node >> 1, own);
   });

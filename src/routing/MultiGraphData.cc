@@ -173,6 +173,7 @@ void MultiGraphData::successorRing(uint32_t routeType, uint32_t vehicle, uint32_
   if (!graph) {
     out.word = 0;
     out.cost = 0;
+    out.junctionNodes = 0;
     out.nodes.clear();
     return;
   }

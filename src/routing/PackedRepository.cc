@@ -84,9 +84,13 @@ void PackedRepository::store(const StoredNode& entry) {
   used_ = true;
   if (entry.predecessor == 0xFFFFFFFF) {
     stored |= 15u << shift;
+  } else if (entry.predecessorPlace != 0) {
+    // A waiting code of the node would overwrite this one.
+    if (((stored >> shift) & 0xF) != 0) flush();
+    stored |= codeOf(entry.predecessorPlace <= kLongestList ? entry.predecessorPlace : 0) << shift;
   } else if (((stored >> shift) & 0xF) != 0) {
     flush();
-    stored |= codeOf(index_->position(node, entry.predecessor, 14)) << shift;
+    stored |= codeOf(index_->position(node, entry.predecessor, kLongestList)) << shift;
   } else {
     stored |= 15u << shift;
     pending_.push_back({node, entry.predecessor, 0});
@@ -96,7 +100,7 @@ void PackedRepository::store(const StoredNode& entry) {
 }
 
 void PackedRepository::flush() {
-  index_->positions(pending_, 14);
+  index_->positions(pending_, kLongestList);
   for (size_t k = 0; k < pending_.size(); ++k) {
     const uint32_t shift = 4 * (pending_[k].node & 7);
     uint32_t& stored = *pendingWords_[k];

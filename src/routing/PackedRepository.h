@@ -8,10 +8,12 @@
 // settled.
 //
 // Deriving a code reads the node's neighbour list, a look-up whose records
-// are seldom in the processor's nearest caches. A search that stores a node
-// every step would wait for each such read in turn; instead a node stored
-// with a predecessor reads as settled (code 15) at once and waits among up
-// to kPending others, whose codes are then derived together
+// are seldom in the processor's nearest caches. Most often the caller knows
+// the place already (the search learns it from the expansion that queued
+// the node) and the code is written at once. Otherwise a search that stores
+// a node every step would wait for each such read in turn; instead a node
+// stored with a predecessor reads as settled (code 15) at once and waits
+// among up to kPending others, whose codes are then derived together
 // (AGraphIndex::positions), so that the reads overlap. A lookup, or storing
 // a settled node again, derives the waiting codes first.
 #ifndef AMBREL_ROUTING_PACKEDREPOSITORY_H_
@@ -29,6 +31,9 @@
 struct StoredNode {
   uint32_t node = 0;
   uint32_t predecessor = 0xFFFFFFFF;  // none
+  // Where the predecessor stands in the node's list in the store's index,
+  // counted from 1, when the caller knows it; 0: the store looks it up.
+  uint32_t predecessorPlace = 0;
 };
 
 class AbstractRepository {
@@ -126,6 +131,8 @@ class PackedRepository : public AbstractRepository {
 
  private:
   static constexpr size_t kPending = 64;
+  // The entries of a node's list that a code can name.
+  static constexpr uint32_t kLongestList = 14;
   using Leaf = std::array<uint32_t, 512>;
   using Branch = std::array<std::unique_ptr<Leaf>, 1024>;
 
@@ -133,7 +140,7 @@ class PackedRepository : public AbstractRepository {
   // The node's word, its tables allocated when missing.
   uint32_t& word(uint32_t node);
   // The code of a predecessor at a position in the node's list (0: not
-  // among the first 14).
+  // among the first kLongestList).
   static uint32_t codeOf(uint32_t position) { return position != 0 ? position : 15; }
   // Gives the waiting nodes their codes.
   void flush();

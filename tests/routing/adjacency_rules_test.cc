@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "routing/BinGraph2.h"
+#include "routing/PackedRepository.h"
 #include "routing/PedestrianMode.h"
 #include "routing/graph_fixture.h"
 
@@ -54,6 +55,34 @@ std::vector<uint32_t> neighboursOf(GraphData2& graph, const Case& c) {
   adjacency.setAccessFlag(c.access);
   adjacency.neighbours(c.node, out);
   return listOf(out);
+}
+
+// An expansion's places are where the index of the store its neighbours go
+// to finds the expanded node: among each neighbour's predecessors (forward)
+// or successors (backward), before any filter. They are known on a junction
+// without turn lists off the transit route types.
+void expectPlacesOfTheIndex(GraphData2& graph, const Case& c) {
+  BinGraph2 forward(&graph, c.routeType, c.vehicle, c.mode);
+  BinGraph2Inverse backward(&graph, c.routeType, c.vehicle, c.mode);
+  PackedRepository::BackwardGraph forwardStoreIndex(&graph);
+  PackedRepository::ForwardGraph backwardStoreIndex(&graph);
+  VehicleAdjacency& adjacency = c.backward ? static_cast<VehicleAdjacency&>(backward) : forward;
+  PackedRepository::AGraphIndex& index =
+      c.backward ? static_cast<PackedRepository::AGraphIndex&>(backwardStoreIndex) : forwardStoreIndex;
+  adjacency.setProhibitedMask(c.mask);
+  adjacency.setAccessFlag(c.access);
+  NodeList out;
+  int32_t costs[NodeList::kCapacity];
+  uint8_t places[NodeList::kCapacity];
+  adjacency.expand(c.node, out, costs, places);
+  for (uint32_t i = 0; i < out.count; ++i) {
+    if (c.more.empty() && c.routeType < 3) {
+      EXPECT_NE(places[i], 0u) << out.nodes[i];
+    }
+    if (places[i] != 0) {
+      EXPECT_EQ(places[i], index.position(out.nodes[i], c.node, 255)) << out.nodes[i];
+    }
+  }
 }
 
 TEST(AdjacencyRulesTest, EachRuleOnItsOwnJunction) {
@@ -109,6 +138,7 @@ TEST(AdjacencyRulesTest, EachRuleOnItsOwnJunction) {
     OpenGraph g(writeGraph(dir, "g" + std::to_string(index++), describe(5, edges, c.more)));
     ASSERT_TRUE(g.opened);
     EXPECT_EQ(neighboursOf(g.graph, c), c.expected);
+    if (c.vehicle != 2) expectPlacesOfTheIndex(g.graph, c);
   }
 }
 

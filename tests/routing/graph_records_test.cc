@@ -221,6 +221,17 @@ std::string junctionsGraph(int version) {
   return describe(version, edges, "\"order\": {\"1\": [7, 1, 4, 8, 2]}, " + graph_fixture::speeds({{0, 20}, {10, 90}}));
 }
 
+// A ring that gives its junction's count promises each successor's reverse
+// a place: the node's reverse stands there among its successors.
+void expectJunctionPlaces(GraphData2& graph, uint32_t node) {
+  SuccessorRing ring;
+  graph.successorRing(0, 0, node, ring);
+  ASSERT_EQ(ring.junctionNodes, ring.nodes.count + 1);
+  for (uint32_t i = 1; i <= ring.nodes.count; ++i) {
+    EXPECT_EQ(graph.successorPosition(ring.nodes.nodes[i - 1] ^ 1, node ^ 1, 14), ring.junctionNodes - i) << i;
+  }
+}
+
 TEST(GraphRecordsTest, EveryVersionAnswersTheSameRecordsAndRings) {
   // The same description written as rings of next links (4-7) and as stored
   // junction lists (8): records, successors and the rings' words and costs
@@ -251,6 +262,8 @@ TEST(GraphRecordsTest, EveryVersionAnswersTheSameRecordsAndRings) {
         EXPECT_EQ(g.graph.successorPosition(node, expectedList.nodes[i], i), 0u);
       }
       EXPECT_EQ(g.graph.successorPosition(node, node ^ 1, 14), 0u);
+      expectJunctionPlaces(g.graph, node);
+      if (version == 5) expectJunctionPlaces(reference.graph, node);
       for (uint32_t routeType : {0u, 1u, 2u}) {
         SuccessorRing ring;
         g.graph.successorRing(routeType, 0, node, ring);

@@ -122,6 +122,19 @@ TEST(MultiGraphTest, SuccessorsHaveTheirPlacesInTheListWithTheBorder) {
     MultiGraphData& g = *atlas.graph;
     EXPECT_EQ(positionsOf(g, global(2, 2)), (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_EQ(positionsOf(g, global(5, 1)), (std::vector<uint32_t>{1, 2}));
+    // The own successor leads the ring: the junction's count covers it
+    // alone (the node's reverse and node 4), and the node's reverse has its
+    // place among its successors.
+    SuccessorRing ring;
+    g.successorRing(0, 0, global(2, 2), ring);
+    ASSERT_EQ(ring.junctionNodes, 2u);
+    for (uint32_t i = 1; i < ring.junctionNodes; ++i) {
+      EXPECT_EQ(g.successorPosition(ring.nodes.nodes[i - 1] ^ 1, global(2, 3), 14), ring.junctionNodes - i);
+    }
+    g.successorRing(0, 0, global(5, 1), ring);
+    EXPECT_EQ(ring.junctionNodes, 1u);
+    g.successorRing(0, 0, global(3, 0), ring);
+    EXPECT_EQ(ring.junctionNodes, 0u);
     // The node's reverse, and a node of a map without a graph.
     EXPECT_EQ(g.successorPosition(global(2, 2), global(2, 3), 14), 0u);
     EXPECT_EQ(g.successorPosition(global(3, 0), global(3, 2), 14), 0u);

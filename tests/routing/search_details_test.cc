@@ -296,6 +296,26 @@ TEST(SearchDetailsTest, StoreDerivesPredecessorsFromTheIndex) {
   EXPECT_FALSE(store.contains(0xFFFFFFF0));
 }
 
+TEST(SearchDetailsTest, StoreTakesTheKnownPlaceOfAPredecessor) {
+  WideIndex index;
+  PackedRepository store(&index);
+  StoredNode out;
+  // The place is the code: the index is not asked (it would answer 7).
+  store.store({0, 7, 2});
+  ASSERT_TRUE(store.lookup(0, out));
+  EXPECT_EQ(out.predecessor, 2u);
+  // Past the 14th entry a place reads as a seed.
+  store.store({100, 115, 15});
+  ASSERT_TRUE(store.lookup(100, out));
+  EXPECT_EQ(out.predecessor, QueueEntry::kNoPredecessor);
+  // A node whose code still waits to be derived, stored again with a known
+  // place: the codes OR (entries 1 and 2 read as entry 3).
+  store.store({200, 201});
+  store.store({200, 202, 2});
+  ASSERT_TRUE(store.lookup(200, out));
+  EXPECT_EQ(out.predecessor, 203u);
+}
+
 TEST(SearchDetailsTest, StoredNodesReadAsSettledBeforeTheirCodesAreDerived) {
   WideIndex index;
   PackedRepository store(&index);
