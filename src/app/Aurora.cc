@@ -87,6 +87,13 @@ void Aurora::removeSprite(SpritePosition position) {
   sprites_.erase(position);
 }
 
+Aurora::SpriteList::node_type Aurora::takeSprite(SpritePosition position) {
+  if (capture_ == position) capture_ = sprites_.end();
+  return sprites_.extract(position);
+}
+
+Aurora::SpritePosition Aurora::putSprite(SpriteList::node_type sprite) { return sprites_.insert(std::move(sprite)); }
+
 void Aurora::setCoordConvertor(std::unique_ptr<ACoordConvertor> convertor) { convertor_ = std::move(convertor); }
 
 void Aurora::redraw() {

@@ -78,6 +78,12 @@ class Aurora {
   SpritePosition createSprite(int width, int height, int z, uint32_t rgb = platform::kColourKey);
   // Deletes the sprite, ending the capture when it held it.
   void removeSprite(SpritePosition position);
+  // Takes the sprite out of the list as removeSprite does, handing it over
+  // whole (picture and fields) instead of deleting it.
+  SpriteList::node_type takeSprite(SpritePosition position);
+  // Puts a sprite taken out back, after the sprites of its z and below, as
+  // createSprite places a new one.
+  SpritePosition putSprite(SpriteList::node_type sprite);
 
   // Clears the back buffer to black and draws the shown sprites in list
   // order. A map-anchored sprite is drawn at its converted position, or
@@ -125,6 +131,14 @@ class Aurora {
     std::unique_ptr<platform::Surface> picture;
   };
   ProgressCaption& progressCaption() { return progressCaption_; }
+  // The band and bar sprites of the last progress bar removed, hidden, for
+  // the next bar of the same size, so that each route search does not make
+  // and fill two pictures of the bar's size again.
+  struct ProgressSprites {
+    SpriteList::node_type band;
+    SpriteList::node_type bar;
+  };
+  ProgressSprites& progressSprites() { return progressSprites_; }
 
   // The dump section: {"sprites": [...in list order...], "capture": index
   // or -1}; each sprite {"z", "position", "hotSpot", "size", "anchor"
@@ -182,6 +196,7 @@ class Aurora {
   SpriteList sprites_;
   SpritePosition capture_;
   ProgressCaption progressCaption_;
+  ProgressSprites progressSprites_;
 };
 
 }  // namespace korvane

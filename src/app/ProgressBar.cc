@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "app/AKorvaneApplication.h"
 #include "app/ResourceContainer.h"
@@ -27,14 +28,24 @@ ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
   const int x = floorToInt(width * 0.05);
   const int y = floorToInt(height * 0.2);
   Aurora& layer = *context_.aurora;
-  // The band is made black rather than filled after it is made.
-  background_ = layer.createSprite(spriteWidth, spriteHeight, kBackgroundZ, kBlack);
-  try {
-    bar_ = layer.createSprite(spriteWidth, spriteHeight, kBarZ);
-  } catch (...) {
-    // No destructor runs for a failed construction: the band goes here.
-    layer.removeSprite(background_);
-    throw;
+  Aurora::ProgressSprites& kept = layer.progressSprites();
+  if (!kept.band.empty() && !kept.bar.empty() && kept.bar.value()->surface().width() == spriteWidth &&
+      kept.bar.value()->surface().height() == spriteHeight) {
+    // The last bar's sprites, of this size: the band is still black, the
+    // bar holds the last bar's picture.
+    background_ = layer.putSprite(std::move(kept.band));
+    bar_ = layer.putSprite(std::move(kept.bar));
+    blank_ = false;
+  } else {
+    // The band is made black rather than filled after it is made.
+    background_ = layer.createSprite(spriteWidth, spriteHeight, kBackgroundZ, kBlack);
+    try {
+      bar_ = layer.createSprite(spriteWidth, spriteHeight, kBarZ);
+    } catch (...) {
+      // No destructor runs for a failed construction: the band goes here.
+      layer.removeSprite(background_);
+      throw;
+    }
   }
   Sprite& background = **background_;
   background.setPosition(x, y, kAnchorScreen);
@@ -47,8 +58,10 @@ ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
 
 ProgressBar::~ProgressBar() {
   hide();
-  context_.aurora->removeSprite(bar_);
-  context_.aurora->removeSprite(background_);
+  // Kept hidden for the next bar, in place of those of an earlier one.
+  Aurora::ProgressSprites& kept = context_.aurora->progressSprites();
+  kept.bar = context_.aurora->takeSprite(bar_);
+  kept.band = context_.aurora->takeSprite(background_);
 }
 
 void ProgressBar::setPercent(unsigned percent) {

@@ -29,9 +29,11 @@ class ProgressBar : public nolt::AProgressBar {
   static constexpr int kBackgroundZ = 510;
   static constexpr int kBarZ = 511;
 
-  // Creates both sprites, hidden, on the context's drawing layer.
+  // Puts both sprites, hidden, on the context's drawing layer: those the
+  // layer kept of the last bar when they have this size, else new ones.
   explicit ProgressBar(ResourceContainer& context);
-  // Hides both sprites and removes them from the layer.
+  // Hides both sprites and takes them off the layer, which keeps them for
+  // the next bar.
   ~ProgressBar() override;
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;

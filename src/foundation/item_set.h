@@ -101,6 +101,9 @@ class ItemSet {
     --count_;
   }
 
+  // Keeps the first `count` elements (ignored when there are not more).
+  void truncate(std::uint32_t count) { count_ = std::min(count_, count); }
+
   // Count 0. With `freeMemory` the storage is released: capacity 0, step N.
   void clear(bool freeMemory) {
     count_ = 0;

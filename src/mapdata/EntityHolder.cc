@@ -79,12 +79,17 @@ std::string EntityHolder::dump() const {
 
 geometry::Rect EntityHolder::extent(const std::vector<MpvIds>* ids) {
   geometry::Rect rect;
+  // The listed ids as sorted keys, each stored entity looked up among
+  // them: a route's highlight lists every road it holds.
+  std::vector<uint64_t> listed;
+  if (ids != nullptr) {
+    listed.reserve(ids->size());
+    for (const MpvIds& id : *ids) listed.push_back(idsKey(id));
+    std::sort(listed.begin(), listed.end());
+  }
   for (uint32_t i = 0; i < count(); ++i) {
     const MpvData& e = itemAt(i);
-    if (ids != nullptr &&
-        std::none_of(ids->begin(), ids->end(), [&](const MpvIds& id) { return sameIds(id, e); })) {
-      continue;
-    }
+    if (ids != nullptr && !std::binary_search(listed.begin(), listed.end(), idsKey(e))) continue;
     for (int32_t k = 0; k < e.pointCount; ++k) rect.extend(e.points[k]);
   }
   return rect;

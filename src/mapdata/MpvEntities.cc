@@ -120,6 +120,34 @@ bool MpvEntities::remove(const MpvIds& ids) {
   return true;
 }
 
+std::uint32_t MpvEntities::removeEach(const std::vector<MpvIds>& list) {
+  if (entities_.empty() || list.empty()) return 0;
+  sort();
+  // remove takes out the first record of the ids still stored: of records
+  // with equal ids, the first not taken yet.
+  std::vector<bool> taken(entities_.count(), false);
+  std::uint32_t removed = 0;
+  for (const MpvIds& ids : list) {
+    const std::uint64_t key = idsKey(ids);
+    MpvData* it = std::lower_bound(entities_.begin(), entities_.end(), key,
+                                   [](const MpvData& r, std::uint64_t k) { return idsKey(r) < k; });
+    for (; it != entities_.end() && idsKey(*it) == key; ++it) {
+      const auto index = static_cast<std::size_t>(it - entities_.begin());
+      if (taken[index]) continue;
+      taken[index] = true;
+      ++removed;
+      break;
+    }
+  }
+  if (removed == 0) return 0;
+  std::uint32_t kept = 0;
+  for (std::uint32_t i = 0; i < entities_.count(); ++i) {
+    if (!taken[i]) entities_[kept++] = entities_[i];
+  }
+  entities_.truncate(kept);
+  return removed;
+}
+
 void MpvEntities::clear(bool freeMemory) {
   entities_.clear(freeMemory);
   points_.clear(freeMemory);

@@ -42,6 +42,10 @@ class MpvEntities {
   // Removes the record of those ids; later records move down one place. Its
   // points and text stay in the shared sets. False when there is none.
   bool remove(const MpvIds& ids);
+  // Removes what remove would, called for each of the list in turn, in one
+  // pass over the store: the later records close up once, not after each
+  // removal. Returns the number removed.
+  std::uint32_t removeEach(const std::vector<MpvIds>& list);
   // Empties the store; with `freeMemory` the storage is released too.
   void clear(bool freeMemory);
 

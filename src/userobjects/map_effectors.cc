@@ -344,7 +344,10 @@ bool MhEffectorMeat::removeListed(std::uint32_t category, const Numbers &entitie
   const auto id = static_cast<std::uint16_t>(category);
   magma::EntityHolder *holder = holder_.dataProvider->findProviderByCategory(id);
   if (holder == nullptr) return false;
-  for (std::uint32_t entity : entities) holder->remove(userIds(category, entity));
+  std::vector<magma::MpvIds> listed;
+  listed.reserve(entities.size());
+  for (std::uint32_t entity : entities) listed.push_back(userIds(category, entity));
+  holder->removeEach(listed);
   changed(id);
   return true;
 }
@@ -432,7 +435,7 @@ bool MhEffectorMeat::resetHighlightEntity(std::uint32_t category, const Ids &ids
   const auto id = static_cast<std::uint16_t>(category);
   magma::EntityHolder *holder = holder_.dataProvider->findProviderByCategory(id);
   if (holder == nullptr || holder->count() == 0) return true;
-  for (const magma::MpvIds &entity : ids) holder->remove(entity);
+  holder->removeEach(ids);
   changed(id);
   return true;
 }

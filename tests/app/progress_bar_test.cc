@@ -186,15 +186,25 @@ TEST_F(ProgressBarTest, ALaterBarShowsWhatAFirstShows) {
     bar.setPercent(percent);
     return screen();
   };
+  const std::vector<uint16_t> uncaptioned = shownBar(u"", 0);
   const std::vector<uint16_t> first = shownBar(u"Routing", 10);
   const std::vector<uint16_t> other = shownBar(u"Loading", 90);
   EXPECT_NE(shownBar(u"Routing", 90), other) << "another caption";
   EXPECT_EQ(shownBar(u"Routing", 10), first) << "a narrower fill after a wider one";
+  EXPECT_EQ(shownBar(u"", 0), uncaptioned) << "no caption and no fill after both";
+  { ProgressBar unshown(context_->context); }
+  EXPECT_EQ(shownBar(u"Routing", 10), first) << "after a bar never shown";
 }
 
 TEST_F(ProgressBarTest, SmallScreenGeometry) {
+  // After a bar of the larger screen, whose sprites the layer keeps.
+  {
+    ProgressBar larger(context_->context);
+    larger.show();
+  }
   korvane::setWorkArea(platform::Rect{0, 0, 240, 320}, false);
   ProgressBar bar(context_->context);
+  ASSERT_EQ(layer_->sprites().size(), 2u);
   for (const auto& sprite : layer_->sprites()) {
     EXPECT_EQ(sprite->surface().width(), 216);
     EXPECT_EQ(sprite->surface().height(), 64);

@@ -201,6 +201,30 @@ TEST_F(DataProviderTest, HolderDeliversByItsOwnKindAndPassesOverWhatProjectsAway
             "  |    4101|       1|       0|       2|       4|0x00|       3|\n");
 }
 
+TEST_F(DataProviderTest, HolderExtentOfListedIdsCoversThoseAlone) {
+  constexpr uint16_t kUser = 4101;
+  ASSERT_EQ(rig_.categories.addUserCategory(kUser, kKindLine, 1), CategorySet::kDone);
+  provider_.addUserEntityHolder(kUser, kKindLine);
+  EntityHolder& holder = *provider_.findProviderByCategory(kUser);
+  TmPoint<int> points[3][2] = {{{0, 0}, {10, 10}}, {{100, 100}, {110, 110}}, {{-50, 30}, {-40, 40}}};
+  MpvData entity;
+  entity.category = kUser;
+  entity.sheet = 1;
+  entity.geometryKind = kKindLine;
+  entity.pointCount = 2;
+  for (uint16_t e : {3, 1, 2}) {
+    entity.entity = e;
+    entity.points = points[e - 1];
+    holder.addEntity(entity, false);
+  }
+  // Entities 3 and 1, unsorted and one twice; entity 2 only under another
+  // category, sheet or plot.
+  const std::vector<MpvIds> listed = {
+      {kUser, 1, 0, 3}, {kUser + 1, 1, 0, 2}, {kUser, 1, 0, 1}, {kUser, 2, 0, 2}, {kUser, 1, 1, 2}, {kUser, 1, 0, 3}};
+  EXPECT_EQ(holder.extent(&listed).box(), (geometry::Box{-50, 0, 10, 40}));
+  EXPECT_EQ(holder.extent(nullptr).box(), (geometry::Box{-50, 0, 110, 110}));
+}
+
 TEST_F(DataProviderTest, EntityCountsAfterTheFirstLoad) {
   EXPECT_EQ(provider_.entityCount(1, 10, EntityProvider::kAllPlots), 0u);
   view(1000, CategoryClassMask(1));

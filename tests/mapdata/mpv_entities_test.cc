@@ -125,6 +125,51 @@ TEST(MpvEntitiesTest, FindSortsAndRemoveMovesLaterRecordsDown) {
   EXPECT_EQ(store.itemAt(3).points[0], pts[4][0]);
 }
 
+// removeEach ends where one remove per listed id, in turn, would: also for
+// ids stored twice (added while unsorted), listed twice, or not stored.
+TEST(MpvEntitiesTest, RemoveEachEndsAsRemoveForEachInTurn) {
+  std::vector<std::vector<TmPoint<int>>> pts;
+  for (std::uint16_t e = 0; e < 12; ++e) pts.push_back(pointsOf(e, 2));
+  // Entities 0..5 of plot 1, entity 2 twice and entity 4 three times, each
+  // copy with points of its own; and entity 3 of another sheet.
+  auto fill = [&](MpvEntities& store) {
+    const std::uint16_t entities[] = {5, 2, 4, 0, 2, 4, 1, 3, 4};
+    for (std::size_t i = 0; i < std::size(entities); ++i) {
+      store.addEntity(record(ids(3, 2, 1, entities[i]), magma::kKindLine, pts[i]), false);
+    }
+    store.addEntity(record(ids(3, 7, 1, 3), magma::kKindLine, pts[11]), false);
+  };
+  const std::vector<std::vector<MpvIds>> cases = {
+      {},
+      {ids(3, 2, 1, 9)},
+      {ids(3, 2, 1, 4)},
+      {ids(3, 2, 1, 4), ids(3, 2, 1, 4)},
+      {ids(3, 2, 1, 2), ids(3, 2, 1, 4), ids(3, 2, 1, 2), ids(3, 2, 1, 2), ids(3, 2, 1, 0)},
+      {ids(3, 7, 1, 3), ids(3, 2, 1, 5), ids(4, 2, 1, 1)},
+      {ids(3, 2, 1, 5), ids(3, 2, 1, 4), ids(3, 2, 1, 3), ids(3, 2, 1, 2), ids(3, 2, 1, 1), ids(3, 2, 1, 0),
+       ids(3, 2, 1, 4), ids(3, 2, 1, 4), ids(3, 2, 1, 2), ids(3, 7, 1, 3)},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    MpvEntities one, each;
+    fill(one);
+    fill(each);
+    // Both sorted alike: the sort is not stable, the copies' order is the
+    // sort's.
+    one.sort();
+    each.sort();
+    std::uint32_t removed = 0;
+    for (const MpvIds& id : cases[c]) removed += one.remove(id) ? 1 : 0;
+    EXPECT_EQ(each.removeEach(cases[c]), removed);
+    ASSERT_EQ(each.count(), one.count());
+    for (std::uint32_t i = 0; i < one.count(); ++i) {
+      EXPECT_TRUE(magma::sameIds(each.itemAt(i), one.itemAt(i))) << i;
+      // Each copy's points are its own: they tell which copy stayed.
+      EXPECT_EQ(each.itemAt(i).points[0], one.itemAt(i).points[0]) << i;
+    }
+  }
+}
+
 // The ItemSet capacity after growing from empty to hold `count` elements.
 template <typename T>
 std::uint32_t firstCapacity(std::uint32_t granule) {
