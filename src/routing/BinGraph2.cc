@@ -56,12 +56,9 @@ void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs, uint
                            .access = access_,
                            .prohibited = prohibited_});
   }
-  if (table_ != nullptr && table_->find(node, out, costs)) {
-    std::fill(places, places + out.count, 0);
-    return;
-  }
+  if (table_ != nullptr && table_->find(node, out, costs, places)) return;
   expandRing(node, out, costs, places);
-  if (table_ != nullptr) table_->keep(node, out, costs);
+  if (table_ != nullptr) table_->keep(node, out, costs, places);
 }
 
 void BinGraph2::expandRing(uint32_t a, NodeList& out, int32_t* costs, uint8_t* places) {

@@ -4,7 +4,8 @@
 
 ExpansionMemo::Table::Block::Block() { std::fill(std::begin(at), std::end(at), kNotKept); }
 
-void ExpansionMemo::Table::store(uint32_t node, const NodeList& list, const int32_t* costs) {
+void ExpansionMemo::Table::store(uint32_t node, const NodeList& list, const int32_t* costs,
+                                 const uint8_t* places) {
   const uint32_t map = node >> kMapShift;
   if (map >= maps_.size()) maps_.resize(map + 1);
   std::vector<Block*>& blocks = maps_[map];
@@ -34,7 +35,18 @@ void ExpansionMemo::Table::store(uint32_t node, const NodeList& list, const int3
     *out++ = list.nodes[i];
     if (stride_ == 2) *out++ = static_cast<uint32_t>(costs[i]);
   }
-  memo_.grew((words.capacity() - capacity) * sizeof(uint32_t));
+  size_t grown = (words.capacity() - capacity) * sizeof(uint32_t);
+  if (stride_ == 2) {
+    std::vector<uint8_t>& kept = block->places;
+    const size_t placesCapacity = kept.capacity();
+    if (places != nullptr) {
+      kept.insert(kept.end(), places, places + list.count);
+    } else {
+      kept.resize(kept.size() + list.count, 0);
+    }
+    grown += kept.capacity() - placesCapacity;
+  }
+  memo_.grew(grown);
 }
 
 void ExpansionMemo::Table::clear() {

@@ -3,7 +3,8 @@
 // prohibited mask of the vehicle adjacency) the neighbours of every node
 // expanded so far, in the adjacency's order, each with its step cost; and
 // the neighbour lists of the predecessor stores' indexes (the graph's own
-// lists, without costs).
+// lists, without costs). An expansion keeps its neighbours' places too
+// (AbstractGraph::expand), one byte each.
 //
 // A search settles most nodes it reaches, and repeated searches over the
 // same region expand the same nodes the same way; a kept expansion is two
@@ -20,6 +21,7 @@
 #ifndef AMBREL_ROUTING_EXPANSIONMEMO_H_
 #define AMBREL_ROUTING_EXPANSIONMEMO_H_
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -52,14 +54,24 @@ class ExpansionMemo {
     // Without costs the table keeps nodes alone (an index's lists): half
     // the memory, and half the cache lines a look-up reads.
     Table(ExpansionMemo& memo, bool costs) : memo_(memo), stride_(costs ? 2 : 1) {}
-    // False when the node's expansion is not kept; otherwise fills `out`
-    // and `costs` (one per node of `out`; 0 in a table without costs).
-    bool find(uint32_t node, NodeList& out, int32_t* costs) const {
-      const uint32_t* words = kept(node, out.count);
-      if (words == nullptr) return false;
+    // False when the node's expansion is not kept; otherwise fills `out`,
+    // `costs` and, unless null, `places` (one per node of `out`; 0 in a
+    // table without costs).
+    bool find(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places = nullptr) const {
+      uint32_t first = 0;
+      const Block* block = slot(node, first, out.count);
+      if (block == nullptr) return false;
+      const uint32_t* words = block->words.data() + first;
       for (uint32_t i = 0; i < out.count; ++i) {
         out.nodes[i] = words[i * stride_];
         costs[i] = stride_ == 2 ? static_cast<int32_t>(words[i * 2 + 1]) : 0;
+      }
+      if (places != nullptr) {
+        if (stride_ == 2) {
+          std::copy_n(block->places.data() + first / 2, out.count, places);
+        } else {
+          std::fill_n(places, out.count, 0);
+        }
       }
       return true;
     }
@@ -90,18 +102,19 @@ class ExpansionMemo {
     // since the clear or later. A table that does not keep holds nothing.
     bool keeping() const { return !memo_.closed_ && memo_.searches_ >= 2; }
     // Keeps the expansion when the table is keeping (inline: a search that
-    // does not keep asks at every step).
-    void keep(uint32_t node, const NodeList& list, const int32_t* costs) {
-      if (keeping()) store(node, list, costs);
+    // does not keep asks at every step); `places` is read by a table with
+    // costs alone, and may be null (places not known).
+    void keep(uint32_t node, const NodeList& list, const int32_t* costs, const uint8_t* places = nullptr) {
+      if (keeping()) store(node, list, costs, places);
     }
     void clear();
 
    private:
     struct Block;
-    void store(uint32_t node, const NodeList& list, const int32_t* costs);
-    // The first word of the node's kept entries, and their count; null
-    // when not kept.
-    const uint32_t* kept(uint32_t node, uint32_t& count) const {
+    void store(uint32_t node, const NodeList& list, const int32_t* costs, const uint8_t* places);
+    // The block of the node's kept entries, their first word and their
+    // count; null when not kept.
+    const Block* slot(uint32_t node, uint32_t& first, uint32_t& count) const {
       const uint32_t map = node >> kMapShift;
       if (map >= maps_.size() || maps_[map].empty()) return nullptr;
       const Block* block = maps_[map][(node & kLocalMask) >> kBlockShift];
@@ -109,7 +122,15 @@ class ExpansionMemo {
       const uint32_t at = block->at[node & (kBlockNodes - 1)];
       if (at == kNotKept) return nullptr;
       count = at & kCountMask;
-      return block->words.data() + (at >> kCountBits);
+      first = at >> kCountBits;
+      return block;
+    }
+    // The first word of the node's kept entries, and their count; null
+    // when not kept.
+    const uint32_t* kept(uint32_t node, uint32_t& count) const {
+      uint32_t first = 0;
+      const Block* block = slot(node, first, count);
+      return block != nullptr ? block->words.data() + first : nullptr;
     }
 
     static constexpr uint32_t kMapShift = 25;  // as the graph over several maps
@@ -124,6 +145,7 @@ class ExpansionMemo {
       Block();
       uint32_t at[kBlockNodes];
       std::vector<uint32_t> words;  // per entry its node, then its cost (bits of the int32_t) if kept
+      std::vector<uint8_t> places;  // per entry of a table with costs its place, 0 if not known
     };
 
     ExpansionMemo& memo_;

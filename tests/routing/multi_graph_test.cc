@@ -278,6 +278,54 @@ struct OneExpansion {
   NodeList out;
 };
 
+TEST(MultiGraphTest, AMemoKeepsEachExpansionsPlacesBesideItsCosts) {
+  ExpansionMemo memo;
+  memo.beginSearch();
+  memo.beginSearch();
+  ExpansionMemo::Table* expansions = memo.table({});
+  ExpansionMemo::Table* index = memo.table({.index = true});
+  // Nodes of one block and of another, kept with lists of different
+  // lengths; node n's expansion lists n + 1 .. n + n % 4 + 1, at costs
+  // 10 n + i and places i + 1 (none known for every fifth node).
+  auto expansionOf = [](uint32_t node, NodeList& list, int32_t* costs, uint8_t* places) {
+    list.clear();
+    for (uint32_t i = 0; i <= node % 4; ++i) {
+      list.append(node + 1 + i);
+      costs[i] = static_cast<int32_t>(10 * node + i);
+      places[i] = node % 5 == 0 ? 0 : static_cast<uint8_t>(i + 1);
+    }
+  };
+  const uint32_t nodes[] = {3, 0, 7, 2, 5, 4096, 1, 9, 4099};
+  for (uint32_t node : nodes) {
+    NodeList list;
+    int32_t costs[NodeList::kCapacity];
+    uint8_t places[NodeList::kCapacity];
+    expansionOf(node, list, costs, places);
+    expansions->keep(node, list, costs, node % 5 == 0 ? nullptr : places);
+    index->keep(node, list, costs, places);
+  }
+  for (uint32_t node : nodes) {
+    SCOPED_TRACE(node);
+    NodeList expected;
+    int32_t expectedCosts[NodeList::kCapacity];
+    uint8_t expectedPlaces[NodeList::kCapacity];
+    expansionOf(node, expected, expectedCosts, expectedPlaces);
+    NodeList found;
+    int32_t costs[NodeList::kCapacity];
+    uint8_t places[NodeList::kCapacity];
+    ASSERT_TRUE(expansions->find(node, found, costs, places));
+    EXPECT_EQ(listOf(found), listOf(expected));
+    for (uint32_t i = 0; i < found.count; ++i) {
+      EXPECT_EQ(costs[i], expectedCosts[i]);
+      EXPECT_EQ(places[i], expectedPlaces[i]);
+    }
+    // An index keeps neither costs nor places.
+    ASSERT_TRUE(index->find(node, found, costs, places));
+    EXPECT_EQ(listOf(found), listOf(expected));
+    for (uint32_t i = 0; i < found.count; ++i) EXPECT_EQ(places[i], 0);
+  }
+}
+
 TEST(MultiGraphTest, AMemoKeepsFromTheSecondSearchSinceItWasCleared) {
   OneExpansion expansion;
   ExpansionMemo memo;
