@@ -48,6 +48,7 @@ cursorTtr2r::cursorTtr2r(curInfoTtr& info, const AtomList& outputs)
     if (!codec) continue;
     codec->bindOutput(outputs[i]);
     projection_.push_back(std::move(codec));
+    if (table_.columns()[column].flags & kColumnCoded) codedProjection_ = true;
   }
 }
 
@@ -157,13 +158,22 @@ bool cursorTtr2r::refreshConjunction(const PredicateList& predicates) {
 }
 
 void cursorTtr2r::prefetchCandidates() {
+  variableAskedThrough_ = kNoRow;
   if (!singleList_) return;
   const RelationHeader& header = table_.header();
-  for (std::size_t steps = 0; steps < kPrefetchedRows; ++steps) {
-    const RowNumber row = positions_.front()->ahead(steps);
-    if (row == kNoRow) break;
-    file_->prefetch(header.dataOffset + std::uint64_t{row} * header.recordSize, header.recordSize);
+  RowNumber rows[kPrefetchedRows];
+  std::size_t count = 0;
+  for (; count < kPrefetchedRows; ++count) {
+    rows[count] = positions_.front()->ahead(count);
+    if (rows[count] == kNoRow) break;
+    file_->prefetch(header.dataOffset + std::uint64_t{rows[count]} * header.recordSize, header.recordSize);
   }
+  // The first record's arrival is waited for here instead of in eval; the
+  // others arrive meanwhile, and the variable areas are then asked for
+  // together.
+  if (count == 0 || !(codedBindings_ || codedProjection_)) return;
+  for (std::size_t i = 0; i < count; ++i) prefetchVariableArea(rows[i]);
+  variableAskedThrough_ = rows[count - 1];
 }
 
 void cursorTtr2r::bindColumns() {
@@ -234,9 +244,13 @@ void cursorTtr2r::parseCodedValues() {
 
 void cursorTtr2r::prefetchNextVariableArea() {
   const RowNumber next = positions_.front()->ahead(1);
-  if (next == kNoRow) return;
+  if (next == kNoRow || (variableAskedThrough_ != kNoRow && next <= variableAskedThrough_)) return;
+  prefetchVariableArea(next);
+}
+
+void cursorTtr2r::prefetchVariableArea(RowNumber row) {
   const RelationHeader& header = table_.header();
-  const std::uint64_t at = header.dataOffset + std::uint64_t{next} * header.recordSize;
+  const std::uint64_t at = header.dataOffset + std::uint64_t{row} * header.recordSize;
   std::uint8_t start[4];
   if (header.recordSize < sizeof start || at > 0x7FFFFFFF ||
       file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed ||
@@ -250,7 +264,7 @@ bool cursorTtr2r::eval() {
   readRecord();
   recordLoaded_ = true;
   parsed_ = false;
-  if (codedBindings_ && singleList_) prefetchNextVariableArea();
+  if ((codedBindings_ || codedProjection_) && singleList_) prefetchNextVariableArea();
   if (codedBindings_) parseCodedValues();
   const std::uint32_t variableOffset = table_.header().variableOffset;
   for (auto& binding : bindings_) {

@@ -94,6 +94,10 @@ void posThnTtr::advance() {
 
 RowNumber posThnTtr::current() const { return next_ < rows_.size() ? rows_[next_] : kNoRow; }
 
+RowNumber posThnTtr::ahead(std::size_t steps) const {
+  return steps < rows_.size() - next_ ? rows_[next_ + steps] : kNoRow;
+}
+
 PositionNumShort::PositionNumShort(indexThnTtr& index, const std::vector<std::uint32_t>& values)
     : rows_(readBucket<std::uint16_t>(index, values, kTexts16)) {}
 
@@ -102,5 +106,9 @@ void PositionNumShort::advance() {
 }
 
 RowNumber PositionNumShort::current() const { return next_ < rows_.size() ? RowNumber{rows_[next_]} : kNoRow; }
+
+RowNumber PositionNumShort::ahead(std::size_t steps) const {
+  return steps < rows_.size() - next_ ? RowNumber{rows_[next_ + steps]} : kNoRow;
+}
 
 }  // namespace tie_engine

@@ -21,6 +21,7 @@ class posThnTtr : public positionTtr {
   posThnTtr(indexThnTtr& index, const std::vector<std::uint32_t>& values);
   void advance() override;
   RowNumber current() const override;
+  RowNumber ahead(std::size_t steps) const override;
 
  private:
   std::vector<std::uint32_t> rows_;
@@ -33,6 +34,7 @@ class PositionNumShort : public positionTtr {
   PositionNumShort(indexThnTtr& index, const std::vector<std::uint32_t>& values);
   void advance() override;
   RowNumber current() const override;
+  RowNumber ahead(std::size_t steps) const override;
 
  private:
   std::vector<std::uint16_t> rows_;
