@@ -265,10 +265,53 @@ cmpNode::cmpNode(int code) : code_(checkedCode(code)), compare_(kMembers[code - 
 cmpNode::cmpNode(int code, const valueNode& left, const valueNode& right)
     : compareNode(left, right), code_(checkedCode(code)), compare_(kMembers[code - kFirstCode].compare) {}
 
+namespace {
+
+// argNode's type code, which no other class answers.
+constexpr int kArgumentCode = 59;
+
+// Whether an atom of `type` copies (atom assignment) every field that the
+// comparison of `code` reads: then the comparison answers for the atom as it
+// would for a copy of it.
+bool copiesWhatIsRead(int32_t type, int code) {
+  const bool oneWord = type == _int || (type >= _int32 && type <= _uint24);
+  const bool twoWords = type == _longlong || type == _int64 || type == _double;
+  if (code <= 18) return oneWord || twoWords;  // lo
+  if (code <= 30) return twoWords;              // lo and hi
+  if (code <= 36 || (code >= 43 && code <= 46)) return type == _string;
+  return type == _wstring;
+}
+
+}  // namespace
+
+// The operand's value as evaluating it would give it, read in place where the
+// operand holds it (a constant, an argument with a value) and a copy would
+// not differ in what the comparison reads; a row's text is then compared
+// without being copied. Otherwise the copy is kept in `holder`.
+const atom& cmpNode::operandValue(valueNode& operand, atom& holder) const {
+  const atom* held = nullptr;
+  const int code = operand.typeCode();
+  if (code == kConstantCode) {
+    held = &static_cast<const constNode&>(operand).value();
+  } else if (code == kArgumentCode) {
+    const auto& argument = static_cast<const argNode&>(operand);
+    if (argument.hasValue()) held = &argument.value();
+  }
+  if (held == nullptr) {
+    holder = operand.eval();
+    return holder;
+  }
+  if (held->isNull || copiesWhatIsRead(held->type, code_)) return *held;
+  holder = *held;
+  return holder;
+}
+
 bool cmpNode::eval() {
   if (!left_ || !right_) NOLT_THROW(tieError, "cmpNode::eval cannot evaluate with a missing operand");
-  atom left = left_->eval();
-  atom right = right_->eval();
+  atom leftHolder;
+  atom rightHolder;
+  const atom& left = operandValue(*left_, leftHolder);
+  const atom& right = operandValue(*right_, rightHolder);
   if (left.isNull || right.isNull) return false;
   return compare_(left, right);
 }
