@@ -1,5 +1,4 @@
-#include <algorithm>
-#include <utility>
+#include <cstring>
 
 #include "storage/compress.h"
 
@@ -11,8 +10,10 @@ void reverseWords(CodeBuffer& buffer) {
   std::size_t words = buffer.size() / 4;
   for (std::size_t w = 0; w < words; ++w) {
     std::uint8_t* word = buffer.data() + 4 * w;
-    std::swap(word[0], word[3]);
-    std::swap(word[1], word[2]);
+    std::uint32_t value;
+    std::memcpy(&value, word, 4);
+    value = __builtin_bswap32(value);
+    std::memcpy(word, &value, 4);
   }
 }
 
