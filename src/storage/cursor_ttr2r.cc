@@ -72,6 +72,7 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
   // A restart reads the file afresh.
   blockRows_ = 0;
   lastRead_ = kNoRow;
+  heldRow_ = kNoRow;
   recordLoaded_ = false;
   if (!conjunctionBuilt_ || !refreshConjunction(predicates)) buildConjunction(predicates);
   current_ = choosePositions(*conjunction_);
@@ -170,9 +171,17 @@ void cursorTtr2r::prefetchCandidates() {
   }
   // The first record's arrival is waited for here instead of in eval; the
   // others arrive meanwhile, and the variable areas are then asked for
-  // together.
+  // together. The first candidate, the current row, is read whole: eval
+  // takes it as read.
   if (count == 0 || !(codedBindings_ || codedProjection_)) return;
-  for (std::size_t i = 0; i < count; ++i) prefetchVariableArea(rows[i]);
+  if (rows[0] == current_ && isValid() && header.recordSize >= 4) {
+    readRecord();
+    heldRow_ = current_;
+    file_->prefetch(std::uint64_t{header.variableOffset} + le::load32(record_.data()) / 8, table_.maxVarItemSize());
+  } else {
+    prefetchVariableArea(rows[0]);
+  }
+  for (std::size_t i = 1; i < count; ++i) prefetchVariableArea(rows[i]);
   variableAskedThrough_ = rows[count - 1];
 }
 
@@ -198,6 +207,10 @@ void cursorTtr2r::bindColumns() {
 }
 
 void cursorTtr2r::readRecord() {
+  if (current_ == heldRow_) {
+    heldRow_ = kNoRow;
+    return;
+  }
   const RelationHeader& header = table_.header();
   const std::uint32_t size = header.recordSize;
   auto seekTo = [&](RowNumber row) {

@@ -162,6 +162,9 @@ class cursorTtr2r : public cursor {
   // The size of the block read last (see readRecord).
   std::uint32_t readAheadBytes_ = 0;
   RowNumber lastRead_ = kNoRow;
+  // The row whose record prefetchCandidates read into the record buffer for
+  // the next readRecord (kNoRow: none).
+  RowNumber heldRow_ = kNoRow;
 };
 
 }  // namespace tie_engine
