@@ -1,5 +1,6 @@
 #include "query_core/node_compare.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "foundation/site_log.h"
@@ -150,6 +151,12 @@ bool contains(const String& text, const String& part) {
   return text.find(part) != String::npos;
 }
 
+// Equal units, compared as bytes: equality, unlike order, does not depend on
+// how a unit's bytes lie in memory, and the byte comparison is the faster.
+bool sameUnits(const std::u16string& a, const std::u16string& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 }  // namespace
 
 bool fncmpEqualInt(const tie::atom& l, const tie::atom& r) { return l.lo == r.lo; }
@@ -182,8 +189,8 @@ bool fncmpGreatherString(const tie::atom& l, const tie::atom& r) { return l.str 
 bool fncmpLesserEqualString(const tie::atom& l, const tie::atom& r) { return l.str <= r.str; }
 bool fncmpGreatherEqualString(const tie::atom& l, const tie::atom& r) { return l.str >= r.str; }
 
-bool fncmpEqualWstring(const tie::atom& l, const tie::atom& r) { return l.wstr == r.wstr; }
-bool fncmpNotEqualWstring(const tie::atom& l, const tie::atom& r) { return l.wstr != r.wstr; }
+bool fncmpEqualWstring(const tie::atom& l, const tie::atom& r) { return sameUnits(l.wstr, r.wstr); }
+bool fncmpNotEqualWstring(const tie::atom& l, const tie::atom& r) { return !sameUnits(l.wstr, r.wstr); }
 bool fncmpLesserWstring(const tie::atom& l, const tie::atom& r) { return l.wstr < r.wstr; }
 bool fncmpGreatherWstring(const tie::atom& l, const tie::atom& r) { return l.wstr > r.wstr; }
 bool fncmpLesserEqualWstring(const tie::atom& l, const tie::atom& r) { return l.wstr <= r.wstr; }
