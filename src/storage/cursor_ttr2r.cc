@@ -22,8 +22,6 @@ namespace {
 // blocks.
 constexpr std::uint32_t kFirstReadAheadBytes = 4 * 1024;
 constexpr std::uint32_t kMostReadAheadBytes = 64 * 1024;
-// The candidate records asked for ahead of their reads.
-constexpr std::size_t kPrefetchedRows = 8;
 
 }  // namespace
 
@@ -72,7 +70,6 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
   // A restart reads the file afresh.
   blockRows_ = 0;
   lastRead_ = kNoRow;
-  heldRow_ = kNoRow;
   recordLoaded_ = false;
   if (!conjunctionBuilt_ || !refreshConjunction(predicates)) buildConjunction(predicates);
   current_ = choosePositions(*conjunction_);
@@ -160,6 +157,8 @@ bool cursorTtr2r::refreshConjunction(const PredicateList& predicates) {
 
 void cursorTtr2r::prefetchCandidates() {
   variableAskedThrough_ = kNoRow;
+  heldCount_ = 0;
+  heldNext_ = 0;
   if (!singleList_) return;
   const RelationHeader& header = table_.header();
   RowNumber rows[kPrefetchedRows];
@@ -170,18 +169,23 @@ void cursorTtr2r::prefetchCandidates() {
     file_->prefetch(header.dataOffset + std::uint64_t{rows[count]} * header.recordSize, header.recordSize);
   }
   // The first record's arrival is waited for here instead of in eval; the
-  // others arrive meanwhile, and the variable areas are then asked for
-  // together. The first candidate, the current row, is read whole: eval
-  // takes it as read.
-  if (count == 0 || !(codedBindings_ || codedProjection_)) return;
-  if (rows[0] == current_ && isValid() && header.recordSize >= 4) {
-    readRecord();
-    heldRow_ = current_;
-    file_->prefetch(std::uint64_t{header.variableOffset} + le::load32(record_.data()) / 8, table_.maxVarItemSize());
-  } else {
-    prefetchVariableArea(rows[0]);
+  // others arrive meanwhile. Each is read whole, for eval to take as read,
+  // and its variable area asked for, so that those arrive together too.
+  if (count == 0 || !(codedBindings_ || codedProjection_) || header.recordSize < 4) return;
+  held_.resize(std::size_t{count} * header.recordSize);
+  for (std::size_t i = 0; i < count; ++i) {
+    // A row that cannot be read now is read again, and fails, when it is
+    // checked; one past the records is never checked.
+    const std::uint64_t at = header.dataOffset + std::uint64_t{rows[i]} * header.recordSize;
+    if (rows[i] >= table_.recordCount() || at > 0x7FFFFFFF) break;
+    std::uint8_t* record = held_.data() + heldCount_ * header.recordSize;
+    if (file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed ||
+        file_->read(record, header.recordSize) != header.recordSize) {
+      break;
+    }
+    heldRows_[heldCount_++] = rows[i];
+    file_->prefetch(std::uint64_t{header.variableOffset} + le::load32(record) / 8, table_.maxVarItemSize());
   }
-  for (std::size_t i = 1; i < count; ++i) prefetchVariableArea(rows[i]);
   variableAskedThrough_ = rows[count - 1];
 }
 
@@ -207,11 +211,14 @@ void cursorTtr2r::bindColumns() {
 }
 
 void cursorTtr2r::readRecord() {
-  if (current_ == heldRow_) {
-    heldRow_ = kNoRow;
+  const RelationHeader& header = table_.header();
+  while (heldNext_ < heldCount_ && heldRows_[heldNext_] < current_) ++heldNext_;
+  if (heldNext_ < heldCount_ && heldRows_[heldNext_] == current_) {
+    std::copy_n(held_.begin() + std::size_t{heldNext_} * header.recordSize, header.recordSize, record_.begin());
+    ++heldNext_;
+    lastRead_ = current_;
     return;
   }
-  const RelationHeader& header = table_.header();
   const std::uint32_t size = header.recordSize;
   auto seekTo = [&](RowNumber row) {
     std::uint64_t at = header.dataOffset + std::uint64_t{row} * size;

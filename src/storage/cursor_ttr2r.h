@@ -79,10 +79,14 @@ class cursorTtr2r : public cursor {
   RowNumber choosePositions(tie::andNode& conjunction);
 
  private:
+  // The candidate records asked for ahead of their reads.
+  static constexpr std::size_t kPrefetchedRows = 8;
+
   // Asks for the records of a single list's first rows ahead of their reads,
-  // then, when coded values will be read, for their variable areas, so that
-  // checking several candidates waits for memory about once for the records
-  // and once for their coded values.
+  // then, when coded values will be read, reads those records (for readRecord
+  // to take) and asks for their variable areas, so that checking several
+  // candidates waits for memory about once for the records and once for
+  // their coded values.
   void prefetchCandidates();
   // Asks for the variable area of the single list's next candidate, whose
   // record was asked for already, while the current one is checked, unless
@@ -162,9 +166,13 @@ class cursorTtr2r : public cursor {
   // The size of the block read last (see readRecord).
   std::uint32_t readAheadBytes_ = 0;
   RowNumber lastRead_ = kNoRow;
-  // The row whose record prefetchCandidates read into the record buffer for
-  // the next readRecord (kNoRow: none).
-  RowNumber heldRow_ = kNoRow;
+  // The records of a single list's first rows, read by prefetchCandidates for
+  // readRecord: heldCount_ of them, rows heldRows_ (ascending), in held_;
+  // those before heldNext_ are passed.
+  std::vector<std::uint8_t> held_;
+  RowNumber heldRows_[kPrefetchedRows] = {};
+  std::size_t heldCount_ = 0;
+  std::size_t heldNext_ = 0;
 };
 
 }  // namespace tie_engine
