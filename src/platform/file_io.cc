@@ -266,9 +266,12 @@ void catchBusErrors() {
 MappedCopy copyFromMapping(void* to, const void* mapping, size_t mappedSize, size_t position, size_t count) {
   if (count == 0) return MappedCopy::kCopied;
   static const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  catchBusErrors();
+  // Installed at the first copy; later copies only test the static's guard.
+  static const bool busErrorsCaught = (catchBusErrors(), true);
+  (void)busErrorsCaught;
   const size_t end = position + count;
-  const size_t pageEnd = std::min(mappedSize, (end - 1) / pageSize * pageSize + pageSize);
+  // Page sizes are powers of two: the end of the copy's last page by a mask.
+  const size_t pageEnd = std::min(mappedSize, ((end - 1) | (pageSize - 1)) + 1);
   bool zeroTail = false;
   if (!guardedCopy(to, static_cast<const unsigned char*>(mapping) + position, count, zeroTail, pageEnd - end)) {
     return MappedCopy::kPageGone;

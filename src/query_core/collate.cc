@@ -31,6 +31,25 @@ void Collate::appendKey(std::u16string_view text, std::string& key) const {
   key.resize(static_cast<size_t>(out - key.data()));
 }
 
+void Collate::appendKeyPrefix(std::u16string_view text, size_t bytes, std::string& key) const {
+  // No character's key is longer than two bytes.
+  if (bytes / 2 >= text.size()) {
+    appendKey(text, key);
+    return;
+  }
+  // The characters that reach `bytes` add at most one byte more.
+  size_t start = key.size();
+  key.resize(start + bytes + 1);
+  char* out = key.data() + start;
+  char* const enough = out + bytes;
+  for (size_t i = 0; i < text.size() && out < enough; ++i) {
+    uint16_t e = entry(text[i]);
+    *out++ = static_cast<char>(e & 0xFF);
+    if (e >> 8) *out++ = static_cast<char>(e >> 8);
+  }
+  key.resize(static_cast<size_t>(out - key.data()));
+}
+
 std::string Collate::wideToKey(std::u16string_view text) const {
   std::string key;
   appendKey(text, key);

@@ -47,6 +47,11 @@ class Collate {
   std::string wideToKeyPrefix(std::u16string_view text) const;
   // Appends the key of `text` to `key` (as wideToKey).
   void appendKey(std::u16string_view text, std::string& key) const;
+  // Appends the key of the shortest beginning of `text` whose key has at
+  // least `bytes` bytes, or of the whole text when its key is shorter: the
+  // whole key's first `bytes` bytes (and perhaps one more), for a caller that
+  // looks no further.
+  void appendKeyPrefix(std::u16string_view text, size_t bytes, std::string& key) const;
 
   // Where the folded pattern begins a folded word of the text: (start, end)
   // pairs of UTF-16 positions in `text`, in order of occurrence (occurrences

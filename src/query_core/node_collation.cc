@@ -112,16 +112,19 @@ int MiddleLikeStringNode::charsetForCodec(const std::string& codec) const { retu
 
 bool MiddleLikeStringNode::eval() { return rowKey("MiddleLikeStringNode").find(pattern_) != std::string::npos; }
 
-const std::string& CollationWstringNode::rowKey(const char* className) {
+const std::string& CollationWstringNode::rowKey(const char* className, std::size_t enough) {
   if (!isBound()) throwUnbound(className);
   atom holder;
   const atom& value = rowValue(holder);
   key_.clear();
-  collation().appendKey(value.wstr, key_);
+  collation().appendKeyPrefix(value.wstr, enough, key_);
   return key_;
 }
 
-bool BeginLikeWstringNode::eval() { return beginsWith(rowKey("BeginLikeWstringNode"), pattern_); }
+// Only as many key bytes as the pattern has decide.
+bool BeginLikeWstringNode::eval() {
+  return beginsWith(rowKey("BeginLikeWstringNode", pattern_.size()), pattern_);
+}
 
 bool MiddleLikeWstringNode::eval() { return rowKey("MiddleLikeWstringNode").find(pattern_) != std::string::npos; }
 

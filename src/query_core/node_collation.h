@@ -114,7 +114,9 @@ class CollationWstringNode : public CollationNode {
   using CollationNode::CollationNode;
 
  protected:
-  const std::string& rowKey(const char* className);
+  // The key of the row's text; with `enough`, the key of its shortest
+  // beginning whose key has at least that many bytes (Collate::appendKeyPrefix).
+  const std::string& rowKey(const char* className, std::size_t enough = std::string::npos);
 };
 
 // Code 64: the row key begins with the pattern.

@@ -1,5 +1,6 @@
 #include "query_core/node_compare.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "foundation/site_log.h"
@@ -150,6 +151,12 @@ bool contains(const String& text, const String& part) {
   return text.find(part) != String::npos;
 }
 
+// Equal units, compared as bytes: equality, unlike order, does not depend on
+// how a unit's bytes lie in memory, and the byte comparison is the faster.
+bool sameUnits(const std::u16string& a, const std::u16string& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 }  // namespace
 
 bool fncmpEqualInt(const tie::atom& l, const tie::atom& r) { return l.lo == r.lo; }
@@ -182,8 +189,8 @@ bool fncmpGreatherString(const tie::atom& l, const tie::atom& r) { return l.str 
 bool fncmpLesserEqualString(const tie::atom& l, const tie::atom& r) { return l.str <= r.str; }
 bool fncmpGreatherEqualString(const tie::atom& l, const tie::atom& r) { return l.str >= r.str; }
 
-bool fncmpEqualWstring(const tie::atom& l, const tie::atom& r) { return l.wstr == r.wstr; }
-bool fncmpNotEqualWstring(const tie::atom& l, const tie::atom& r) { return l.wstr != r.wstr; }
+bool fncmpEqualWstring(const tie::atom& l, const tie::atom& r) { return sameUnits(l.wstr, r.wstr); }
+bool fncmpNotEqualWstring(const tie::atom& l, const tie::atom& r) { return !sameUnits(l.wstr, r.wstr); }
 bool fncmpLesserWstring(const tie::atom& l, const tie::atom& r) { return l.wstr < r.wstr; }
 bool fncmpGreatherWstring(const tie::atom& l, const tie::atom& r) { return l.wstr > r.wstr; }
 bool fncmpLesserEqualWstring(const tie::atom& l, const tie::atom& r) { return l.wstr <= r.wstr; }
@@ -265,10 +272,53 @@ cmpNode::cmpNode(int code) : code_(checkedCode(code)), compare_(kMembers[code - 
 cmpNode::cmpNode(int code, const valueNode& left, const valueNode& right)
     : compareNode(left, right), code_(checkedCode(code)), compare_(kMembers[code - kFirstCode].compare) {}
 
+namespace {
+
+// argNode's type code, which no other class answers.
+constexpr int kArgumentCode = 59;
+
+// Whether an atom of `type` copies (atom assignment) every field that the
+// comparison of `code` reads: then the comparison answers for the atom as it
+// would for a copy of it.
+bool copiesWhatIsRead(int32_t type, int code) {
+  const bool oneWord = type == _int || (type >= _int32 && type <= _uint24);
+  const bool twoWords = type == _longlong || type == _int64 || type == _double;
+  if (code <= 18) return oneWord || twoWords;  // lo
+  if (code <= 30) return twoWords;              // lo and hi
+  if (code <= 36 || (code >= 43 && code <= 46)) return type == _string;
+  return type == _wstring;
+}
+
+}  // namespace
+
+// The operand's value as evaluating it would give it, read in place where the
+// operand holds it (a constant, an argument with a value) and a copy would
+// not differ in what the comparison reads; a row's text is then compared
+// without being copied. Otherwise the copy is kept in `holder`.
+const atom& cmpNode::operandValue(valueNode& operand, atom& holder) const {
+  const atom* held = nullptr;
+  const int code = operand.typeCode();
+  if (code == kConstantCode) {
+    held = &static_cast<const constNode&>(operand).value();
+  } else if (code == kArgumentCode) {
+    const auto& argument = static_cast<const argNode&>(operand);
+    if (argument.hasValue()) held = &argument.value();
+  }
+  if (held == nullptr) {
+    holder = operand.eval();
+    return holder;
+  }
+  if (held->isNull || copiesWhatIsRead(held->type, code_)) return *held;
+  holder = *held;
+  return holder;
+}
+
 bool cmpNode::eval() {
   if (!left_ || !right_) NOLT_THROW(tieError, "cmpNode::eval cannot evaluate with a missing operand");
-  atom left = left_->eval();
-  atom right = right_->eval();
+  atom leftHolder;
+  atom rightHolder;
+  const atom& left = operandValue(*left_, leftHolder);
+  const atom& right = operandValue(*right_, rightHolder);
   if (left.isNull || right.isNull) return false;
   return compare_(left, right);
 }

@@ -81,6 +81,7 @@ class cmpNode : public compareNode {
 
  private:
   using Comparison = bool (*)(const atom&, const atom&);
+  const atom& operandValue(valueNode& operand, atom& holder) const;
   int code_;
   Comparison compare_;
 };

@@ -1,5 +1,4 @@
-#include <algorithm>
-#include <utility>
+#include <cstring>
 
 #include "storage/compress.h"
 
@@ -9,10 +8,13 @@ namespace {
 // Reverses the bytes of every whole 32-bit word of the buffer.
 void reverseWords(CodeBuffer& buffer) {
   std::size_t words = buffer.size() / 4;
+  std::uint8_t* bytes = buffer.data();
   for (std::size_t w = 0; w < words; ++w) {
-    std::uint8_t* word = buffer.data() + 4 * w;
-    std::swap(word[0], word[3]);
-    std::swap(word[1], word[2]);
+    std::uint8_t* word = bytes + 4 * w;
+    std::uint32_t value;
+    std::memcpy(&value, word, 4);
+    value = __builtin_bswap32(value);
+    std::memcpy(word, &value, 4);
   }
 }
 

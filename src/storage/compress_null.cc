@@ -31,17 +31,20 @@ void CompressNull::encode(CodeBuffer& buffer, std::u16string_view text, std::uin
 }
 
 void CompressNull::decodeInto(const CodeBuffer& buffer, std::uint32_t& position, std::u16string& text) {
-  position = wholeWord(position);
-  text.clear();
-  std::size_t at = position / 8;
-  while (at + 2 <= buffer.size()) {
-    char16_t unit = static_cast<char16_t>(buffer[at] | (buffer[at + 1] << 8));
-    at += 2;
-    position += 16;
-    if (unit == 0) break;
-    text.push_back(unit);
+  const std::uint32_t start = wholeWord(position);
+  // The whole units the buffer holds from the start; the string ends at the
+  // first 0 unit among them, or with them.
+  const std::size_t available = start / 8 < buffer.size() ? (buffer.size() - start / 8) / 2 : 0;
+  const std::uint8_t* units = available != 0 ? buffer.data() + start / 8 : nullptr;
+  std::size_t count = 0;
+  while (count < available && (units[2 * count] | units[2 * count + 1]) != 0) ++count;
+  text.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    text[i] = static_cast<char16_t>(units[2 * i] | (units[2 * i + 1] << 8));
   }
-  position = wholeWord(position);
+  // Past the units read, the 0 unit included.
+  const std::size_t read = count < available ? count + 1 : count;
+  position = wholeWord(start + static_cast<std::uint32_t>(16 * read));
 }
 
 }  // namespace tie_engine

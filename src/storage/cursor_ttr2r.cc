@@ -22,8 +22,6 @@ namespace {
 // blocks.
 constexpr std::uint32_t kFirstReadAheadBytes = 4 * 1024;
 constexpr std::uint32_t kMostReadAheadBytes = 64 * 1024;
-// The candidate records asked for ahead of their reads.
-constexpr std::size_t kPrefetchedRows = 8;
 
 }  // namespace
 
@@ -48,6 +46,7 @@ cursorTtr2r::cursorTtr2r(curInfoTtr& info, const AtomList& outputs)
     if (!codec) continue;
     codec->bindOutput(outputs[i]);
     projection_.push_back(std::move(codec));
+    if (table_.columns()[column].flags & kColumnCoded) codedProjection_ = true;
   }
 }
 
@@ -157,13 +156,37 @@ bool cursorTtr2r::refreshConjunction(const PredicateList& predicates) {
 }
 
 void cursorTtr2r::prefetchCandidates() {
+  variableAskedThrough_ = kNoRow;
+  heldCount_ = 0;
+  heldNext_ = 0;
   if (!singleList_) return;
   const RelationHeader& header = table_.header();
-  for (std::size_t steps = 0; steps < kPrefetchedRows; ++steps) {
-    const RowNumber row = positions_.front()->ahead(steps);
-    if (row == kNoRow) break;
-    file_->prefetch(header.dataOffset + std::uint64_t{row} * header.recordSize, header.recordSize);
+  RowNumber rows[kPrefetchedRows];
+  std::size_t count = 0;
+  for (; count < kPrefetchedRows; ++count) {
+    rows[count] = positions_.front()->ahead(count);
+    if (rows[count] == kNoRow) break;
+    file_->prefetch(header.dataOffset + std::uint64_t{rows[count]} * header.recordSize, header.recordSize);
   }
+  // The first record's arrival is waited for here instead of in eval; the
+  // others arrive meanwhile. Each is read whole, for eval to take as read,
+  // and its variable area asked for, so that those arrive together too.
+  if (count == 0 || !(codedBindings_ || codedProjection_) || header.recordSize < 4) return;
+  held_.resize(std::size_t{count} * header.recordSize);
+  for (std::size_t i = 0; i < count; ++i) {
+    // A row that cannot be read now is read again, and fails, when it is
+    // checked; one past the records is never checked.
+    const std::uint64_t at = header.dataOffset + std::uint64_t{rows[i]} * header.recordSize;
+    if (rows[i] >= table_.recordCount() || at > 0x7FFFFFFF) break;
+    std::uint8_t* record = held_.data() + heldCount_ * header.recordSize;
+    if (file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed ||
+        file_->read(record, header.recordSize) != header.recordSize) {
+      break;
+    }
+    heldRows_[heldCount_++] = rows[i];
+    file_->prefetch(std::uint64_t{header.variableOffset} + le::load32(record) / 8, table_.maxVarItemSize());
+  }
+  variableAskedThrough_ = rows[count - 1];
 }
 
 void cursorTtr2r::bindColumns() {
@@ -189,6 +212,13 @@ void cursorTtr2r::bindColumns() {
 
 void cursorTtr2r::readRecord() {
   const RelationHeader& header = table_.header();
+  while (heldNext_ < heldCount_ && heldRows_[heldNext_] < current_) ++heldNext_;
+  if (heldNext_ < heldCount_ && heldRows_[heldNext_] == current_) {
+    std::copy_n(held_.begin() + std::size_t{heldNext_} * header.recordSize, header.recordSize, record_.begin());
+    ++heldNext_;
+    lastRead_ = current_;
+    return;
+  }
   const std::uint32_t size = header.recordSize;
   auto seekTo = [&](RowNumber row) {
     std::uint64_t at = header.dataOffset + std::uint64_t{row} * size;
@@ -234,9 +264,13 @@ void cursorTtr2r::parseCodedValues() {
 
 void cursorTtr2r::prefetchNextVariableArea() {
   const RowNumber next = positions_.front()->ahead(1);
-  if (next == kNoRow) return;
+  if (next == kNoRow || (variableAskedThrough_ != kNoRow && next <= variableAskedThrough_)) return;
+  prefetchVariableArea(next);
+}
+
+void cursorTtr2r::prefetchVariableArea(RowNumber row) {
   const RelationHeader& header = table_.header();
-  const std::uint64_t at = header.dataOffset + std::uint64_t{next} * header.recordSize;
+  const std::uint64_t at = header.dataOffset + std::uint64_t{row} * header.recordSize;
   std::uint8_t start[4];
   if (header.recordSize < sizeof start || at > 0x7FFFFFFF ||
       file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed ||
@@ -250,7 +284,7 @@ bool cursorTtr2r::eval() {
   readRecord();
   recordLoaded_ = true;
   parsed_ = false;
-  if (codedBindings_ && singleList_) prefetchNextVariableArea();
+  if ((codedBindings_ || codedProjection_) && singleList_) prefetchNextVariableArea();
   if (codedBindings_) parseCodedValues();
   const std::uint32_t variableOffset = table_.header().variableOffset;
   for (auto& binding : bindings_) {

@@ -79,12 +79,22 @@ class cursorTtr2r : public cursor {
   RowNumber choosePositions(tie::andNode& conjunction);
 
  private:
+  // The candidate records asked for ahead of their reads.
+  static constexpr std::size_t kPrefetchedRows = 8;
+
   // Asks for the records of a single list's first rows ahead of their reads,
-  // so that checking several candidates waits for memory about once.
+  // then, when coded values will be read, reads those records (for readRecord
+  // to take) and asks for their variable areas, so that checking several
+  // candidates waits for memory about once for the records and once for
+  // their coded values.
   void prefetchCandidates();
   // Asks for the variable area of the single list's next candidate, whose
-  // record was asked for already, while the current one is checked.
+  // record was asked for already, while the current one is checked, unless
+  // prefetchCandidates asked for it.
   void prefetchNextVariableArea();
+  // Asks for the variable area that `row`'s record points at; reads the
+  // record's first bytes to learn where it lies.
+  void prefetchVariableArea(RowNumber row);
 
   // One reference of the conjunction to a column: the column's codec fills
   // `value`, which is then handed to the argument node.
@@ -143,6 +153,11 @@ class cursorTtr2r : public cursor {
   // Whether a binding reads a coded column (then eval parses the coded values;
   // otherwise fetchColumns does, on demand).
   bool codedBindings_ = false;
+  // Whether the projection has a coded column.
+  bool codedProjection_ = false;
+  // The highest row of the single list whose variable area was asked for
+  // since firstRecord (kNoRow: none); rows of a list ascend.
+  RowNumber variableAskedThrough_ = kNoRow;
   bool recordLoaded_ = false;
   bool parsed_ = false;
   std::vector<std::uint8_t> block_;
@@ -151,6 +166,13 @@ class cursorTtr2r : public cursor {
   // The size of the block read last (see readRecord).
   std::uint32_t readAheadBytes_ = 0;
   RowNumber lastRead_ = kNoRow;
+  // The records of a single list's first rows, read by prefetchCandidates for
+  // readRecord: heldCount_ of them, rows heldRows_ (ascending), in held_;
+  // those before heldNext_ are passed.
+  std::vector<std::uint8_t> held_;
+  RowNumber heldRows_[kPrefetchedRows] = {};
+  std::size_t heldCount_ = 0;
+  std::size_t heldNext_ = 0;
 };
 
 }  // namespace tie_engine

@@ -36,7 +36,9 @@ bool isEmptyPayload(const ThfEntry& e) {
 
 // The first of the conjunct's operands that is of `kind`, or null.
 tie::node* operandOfKind(int kind, const tie::node& conjunct) {
-  for (tie::node* operand : conjunct.children()) {
+  const std::size_t count = conjunct.childCount();
+  for (std::size_t i = 0; i < count; ++i) {
+    tie::node* operand = conjunct.child(i);
     if (operand->isKindOf(kind)) return operand;
   }
   return nullptr;
@@ -137,11 +139,9 @@ std::size_t IndexFlexible::firstServed(const PredicateList& conjuncts, const std
   for (std::size_t i = 0; i < conjuncts.size(); ++i) {
     const tie::node& conjunct = *conjuncts[i];
     if (rejectsPredicate(conjunct)) continue;
-    tie::node* columnOperand = operandOfKind(kArgumentKind, conjunct);
-    if (columnOperand == nullptr) continue;
-    std::vector<tie::argNode*> found;
-    columnOperand->collectIfReferenced(indexed, found);
-    if (found.empty()) continue;
+    // Every node of the argument kind is an argNode.
+    const auto* columnOperand = static_cast<const tie::argNode*>(operandOfKind(kArgumentKind, conjunct));
+    if (columnOperand == nullptr || !columnOperand->reference().matches(indexed)) continue;
     if (operandOfKind(kConstantKind, conjunct) == nullptr) continue;
     return i;
   }
@@ -151,8 +151,9 @@ std::size_t IndexFlexible::firstServed(const PredicateList& conjuncts, const std
 bool IndexFlexible::findCol(const PredicateList& conjuncts, const std::string& column, std::string& key) {
   std::size_t served = firstServed(conjuncts, column);
   if (served == conjuncts.size()) return false;
-  auto* constant = dynamic_cast<tie::valueNode*>(operandOfKind(kConstantKind, *conjuncts[served]));
-  tie::atom value = constant->eval();
+  // Every node of the constant kind is a constNode.
+  const auto* constant = static_cast<const tie::constNode*>(operandOfKind(kConstantKind, *conjuncts[served]));
+  const tie::atom& value = constant->value();
   key.clear();
   if (value.type == tie::_string) {
     key = collate_->wideToKeyPrefix(nolt::toWide(value.str));

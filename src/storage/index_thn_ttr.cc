@@ -68,9 +68,9 @@ tie::node* indexThnTtr::constantFixing(tie::node* conjunct, const std::string& c
   } else if (count > 1 && operands[1]->isKindOf(kArgumentNode)) {
     argument = operands[1];
   }
-  if (argument == nullptr || !static_cast<tie::argNode*>(argument)->reference().matches(attrName(column))) {
-    return nullptr;
-  }
+  // A reference matches the bare column name when the attribute names are
+  // equal, whatever its relation.
+  if (argument == nullptr || static_cast<tie::argNode*>(argument)->reference().attribute != column) return nullptr;
   for (std::size_t i = 0; i < count; ++i) {
     if (operands[i]->isKindOf(kConstantNode)) return operands[i];
   }

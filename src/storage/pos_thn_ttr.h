@@ -4,6 +4,7 @@
 #define AMBREL_STORAGE_POS_THN_TTR_H_
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "query_core/storage_engine.h"
@@ -12,31 +13,50 @@ namespace tie_engine {
 
 class indexThnTtr;
 
+// The rows of one bucket, in ascending order, of an index whose entries are
+// `Value` wide. A bucket of one row keeps it in the list itself, so the most
+// common bucket allocates nothing.
+template <class Value>
+class BucketRows : public positionTtr {
+ public:
+  // What a bucket read gives: its rows, or its one row alone.
+  struct Bucket {
+    std::vector<Value> rows;
+    std::optional<Value> single;
+  };
+
+  BucketRows(const BucketRows&) = delete;
+  BucketRows& operator=(const BucketRows&) = delete;
+
+  void advance() override;
+  RowNumber current() const override;
+  RowNumber ahead(std::size_t steps) const override;
+
+ protected:
+  explicit BucketRows(Bucket bucket);
+
+ private:
+  std::vector<Value> rows_;
+  Value only_ = 0;
+  // The rows: only_ or those of rows_.
+  const Value* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t next_ = 0;
+};
+
 // Rows of an index with 32-bit entries.
-class posThnTtr : public positionTtr {
+class posThnTtr : public BucketRows<std::uint32_t> {
  public:
   // Reads the bucket of the key made of `values` (one per key item) through
   // the index's open file, or a file opened for the construction. Throws
   // tieError.
   posThnTtr(indexThnTtr& index, const std::vector<std::uint32_t>& values);
-  void advance() override;
-  RowNumber current() const override;
-
- private:
-  std::vector<std::uint32_t> rows_;
-  std::size_t next_ = 0;
 };
 
 // Rows of an index with 16-bit entries, widened with zeros.
-class PositionNumShort : public positionTtr {
+class PositionNumShort : public BucketRows<std::uint16_t> {
  public:
   PositionNumShort(indexThnTtr& index, const std::vector<std::uint32_t>& values);
-  void advance() override;
-  RowNumber current() const override;
-
- private:
-  std::vector<std::uint16_t> rows_;
-  std::size_t next_ = 0;
 };
 
 }  // namespace tie_engine

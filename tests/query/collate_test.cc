@@ -91,6 +91,24 @@ TEST(CollateTest, CodesBeyondTheTable) {
   EXPECT_THROW(collate.setFold(0x0500, 'A'), tie::tieError);
 }
 
+TEST(CollateTest, KeyPrefixCoversTheBytesAskedFor) {
+  tie::Collate collate;
+  collate.setFold(u'\u00DE', 't', 'h');
+  // Keys "TH" "O" "R" "TH": the shortest beginning whose key reaches the
+  // bytes asked for; a two-byte fold is taken whole.
+  struct Case {
+    std::size_t bytes;
+    const char* key;
+  };
+  const Case cases[] = {{0, ""}, {1, "TH"}, {2, "TH"}, {3, "THO"}, {4, "THOR"}, {5, "THORTH"},
+                        {6, "THORTH"}, {7, "THORTH"}, {std::string::npos, "THORTH"}};
+  for (const Case& c : cases) {
+    std::string key = "k";
+    collate.appendKeyPrefix(u"\u00DEor\u00DE", c.bytes, key);
+    EXPECT_EQ(key, std::string("k") + c.key) << c.bytes;
+  }
+}
+
 TEST(CollateTest, EachOwnerHoldsItsOwnPages) {
   tie::Collate first;
   first.setFold(u'\u00DE', 't', 'h');

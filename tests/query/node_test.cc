@@ -332,6 +332,39 @@ TEST(NodeCompare, Structure) {
   }
 }
 
+// An argument's value keeps the fields of earlier values of other types; a
+// comparison reads its operands as copies would be, without them.
+TEST(NodeCompare, OperandsReadAsCopiesOfTheirValues) {
+  atom longPair;
+  longPair.setPair(5, 7, tie::_longlong);
+  atom wide(u"abc");
+  struct Case {
+    int code;
+    atom earlier, value, other;
+    bool expected;
+  };
+  const Case cases[] = {
+      // int32 5 over a pair with a high word 7: a long comparison reads hi 0.
+      {19, longPair, atom(5, tie::_int32), [] { atom a; a.setPair(5, 0, tie::_longlong); return a; }(), true},
+      {20, longPair, atom(5, tie::_int32), [] { atom a; a.setPair(5, 0, tie::_longlong); return a; }(), false},
+      // A narrow string over a wide one: a wide comparison reads no units.
+      {37, wide, stringAtom("x"), atom(std::u16string()), true},
+      {38, wide, stringAtom("x"), atom(std::u16string()), false},
+      // Of the comparison's own type, the value itself.
+      {13, longPair, atom(5, tie::_int), atom(5, tie::_int), true},
+      {37, stringAtom("x"), atom(u"abc"), atom(u"abc"), true},
+  };
+  for (const Case& c : cases) {
+    for (bool argumentLeft : {true, false}) {
+      cmpNode comparison = argumentLeft ? cmpNode(c.code, argNode("A"), constNode(c.other))
+                                        : cmpNode(c.code, constNode(c.other), argNode("A"));
+      comparison.assignArgument(attrName("A"), c.earlier);
+      comparison.assignArgument(attrName("A"), c.value);
+      EXPECT_EQ(comparison.eval(), c.expected) << c.code << " " << argumentLeft;
+    }
+  }
+}
+
 TEST(AttrNameTest, MatchAndOrder) {
   EXPECT_TRUE(attrName("R", "A").matches(attrName("A")));
   EXPECT_TRUE(attrName("A").matches(attrName("S", "A")));

@@ -92,6 +92,39 @@ TEST_F(CompressTest, NullCodecStoresUnitsPaddedToWholeWords) {
   EXPECT_EQ(at, 64u);
 }
 
+TEST_F(CompressTest, NullCodecDecodesUpToTheZeroUnitOrTheBufferEnd) {
+  struct Case {
+    CodeBuffer buffer;
+    std::uint32_t from;
+    std::u16string text;
+    std::uint32_t after;
+  };
+  const Case cases[] = {
+      // No 0 unit: the string runs to the buffer's end.
+      {{0x41, 0, 0x42, 0}, 0, u"AB", 32},
+      // A last byte that makes no whole unit is not read.
+      {{0x41, 0, 0x42, 0, 0x43}, 0, u"AB", 32},
+      // The 0 unit counts; the position goes on to the next word.
+      {{0x41, 0, 0, 0, 0x42, 0, 0, 0}, 0, u"A", 32},
+      {{0x41, 0, 0, 0, 0x42, 0, 0, 0}, 32, u"B", 64},
+      {{0, 0, 0, 0}, 0, u"", 32},
+      // A start inside a word is rounded up first.
+      {{1, 2, 3, 4, 0x43, 0x01, 0, 0}, 1, u"\u0143", 64},
+      // A start at or past the end reads nothing.
+      {{0x41, 0, 0, 0}, 32, u"", 32},
+      {{0x41, 0, 0, 0}, 40, u"", 64},
+  };
+  CompressNull codec;
+  for (const Case& c : cases) {
+    // A longer earlier value is replaced whole.
+    std::u16string text = u"an earlier, longer value";
+    std::uint32_t at = c.from;
+    codec.decodeInto(c.buffer, at, text);
+    EXPECT_EQ(text, c.text) << c.from;
+    EXPECT_EQ(at, c.after) << c.from;
+  }
+}
+
 TEST_F(CompressTest, NullCodecAfterACodebookCodeStartsAtTheNextWord) {
   CompressCanHuff huff;
   huff.init(book("ex.tcb", kExampleBook), false);
