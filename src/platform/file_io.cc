@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/log_line.h"
 #include "platform/shared_mapping.h"
@@ -251,8 +250,9 @@ bool guardedCopy(void* to, const unsigned char* from, size_t count, bool& zeroTa
 }  // namespace
 
 void catchBusErrors() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // Installed by a static's first initialisation: a later call, such as
+  // every guarded copy's, only tests the static's guard.
+  static const bool installed = [] {
     struct sigaction action {};
     action.sa_sigaction = onBusError;
     // Not deferred: the handler leaves by siglongjmp without restoring the
@@ -260,15 +260,15 @@ void catchBusErrors() {
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     sigaction(SIGBUS, &action, &g_previousBusAction);
-  });
+    return true;
+  }();
+  (void)installed;
 }
 
 MappedCopy copyFromMapping(void* to, const void* mapping, size_t mappedSize, size_t position, size_t count) {
   if (count == 0) return MappedCopy::kCopied;
   static const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  // Installed at the first copy; later copies only test the static's guard.
-  static const bool busErrorsCaught = (catchBusErrors(), true);
-  (void)busErrorsCaught;
+  catchBusErrors();
   const size_t end = position + count;
   // Page sizes are powers of two: the end of the copy's last page by a mask.
   const size_t pageEnd = std::min(mappedSize, ((end - 1) | (pageSize - 1)) + 1);

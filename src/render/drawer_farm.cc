@@ -18,6 +18,10 @@ namespace {
 constexpr std::int32_t kLastLineClass = 62;
 constexpr std::int32_t kLastAreaClass = 5;
 
+// Whether a property of that (lower-case) name limits a drawer's zooms, on
+// which the farm's zoom range depends.
+bool isZoomLimit(std::u16string_view name) { return name == u"zoom_min" || name == u"zoom_max"; }
+
 }  // namespace
 
 DrawerFarm::DrawerFarm(std::uint16_t category, const FarmSettings* settings) : classMask_(category) {
@@ -153,8 +157,7 @@ std::u16string DrawerFarm::drawerPropertyText(Drawer& drawer, std::u16string_vie
 
 bool DrawerFarm::setDrawerProperty(Drawer& drawer, std::u16string_view name, std::u16string_view value) {
   bool done = drawer.setProperty(name, value);
-  std::u16string key = drawer_words::lowerName(name);
-  if (key == u"zoom_min" || key == u"zoom_max") recomputeZoomRange();
+  if (isZoomLimit(drawer_words::lowerName(name))) recomputeZoomRange();
   return done;
 }
 
@@ -201,15 +204,9 @@ bool DrawerFarm::setProperty(std::uint16_t modelClass, std::u16string_view rawNa
   // The farm's zoom range is worked out once, when the drawers have the
   // value (or one refused it), not again after each drawer: a highlight
   // sets both zoom limits on a copy of the roads' drawers.
-  const bool zoomLimit = name == u"zoom_min" || name == u"zoom_max";
-  bool done = true;
-  for (Drawer* drawer : collectDrawers(-1, drawer_purpose::kMain)) {
-    if (!drawer->setProperty(name, value)) {
-      done = false;
-      break;
-    }
-  }
-  if (zoomLimit) recomputeZoomRange();
+  const bool done = std::ranges::all_of(collectDrawers(-1, drawer_purpose::kMain),
+                                        [&](Drawer* drawer) { return drawer->setProperty(name, value); });
+  if (isZoomLimit(name)) recomputeZoomRange();
   return done;
 }
 

@@ -84,13 +84,14 @@ void PackedRepository::store(const StoredNode& entry) {
   used_ = true;
   if (entry.predecessor == 0xFFFFFFFF) {
     stored |= 15u << shift;
-  } else if (entry.predecessorPlace != 0) {
-    // A waiting code of the node would overwrite this one.
+  } else if (entry.predecessorPlace != 0 || ((stored >> shift) & 0xF) != 0) {
+    // The code is worked out now: the place is known, or the node is stored
+    // again (its waiting code, if any, is derived first, as it would
+    // overwrite this one).
     if (((stored >> shift) & 0xF) != 0) flush();
-    stored |= codeOf(entry.predecessorPlace <= kLongestList ? entry.predecessorPlace : 0) << shift;
-  } else if (((stored >> shift) & 0xF) != 0) {
-    flush();
-    stored |= codeOf(index_->position(node, entry.predecessor, kLongestList)) << shift;
+    const uint32_t place = entry.predecessorPlace != 0 ? entry.predecessorPlace
+                                                       : index_->position(node, entry.predecessor, kLongestList);
+    stored |= codeOf(place <= kLongestList ? place : 0) << shift;
   } else {
     stored |= 15u << shift;
     pending_.push_back({node, entry.predecessor, 0});

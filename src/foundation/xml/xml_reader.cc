@@ -73,6 +73,13 @@ size_t findEither(std::u16string_view text, size_t from, char16_t a, char16_t b)
   return findAny(text, from, a, b, b);
 }
 
+// Whether `c` begins an XML name made of ASCII name characters: a letter,
+// "_" or ":" (the rest of such a name may be any of them).
+bool beginsAsciiName(char16_t c) {
+  const char16_t first = xml_format::foldAscii(c);
+  return first == u'_' || first == u':' || (first >= u'a' && first <= u'z');
+}
+
 int digitValue(char16_t c, int base) {
   int value = -1;
   if (c >= u'0' && c <= u'9') {
@@ -308,9 +315,7 @@ class Tokenizer {
   // reads it; false, having read nothing, for any other.
   bool nextAsciiName(Token& token) {
     const size_t start = pos_;
-    if (start >= text_.size()) return false;
-    const char16_t first = xml_format::foldAscii(text_[start]);
-    if (first != u'_' && first != u':' && (first < u'a' || first > u'z')) return false;
+    if (start >= text_.size() || !beginsAsciiName(text_[start])) return false;
     size_t i = start + 1;
     while (i < text_.size() && classOf(text_[i]) == kNameCharacter) ++i;
     pos_ = i;
@@ -528,10 +533,7 @@ XmlParser::Step XmlParser::readPlainAttributes() {
     const bool entities = close < n && text_[close] == u'&';
     if (entities) close = findEither(text_, close + 1, text_[i], u'<');
     if (close >= n || text_[close] != text_[i]) break;
-    // ASCII name characters after a letter, "_" or ":" make an XML name.
-    const char16_t first = xml_format::foldAscii(text_[nameStart]);
-    const bool checkedName =
-        nameClasses == kNameCharacter && (first == u'_' || first == u':' || (first >= u'a' && first <= u'z'));
+    const bool checkedName = nameClasses == kNameCharacter && beginsAsciiName(text_[nameStart]);
     plainAttributes_.push_back({nameStart, nameEnd, i + 1, close, checkedName, entities});
     length += nameEnd - nameStart + close - i - 1;
     read = close + 1;
