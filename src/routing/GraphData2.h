@@ -66,7 +66,7 @@ struct EdgeRecord {
   uint32_t next[2] = {0, 0};  // by the direction of the node that leaves
 };
 
-class GraphData2 : public AbstractGraphQuery {
+class GraphData2 final : public AbstractGraphQuery {
  public:
   static constexpr uint32_t kMagic = 0xABCD0571;
   static constexpr const char* kPackedReadFailed = "GraphData2 - packedEdge readBlock failed";

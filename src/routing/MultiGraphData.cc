@@ -75,10 +75,9 @@ bool MultiGraphData::loadBindingInfo(const std::u16string& path, const AnAtlasID
   return true;
 }
 
-GraphData2* MultiGraphData::graphFor(uint32_t mapIndex) {
+GraphData2* MultiGraphData::openGraph(uint32_t mapIndex) {
   if (mapIndex >= maps_.size()) return nullptr;
   Map& map = maps_[mapIndex];
-  if (map.graph) return map.graph.get();
   if (map.failed || map.graphPath.empty()) return nullptr;
   auto graph = std::make_unique<GraphData2>();
   bool opened = graph->open(map.graphPath, pool_);
@@ -180,8 +179,12 @@ void MultiGraphData::successorRing(uint32_t routeType, uint32_t vehicle, uint32_
   const uint32_t local = localOf(node);
   graph->successorRing(routeType, vehicle, local, out);
   const uint32_t own = out.nodes.count;
-  for (uint32_t i = 0; i < own; ++i) out.nodes.nodes[i] = globalNode(mapIndex, out.nodes.nodes[i]);
-  appendBorderSuccessors(node, local, out.word, out.nodes);
+  // The first map's global nodes are its local ones.
+  if (mapIndex != 0) {
+    for (uint32_t i = 0; i < own; ++i) out.nodes.nodes[i] = globalNode(mapIndex, out.nodes.nodes[i]);
+  }
+  if ((out.word & edge_attr::kBound) == 0) return;
+  appendBorderSuccessors(node, local, out.nodes);
   for (uint32_t i = own; i < out.nodes.count; ++i) {
     out.words[i] = attributes(out.nodes.nodes[i]);
     out.costs[i] = cost(routeType, vehicle, out.nodes.nodes[i]);
@@ -199,9 +202,9 @@ uint32_t MultiGraphData::successorPosition(uint32_t node, uint32_t successor, ui
   return AbstractGraphQuery::successorPosition(node, successor, limit);
 }
 
-void MultiGraphData::appendBorderSuccessors(uint32_t node, uint32_t local, uint32_t word, NodeList& out) {
+void MultiGraphData::appendBorderSuccessors(uint32_t node, uint32_t local, NodeList& out) {
   const uint32_t mapIndex = mapIndexOf(node);
-  if ((word & edge_attr::kBound) == 0 || !bindingsReady(mapIndex)) return;
+  if (!bindingsReady(mapIndex)) return;
   BorderKey key;
   if (!maps_[mapIndex].binding || !maps_[mapIndex].binding->lookupKey(local, key)) return;
   NodeList across;

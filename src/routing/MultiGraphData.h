@@ -90,7 +90,11 @@ class MultiGraphData : public AbstractGraphQuery {
   int32_t version() const override { return version_; }
 
   // The map's graph, opened now when needed; null when it has none.
-  GraphData2* graphFor(uint32_t mapIndex);
+  // Inline: every expansion asks, and the graph is nearly always open.
+  GraphData2* graphFor(uint32_t mapIndex) {
+    if (mapIndex < maps_.size() && maps_[mapIndex].graph) return maps_[mapIndex].graph.get();
+    return openGraph(mapIndex);
+  }
   // Frees every open graph's decoded records (GraphData2::releaseRecords)
   // and the kept expansions.
   void releaseRecords();
@@ -112,13 +116,15 @@ class MultiGraphData : public AbstractGraphQuery {
   };
 
   Map& mapAt(uint32_t mapIndex);
+  // graphFor's slow path: the graph not open yet (or none).
+  GraphData2* openGraph(uint32_t mapIndex);
   bool bindingsReady(uint32_t mapIndex);
   bool loadDelayed(uint32_t mapIndex);
   void turnsOf(uint32_t node, NodeList& out, bool allowed);
   // Appends to `out` the nodes leaving the border point where the node
-  // (local in its map, its edge's word given) ends, in the other maps or
-  // the same one, each once, never the node's reverse.
-  void appendBorderSuccessors(uint32_t node, uint32_t local, uint32_t word, NodeList& out);
+  // (local in its map, its edge bound) ends, in the other maps or the same
+  // one, each once, never the node's reverse.
+  void appendBorderSuccessors(uint32_t node, uint32_t local, NodeList& out);
 
   AMemPool* pool_;
   bool delayed_;
