@@ -3,16 +3,17 @@
 // the next start, and names that would make hidden files are refused.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "manager_rig.h"
+#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
@@ -146,6 +147,34 @@ TEST(FavouritesRecoveryTest, TemporariesOfEndedSavesGoAtTheStart) {
   rig.stop();
 }
 
+// The saving child's file calls: the second write into a temporary file
+// tells the parent through `ready` and waits there to be killed, so that the
+// kill finds the save half-way however busy the machine is.
+class StopHalfWay : public platform::FileCalls {
+ public:
+  explicit StopHalfWay(int ready) : ready_(ready) {}
+  int64_t write(int descriptor, const void* buffer, size_t count) override {
+    if (isTemporary(descriptor) && ++temporaryWrites_ == 2) {
+      const char byte = 1;
+      if (::write(ready_, &byte, 1) == 1) {
+        for (;;) pause();
+      }
+    }
+    return FileCalls::write(descriptor, buffer, count);
+  }
+
+ private:
+  static bool isTemporary(int descriptor) {
+    char path[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    const ssize_t length = readlink(link.c_str(), path, sizeof path);
+    return length > 0 && std::string_view(path, length).find(".ttr.tmp") != std::string_view::npos;
+  }
+
+  int ready_;
+  int temporaryWrites_ = 0;
+};
+
 TEST(FavouritesRecoveryTest, ASaveKilledHalfWayLeavesTheOldGroupAndNoTemporary) {
   uotest::ManagerRig rig;
   rig.start();
@@ -153,9 +182,14 @@ TEST(FavouritesRecoveryTest, ASaveKilledHalfWayLeavesTheOldGroupAndNoTemporary) 
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.m().addPoint(0, placeName(i), {i, i}));
   rig.stop();
 
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    close(ready[0]);
+    StopHalfWay calls(ready[1]);
+    platform::setFileCalls(&calls);
     // The storage the manager saves through, given the places at once.
     usr::SerializatorSimple storage(rig.base);
     usr::FavouriteCategories groups = {{u"Home", 0, true}};
@@ -164,14 +198,17 @@ TEST(FavouritesRecoveryTest, ASaveKilledHalfWayLeavesTheOldGroupAndNoTemporary) 
     storage.save(platform::utf8ToUtf16(rig.favourites), groups, places);
     _exit(0);
   }
-  bool seen = false;
-  for (int wait = 0; wait < 10000 && !seen; ++wait) {
-    seen = !filesLike(rig, "*.ttr.tmp*").empty();
-    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  close(ready[1]);
+  // A generous bound: the child only has to start its save. A child that
+  // ends without stopping closes the pipe, which ends the wait at once.
+  pollfd waiting = {ready[0], POLLIN, 0};
+  char byte = 0;
+  const bool halfWay = poll(&waiting, 1, 120000) == 1 && read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
   kill(child, SIGKILL);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  ASSERT_TRUE(seen) << "no temporary appeared";
+  ASSERT_TRUE(halfWay) << "the save never wrote into its temporary twice";
+  ASSERT_NE(filesLike(rig, "*.ttr.tmp*"), "") << "no temporary left by the killed save";
 
   rig.start();
   ASSERT_EQ(groupNames(rig.m()), std::vector<std::string>{"Home"});
