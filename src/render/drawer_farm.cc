@@ -18,9 +18,11 @@ namespace {
 constexpr std::int32_t kLastLineClass = 62;
 constexpr std::int32_t kLastAreaClass = 5;
 
-// Whether a property of that (lower-case) name limits a drawer's zooms, on
-// which the farm's zoom range depends.
-bool isZoomLimit(std::u16string_view name) { return name == u"zoom_min" || name == u"zoom_max"; }
+// Whether the property limits a drawer's zooms, on which the farm's zoom
+// range depends.
+bool isZoomLimit(Drawer::Property property) {
+  return property == Drawer::Property::kZoomMin || property == Drawer::Property::kZoomMax;
+}
 
 }  // namespace
 
@@ -156,8 +158,9 @@ std::u16string DrawerFarm::drawerPropertyText(Drawer& drawer, std::u16string_vie
 }
 
 bool DrawerFarm::setDrawerProperty(Drawer& drawer, std::u16string_view name, std::u16string_view value) {
-  bool done = drawer.setProperty(name, value);
-  if (isZoomLimit(drawer_words::lowerName(name))) recomputeZoomRange();
+  const Drawer::Property property = Drawer::propertyOf(name);
+  bool done = drawer.setProperty(property, value);
+  if (isZoomLimit(property)) recomputeZoomRange();
   return done;
 }
 
@@ -204,9 +207,10 @@ bool DrawerFarm::setProperty(std::uint16_t modelClass, std::u16string_view rawNa
   // The farm's zoom range is worked out once, when the drawers have the
   // value (or one refused it), not again after each drawer: a highlight
   // sets both zoom limits on a copy of the roads' drawers.
+  const Drawer::Property property = Drawer::propertyOf(name);
   const bool done = std::ranges::all_of(collectDrawers(-1, drawer_purpose::kMain),
-                                        [&](Drawer* drawer) { return drawer->setProperty(name, value); });
-  if (isZoomLimit(name)) recomputeZoomRange();
+                                        [&](Drawer* drawer) { return drawer->setProperty(property, value); });
+  if (isZoomLimit(property)) recomputeZoomRange();
   return done;
 }
 
