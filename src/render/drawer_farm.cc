@@ -1,6 +1,7 @@
 #include "render/drawer_farm.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/logger.h"
 #include "foundation/number_text.h"
@@ -116,9 +117,16 @@ bool DrawerFarm::drawsPlain(std::int32_t kind) const {
   return true;
 }
 
+DrawerFarm::DrawerMap::const_iterator DrawerFarm::firstOfClass(std::int32_t modelClass) const {
+  if (modelClass < 0 || modelClass > 0xFFFF) return drawers_.end();
+  // Keys order by class first: a class's drawers are one run from here.
+  constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+  return drawers_.lower_bound(DrawerKey{static_cast<std::uint16_t>(modelClass), kLeast, kLeast});
+}
+
 Drawer* DrawerFarm::mainDrawerOf(std::int32_t modelClass) const {
-  for (const auto& [key, drawer] : drawers_) {
-    if (key.modelClass == modelClass && key.purpose == drawer_purpose::kMain) return drawer.get();
+  for (auto at = firstOfClass(modelClass); at != drawers_.end() && at->first.modelClass == modelClass; ++at) {
+    if (at->first.purpose == drawer_purpose::kMain) return at->second.get();
   }
   return nullptr;
 }
@@ -134,10 +142,14 @@ void DrawerFarm::recomputeZoomRange() {
 
 std::vector<Drawer*> DrawerFarm::collectDrawers(std::int32_t modelClass, std::int32_t purpose) const {
   std::vector<Drawer*> found;
-  for (const auto& [key, drawer] : drawers_) {
-    if ((modelClass == -1 || key.modelClass == modelClass) && (purpose == 0 || key.purpose == purpose)) {
-      found.push_back(drawer.get());
+  if (modelClass == -1) {
+    for (const auto& [key, drawer] : drawers_) {
+      if (purpose == 0 || key.purpose == purpose) found.push_back(drawer.get());
     }
+    return found;
+  }
+  for (auto at = firstOfClass(modelClass); at != drawers_.end() && at->first.modelClass == modelClass; ++at) {
+    if (purpose == 0 || at->first.purpose == purpose) found.push_back(at->second.get());
   }
   return found;
 }
