@@ -103,10 +103,51 @@ class Drawer {
   // minZoom and maxZoom over the steps up to the first empty one.
   void recomputeZoomRange();
 
-  // The property interface by name (lowered first); both select the step at
-  // minZoom first. Unknown names read empty and write false.
+  // The properties of the interface by name.
+  enum class Property : std::uint8_t {
+    kUnknown,
+    kZoomMin,
+    kZoomMax,
+    kSizeShrinking,
+    kLineWidth,
+    kFontSize,
+    kLineWidthMin,
+    kFontSizeMin,
+    kJoinType,
+    kEndType,
+    kDifferenceX,
+    kDifferenceY,
+    kHorizontalAlign,
+    kVerticalAlign,
+    kSurround,
+    kUnderline,
+    kStrikeout,
+    kFontRatio,
+    kFontOutline,
+    kFillColor,
+    kFrameColor,
+    kStyleColor,
+    kTextColor,
+    kFilename,
+    kStylePattern,
+    kFontFace,
+    kFontStyle,
+    kDrawerStatus,
+    kDrawerMeaning,
+    kDrawerPurpose,
+  };
+  // The property a name names after its ASCII letters are lowered;
+  // kUnknown for any other name. A caller setting one property on many
+  // drawers looks its name up once.
+  static Property propertyOf(std::u16string_view name);
+
+  // The property interface by name (lowered first) or by property; both
+  // select the step at minZoom first. Unknown names read empty and write
+  // false.
   std::u16string propertyText(std::u16string_view name);
   bool setProperty(std::u16string_view name, std::u16string_view value);
+  std::u16string propertyText(Property property);
+  bool setProperty(Property property, std::u16string_view value);
 
   FontPool& pool() const { return *pool_; }
   std::int32_t kind() const { return kind_; }

@@ -1,6 +1,7 @@
 #include "render/drawer_farm.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/logger.h"
 #include "foundation/number_text.h"
@@ -18,9 +19,11 @@ namespace {
 constexpr std::int32_t kLastLineClass = 62;
 constexpr std::int32_t kLastAreaClass = 5;
 
-// Whether a property of that (lower-case) name limits a drawer's zooms, on
-// which the farm's zoom range depends.
-bool isZoomLimit(std::u16string_view name) { return name == u"zoom_min" || name == u"zoom_max"; }
+// Whether the property limits a drawer's zooms, on which the farm's zoom
+// range depends.
+bool isZoomLimit(Drawer::Property property) {
+  return property == Drawer::Property::kZoomMin || property == Drawer::Property::kZoomMax;
+}
 
 }  // namespace
 
@@ -114,9 +117,16 @@ bool DrawerFarm::drawsPlain(std::int32_t kind) const {
   return true;
 }
 
+DrawerFarm::DrawerMap::const_iterator DrawerFarm::firstOfClass(std::int32_t modelClass) const {
+  if (modelClass < 0 || modelClass > 0xFFFF) return drawers_.end();
+  // Keys order by class first: a class's drawers are one run from here.
+  constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+  return drawers_.lower_bound(DrawerKey{static_cast<std::uint16_t>(modelClass), kLeast, kLeast});
+}
+
 Drawer* DrawerFarm::mainDrawerOf(std::int32_t modelClass) const {
-  for (const auto& [key, drawer] : drawers_) {
-    if (key.modelClass == modelClass && key.purpose == drawer_purpose::kMain) return drawer.get();
+  for (auto at = firstOfClass(modelClass); at != drawers_.end() && at->first.modelClass == modelClass; ++at) {
+    if (at->first.purpose == drawer_purpose::kMain) return at->second.get();
   }
   return nullptr;
 }
@@ -132,10 +142,14 @@ void DrawerFarm::recomputeZoomRange() {
 
 std::vector<Drawer*> DrawerFarm::collectDrawers(std::int32_t modelClass, std::int32_t purpose) const {
   std::vector<Drawer*> found;
-  for (const auto& [key, drawer] : drawers_) {
-    if ((modelClass == -1 || key.modelClass == modelClass) && (purpose == 0 || key.purpose == purpose)) {
-      found.push_back(drawer.get());
+  if (modelClass == -1) {
+    for (const auto& [key, drawer] : drawers_) {
+      if (purpose == 0 || key.purpose == purpose) found.push_back(drawer.get());
     }
+    return found;
+  }
+  for (auto at = firstOfClass(modelClass); at != drawers_.end() && at->first.modelClass == modelClass; ++at) {
+    if (purpose == 0 || at->first.purpose == purpose) found.push_back(at->second.get());
   }
   return found;
 }
@@ -156,8 +170,9 @@ std::u16string DrawerFarm::drawerPropertyText(Drawer& drawer, std::u16string_vie
 }
 
 bool DrawerFarm::setDrawerProperty(Drawer& drawer, std::u16string_view name, std::u16string_view value) {
-  bool done = drawer.setProperty(name, value);
-  if (isZoomLimit(drawer_words::lowerName(name))) recomputeZoomRange();
+  const Drawer::Property property = Drawer::propertyOf(name);
+  bool done = drawer.setProperty(property, value);
+  if (isZoomLimit(property)) recomputeZoomRange();
   return done;
 }
 
@@ -204,9 +219,10 @@ bool DrawerFarm::setProperty(std::uint16_t modelClass, std::u16string_view rawNa
   // The farm's zoom range is worked out once, when the drawers have the
   // value (or one refused it), not again after each drawer: a highlight
   // sets both zoom limits on a copy of the roads' drawers.
+  const Drawer::Property property = Drawer::propertyOf(name);
   const bool done = std::ranges::all_of(collectDrawers(-1, drawer_purpose::kMain),
-                                        [&](Drawer* drawer) { return drawer->setProperty(name, value); });
-  if (isZoomLimit(name)) recomputeZoomRange();
+                                        [&](Drawer* drawer) { return drawer->setProperty(property, value); });
+  if (isZoomLimit(property)) recomputeZoomRange();
   return done;
 }
 

@@ -113,7 +113,12 @@ class DrawerFarm {
  private:
   void setClassColour(std::size_t index, nolt::Colour colour);
 
-  std::map<DrawerKey, std::unique_ptr<Drawer>> drawers_;
+  using DrawerMap = std::map<DrawerKey, std::unique_ptr<Drawer>>;
+  // The first drawer of the class in key order, or end() for a class no
+  // key can hold.
+  DrawerMap::const_iterator firstOfClass(std::int32_t modelClass) const;
+
+  DrawerMap drawers_;
   std::int32_t zoom_ = -1;
   std::int32_t minZoom_ = 2147483647;
   std::int32_t maxZoom_ = 0;

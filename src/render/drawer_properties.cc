@@ -17,129 +17,177 @@ std::u16string decimal(std::int32_t value) { return nolt::formatInt(value); }
 
 bool hasSeparator(std::u16string_view name) { return name.find_first_of(u"/\\") != std::u16string_view::npos; }
 
-struct FlagWords {
-  const char16_t* name;
-  const nolt::Tuple* table;
-  std::uint32_t mask;
-};
-
-const FlagWords kFlagWords[] = {
-    {u"horizontal_align", drawer_words::kHorizontalAlign, drawer_words::kHorizontalMask},
-    {u"vertical_align", drawer_words::kVerticalAlign, drawer_words::kVerticalMask},
-    {u"surround", drawer_words::kSurround, drawer_words::kSurroundMask},
-};
-
-const FlagWords* flagWords(std::u16string_view name) {
-  for (const FlagWords& words : kFlagWords) {
-    if (name == words.name) return &words;
-  }
-  return nullptr;
-}
-
-std::uint32_t bitOf(std::u16string_view name) {
-  if (name == u"underline") return drawer_words::kUnderlineBit;
-  if (name == u"strikeout") return drawer_words::kStrikeoutBit;
-  return 0;
-}
-
-// The shift of the 8-bit field, or -1.
-int byteShiftOf(std::u16string_view name) {
-  if (name == u"font_ratio") return 0;
-  if (name == u"font_outline") return 8;
-  return -1;
-}
-
 }  // namespace
 
-std::u16string Drawer::propertyText(std::u16string_view rawName) {
-  std::u16string name = drawer_words::lowerName(rawName);
+Drawer::Property Drawer::propertyOf(std::u16string_view name) {
+  struct Named {
+    std::u16string_view name;
+    Property property;
+  };
+  static constexpr Named kNames[] = {
+      {u"zoom_min", Property::kZoomMin},
+      {u"zoom_max", Property::kZoomMax},
+      {u"size_shrinking", Property::kSizeShrinking},
+      {u"line_width", Property::kLineWidth},
+      {u"font_size", Property::kFontSize},
+      {u"line_width_min", Property::kLineWidthMin},
+      {u"font_size_min", Property::kFontSizeMin},
+      {u"join_type", Property::kJoinType},
+      {u"end_type", Property::kEndType},
+      {u"difference_x", Property::kDifferenceX},
+      {u"difference_y", Property::kDifferenceY},
+      {u"horizontal_align", Property::kHorizontalAlign},
+      {u"vertical_align", Property::kVerticalAlign},
+      {u"surround", Property::kSurround},
+      {u"underline", Property::kUnderline},
+      {u"strikeout", Property::kStrikeout},
+      {u"font_ratio", Property::kFontRatio},
+      {u"font_outline", Property::kFontOutline},
+      {u"fill_color", Property::kFillColor},
+      {u"frame_color", Property::kFrameColor},
+      {u"style_color", Property::kStyleColor},
+      {u"text_color", Property::kTextColor},
+      {u"filename", Property::kFilename},
+      {u"style_pattern", Property::kStylePattern},
+      {u"font_face", Property::kFontFace},
+      {u"font_style", Property::kFontStyle},
+      {u"drawer_status", Property::kDrawerStatus},
+      {u"drawer_meaning", Property::kDrawerMeaning},
+      {u"drawer_purpose", Property::kDrawerPurpose},
+  };
+  // Lowered into a buffer of the longest name's size: a longer name is
+  // none of them.
+  constexpr size_t kLongest = 16;
+  if (name.size() > kLongest) return Property::kUnknown;
+  char16_t lowered[kLongest];
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    lowered[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  }
+  const std::u16string_view wanted(lowered, name.size());
+  for (const Named& named : kNames) {
+    if (named.name == wanted) return named.property;
+  }
+  return Property::kUnknown;
+}
+
+std::u16string Drawer::propertyText(std::u16string_view name) { return propertyText(propertyOf(name)); }
+
+bool Drawer::setProperty(std::u16string_view name, std::u16string_view value) {
+  return setProperty(propertyOf(name), value);
+}
+
+std::u16string Drawer::propertyText(Property property) {
   selectStep(minZoom_);
   if (!hasStep()) return std::u16string();
   auto flags = static_cast<std::uint32_t>(styleValue(108, 0));
-  if (name == u"zoom_min") return nolt::formatMinMax(styleValue(100, 0));
-  if (name == u"zoom_max") return nolt::formatMinMax(styleValue(101, kZoomUnbounded));
-  if (name == u"size_shrinking") return decimal(styleValue(102, 50));
-  if (name == u"line_width") return decimal(styleValue(103, 1));
-  if (name == u"font_size") return decimal(styleValue(103, 12));
-  if (name == u"line_width_min") return decimal(styleValue(104, 1));
-  if (name == u"font_size_min") return decimal(styleValue(104, 10));
-  if (name == u"join_type") return nolt::Tuple::PrintValue(drawer_words::kJoin, styleValue(106, 0));
-  if (name == u"end_type") return nolt::Tuple::PrintValue(drawer_words::kEnd, styleValue(107, 0));
-  if (name == u"difference_x") return decimal(styleValue(106, 0));
-  if (name == u"difference_y") return decimal(styleValue(107, 0));
-  if (const FlagWords* words = flagWords(name)) {
-    return nolt::Tuple::PrintValue(words->table, static_cast<std::int32_t>(flags & words->mask));
+  const auto flagText = [flags](const nolt::Tuple* table, std::uint32_t mask) {
+    return nolt::Tuple::PrintValue(table, static_cast<std::int32_t>(flags & mask));
+  };
+  switch (property) {
+    case Property::kZoomMin: return nolt::formatMinMax(styleValue(100, 0));
+    case Property::kZoomMax: return nolt::formatMinMax(styleValue(101, kZoomUnbounded));
+    case Property::kSizeShrinking: return decimal(styleValue(102, 50));
+    case Property::kLineWidth: return decimal(styleValue(103, 1));
+    case Property::kFontSize: return decimal(styleValue(103, 12));
+    case Property::kLineWidthMin: return decimal(styleValue(104, 1));
+    case Property::kFontSizeMin: return decimal(styleValue(104, 10));
+    case Property::kJoinType: return nolt::Tuple::PrintValue(drawer_words::kJoin, styleValue(106, 0));
+    case Property::kEndType: return nolt::Tuple::PrintValue(drawer_words::kEnd, styleValue(107, 0));
+    case Property::kDifferenceX: return decimal(styleValue(106, 0));
+    case Property::kDifferenceY: return decimal(styleValue(107, 0));
+    case Property::kHorizontalAlign: return flagText(drawer_words::kHorizontalAlign, drawer_words::kHorizontalMask);
+    case Property::kVerticalAlign: return flagText(drawer_words::kVerticalAlign, drawer_words::kVerticalMask);
+    case Property::kSurround: return flagText(drawer_words::kSurround, drawer_words::kSurroundMask);
+    case Property::kUnderline: return nolt::yesNoText((flags & drawer_words::kUnderlineBit) != 0);
+    case Property::kStrikeout: return nolt::yesNoText((flags & drawer_words::kStrikeoutBit) != 0);
+    case Property::kFontRatio: return decimal(static_cast<std::int32_t>(flags & 0xFF));
+    case Property::kFontOutline: return decimal(static_cast<std::int32_t>(flags >> 8 & 0xFF));
+    case Property::kFillColor: return colour(200, nolt::Colour()).toHexText();
+    case Property::kFrameColor: return colour(201, nolt::Colour()).toHexText();
+    case Property::kStyleColor:
+    case Property::kTextColor: return colour(202, nolt::Colour()).toHexText();
+    case Property::kFilename: return pool_->images.nameOf(resourceId(300));
+    case Property::kStylePattern: {
+      std::int32_t index = resourceId(301);
+      return index >= 0 && index < pool_->stampCount() ? pool_->stampAt(index).name() : std::u16string();
+    }
+    case Property::kFontFace:
+    case Property::kFontStyle: {
+      std::int32_t face = resourceId(302);
+      if (face < 0) return std::u16string();
+      return property == Property::kFontFace ? pool_->fonts.faceFamily(face) : pool_->fonts.faceStyle(face);
+    }
+    case Property::kDrawerStatus: return nolt::Tuple::PrintValue(drawer_words::kStatus, status_);
+    case Property::kDrawerMeaning: return nolt::Tuple::PrintValue(drawer_words::kKind, kind_);
+    case Property::kDrawerPurpose: return nolt::Tuple::PrintValue(drawer_words::kPurpose, purpose_);
+    case Property::kUnknown: break;
   }
-  if (std::uint32_t bit = bitOf(name)) return nolt::yesNoText((flags & bit) != 0);
-  if (int shift = byteShiftOf(name); shift >= 0) return decimal(static_cast<std::int32_t>(flags >> shift & 0xFF));
-  if (name == u"fill_color") return colour(200, nolt::Colour()).toHexText();
-  if (name == u"frame_color") return colour(201, nolt::Colour()).toHexText();
-  if (name == u"style_color" || name == u"text_color") return colour(202, nolt::Colour()).toHexText();
-  if (name == u"filename") return pool_->images.nameOf(resourceId(300));
-  if (name == u"style_pattern") {
-    std::int32_t index = resourceId(301);
-    return index >= 0 && index < pool_->stampCount() ? pool_->stampAt(index).name() : std::u16string();
-  }
-  if (name == u"font_face" || name == u"font_style") {
-    std::int32_t face = resourceId(302);
-    if (face < 0) return std::u16string();
-    return name == u"font_face" ? pool_->fonts.faceFamily(face) : pool_->fonts.faceStyle(face);
-  }
-  if (name == u"drawer_status") return nolt::Tuple::PrintValue(drawer_words::kStatus, status_);
-  if (name == u"drawer_meaning") return nolt::Tuple::PrintValue(drawer_words::kKind, kind_);
-  if (name == u"drawer_purpose") return nolt::Tuple::PrintValue(drawer_words::kPurpose, purpose_);
   return std::u16string();
 }
 
-bool Drawer::setProperty(std::u16string_view rawName, std::u16string_view value) {
-  std::u16string name = drawer_words::lowerName(rawName);
+bool Drawer::setProperty(Property property, std::u16string_view value) {
   selectStep(minZoom_);
   if (!hasStep()) return false;
   auto flags = static_cast<std::uint32_t>(styleValue(108, 0));
   // The value as a number, parsed only by the properties that are numbers:
   // colours, words and names are most of what is set.
   auto number = [value] { return nolt::parseWideInt(value); };
-  if (name == u"zoom_min") return setStyleValue(100, nolt::parseMinMax(value));
-  if (name == u"zoom_max") return setStyleValue(101, nolt::parseMinMax(value));
-  if (name == u"size_shrinking") return setStyleValue(102, number());
-  if (name == u"line_width" || name == u"font_size") return setStyleValue(103, number());
-  if (name == u"line_width_min" || name == u"font_size_min") return setStyleValue(104, number());
-  if (name == u"join_type") return setStyleValue(106, nolt::Tuple::fieldIndex(drawer_words::kJoin, value));
-  if (name == u"end_type") return setStyleValue(107, nolt::Tuple::fieldIndex(drawer_words::kEnd, value));
-  if (name == u"difference_x") return setStyleValue(106, number());
-  if (name == u"difference_y") return setStyleValue(107, number());
-  if (const FlagWords* words = flagWords(name)) {
-    auto bits = static_cast<std::uint32_t>(nolt::Tuple::fieldIndex(words->table, value));
-    return setStyleValue(108, static_cast<std::int32_t>((flags & ~words->mask) | (bits & words->mask)));
-  }
-  if (std::uint32_t bit = bitOf(name)) {
+  const auto setFlagWord = [&](const nolt::Tuple* table, std::uint32_t mask) {
+    auto bits = static_cast<std::uint32_t>(nolt::Tuple::fieldIndex(table, value));
+    return setStyleValue(108, static_cast<std::int32_t>((flags & ~mask) | (bits & mask)));
+  };
+  const auto setBit = [&](std::uint32_t bit) {
     flags = nolt::parseYesNo(value) ? flags | bit : flags & ~bit;
     return setStyleValue(108, static_cast<std::int32_t>(flags));
-  }
-  if (int shift = byteShiftOf(name); shift >= 0) {
+  };
+  const auto setByte = [&](int shift) {
     // Text that is no unsigned number reads 0; larger numbers are held to 255.
     std::uint32_t byte = std::min<std::uint32_t>(value.empty() || value[0] == u'-' ? 0 : nolt::parseWideUInt(value), 255);
     flags = (flags & ~(0xFFu << shift)) | byte << shift;
     return setStyleValue(108, static_cast<std::int32_t>(flags));
-  }
-  if (name == u"fill_color") return setColour(200, nolt::Colour::parseHex(value, nolt::Colour::fromRgb(255, 255, 255)));
-  if (name == u"frame_color") return setColour(201, nolt::Colour::parseHex(value, nolt::Colour::fromRgb(0, 0, 0)));
-  if (name == u"style_color") return setColour(202, nolt::Colour::parseHex(value, nolt::Colour::fromRgb(128, 128, 128)));
-  if (name == u"text_color") return setColour(202, nolt::Colour::parseHex(value, nolt::Colour::fromRgb(0, 0, 0)));
-  if (name == u"filename") {
-    if (!value.empty() && !hasSeparator(value)) {
-      std::u16string folder = pool_->images.folder();
-      if (!folder.empty() && !hasSeparator(folder.substr(folder.size() - 1))) folder += u'/';
-      return setResource(400, folder + u"sign/" + std::u16string(value));
-    }
-    return setResource(400, value);
-  }
-  if (name == u"style_pattern") return setResource(401, value);
-  if (name == u"font_face") return setResource(402, value);
-  if (name == u"font_style") return setResource(403, value);
-  if (name == u"drawer_status") {
-    setStatus(nolt::Tuple::fieldIndex(drawer_words::kStatus, value));
-    return true;
+  };
+  switch (property) {
+    case Property::kZoomMin: return setStyleValue(100, nolt::parseMinMax(value));
+    case Property::kZoomMax: return setStyleValue(101, nolt::parseMinMax(value));
+    case Property::kSizeShrinking: return setStyleValue(102, number());
+    case Property::kLineWidth:
+    case Property::kFontSize: return setStyleValue(103, number());
+    case Property::kLineWidthMin:
+    case Property::kFontSizeMin: return setStyleValue(104, number());
+    case Property::kJoinType: return setStyleValue(106, nolt::Tuple::fieldIndex(drawer_words::kJoin, value));
+    case Property::kEndType: return setStyleValue(107, nolt::Tuple::fieldIndex(drawer_words::kEnd, value));
+    case Property::kDifferenceX: return setStyleValue(106, number());
+    case Property::kDifferenceY: return setStyleValue(107, number());
+    case Property::kHorizontalAlign: return setFlagWord(drawer_words::kHorizontalAlign, drawer_words::kHorizontalMask);
+    case Property::kVerticalAlign: return setFlagWord(drawer_words::kVerticalAlign, drawer_words::kVerticalMask);
+    case Property::kSurround: return setFlagWord(drawer_words::kSurround, drawer_words::kSurroundMask);
+    case Property::kUnderline: return setBit(drawer_words::kUnderlineBit);
+    case Property::kStrikeout: return setBit(drawer_words::kStrikeoutBit);
+    case Property::kFontRatio: return setByte(0);
+    case Property::kFontOutline: return setByte(8);
+    case Property::kFillColor:
+      return setColour(200, nolt::Colour::parseHex(value, nolt::Colour::fromRgb(255, 255, 255)));
+    case Property::kFrameColor: return setColour(201, nolt::Colour::parseHex(value, nolt::Colour::fromRgb(0, 0, 0)));
+    case Property::kStyleColor:
+      return setColour(202, nolt::Colour::parseHex(value, nolt::Colour::fromRgb(128, 128, 128)));
+    case Property::kTextColor: return setColour(202, nolt::Colour::parseHex(value, nolt::Colour::fromRgb(0, 0, 0)));
+    case Property::kFilename:
+      if (!value.empty() && !hasSeparator(value)) {
+        std::u16string folder = pool_->images.folder();
+        if (!folder.empty() && !hasSeparator(folder.substr(folder.size() - 1))) folder += u'/';
+        return setResource(400, folder + u"sign/" + std::u16string(value));
+      }
+      return setResource(400, value);
+    case Property::kStylePattern: return setResource(401, value);
+    case Property::kFontFace: return setResource(402, value);
+    case Property::kFontStyle: return setResource(403, value);
+    case Property::kDrawerStatus:
+      setStatus(nolt::Tuple::fieldIndex(drawer_words::kStatus, value));
+      return true;
+    case Property::kDrawerMeaning:
+    case Property::kDrawerPurpose:
+    case Property::kUnknown: break;
   }
   return false;
 }

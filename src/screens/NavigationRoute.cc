@@ -7,6 +7,7 @@
 #include "app/ProgressBar.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
+#include "foundation/site_log.h"
 #include "mapview/map_view.h"
 #include "render/accessor_arrows.h"
 #include "render/view_core.h"
@@ -42,6 +43,28 @@ constexpr int kNoDeparture = 3;
 constexpr int kNoDestination = 2;
 constexpr int kNoRoute = 0;
 
+// Holds back the loading of the user categories that change while it
+// lives, which then load once, each as it is when the hold ends, rather than
+// after each change.
+class HeldRedraw {
+ public:
+  explicit HeldRedraw(usr::AUserObjectManager& userObjects) : userObjects_(userObjects) {
+    userObjects_.blockRedraw(true);
+  }
+  ~HeldRedraw() {
+    try {
+      userObjects_.blockRedraw(false);
+    } catch (const std::exception& e) {
+      NOLT_LOG_CAUGHT("", e.what());
+    }
+  }
+  HeldRedraw(const HeldRedraw&) = delete;
+  HeldRedraw& operator=(const HeldRedraw&) = delete;
+
+ private:
+  usr::AUserObjectManager& userObjects_;
+};
+
 std::string typeOf(const kanagom::usrObject& point) {
   return point.hasAttribute("type") ? point.attpByName("type").valueString("") : std::string();
 }
@@ -67,19 +90,27 @@ bool NavigationGui::findRoute(bool interactive) {
   const TranslatorRC& translator = *context_.translator;
   ProgressBar bar(context_);
   startRouteBar(bar, context_);
-  removePlannedRoute();
-  clearArrows();
-  core_->attachBar(&bar);
-  const uint32_t id = core_->computeRoute(points, routeType_, vehicle_, rtg::RtgCore::kNoHeading);
-  if (routing::ARouting* provider = routingProvider()) provider->releaseCache();
-  core_->attachBar(nullptr);
-  bar.setPercent(kSearchedPercent);
-  rtg::Route* route = id != 0 ? core_->routeById(id) : nullptr;
-  if (route != nullptr) {
-    route->drawHighlight(translator.translateId(kRouteGroupText), translator.translateId(kRouteHighlightText),
-                         routeColour_, true);
-    plannedRoute_ = id;
-    plannedRouteValid_ = true;
+  rtg::Route* route = nullptr;
+  {
+    // The old route's removal (its highlight and connector lines), the
+    // new route's copies of the routing points, its connector lines and
+    // its highlight each change user categories; no frame is drawn before
+    // the route's, so each changed category is loaded once, at the end.
+    HeldRedraw held(*context_.userObjects);
+    removePlannedRoute();
+    clearArrows();
+    core_->attachBar(&bar);
+    const uint32_t id = core_->computeRoute(points, routeType_, vehicle_, rtg::RtgCore::kNoHeading);
+    if (routing::ARouting* provider = routingProvider()) provider->releaseCache();
+    core_->attachBar(nullptr);
+    bar.setPercent(kSearchedPercent);
+    route = id != 0 ? core_->routeById(id) : nullptr;
+    if (route != nullptr) {
+      route->drawHighlight(translator.translateId(kRouteGroupText), translator.translateId(kRouteHighlightText),
+                           routeColour_, true);
+      plannedRoute_ = id;
+      plannedRouteValid_ = true;
+    }
   }
   bar.setPercent(kDonePercent);
   platform::setCursor(platform::Cursor::kArrow);

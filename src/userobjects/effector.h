@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kanagom {
@@ -69,6 +70,9 @@ class effector {
 
  private:
   std::vector<operation> operations_;
+  // The code of the first operation of each name: operations are run by
+  // name many times for each object a profile makes or changes.
+  std::unordered_map<std::string_view, std::int32_t> codes_;
 };
 
 }  // namespace kanagom

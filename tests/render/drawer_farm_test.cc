@@ -131,6 +131,12 @@ TEST(DrawerFarmTest, BeginFrameMarksExactlyTheMatchingClassesAndTheirColours) {
   EXPECT_EQ(farm.mainDrawerOf(5), found);
   EXPECT_EQ(farm.collectDrawers(-1, 0).size(), 3u);
   EXPECT_EQ(farm.collectDrawers(2, kMain).size(), 1u);
+  // No class between those held, none below 0 and none past 16 bits (no
+  // alias of class 5).
+  for (std::int32_t absent : {3, -2, 0x10005}) {
+    EXPECT_EQ(farm.mainDrawerOf(absent), nullptr) << absent;
+    EXPECT_TRUE(farm.collectDrawers(absent, 0).empty()) << absent;
+  }
 }
 
 TEST(DrawerFarmTest, ClassesPastTheLayerBufferAreReported) {

@@ -254,6 +254,30 @@ TEST(DrawerPropertyTest, PropertiesByName) {
             std::string::npos);
 }
 
+TEST(DrawerPropertyTest, NamesAreFoundInAnyCaseAndOnlyWhole) {
+  using P = Drawer::Property;
+  const struct {
+    std::u16string_view name;
+    P property;
+  } cases[] = {
+      {u"line_width", P::kLineWidth},
+      {u"font_size", P::kFontSize},
+      {u"line_width_min", P::kLineWidthMin},
+      {u"Style_Color", P::kStyleColor},
+      {u"TEXT_COLOR", P::kTextColor},
+      // The longest name, and one character more.
+      {u"HORIZONTAL_ALIGN", P::kHorizontalAlign},
+      {u"horizontal_aligns", P::kUnknown},
+      // A name's beginning, a name with more after it, and none.
+      {u"zoom_mi", P::kUnknown},
+      {u"zoom_min ", P::kUnknown},
+      {u"", P::kUnknown},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Drawer::propertyOf(c.name), c.property) << platform::utf16ToUtf8(std::u16string(c.name));
+  }
+}
+
 TEST(DrawerPropertyTest, StatusReflagsOnlyTheStartStep) {
   FontPool pool;
   Drawer d = readDrawer(pool, kTwoSteps);

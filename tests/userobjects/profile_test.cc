@@ -123,6 +123,10 @@ TEST(EffectorTest, OperationTablesAndRegistry) {
   e.registerOperations(kShorter, true);
   EXPECT_EQ(e.operations().size(), 4u);
   EXPECT_EQ(e.opIndex("only"), 3);
+  // A name appended again keeps the code of its first operation.
+  e.registerOperations(kOperations, true);
+  EXPECT_EQ(e.opIndex("first"), 0);
+  EXPECT_EQ(e.opIndex("third"), 2);
   e.registerOperations(kShorter, false);
   EXPECT_EQ(e.operations().size(), 1u);
   EXPECT_EQ(e.opIndex("only"), 0);
