@@ -43,7 +43,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> PositionFlexible::findEnt
   IndexFlexible::FileUse use(index_);
   filedriver::FileRandom* file = &use.file();
   ThfEntry current = root;
-  for (std::size_t i = 0; i < key.size() && current.childCount != 0; ++i) {
+  std::size_t i = 0;
+  if (!index_.descendInPlace(*file, key, current, i)) return std::nullopt;
+  for (; i < key.size() && current.childCount != 0; ++i) {
     std::optional<ThfEntry> child = index_.lookupChild(*file, current, static_cast<std::uint8_t>(key[i]));
     if (!child) return std::nullopt;
     current = *child;
