@@ -254,17 +254,6 @@ bool endsInZeros(const unsigned char* from, size_t count, size_t tail) {
   return true;
 }
 
-// Copies under the guard; false when a page faulted.
-bool guardedCopy(void* to, const unsigned char* from, size_t count, bool& zeroTail, size_t tail) {
-  sigjmp_buf fault;
-  if (sigsetjmp(fault, 0) != 0) return false;
-  t_copyFault = &fault;
-  std::memcpy(to, from, count);
-  zeroTail = endsInZeros(from, count, tail);
-  t_copyFault = nullptr;
-  return true;
-}
-
 }  // namespace
 
 void catchBusErrors() {
@@ -286,11 +275,15 @@ void catchBusErrors() {
 MappedCopy copyFromMapping(void* to, const void* mapping, size_t mappedSize, size_t position, size_t count) {
   if (count == 0) return MappedCopy::kCopied;
   catchBusErrors();
-  bool zeroTail = false;
-  if (!guardedCopy(to, static_cast<const unsigned char*>(mapping) + position, count, zeroTail,
-                   tailLength(mappedSize, position, count))) {
-    return MappedCopy::kPageGone;
-  }
+  const unsigned char* from = static_cast<const unsigned char*>(mapping) + position;
+  const size_t tail = tailLength(mappedSize, position, count);
+  // The guard is set here, not in a helper, so that a copy costs one call.
+  sigjmp_buf fault;
+  if (sigsetjmp(fault, 0) != 0) return MappedCopy::kPageGone;
+  t_copyFault = &fault;
+  std::memcpy(to, from, count);
+  const bool zeroTail = endsInZeros(from, count, tail);
+  t_copyFault = nullptr;
   return zeroTail ? MappedCopy::kMaybeCut : MappedCopy::kCopied;
 }
 
