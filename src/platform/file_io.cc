@@ -234,16 +234,23 @@ void onBusError(int, siginfo_t* info, void*) {
   sigaction(SIGBUS, &g_previousBusAction, nullptr);
 }
 
-// Copies under the guard; false when a page faulted.
-bool guardedCopy(void* to, const unsigned char* from, size_t count, bool& zeroTail, size_t tailLength) {
-  sigjmp_buf fault;
-  if (sigsetjmp(fault, 0) != 0) return false;
-  t_copyFault = &fault;
-  std::memcpy(to, from, count);
-  const unsigned char* tail = from + count;
-  zeroTail = from[count - 1] == 0;
-  for (size_t i = 0; zeroTail && i < tailLength; ++i) zeroTail = tail[i] == 0;
-  t_copyFault = nullptr;
+// The length of the page tail after bytes [position, position + count) of a
+// mapping of `mappedSize` bytes, up to the end of the mapping.
+size_t tailLength(size_t mappedSize, size_t position, size_t count) {
+  static const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t end = position + count;
+  // Page sizes are powers of two: the end of the range's last page by a mask.
+  return std::min(mappedSize, ((end - 1) | (pageSize - 1)) + 1) - end;
+}
+
+// Whether `count` bytes (count > 0) at `from` end in a zero byte followed by
+// `tail` zeros.
+bool endsInZeros(const unsigned char* from, size_t count, size_t tail) {
+  if (from[count - 1] != 0) return false;
+  const unsigned char* after = from + count;
+  for (size_t i = 0; i < tail; ++i) {
+    if (after[i] != 0) return false;
+  }
   return true;
 }
 
@@ -267,16 +274,32 @@ void catchBusErrors() {
 
 MappedCopy copyFromMapping(void* to, const void* mapping, size_t mappedSize, size_t position, size_t count) {
   if (count == 0) return MappedCopy::kCopied;
-  static const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   catchBusErrors();
-  const size_t end = position + count;
-  // Page sizes are powers of two: the end of the copy's last page by a mask.
-  const size_t pageEnd = std::min(mappedSize, ((end - 1) | (pageSize - 1)) + 1);
-  bool zeroTail = false;
-  if (!guardedCopy(to, static_cast<const unsigned char*>(mapping) + position, count, zeroTail, pageEnd - end)) {
-    return MappedCopy::kPageGone;
-  }
+  const unsigned char* from = static_cast<const unsigned char*>(mapping) + position;
+  const size_t tail = tailLength(mappedSize, position, count);
+  // The guard is set here, not in a helper, so that a copy costs one call.
+  sigjmp_buf fault;
+  if (sigsetjmp(fault, 0) != 0) return MappedCopy::kPageGone;
+  t_copyFault = &fault;
+  std::memcpy(to, from, count);
+  const bool zeroTail = endsInZeros(from, count, tail);
+  t_copyFault = nullptr;
   return zeroTail ? MappedCopy::kMaybeCut : MappedCopy::kCopied;
+}
+
+bool runGuarded(void (*body)(void*), void* context) {
+  catchBusErrors();
+  sigjmp_buf fault;
+  if (sigsetjmp(fault, 0) != 0) return false;
+  t_copyFault = &fault;
+  body(context);
+  t_copyFault = nullptr;
+  return true;
+}
+
+bool mappedRangeSure(const void* mapping, size_t mappedSize, size_t position, size_t count) {
+  return !endsInZeros(static_cast<const unsigned char*>(mapping) + position, count,
+                      tailLength(mappedSize, position, count));
 }
 
 }  // namespace platform

@@ -124,6 +124,25 @@ enum class MappedCopy {
 // with SIGBUS, so no system call is needed to check the file's size first.
 MappedCopy copyFromMapping(void* to, const void* mapping, size_t mappedSize, size_t position, size_t count);
 
+// For readers that read small records in place, several in a row, instead of
+// copying each: runs `body(context)` under the guard that copyFromMapping
+// copies under. A page cut away from under a mapping that the body reads ends
+// the body there, and the call answers false; else true. The body must
+// allocate nothing, throw nothing and hold nothing that needs destroying, as
+// a fault abandons it midway; what it stored before the fault may or may not
+// be seen. Guarded runs do not nest.
+bool runGuarded(void (*body)(void*), void* context);
+template <typename Body>
+bool runGuarded(Body& body) {
+  return runGuarded([](void* context) { (*static_cast<Body*>(context))(); }, &body);
+}
+// Inside runGuarded: whether bytes [position, position + count) of a mapping
+// of `mappedSize` bytes, the range lying within it (count > 0), read in
+// place answer what copyFromMapping copying them would answer as kCopied:
+// false when they end in a zero byte followed by zeros up to the end of
+// their page (or of the mapping), where the file may have been cut short.
+bool mappedRangeSure(const void* mapping, size_t mappedSize, size_t position, size_t count);
+
 }  // namespace platform
 
 #endif  // AMBREL_PLATFORM_FILE_IO_H_

@@ -31,4 +31,19 @@ void prepareCodeBuffer(CodeBuffer& buffer) {
   reverseWords(buffer);
 }
 
+void loadCodeWords(std::uint8_t* words, const std::uint8_t* bytes, std::size_t count) {
+  const std::size_t whole = count / 4;
+  for (std::size_t w = 0; w < whole; ++w) {
+    std::uint32_t value;
+    std::memcpy(&value, bytes + 4 * w, 4);
+    value = __builtin_bswap32(value);
+    std::memcpy(words + 4 * w, &value, 4);
+  }
+  // The partial last word keeps its bytes, the spare ones are zero; then the
+  // three words after the whole ones are reversed like the others.
+  std::uint8_t* rest = words + 4 * whole;
+  std::memset(rest, 0, 12);
+  for (std::size_t i = 0; i < count % 4; ++i) rest[3 - i] = bytes[4 * whole + i];
+}
+
 }  // namespace tie_engine

@@ -5,6 +5,7 @@
 
 #include "foundation/filedriver/file_driver.h"
 #include "foundation/site_log.h"
+#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "query_core/atom.h"
 #include "query_core/tie_error.h"
@@ -89,21 +90,37 @@ std::uint32_t colTTRCommonVar::parse(const std::uint8_t* record, filedriver::Fil
                                      std::uint32_t variableAreaStart, std::uint32_t largestItemSize) {
   if (codedColumns_ == 0) return 0;
   if (largestItemSize == 0) return bitPosition_;
-  // Bytes past the file's end read as zero, not as a previous record's.
-  buffer_.assign(largestItemSize, 0);
-
   std::uint32_t start = le::load32(record);
   bitPosition_ = start % 8;
   std::uint32_t at = variableAreaStart + start / 8;
-  if (relationFile.seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed) {
-    NOLT_THROW(tie::tieError, "colTTRCommonVar::parse cannot seek");
+  if (!loadInPlace(relationFile, at, largestItemSize)) {
+    // Bytes past the file's end read as zero, not as a previous record's.
+    buffer_.assign(largestItemSize, 0);
+    if (relationFile.seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed) {
+      NOLT_THROW(tie::tieError, "colTTRCommonVar::parse cannot seek");
+    }
+    if (relationFile.read(buffer_.data(), largestItemSize) == 0) {
+      NOLT_THROW(tie::tieError, "colTTRCommonVar::parse cannot read");
+    }
+    prepareCodeBuffer(buffer_);
   }
-  if (relationFile.read(buffer_.data(), largestItemSize) == 0) {
-    NOLT_THROW(tie::tieError, "colTTRCommonVar::parse cannot read");
-  }
-  prepareCodeBuffer(buffer_);
   for (Entry& entry : entries_) entry.codec->decodeInto(buffer_, bitPosition_, entry.value);
   return bitPosition_;
+}
+
+bool colTTRCommonVar::loadInPlace(filedriver::FileDriver& relationFile, std::uint32_t at, std::uint32_t count) {
+  std::uint64_t size = 0;
+  const unsigned char* mapping = relationFile.mappedBytes(size);
+  // Where the seek would fail, or the bytes do not lie in the mapping whole
+  // and sure, the read decides.
+  if (mapping == nullptr || at > 0x7FFFFFFF || std::uint64_t{at} + count > size) return false;
+  buffer_.resize(count - count % 4 + 12);
+  bool sure = false;
+  auto load = [&] {
+    sure = platform::mappedRangeSure(mapping, size, at, count);
+    if (sure) loadCodeWords(buffer_.data(), mapping + at, count);
+  };
+  return platform::runGuarded(load) && sure;
 }
 
 }  // namespace tie_engine

@@ -150,6 +150,12 @@ void finishCodeBuffer(CodeBuffer& buffer, std::uint32_t position);
 // The spare zero words let a decoding window read the word after the current.
 void prepareCodeBuffer(CodeBuffer& buffer);
 
+// What prepareCodeBuffer makes of the `count` bytes at `bytes`, written
+// straight to `words`, which holds count - count % 4 + 12 bytes. Allocates
+// nothing and throws nothing, so it may read the bytes in place from a
+// mapping under platform::runGuarded.
+void loadCodeWords(std::uint8_t* words, const std::uint8_t* bytes, std::size_t count);
+
 }  // namespace tie_engine
 
 #endif  // AMBREL_STORAGE_COMPRESS_H_

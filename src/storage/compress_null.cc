@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "storage/compress.h"
+#include "storage/little_endian.h"
 
 namespace tie_engine {
 namespace {
@@ -37,11 +38,10 @@ void CompressNull::decodeInto(const CodeBuffer& buffer, std::uint32_t& position,
   const std::size_t available = start / 8 < buffer.size() ? (buffer.size() - start / 8) / 2 : 0;
   const std::uint8_t* units = available != 0 ? buffer.data() + start / 8 : nullptr;
   std::size_t count = 0;
-  while (count < available && (units[2 * count] | units[2 * count + 1]) != 0) ++count;
+  while (count < available && le::load16(units + 2 * count) != 0) ++count;
   text.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    text[i] = static_cast<char16_t>(units[2 * i] | (units[2 * i + 1] << 8));
-  }
+  char16_t* out = text.data();
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char16_t>(le::load16(units + 2 * i));
   // Past the units read, the 0 unit included.
   const std::size_t read = count < available ? count + 1 : count;
   position = wholeWord(start + static_cast<std::uint32_t>(16 * read));

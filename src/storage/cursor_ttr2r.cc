@@ -1,8 +1,10 @@
 #include "storage/cursor_ttr2r.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/site_log.h"
+#include "platform/file_io.h"
 #include "query_core/attr_name.h"
 #include "query_core/node_bool.h"
 #include "query_core/node_operand.h"
@@ -173,11 +175,32 @@ void cursorTtr2r::prefetchCandidates() {
   // and its variable area asked for, so that those arrive together too.
   if (count == 0 || !(codedBindings_ || codedProjection_) || header.recordSize < 4) return;
   held_.resize(std::size_t{count} * header.recordSize);
-  for (std::size_t i = 0; i < count; ++i) {
+  const RowNumber records = table_.recordCount();
+  // The records that the mapping holds whole and sure are copied from it in
+  // place, under one guard; the rest, or all of them after a fault, are read.
+  std::uint64_t size = 0;
+  if (const unsigned char* mapping = file_->mappedBytes(size)) {
+    std::size_t held = 0;
+    auto hold = [&] {
+      for (; held < count; ++held) {
+        const std::uint64_t at = header.dataOffset + std::uint64_t{rows[held]} * header.recordSize;
+        if (rows[held] >= records || at > 0x7FFFFFFF || at + header.recordSize > size ||
+            !platform::mappedRangeSure(mapping, size, at, header.recordSize)) {
+          return;
+        }
+        std::uint8_t* record = held_.data() + held * header.recordSize;
+        std::memcpy(record, mapping + at, header.recordSize);
+        heldRows_[held] = rows[held];
+        file_->prefetch(std::uint64_t{header.variableOffset} + le::load32(record) / 8, table_.maxVarItemSize());
+      }
+    };
+    if (platform::runGuarded(hold)) heldCount_ = held;
+  }
+  for (std::size_t i = heldCount_; i < count; ++i) {
     // A row that cannot be read now is read again, and fails, when it is
     // checked; one past the records is never checked.
     const std::uint64_t at = header.dataOffset + std::uint64_t{rows[i]} * header.recordSize;
-    if (rows[i] >= table_.recordCount() || at > 0x7FFFFFFF) break;
+    if (rows[i] >= records || at > 0x7FFFFFFF) break;
     std::uint8_t* record = held_.data() + heldCount_ * header.recordSize;
     if (file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed ||
         file_->read(record, header.recordSize) != header.recordSize) {

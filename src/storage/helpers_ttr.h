@@ -322,6 +322,11 @@ class colTTRCommonVar {
   void setBitPosition(std::uint32_t position) { bitPosition_ = position; }
 
  private:
+  // Fills the buffer from `count` bytes at `at` of the file, as parse reads
+  // and prepares them, reading them in place from the file's mapping; false,
+  // for parse to read them, where the mapping cannot serve.
+  bool loadInPlace(filedriver::FileDriver& relationFile, std::uint32_t at, std::uint32_t count);
+
   struct Entry {
     ACompress* codec;
     std::string columnName;

@@ -8,6 +8,7 @@
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
+#include "platform/file_io.h"
 #include "query_core/atom.h"
 #include "query_core/attr_info.h"
 #include "query_core/collate.h"
@@ -42,6 +43,31 @@ tie::node* operandOfKind(int kind, const tie::node& conjunct) {
     if (operand->isKindOf(kind)) return operand;
   }
   return nullptr;
+}
+
+// The place of the entry for `byte` among the `count` entries of a node
+// laid out in `entries`, found as the node's allocation type says; `count`
+// when there is none.
+std::uint32_t entryFor(const std::uint8_t* entries, std::uint32_t count, std::uint8_t allocType, std::uint8_t byte) {
+  auto byteAt = [&](std::uint32_t i) { return entries[i * kThfEntrySize]; };
+  if (allocType == kThfLinearScan) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (byteAt(i) == byte) return i;
+    }
+  } else if (allocType == kThfBinarySearch) {
+    std::uint32_t low = 0;
+    std::uint32_t high = count;
+    while (low < high) {
+      std::uint32_t middle = low + (high - low) / 2;
+      if (byteAt(middle) < byte) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    if (low < count && byteAt(low) == byte) return low;
+  }
+  return count;
 }
 
 }  // namespace
@@ -215,30 +241,64 @@ std::optional<ThfEntry> IndexFlexible::lookupChild(filedriver::FileRandom& file,
   if (parent.childOffset == header_.root.childOffset) return lookupRoot(file, byte);
   std::uint32_t count = readNode(file, parent);
   const std::uint8_t* entries = nodeBuffer_.data();
-  auto byteAt = [&](std::uint32_t i) { return entries[i * kThfEntrySize]; };
-  std::uint32_t found = count;
-  if (header_._alloc_type == kThfLinearScan) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (byteAt(i) == byte) {
-        found = i;
-        break;
-      }
-    }
-  } else if (header_._alloc_type == kThfBinarySearch) {
-    std::uint32_t low = 0;
-    std::uint32_t high = count;
-    while (low < high) {
-      std::uint32_t middle = low + (high - low) / 2;
-      if (byteAt(middle) < byte) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
-    }
-    if (low < count && byteAt(low) == byte) found = low;
-  }
+  std::uint32_t found = entryFor(entries, count, header_._alloc_type, byte);
   if (found == count) return std::nullopt;
   return decodeThfEntry(entries + found * kThfEntrySize);
+}
+
+bool IndexFlexible::descendInPlace(filedriver::FileRandom& file, std::string_view key, ThfEntry& current,
+                                   std::size_t& level) {
+  std::uint64_t size = 0;
+  const unsigned char* mapping = file.mappedBytes(size);
+  if (mapping == nullptr) return true;
+  ThfEntry at = current;
+  std::size_t depth = level;
+  bool absent = false;
+  auto walk = [&] {
+    while (depth < key.size() && at.childCount != 0) {
+      ThfEntry child;
+      switch (childInPlace(mapping, size, at, static_cast<std::uint8_t>(key[depth]), child)) {
+        case InPlace::kUnsure:
+          return;
+        case InPlace::kAbsent:
+          absent = true;
+          return;
+        case InPlace::kFound:
+          at = child;
+          ++depth;
+          break;
+      }
+    }
+  };
+  if (!platform::runGuarded(walk)) return true;
+  if (absent) return false;
+  current = at;
+  level = depth;
+  return true;
+}
+
+IndexFlexible::InPlace IndexFlexible::childInPlace(const unsigned char* mapping, std::uint64_t size,
+                                                   const ThfEntry& parent, std::uint8_t byte, ThfEntry& child) const {
+  if (parent.childOffset == header_.root.childOffset) {
+    if (!rootLoaded_) return InPlace::kUnsure;
+    const ThfEntry& slot = rootTable_[byte];
+    if (isEmptyPayload(slot)) return InPlace::kAbsent;
+    child = slot;
+    return InPlace::kFound;
+  }
+  // Where readNode would seek and read; a node it would refuse, or one that
+  // the mapping does not hold whole and sure, is left to it.
+  const std::uint64_t at = std::uint64_t{header_._node_area_offset} + parent.childOffset;
+  const std::uint64_t bytes = std::uint64_t{parent.childCount} * kThfEntrySize;
+  if (at > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) || at + bytes > size ||
+      !platform::mappedRangeSure(mapping, size, at, bytes)) {
+    return InPlace::kUnsure;
+  }
+  const std::uint8_t* entries = mapping + at;
+  std::uint32_t found = entryFor(entries, parent.childCount, header_._alloc_type, byte);
+  if (found == parent.childCount) return InPlace::kAbsent;
+  child = decodeThfEntry(entries + found * kThfEntrySize);
+  return InPlace::kFound;
 }
 
 std::optional<ThfEntry> IndexFlexible::lookupRoot(filedriver::FileRandom& file, std::uint8_t byte) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "query_core/storage_engine.h"
@@ -111,6 +112,13 @@ class IndexFlexible : public indexTtr {
   };
   // The child entry under the child reference of `parent` for `byte`, or none.
   std::optional<ThfEntry> lookupChild(filedriver::FileRandom& file, const ThfEntry& parent, std::uint8_t byte);
+  // Walks down from `current`, at key byte `level`, as lookupChild would,
+  // reading the nodes in place from the file's mapping while they lie in it
+  // whole and sure (see FileDriver::mappedBytes), and leaves `current` and
+  // `level` where that walk stopped: at the key's end, a leaf, or a node to
+  // be read through lookupChild. False when a key byte has no entry. A page
+  // that faults leaves both as they were, for lookupChild to read them all.
+  bool descendInPlace(filedriver::FileRandom& file, std::string_view key, ThfEntry& current, std::size_t& level);
 
  private:
   class Builder;
@@ -125,6 +133,12 @@ class IndexFlexible : public indexTtr {
   bool rejectsPredicate(const tie::node& conjunct) const;
   std::uint32_t readNode(filedriver::FileRandom& file, const ThfEntry& parent);
   std::optional<ThfEntry> lookupRoot(filedriver::FileRandom& file, std::uint8_t byte);
+  // One step of descendInPlace: the child of `parent` for `byte` from the
+  // mapping of `size` bytes; kUnsure when the node must be read through the
+  // file. Allocates and throws nothing.
+  enum class InPlace { kFound, kAbsent, kUnsure };
+  InPlace childInPlace(const unsigned char* mapping, std::uint64_t size, const ThfEntry& parent, std::uint8_t byte,
+                       ThfEntry& child) const;
 
   std::string name_;
   std::u16string path_;

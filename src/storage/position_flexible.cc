@@ -1,10 +1,12 @@
 #include "storage/position_flexible.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
+#include "platform/file_io.h"
 #include "query_core/tie_error.h"
 #include "storage/index_flexible.h"
 #include "storage/little_endian.h"
@@ -26,6 +28,18 @@ void readBlock(IndexFlexible& index, std::uint32_t offset, std::uint32_t count, 
     NOLT_THROW(tie::tieError, seekFailure, index.path().c_str());
   }
   std::uint64_t wanted = std::uint64_t{count} * itemSize;
+  // In place when the mapping holds the block whole and sure; else read.
+  std::uint64_t size = 0;
+  const unsigned char* mapping = file->mappedBytes(size);
+  if (mapping != nullptr && wanted != 0 && at + wanted <= size) {
+    bytes.resize(static_cast<std::size_t>(wanted));
+    bool sure = false;
+    auto copy = [&] {
+      sure = platform::mappedRangeSure(mapping, size, at, wanted);
+      if (sure) std::memcpy(bytes.data(), mapping + at, wanted);
+    };
+    if (platform::runGuarded(copy) && sure) return;
+  }
   if (!file->reaches(at + wanted)) {
     NOLT_THROW(tie::tieError, readFailure, index.path().c_str());
   }
@@ -43,7 +57,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> PositionFlexible::findEnt
   IndexFlexible::FileUse use(index_);
   filedriver::FileRandom* file = &use.file();
   ThfEntry current = root;
-  for (std::size_t i = 0; i < key.size() && current.childCount != 0; ++i) {
+  std::size_t i = 0;
+  if (!index_.descendInPlace(*file, key, current, i)) return std::nullopt;
+  for (; i < key.size() && current.childCount != 0; ++i) {
     std::optional<ThfEntry> child = index_.lookupChild(*file, current, static_cast<std::uint8_t>(key[i]));
     if (!child) return std::nullopt;
     current = *child;

@@ -167,6 +167,65 @@ TEST_F(FileMappingTest, AReopenedFileIsReadFromItsStartOrIsGone) {
   testing::internal::GetCapturedStderr();
 }
 
+TEST_F(FileMappingTest, RecordsAreReadInPlaceOnlyWhereACopyWouldBeSure) {
+  // A reader of records in place takes a range only where a copy would
+  // answer it without asking the file's size; a page cut away from under
+  // the mapping ends its guarded run instead of the process.
+  std::string content = bytesOf(3 * 4096, 5);
+  std::replace(content.begin(), content.end(), '\0', '\1');
+  content[100] = '\0';
+  std::fill(content.begin() + 5000, content.begin() + 8192, '\0');
+  testsupport::writeFile(path_, content);
+  FileRandom reader;
+  reader.open(wide(path_), filedriver::kModeRead);
+  uint64_t size = 0;
+  EXPECT_EQ(reader.mappedBytes(size), nullptr);  // mapped by the first read
+  EXPECT_EQ(readAt(reader, 0, 4), content.substr(0, 4));
+  const unsigned char* bytes = reader.mappedBytes(size);
+  ASSERT_NE(bytes, nullptr);
+  ASSERT_EQ(size, content.size());
+
+  struct Case {
+    size_t at, count;
+    bool sure;
+  } cases[] = {
+      {0, 16, true},
+      {90, 11, true},      // a zero byte, not followed by zeros
+      {4990, 10, true},    // ends before the zeros
+      {4990, 20, false},   // zeros up to the end of the page
+      {8100, 92, false},   // a zero ends the page itself
+      {8100, 93, true},    // into the next page
+      {12278, 10, true},   // the mapping's last bytes
+  };
+  for (const Case& c : cases) {
+    bool sure = !c.sure;
+    auto check = [&] { sure = platform::mappedRangeSure(bytes, size, c.at, c.count); };
+    EXPECT_TRUE(platform::runGuarded(check));
+    EXPECT_EQ(sure, c.sure) << c.at << "+" << c.count;
+  }
+
+  // Cut short by another path: the page gone ends the run, the page kept
+  // reads as the file holds it.
+  std::filesystem::resize_file(path_, 4096);
+  unsigned char byte = 0;
+  bool reached = false;
+  auto gone = [&] {
+    byte = bytes[2 * 4096 + 7];
+    reached = true;
+  };
+  EXPECT_FALSE(platform::runGuarded(gone));
+  EXPECT_FALSE(reached);
+  auto kept = [&] {
+    byte = bytes[7];
+    reached = true;
+  };
+  EXPECT_TRUE(platform::runGuarded(kept));
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(byte, static_cast<unsigned char>(content[7]));
+  // A read then follows the file's size as ever.
+  EXPECT_EQ(readAt(reader, 4090, 20), content.substr(4090, 6));
+}
+
 TEST_F(FileMappingTest, ReplacedCallsSeeEveryRead) {
   class CountingCalls : public platform::FileCalls {
    public:
@@ -190,6 +249,8 @@ TEST_F(FileMappingTest, ReplacedCallsSeeEveryRead) {
   platform::setFileCalls(&calls);
   EXPECT_EQ(readAt(reader, 200, 10), content.substr(200, 10));
   EXPECT_EQ(calls.reads, 1);
+  uint64_t size = 0;
+  EXPECT_EQ(reader.mappedBytes(size), nullptr);  // no reading in place either
   platform::setFileCalls(nullptr);
   EXPECT_EQ(readAt(reader, 300, 10), content.substr(300, 10));
 }

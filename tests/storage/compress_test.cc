@@ -246,6 +246,20 @@ TEST_F(CompressTest, EncodingWithoutEncodingTablesIsRefused) {
   }
 }
 
+TEST(CodeBufferTest, WordsLoadedFromBytesAreThePreparedBuffer) {
+  // Bytes read in place are made into words as a buffer read from the file
+  // is prepared, whatever part of a word they end in.
+  for (std::size_t count = 0; count <= 9; ++count) {
+    CodeBuffer bytes(count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(0x11 * (i + 1));
+    CodeBuffer prepared = bytes;
+    tie_engine::prepareCodeBuffer(prepared);
+    CodeBuffer loaded(count - count % 4 + 12, 0xEE);
+    tie_engine::loadCodeWords(loaded.data(), bytes.data(), count);
+    EXPECT_EQ(loaded, prepared) << count;
+  }
+}
+
 TEST_F(CompressTest, CorruptStreamsEndTheStringWithWhatWasDecoded) {
   // "a" is 00 and the end symbol 01; 10 and 11 lead nowhere.
   CompressCanHuff partial;

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <numeric>
+#include <set>
 
 #include "fixtures.h"
 #include "foundation/exception.h"
+#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "query_core/node_collation.h"
 #include "query_core/node_operand.h"
@@ -189,6 +191,47 @@ TEST_F(IndexFlexibleTest, ShortBlocksAreRefusedBeforeReading) {
   auto reopened = thftest::openIndex(path());
   EXPECT_EQ(testsupport::errorOf<tie::tieError>([&] { search(*reopened, *conjunct(64, u"AB")); }),
             "IndexFlexible::IndexFlexible cannot read node block from file '" + path() + "'");
+}
+
+TEST_F(IndexFlexibleTest, ATreeCutShortUnderASearchAnswersAsReadsOfTheCutFile) {
+  // The tree is walked in place in the mapping of the file as it was opened:
+  // once the file is cut short, every search must answer what it answers
+  // reading the file through the system's calls, whether its nodes lie
+  // before the cut, in the rest of the page cut inside (zeros) or after it.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back("N" + std::to_string(i * 7919 % 100000) + "X");
+  std::vector<std::u16string> keys{u"Q", u"N"};
+  for (std::size_t i = 0; i < texts.size(); i += 10) keys.push_back(platform::utf8ToUtf16(texts[i]));
+  platform::FileCalls systemCalls;  // replaced calls: nothing is read through a mapping
+  // Cuts by the bytes they leave off the node area's end: within its last
+  // node, and pages before that. The first fault makes the driver follow the
+  // file's size; the searches after it read the file as it now is.
+  for (std::uint32_t offEnd : {20u, 9000u}) {
+    auto index = build("x,split=0", texts);
+    index->setPersistent(true);
+    for (const auto& key : keys) begins(*index, key);  // the file is mapped whole
+    const std::uint32_t cut = index->header()._chains_area_offset - offEnd;
+    ASSERT_GT(cut, index->header()._node_area_offset + 3 * 4096u);
+    std::filesystem::resize_file(path(), cut);
+    auto outcome = [&](const std::u16string& key) {
+      std::string rows;
+      std::string error =
+          testsupport::errorOf<tie::tieError>([&] { rows = ::testing::PrintToString(begins(*index, key)); });
+      return error == "no error" ? rows : error;
+    };
+    std::set<std::string> seen;
+    for (const auto& key : keys) {
+      std::string inPlace = outcome(key);
+      platform::setFileCalls(&systemCalls);
+      std::string read = outcome(key);
+      platform::setFileCalls(nullptr);
+      EXPECT_EQ(inPlace, read) << offEnd << " " << platform::utf16ToUtf8(key);
+      seen.insert(read);
+    }
+    // Keys absent, keys whose nodes are gone, keys whose rows are gone.
+    EXPECT_EQ(seen.size(), 3u) << offEnd;
+    index->setPersistent(false);
+  }
 }
 
 TEST_F(IndexFlexibleTest, EqualRowsMakeOnePathDownToTheirLastByte) {

@@ -450,6 +450,12 @@ void FileDriver::prefetch(uint64_t position, uint32_t count) const {
   for (uint64_t at = position & ~(kLine - 1); at < end; at += kLine) __builtin_prefetch(mapped_ + at);
 }
 
+const unsigned char* FileDriver::mappedBytes(uint64_t& size) const {
+  if (!mappable_ || heldCount_ != 0 || mapped_ == nullptr || !platform::systemFileCallsInForce()) return nullptr;
+  size = mappedSize_;
+  return mapped_;
+}
+
 void FileDriver::onOpened(uint32_t) {}
 
 uint32_t FileDriver::readU32() {

@@ -141,6 +141,16 @@ class FileDriver {
   // touches a page itself, so a file cut short since costs nothing here.
   void prefetch(uint64_t position, uint32_t count) const;
 
+  // For a reader of small records that reads them in place inside
+  // platform::runGuarded, many in a row, instead of through read(): the
+  // mapping that reads go through now, and its size in `size`; null when
+  // reads do not go through a mapping now (the file not opened for reading
+  // only, not mapped by a read yet, or the file calls replaced). A range may
+  // be read in place when it lies within `size` and platform::mappedRangeSure
+  // answers true for it; read() serves any other as it serves every read
+  // (it follows the file's size where the file may have changed).
+  const unsigned char* mappedBytes(uint64_t& size) const;
+
   bool isOpen() const { return handle_ >= 0; }
 
   // Unbuffered little-endian typed transfers through read and write. A read
