@@ -5,7 +5,6 @@
 
 #include "foundation/filedriver/file_driver.h"
 #include "foundation/site_log.h"
-#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "query_core/atom.h"
 #include "query_core/tie_error.h"
@@ -109,18 +108,21 @@ std::uint32_t colTTRCommonVar::parse(const std::uint8_t* record, filedriver::Fil
 }
 
 bool colTTRCommonVar::loadInPlace(filedriver::FileDriver& relationFile, std::uint32_t at, std::uint32_t count) {
-  std::uint64_t size = 0;
-  const unsigned char* mapping = relationFile.mappedBytes(size);
   // Where the seek would fail, or the bytes do not lie in the mapping whole
   // and sure, the read decides.
-  if (mapping == nullptr || at > 0x7FFFFFFF || std::uint64_t{at} + count > size) return false;
+  if (at > 0x7FFFFFFF) return false;
   buffer_.resize(count - count % 4 + 12);
-  bool sure = false;
-  auto load = [&] {
-    sure = platform::mappedRangeSure(mapping, size, at, count);
-    if (sure) loadCodeWords(buffer_.data(), mapping + at, count);
-  };
-  return platform::runGuarded(load) && sure;
+  struct Load {
+    std::uint8_t* words;
+    std::uint32_t count;
+  } load = {buffer_.data(), count};
+  return relationFile.loadInPlace(
+      at, count,
+      [](void* context, const unsigned char* bytes) {
+        const Load& load = *static_cast<const Load*>(context);
+        loadCodeWords(load.words, bytes, load.count);
+      },
+      &load);
 }
 
 }  // namespace tie_engine

@@ -6,7 +6,6 @@
 
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
-#include "platform/file_io.h"
 #include "query_core/tie_error.h"
 #include "storage/index_flexible.h"
 #include "storage/little_endian.h"
@@ -28,22 +27,16 @@ void readBlock(IndexFlexible& index, std::uint32_t offset, std::uint32_t count, 
     NOLT_THROW(tie::tieError, seekFailure, index.path().c_str());
   }
   std::uint64_t wanted = std::uint64_t{count} * itemSize;
-  // In place when the mapping holds the block whole and sure; else read.
-  std::uint64_t size = 0;
-  const unsigned char* mapping = file->mappedBytes(size);
-  if (mapping != nullptr && wanted != 0 && at + wanted <= size) {
-    bytes.resize(static_cast<std::size_t>(wanted));
-    bool sure = false;
-    auto copy = [&] {
-      sure = platform::mappedRangeSure(mapping, size, at, wanted);
-      if (sure) std::memcpy(bytes.data(), mapping + at, wanted);
-    };
-    if (platform::runGuarded(copy) && sure) return;
-  }
   if (!file->reaches(at + wanted)) {
     NOLT_THROW(tie::tieError, readFailure, index.path().c_str());
   }
   bytes.resize(static_cast<std::size_t>(wanted));
+  // In place when the mapping holds the block whole and sure; else read.
+  auto copy = [](void* to, const unsigned char* from) {
+    std::vector<std::uint8_t>& block = *static_cast<std::vector<std::uint8_t>*>(to);
+    std::memcpy(block.data(), from, block.size());
+  };
+  if (file->loadInPlace(at, wanted, copy, &bytes)) return;
   if (file->readItems(bytes.data(), itemSize, count) != count) {
     NOLT_THROW(tie::tieError, readFailure, index.path().c_str());
   }

@@ -456,6 +456,19 @@ const unsigned char* FileDriver::mappedBytes(uint64_t& size) const {
   return mapped_;
 }
 
+bool FileDriver::loadInPlace(uint64_t at, uint64_t count, void (*load)(void*, const unsigned char*),
+                             void* context) const {
+  uint64_t size = 0;
+  const unsigned char* mapping = mappedBytes(size);
+  if (mapping == nullptr || count == 0 || at > size || count > size - at) return false;
+  bool sure = false;
+  auto guarded = [&] {
+    sure = platform::mappedRangeSure(mapping, size, at, count);
+    if (sure) load(context, mapping + at);
+  };
+  return platform::runGuarded(guarded) && sure;
+}
+
 void FileDriver::onOpened(uint32_t) {}
 
 uint32_t FileDriver::readU32() {

@@ -150,6 +150,14 @@ class FileDriver {
   // answers true for it; read() serves any other as it serves every read
   // (it follows the file's size where the file may have changed).
   const unsigned char* mappedBytes(uint64_t& size) const;
+  // The common case of mappedBytes, one range: calls load(context, bytes)
+  // with the `count` bytes (count > 0) at `at` read in place under
+  // platform::runGuarded, when the mapping holds them whole and sure. False,
+  // for the caller to read them through read(), when it does not or a page
+  // faulted (load then did not run or was abandoned midway). `load` must
+  // allocate nothing and throw nothing.
+  bool loadInPlace(uint64_t at, uint64_t count, void (*load)(void* context, const unsigned char* bytes),
+                   void* context) const;
 
   bool isOpen() const { return handle_ >= 0; }
 
