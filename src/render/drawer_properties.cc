@@ -60,10 +60,7 @@ Drawer::Property Drawer::propertyOf(std::u16string_view name) {
   constexpr size_t kLongest = 16;
   if (name.size() > kLongest) return Property::kUnknown;
   char16_t lowered[kLongest];
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char16_t c = name[i];
-    lowered[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-  }
+  std::ranges::transform(name, lowered, drawer_words::lowerLetter);
   const std::u16string_view wanted(lowered, name.size());
   for (const Named& named : kNames) {
     if (named.name == wanted) return named.property;

@@ -28,9 +28,7 @@ const nolt::Tuple kYesNo[] = {{u"yes_no", 0}, {u"no", 0}, {u"yes", 1}, {nullptr,
 
 std::u16string lowerName(std::u16string_view name) {
   std::u16string text(name);
-  for (char16_t& c : text) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
+  for (char16_t& c : text) c = lowerLetter(c);
   return text;
 }
 

@@ -29,6 +29,9 @@ constexpr std::uint32_t kUnderlineBit = 0x10000;
 constexpr std::uint32_t kStrikeoutBit = 0x20000;
 
 // Property names are compared after lowering their ASCII letters.
+constexpr char16_t lowerLetter(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
 std::u16string lowerName(std::u16string_view name);
 
 }  // namespace ptolemaios::drawer_words
