@@ -295,7 +295,7 @@ bool copiesWhatIsRead(int32_t type, int code) {
 // operand holds it (a constant, an argument with a value) and a copy would
 // not differ in what the comparison reads; a row's text is then compared
 // without being copied. Otherwise the copy is kept in `holder`.
-const atom& cmpNode::operandValue(valueNode& operand, atom& holder) const {
+const atom& cmpNode::operandValue(valueNode& operand, std::optional<atom>& holder) const {
   const atom* held = nullptr;
   const int code = operand.typeCode();
   if (code == kConstantCode) {
@@ -304,19 +304,16 @@ const atom& cmpNode::operandValue(valueNode& operand, atom& holder) const {
     const auto& argument = static_cast<const argNode&>(operand);
     if (argument.hasValue()) held = &argument.value();
   }
-  if (held == nullptr) {
-    holder = operand.eval();
-    return holder;
-  }
+  if (held == nullptr) return holder.emplace(operand.eval());
   if (held->isNull || copiesWhatIsRead(held->type, code_)) return *held;
-  holder = *held;
-  return holder;
+  return holder.emplace(*held);
 }
 
 bool cmpNode::eval() {
   if (!left_ || !right_) NOLT_THROW(tieError, "cmpNode::eval cannot evaluate with a missing operand");
-  atom leftHolder;
-  atom rightHolder;
+  // Made only for an operand read as a copy.
+  std::optional<atom> leftHolder;
+  std::optional<atom> rightHolder;
   const atom& left = operandValue(*left_, leftHolder);
   const atom& right = operandValue(*right_, rightHolder);
   if (left.isNull || right.isNull) return false;

@@ -7,6 +7,7 @@
 #define AMBREL_QUERY_CORE_NODE_COMPARE_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "query_core/node.h"
@@ -81,7 +82,7 @@ class cmpNode : public compareNode {
 
  private:
   using Comparison = bool (*)(const atom&, const atom&);
-  const atom& operandValue(valueNode& operand, atom& holder) const;
+  const atom& operandValue(valueNode& operand, std::optional<atom>& holder) const;
   int code_;
   Comparison compare_;
 };

@@ -18,6 +18,12 @@ indexTtr::~indexTtr() = default;
 
 bool indexTtr::acceptsCursor(OwnerTag) const { return false; }
 
+std::unique_ptr<positionTtr> indexTtr::relookup(std::unique_ptr<positionTtr> earlier, const PredicateList& conjuncts,
+                                                const AttrInfoList& attributes) {
+  earlier.reset();
+  return lookup(conjuncts, attributes);
+}
+
 bool indexTtr::isTransient() const { return false; }
 
 positionTtr::~positionTtr() = default;

@@ -248,6 +248,12 @@ class indexTtr {
   // index cannot serve them. `attributes` is the relation's attribute list.
   virtual std::unique_ptr<positionTtr> lookup(const PredicateList& conjuncts,
                                               const AttrInfoList& attributes) = 0;
+  // lookup's answer, for which the index may refill `earlier` (null, or the
+  // list that this index's lookup or relookup answered last for the caller)
+  // instead of making a new list, so that a cursor executed again allocates
+  // none. The base drops `earlier`, then calls lookup.
+  virtual std::unique_ptr<positionTtr> relookup(std::unique_ptr<positionTtr> earlier,
+                                                const PredicateList& conjuncts, const AttrInfoList& attributes);
   // True when the index serves every cursor of that owner, whatever the
   // predicates. The base answers false.
   virtual bool acceptsCursor(OwnerTag owner) const;

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstring>
 
 #include "storage/compress.h"
@@ -5,6 +6,8 @@
 
 namespace tie_engine {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "decodeInto copies stored units as they lie");
 
 // The next multiple of 32 at or after `position`.
 std::uint32_t wholeWord(std::uint32_t position) { return (position + 31u) & ~31u; }
@@ -38,10 +41,19 @@ void CompressNull::decodeInto(const CodeBuffer& buffer, std::uint32_t& position,
   const std::size_t available = start / 8 < buffer.size() ? (buffer.size() - start / 8) / 2 : 0;
   const std::uint8_t* units = available != 0 ? buffer.data() + start / 8 : nullptr;
   std::size_t count = 0;
+  // Four units at a time while four remain, up to the four that hold the
+  // first 0 unit (the test answers non-zero exactly when one of the four is
+  // 0), then unit by unit.
+  constexpr std::uint64_t kLow = 0x0001000100010001u;
+  constexpr std::uint64_t kHigh = 0x8000800080008000u;
+  for (std::uint64_t four; count + 4 <= available; count += 4) {
+    std::memcpy(&four, units + 2 * count, sizeof four);
+    if (((four - kLow) & ~four & kHigh) != 0) break;
+  }
   while (count < available && le::load16(units + 2 * count) != 0) ++count;
   text.resize(count);
-  char16_t* out = text.data();
-  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char16_t>(le::load16(units + 2 * i));
+  // Little-endian units, as the host holds them: one copy.
+  if (count != 0) std::memcpy(text.data(), units, 2 * count);
   // Past the units read, the 0 unit included.
   const std::size_t read = count < available ? count + 1 : count;
   position = wholeWord(start + static_cast<std::uint32_t>(16 * read));

@@ -81,6 +81,8 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
 
 void cursorTtr2r::buildConjunction(const PredicateList& predicates) {
   servingKept_ = false;
+  leavesKept_ = false;
+  leaves_.clear();
   conjunction_ = std::make_unique<tie::andNode>();
   const auto& stored = info_.predicates();
   if (stored.empty() && predicates.empty()) {
@@ -97,63 +99,84 @@ void cursorTtr2r::buildConjunction(const PredicateList& predicates) {
 
 namespace {
 
-// Makes `kept`, a node of a bound copy of an earlier `source` tree, what
-// binding a fresh copy of `source` would make it, as far as that depends on
-// values only: a parameter of `source` with a value was folded into a
-// constant, which takes that value; an attribute reference forgets the row
-// value it was last given; a constant takes the source's value. False when
-// the trees differ otherwise (node classes, operators, references, child
-// counts, or a subtree that binding folded whole).
-bool takeValues(const tie::node& source, tie::node& kept) {
-  constexpr int kConstant = 58;
-  constexpr int kArgument = 59;
-  const int code = source.typeCode();
-  if (code == kArgument) {
-    const auto& argument = static_cast<const tie::argNode&>(source);
-    if (argument.hasValue()) {
-      if (kept.typeCode() != kConstant) return false;
-      // Binding folds a parameter into a new constant, which has no label.
-      kept.label = 0;
-      static_cast<tie::constNode&>(kept).setValue(argument.value());
-      return true;
-    }
-    if (kept.typeCode() != kArgument) return false;
-    auto& reference = static_cast<tie::argNode&>(kept);
-    if (!(reference.reference() == argument.reference())) return false;
-    reference.setValue(tie::atom());
-    return true;
-  }
-  if (kept.typeCode() != code) return false;
-  if (code == kConstant) {
-    kept.copy(source);
-    return true;
-  }
-  if (source.isLeaf()) return false;
-  const std::size_t count = source.childCount();
-  if (kept.childCount() != count) return false;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!takeValues(*source.child(i), *kept.child(i))) return false;
-  }
-  return true;
-}
+constexpr int kTrueNode = 10;
+constexpr int kConstantNode = 58;
+constexpr int kArgumentNode = 59;
 
 }  // namespace
+
+bool cursorTtr2r::takeValues(const tie::node& source, tie::node& kept, std::vector<ValueLeaf>& leaves) {
+  const int code = source.typeCode();
+  ValueLeaf leaf{&source, &kept, ValueLeaf::Take::kConstant};
+  if (code == kArgumentNode) {
+    const auto& argument = static_cast<const tie::argNode&>(source);
+    if (argument.hasValue()) {
+      // Binding folds a parameter with a value into a constant.
+      if (kept.typeCode() != kConstantNode) return false;
+      leaf.take = ValueLeaf::Take::kParameter;
+    } else {
+      if (kept.typeCode() != kArgumentNode) return false;
+      if (!(static_cast<tie::argNode&>(kept).reference() == argument.reference())) return false;
+      leaf.take = ValueLeaf::Take::kReference;
+    }
+  } else {
+    if (kept.typeCode() != code) return false;
+    if (code != kConstantNode) {
+      if (source.isLeaf()) return false;
+      const std::size_t count = source.childCount();
+      if (kept.childCount() != count) return false;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!takeValues(*source.child(i), *kept.child(i), leaves)) return false;
+      }
+      return true;
+    }
+  }
+  leaves.push_back(leaf);
+  return takeLeaf(leaf);
+}
+
+bool cursorTtr2r::takeLeaf(const ValueLeaf& leaf) {
+  switch (leaf.take) {
+    case ValueLeaf::Take::kParameter: {
+      const auto& argument = static_cast<const tie::argNode&>(*leaf.source);
+      if (!argument.hasValue()) return false;
+      // The constant that binding folds a parameter into has no label.
+      leaf.kept->label = 0;
+      static_cast<tie::constNode*>(leaf.kept)->setValue(argument.value());
+      return true;
+    }
+    case ValueLeaf::Take::kReference:
+      if (static_cast<const tie::argNode&>(*leaf.source).hasValue()) return false;
+      static_cast<tie::argNode*>(leaf.kept)->setValue(tie::atom());
+      return true;
+    case ValueLeaf::Take::kConstant:
+      leaf.kept->copy(*leaf.source);
+      return true;
+  }
+  return false;
+}
 
 bool cursorTtr2r::refreshConjunction(const PredicateList& predicates) {
   tie::base* base = table_.fileDriver().base();
   const auto& stored = info_.predicates();
   const std::size_t kept = conjunction_->childCount();
-  if (stored.empty() && predicates.empty()) {
-    return kept == 1 && dynamic_cast<const tie::trueNode*>(conjunction_->child(0)) != nullptr;
-  }
+  if (stored.empty() && predicates.empty()) return kept == 1 && conjunction_->child(0)->typeCode() == kTrueNode;
   if (base == nullptr || kept != stored.size() + predicates.size()) return false;
-  for (std::size_t i = 0; i < kept; ++i) {
-    const tie::node& source = i < stored.size() ? *stored[i] : *predicates[i - stored.size()];
-    if (!takeValues(source, *conjunction_->child(i))) return false;
+  const bool byLeaves = leavesKept_ && predicates.empty() &&
+                        std::all_of(leaves_.begin(), leaves_.end(), [](const ValueLeaf& leaf) { return takeLeaf(leaf); });
+  if (!byLeaves) {
+    leavesKept_ = false;
+    leaves_.clear();
+    for (std::size_t i = 0; i < kept; ++i) {
+      const tie::node& source = i < stored.size() ? *stored[i] : *predicates[i - stored.size()];
+      if (!takeValues(source, *conjunction_->child(i), leaves_)) return false;
+    }
+    leavesKept_ = predicates.empty();
   }
   // Bound again as a fresh copy would be: what binding derives from the
-  // values (collation keys of constants) follows them.
-  conjunction_->bind(*base);
+  // values (collation keys of constants) follows them. A node it replaces
+  // may have been a leaf.
+  if (conjunction_->bind(*base)) leavesKept_ = false;
   return true;
 }
 
@@ -331,27 +354,31 @@ void cursorTtr2r::fetchColumns() {
 }
 
 RowNumber cursorTtr2r::choosePositions(tie::andNode& conjunction) {
-  // Lists of an earlier choice never outlive it, even when the indexes that
-  // gave them are gone.
   positions_.clear();
   singleList_ = false;
-  if (table_.indexes().empty()) return 0;
+  if (table_.indexes().empty()) {
+    answered_.clear();
+    return 0;
+  }
   conjuncts_.clear();
   for (std::size_t i = 0; i < conjunction.childCount(); ++i) conjuncts_.push_back(conjunction.child(i));
   const bool kept = &conjunction == conjunction_.get();
   if (!kept || !servingKept_ || servingIndexChanges_ != table_.indexChanges() || servingOwner_ != ownerTag()) {
+    // Lists of an earlier choice never outlive it, even when the indexes
+    // that gave them are gone.
+    answered_.clear();
     chooseIndexes();
     servingKept_ = kept;
     servingIndexChanges_ = table_.indexChanges();
     servingOwner_ = ownerTag();
   }
+  answered_.resize(serving_.size());
   const AttrInfoList& attributes = table_.attributes();
-  for (indexTtr* index : serving_) {
+  for (std::size_t i = 0; i < serving_.size(); ++i) {
     // An index may cover and still find no list (a compact hash index): it
     // is passed over as if it had not covered.
-    if (std::unique_ptr<positionTtr> list = index->lookup(conjuncts_, attributes)) {
-      positions_.push_back(std::move(list));
-    }
+    answered_[i] = serving_[i]->relookup(std::move(answered_[i]), conjuncts_, attributes);
+    if (answered_[i]) positions_.push_back(answered_[i].get());
   }
   if (positions_.empty()) return 0;
   singleList_ = positions_.size() == 1;
@@ -375,12 +402,12 @@ void cursorTtr2r::chooseIndexes() {
 RowNumber cursorTtr2r::intersect(RowNumber row) {
   for (;;) {
     bool together = true;
-    positionTtr* smallest = positions_.front().get();
-    for (const auto& list : positions_) {
+    positionTtr* smallest = positions_.front();
+    for (positionTtr* list : positions_) {
       RowNumber at = list->current();
       if (at == kNoRow) return kNoRow;
       if (at != row) together = false;
-      if (at < smallest->current()) smallest = list.get();
+      if (at < smallest->current()) smallest = list;
     }
     if (together) return row;
     smallest->advance();
@@ -394,7 +421,7 @@ RowNumber cursorTtr2r::step(RowNumber row) {
     positions_.front()->advance();
     return positions_.front()->current();
   }
-  for (const auto& list : positions_) list->advance();
+  for (positionTtr* list : positions_) list->advance();
   return intersect(positions_.front()->current());
 }
 

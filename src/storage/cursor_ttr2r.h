@@ -22,6 +22,7 @@
 namespace tie {
 class andNode;
 class argNode;
+class node;
 }  // namespace tie
 
 namespace tie_engine {
@@ -30,7 +31,7 @@ class colTTR;
 class curInfoTtr;
 class relationTtr2;
 
-class cursorTtr2r : public cursor {
+class cursorTtr2r final : public cursor {
  public:
   // Reads through the file the relation keeps open now (its keptFile), else
   // through a handle of its own. Projection pair i of this relation fills
@@ -118,6 +119,27 @@ class cursorTtr2r : public cursor {
   // when they have its shape (see firstRecord) and binds it again; false
   // when they have not (the conjunction must then be built afresh).
   bool refreshConjunction(const PredicateList& predicates);
+
+  // A leaf of the kept conjunction that takes a value from a leaf of the
+  // predicates it was bound from, and how: a parameter folded into a
+  // constant takes the parameter's value, an attribute reference forgets its
+  // row value, a constant takes the source constant's value.
+  struct ValueLeaf {
+    enum class Take : std::uint8_t { kParameter, kReference, kConstant };
+    const tie::node* source;
+    tie::node* kept;
+    Take take;
+  };
+  // Makes `kept`, a node of a bound copy of an earlier `source` tree, what
+  // binding a fresh copy of `source` would make it, as far as that depends
+  // on values only, and appends the leaves it pairs to `leaves`. False when
+  // the trees differ otherwise (node classes, operators, references, child
+  // counts, or a subtree that binding folded whole).
+  static bool takeValues(const tie::node& source, tie::node& kept, std::vector<ValueLeaf>& leaves);
+  // Gives the leaf's kept node its value; false when the source no longer
+  // has the kind of value it had when paired (a parameter without a value,
+  // a reference with one).
+  static bool takeLeaf(const ValueLeaf& leaf);
   RowNumber step(RowNumber row);
   // Advances the list with the smallest row until all lists stand on one row;
   // kNoRow once any list is exhausted.
@@ -132,7 +154,16 @@ class cursorTtr2r : public cursor {
   // Whether conjunction_ was built by a firstRecord (the constructor's is
   // empty).
   bool conjunctionBuilt_ = false;
-  std::vector<std::unique_ptr<positionTtr>> positions_;
+  // The leaves that takeValues paired between the descriptor's predicates
+  // and conjunction_ on the last refresh without predicates of the call's
+  // own; valid while `leavesKept_`: the descriptor's trees change only in
+  // their values, and conjunction_ stays while no binding replaces a node of
+  // it, so a refresh of the same kind takes the values leaf by leaf.
+  std::vector<ValueLeaf> leaves_;
+  bool leavesKept_ = false;
+  // The lists of the current choice: those of `answered_` that are not null,
+  // in its order.
+  std::vector<positionTtr*> positions_;
   bool singleList_ = false;
   // choosePositions' lists of the conjunction's children, and of those that
   // no index has taken yet; kept for their storage.
@@ -142,6 +173,9 @@ class cursorTtr2r : public cursor {
   // `servingKept_` and the relation's index changes and the owner are those
   // it was chosen under.
   std::vector<indexTtr*> serving_;
+  // The list each index of `serving_` answered last (null: none), handed
+  // back to it on the next execution; dropped with `serving_`.
+  std::vector<std::unique_ptr<positionTtr>> answered_;
   bool servingKept_ = false;
   std::uint64_t servingIndexChanges_ = 0;
   OwnerTag servingOwner_ = nullptr;

@@ -93,12 +93,23 @@ bool indexThnTtr::fixedValues(const PredicateList& conjuncts, const AttrInfoList
 }
 
 std::unique_ptr<positionTtr> indexThnTtr::lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) {
+  return relookup(nullptr, conjuncts, attributes);
+}
+
+std::unique_ptr<positionTtr> indexThnTtr::relookup(std::unique_ptr<positionTtr> earlier,
+                                                   const PredicateList& conjuncts, const AttrInfoList& attributes) {
   if (!fixedValues(conjuncts, attributes, keyValues_)) return nullptr;
+  // The entry width, which the magic number tells, decides the class of the
+  // lists this index makes, `earlier` among them.
   switch (header_.magicNumber) {
     case thn::kMagic32:
-      return std::make_unique<posThnTtr>(*this, keyValues_);
+      if (!earlier) return std::make_unique<posThnTtr>(*this, keyValues_);
+      static_cast<posThnTtr&>(*earlier).load(*this, keyValues_);
+      return earlier;
     case thn::kMagic16:
-      return std::make_unique<PositionNumShort>(*this, keyValues_);
+      if (!earlier) return std::make_unique<PositionNumShort>(*this, keyValues_);
+      static_cast<PositionNumShort&>(*earlier).load(*this, keyValues_);
+      return earlier;
     default:
       return nullptr;
   }

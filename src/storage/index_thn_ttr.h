@@ -46,6 +46,9 @@ class indexThnTtr : public indexTtr {
   // PositionNumShort (16-bit entries); null when some key column is not
   // fixed, and for the compact kind.
   std::unique_ptr<positionTtr> lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) override;
+  // lookup's answer, loaded into `earlier` when there is one.
+  std::unique_ptr<positionTtr> relookup(std::unique_ptr<positionTtr> earlier, const PredicateList& conjuncts,
+                                        const AttrInfoList& attributes) override;
   // True when the conjuncts fix every key column; the fixing conjuncts are
   // then taken out of the list (not deleted). False leaves the list as it was.
   bool covers(PredicateList& conjuncts, const AttrInfoList& attributes) override;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <utility>
 
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
@@ -37,16 +36,20 @@ constexpr Texts kTexts16 = {
     "PositionNumShort::PositionNumShort cannot read a value from index file",
 };
 
-// The values of the key's bucket, ascending as the file holds them: a bucket
-// of one value answers it alone, with no list.
+}  // namespace
+
 template <class Value>
-typename BucketRows<Value>::Bucket readBucket(indexThnTtr& index, const std::vector<std::uint32_t>& values,
-                                              const Texts& texts) {
+void BucketRows<Value>::load(indexThnTtr& index, const std::vector<std::uint32_t>& values) {
   constexpr std::uint32_t kWidth = sizeof(Value);
   constexpr Value kFlag = static_cast<Value>(Value{1} << (8 * kWidth - 1));
   constexpr Value kEmpty = static_cast<Value>(~Value{0});
+  const Texts& texts = kWidth == 4 ? kTexts32 : kTexts16;
+  // Nothing of an earlier bucket is left, whether this read fails or not.
+  data_ = nullptr;
+  size_ = 0;
+  next_ = 0;
   const thn::Header& h = index.header();
-  if (h.numHashItems == 0) return {};
+  if (h.numHashItems == 0) return;
   std::uint64_t bucket = thn::packKey(index.keyItems(), values) % h.numHashItems;
 
   // Made only when the index keeps no file open.
@@ -62,8 +65,13 @@ typename BucketRows<Value>::Bucket readBucket(indexThnTtr& index, const std::vec
   if (!thn::seekTo(*file, h.hashOffset + bucket * kWidth)) NOLT_THROW(tie::tieError, texts.seekEntry, path);
   if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readEntry, path);
   Value entry = static_cast<Value>(thn::loadLittle(bytes, kWidth));
-  if (entry == kEmpty) return {};
-  if ((entry & kFlag) != 0) return {{}, static_cast<Value>(entry & ~kFlag)};
+  if (entry == kEmpty) return;
+  if ((entry & kFlag) != 0) {
+    only_ = static_cast<Value>(entry & ~kFlag);
+    data_ = &only_;
+    size_ = 1;
+    return;
+  }
   std::uint64_t chain = std::uint64_t{h.overflowOffset} + entry;
   if (!thn::seekTo(*file, chain)) NOLT_THROW(tie::tieError, texts.seekChain, path);
   if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readChain);
@@ -74,26 +82,13 @@ typename BucketRows<Value>::Bucket readBucket(indexThnTtr& index, const std::vec
   }
   // The entries are read into the list's own storage, then each is decoded
   // in place from its bytes.
-  std::vector<Value> rows(static_cast<std::size_t>(count));
-  auto* raw = reinterpret_cast<std::uint8_t*>(rows.data());
+  rows_.resize(static_cast<std::size_t>(count));
+  auto* raw = reinterpret_cast<std::uint8_t*>(rows_.data());
   const std::uint32_t bytesWanted = static_cast<std::uint32_t>(count * kWidth);
   if (bytesWanted != 0 && file->read(raw, bytesWanted) != bytesWanted) NOLT_THROW(tie::tieError, texts.readChain);
-  for (std::size_t i = 0; i < count; ++i) rows[i] = static_cast<Value>(thn::loadLittle(raw + i * kWidth, kWidth));
-  return {std::move(rows), std::nullopt};
-}
-
-}  // namespace
-
-template <class Value>
-BucketRows<Value>::BucketRows(Bucket bucket) : rows_(std::move(bucket.rows)) {
-  if (bucket.single) {
-    only_ = *bucket.single;
-    data_ = &only_;
-    size_ = 1;
-  } else {
-    data_ = rows_.data();
-    size_ = rows_.size();
-  }
+  for (std::size_t i = 0; i < count; ++i) rows_[i] = static_cast<Value>(thn::loadLittle(raw + i * kWidth, kWidth));
+  data_ = rows_.data();
+  size_ = rows_.size();
 }
 
 template <class Value>
@@ -113,11 +108,5 @@ RowNumber BucketRows<Value>::ahead(std::size_t steps) const {
 
 template class BucketRows<std::uint32_t>;
 template class BucketRows<std::uint16_t>;
-
-posThnTtr::posThnTtr(indexThnTtr& index, const std::vector<std::uint32_t>& values)
-    : BucketRows(readBucket<std::uint32_t>(index, values, kTexts32)) {}
-
-PositionNumShort::PositionNumShort(indexThnTtr& index, const std::vector<std::uint32_t>& values)
-    : BucketRows(readBucket<std::uint16_t>(index, values, kTexts16)) {}
 
 }  // namespace tie_engine

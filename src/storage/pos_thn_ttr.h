@@ -1,10 +1,10 @@
 // The position lists of the hash index: the rows of one bucket, all read
-// when the list is made and yielded in ascending order. They hold no file.
+// when the list is made or loaded again and yielded in ascending order. They
+// hold no file.
 #ifndef AMBREL_STORAGE_POS_THN_TTR_H_
 #define AMBREL_STORAGE_POS_THN_TTR_H_
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "query_core/storage_engine.h"
@@ -15,25 +15,24 @@ class indexThnTtr;
 
 // The rows of one bucket, in ascending order, of an index whose entries are
 // `Value` wide. A bucket of one row keeps it in the list itself, so the most
-// common bucket allocates nothing.
+// common bucket allocates nothing; a list loaded again keeps its storage.
 template <class Value>
 class BucketRows : public positionTtr {
  public:
-  // What a bucket read gives: its rows, or its one row alone.
-  struct Bucket {
-    std::vector<Value> rows;
-    std::optional<Value> single;
-  };
-
   BucketRows(const BucketRows&) = delete;
   BucketRows& operator=(const BucketRows&) = delete;
+
+  // Reads the bucket of the key made of `values` (one per key item) through
+  // the index's open file, or a file opened for the read, and stands on its
+  // first row. Throws tieError; the list then holds no rows.
+  void load(indexThnTtr& index, const std::vector<std::uint32_t>& values);
 
   void advance() override;
   RowNumber current() const override;
   RowNumber ahead(std::size_t steps) const override;
 
  protected:
-  explicit BucketRows(Bucket bucket);
+  BucketRows() = default;
 
  private:
   std::vector<Value> rows_;
@@ -47,16 +46,14 @@ class BucketRows : public positionTtr {
 // Rows of an index with 32-bit entries.
 class posThnTtr : public BucketRows<std::uint32_t> {
  public:
-  // Reads the bucket of the key made of `values` (one per key item) through
-  // the index's open file, or a file opened for the construction. Throws
-  // tieError.
-  posThnTtr(indexThnTtr& index, const std::vector<std::uint32_t>& values);
+  // Loads the bucket of the key made of `values`.
+  posThnTtr(indexThnTtr& index, const std::vector<std::uint32_t>& values) { load(index, values); }
 };
 
 // Rows of an index with 16-bit entries, widened with zeros.
 class PositionNumShort : public BucketRows<std::uint16_t> {
  public:
-  PositionNumShort(indexThnTtr& index, const std::vector<std::uint32_t>& values);
+  PositionNumShort(indexThnTtr& index, const std::vector<std::uint32_t>& values) { load(index, values); }
 };
 
 }  // namespace tie_engine

@@ -3,6 +3,7 @@
 #include "storage/relation_ttr2.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/filedriver/file_operations.h"
@@ -460,8 +461,10 @@ filedriver::FileRandom* relationTtr2::keptFile() {
 }
 
 bool relationTtr2::restartsCursor(const cursor& reader) const {
-  const auto* read = dynamic_cast<const cursorTtr2r*>(&reader);
-  if (read == nullptr) return false;
+  // The read cursor's class is final: its type alone tells it, with no
+  // search of the class tree.
+  if (typeid(reader) != typeid(cursorTtr2r)) return false;
+  const auto* read = static_cast<const cursorTtr2r*>(&reader);
   const bool kept = (persistentFile_.isOpen() && read->readsThrough(persistentFile_)) ||
                     (writtenFile_.isOpen() && read->readsThrough(writtenFile_));
   if (!kept) return false;

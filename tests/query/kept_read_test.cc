@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "query_core/node_collation.h"
 #include "query_core/node_compare.h"
 #include "query_core/node_operand.h"
+#include "query_core/tie_error.h"
 #include "query_helpers.h"
 #include "storage/driver_mem1.h"
 #include "storage/driver_ttr.h"
@@ -282,6 +284,61 @@ TEST(KeptTextReadTest, EachExecutionMatchesItsOwnText) {
   equal.reset(false, false);
   prefix.reset(false, false);
   reader.openRelationsWithPrefix("", false);
+}
+
+// A kept read executed with one value after another answers each as a query
+// made for that value does: through the hash lists of either entry width,
+// each refilled from one execution to the next, and through a scan; a null
+// value finds nothing, and a parameter left without a value fails each time
+// as a new query fails, the values after it finding their rows again.
+TEST(KeptReadValuesTest, EachValueIsAnsweredAsANewQueryAnswersIt) {
+  tie::atom null;
+  null.setNull(tie::_int32);
+  // No value: the error; else the rows.
+  using Outcome = std::optional<Pairs>;
+  const std::vector<std::pair<tie::atom, Outcome>> cases = {
+      {int32(2), Pairs{{2, 20}, {2, 21}}}, {int32(1), Pairs{{1, 10}}}, {null, Pairs{}},
+      {int32(9), Pairs{}},                 {tie::atom(), std::nullopt}, {int32(2), Pairs{{2, 20}, {2, 21}}},
+      {tie::atom(), std::nullopt},         {int32(3), Pairs{{3, 30}}},  {int32(2), Pairs{{2, 20}, {2, 21}}}};
+  auto outcome = [](query& q, const tie::atom& value) -> Outcome {
+    q.parameter("p", value);
+    Pairs found;
+    try {
+      if (!q.exec()) return found;
+      while (q.fetch()) found.emplace_back(q.row()[0].lo, q.row()[1].lo);
+    } catch (const tie::tieError&) {
+      return std::nullopt;
+    }
+    return found;
+  };
+  // No index, 16-bit entries (a small relation's default) and 32-bit ones.
+  for (const char* options : {static_cast<const char*>(nullptr), "", "size"}) {
+    SCOPED_TRACE(options == nullptr ? "scan" : options);
+    testsupport::TempDir dir;
+    const std::u16string folder = platform::utf8ToUtf16(dir.path() + "/");
+    {
+      tie_engine::driverTtr writer(folder, true, false);
+      tie::base db;
+      db.registerDriver(writer);
+      tie_engine::relation* r = db.createRelation("ttr", "R", {attribute("A"), attribute("B")}, u"");
+      insertAB(db, kRows);
+      if (options != nullptr) r->createIndex("r_a", {"A"}, options);
+    }
+    tie_engine::driverTtr reader(folder, true, false);
+    tie::base db;
+    db.registerDriver(reader);
+    reader.openRelationsWithPrefix("", true);
+    query kept(&db, byA("r"));
+    for (const auto& [value, expected] : cases) {
+      const std::string text = platform::utf16ToUtf8(value.text());
+      query fresh(&db, byA("r"));
+      EXPECT_EQ(outcome(fresh, value), expected) << text;
+      fresh.reset(false, false);
+      EXPECT_EQ(outcome(kept, value), expected) << text;
+    }
+    kept.reset(false, false);
+    reader.openRelationsWithPrefix("", false);
+  }
 }
 
 TEST(KeptMemoryReadTest, RowsAddedBetweenExecutionsAreSeen) {

@@ -108,6 +108,12 @@ TEST_F(CompressTest, NullCodecDecodesUpToTheZeroUnitOrTheBufferEnd) {
       {{0x41, 0, 0, 0, 0x42, 0, 0, 0}, 0, u"A", 32},
       {{0x41, 0, 0, 0, 0x42, 0, 0, 0}, 32, u"B", 64},
       {{0, 0, 0, 0}, 0, u"", 32},
+      // Longer strings, read four units at a time up to the four that hold
+      // the 0 unit: units with a 0 byte or the top bit set are no 0 unit.
+      {{0x41, 0, 0x42, 0, 0x43, 0, 0x44, 0, 0x45, 0, 0, 0}, 0, u"ABCDE", 96},
+      {{0, 1, 0, 0x80, 0xFF, 0xFF, 0x41, 0, 0, 1, 0, 0}, 0, u"\u0100\u8000\uFFFFA\u0100", 96},
+      {{0x41, 0, 0x42, 0, 0x43, 0, 0, 0, 0x44, 0, 0, 0}, 0, u"ABC", 64},
+      {{0x41, 0, 0x42, 0, 0x43, 0, 0x44, 0, 0x45, 0, 0x46, 0, 0x47, 0, 0x48, 0}, 0, u"ABCDEFGH", 128},
       // A start inside a word is rounded up first.
       {{1, 2, 3, 4, 0x43, 0x01, 0, 0}, 1, u"\u0143", 64},
       // A start at or past the end reads nothing.

@@ -41,6 +41,8 @@ planner::~planner() { releaseCursors(); }
 void planner::prepare(const tie::scheme& s, tie::base& database) {
   rules_ = database.rules.get();
   base_ = &database;
+  parameterReferences_.clear();
+  for (const std::string& name : s.pred.names) parameterReferences_.emplace_back(name);
   workingPredicate_.reset();
   auto conjunction = std::make_unique<tie::andNode>();
   conjunction->addChild(tie::deepCopyNode(*s.pred.predicate()));
@@ -55,7 +57,7 @@ void planner::substitutePredParams(const tie::predItem& pred, const std::vector<
                "planner::substitutePredParams different sizes of predicate param array and query input params");
   }
   for (size_t i = 0; i < parameters.size(); ++i) {
-    workingPredicate_->assignArgument(attrName(pred.names[i]), parameters[i]);
+    workingPredicate_->assignArgument(parameterReferences_[i], parameters[i]);
   }
 }
 
@@ -65,9 +67,8 @@ void planner::resubstitutePredParams(const tie::predItem& pred, const std::vecto
                "planner::substitutePredParams different sizes of predicate param array and query input params");
   }
   for (size_t i = 0; i < parameters.size(); ++i) {
-    attrName reference(pred.names[i]);
-    workingPredicate_->assignArgument(reference, parameters[i]);
-    for (curInfo* candidate : candidates_) candidate->assignArgument(reference, parameters[i]);
+    workingPredicate_->assignArgument(parameterReferences_[i], parameters[i]);
+    for (curInfo* candidate : candidates_) candidate->assignArgument(parameterReferences_[i], parameters[i]);
   }
 }
 
@@ -81,7 +82,7 @@ std::optional<std::int32_t> planner::completePredParams(const tie::predItem& pre
                "planner::completePredParams different sizes of predicate param array and query input params");
   }
   for (size_t i = 0; i < parameters.size(); ++i) {
-    conjunction->assignArgument(attrName(pred.names[i]), parameters[i]);
+    conjunction->assignArgument(parameterReferences_[i], parameters[i]);
   }
   return finishPredicate(pred, relations, std::move(conjunction));
 }
@@ -94,7 +95,7 @@ bool planner::rebindKeptRead(const tie::scheme& s, const std::vector<tie::atom>&
                "planner::substitutePredParams different sizes of predicate param array and query input params");
   }
   // Only the chosen descriptor's predicates reach the restarted cursor.
-  for (size_t i = 0; i < parameters.size(); ++i) chosen_->assignArgument(attrName(pred.names[i]), parameters[i]);
+  for (size_t i = 0; i < parameters.size(); ++i) chosen_->assignArgument(parameterReferences_[i], parameters[i]);
   return true;
 }
 

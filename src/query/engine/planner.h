@@ -65,6 +65,7 @@ class planner {
   virtual ~planner();
 
   // Makes the working predicate for the scheme on the base; no plan yet.
+  // createExecutor and rebindKeptRead take the scheme prepared last.
   void prepare(const tie::scheme& s, tie::base& database);
   // Plans the query, or reuses the kept plan, and builds a new executor (the
   // caller owns it); null when no plan fits the scheme. Throws tieError when
@@ -193,6 +194,9 @@ class planner {
 
   std::vector<curInfo*> candidates_;
   std::unique_ptr<tie::node> workingPredicate_;
+  // The references that the parameter names of the prepared scheme's
+  // predicate stand for, made once by prepare for every binding of values.
+  std::vector<attrName> parameterReferences_;
   const rewrite* rules_ = nullptr;
   bool prepared_ = false;
   std::optional<std::int32_t> unionMember_;
