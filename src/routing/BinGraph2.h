@@ -19,12 +19,13 @@
 #include "routing/AbstractGraphQuery.h"
 #include "routing/ExpansionMemo.h"
 
+class MultiGraphData;
+
 // The state and filters shared by both directions.
 class VehicleAdjacency : public AbstractGraph {
  public:
   // mode 1 switches the access-only rule off (the transit graph's mode).
-  VehicleAdjacency(AbstractGraphQuery* graph, int32_t routeType, int32_t vehicle, int32_t mode)
-      : graph_(graph), routeType_(routeType), vehicle_(vehicle), mode_(mode) {}
+  VehicleAdjacency(AbstractGraphQuery* graph, int32_t routeType, int32_t vehicle, int32_t mode);
 
   // Attribute bits that make an edge unusable.
   void setProhibitedMask(uint32_t mask) {
@@ -75,8 +76,16 @@ class VehicleAdjacency : public AbstractGraph {
     return i + 1 < junctionNodes && place <= 255 ? static_cast<uint8_t>(place) : 0;
   }
   virtual bool inverse() const = 0;
+  // The common node's expansion, read straight from its map's junction list
+  // in place, with the values and in the order expandRing gives: a node of
+  // the graph over several maps whose map's file is read in place
+  // (GraphData2::junctionInPlace), its edge neither turn listed, nor bound
+  // at a map border, nor kept on the transit network. False, nothing
+  // written, for any other node; expandRing then reads the ring.
+  bool expandInPlace(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places);
 
   AbstractGraphQuery* graph_;
+  MultiGraphData* multi_;  // graph_ when it is the graph over several maps, else null
   int32_t routeType_;
   int32_t vehicle_;
   int32_t mode_;
