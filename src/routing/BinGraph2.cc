@@ -63,7 +63,7 @@ bool VehicleAdjacency::expandInPlace(uint32_t a, bool backward, NodeList& out, i
     static_assert(GraphData2::JunctionList::kCapacity <= NodeList::kCapacity);
     uint32_t count = 0;
     for (uint32_t i = list.count - 1; i > 0; --i) {
-      const uint32_t k = at + i < list.count ? at + i : at + i - list.count;
+      const uint32_t k = list.around(at, i);
       const uint32_t m = MultiGraphData::globalNode(mapIndex, list.node(k) ^ flip);
       if (!admits(m, list.record(k).attributes, refuseAccessOnly)) continue;
       costs[count] = backward ? ownCost : graph->entryCost(routeType, list, k);

@@ -237,7 +237,7 @@ EdgeRecord GraphData2::adjacencyWalk(uint32_t node, AreaBytes areaBytes, Emit em
   JunctionList list;
   const uint32_t at = endJunctionWith(node, areaBytes, list);
   for (uint32_t i = 1; i < list.count; ++i) {
-    const uint32_t k = at + i < list.count ? at + i : at + i - list.count;
+    const uint32_t k = list.around(at, i);
     emit(list.node(k), list.record(k));
   }
   const EdgeRecord own = list.record(at);

@@ -110,6 +110,8 @@ class GraphData2 final : public AbstractGraphQuery {
     unsigned char scratch[kCapacity * kEntryBytes];
     // The position of the node in the list; throws when it is missing.
     uint32_t find(uint32_t node) const;
+    // The position i entries after `at`, round the list (i below count).
+    uint32_t around(uint32_t at, uint32_t i) const { return at + i < count ? at + i : at + i - count; }
     // Inline: a direct expansion reads each entry through them.
     uint32_t node(uint32_t i) const { return u32At(entries + i * kEntryBytes); }
     // The entry's edge record, without links.
