@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "routing/GraphData2.h"
+#include "routing/MultiGraphData.h"
+
 namespace {
 
 bool contains(const NodeList& list, uint32_t node) {
@@ -25,20 +28,52 @@ void keepIf(SuccessorRing& ring, Keep keep) {
 
 }  // namespace
 
-bool VehicleAdjacency::mayLeave(uint32_t word, bool& startOnAccess) const {
-  startOnAccess = mode_ != 1 && accessOnly(word);
-  return !(access_ && startOnAccess);
-}
+VehicleAdjacency::VehicleAdjacency(AbstractGraphQuery* graph, int32_t routeType, int32_t vehicle, int32_t mode)
+    : graph_(graph),
+      multi_(dynamic_cast<MultiGraphData*>(graph)),
+      routeType_(routeType),
+      vehicle_(vehicle),
+      mode_(mode) {}
 
-int VehicleAdjacency::escapeOf(uint32_t node, uint32_t word) const {
-  if (usable(node, word)) return 0;
-  return usable(node ^ 1, word) ? 1 : 2;
-}
-
-bool VehicleAdjacency::admits(uint32_t candidate, uint32_t word, bool startOnAccess) const {
-  if (prohibited(word)) return false;
-  if ((access_ || !startOnAccess) && mode_ != 1 && accessOnly(word)) return false;
-  return edge_attr::passable(static_cast<uint32_t>(vehicle_), candidate, word);
+bool VehicleAdjacency::expandInPlace(uint32_t a, bool backward, NodeList& out, int32_t* costs, uint8_t* places) {
+  if (multi_ == nullptr) return false;
+  const uint32_t mapIndex = MultiGraphData::mapIndexOf(a);
+  GraphData2* graph = multi_->graphFor(mapIndex);
+  if (graph == nullptr) return false;
+  // The backward search reads the ring of a's reverse: each entry p there
+  // stands for the predecessor p ^ 1 (see BinGraph2Inverse::expandRing).
+  GraphData2::JunctionList list;
+  uint32_t at = 0;
+  if (!graph->junctionInPlace(MultiGraphData::localOf(backward ? a ^ 1 : a), list, at)) return false;
+  const uint32_t word = list.record(at).attributes;
+  if ((word & (edge_attr::kTurnListed | edge_attr::kBound)) != 0 || (transitRouteType() && onTransit(word))) {
+    return false;
+  }
+  out.clear();
+  bool startOnAccess = false;
+  const int escape = mayLeave(word, startOnAccess) ? escapeOf(a, word) : 1;
+  if (escape != 1) {
+    const uint32_t routeType = static_cast<uint32_t>(routeType_);
+    const int32_t ownCost = backward ? graph->entryCost(routeType, list, at) : 0;
+    const uint32_t flip = backward ? 1 : 0;
+    const bool refuseAccessOnly = refusesAccessOnly(startOnAccess || escape == 2);
+    // The ring's entry i - 1 (counted from 0) is the list's i-th after the
+    // reverse; the ring comes out last entry first. A list holds fewer
+    // nodes than `out` may: every survivor fits.
+    static_assert(GraphData2::JunctionList::kCapacity <= NodeList::kCapacity);
+    uint32_t count = 0;
+    for (uint32_t i = list.count - 1; i > 0; --i) {
+      const uint32_t k = list.around(at, i);
+      const uint32_t m = MultiGraphData::globalNode(mapIndex, list.node(k) ^ flip);
+      if (!admits(m, list.record(k).attributes, refuseAccessOnly)) continue;
+      costs[count] = backward ? ownCost : graph->entryCost(routeType, list, k);
+      places[count] = placeFor(i - 1, list.count);
+      out.nodes[count++] = m;
+    }
+    out.count = count;
+  }
+  graph->throwIfPagesLost();
+  return true;
 }
 
 void VehicleAdjacency::neighbours(uint32_t node, NodeList& out) {
@@ -62,6 +97,7 @@ void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs, uint
 }
 
 void BinGraph2::expandRing(uint32_t a, NodeList& out, int32_t* costs, uint8_t* places) {
+  if (expandInPlace(a, false, out, costs, places)) return;
   out.clear();
   graph_->successorRing(static_cast<uint32_t>(routeType_), static_cast<uint32_t>(vehicle_), a, ring_);
   const uint32_t word = ring_.word;
@@ -84,9 +120,10 @@ void BinGraph2::expandRing(uint32_t a, NodeList& out, int32_t* costs, uint8_t* p
   }
   const int escape = escapeOf(a, word);
   if (escape == 1) return;
+  const bool refuseAccessOnly = refusesAccessOnly(startOnAccess || escape == 2);
   for (uint32_t i = ring_.nodes.count; i-- > 0;) {
     const uint32_t m = ring_.nodes.nodes[i];
-    if (!admits(m, ring_.words[i], startOnAccess || escape == 2)) continue;
+    if (!admits(m, ring_.words[i], refuseAccessOnly)) continue;
     costs[out.count] = ring_.costs[i];
     places[out.count] = placeFor(i, junctionNodes);
     out.append(m);
@@ -98,6 +135,7 @@ int32_t BinGraph2::stepCost(uint32_t, uint32_t b) {
 }
 
 void BinGraph2Inverse::expandRing(uint32_t a, NodeList& out, int32_t* costs, uint8_t* places) {
+  if (expandInPlace(a, true, out, costs, places)) return;
   out.clear();
   // The nodes leaving the junction where a begins; each p stands for the
   // predecessor p ^ 1, whose edge (word and cost) is p's. The ring's own
@@ -126,9 +164,10 @@ void BinGraph2Inverse::expandRing(uint32_t a, NodeList& out, int32_t* costs, uin
   }
   const int escape = escapeOf(a, word);
   if (escape == 1) return;
+  const bool refuseAccessOnly = refusesAccessOnly(startOnAccess || escape == 2);
   for (uint32_t i = ring_.nodes.count; i-- > 0;) {
     const uint32_t e = ring_.nodes.nodes[i] ^ 1;
-    if (!admits(e, ring_.words[i], startOnAccess || escape == 2)) continue;
+    if (!admits(e, ring_.words[i], refuseAccessOnly)) continue;
     costs[out.count] = ring_.cost;
     places[out.count] = placeFor(i, junctionNodes);
     out.append(e);

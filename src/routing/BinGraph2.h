@@ -19,12 +19,13 @@
 #include "routing/AbstractGraphQuery.h"
 #include "routing/ExpansionMemo.h"
 
+class MultiGraphData;
+
 // The state and filters shared by both directions.
 class VehicleAdjacency : public AbstractGraph {
  public:
   // mode 1 switches the access-only rule off (the transit graph's mode).
-  VehicleAdjacency(AbstractGraphQuery* graph, int32_t routeType, int32_t vehicle, int32_t mode)
-      : graph_(graph), routeType_(routeType), vehicle_(vehicle), mode_(mode) {}
+  VehicleAdjacency(AbstractGraphQuery* graph, int32_t routeType, int32_t vehicle, int32_t mode);
 
   // Attribute bits that make an edge unusable.
   void setProhibitedMask(uint32_t mask) {
@@ -57,13 +58,29 @@ class VehicleAdjacency : public AbstractGraph {
   bool transitRouteType() const { return routeType_ >= 3 && routeType_ <= 5; }
   // False when the node may not be left at all (steps 1-2 of both
   // directions); sets startOnAccess.
-  bool mayLeave(uint32_t word, bool& startOnAccess) const;
+  bool mayLeave(uint32_t word, bool& startOnAccess) const {
+    startOnAccess = mode_ != 1 && accessOnly(word);
+    return !(access_ && startOnAccess);
+  }
   // Escape: 0 when the edge is usable this way, 1 when only the other way
   // (no neighbours), 2 when neither way (the usable candidates go out,
   // access-only ones included).
-  int escapeOf(uint32_t node, uint32_t word) const;
-  // The last filters on one candidate: prohibited, access-only, passable.
-  bool admits(uint32_t candidate, uint32_t word, bool startOnAccess) const;
+  int escapeOf(uint32_t node, uint32_t word) const {
+    if (usable(node, word)) return 0;
+    return usable(node ^ 1, word) ? 1 : 2;
+  }
+  // Whether an expansion refuses candidates on access-only edges: with the
+  // access flag, or when it starts neither on one nor by escape (as
+  // startOnAccess says), unless the mode switches the rule off.
+  bool refusesAccessOnly(bool startOnAccess) const { return (access_ || !startOnAccess) && mode_ != 1; }
+  // The last filters on one candidate: prohibited, access-only (as
+  // refusesAccessOnly answered), passable. Inline, as the tests above:
+  // every expansion applies them to each candidate.
+  bool admits(uint32_t candidate, uint32_t word, bool refuseAccessOnly) const {
+    if (prohibited(word)) return false;
+    if (refuseAccessOnly && accessOnly(word)) return false;
+    return edge_attr::passable(static_cast<uint32_t>(vehicle_), candidate, word);
+  }
   // The neighbours, their step costs and the expanded node's places
   // (AbstractGraph::expand), computed from the graph's ring.
   virtual void expandRing(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) = 0;
@@ -75,8 +92,17 @@ class VehicleAdjacency : public AbstractGraph {
     return i + 1 < junctionNodes && place <= 255 ? static_cast<uint8_t>(place) : 0;
   }
   virtual bool inverse() const = 0;
+  // The common node's expansion, read straight from its map's junction list
+  // in place, with the values and in the order expandRing gives: a node of
+  // the graph over several maps whose map's file is read in place
+  // (GraphData2::junctionInPlace), its edge neither turn listed, nor bound
+  // at a map border, nor kept on the transit network. False, nothing
+  // written, for any other node; expandRing then reads the ring. Backward:
+  // the predecessors, as BinGraph2Inverse.
+  bool expandInPlace(uint32_t node, bool backward, NodeList& out, int32_t* costs, uint8_t* places);
 
   AbstractGraphQuery* graph_;
+  MultiGraphData* multi_;  // graph_ when it is the graph over several maps, else null
   int32_t routeType_;
   int32_t vehicle_;
   int32_t mode_;

@@ -33,7 +33,6 @@ uint32_t speedCap(uint32_t key) {
 }
 
 uint16_t u16At(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t u32At(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
 }  // namespace
 
@@ -217,11 +216,17 @@ uint32_t GraphData2::JunctionList::find(uint32_t node) const {
   readFailed(kPlainReadFailed, __LINE__);
 }
 
-uint32_t GraphData2::JunctionList::node(uint32_t i) const { return u32At(entries + i * kEntryBytes); }
+template <typename AreaBytes>
+uint32_t GraphData2::endJunctionWith(uint32_t node, AreaBytes areaBytes, JunctionList& list) {
+  const uint32_t start = node ^ 1;
+  junctionWith(adjacencyRecordWith(node >> 1, areaBytes).list[start & 1], areaBytes, list);
+  return list.find(start);
+}
 
-EdgeRecord GraphData2::JunctionList::record(uint32_t i) const {
-  const unsigned char* entry = entries + i * kEntryBytes;
-  return {u32At(entry + 4), u32At(entry + 8), {0, 0}};
+bool GraphData2::junctionInPlace(uint32_t node, JunctionList& list, uint32_t& at) {
+  if (!adjacency_ || !overrides_.empty() || !readsInPlace()) return false;
+  at = endJunctionWith(node, inPlaceBytes(), list);
+  return true;
 }
 
 template <typename AreaBytes, typename Emit>
@@ -229,12 +234,10 @@ EdgeRecord GraphData2::adjacencyWalk(uint32_t node, AreaBytes areaBytes, Emit em
   // The node ends where its reverse begins: the successors are the nodes
   // after the reverse in that junction's list, round to just before it.
   // The reverse's own entry holds the edge's length and word.
-  const uint32_t start = node ^ 1;
   JunctionList list;
-  junctionWith(adjacencyRecordWith(node >> 1, areaBytes).list[start & 1], areaBytes, list);
-  const uint32_t at = list.find(start);
+  const uint32_t at = endJunctionWith(node, areaBytes, list);
   for (uint32_t i = 1; i < list.count; ++i) {
-    const uint32_t k = at + i < list.count ? at + i : at + i - list.count;
+    const uint32_t k = list.around(at, i);
     emit(list.node(k), list.record(k));
   }
   const EdgeRecord own = list.record(at);
@@ -245,8 +248,7 @@ EdgeRecord GraphData2::adjacencyWalk(uint32_t node, AreaBytes areaBytes, Emit em
 template <typename Read>
 void GraphData2::withAreaBytes(Read read) {
   if (readsInPlace()) {
-    const unsigned char* area = mapping_.bytes() + base_;
-    read([area](uint32_t offset, uint32_t, unsigned char*) { return area + offset; });
+    read(inPlaceBytes());
   } else {
     read([this](uint32_t offset, uint32_t length, unsigned char* scratch) -> const unsigned char* {
       return pool_->read(fileNumber_, offset, scratch, length) ? scratch : nullptr;

@@ -96,6 +96,48 @@ class GraphData2 final : public AbstractGraphQuery {
   // Frees the decoded records; later reads go through the pool again.
   void releaseRecords();
 
+  // A list word: the first entry's index above the entry count.
+  static constexpr uint32_t kListCountBits = 4;
+  // Version 8: a junction's list of the nodes leaving it, each entry with
+  // its node's edge's length and stored word.
+  struct JunctionList {
+    // The most a list word can count: the node's reverse and 14 successors.
+    static constexpr uint32_t kCapacity = (1u << kListCountBits) - 1;
+    // An entry: {u32 node, u32 length, u32 attributes}.
+    static constexpr uint32_t kEntryBytes = 12;
+    uint32_t count = 0;
+    const unsigned char* entries = nullptr;
+    unsigned char scratch[kCapacity * kEntryBytes];
+    // The position of the node in the list; throws when it is missing.
+    uint32_t find(uint32_t node) const;
+    // The position i entries after `at`, round the list (i below count).
+    uint32_t around(uint32_t at, uint32_t i) const { return at + i < count ? at + i : at + i - count; }
+    // Inline: a direct expansion reads each entry through them.
+    uint32_t node(uint32_t i) const { return u32At(entries + i * kEntryBytes); }
+    // The entry's edge record, without links.
+    EdgeRecord record(uint32_t i) const {
+      const unsigned char* entry = entries + i * kEntryBytes;
+      return {u32At(entry + 4), u32At(entry + 8), {0, 0}};
+    }
+  };
+  // The junction where the node ends, read in place, for a caller that
+  // walks the node's successors itself: fills `list` and `at`, the position
+  // of the node's reverse in it (the successors follow it round the list,
+  // as successorRing gives them; the reverse's entry is the node's own
+  // edge), and answers true when the file is version 8, read in place and
+  // without overrides (each entry's word is its edge's word). Otherwise
+  // false, nothing read. Throws as successorRing on a bad record or list;
+  // the caller calls throwIfPagesLost once it has read the entries it uses.
+  bool junctionInPlace(uint32_t node, JunctionList& list, uint32_t& at);
+  // The cost by route type of the edge of the list's entry i, as
+  // successorRing gives it.
+  int32_t entryCost(uint32_t routeType, const JunctionList& list, uint32_t i) const {
+    const uint32_t node = list.node(i);
+    return costOf(routeType, node >> 1, list.record(i));
+  }
+  // Throws the plain read-failure text when a read in place met a lost page.
+  void throwIfPagesLost() const { throwIfPagesLost(kPlainReadFailed); }
+
   int32_t cost(uint32_t routeType, uint32_t vehicle, uint32_t node) override;
   uint32_t length(uint32_t node) override;
   uint8_t speed(uint32_t vehicle, uint32_t node) override;
@@ -122,6 +164,10 @@ class GraphData2 final : public AbstractGraphQuery {
   int32_t version() const override { return extension_; }
 
  private:
+  // A little-endian u32 of the file.
+  static uint32_t u32At(const unsigned char* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  }
   struct TurnPair {
     uint32_t from;
     uint32_t to;
@@ -145,6 +191,11 @@ class GraphData2 final : public AbstractGraphQuery {
   // in place or copied into scratch, or null when they cannot be read.
   template <typename Read>
   void withAreaBytes(Read read);
+  // withAreaBytes's areaBytes while the edge area is read in place.
+  auto inPlaceBytes() const {
+    const unsigned char* area = mapping_.bytes() + base_;
+    return [area](uint32_t offset, uint32_t, unsigned char*) { return area + offset; };
+  }
   // The record decoded from the bytes as `areaBytes` gives them.
   template <typename AreaBytes>
   EdgeRecord decodeWith(uint32_t edge, AreaBytes areaBytes);
@@ -160,25 +211,14 @@ class GraphData2 final : public AbstractGraphQuery {
   struct AdjacencyRecord {
     uint32_t list[2];  // of the junction each direction's node leaves
   };
-  // A list word: the first entry's index above the entry count.
-  static constexpr uint32_t kListCountBits = 4;
-  struct JunctionList {
-    // The most a list word can count: the node's reverse and 14 successors.
-    static constexpr uint32_t kCapacity = (1u << kListCountBits) - 1;
-    // An entry: {u32 node, u32 length, u32 attributes}.
-    static constexpr uint32_t kEntryBytes = 12;
-    uint32_t count = 0;
-    const unsigned char* entries = nullptr;
-    unsigned char scratch[kCapacity * kEntryBytes];
-    // The position of the node in the list; throws when it is missing.
-    uint32_t find(uint32_t node) const;
-    uint32_t node(uint32_t i) const;
-    EdgeRecord record(uint32_t i) const;
-  };
   template <typename AreaBytes>
   AdjacencyRecord adjacencyRecordWith(uint32_t edge, AreaBytes areaBytes);
   template <typename AreaBytes>
   void junctionWith(uint32_t list, AreaBytes areaBytes, JunctionList& out);
+  // The node's end junction (see junctionInPlace): fills `list`, answers
+  // the position of the node's reverse.
+  template <typename AreaBytes>
+  uint32_t endJunctionWith(uint32_t node, AreaBytes areaBytes, JunctionList& list);
   template <typename AreaBytes, typename Emit>
   EdgeRecord adjacencyWalk(uint32_t node, AreaBytes areaBytes, Emit emit);
   // The edge's word (its override when set) and its cost by route type.
