@@ -19,7 +19,7 @@ indexTtr::~indexTtr() = default;
 bool indexTtr::acceptsCursor(OwnerTag) const { return false; }
 
 std::unique_ptr<positionTtr> indexTtr::relookup(std::unique_ptr<positionTtr> earlier, const PredicateList& conjuncts,
-                                                const AttrInfoList& attributes) {
+                                                const AttrInfoList& attributes, bool) {
   earlier.reset();
   return lookup(conjuncts, attributes);
 }

@@ -251,9 +251,13 @@ class indexTtr {
   // lookup's answer, for which the index may refill `earlier` (null, or the
   // list that this index's lookup or relookup answered last for the caller)
   // instead of making a new list, so that a cursor executed again allocates
-  // none. The base drops `earlier`, then calls lookup.
+  // none. `sameNodes` tells that the conjuncts are the very nodes, in the
+  // same order, of the call that answered `earlier`, changed since in the
+  // values of their constants only: the index may then keep what it found
+  // from their shape. The base drops `earlier`, then calls lookup.
   virtual std::unique_ptr<positionTtr> relookup(std::unique_ptr<positionTtr> earlier,
-                                                const PredicateList& conjuncts, const AttrInfoList& attributes);
+                                                const PredicateList& conjuncts, const AttrInfoList& attributes,
+                                                bool sameNodes);
   // True when the index serves every cursor of that owner, whatever the
   // predicates. The base answers false.
   virtual bool acceptsCursor(OwnerTag owner) const;

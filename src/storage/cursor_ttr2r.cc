@@ -80,6 +80,7 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
 }
 
 void cursorTtr2r::buildConjunction(const PredicateList& predicates) {
+  nodesKept_ = false;
   servingKept_ = false;
   leavesKept_ = false;
   leaves_.clear();
@@ -176,7 +177,8 @@ bool cursorTtr2r::refreshConjunction(const PredicateList& predicates) {
   // Bound again as a fresh copy would be: what binding derives from the
   // values (collation keys of constants) follows them. A node it replaces
   // may have been a leaf.
-  if (conjunction_->bind(*base)) leavesKept_ = false;
+  nodesKept_ = !conjunction_->bind(*base);
+  if (!nodesKept_) leavesKept_ = false;
   return true;
 }
 
@@ -377,7 +379,7 @@ RowNumber cursorTtr2r::choosePositions(tie::andNode& conjunction) {
   for (std::size_t i = 0; i < serving_.size(); ++i) {
     // An index may cover and still find no list (a compact hash index): it
     // is passed over as if it had not covered.
-    answered_[i] = serving_[i]->relookup(std::move(answered_[i]), conjuncts_, attributes);
+    answered_[i] = serving_[i]->relookup(std::move(answered_[i]), conjuncts_, attributes, kept && nodesKept_);
     if (answered_[i]) positions_.push_back(answered_[i].get());
   }
   if (positions_.empty()) return 0;

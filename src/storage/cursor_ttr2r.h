@@ -161,6 +161,10 @@ class cursorTtr2r final : public cursor {
   // it, so a refresh of the same kind takes the values leaf by leaf.
   std::vector<ValueLeaf> leaves_;
   bool leavesKept_ = false;
+  // Whether the last firstRecord kept every node of conjunction_ as the one
+  // before left it, changing only values (a refresh whose binding replaced
+  // nothing), so that the indexes may read the kept conjuncts as before.
+  bool nodesKept_ = false;
   // The lists of the current choice: those of `answered_` that are not null,
   // in its order.
   std::vector<positionTtr*> positions_;

@@ -77,9 +77,9 @@ tie::node* indexThnTtr::constantFixing(tie::node* conjunct, const std::string& c
   return nullptr;
 }
 
-bool indexThnTtr::fixedValues(const PredicateList& conjuncts, const AttrInfoList& attributes,
-                              std::vector<std::uint32_t>& values) const {
-  values.clear();
+bool indexThnTtr::fixingConstants(const PredicateList& conjuncts, const AttrInfoList& attributes,
+                                  std::vector<const tie::constNode*>& constants) const {
+  constants.clear();
   for (const thn::KeyItem& item : keyItems_) {
     if (item.column >= attributes.size()) return false;
     tie::node* constant = nullptr;
@@ -87,32 +87,48 @@ bool indexThnTtr::fixedValues(const PredicateList& conjuncts, const AttrInfoList
       if ((constant = constantFixing(conjunct, attributes[item.column].name)) != nullptr) break;
     }
     if (constant == nullptr) return false;
-    values.push_back(static_cast<std::uint32_t>(static_cast<tie::constNode*>(constant)->value().lo));
+    constants.push_back(static_cast<const tie::constNode*>(constant));
   }
   return true;
 }
 
 std::unique_ptr<positionTtr> indexThnTtr::lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) {
-  return relookup(nullptr, conjuncts, attributes);
+  return relookup(nullptr, conjuncts, attributes, false);
 }
 
 std::unique_ptr<positionTtr> indexThnTtr::relookup(std::unique_ptr<positionTtr> earlier,
-                                                   const PredicateList& conjuncts, const AttrInfoList& attributes) {
-  if (!fixedValues(conjuncts, attributes, keyValues_)) return nullptr;
+                                                   const PredicateList& conjuncts, const AttrInfoList& attributes,
+                                                   bool sameNodes) {
   // The entry width, which the magic number tells, decides the class of the
   // lists this index makes, `earlier` among them.
   switch (header_.magicNumber) {
     case thn::kMagic32:
-      if (!earlier) return std::make_unique<posThnTtr>(*this, keyValues_);
-      static_cast<posThnTtr&>(*earlier).load(*this, keyValues_);
-      return earlier;
+      return answer<posThnTtr>(std::move(earlier), conjuncts, attributes, sameNodes);
     case thn::kMagic16:
-      if (!earlier) return std::make_unique<PositionNumShort>(*this, keyValues_);
-      static_cast<PositionNumShort&>(*earlier).load(*this, keyValues_);
-      return earlier;
+      return answer<PositionNumShort>(std::move(earlier), conjuncts, attributes, sameNodes);
     default:
       return nullptr;
   }
+}
+
+template <class List>
+std::unique_ptr<positionTtr> indexThnTtr::answer(std::unique_ptr<positionTtr> earlier,
+                                                 const PredicateList& conjuncts, const AttrInfoList& attributes,
+                                                 bool sameNodes) {
+  // Nodes that stay and change only in their values keep fixing the key
+  // through the same constants.
+  if (!earlier || !sameNodes) {
+    if (!fixingConstants(conjuncts, attributes, keyConstants_)) return nullptr;
+    if (!earlier) earlier = std::make_unique<List>();
+    static_cast<List&>(*earlier).keyConstants = keyConstants_;
+  }
+  auto& list = static_cast<List&>(*earlier);
+  keyValues_.clear();
+  for (const tie::constNode* constant : list.keyConstants) {
+    keyValues_.push_back(static_cast<std::uint32_t>(constant->value().lo));
+  }
+  list.load(*this, keyValues_);
+  return earlier;
 }
 
 bool indexThnTtr::covers(PredicateList& conjuncts, const AttrInfoList& attributes) {

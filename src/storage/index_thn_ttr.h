@@ -14,6 +14,10 @@
 #include "query_core/storage_engine.h"
 #include "storage/index_thn_format.h"
 
+namespace tie {
+class constNode;
+}  // namespace tie
+
 namespace tie_engine {
 
 class indexThnTtr : public indexTtr {
@@ -46,9 +50,11 @@ class indexThnTtr : public indexTtr {
   // PositionNumShort (16-bit entries); null when some key column is not
   // fixed, and for the compact kind.
   std::unique_ptr<positionTtr> lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) override;
-  // lookup's answer, loaded into `earlier` when there is one.
+  // lookup's answer, loaded into `earlier` when there is one; with
+  // `sameNodes`, the key is read from the constants that fixed it for
+  // `earlier`, without looking through the conjuncts again.
   std::unique_ptr<positionTtr> relookup(std::unique_ptr<positionTtr> earlier, const PredicateList& conjuncts,
-                                        const AttrInfoList& attributes) override;
+                                        const AttrInfoList& attributes, bool sameNodes) override;
   // True when the conjuncts fix every key column; the fixing conjuncts are
   // then taken out of the list (not deleted). False leaves the list as it was.
   bool covers(PredicateList& conjuncts, const AttrInfoList& attributes) override;
@@ -70,8 +76,12 @@ class indexThnTtr : public indexTtr {
   // column and a constant, in either order; else null.
   static tie::node* constantFixing(tie::node* conjunct, const std::string& column);
   // The constant of the first conjunct fixing each key column, or false.
-  bool fixedValues(const PredicateList& conjuncts, const AttrInfoList& attributes,
-                   std::vector<std::uint32_t>& values) const;
+  bool fixingConstants(const PredicateList& conjuncts, const AttrInfoList& attributes,
+                       std::vector<const tie::constNode*>& constants) const;
+  // relookup for lists of class `List`.
+  template <class List>
+  std::unique_ptr<positionTtr> answer(std::unique_ptr<positionTtr> earlier, const PredicateList& conjuncts,
+                                      const AttrInfoList& attributes, bool sameNodes);
 
   class itemType;
   template <class Entry>
@@ -87,8 +97,10 @@ class indexThnTtr : public indexTtr {
   std::uint32_t useCount_ = 0;
   thn::Header header_;
   std::vector<thn::KeyItem> keyItems_;
-  // The key values of the last lookup, kept for their storage.
+  // The key values and the constants found for the last lookup, kept for
+  // their storage.
   std::vector<std::uint32_t> keyValues_;
+  std::vector<const tie::constNode*> keyConstants_;
 };
 
 }  // namespace tie_engine

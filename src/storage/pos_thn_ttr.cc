@@ -1,6 +1,7 @@
 #include "storage/pos_thn_ttr.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -62,8 +63,14 @@ void BucketRows<Value>::load(indexThnTtr& index, const std::vector<std::uint32_t
   }
   const char16_t* path = index.path().c_str();
   std::uint8_t bytes[kWidth];
-  if (!thn::seekTo(*file, h.hashOffset + bucket * kWidth)) NOLT_THROW(tie::tieError, texts.seekEntry, path);
-  if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readEntry, path);
+  // The entry is copied in place from the mapping when it holds the entry
+  // whole and sure; else the read decides, a cut file failing as it does.
+  const std::uint64_t entryAt = h.hashOffset + bucket * kWidth;
+  auto copyEntry = [](void* to, const unsigned char* from) { std::memcpy(to, from, kWidth); };
+  if (!file->loadInPlace(entryAt, kWidth, copyEntry, bytes)) {
+    if (!thn::seekTo(*file, entryAt)) NOLT_THROW(tie::tieError, texts.seekEntry, path);
+    if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readEntry, path);
+  }
   Value entry = static_cast<Value>(thn::loadLittle(bytes, kWidth));
   if (entry == kEmpty) return;
   if ((entry & kFlag) != 0) {

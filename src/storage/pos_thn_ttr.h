@@ -9,6 +9,10 @@
 
 #include "query_core/storage_engine.h"
 
+namespace tie {
+class constNode;
+}  // namespace tie
+
 namespace tie_engine {
 
 class indexThnTtr;
@@ -31,6 +35,12 @@ class BucketRows : public positionTtr {
   RowNumber current() const override;
   RowNumber ahead(std::size_t steps) const override;
 
+  // The constants, one per key item, whose values made the key of the list's
+  // loads: the index finds them in the conjuncts when it makes the list and
+  // reads the next key from them while its caller's conjuncts stay the same
+  // nodes (see indexTtr::relookup).
+  std::vector<const tie::constNode*> keyConstants;
+
  protected:
   BucketRows() = default;
 
@@ -43,17 +53,17 @@ class BucketRows : public positionTtr {
   std::size_t next_ = 0;
 };
 
-// Rows of an index with 32-bit entries.
+// Rows of an index with 32-bit entries; empty until loaded.
 class posThnTtr : public BucketRows<std::uint32_t> {
  public:
-  // Loads the bucket of the key made of `values`.
-  posThnTtr(indexThnTtr& index, const std::vector<std::uint32_t>& values) { load(index, values); }
+  posThnTtr() = default;
 };
 
-// Rows of an index with 16-bit entries, widened with zeros.
+// Rows of an index with 16-bit entries, widened with zeros; empty until
+// loaded.
 class PositionNumShort : public BucketRows<std::uint16_t> {
  public:
-  PositionNumShort(indexThnTtr& index, const std::vector<std::uint32_t>& values) { load(index, values); }
+  PositionNumShort() = default;
 };
 
 }  // namespace tie_engine

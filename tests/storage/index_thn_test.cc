@@ -2,6 +2,7 @@
 // the format's tables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -103,6 +104,26 @@ TEST_P(IndexThnLookupTest, ListsAreThePythonBuckets) {
     EXPECT_TRUE(drain(index.lookup({equality.get()}, kAttributes)).empty());
     break;
   }
+}
+
+// An index kept open reads its entries in place from the mapping; cut short
+// since, it reads the entries still in the file as before and fails on one
+// past the cut as a read of the file fails.
+TEST_P(IndexThnLookupTest, AnOpenIndexCutShortFailsAsItsFileReads) {
+  testsupport::TempDir dir;
+  std::string path = dir.file("r_ID.thn");
+  writeIndex(path, GetParam(), 5, {3, 1, 8, 3});  // key 1 alone in bucket 1, keys 3 and 8 in bucket 3
+  const bool wide32 = GetParam() == 0x42420405u;
+  indexThnTtr index("r_ID", wide(path), 77);
+  index.setPersistent(true);
+  std::unique_ptr<tie::node> one = columnEquals("ID", 1), three = columnEquals("ID", 3);
+  EXPECT_EQ(drain(index.lookup({one.get()}, kAttributes)), Rows{1});
+  std::filesystem::resize_file(path, index.header().hashOffset + 2 * (wide32 ? 4 : 2));
+  EXPECT_EQ(drain(index.lookup({one.get()}, kAttributes)), Rows{1});
+  expectTieError([&] { index.lookup({three.get()}, kAttributes); },
+                 std::string(wide32 ? "posThnTtr::posThnTtr" : "PositionNumShort::PositionNumShort") +
+                     " cannot read a value from index file '" + path + "'");
+  index.setPersistent(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryWidths, IndexThnLookupTest, ::testing::Values(0x42420405u, 0x42420406u));
