@@ -84,8 +84,9 @@ class orNode : public boolNode {
 // Code 10.
 class trueNode : public predicate {
  public:
-  int typeCode() const override { return 10; }
-  bool isKindOf(int code) const override { return code == 10 || predicate::isKindOf(code); }
+  static constexpr int kTypeCode = 10;
+  int typeCode() const override { return kTypeCode; }
+  bool isKindOf(int code) const override { return code == kTypeCode || predicate::isKindOf(code); }
   bool isLeaf() const override { return true; }
   bool isConstant() const override { return true; }
   bool eval() override { return true; }

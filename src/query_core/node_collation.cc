@@ -60,7 +60,7 @@ void CollationNode::preparePattern() {
 
 const atom& CollationNode::rowValue(atom& holder) {
   if (!left_) NOLT_THROW(tieError, "CollationNode::eval cannot evaluate without the left operand");
-  if (left_->typeCode() == 59) {
+  if (left_->typeCode() == argNode::kTypeCode) {
     auto& argument = static_cast<argNode&>(*left_);
     if (argument.hasValue()) return argument.value();
   }

@@ -10,9 +10,6 @@
 namespace tie {
 namespace {
 
-// constNode's type code, which no other class answers.
-constexpr int kConstantCode = 58;
-
 // Every class of kind 51 derives from valueNode.
 std::unique_ptr<valueNode> asOperand(std::unique_ptr<node> n, const char* where) {
   if (!n->isKindOf(51)) NOLT_THROW(tieError, "%s an operand must be a value node (type %d)", where, n->typeCode());
@@ -92,7 +89,7 @@ bool compareNode::bind(base& database) {
   for (std::unique_ptr<valueNode>* operand : {&left_, &right_}) {
     if (!*operand) continue;
     if ((*operand)->bind(database)) changed = true;
-    if ((*operand)->typeCode() != kConstantCode && (*operand)->isConstant()) {
+    if ((*operand)->typeCode() != constNode::kTypeCode && (*operand)->isConstant()) {
       *operand = std::make_unique<constNode>((*operand)->eval());
       changed = true;
     }
@@ -274,9 +271,6 @@ cmpNode::cmpNode(int code, const valueNode& left, const valueNode& right)
 
 namespace {
 
-// argNode's type code, which no other class answers.
-constexpr int kArgumentCode = 59;
-
 // Whether an atom of `type` copies (atom assignment) every field that the
 // comparison of `code` reads: then the comparison answers for the atom as it
 // would for a copy of it.
@@ -298,9 +292,9 @@ bool copiesWhatIsRead(int32_t type, int code) {
 const atom& cmpNode::operandValue(valueNode& operand, std::optional<atom>& holder) const {
   const atom* held = nullptr;
   const int code = operand.typeCode();
-  if (code == kConstantCode) {
+  if (code == constNode::kTypeCode) {
     held = &static_cast<const constNode&>(operand).value();
-  } else if (code == kArgumentCode) {
+  } else if (code == argNode::kTypeCode) {
     const auto& argument = static_cast<const argNode&>(operand);
     if (argument.hasValue()) held = &argument.value();
   }

@@ -27,8 +27,10 @@ class argNode : public valueNode {
   // The value becomes a copy of `value` (atom assignment).
   void setValue(const atom& value) { value_ = value; }
 
-  int typeCode() const override { return 59; }
-  bool isKindOf(int code) const override { return code == 59 || valueNode::isKindOf(code); }
+  // No other class answers this code.
+  static constexpr int kTypeCode = 59;
+  int typeCode() const override { return kTypeCode; }
+  bool isKindOf(int code) const override { return code == kTypeCode || valueNode::isKindOf(code); }
   bool isLeaf() const override { return true; }
   void copy(const node& other) override;
   // Takes the value only when `reference` matches the node's reference.
@@ -56,8 +58,10 @@ class constNode : public valueNode {
   // The value becomes a copy of `value` (atom assignment).
   void setValue(const atom& value) { value_ = value; }
 
-  int typeCode() const override { return 58; }
-  bool isKindOf(int code) const override { return code == 58 || valueNode::isKindOf(code); }
+  // No other class answers this code.
+  static constexpr int kTypeCode = 58;
+  int typeCode() const override { return kTypeCode; }
+  bool isKindOf(int code) const override { return code == kTypeCode || valueNode::isKindOf(code); }
   bool isLeaf() const override { return true; }
   void copy(const node& other) override;
   bool isConstant() const override { return value_.type != _notype; }

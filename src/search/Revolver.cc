@@ -43,7 +43,7 @@ std::string relationOf(const std::string& mapName, const std::string& table) { r
 
 // `n` as an argument node, or null when it is none.
 const tie::argNode* asArgument(const tie::node* n) {
-  return n != nullptr && n->typeCode() == 59 ? static_cast<const tie::argNode*>(n) : nullptr;
+  return n != nullptr && n->typeCode() == tie::argNode::kTypeCode ? static_cast<const tie::argNode*>(n) : nullptr;
 }
 
 // The scheme's predicate restricted to one parent record: the scheme's

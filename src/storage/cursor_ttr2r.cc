@@ -98,31 +98,23 @@ void cursorTtr2r::buildConjunction(const PredicateList& predicates) {
   conjunctionBuilt_ = true;
 }
 
-namespace {
-
-constexpr int kTrueNode = 10;
-constexpr int kConstantNode = 58;
-constexpr int kArgumentNode = 59;
-
-}  // namespace
-
 bool cursorTtr2r::takeValues(const tie::node& source, tie::node& kept, std::vector<ValueLeaf>& leaves) {
   const int code = source.typeCode();
   ValueLeaf leaf{&source, &kept, ValueLeaf::Take::kConstant};
-  if (code == kArgumentNode) {
+  if (code == tie::argNode::kTypeCode) {
     const auto& argument = static_cast<const tie::argNode&>(source);
     if (argument.hasValue()) {
       // Binding folds a parameter with a value into a constant.
-      if (kept.typeCode() != kConstantNode) return false;
+      if (kept.typeCode() != tie::constNode::kTypeCode) return false;
       leaf.take = ValueLeaf::Take::kParameter;
     } else {
-      if (kept.typeCode() != kArgumentNode) return false;
+      if (kept.typeCode() != tie::argNode::kTypeCode) return false;
       if (!(static_cast<tie::argNode&>(kept).reference() == argument.reference())) return false;
       leaf.take = ValueLeaf::Take::kReference;
     }
   } else {
     if (kept.typeCode() != code) return false;
-    if (code != kConstantNode) {
+    if (code != tie::constNode::kTypeCode) {
       if (source.isLeaf()) return false;
       const std::size_t count = source.childCount();
       if (kept.childCount() != count) return false;
@@ -161,10 +153,12 @@ bool cursorTtr2r::refreshConjunction(const PredicateList& predicates) {
   tie::base* base = table_.fileDriver().base();
   const auto& stored = info_.predicates();
   const std::size_t kept = conjunction_->childCount();
-  if (stored.empty() && predicates.empty()) return kept == 1 && conjunction_->child(0)->typeCode() == kTrueNode;
+  if (stored.empty() && predicates.empty()) {
+    return kept == 1 && conjunction_->child(0)->typeCode() == tie::trueNode::kTypeCode;
+  }
   if (base == nullptr || kept != stored.size() + predicates.size()) return false;
   const bool byLeaves = leavesKept_ && predicates.empty() &&
-                        std::all_of(leaves_.begin(), leaves_.end(), [](const ValueLeaf& leaf) { return takeLeaf(leaf); });
+                        std::all_of(leaves_.begin(), leaves_.end(), &cursorTtr2r::takeLeaf);
   if (!byLeaves) {
     leavesKept_ = false;
     leaves_.clear();

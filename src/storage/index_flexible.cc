@@ -24,8 +24,6 @@ namespace {
 constexpr int kBeginKinds[] = {63, 64, 43, 47, 31, 37};
 constexpr int kMiddleKinds[] = {65, 66, 45, 49};
 constexpr int kWordsKinds[] = {67};
-constexpr int kArgumentKind = 59;
-constexpr int kConstantKind = 58;
 
 // What the root table holds for a byte that no root entry carries.
 constexpr ThfEntry kEmptyPayload{0, 0, 0, 1, 0};
@@ -166,9 +164,10 @@ std::size_t IndexFlexible::firstServed(const PredicateList& conjuncts, const std
     const tie::node& conjunct = *conjuncts[i];
     if (rejectsPredicate(conjunct)) continue;
     // Every node of the argument kind is an argNode.
-    const auto* columnOperand = static_cast<const tie::argNode*>(operandOfKind(kArgumentKind, conjunct));
+    const auto* columnOperand =
+        static_cast<const tie::argNode*>(operandOfKind(tie::argNode::kTypeCode, conjunct));
     if (columnOperand == nullptr || !columnOperand->reference().matches(indexed)) continue;
-    if (operandOfKind(kConstantKind, conjunct) == nullptr) continue;
+    if (operandOfKind(tie::constNode::kTypeCode, conjunct) == nullptr) continue;
     return i;
   }
   return conjuncts.size();
@@ -178,7 +177,8 @@ bool IndexFlexible::findCol(const PredicateList& conjuncts, const std::string& c
   std::size_t served = firstServed(conjuncts, column);
   if (served == conjuncts.size()) return false;
   // Every node of the constant kind is a constNode.
-  const auto* constant = static_cast<const tie::constNode*>(operandOfKind(kConstantKind, *conjuncts[served]));
+  const auto* constant =
+      static_cast<const tie::constNode*>(operandOfKind(tie::constNode::kTypeCode, *conjuncts[served]));
   const tie::atom& value = constant->value();
   key.clear();
   if (value.type == tie::_string) {

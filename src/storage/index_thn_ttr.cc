@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kComparison = 12;
 constexpr int kIntegerEquality = 13;
-constexpr int kConstantNode = 58;
-constexpr int kArgumentNode = 59;
 
 }  // namespace
 
@@ -63,16 +61,16 @@ tie::node* indexThnTtr::constantFixing(tie::node* conjunct, const std::string& c
   if (comparison->left() != nullptr) operands[count++] = comparison->left();
   if (comparison->right() != nullptr) operands[count++] = comparison->right();
   tie::node* argument = nullptr;
-  if (count > 0 && operands[0]->isKindOf(kArgumentNode)) {
+  if (count > 0 && operands[0]->isKindOf(tie::argNode::kTypeCode)) {
     argument = operands[0];
-  } else if (count > 1 && operands[1]->isKindOf(kArgumentNode)) {
+  } else if (count > 1 && operands[1]->isKindOf(tie::argNode::kTypeCode)) {
     argument = operands[1];
   }
   // A reference matches the bare column name when the attribute names are
   // equal, whatever its relation.
   if (argument == nullptr || static_cast<tie::argNode*>(argument)->reference().attribute != column) return nullptr;
   for (std::size_t i = 0; i < count; ++i) {
-    if (operands[i]->isKindOf(kConstantNode)) return operands[i];
+    if (operands[i]->isKindOf(tie::constNode::kTypeCode)) return operands[i];
   }
   return nullptr;
 }

@@ -9,8 +9,6 @@ namespace {
 
 // The node type codes an implicit row-number equality is made of.
 constexpr int kEqualInt = 13;
-constexpr int kConstant = 58;
-constexpr int kArgument = 59;
 
 }  // namespace
 
@@ -25,8 +23,12 @@ bool IndexUniq::matchPredicates(const PredicateList& conjuncts, RowNumber& row) 
     tie::argNode* argument = nullptr;
     tie::constNode* constant = nullptr;
     for (tie::node* operand : operands) {
-      if (argument == nullptr && operand->isKindOf(kArgument)) argument = static_cast<tie::argNode*>(operand);
-      if (constant == nullptr && operand->isKindOf(kConstant)) constant = static_cast<tie::constNode*>(operand);
+      if (argument == nullptr && operand->isKindOf(tie::argNode::kTypeCode)) {
+        argument = static_cast<tie::argNode*>(operand);
+      }
+      if (constant == nullptr && operand->isKindOf(tie::constNode::kTypeCode)) {
+        constant = static_cast<tie::constNode*>(operand);
+      }
     }
     if (argument == nullptr || !argument->reference().matches(column) || constant == nullptr) continue;
     row = static_cast<RowNumber>(constant->eval().lo);
