@@ -1,7 +1,6 @@
 #include "storage/pos_thn_ttr.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -66,8 +65,7 @@ void BucketRows<Value>::load(indexThnTtr& index, const std::vector<std::uint32_t
   // The entry is copied in place from the mapping when it holds the entry
   // whole and sure; else the read decides, a cut file failing as it does.
   const std::uint64_t entryAt = h.hashOffset + bucket * kWidth;
-  auto copyEntry = [](void* to, const unsigned char* from) { std::memcpy(to, from, kWidth); };
-  if (!file->loadInPlace(entryAt, kWidth, copyEntry, bytes)) {
+  if (!file->copyInPlace(entryAt, bytes, kWidth)) {
     if (!thn::seekTo(*file, entryAt)) NOLT_THROW(tie::tieError, texts.seekEntry, path);
     if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readEntry, path);
   }

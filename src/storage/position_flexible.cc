@@ -1,7 +1,6 @@
 #include "storage/position_flexible.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "foundation/filedriver/file_random.h"
@@ -32,11 +31,7 @@ void readBlock(IndexFlexible& index, std::uint32_t offset, std::uint32_t count, 
   }
   bytes.resize(static_cast<std::size_t>(wanted));
   // In place when the mapping holds the block whole and sure; else read.
-  auto copy = [](void* to, const unsigned char* from) {
-    std::vector<std::uint8_t>& block = *static_cast<std::vector<std::uint8_t>*>(to);
-    std::memcpy(block.data(), from, block.size());
-  };
-  if (file->loadInPlace(at, wanted, copy, &bytes)) return;
+  if (file->copyInPlace(at, bytes.data(), wanted)) return;
   if (file->readItems(bytes.data(), itemSize, count) != count) {
     NOLT_THROW(tie::tieError, readFailure, index.path().c_str());
   }

@@ -469,6 +469,13 @@ bool FileDriver::loadInPlace(uint64_t at, uint64_t count, void (*load)(void*, co
   return platform::runGuarded(guarded) && sure;
 }
 
+bool FileDriver::copyInPlace(uint64_t at, void* to, uint64_t count) const {
+  uint64_t size = 0;
+  const unsigned char* mapping = mappedBytes(size);
+  if (mapping == nullptr || count == 0 || at > size || count > size - at) return false;
+  return platform::copyFromMapping(to, mapping, size, at, count) == platform::MappedCopy::kCopied;
+}
+
 void FileDriver::onOpened(uint32_t) {}
 
 uint32_t FileDriver::readU32() {

@@ -158,6 +158,11 @@ class FileDriver {
   // allocate nothing and throw nothing.
   bool loadInPlace(uint64_t at, uint64_t count, void (*load)(void* context, const unsigned char* bytes),
                    void* context) const;
+  // The plain copy of mappedBytes: copies the `count` bytes at `at` to `to`
+  // from the mapping (platform::copyFromMapping) when it holds them whole and
+  // sure. False, for the caller to read them through read(), otherwise; `to`
+  // may then hold anything.
+  bool copyInPlace(uint64_t at, void* to, uint64_t count) const;
 
   bool isOpen() const { return handle_ >= 0; }
 
