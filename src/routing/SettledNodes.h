@@ -4,8 +4,10 @@
 //
 // A search asks whether a node is settled several times for every node it
 // settles (the popped node, the other side's meeting, every neighbour); the
-// answer here is two loads, inline, where the predecessor store's is a
-// call and a walk down its three-level table.
+// answer here is a bound check and two loads, inline, where the
+// predecessor store's is a call and a walk down its three-level table. A
+// block without a settled node reads as one shared block of zeros, so the
+// answer needs no test for a missing block.
 #ifndef AMBREL_ROUTING_SETTLEDNODES_H_
 #define AMBREL_ROUTING_SETTLEDNODES_H_
 
@@ -17,10 +19,9 @@
 class SettledNodes {
  public:
   bool contains(uint32_t node) const {
-    const size_t block = node >> kBlockShift;
-    if (block >= blocks_.size()) return false;
-    const uint64_t* words = blocks_[block].get();
-    return words != nullptr && ((words[(node & kNodeMask) >> 6] >> (node & 63)) & 1) != 0;
+    if (node >= limit_) return false;
+    const uint64_t* words = table_[node >> kBlockShift];
+    return ((words[(node & kNodeMask) >> 6] >> (node & 63)) & 1) != 0;
   }
   void insert(uint32_t node) {
     const size_t block = node >> kBlockShift;
@@ -29,7 +30,7 @@ class SettledNodes {
     words[(node & kNodeMask) >> 6] |= uint64_t{1} << (node & 63);
   }
   // Forgets every node and frees the blocks.
-  void clear() { blocks_.clear(); }
+  void clear();
 
  private:
   // The block's words, allocated (zeroed) now.
@@ -38,8 +39,13 @@ class SettledNodes {
   static constexpr uint32_t kBlockShift = 16;
   static constexpr uint32_t kNodeMask = (1u << kBlockShift) - 1;
   static constexpr size_t kBlockWords = size_t{1} << (kBlockShift - 6);
+  static const uint64_t kNoneSettled[kBlockWords];
 
   std::vector<std::unique_ptr<uint64_t[]>> blocks_;  // null: no node of the block settled
+  // By block, what contains() reads: the block's words, or the shared
+  // zeros while it has none. Covers the nodes below limit_.
+  std::vector<const uint64_t*> table_;
+  uint64_t limit_ = 0;
 };
 
 #endif  // AMBREL_ROUTING_SETTLEDNODES_H_
