@@ -105,11 +105,11 @@ EdgeRecord GraphData2::keepEdge(uint32_t edge) {
   if (edge >= edgeCount_) return record;
   std::unique_ptr<RecordBlock>& block = blocks_[edge >> kBlockShift];
   if (!block) {
-    block = std::make_unique<RecordBlock>();
+    block = std::make_unique_for_overwrite<RecordBlock>();
     ++blockCount_;
   }
   uint32_t slot = edge & (kBlockEdges - 1);
-  block->records[slot] = record;
+  block->records[slot] = {record.length, record.attributes, {record.next[0], record.next[1]}};
   block->decoded[slot >> 6] |= uint64_t{1} << (slot & 63);
   return record;
 }

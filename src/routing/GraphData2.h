@@ -89,7 +89,10 @@ class GraphData2 final : public AbstractGraphQuery {
     if (edge < edgeCount_) {
       const RecordBlock* block = blocks_[edge >> kBlockShift].get();
       uint32_t slot = edge & (kBlockEdges - 1);
-      if (block != nullptr && (block->decoded[slot >> 6] >> (slot & 63) & 1) != 0) return block->records[slot];
+      if (block != nullptr && (block->decoded[slot >> 6] >> (slot & 63) & 1) != 0) {
+        const KeptRecord& kept = block->records[slot];
+        return {kept.length, kept.attributes, {kept.next[0], kept.next[1]}};
+      }
     }
     return keepEdge(edge);
   }
@@ -173,11 +176,20 @@ class GraphData2 final : public AbstractGraphQuery {
     uint32_t to;
   };
   // The records of 1024 consecutive edges, with a bit per edge that says
-  // whether its record has been decoded.
+  // whether its record has been decoded. Only decoded records are read: a
+  // new block's records are left unwritten (make_unique_for_overwrite), so
+  // that a search reading a few records across the graph does not clear
+  // 16 KB for each block it touches.
   static constexpr uint32_t kBlockShift = 10;
   static constexpr uint32_t kBlockEdges = 1u << kBlockShift;
+  struct KeptRecord {
+    uint32_t length;
+    uint32_t attributes;
+    uint32_t next[2];
+  };
+  static_assert(sizeof(KeptRecord) == sizeof(EdgeRecord));
   struct RecordBlock {
-    EdgeRecord records[kBlockEdges];
+    KeptRecord records[kBlockEdges];
     uint64_t decoded[kBlockEdges / 64] = {};
   };
 
