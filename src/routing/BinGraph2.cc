@@ -59,15 +59,18 @@ bool VehicleAdjacency::expandInPlace(uint32_t a, bool backward, NodeList& out, i
     const bool refuseAccessOnly = refusesAccessOnly(startOnAccess || escape == 2);
     // The ring's entry i - 1 (counted from 0) is the list's i-th after the
     // reverse; the ring comes out last entry first. A list holds fewer
-    // nodes than `out` may: every survivor fits.
+    // nodes than `out` may: every survivor fits. Its entries stand as the
+    // graph gave them, below 256 of them: placeFor(i - 1, list.count) is
+    // list.count - i.
     static_assert(GraphData2::JunctionList::kCapacity <= NodeList::kCapacity);
+    static_assert(GraphData2::JunctionList::kCapacity <= 255);
     uint32_t count = 0;
     for (uint32_t i = list.count - 1; i > 0; --i) {
       const uint32_t k = list.around(at, i);
       const uint32_t m = MultiGraphData::globalNode(mapIndex, list.node(k) ^ flip);
       if (!admits(m, list.record(k).attributes, refuseAccessOnly)) continue;
       costs[count] = backward ? ownCost : graph->entryCost(routeType, list, k);
-      places[count] = placeFor(i - 1, list.count);
+      places[count] = static_cast<uint8_t>(list.count - i);
       out.nodes[count++] = m;
     }
     out.count = count;
@@ -91,9 +94,12 @@ void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs, uint
                            .access = access_,
                            .prohibited = prohibited_});
   }
-  if (table_ != nullptr && table_->find(node, out, costs, places)) return;
+  // A table that does not keep holds nothing: a search that keeps nothing
+  // (the first since the memo was cleared) asks it nothing.
+  const bool keeping = table_ != nullptr && table_->keeping();
+  if (keeping && table_->find(node, out, costs, places)) return;
   expandRing(node, out, costs, places);
-  if (table_ != nullptr) table_->keep(node, out, costs, places);
+  if (keeping) table_->keep(node, out, costs, places);
 }
 
 void BinGraph2::expandRing(uint32_t a, NodeList& out, int32_t* costs, uint8_t* places) {

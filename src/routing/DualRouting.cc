@@ -77,11 +77,6 @@ bool DualRouting::heldAsSeed(const Side& side, uint32_t node) {
   return side.store->lookup(node, stored) && stored.predecessor == QueueEntry::kNoPredecessor;
 }
 
-bool DualRouting::meetsAt(const Side& other, const QueueEntry& entry) const {
-  if (!other.settled.contains(entry.node)) return false;
-  return seedMeetings_ || entry.predecessor != QueueEntry::kNoPredecessor || !heldAsSeed(other, entry.node);
-}
-
 void DualRouting::setSeedMeetings(bool allowed) { seedMeetings_ = allowed; }
 
 bool DualRouting::searchCore(int32_t costLimit, std::vector<uint32_t>& result, int sides, uint32_t stepLimit) {

@@ -84,7 +84,11 @@ class DualRouting : public AbstractRoutingLocal {
   static bool heldAsSeed(const Side& side, uint32_t node);
   // Whether the entry just settled meets the other side: it has settled
   // the node (and, without seed meetings, not both sides as a seed).
-  bool meetsAt(const Side& other, const QueueEntry& entry) const;
+  // Inline: every settled node asks.
+  bool meetsAt(const Side& other, const QueueEntry& entry) const {
+    return other.settled.contains(entry.node) &&
+           (seedMeetings_ || entry.predecessor != QueueEntry::kNoPredecessor || !heldAsSeed(other, entry.node));
+  }
   bool meet(std::vector<uint32_t>& result);
   void noteCost(Side& side, const QueueEntry& entry);
   // Sorts the noted costs by node, each node's last note kept.

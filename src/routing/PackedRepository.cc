@@ -69,7 +69,7 @@ uint32_t PackedRepository::code(uint32_t node) const {
   return ((*leaf)[(node >> 3) & 0x1FF] >> (4 * (node & 7))) & 0xF;
 }
 
-uint32_t& PackedRepository::word(uint32_t node) {
+uint32_t& PackedRepository::addWord(uint32_t node) {
   std::unique_ptr<Branch>& branch = (*root_)[node >> 22];
   if (!branch) branch = std::make_unique<Branch>();
   std::unique_ptr<Leaf>& leaf = (*branch)[(node >> 12) & 0x3FF];

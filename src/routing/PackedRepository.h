@@ -137,8 +137,15 @@ class PackedRepository : public AbstractRepository {
   using Branch = std::array<std::unique_ptr<Leaf>, 1024>;
 
   uint32_t code(uint32_t node) const;
-  // The node's word, its tables allocated when missing.
-  uint32_t& word(uint32_t node);
+  // The node's word, its tables allocated when missing. Inline: every
+  // settled node is stored, nearly always in tables that exist.
+  uint32_t& word(uint32_t node) {
+    Branch* branch = (*root_)[node >> 22].get();
+    Leaf* leaf = branch != nullptr ? (*branch)[(node >> 12) & 0x3FF].get() : nullptr;
+    return leaf != nullptr ? (*leaf)[(node >> 3) & 0x1FF] : addWord(node);
+  }
+  // word() where a table is missing: allocates it.
+  uint32_t& addWord(uint32_t node);
   // The code of a predecessor at a position in the node's list (0: not
   // among the first kLongestList).
   static uint32_t codeOf(uint32_t position) { return position != 0 ? position : 15; }
