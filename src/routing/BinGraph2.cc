@@ -82,7 +82,7 @@ bool VehicleAdjacency::expandInPlace(uint32_t a, bool backward, NodeList& out, i
 void VehicleAdjacency::neighbours(uint32_t node, NodeList& out) {
   int32_t costs[NodeList::kCapacity];
   uint8_t places[NodeList::kCapacity];
-  expandRing(node, out, costs, places);
+  expandNode(node, out, costs, places);
 }
 
 void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) {
@@ -98,12 +98,11 @@ void VehicleAdjacency::expand(uint32_t node, NodeList& out, int32_t* costs, uint
   // (the first since the memo was cleared) asks it nothing.
   const bool keeping = table_ != nullptr && table_->keeping();
   if (keeping && table_->find(node, out, costs, places)) return;
-  expandRing(node, out, costs, places);
+  expandNode(node, out, costs, places);
   if (keeping) table_->keep(node, out, costs, places);
 }
 
 void BinGraph2::expandRing(uint32_t a, NodeList& out, int32_t* costs, uint8_t* places) {
-  if (expandInPlace(a, false, out, costs, places)) return;
   out.clear();
   graph_->successorRing(static_cast<uint32_t>(routeType_), static_cast<uint32_t>(vehicle_), a, ring_);
   const uint32_t word = ring_.word;
@@ -141,7 +140,6 @@ int32_t BinGraph2::stepCost(uint32_t, uint32_t b) {
 }
 
 void BinGraph2Inverse::expandRing(uint32_t a, NodeList& out, int32_t* costs, uint8_t* places) {
-  if (expandInPlace(a, true, out, costs, places)) return;
   out.clear();
   // The nodes leaving the junction where a begins; each p stands for the
   // predecessor p ^ 1, whose edge (word and cost) is p's. The ring's own

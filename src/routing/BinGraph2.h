@@ -84,6 +84,10 @@ class VehicleAdjacency : public AbstractGraph {
   // The neighbours, their step costs and the expanded node's places
   // (AbstractGraph::expand), computed from the graph's ring.
   virtual void expandRing(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) = 0;
+  // What expandRing gives, read in place where expandInPlace can.
+  void expandNode(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) {
+    if (!expandInPlace(node, inverse(), out, costs, places)) expandRing(node, out, costs, places);
+  }
   // The expanded node's place for the ring's entry i (from 0), given the
   // ring's junctionNodes while its entries stand as the graph gave them
   // (0: they no longer do).
