@@ -78,20 +78,29 @@ uint32_t& PackedRepository::addWord(uint32_t node) {
 }
 
 void PackedRepository::store(const StoredNode& entry) {
-  const uint32_t node = entry.node;
-  const uint32_t shift = 4 * (node & 7);
-  uint32_t& stored = word(node);
+  const uint32_t shift = 4 * (entry.node & 7);
+  uint32_t& stored = word(entry.node);
   used_ = true;
   if (entry.predecessor == 0xFFFFFFFF) {
     stored |= 15u << shift;
-  } else if (entry.predecessorPlace != 0 || ((stored >> shift) & 0xF) != 0) {
-    // The code is worked out now: the place is known, or the node is stored
-    // again (its waiting code, if any, is derived first, as it would
-    // overwrite this one).
-    if (((stored >> shift) & 0xF) != 0) flush();
+  } else if (entry.predecessorPlace != 0 && ((stored >> shift) & 0xF) == 0) {
+    // A search's usual store: the node settled once, the place known.
+    stored |= codeOf(entry.predecessorPlace) << shift;
+  } else {
+    storeDeriving(entry, stored);
+  }
+}
+
+void PackedRepository::storeDeriving(const StoredNode& entry, uint32_t& stored) {
+  const uint32_t node = entry.node;
+  const uint32_t shift = 4 * (node & 7);
+  if (((stored >> shift) & 0xF) != 0) {
+    // The node is stored again: its waiting code, if any, is derived first,
+    // as it would overwrite this one.
+    flush();
     const uint32_t place = entry.predecessorPlace != 0 ? entry.predecessorPlace
                                                        : index_->position(node, entry.predecessor, kLongestList);
-    stored |= codeOf(place <= kLongestList ? place : 0) << shift;
+    stored |= codeOf(place) << shift;
   } else {
     stored |= 15u << shift;
     pending_.push_back({node, entry.predecessor, 0});

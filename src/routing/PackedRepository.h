@@ -146,9 +146,12 @@ class PackedRepository : public AbstractRepository {
   }
   // word() where a table is missing: allocates it.
   uint32_t& addWord(uint32_t node);
-  // The code of a predecessor at a position in the node's list (0: not
-  // among the first kLongestList).
-  static uint32_t codeOf(uint32_t position) { return position != 0 ? position : 15; }
+  // The code of a predecessor at a position in the node's list, counted
+  // from 1 (0: not among the first kLongestList, as beyond them).
+  static uint32_t codeOf(uint32_t position) { return position != 0 && position <= kLongestList ? position : 15; }
+  // store() of a node stored again, or with its predecessor's place not
+  // known: the code derived now or left waiting.
+  void storeDeriving(const StoredNode& entry, uint32_t& stored);
   // Gives the waiting nodes their codes.
   void flush();
 
