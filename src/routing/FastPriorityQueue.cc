@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <bit>
 
+void FastPriorityQueue::grow() {
+  costs_.push_back(kPad);
+  links_.push_back({});
+}
+
 void FastPriorityQueue::push(const QueueEntry& entry) {
   size_t i = size_++;
-  if (costs_.size() < size_ + kPadding) {
-    costs_.push_back(kPad);
-    links_.push_back({});
-  }
+  if (costs_.size() < size_ + kPadding) grow();
   costs_[size_ + 1] = kPad;
   while (i > 0) {
     size_t parent = (i - 1) / 2;

@@ -75,6 +75,10 @@ class FastPriorityQueue : public AbstractPriorityQueue {
     links_[at] = link;
   }
   void copy(size_t to, size_t from) { put(to, costs_[from], links_[from]); }
+  // One more place at the arrays' end. Out of line: a push nearly always
+  // finds the place there, and without the vectors' growth it keeps its
+  // few values in registers rather than saving them first.
+  [[gnu::noinline]] void grow();
 
   size_t size_ = 0;
   std::vector<int32_t> costs_;
