@@ -105,8 +105,18 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + 
 
 }  // namespace
 
+// unpack565 worked out in 16-bit halves, which the vector code does on
+// twice the pixels a step that 32-bit lanes would: the low half is green
+// and blue, each channel's high bits repeated below it, the high half red.
+// A present unpacks every pixel of the area it shows.
 AMBREL_ROW_LOOP void unpack565Row(const uint16_t* row, int count, uint32_t* out) {
-  for (int i = 0; i < count; ++i) out[i] = unpack565(row[i]);
+  for (int i = 0; i < count; ++i) {
+    const uint16_t w = row[i];
+    const auto greenBlue =
+        static_cast<uint16_t>((w << 5 & 0xFC00) | (w >> 1 & 0x0300) | (w << 3 & 0x00F8) | (w >> 2 & 0x0007));
+    const auto red = static_cast<uint16_t>((w >> 8 & 0xF8) | w >> 13);
+    out[i] = uint32_t{red} << 16 | greenBlue;
+  }
 }
 
 AlphaSurface::AlphaSurface(int width, int height)
