@@ -58,6 +58,14 @@ AMBREL_ROW_LOOP void keyedRow(uint16_t* out, const uint16_t* in, int count) {
   for (int i = 0; i < count; ++i) out[i] = in[i] == kColourKey565 ? out[i] : in[i];
 }
 
+// Whether a row holds the colour key: every pixel is read, so that the
+// loop has no branch.
+AMBREL_ROW_LOOP bool keyInRow(const uint16_t* row, int count) {
+  uint16_t keyed = 0;
+  for (int i = 0; i < count; ++i) keyed |= static_cast<uint16_t>(row[i] == kColourKey565);
+  return keyed != 0;
+}
+
 // Writes source pixels by a blit's key and opacity flags.
 class PixelWriter {
  public:
@@ -151,6 +159,14 @@ std::unique_ptr<Surface> Surface::fromSkin(const SkinImage& image) {
 }
 
 void Surface::setClipper(const Rect& clip) { clip_ = clipTo(clip.left, clip.top, clip.right, clip.bottom, width_, height_); }
+
+bool Surface::holdsKey(const Rect& part) const {
+  const Rect r = clipTo(part.left, part.top, part.right, part.bottom, width_, height_);
+  for (int y = r.top; y < r.bottom; ++y) {
+    if (keyInRow(row(y) + r.left, r.width())) return true;
+  }
+  return false;
+}
 
 void Surface::clearClipper() { clip_ = Rect{0, 0, width_, height_}; }
 

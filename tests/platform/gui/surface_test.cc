@@ -70,6 +70,33 @@ TEST(SurfaceTest, UnpacksRowsWordByWord) {
   }
 }
 
+// A part holds the key when one of its pixels is the key, wherever in a
+// row long enough for the vector code; pixels beside the part, and the
+// share of the part outside the surface, do not count.
+TEST(SurfaceTest, TellsWhetherAPartHoldsTheKey) {
+  struct Case {
+    const char* name;
+    Point key;
+    Rect part;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"inside, first pixel", {0, 0}, {0, 0, 40, 3}, true},
+      {"inside, last pixel of a long row", {39, 2}, {0, 0, 40, 3}, true},
+      {"inside, past a vector step", {21, 1}, {3, 1, 37, 2}, true},
+      {"right of the part", {37, 1}, {3, 1, 37, 2}, false},
+      {"below the part", {10, 2}, {3, 1, 37, 2}, false},
+      {"the part reaching past the surface", {39, 2}, {30, -5, 90, 9}, true},
+      {"an empty part", {5, 1}, {5, 1, 5, 2}, false},
+  };
+  for (const Case& c : cases) {
+    Surface surface(40, 3, 0xFFFFFF);
+    EXPECT_FALSE(surface.holdsKey(c.part)) << c.name << ": no key pixel";
+    surface.row(c.key.y)[c.key.x] = kColourKey565;
+    EXPECT_EQ(surface.holdsKey(c.part), c.holds) << c.name;
+  }
+}
+
 TEST(SurfaceTest, MatchesTheOraclePattern) {
   EXPECT_EQ(rowsOf(pattern(5, 3)), oracle("pattern 5 3"));
 }
