@@ -47,6 +47,10 @@ platform::Rect rotatedBox(int width, int height, platform::Point hotSpot, int an
   return box;
 }
 
+// Whether the layer draws a sprite turned by `angle` as it stands, by the
+// straight blit.
+bool drawnUnturned(int angle) { return angle == 0 || angle >= 36000; }
+
 }  // namespace
 
 Aurora::Aurora(platform::SkinLibrary& skinLibrary)
@@ -97,22 +101,65 @@ Aurora::SpritePosition Aurora::putSprite(SpriteList::node_type sprite) { return 
 void Aurora::setCoordConvertor(std::unique_ptr<ACoordConvertor> convertor) { convertor_ = std::move(convertor); }
 
 void Aurora::redraw() {
-  display_->backBuffer().fillRect(0);
-  for (const std::unique_ptr<Sprite>& sprite : sprites_) drawSprite(*sprite);
+  const platform::Surface& back = display_->backBuffer();
+  composeArea(platform::Rect{0, 0, back.width(), back.height()}, sprites_.begin());
 }
 
 void Aurora::redraw(const platform::Rect& area) {
+  const auto [hiding, hidden] = hidingSprite(area);
+  if (hiding == sprites_.end()) {
+    composeArea(area, sprites_.begin());
+    return;
+  }
+  // The hiding sprite writes every pixel of the hidden part, over whatever
+  // the sprites below it put there; the rest of the area, up to four
+  // bands around that part, is composed whole.
+  composeArea(hidden, hiding);
+  const platform::Rect around[] = {{area.left, area.top, area.right, hidden.top},
+                                   {area.left, hidden.bottom, area.right, area.bottom},
+                                   {area.left, hidden.top, hidden.left, hidden.bottom},
+                                   {hidden.right, hidden.top, area.right, hidden.bottom}};
+  for (const platform::Rect& part : around) {
+    if (!part.empty()) composeArea(part, sprites_.begin());
+  }
+}
+
+void Aurora::composeArea(const platform::Rect& area, SpriteList::const_iterator from) {
   platform::Surface& back = display_->backBuffer();
-  // The clipper keeps every fill and blit of the whole redraw inside the
-  // area, so the pixels there are those the whole redraw gives.
+  // The clipper keeps every fill and blit of the compose inside the area,
+  // so the pixels there are those the whole redraw gives.
   back.setClipper(area);
   try {
-    redraw();
+    if (from == sprites_.begin()) back.fillRect(0);
+    for (auto it = from; it != sprites_.end(); ++it) drawSprite(**it);
   } catch (...) {
     back.clearClipper();
     throw;
   }
   back.clearClipper();
+}
+
+std::pair<Aurora::SpriteList::const_iterator, platform::Rect> Aurora::hidingSprite(const platform::Rect& area) const {
+  const platform::Surface& back = display_->backBuffer();
+  const platform::Rect screen = platform::intersect(area, platform::Rect{0, 0, back.width(), back.height()});
+  for (auto it = sprites_.end(); it != sprites_.begin();) {
+    --it;
+    const Sprite& sprite = **it;
+    const platform::Rect& solid = sprite.solidPart();
+    // Only an opaque straight blit copies each pixel that is not the key.
+    if (solid.empty() || !sprite.isShown() || sprite.opacity() < 255 || !drawnUnturned(sprite.angle())) continue;
+    const platform::Surface& picture = sprite.surface();
+    const platform::Point anchor = anchorOf(sprite);
+    const platform::Point origin{anchor.x - sprite.hotSpot().x, anchor.y - sprite.hotSpot().y};
+    const platform::Rect part = platform::intersect(solid, platform::Rect{0, 0, picture.width(), picture.height()});
+    const platform::Rect hidden = platform::intersect(
+        platform::Rect{part.left + origin.x, part.top + origin.y, part.right + origin.x, part.bottom + origin.y}, screen);
+    if (hidden.empty()) continue;
+    const platform::Rect inPicture{hidden.left - origin.x, hidden.top - origin.y, hidden.right - origin.x,
+                                   hidden.bottom - origin.y};
+    if (!picture.holdsKey(inPicture)) return {it, hidden};
+  }
+  return {sprites_.end(), platform::Rect{}};
 }
 
 platform::Point Aurora::anchorOf(const Sprite& sprite) const {
@@ -133,7 +180,7 @@ void Aurora::drawSprite(const Sprite& sprite) {
   const platform::Point hotSpot = sprite.hotSpot();
   const int angle = sprite.angle();
   const platform::BltEffects effects{sprite.opacity(), angle};
-  if (angle == 0 || angle >= 36000) {
+  if (drawnUnturned(angle)) {
     target.bltFast(anchor.x - hotSpot.x, anchor.y - hotSpot.y, picture, kKeyedBlend, effects);
     if (sprite.hasSecondCopy()) {
       target.bltFast(sprite.secondCopy().x, sprite.secondCopy().y, picture, kKeyedBlend,

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "app/Sprite.h"
 #include "foundation/tm_point.h"
@@ -94,7 +95,10 @@ class Aurora {
   void redraw();
   // Composes only `area` of the back buffer, each pixel inside as redraw()
   // would; the pixels outside stay as they are. After a change that shows
-  // nothing outside `area`, the back buffer equals a full redraw's.
+  // nothing outside `area`, the back buffer equals a full redraw's. Where
+  // the solid part of an opaque, unrotated sprite lies in the area and
+  // holds no key pixel, the sprites below it are not drawn there: it hides
+  // them.
   void redraw(const platform::Rect& area);
   // Copies the back buffer to (0, 0) of `hdc`.
   void present(platform::Dc& hdc);
@@ -188,6 +192,12 @@ class Aurora {
 
  private:
   void drawSprite(const Sprite& sprite);
+  // Composes `area` from the sprite at `from` up, over black when `from`
+  // is the bottom sprite, clipped to the area.
+  void composeArea(const platform::Rect& area, SpriteList::const_iterator from);
+  // The topmost sprite whose solid part hides some of `area`, and that part
+  // on the screen; sprites().end() and an empty part when there is none.
+  std::pair<SpriteList::const_iterator, platform::Rect> hidingSprite(const platform::Rect& area) const;
   platform::Point anchorOf(const Sprite& sprite) const;
 
   std::unique_ptr<platform::Display> display_;

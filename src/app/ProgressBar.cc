@@ -124,6 +124,7 @@ platform::Rect ProgressBar::paint() {
     const platform::Rect strip{paintedFill_, fill.top, right, fill.bottom};
     bar.fillRect(strip, kWhite);
     paintedFill_ = right;
+    bar.setSolidPart(platform::Rect{fill.left, fill.top, right, fill.bottom});
     return strip;
   }
   const platform::Point origin{scaledX(10), scaledY(2)};
@@ -144,6 +145,8 @@ platform::Rect ProgressBar::paint() {
   blank_ = false;
   fill.right = right;
   bar.fillRect(fill, kWhite);
+  // The white fill hides the band and the map under it.
+  bar.setSolidPart(fill);
   paintedFill_ = right;
   return platform::Rect{0, 0, bar.surface().width(), bar.surface().height()};
 }

@@ -72,6 +72,12 @@ class Sprite : public ASprite {
   // The id of the last skin drawSkin drew, 0 before any.
   int lastSkin() const { return lastSkin_; }
   const platform::Surface& surface() const { return surface_; }
+  // The part of the picture its owner has filled with colours of its own
+  // (no colour key), empty until set. Composing an area, the layer takes
+  // it (once it finds no key pixel in it) to hide whatever lies below the
+  // sprite there, and composes nothing under it.
+  void setSolidPart(const platform::Rect& part) { solidPart_ = part; }
+  const platform::Rect& solidPart() const { return solidPart_; }
 
  private:
   int opacity_ = 255;
@@ -89,6 +95,7 @@ class Sprite : public ASprite {
   bool hasSecondCopy_ = false;
   platform::Point secondCopy_;
   int lastSkin_ = 0;
+  platform::Rect solidPart_;
 };
 
 }  // namespace korvane

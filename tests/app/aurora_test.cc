@@ -231,6 +231,60 @@ TEST_F(ComposeTest, ComposingAnAreaAfterAChangeInsideItEqualsAWholeCompose) {
   EXPECT_EQ(pixel(140, 90), 0x001F) << "inside";
 }
 
+// Where the solid part of a sprite covers the area, composing the area
+// leaves out the sprites under it and still gives each pixel of the area a
+// whole compose gives (whatever the back buffer held): a bar over a map and
+// a translucent band, under a translucent sprite, and when its part is not
+// what it claims (a key pixel in it) or cannot hide anything as claimed
+// (turned, translucent, reaching past its picture and the screen).
+TEST_F(ComposeTest, ASolidPartHidesWhatLiesUnderItInTheArea) {
+  struct Case {
+    const char* name;
+    void (*prepare)(Sprite& bar);
+  };
+  const Case cases[] = {
+      {"solid", [](Sprite&) {}},
+      {"a key pixel inside", [](Sprite& bar) { bar.fillRect(platform::Rect{60, 30, 61, 31}, 0xFF00FF); }},
+      {"turned", [](Sprite& bar) { bar.setRotation(1000); }},
+      {"translucent", [](Sprite& bar) { bar.setOpacity(200); }},
+      {"past its picture and the screen",
+       [](Sprite& bar) {
+         bar.setPosition(700, 440, korvane::kAnchorScreen);
+         bar.setSolidPart(platform::Rect{-5, -5, 400, 400});
+         bar.fillRect(0xFFFFFF);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Sprite& map = add(800, 480, 0, 0, 0);
+    for (int y = 0; y < 480; y += 4) map.fillRect(platform::Rect{0, y, 800, y + 4}, static_cast<uint32_t>(y * 0x10305));
+    map.fillRect(platform::Rect{90, 70, 110, 90}, 0xFF00FF);
+    Sprite& band = add(200, 60, 510, 40, 50);
+    band.fillRect(0x000000);
+    band.setOpacity(128);
+    Sprite& bar = add(200, 60, 511, 40, 50);
+    bar.drawRect(platform::Rect{10, 20, 190, 50}, 0xFFFFFF);
+    bar.fillRect(platform::Rect{10, 20, 120, 50}, 0xFFFFFF);
+    bar.setSolidPart(platform::Rect{10, 20, 120, 50});
+    Sprite& above = add(40, 40, 600, 100, 60);
+    above.fillRect(0x00FF00);
+    above.setOpacity(100);
+    c.prepare(bar);
+    layer_->redraw();
+    const std::vector<uint16_t> whole = backPixels(*layer_);
+    layer_->backBuffer().fillRect(0x123456);
+    const platform::Rect area = platform::unite(bar.bounds(), platform::Rect{30, 40, 180, 90});
+    layer_->redraw(area);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        const uint16_t expected = area.contains(x, y) ? whole[y * 800 + x] : platform::pack565(0x123456);
+        ASSERT_EQ(pixel(x, y), expected) << x << "," << y;
+      }
+    }
+  }
+}
+
 // Presenting an area copies only it, unpacked as the whole present does.
 TEST_F(ComposeTest, PresentingAnAreaCopiesOnlyIt) {
   layer_->redraw();

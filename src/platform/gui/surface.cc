@@ -58,6 +58,14 @@ AMBREL_ROW_LOOP void keyedRow(uint16_t* out, const uint16_t* in, int count) {
   for (int i = 0; i < count; ++i) out[i] = in[i] == kColourKey565 ? out[i] : in[i];
 }
 
+// Whether a row holds the colour key: every pixel is read, so that the
+// loop has no branch.
+AMBREL_ROW_LOOP bool keyInRow(const uint16_t* row, int count) {
+  uint16_t keyed = 0;
+  for (int i = 0; i < count; ++i) keyed |= static_cast<uint16_t>(row[i] == kColourKey565);
+  return keyed != 0;
+}
+
 // Writes source pixels by a blit's key and opacity flags.
 class PixelWriter {
  public:
@@ -105,8 +113,18 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + 
 
 }  // namespace
 
+// unpack565 worked out in 16-bit halves, which the vector code does on
+// twice the pixels a step that 32-bit lanes would: the low half is green
+// and blue, each channel's high bits repeated below it, the high half red.
+// A present unpacks every pixel of the area it shows.
 AMBREL_ROW_LOOP void unpack565Row(const uint16_t* row, int count, uint32_t* out) {
-  for (int i = 0; i < count; ++i) out[i] = unpack565(row[i]);
+  for (int i = 0; i < count; ++i) {
+    const uint16_t w = row[i];
+    const auto greenBlue =
+        static_cast<uint16_t>((w << 5 & 0xFC00) | (w >> 1 & 0x0300) | (w << 3 & 0x00F8) | (w >> 2 & 0x0007));
+    const auto red = static_cast<uint16_t>((w >> 8 & 0xF8) | w >> 13);
+    out[i] = uint32_t{red} << 16 | greenBlue;
+  }
 }
 
 AlphaSurface::AlphaSurface(int width, int height)
@@ -141,6 +159,14 @@ std::unique_ptr<Surface> Surface::fromSkin(const SkinImage& image) {
 }
 
 void Surface::setClipper(const Rect& clip) { clip_ = clipTo(clip.left, clip.top, clip.right, clip.bottom, width_, height_); }
+
+bool Surface::holdsKey(const Rect& part) const {
+  const Rect r = clipTo(part.left, part.top, part.right, part.bottom, width_, height_);
+  for (int y = r.top; y < r.bottom; ++y) {
+    if (keyInRow(row(y) + r.left, r.width())) return true;
+  }
+  return false;
+}
 
 void Surface::clearClipper() { clip_ = Rect{0, 0, width_, height_}; }
 

@@ -93,6 +93,9 @@ class Surface {
   uint16_t pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   uint16_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
   const uint16_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+  // Whether a pixel of `part` (its share inside the surface) is the colour
+  // key.
+  bool holdsKey(const Rect& part) const;
 
   // Fills, outlines, lines and blits draw only inside `clip` (within the
   // surface) until clearClipper; each pixel inside gets what it gets

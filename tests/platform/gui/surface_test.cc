@@ -48,6 +48,55 @@ TEST(SurfaceTest, PacksAndUnpacksByTheRules) {
   EXPECT_EQ(unpack565(0x0290), 0x005184u);
 }
 
+// The row unpacking a present and a surface's DC use gives each word what
+// unpack565 gives it: every word in one long row, and rows of every length
+// up to past two vector steps at several offsets, so that the vector steps
+// and the pixels left after them are both checked.
+TEST(SurfaceTest, UnpacksRowsWordByWord) {
+  std::vector<uint16_t> words(0x10000);
+  for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>(i * 40503u);
+  std::vector<uint32_t> out(words.size());
+  unpack565Row(words.data(), static_cast<int>(words.size()), out.data());
+  for (size_t i = 0; i < words.size(); ++i) ASSERT_EQ(out[i], unpack565(words[i])) << std::hex << words[i];
+  for (int offset : {0, 1, 5}) {
+    for (int length = 1; length <= 40; ++length) {
+      std::vector<uint32_t> row(static_cast<size_t>(length) + 1, 0xDEADBEEF);
+      unpack565Row(words.data() + offset, length, row.data());
+      for (int x = 0; x < length; ++x) {
+        ASSERT_EQ(row[x], unpack565(words[offset + x])) << "offset " << offset << " length " << length << " at " << x;
+      }
+      EXPECT_EQ(row[length], 0xDEADBEEFu) << "offset " << offset << " length " << length;
+    }
+  }
+}
+
+// A part holds the key when one of its pixels is the key, wherever in a
+// row long enough for the vector code; pixels beside the part, and the
+// share of the part outside the surface, do not count.
+TEST(SurfaceTest, TellsWhetherAPartHoldsTheKey) {
+  struct Case {
+    const char* name;
+    Point key;
+    Rect part;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"inside, first pixel", {0, 0}, {0, 0, 40, 3}, true},
+      {"inside, last pixel of a long row", {39, 2}, {0, 0, 40, 3}, true},
+      {"inside, past a vector step", {21, 1}, {3, 1, 37, 2}, true},
+      {"right of the part", {37, 1}, {3, 1, 37, 2}, false},
+      {"below the part", {10, 2}, {3, 1, 37, 2}, false},
+      {"the part reaching past the surface", {39, 2}, {30, -5, 90, 9}, true},
+      {"an empty part", {5, 1}, {5, 1, 5, 2}, false},
+  };
+  for (const Case& c : cases) {
+    Surface surface(40, 3, 0xFFFFFF);
+    EXPECT_FALSE(surface.holdsKey(c.part)) << c.name << ": no key pixel";
+    surface.row(c.key.y)[c.key.x] = kColourKey565;
+    EXPECT_EQ(surface.holdsKey(c.part), c.holds) << c.name;
+  }
+}
+
 TEST(SurfaceTest, MatchesTheOraclePattern) {
   EXPECT_EQ(rowsOf(pattern(5, 3)), oracle("pattern 5 3"));
 }
