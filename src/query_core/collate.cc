@@ -9,6 +9,25 @@ namespace {
 
 char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// Appends the keys of the units of `text` before the first that `stops`
+// holds for (of them all when none does). Both bytes of an entry are stored
+// and the second kept only when it is not 0, so that the loop does not branch
+// on the fold.
+template <typename Stops>
+void appendFolds(const Collate& collate, std::u16string_view text, std::string& key, Stops stops) {
+  const size_t start = key.size();
+  key.resize(start + 2 * text.size());
+  char* out = key.data() + start;
+  for (char16_t c : text) {
+    if (stops(c)) break;
+    const uint16_t e = collate.entry(c);
+    out[0] = static_cast<char>(e & 0xFF);
+    out[1] = static_cast<char>(e >> 8);
+    out += (e >> 8) != 0 ? 2 : 1;
+  }
+  key.resize(static_cast<size_t>(out - key.data()));
+}
+
 }  // namespace
 
 Collate::Collate() : pages_(defaultCollationPages()) {}
@@ -20,15 +39,7 @@ void Collate::setFold(char16_t code, char first, char second) {
 }
 
 void Collate::appendKey(std::u16string_view text, std::string& key) const {
-  size_t start = key.size();
-  key.resize(start + 2 * text.size());
-  char* out = key.data() + start;
-  for (char16_t c : text) {
-    uint16_t e = entry(c);
-    *out++ = static_cast<char>(e & 0xFF);
-    if (e >> 8) *out++ = static_cast<char>(e >> 8);
-  }
-  key.resize(static_cast<size_t>(out - key.data()));
+  appendFolds(*this, text, key, [](char16_t) { return false; });
 }
 
 void Collate::appendKeyPrefix(std::u16string_view text, size_t bytes, std::string& key) const {
@@ -57,9 +68,13 @@ std::string Collate::wideToKey(std::u16string_view text) const {
 }
 
 std::string Collate::wideToKeyPrefix(std::u16string_view text) const {
-  size_t n = 0;
-  while (n < text.size() && text[n] < kTableEnd) ++n;
-  return wideToKey(text.substr(0, n));
+  std::string key;
+  appendKeyBeforeBeyond(text, key);
+  return key;
+}
+
+void Collate::appendKeyBeforeBeyond(std::u16string_view text, std::string& key) const {
+  appendFolds(*this, text, key, [](char16_t c) { return c >= kTableEnd; });
 }
 
 std::vector<std::pair<int, int>> Collate::matchRanges(std::u16string_view text,

@@ -45,6 +45,8 @@ class Collate {
   std::string wideToKey(std::u16string_view text) const;
   // The key of the characters before the first code beyond the table.
   std::string wideToKeyPrefix(std::u16string_view text) const;
+  // Appends that key to `key`, for a caller that keeps its storage.
+  void appendKeyBeforeBeyond(std::u16string_view text, std::string& key) const;
   // Appends the key of `text` to `key` (as wideToKey).
   void appendKey(std::u16string_view text, std::string& key) const;
   // Appends the key of the shortest beginning of `text` whose key has at

@@ -117,17 +117,38 @@ const std::string& IndexFlexible::indexedColumn(const AttrInfoList& attributes) 
 }
 
 std::unique_ptr<positionTtr> IndexFlexible::lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) {
-  std::string key;
-  if (!findCol(conjuncts, indexedColumn(attributes), key)) return nullptr;
+  return relookup(nullptr, conjuncts, attributes, false);
+}
+
+std::unique_ptr<positionTtr> IndexFlexible::relookup(std::unique_ptr<positionTtr> earlier,
+                                                     const PredicateList& conjuncts, const AttrInfoList& attributes,
+                                                     bool sameNodes) {
+  // Every list this index answers is a PositionFlexible of the kind that the
+  // chain type, which stays, decides; nodes that stay and change only in
+  // their values keep the same conjunct served through the same constant.
+  if (!earlier || !sameNodes) {
+    const tie::constNode* constant = servedConstant(conjuncts, indexedColumn(attributes));
+    if (constant == nullptr) return nullptr;
+    if (!earlier) earlier = makeList();
+    if (!earlier) return nullptr;
+    static_cast<PositionFlexible&>(*earlier).constant = constant;
+  }
+  auto& list = static_cast<PositionFlexible&>(*earlier);
+  keyOf(list.constant->value(), list.key);
+  list.refill(list.key);
+  return earlier;
+}
+
+std::unique_ptr<PositionFlexible> IndexFlexible::makeList() {
   switch (header_._chain_type) {
     case kThfRange:
-      return std::make_unique<PositionFlexibleRange>(*this, key, true);
+      return std::make_unique<PositionFlexibleRange>(*this, true);
     case kThfChain:
-      return std::make_unique<PositionFlexibleChain>(*this, key, header_.root);
+      return std::make_unique<PositionFlexibleChain>(*this);
     case kThfRangeNoExt:
-      return std::make_unique<PositionFlexibleRange>(*this, key, false);
+      return std::make_unique<PositionFlexibleRange>(*this, false);
     case kThfRangeChain:
-      return std::make_unique<PositionFlexibleChainOfRanges>(*this, key, header_.root);
+      return std::make_unique<PositionFlexibleChainOfRanges>(*this);
     default:
       return nullptr;
   }
@@ -173,18 +194,20 @@ std::size_t IndexFlexible::firstServed(const PredicateList& conjuncts, const std
   return conjuncts.size();
 }
 
-bool IndexFlexible::findCol(const PredicateList& conjuncts, const std::string& column, std::string& key) {
+const tie::constNode* IndexFlexible::servedConstant(const PredicateList& conjuncts,
+                                                    const std::string& column) const {
   std::size_t served = firstServed(conjuncts, column);
-  if (served == conjuncts.size()) return false;
+  if (served == conjuncts.size()) return nullptr;
   // Every node of the constant kind is a constNode.
-  const auto* constant =
-      static_cast<const tie::constNode*>(operandOfKind(tie::constNode::kTypeCode, *conjuncts[served]));
-  const tie::atom& value = constant->value();
+  return static_cast<const tie::constNode*>(operandOfKind(tie::constNode::kTypeCode, *conjuncts[served]));
+}
+
+void IndexFlexible::keyOf(const tie::atom& value, std::string& key) const {
   key.clear();
   if (value.type == tie::_string) {
-    key = collate_->wideToKeyPrefix(nolt::toWide(value.str));
+    collate_->appendKeyBeforeBeyond(nolt::toWide(value.str), key);
   } else if (value.type == tie::_wstring) {
-    key = collate_->wideToKeyPrefix(value.wstr);
+    collate_->appendKeyBeforeBeyond(value.wstr, key);
   }
   // No word of a words index starts with a blank, so the tree holds no key
   // that does; the rows where the key follows a blank are among those where
@@ -193,7 +216,6 @@ bool IndexFlexible::findCol(const PredicateList& conjuncts, const std::string& c
     std::size_t firstByte = key.find_first_not_of(' ');
     key.erase(0, firstByte == std::string::npos ? key.size() : firstByte);
   }
-  return true;
 }
 
 bool IndexFlexible::matchesPredicates(PredicateList& conjuncts, const std::string& column) {

@@ -28,10 +28,13 @@ class FileRandom;
 
 namespace tie {
 class Collate;
+class atom;
+class constNode;
 }
 
 namespace tie_engine {
 
+class PositionFlexible;
 class relationTtr2;
 
 class IndexFlexible : public indexTtr {
@@ -76,6 +79,10 @@ class IndexFlexible : public indexTtr {
   const std::string& name() const override { return name_; }
   // A list for the first conjunct served, or null when none is.
   std::unique_ptr<positionTtr> lookup(const PredicateList& conjuncts, const AttrInfoList& attributes) override;
+  // lookup's answer in `earlier`, refilled for the kept conjunct's new value
+  // when the nodes are the same (see indexTtr::relookup).
+  std::unique_ptr<positionTtr> relookup(std::unique_ptr<positionTtr> earlier, const PredicateList& conjuncts,
+                                        const AttrInfoList& attributes, bool sameNodes) override;
   // Takes the first conjunct served out of the list: true when there was one.
   bool covers(PredicateList& conjuncts, const AttrInfoList& attributes) override;
   std::uint32_t keyCount() const override { return 1; }
@@ -126,7 +133,14 @@ class IndexFlexible : public indexTtr {
   IndexFlexible(std::string name, std::u16string path);
   // The name of the attribute at _col_index; throws when there is none.
   const std::string& indexedColumn(const AttrInfoList& attributes) const;
-  bool findCol(const PredicateList& conjuncts, const std::string& column, std::string& key);
+  // The constant of the first conjunct served, or null.
+  const tie::constNode* servedConstant(const PredicateList& conjuncts, const std::string& column) const;
+  // The search key of a constant's value (empty for a value that is not
+  // text), into `key`'s storage.
+  void keyOf(const tie::atom& value, std::string& key) const;
+  // A list of the kind the chain type decides, standing on no row; null for
+  // an unknown chain type.
+  std::unique_ptr<PositionFlexible> makeList();
   bool matchesPredicates(PredicateList& conjuncts, const std::string& column);
   // The position of the first conjunct served, or conjuncts.size().
   std::size_t firstServed(const PredicateList& conjuncts, const std::string& column) const;

@@ -55,12 +55,13 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> PositionFlexible::findEnt
   return std::make_pair(current.a, current.b);
 }
 
-PositionFlexibleRange::PositionFlexibleRange(IndexFlexible& index, std::string_view key, bool lowering)
-    : PositionFlexible(index) {
+void PositionFlexibleRange::refill(std::string_view key) {
+  current_ = kNoRow;
+  last_ = 0;
   auto entry = findEntry(key);
   if (!entry) return;
   RowNumber first = entry->first;
-  if (lowering) first = first < key.size() ? 0 : static_cast<RowNumber>(first - key.size());
+  if (lowering_) first = first < key.size() ? 0 : static_cast<RowNumber>(first - key.size());
   current_ = first;
   last_ = entry->second;
 }
@@ -73,9 +74,10 @@ void PositionFlexibleRange::advance() {
   }
 }
 
-PositionFlexibleChain::PositionFlexibleChain(IndexFlexible& index, std::string_view key, const ThfEntry& root)
-    : PositionFlexible(index) {
+void PositionFlexibleChain::refill(std::string_view key) {
+  rows_.clear();
   if (key.empty()) {
+    const ThfEntry& root = index_.header().root;
     if (root.b == kNoRow) return;
     rows_.resize(std::size_t{root.b} + 1);
     for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i] = static_cast<RowNumber>(root.b - i);
@@ -83,22 +85,22 @@ PositionFlexibleChain::PositionFlexibleChain(IndexFlexible& index, std::string_v
   }
   auto entry = findEntry(key);
   if (!entry || entry->second == 0) return;
-  std::vector<std::uint8_t> bytes;
-  readBlock(index_, entry->first, entry->second, 4, bytes,
+  readBlock(index_, entry->first, entry->second, 4, bytes_,
             "PositionFlexibleChain::PositionFlexibleChain cannot seek file '%ls'",
             "PositionFlexibleChain::PositionFlexibleChain cannot read block from file '%ls'");
   rows_.resize(entry->second);
-  for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i] = le::load32(bytes.data() + 4 * i);
+  for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i] = le::load32(bytes_.data() + 4 * i);
 }
 
 void PositionFlexibleChain::advance() {
   if (!rows_.empty()) rows_.pop_back();
 }
 
-PositionFlexibleChainOfRanges::PositionFlexibleChainOfRanges(IndexFlexible& index, std::string_view key,
-                                                             const ThfEntry& root)
-    : PositionFlexible(index) {
+void PositionFlexibleChainOfRanges::refill(std::string_view key) {
+  ranges_.clear();
+  current_ = kNoRow;
   if (key.empty()) {
+    const ThfEntry& root = index_.header().root;
     if (root.b == kNoRow) return;
     // Records of at most 255 rows from A to B, the lowest first row last.
     for (std::uint64_t first = root.a; first <= root.b; first += 255) {
@@ -111,13 +113,12 @@ PositionFlexibleChainOfRanges::PositionFlexibleChainOfRanges(IndexFlexible& inde
   }
   auto entry = findEntry(key);
   if (!entry || entry->second == 0) return;
-  std::vector<std::uint8_t> bytes;
-  readBlock(index_, entry->first, entry->second, kThfRangeRecordSize, bytes,
+  readBlock(index_, entry->first, entry->second, kThfRangeRecordSize, bytes_,
             "PositionFlexibleChainOfRanges::PositionFlexibleChainOfRanges cannot seek file '%ls'",
             "PositionFlexibleChainOfRanges::PositionFlexibleChainOfRanges cannot read block from file '%ls'");
   ranges_.resize(entry->second);
   for (std::size_t i = 0; i < ranges_.size(); ++i) {
-    ranges_[i] = decodeThfRangeRecord(bytes.data() + kThfRangeRecordSize * i);
+    ranges_[i] = decodeThfRangeRecord(bytes_.data() + kThfRangeRecordSize * i);
   }
   current_ = ranges_.back().first;
 }

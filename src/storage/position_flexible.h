@@ -1,12 +1,14 @@
-// The position lists of the string index (index_flexible.h): each walks the
-// index tree once for a folded key, in its constructor, and turns the entry
-// that answers the key into ascending row numbers ending in kNoRow. After the
-// constructor they touch memory only. The index must outlive the list.
+// The position lists of the string index (index_flexible.h): each refill
+// walks the index tree for a folded key and turns the entry that answers the
+// key into ascending row numbers ending in kNoRow; a new list stands on no row
+// until refilled. Between refills they touch memory only. The index must
+// outlive the list.
 #ifndef AMBREL_STORAGE_POSITION_FLEXIBLE_H_
 #define AMBREL_STORAGE_POSITION_FLEXIBLE_H_
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,11 +16,26 @@
 #include "query_core/storage_engine.h"
 #include "storage/thf_format.h"
 
+namespace tie {
+class constNode;
+}
+
 namespace tie_engine {
 
 class IndexFlexible;
 
 class PositionFlexible : public positionTtr {
+ public:
+  // Makes the list answer `key` as a new list of its kind would, in the
+  // storage it holds.
+  virtual void refill(std::string_view key) = 0;
+
+  // The constant of the conjunct that the list answers, and the storage of
+  // the key folded from its value; IndexFlexible::relookup keeps both while
+  // the conjuncts stay the same nodes.
+  const tie::constNode* constant = nullptr;
+  std::string key;
+
  protected:
   explicit PositionFlexible(IndexFlexible& index) : index_(index) {}
 
@@ -34,11 +51,13 @@ class PositionFlexible : public positionTtr {
 // first row is lowered by the key's length (not below 0).
 class PositionFlexibleRange : public PositionFlexible {
  public:
-  PositionFlexibleRange(IndexFlexible& index, std::string_view key, bool lowering);
+  PositionFlexibleRange(IndexFlexible& index, bool lowering) : PositionFlexible(index), lowering_(lowering) {}
+  void refill(std::string_view key) override;
   void advance() override;
   RowNumber current() const override { return current_; }
 
  private:
+  bool lowering_;
   RowNumber current_ = kNoRow;
   RowNumber last_ = 0;
 };
@@ -47,7 +66,8 @@ class PositionFlexibleRange : public PositionFlexible {
 // empty key gives every row of the relation.
 class PositionFlexibleChain : public PositionFlexible {
  public:
-  PositionFlexibleChain(IndexFlexible& index, std::string_view key, const ThfEntry& root);
+  explicit PositionFlexibleChain(IndexFlexible& index) : PositionFlexible(index) {}
+  void refill(std::string_view key) override;
   void advance() override;
   RowNumber current() const override { return rows_.empty() ? kNoRow : rows_.back(); }
   RowNumber ahead(std::size_t steps) const override {
@@ -56,19 +76,22 @@ class PositionFlexibleChain : public PositionFlexible {
 
  private:
   std::vector<RowNumber> rows_;  // consumed from the end
+  std::vector<std::uint8_t> bytes_;  // the chain as stored
 };
 
 // The rows that an entry's range records cover, stored in descending first
 // row. The empty key gives every row of the relation.
 class PositionFlexibleChainOfRanges : public PositionFlexible {
  public:
-  PositionFlexibleChainOfRanges(IndexFlexible& index, std::string_view key, const ThfEntry& root);
+  explicit PositionFlexibleChainOfRanges(IndexFlexible& index) : PositionFlexible(index) {}
+  void refill(std::string_view key) override;
   void advance() override;
   RowNumber current() const override { return current_; }
 
  private:
   std::vector<ThfRangeRecord> ranges_;  // consumed from the end
   RowNumber current_ = kNoRow;
+  std::vector<std::uint8_t> bytes_;  // the records as stored
 };
 
 }  // namespace tie_engine

@@ -115,6 +115,53 @@ TEST_F(IndexFlexibleTest, KeyTheTreeDoesNotHoldGivesNoRow) {
   EXPECT_EQ(begins(*thftest::openIndex(path("range.thf"), 0), u"B"), std::vector<RowNumber>{});
 }
 
+// A list handed back to the index answers each new value as a new list
+// does, for every kind of list, whether the conjunct is the node it answered
+// with a new value or another node: values that differ in case, accents or
+// length, the empty value (every row), values without an entry between ones
+// with rows, and a value whose key stops at a code beyond the folding table.
+TEST_F(IndexFlexibleTest, ARefilledListAnswersAsANewListDoes) {
+  const std::vector<std::string> texts{"AB", "ABC", "ABCD", "B", "AB", "ABD", "AAB", "AB CD", "Z"};
+  const std::u16string values[] = {u"ab",  u"AB", u"\u00C1b", u"abc", u"q",  u"",  u"abcd",
+                                   u"a\u4E00b", u"ABCDE", u" cd", u"b", u"ac", u"z", u"a"};
+  storagetest::runFixture("mkthf.py", {path("range.thf")}, R"({"chain_type": 0, "root_b": 9,
+      "tree": {"Z": {"a": 8, "b": 9}, "A": {"a": 3, "b": 7, "children": {"C": {"a": 6, "b": 6}, "B": {"a": 1, "b": 5}}}}})");
+  struct Kind {
+    const char* name;
+    std::unique_ptr<IndexFlexible> index;
+    int code;
+  };
+  Kind kinds[] = {{"chain", buildIndex(path("c.thf"), "x,split=1", texts), 64},
+                  {"sorted", buildIndex(path("s.thf"), "sorted=yes,split=1", texts), 64},
+                  {"words", buildIndex(path("w.thf"), "x,split=1,op=words", texts), 67},
+                  {"range", thftest::openIndex(path("range.thf"), 0), 64}};
+  for (Kind& kind : kinds) {
+    for (bool sameNodes : {false, true}) {
+      std::unique_ptr<tie::node> kept = conjunct(kind.code, u"");
+      std::unique_ptr<tie_engine::positionTtr> list;
+      for (const std::u16string& value : values) {
+        SCOPED_TRACE(std::string(kind.name) + (sameNodes ? " same node " : " new node ") +
+                     platform::utf16ToUtf8(value));
+        std::unique_ptr<tie::node> fresh = conjunct(kind.code, value);
+        static_cast<tie::constNode*>(kept->child(1))->setValue(tie::atom(value));
+        tie_engine::PredicateList conjuncts{sameNodes ? kept.get() : fresh.get()};
+        const std::vector<RowNumber> want = search(*kind.index, *fresh).value();
+        // Refilled once drained, then again and left on its first row for
+        // the next value's refill.
+        for (bool drained : {true, false}) {
+          list = kind.index->relookup(std::move(list), conjuncts, thftest::nameAttributes(), sameNodes);
+          ASSERT_TRUE(list);
+          if (drained) {
+            EXPECT_EQ(thftest::drain(*list), want);
+          } else {
+            EXPECT_EQ(list->current(), want.empty() ? kNoRow : want.front());
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(IndexFlexibleTest, RelationWithoutRows) {
   for (const char* options : {"", "sorted=yes", "x,split=16,op=words"}) {
     auto index = build(options, {});
