@@ -297,7 +297,7 @@ bool runGuarded(void (*body)(void*), void* context) {
   return true;
 }
 
-bool mappedRangeSure(const void* mapping, size_t mappedSize, size_t position, size_t count) {
+bool mappedZeroEndedRangeSure(const void* mapping, size_t mappedSize, size_t position, size_t count) {
   return !endsInZeros(static_cast<const unsigned char*>(mapping) + position, count,
                       tailLength(mappedSize, position, count));
 }

@@ -136,12 +136,20 @@ template <typename Body>
 bool runGuarded(Body& body) {
   return runGuarded([](void* context) { (*static_cast<Body*>(context))(); }, &body);
 }
+// mappedRangeSure for a range whose last byte is zero: whether a byte after
+// it on its page (within the mapping) is not.
+bool mappedZeroEndedRangeSure(const void* mapping, size_t mappedSize, size_t position, size_t count);
 // Inside runGuarded: whether bytes [position, position + count) of a mapping
 // of `mappedSize` bytes, the range lying within it (count > 0), read in
 // place answer what copyFromMapping copying them would answer as kCopied:
 // false when they end in a zero byte followed by zeros up to the end of
 // their page (or of the mapping), where the file may have been cut short.
-bool mappedRangeSure(const void* mapping, size_t mappedSize, size_t position, size_t count);
+// Inline: readers ask for every node and record they read in place, and
+// nearly every range ends in a byte that is not zero, which settles it.
+inline bool mappedRangeSure(const void* mapping, size_t mappedSize, size_t position, size_t count) {
+  return static_cast<const unsigned char*>(mapping)[position + count - 1] != 0 ||
+         mappedZeroEndedRangeSure(mapping, mappedSize, position, count);
+}
 
 }  // namespace platform
 
