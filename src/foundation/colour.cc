@@ -1,6 +1,6 @@
 #include "foundation/colour.h"
 
-#include "platform/format.h"
+#include <cstddef>
 
 namespace nolt {
 namespace {
@@ -32,7 +32,12 @@ Colour Colour::parseHex(std::u16string_view text, Colour fallback) {
 }
 
 std::u16string Colour::toHexText() const {
-  return platform::formatWide(u"%06X", word_ & 0xFFFFFF);
+  // As "%06X" of the red, green and blue bytes, without a formatter's run:
+  // the route's highlight writes colours as model parameters many times.
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  std::u16string text(6, u'0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = kDigits[(word_ >> (20 - 4 * i)) & 0xF];
+  return text;
 }
 
 void Colour::setFadeFlag(bool on) {

@@ -1,6 +1,8 @@
 #include "foundation/number_text.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "foundation/c_number_scan.h"
 #include "foundation/text_conversion.h"
@@ -113,7 +115,13 @@ std::u16string formatMinMax(int32_t value) {
 std::u16string formatByte(int value) { return platform::formatWide(u"%d", value & 0xFF); }
 std::u16string formatShort(int16_t value) { return platform::formatWide(u"%d", value); }
 std::u16string formatUShort(uint16_t value) { return platform::formatWide(u"%d", value); }
-std::u16string formatInt(int32_t value) { return platform::formatWide(u"%d", value); }
+std::u16string formatInt(int32_t value) {
+  // As "%d", without a formatter's run: model parameters are written as
+  // numbers many times each route.
+  char digits[11];
+  char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  return std::u16string(std::begin(digits), end);
+}
 std::u16string formatUInt(uint32_t value) { return platform::formatWide(u"%u", value); }
 std::u16string formatLong(int32_t value) { return platform::formatWide(u"%ld", value); }
 std::u16string formatULong(uint32_t value) { return platform::formatWide(u"%lu", value); }

@@ -43,6 +43,7 @@ TEST(ColourTest, HexText) {
   EXPECT_EQ(Colour::parseHex(u"", fallback).value(), 0x40ABCDEFu);
   EXPECT_EQ(Colour::fromRaw(0x80FF0000).toHexText(), u"FF0000");
   EXPECT_EQ(Colour::fromRaw(0x000a0b0c).toHexText(), u"0A0B0C");
+  EXPECT_EQ(Colour::fromRaw(0xFF9DE1F7).toHexText(), u"9DE1F7");
 }
 
 TEST(ColourTest, SixteenBitPixels) {

@@ -85,6 +85,8 @@ TEST(NumberTextTest, FormatsDecimals) {
       {formatShort(-32768), u"-32768"},
       {formatUShort(65535), u"65535"},
       {formatInt(INT32_MIN), u"-2147483648"},
+      {formatInt(INT32_MAX), u"2147483647"},
+      {formatInt(0), u"0"},
       {formatUInt(UINT32_MAX), u"4294967295"},
       {formatLong(-7), u"-7"},
       {formatULong(4000000000u), u"4000000000"},
