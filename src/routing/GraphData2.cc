@@ -109,7 +109,7 @@ EdgeRecord GraphData2::keepEdge(uint32_t edge) {
     ++blockCount_;
   }
   uint32_t slot = edge & (kBlockEdges - 1);
-  block->records[slot] = {record.length, record.attributes, {record.next[0], record.next[1]}};
+  block->records[slot].keep(record);
   block->decoded[slot >> 6] |= uint64_t{1} << (slot & 63);
   return record;
 }

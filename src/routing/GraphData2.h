@@ -90,8 +90,7 @@ class GraphData2 final : public AbstractGraphQuery {
       const RecordBlock* block = blocks_[edge >> kBlockShift].get();
       uint32_t slot = edge & (kBlockEdges - 1);
       if (block != nullptr && (block->decoded[slot >> 6] >> (slot & 63) & 1) != 0) {
-        const KeptRecord& kept = block->records[slot];
-        return {kept.length, kept.attributes, {kept.next[0], kept.next[1]}};
+        return block->records[slot].record();
       }
     }
     return keepEdge(edge);
@@ -182,10 +181,16 @@ class GraphData2 final : public AbstractGraphQuery {
   // 16 KB for each block it touches.
   static constexpr uint32_t kBlockShift = 10;
   static constexpr uint32_t kBlockEdges = 1u << kBlockShift;
+  // An EdgeRecord's fields without their initialisers, which a new block
+  // would otherwise run for every record.
   struct KeptRecord {
     uint32_t length;
     uint32_t attributes;
     uint32_t next[2];
+    void keep(const EdgeRecord& record) {
+      *this = {record.length, record.attributes, {record.next[0], record.next[1]}};
+    }
+    EdgeRecord record() const { return {length, attributes, {next[0], next[1]}}; }
   };
   static_assert(sizeof(KeptRecord) == sizeof(EdgeRecord));
   struct RecordBlock {

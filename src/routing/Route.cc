@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "foundation/site_log.h"
-#include "mapdata/MpvData.h"
 #include "platform/text_codec.h"
 #include "routing/RouteLineProfile.h"
 #include "routing/RoutePosition.h"
@@ -82,23 +81,23 @@ Leg::~Leg() {
   }
 }
 
-uint32_t Leg::startConnector(kanagom::tube& tube, std::vector<magma::MpvIds>* madeIds) {
+uint32_t Leg::startConnector(kanagom::tube& tube) {
   if (startConnector_ == 0 && index_ < route_.routingPoints().size()) {
-    startConnector_ = createConnectorLine(route_, route_.routingPoints()[index_], 0, tube, madeIds);
+    startConnector_ = createConnectorLine(route_, route_.routingPoints()[index_], 0, tube);
   }
   return startConnector_;
 }
 
-uint32_t Leg::endConnector(kanagom::tube& tube, std::vector<magma::MpvIds>* madeIds) {
+uint32_t Leg::endConnector(kanagom::tube& tube) {
   if (itemCount() <= 1) return 0;
   if (endConnector_ == 0 && index_ + 1 < route_.routingPoints().size()) {
-    endConnector_ = createConnectorLine(route_, endRoutingPoint(), itemCount() - 1, tube, madeIds);
+    endConnector_ = createConnectorLine(route_, endRoutingPoint(), itemCount() - 1, tube);
   }
   return endConnector_;
 }
 
 uint32_t Leg::createConnectorLine(Route& route, const kanagom::usrObject& point, uint32_t item,
-                                  kanagom::tube& tube, std::vector<magma::MpvIds>* madeIds) {
+                                  kanagom::tube& tube) {
   UserEntityLineProfile* profile = routeLineProfile();
   if (profile == nullptr) return 0;
   const char* modelName = "nearest_edge_line_model_id";
@@ -113,11 +112,6 @@ uint32_t Leg::createConnectorLine(Route& route, const kanagom::usrObject& point,
   line.attrOrCreate("status").setInt(1);
   kanagom::usrObject object = kanagom::usrObject::withProfile(line, profile);
   tube.put(object);
-  // The tube holds this very object, not a copy: what a look-up there would
-  // read now.
-  if (madeIds != nullptr && object.hasAttribute("map_ids_array")) {
-    *madeIds = object.attpByName("map_ids_array").mpvArray();
-  }
   return object.attpByName("_id").valueUint(0);
 }
 
@@ -329,7 +323,7 @@ bool Route::drawHighlight(const std::u16string& groupName, const std::u16string&
       for (size_t i = 0; i < items.size(); ++i) {
         if (i == 0 || i + 1 == items.size()) {
           if (tube == nullptr) continue;
-          addConnectorEntry(*layer, *tube, *leg, i == 0);
+          addConnectorEntry(*layer, *tube, i == 0 ? leg->startConnector(*tube) : leg->endConnector(*tube));
         } else {
           inner.push_back({items[i].mapId, items[i].parcel, items[i].edge});
         }
@@ -347,19 +341,12 @@ bool Route::drawHighlight(const std::u16string& groupName, const std::u16string&
   return false;
 }
 
-void Route::addConnectorEntry(kanagom::AHighlightsProfile& layer, kanagom::tube& tube, Leg& leg, bool start) {
-  std::vector<magma::MpvIds> ids;
-  const uint32_t connector = start ? leg.startConnector(tube, &ids) : leg.endConnector(tube, &ids);
+void Route::addConnectorEntry(kanagom::AHighlightsProfile& layer, kanagom::tube& tube, uint32_t connector) {
   // A connector that is not in the tube (none could be made) is skipped.
   if (connector == 0) return;
-  // One made earlier may have changed since: it is read as the tube holds
-  // it now.
-  if (ids.empty()) {
-    std::vector<kanagom::usrObject> found = tube.findMatching(patternOf("_id", kanagom::attribute::fromUint(connector)));
-    if (found.empty() || !found[0].hasAttribute("map_ids_array")) return;
-    ids = found[0].attpByName("map_ids_array").mpvArray();
-  }
-  layer.addHighlightEntry(u"", ids, highlightId_);
+  std::vector<kanagom::usrObject> found = tube.findMatching(patternOf("_id", kanagom::attribute::fromUint(connector)));
+  if (found.empty() || !found[0].hasAttribute("map_ids_array")) return;
+  layer.addHighlightEntry(u"", found[0].attpByName("map_ids_array").mpvArray(), highlightId_);
 }
 
 bool Route::removeHighlight() {

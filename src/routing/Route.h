@@ -26,10 +26,6 @@ namespace geometry {
 class Vector;
 }
 
-namespace magma {
-struct MpvIds;
-}
-
 namespace kanagom {
 class tube;
 class usrObject;
@@ -71,20 +67,17 @@ class Leg {
 
   // The id of the connector line drawing item 0, made on first request
   // from the routing point the leg starts at; 0 when it cannot be made
-  // (no route line profile, no such routing point). A connector made by
-  // this call leaves its "map_ids_array" in `madeIds` (when given), so that
-  // the caller need not look the new object up in the tube; otherwise
-  // `madeIds` is left as it is.
-  uint32_t startConnector(kanagom::tube& tube, std::vector<magma::MpvIds>* madeIds = nullptr);
+  // (no route line profile, no such routing point).
+  uint32_t startConnector(kanagom::tube& tube);
   // The same for the last item and the routing point that ends the leg; a
   // leg of one item has none (0).
-  uint32_t endConnector(kanagom::tube& tube, std::vector<magma::MpvIds>* madeIds = nullptr);
+  uint32_t endConnector(kanagom::tube& tube);
   // Stores a new connector line in `tube`: a user object of the route line
   // profile in the line model of the point's "nearest_edge_line_model_id",
   // "status" 1, "coordinates" the polyline of item `item`'s record. Answers
-  // its "_id", 0 when it cannot be made; `madeIds` as startConnector.
+  // its "_id", 0 when it cannot be made.
   uint32_t createConnectorLine(Route& route, const kanagom::usrObject& point, uint32_t item,
-                               kanagom::tube& tube, std::vector<magma::MpvIds>* madeIds = nullptr);
+                               kanagom::tube& tube);
 
  private:
   Route& route_;
@@ -200,10 +193,9 @@ class Route {
 
  private:
   void copyPoints(const std::vector<kanagom::usrObject>& points);
-  // Adds the map elements of the leg's start (or end) connector line to
-  // the highlight group as an entry with an empty name, making the line
-  // first when it is not made yet.
-  void addConnectorEntry(kanagom::AHighlightsProfile& layer, kanagom::tube& tube, Leg& leg, bool start);
+  // Adds the connector line's map elements to the highlight group as an
+  // entry with an empty name.
+  void addConnectorEntry(kanagom::AHighlightsProfile& layer, kanagom::tube& tube, uint32_t connector);
   void deleteCopies();
 
   ARtgCore& core_;
