@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/CanvasGapi.h"
@@ -181,11 +182,18 @@ void Aurora::drawSprite(const Sprite& sprite) {
   const int angle = sprite.angle();
   const platform::BltEffects effects{sprite.opacity(), angle};
   if (drawnUnturned(angle)) {
-    target.bltFast(anchor.x - hotSpot.x, anchor.y - hotSpot.y, picture, kKeyedBlend, effects);
-    if (sprite.hasSecondCopy()) {
-      target.bltFast(sprite.secondCopy().x, sprite.secondCopy().y, picture, kKeyedBlend,
-                     platform::BltEffects{kSecondCopyOpacity, 0});
-    }
+    // A picture of one colour is blitted from that colour, with the same
+    // pixels, without reading the picture.
+    const std::optional<uint16_t> plain = sprite.plainWord();
+    const auto blit = [&](platform::Point at, const platform::BltEffects& how) {
+      if (plain) {
+        target.bltPlain(at.x, at.y, picture.width(), picture.height(), *plain, kKeyedBlend, how);
+      } else {
+        target.bltFast(at.x, at.y, picture, kKeyedBlend, how);
+      }
+    };
+    blit(platform::Point{anchor.x - hotSpot.x, anchor.y - hotSpot.y}, effects);
+    if (sprite.hasSecondCopy()) blit(sprite.secondCopy(), platform::BltEffects{kSecondCopyOpacity, 0});
     return;
   }
   platform::Rect box = rotatedBox(picture.width(), picture.height(), hotSpot, angle);

@@ -37,6 +37,14 @@ inline uint16_t blendChannel16(uint16_t s, uint16_t d, uint16_t o, uint16_t p) {
 // thousands of them.
 #define AMBREL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 
+// blend565 by blendChannel16: s over d at opacity o, p = 255 - o.
+inline uint16_t blendPixel16(uint16_t s, uint16_t d, uint16_t o, uint16_t p) {
+  const uint16_t r = blendChannel16(s >> 11, d >> 11, o, p);
+  const uint16_t g = blendChannel16((s >> 5) & 0x3F, (d >> 5) & 0x3F, o, p);
+  const uint16_t b = blendChannel16(s & 0x1F, d & 0x1F, o, p);
+  return static_cast<uint16_t>(r << 11 | g << 5 | b);
+}
+
 // A row of a blit that blends by opacity `o` (below 255), key pixels
 // skipped when `keyed`: each pixel is worked out and then kept or not, so
 // that the loop has no branch.
@@ -44,12 +52,22 @@ AMBREL_ROW_LOOP void blendRow(uint16_t* out, const uint16_t* in, int count, uint
   const uint16_t p = static_cast<uint16_t>(255 - o);
   for (int i = 0; i < count; ++i) {
     const uint16_t s = in[i], d = out[i];
-    const uint16_t r = blendChannel16(s >> 11, d >> 11, o, p);
-    const uint16_t g = blendChannel16((s >> 5) & 0x3F, (d >> 5) & 0x3F, o, p);
-    const uint16_t b = blendChannel16(s & 0x1F, d & 0x1F, o, p);
-    const uint16_t blended = static_cast<uint16_t>(r << 11 | g << 5 | b);
+    const uint16_t blended = blendPixel16(s, d, o, p);
     out[i] = keyed && s == kColourKey565 ? d : blended;
   }
+}
+
+// A row of blendRow from a source of the one colour `s`, read from no
+// picture. Black at opacity 128 (the progress bar's band over the map) is
+// each channel halved: the blend's rounding gives exactly that for every
+// channel of up to 6 bits, so the row needs no multiply.
+AMBREL_ROW_LOOP void tintRow(uint16_t* out, int count, uint16_t s, uint16_t o) {
+  if (s == 0 && o == 128) {
+    for (int i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(out[i] >> 1 & 0x7BEF);
+    return;
+  }
+  const uint16_t p = static_cast<uint16_t>(255 - o);
+  for (int i = 0; i < count; ++i) out[i] = blendPixel16(s, out[i], o, p);
 }
 
 // A row of a keyed blit: every pixel is stored, its own or the source's, so
@@ -222,6 +240,20 @@ void Surface::bltFast(int x, int y, const Surface& source, uint32_t flags, const
       keyedRow(out, in, count);
     } else {
       blendRow(out, in, count, static_cast<uint16_t>(writer.opacity()), writer.keyed());
+    }
+  }
+}
+
+void Surface::bltPlain(int x, int y, int width, int height, uint16_t word, uint32_t flags, const BltEffects& effects) {
+  const PixelWriter writer(flags, effects);
+  if (writer.invisible() || (writer.keyed() && word == kColourKey565)) return;
+  const Rect to = clipTo(x, y, int64_t{x} + std::max(0, width), int64_t{y} + std::max(0, height), clip_);
+  for (int row = to.top; row < to.bottom; ++row) {
+    uint16_t* out = this->row(row) + to.left;
+    if (writer.blended()) {
+      tintRow(out, to.width(), word, static_cast<uint16_t>(writer.opacity()));
+    } else {
+      std::fill(out, out + to.width(), word);
     }
   }
 }
