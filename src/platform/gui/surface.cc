@@ -1,7 +1,9 @@
 #include "platform/gui/surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/dc.h"
@@ -134,15 +136,26 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + 
 // unpack565 worked out in 16-bit halves, which the vector code does on
 // twice the pixels a step that 32-bit lanes would: the low half is green
 // and blue, each channel's high bits repeated below it, the high half red.
-// A present unpacks every pixel of the area it shows.
+// Sixteen pixels a step have their halves interleaved into eight words each
+// way rather than each half widened, shifted and joined. A present unpacks
+// every pixel of the area it shows.
 AMBREL_ROW_LOOP void unpack565Row(const uint16_t* row, int count, uint32_t* out) {
-  for (int i = 0; i < count; ++i) {
-    const uint16_t w = row[i];
-    const auto greenBlue =
-        static_cast<uint16_t>((w << 5 & 0xFC00) | (w >> 1 & 0x0300) | (w << 3 & 0x00F8) | (w >> 2 & 0x0007));
-    const auto red = static_cast<uint16_t>((w >> 8 & 0xF8) | w >> 13);
-    out[i] = uint32_t{red} << 16 | greenBlue;
+  static_assert(std::endian::native == std::endian::little, "the low half of a word comes first");
+  using Halves = uint16_t __attribute__((vector_size(32)));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    Halves w;
+    std::memcpy(&w, row + i, sizeof w);
+    const Halves greenBlue = (w << 5 & 0xFC00) | (w >> 1 & 0x0300) | (w << 3 & 0x00F8) | (w >> 2 & 0x0007);
+    const Halves red = (w >> 8 & 0xF8) | w >> 13;
+    const Halves first =
+        __builtin_shufflevector(greenBlue, red, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const Halves second =
+        __builtin_shufflevector(greenBlue, red, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    std::memcpy(out + i, &first, sizeof first);
+    std::memcpy(out + i + 8, &second, sizeof second);
   }
+  for (; i < count; ++i) out[i] = unpack565(row[i]);
 }
 
 AlphaSurface::AlphaSurface(int width, int height)
