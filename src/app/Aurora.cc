@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/CanvasGapi.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr uint32_t kKeyedBlend = platform::kBltKeySource | platform::kBltOpacity;
 constexpr int kSecondCopyOpacity = 128;
 constexpr platform::Point kOffScreen{-1000, -1000};
-// The unpacked pixels present copies at a time: 64 KB.
-constexpr int kPresentBandPixels = 16384;
 
 // The layer the dump section describes.
 Aurora* dumpedLayer = nullptr;
@@ -181,11 +180,18 @@ void Aurora::drawSprite(const Sprite& sprite) {
   const int angle = sprite.angle();
   const platform::BltEffects effects{sprite.opacity(), angle};
   if (drawnUnturned(angle)) {
-    target.bltFast(anchor.x - hotSpot.x, anchor.y - hotSpot.y, picture, kKeyedBlend, effects);
-    if (sprite.hasSecondCopy()) {
-      target.bltFast(sprite.secondCopy().x, sprite.secondCopy().y, picture, kKeyedBlend,
-                     platform::BltEffects{kSecondCopyOpacity, 0});
-    }
+    // A picture of one colour is blitted from that colour, with the same
+    // pixels, without reading the picture.
+    const std::optional<uint16_t> plain = sprite.plainWord();
+    const auto blit = [&](platform::Point at, const platform::BltEffects& how) {
+      if (plain) {
+        target.bltPlain(at.x, at.y, picture.width(), picture.height(), *plain, kKeyedBlend, how);
+      } else {
+        target.bltFast(at.x, at.y, picture, kKeyedBlend, how);
+      }
+    };
+    blit(platform::Point{anchor.x - hotSpot.x, anchor.y - hotSpot.y}, effects);
+    if (sprite.hasSecondCopy()) blit(sprite.secondCopy(), platform::BltEffects{kSecondCopyOpacity, 0});
     return;
   }
   platform::Rect box = rotatedBox(picture.width(), picture.height(), hotSpot, angle);
@@ -203,24 +209,12 @@ void Aurora::present(platform::Dc& hdc, const platform::Rect& area) {
   const platform::Surface& back = display_->backBuffer();
   const platform::Rect part = platform::intersect(area, platform::Rect{0, 0, back.width(), back.height()});
   if (part.empty()) return;
-  // A band of rows at a time is unpacked straight from the 16-bit pixels
-  // and copied: the back buffer's own DC would unpack all of it and pack it
-  // back again, and a whole unpacked frame would be a large allocation for
-  // each present.
-  const int width = part.width();
-  const int bandRows = std::max(1, kPresentBandPixels / width);
-  // Every pixel of the band is written before it is read: no zeroing.
-  const auto band = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(width) *
-                                                               std::min(bandRows, part.height()));
-  for (int top = part.top; top < part.bottom; top += bandRows) {
-    const int bottom = std::min(part.bottom, top + bandRows);
-    for (int y = top; y < bottom; ++y) {
-      platform::unpack565Row(back.row(y) + part.left, width, band.get() + static_cast<ptrdiff_t>(y - top) * width);
-    }
-    const platform::Dc source(band.get(), width, platform::Point{-part.left, -top},
-                              platform::Rect{0, 0, width, bottom - top});
-    hdc.bitBlt(part.left, top, width, bottom - top, source, part.left, top);
-  }
+  // Each row is unpacked straight from the 16-bit pixels into the DC's: the
+  // back buffer's own DC would unpack all of it and pack it back again, and
+  // unpacking into a buffer of our own would copy every pixel once more.
+  hdc.writeBlock(part.left, part.top, part.width(), part.height(), [&](int column, int row, int count, uint32_t* out) {
+    platform::unpack565Row(back.row(part.top + row) + part.left + column, count, out);
+  });
 }
 
 void Aurora::dispatchPointer(int x, int y, int kind) {

@@ -24,18 +24,22 @@ int checkedWidth(int width, int height) {
 }  // namespace
 
 Sprite::Sprite(int width, int height, int z, const FontStorage* fonts, uint32_t rgb)
-    : z_(z), surface_(checkedWidth(width, height), height, rgb), fonts_(fonts) {}
+    : z_(z), surface_(checkedWidth(width, height), height, rgb), plainWord_(platform::pack565(rgb)), fonts_(fonts) {}
 
 void Sprite::drawSkin(int x, int y, int skinId, platform::SkinLibrary& library) {
   const platform::SkinImage* image = library.image(skinId);
   if (image == nullptr) NOLT_THROW(nolt::exception, "cannot create sprite surface from resource: %d", skinId);
+  plainWord_.reset();
   surface_.bltFast(x, y, *platform::Surface::fromSkin(*image), platform::kBltKeySource);
   lastSkin_ = skinId;
 }
 
 void Sprite::copyFrom(const canvas::CanvasGapi& canvas) { copyPicture(canvas.surface()); }
 
-void Sprite::copyPicture(const platform::Surface& picture) { surface_.bltFast(0, 0, picture, 0); }
+void Sprite::copyPicture(const platform::Surface& picture) {
+  plainWord_.reset();
+  surface_.bltFast(0, 0, picture, 0);
+}
 
 void Sprite::setPosition(int x, int y, int anchorKind) {
   position_ = {x, y};
@@ -44,6 +48,7 @@ void Sprite::setPosition(int x, int y, int anchorKind) {
 
 void Sprite::drawText(int x, int y, std::u16string_view text, int fontKind) {
   if (fonts_ == nullptr) return;
+  plainWord_.reset();
   if (fontKind != 1 && fontKind != 2) {
     if (const platform::BitmapFont* font = fonts_->font(fontKind, 0)) font->drawText(surface_, x, y, text);
     return;
@@ -54,17 +59,30 @@ void Sprite::drawText(int x, int y, std::u16string_view text, int fontKind) {
   if (const platform::BitmapFont* font = fonts_->font(fontKind, codePage)) font->drawText(surface_, x, y, codes);
 }
 
-void Sprite::drawLine(int x1, int y1, int x2, int y2, uint32_t colour) { surface_.drawLine(x1, y1, x2, y2, colour); }
+void Sprite::drawLine(int x1, int y1, int x2, int y2, uint32_t colour) {
+  plainWord_.reset();
+  surface_.drawLine(x1, y1, x2, y2, colour);
+}
 
-void Sprite::drawRect(const platform::Rect& rect, uint32_t colour) { surface_.drawRect(rect, colour); }
+void Sprite::drawRect(const platform::Rect& rect, uint32_t colour) {
+  plainWord_.reset();
+  surface_.drawRect(rect, colour);
+}
 
-void Sprite::fillRect(const platform::Rect& rect, uint32_t colour) { surface_.fillRect(rect, colour); }
+void Sprite::fillRect(const platform::Rect& rect, uint32_t colour) {
+  plainWord_.reset();
+  surface_.fillRect(rect, colour);
+}
 
-void Sprite::fillRect(uint32_t colour) { surface_.fillRect(colour); }
+void Sprite::fillRect(uint32_t colour) {
+  surface_.fillRect(colour);
+  plainWord_ = platform::pack565(colour);
+}
 
 void Sprite::zoom(int width, int height, uint32_t fillColour) {
   const int ratio = width == 0 ? 0 : static_cast<int>(std::trunc(static_cast<double>(surface_.width()) / width * 100));
   if (ratio == 100) return;
+  plainWord_.reset();
   const platform::Surface copy(surface_);
   surface_.fillRect(fillColour);
   if (ratio == 0) return;
@@ -78,7 +96,7 @@ void Sprite::zoom(int width, int height, uint32_t fillColour) {
   }
 }
 
-void Sprite::clear() { surface_.fillRect(platform::kColourKey); }
+void Sprite::clear() { Sprite::fillRect(platform::kColourKey); }
 
 void Sprite::setListener(ASpriteEvent* event) {
   event_ = event;

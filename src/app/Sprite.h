@@ -5,6 +5,7 @@
 #define AMBREL_APP_SPRITE_H_
 
 #include <memory>
+#include <optional>
 
 #include "app/ASprite.h"
 #include "platform/gui/surface.h"
@@ -72,6 +73,11 @@ class Sprite : public ASprite {
   // The id of the last skin drawSkin drew, 0 before any.
   int lastSkin() const { return lastSkin_; }
   const platform::Surface& surface() const { return surface_; }
+  // The 16-bit word every pixel of the picture holds, when it is one: as
+  // made, or filled whole since. Any other drawing forgets it, so it is
+  // never stale; the layer then composes the sprite without reading its
+  // picture.
+  std::optional<uint16_t> plainWord() const { return plainWord_; }
   // The part of the picture its owner has filled with colours of its own
   // (no colour key), empty until set. Composing an area, the layer takes
   // it (once it finds no key pixel in it) to hide whatever lies below the
@@ -88,6 +94,7 @@ class Sprite : public ASprite {
   bool visible_ = true;
   int anchorKind_ = kAnchorScreen;
   platform::Surface surface_;
+  std::optional<uint16_t> plainWord_;
   const FontStorage* fonts_;
   platform::WindowHandle commandWindow_ = platform::kNoWindow;
   int commandId_ = 0;

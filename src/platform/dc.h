@@ -5,6 +5,7 @@
 #ifndef AMBREL_PLATFORM_DC_H_
 #define AMBREL_PLATFORM_DC_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -117,6 +118,21 @@ class Dc {
   uint32_t getPixel(int x, int y) const;
   // Copies a block from another DC.
   void bitBlt(int x, int y, int width, int height, const Dc& source, int sourceX, int sourceY);
+  // Copies a block from pixels kept otherwise: hands `write` each row of
+  // the block [x, x + width) x [y, y + height) (logical) that lies in the
+  // drawing area, as write(column, row, count, out): the block's column and
+  // row of the row's first pixel inside, the count inside, and where those
+  // pixels are kept (0x00RRGGBB), for it to fill.
+  template <typename Write>
+  void writeBlock(int x, int y, int width, int height, Write&& write) {
+    if (pixels_ == nullptr) return;
+    const Rect to =
+        intersect(Rect{x + origin_.x, y + origin_.y, x + origin_.x + width, y + origin_.y + height}, clip_);
+    for (int row = to.top; row < to.bottom; ++row) {
+      write(to.left - origin_.x - x, row - origin_.y - y, to.width(),
+            pixels_ + static_cast<std::ptrdiff_t>(row) * stride_ + to.left);
+    }
+  }
 
   void textOut(int x, int y, std::u16string_view text);
   // Draws text into the rectangle by the kDt* format, clipped to it;

@@ -128,13 +128,14 @@ bool usrObjectLoose::sameAs(const usrObjectLoose& other) const {
 }
 
 bool usrObjectLoose::matches(const attrSet& pattern, std::uint32_t mode) const {
-  std::vector<const attribute*> patternValues = pattern.attributeList();
+  // The pattern's values are read by index, not listed: a store matches
+  // one pattern against each of its objects.
   for (const auto& [name, index] : pattern.attributeMap()) {
     if (name == "_match") continue;
     auto mine = names_.find(name);
     if (mine == names_.end()) return false;
     const attribute& value = *attributes_[mine->second];
-    const attribute& wanted = *patternValues[index];
+    const attribute& wanted = pattern.attrByIndexConst(static_cast<std::uint32_t>(index));
     if (value.isEmpty() || wanted.isEmpty()) continue;
     if (textMatches(value, wanted, mode)) continue;
     if (value != wanted) return false;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,32 @@ TEST(DcTest, BitBltCopiesTheOverlapOfBothAreas) {
   target.dc.bitBlt(9, 1, 6, 6, source.dc, 1, 1);
   // Source block (1,1)-(7,7) holds ink at (1..3, 1..3); it lands at x 9..11.
   EXPECT_EQ(pixelsOf(target.bitmap, kInkWord), block(9, 1, 12, 4));
+}
+
+// A block written row by row lands where bitBlt puts the same block from a
+// DC, each pixel the block's own: in a DC with a logical origin and a clip,
+// for blocks inside, across the clip's edges and outside it.
+TEST(DcTest, WriteBlockLandsWhereBitBltPutsTheSameBlock) {
+  constexpr int kBlockWidth = 16;
+  constexpr int kBlockHeight = 12;
+  std::vector<uint32_t> blockPixels(kBlockWidth * kBlockHeight);
+  for (int row = 0; row < kBlockHeight; ++row) {
+    for (int column = 0; column < kBlockWidth; ++column) {
+      blockPixels[row * kBlockWidth + column] = static_cast<uint32_t>(column << 8 | row) + 1;
+    }
+  }
+  const Dc source(blockPixels.data(), kBlockWidth, platform::Point{}, Rect{0, 0, kBlockWidth, kBlockHeight});
+  for (const Rect at : {Rect{3, 2, 9, 7}, Rect{-4, -3, 5, 4}, Rect{10, 8, 26, 20}, Rect{40, 40, 44, 44}}) {
+    std::vector<uint32_t> blitted(20 * 16, 0);
+    std::vector<uint32_t> written(20 * 16, 0);
+    Dc blitting(blitted.data(), 20, platform::Point{2, 3}, Rect{1, 1, 17, 14});
+    Dc writing(written.data(), 20, platform::Point{2, 3}, Rect{1, 1, 17, 14});
+    blitting.bitBlt(at.left, at.top, at.width(), at.height(), source, 0, 0);
+    writing.writeBlock(at.left, at.top, at.width(), at.height(), [&](int column, int row, int count, uint32_t* out) {
+      std::copy_n(blockPixels.begin() + row * kBlockWidth + column, count, out);
+    });
+    EXPECT_EQ(written, blitted) << at.left << "," << at.top;
+  }
 }
 
 TEST(DcTest, DrawTextPlacesLinesByFormat) {

@@ -1,7 +1,9 @@
 #include "platform/gui/surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/dc.h"
@@ -37,6 +39,14 @@ inline uint16_t blendChannel16(uint16_t s, uint16_t d, uint16_t o, uint16_t p) {
 // thousands of them.
 #define AMBREL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 
+// blend565 by blendChannel16: s over d at opacity o, p = 255 - o.
+inline uint16_t blendPixel16(uint16_t s, uint16_t d, uint16_t o, uint16_t p) {
+  const uint16_t r = blendChannel16(s >> 11, d >> 11, o, p);
+  const uint16_t g = blendChannel16((s >> 5) & 0x3F, (d >> 5) & 0x3F, o, p);
+  const uint16_t b = blendChannel16(s & 0x1F, d & 0x1F, o, p);
+  return static_cast<uint16_t>(r << 11 | g << 5 | b);
+}
+
 // A row of a blit that blends by opacity `o` (below 255), key pixels
 // skipped when `keyed`: each pixel is worked out and then kept or not, so
 // that the loop has no branch.
@@ -44,12 +54,22 @@ AMBREL_ROW_LOOP void blendRow(uint16_t* out, const uint16_t* in, int count, uint
   const uint16_t p = static_cast<uint16_t>(255 - o);
   for (int i = 0; i < count; ++i) {
     const uint16_t s = in[i], d = out[i];
-    const uint16_t r = blendChannel16(s >> 11, d >> 11, o, p);
-    const uint16_t g = blendChannel16((s >> 5) & 0x3F, (d >> 5) & 0x3F, o, p);
-    const uint16_t b = blendChannel16(s & 0x1F, d & 0x1F, o, p);
-    const uint16_t blended = static_cast<uint16_t>(r << 11 | g << 5 | b);
+    const uint16_t blended = blendPixel16(s, d, o, p);
     out[i] = keyed && s == kColourKey565 ? d : blended;
   }
+}
+
+// A row of blendRow from a source of the one colour `s`, read from no
+// picture. Black at opacity 128 (the progress bar's band over the map) is
+// each channel halved: the blend's rounding gives exactly that for every
+// channel of up to 6 bits, so the row needs no multiply.
+AMBREL_ROW_LOOP void tintRow(uint16_t* out, int count, uint16_t s, uint16_t o) {
+  if (s == 0 && o == 128) {
+    for (int i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(out[i] >> 1 & 0x7BEF);
+    return;
+  }
+  const uint16_t p = static_cast<uint16_t>(255 - o);
+  for (int i = 0; i < count; ++i) out[i] = blendPixel16(s, out[i], o, p);
 }
 
 // A row of a keyed blit: every pixel is stored, its own or the source's, so
@@ -116,15 +136,26 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + 
 // unpack565 worked out in 16-bit halves, which the vector code does on
 // twice the pixels a step that 32-bit lanes would: the low half is green
 // and blue, each channel's high bits repeated below it, the high half red.
-// A present unpacks every pixel of the area it shows.
+// Sixteen pixels a step have their halves interleaved into eight words each
+// way rather than each half widened, shifted and joined. A present unpacks
+// every pixel of the area it shows.
 AMBREL_ROW_LOOP void unpack565Row(const uint16_t* row, int count, uint32_t* out) {
-  for (int i = 0; i < count; ++i) {
-    const uint16_t w = row[i];
-    const auto greenBlue =
-        static_cast<uint16_t>((w << 5 & 0xFC00) | (w >> 1 & 0x0300) | (w << 3 & 0x00F8) | (w >> 2 & 0x0007));
-    const auto red = static_cast<uint16_t>((w >> 8 & 0xF8) | w >> 13);
-    out[i] = uint32_t{red} << 16 | greenBlue;
+  static_assert(std::endian::native == std::endian::little, "the low half of a word comes first");
+  using Halves = uint16_t __attribute__((vector_size(32)));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    Halves w;
+    std::memcpy(&w, row + i, sizeof w);
+    const Halves greenBlue = (w << 5 & 0xFC00) | (w >> 1 & 0x0300) | (w << 3 & 0x00F8) | (w >> 2 & 0x0007);
+    const Halves red = (w >> 8 & 0xF8) | w >> 13;
+    const Halves first =
+        __builtin_shufflevector(greenBlue, red, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const Halves second =
+        __builtin_shufflevector(greenBlue, red, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    std::memcpy(out + i, &first, sizeof first);
+    std::memcpy(out + i + 8, &second, sizeof second);
   }
+  for (; i < count; ++i) out[i] = unpack565(row[i]);
 }
 
 AlphaSurface::AlphaSurface(int width, int height)
@@ -222,6 +253,20 @@ void Surface::bltFast(int x, int y, const Surface& source, uint32_t flags, const
       keyedRow(out, in, count);
     } else {
       blendRow(out, in, count, static_cast<uint16_t>(writer.opacity()), writer.keyed());
+    }
+  }
+}
+
+void Surface::bltPlain(int x, int y, int width, int height, uint16_t word, uint32_t flags, const BltEffects& effects) {
+  const PixelWriter writer(flags, effects);
+  if (writer.invisible() || (writer.keyed() && word == kColourKey565)) return;
+  const Rect to = clipTo(x, y, int64_t{x} + std::max(0, width), int64_t{y} + std::max(0, height), clip_);
+  for (int row = to.top; row < to.bottom; ++row) {
+    uint16_t* out = this->row(row) + to.left;
+    if (writer.blended()) {
+      tintRow(out, to.width(), word, static_cast<uint16_t>(writer.opacity()));
+    } else {
+      std::fill(out, out + to.width(), word);
     }
   }
 }

@@ -114,6 +114,9 @@ class Surface {
   // Copies the whole source with its top-left at (x, y). Flags: 0 copy,
   // kBltKeySource skips key pixels, kBltOpacity blends by effects.opacity.
   void bltFast(int x, int y, const Surface& source, uint32_t flags, const BltEffects& effects = {});
+  // bltFast of a width x height source whose every pixel is `word`, with
+  // the same flags and effects and the same pixels, without reading one.
+  void bltPlain(int x, int y, int width, int height, uint16_t word, uint32_t flags, const BltEffects& effects = {});
   // Copies the source rectangle into the destination rectangle. Flags:
   // key, opacity and rotation (the source turned about its centre by
   // effects.angle into the destination's centre, nearest pixel), or

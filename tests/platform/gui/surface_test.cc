@@ -199,6 +199,45 @@ TEST(SurfaceTest, RowsOfAnyLengthKeyAndBlendPixelByPixel) {
   }
 }
 
+// A blit from a word alone leaves every pixel a blit of a picture holding
+// only that word leaves: each flag set and opacity, the key and black at
+// half opacity (each channel halved) among the words, on rows long enough
+// for the vector code, across the surface's edges and inside a clipper.
+TEST(SurfaceTest, PlainBlitsEqualBlitsOfAPictureOfOneWord) {
+  const Surface destination = pattern(70, 9, 4);
+  struct Case {
+    uint32_t flags;
+    int opacity;
+  };
+  const Case cases[] = {{0, 255},
+                        {kBltKeySource, 255},
+                        {kBltOpacity, 128},
+                        {kBltKeySource | kBltOpacity, 128},
+                        {kBltKeySource | kBltOpacity, 77},
+                        {kBltKeySource | kBltOpacity, 254},
+                        {kBltKeySource | kBltOpacity, 0}};
+  for (uint16_t word : {uint16_t{0}, uint16_t{0xFFFF}, kColourKey565, pack565(0x3366CC)}) {
+    const Surface picture(66, 7, unpack565(word));
+    for (const Case& c : cases) {
+      for (const Point at : {Point{0, 0}, Point{-5, 2}, Point{3, -4}, Point{40, 5}}) {
+        for (bool clipped : {false, true}) {
+          Surface expected(destination);
+          Surface actual(destination);
+          if (clipped) {
+            expected.setClipper(Rect{2, 1, 61, 8});
+            actual.setClipper(Rect{2, 1, 61, 8});
+          }
+          expected.bltFast(at.x, at.y, picture, c.flags, BltEffects{c.opacity, 0});
+          actual.bltPlain(at.x, at.y, picture.width(), picture.height(), word, c.flags, BltEffects{c.opacity, 0});
+          ASSERT_EQ(rowsOf(actual), rowsOf(expected)) << std::hex << word << std::dec << " flags " << c.flags
+                                                      << " opacity " << c.opacity << " at " << at.x << "," << at.y
+                                                      << (clipped ? " clipped" : "");
+        }
+      }
+    }
+  }
+}
+
 // With a clipper, every drawing operation changes exactly the pixels inside
 // it that it changes without one, and nothing else.
 TEST(SurfaceTest, AClipperKeepsEachOperationInsideItUnchanged) {
