@@ -8,19 +8,6 @@ void FastPriorityQueue::grow() {
   links_.push_back({});
 }
 
-void FastPriorityQueue::push(const QueueEntry& entry) {
-  size_t i = size_++;
-  if (costs_.size() < size_ + kPadding) grow();
-  costs_[size_ + 1] = kPad;
-  while (i > 0) {
-    size_t parent = (i - 1) / 2;
-    if (costs_[parent] < entry.cost) break;
-    copy(i, parent);
-    i = parent;
-  }
-  put(i, entry.cost, {entry.node, entry.predecessor, entry.predecessorPlace});
-}
-
 bool FastPriorityQueue::pop(QueueEntry& out) {
   if (size_ == 0) return false;
   const Link& top = links_.front();
