@@ -72,6 +72,9 @@ bool VehicleAdjacency::expandInPlace(uint32_t a, bool backward, NodeList& out, i
       costs[count] = backward ? ownCost : graph->entryCost(routeType, list, k);
       places[count] = static_cast<uint8_t>(list.count - i);
       out.nodes[count++] = m;
+      // Its own expansion, some steps later, reads this first: the wait for
+      // it is taken now, beside other work.
+      graph->prefetchJunction(list.node(k));
     }
     out.count = count;
   }

@@ -14,10 +14,9 @@ constexpr uint32_t kLongestWalk = 1u << 26;
 
 }  // namespace
 
-DualRouting::DualRouting(AbstractGraph* forward, AbstractRepository* forwardStore,
-                         AbstractPriorityQueue* forwardQueue, AbstractGraph* backward,
-                         AbstractRepository* backwardStore, AbstractPriorityQueue* backwardQueue, int32_t costLimit,
-                         uint32_t stepLimit)
+DualRouting::DualRouting(AbstractGraph* forward, PackedRepository* forwardStore, FastPriorityQueue* forwardQueue,
+                         AbstractGraph* backward, PackedRepository* backwardStore, FastPriorityQueue* backwardQueue,
+                         int32_t costLimit, uint32_t stepLimit)
     : forward_{forward, forwardStore, forwardQueue, {}, {}, {}, {}},
       backward_{backward, backwardStore, backwardQueue, {}, {}, {}, {}},
       costLimit_(costLimit),

@@ -28,7 +28,7 @@
 #include "routing/SettledNodes.h"
 
 class AbstractGraph;
-class AbstractRepository;
+class PackedRepository;
 
 // Called every 1002 cycles of a search phase; true stops the phase.
 using ProgressFunction = bool (*)(void* context);
@@ -47,9 +47,11 @@ class DualRouting : public AbstractRoutingLocal {
  public:
   static constexpr uint32_t kNoStepLimit = 0xFFFFFFFF;
 
-  // None of the parts is owned. A cost limit of 0 or below means none.
-  DualRouting(AbstractGraph* forward, AbstractRepository* forwardStore, AbstractPriorityQueue* forwardQueue,
-              AbstractGraph* backward, AbstractRepository* backwardStore, AbstractPriorityQueue* backwardQueue,
+  // None of the parts is owned. A cost limit of 0 or below means none. The
+  // stores and queues are of their concrete kinds: a step calls each of
+  // them directly.
+  DualRouting(AbstractGraph* forward, PackedRepository* forwardStore, FastPriorityQueue* forwardQueue,
+              AbstractGraph* backward, PackedRepository* backwardStore, FastPriorityQueue* backwardQueue,
               int32_t costLimit, uint32_t stepLimit);
 
   void setCallback(ProgressFunction function, void* context) override;
@@ -69,8 +71,8 @@ class DualRouting : public AbstractRoutingLocal {
  private:
   struct Side {
     AbstractGraph* graph;
-    AbstractRepository* store;
-    AbstractPriorityQueue* queue;
+    PackedRepository* store;
+    FastPriorityQueue* queue;
     std::vector<SearchSeed> seeds;
     std::vector<QueueEntry> meetings;
     SettledNodes settled;

@@ -8,19 +8,6 @@ void FastPriorityQueue::grow() {
   links_.push_back({});
 }
 
-void FastPriorityQueue::push(const QueueEntry& entry) {
-  size_t i = size_++;
-  if (costs_.size() < size_ + kPadding) grow();
-  costs_[size_ + 1] = kPad;
-  while (i > 0) {
-    size_t parent = (i - 1) / 2;
-    if (costs_[parent] < entry.cost) break;
-    copy(i, parent);
-    i = parent;
-  }
-  put(i, entry.cost, {entry.node, entry.predecessor, entry.predecessorPlace});
-}
-
 bool FastPriorityQueue::pop(QueueEntry& out) {
   if (size_ == 0) return false;
   const Link& top = links_.front();
@@ -59,8 +46,12 @@ bool FastPriorityQueue::pop(QueueEntry& out) {
     const size_t left = 2 * i + 1;
     const int32_t* grand = costs + 2 * left + 1;
     const int32_t grand0 = grand[0], grand1 = grand[1], grand2 = grand[2], grand3 = grand[3];
-    const size_t child = raiseLesserChild(i, costs[left], costs[left + 1]);
-    const bool rightward = child != left;
+    // The grandchildren's pair is chosen by the children's comparison
+    // itself, not by the child's position derived from it: one step less
+    // in the chain.
+    const int32_t leftCost = costs[left], rightCost = costs[left + 1];
+    const bool rightward = rightCost < leftCost;
+    const size_t child = raiseLesserChild(i, leftCost, rightCost);
     i = raiseLesserChild(child, rightward ? grand2 : grand0, rightward ? grand3 : grand1);
   }
   if (level == 1) i = raiseLesserChild(i, costs[2 * i + 1], costs[2 * i + 2]);

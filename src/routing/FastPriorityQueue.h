@@ -44,11 +44,23 @@ class AbstractPriorityQueue {
   virtual void clear() = 0;
 };
 
-class FastPriorityQueue : public AbstractPriorityQueue {
+class FastPriorityQueue final : public AbstractPriorityQueue {
  public:
   FastPriorityQueue() : costs_(kPadding, kPad), links_(kPadding) {}
-  // A pushed entry moves above parents of equal cost.
-  void push(const QueueEntry& entry) override;
+  // A pushed entry moves above parents of equal cost. Inline: a search
+  // step pushes each neighbour it reaches.
+  void push(const QueueEntry& entry) override {
+    size_t i = size_++;
+    if (costs_.size() < size_ + kPadding) grow();
+    costs_[size_ + 1] = kPad;
+    while (i > 0) {
+      size_t parent = (i - 1) / 2;
+      if (costs_[parent] < entry.cost) break;
+      copy(i, parent);
+      i = parent;
+    }
+    put(i, entry.cost, {entry.node, entry.predecessor, entry.predecessorPlace});
+  }
   // On equal costs the left child moves up.
   bool pop(QueueEntry& out) override;
   bool entryAt(uint32_t index, QueueEntry& out) const override;

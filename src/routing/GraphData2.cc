@@ -15,7 +15,6 @@ namespace {
 constexpr uint32_t kPackedRecord = 10;
 constexpr uint32_t kExtraRecord = 12;
 constexpr uint32_t kPlainRecord = 16;
-constexpr uint32_t kAdjacencyRecord = 8;
 constexpr uint32_t kTurnPairBytes = 8;
 constexpr uint32_t kSpeedTableBytes = 256;
 
@@ -65,7 +64,7 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   uint64_t area = packed ? uint64_t{edges} * kPackedRecord + uint64_t{extras} * kExtraRecord
                          : uint64_t{edges} * kPlainRecord;
   if (adjacency) {
-    area = uint64_t{edges} * kAdjacencyRecord + 2 * uint64_t{edges} * JunctionList::kEntryBytes;
+    area = uint64_t{edges} * kAdjacencyBytes + 2 * uint64_t{edges} * JunctionList::kEntryBytes;
   }
   uint64_t tables = base + area;
   uint64_t end = tables + kSpeedTableBytes + (uint64_t{allowedCount} + forbiddenCount) * kTurnPairBytes;
@@ -89,7 +88,7 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   adjacency_ = adjacency;
   edgeCount_ = edges;
   extraCount_ = extras;
-  entriesOffset_ = edges * kAdjacencyRecord;
+  entriesOffset_ = edges * kAdjacencyBytes;
   extension_ = static_cast<int32_t>(extension);
   blocks_.resize((uint64_t{edges} + kBlockEdges - 1) >> kBlockShift);
   fileNumber_ = pool->registerFile(path, static_cast<int32_t>(base), nullptr);
@@ -188,9 +187,9 @@ EdgeRecord GraphData2::decodeEdge(uint32_t edge) {
 
 template <typename AreaBytes>
 GraphData2::AdjacencyRecord GraphData2::adjacencyRecordWith(uint32_t edge, AreaBytes areaBytes) {
-  unsigned char scratch[kAdjacencyRecord];
+  unsigned char scratch[kAdjacencyBytes];
   const unsigned char* bytes =
-      pool_ != nullptr && edge < edgeCount_ ? areaBytes(edge * kAdjacencyRecord, kAdjacencyRecord, scratch) : nullptr;
+      pool_ != nullptr && edge < edgeCount_ ? areaBytes(edge * kAdjacencyBytes, kAdjacencyBytes, scratch) : nullptr;
   if (bytes == nullptr) readFailed(kPlainReadFailed, __LINE__);
   return {{u32At(bytes), u32At(bytes + 4)}};
 }

@@ -100,6 +100,8 @@ class GraphData2 final : public AbstractGraphQuery {
 
   // A list word: the first entry's index above the entry count.
   static constexpr uint32_t kListCountBits = 4;
+  // Version 8: an edge's adjacency record, its two list words.
+  static constexpr uint32_t kAdjacencyBytes = 8;
   // Version 8: a junction's list of the nodes leaving it, each entry with
   // its node's edge's length and stored word.
   struct JunctionList {
@@ -139,6 +141,13 @@ class GraphData2 final : public AbstractGraphQuery {
   }
   // Throws the plain read-failure text when a read in place met a lost page.
   void throwIfPagesLost() const { throwIfPagesLost(kPlainReadFailed); }
+  // Starts loading into the caches the first bytes that junctionInPlace(node)
+  // reads, for a caller that will likely ask for it some steps later. Only
+  // after junctionInPlace has answered true; reads nothing itself.
+  void prefetchJunction(uint32_t node) const {
+    const uint32_t edge = node >> 1;
+    if (edge < edgeCount_) __builtin_prefetch(mapping_.bytes() + base_ + uint64_t{edge} * kAdjacencyBytes);
+  }
 
   int32_t cost(uint32_t routeType, uint32_t vehicle, uint32_t node) override;
   uint32_t length(uint32_t node) override;

@@ -77,20 +77,6 @@ uint32_t& PackedRepository::addWord(uint32_t node) {
   return (*leaf)[(node >> 3) & 0x1FF];
 }
 
-void PackedRepository::store(const StoredNode& entry) {
-  const uint32_t shift = 4 * (entry.node & 7);
-  uint32_t& stored = word(entry.node);
-  used_ = true;
-  if (entry.predecessor == 0xFFFFFFFF) {
-    stored |= 15u << shift;
-  } else if (entry.predecessorPlace != 0 && ((stored >> shift) & 0xF) == 0) {
-    // A search's usual store: the node settled once, the place known.
-    stored |= codeOf(entry.predecessorPlace) << shift;
-  } else {
-    storeDeriving(entry, stored);
-  }
-}
-
 void PackedRepository::storeDeriving(const StoredNode& entry, uint32_t& stored) {
   const uint32_t node = entry.node;
   const uint32_t shift = 4 * (node & 7);

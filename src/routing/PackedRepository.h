@@ -46,7 +46,7 @@ class AbstractRepository {
   virtual bool contains(uint32_t node) const = 0;
 };
 
-class PackedRepository : public AbstractRepository {
+class PackedRepository final : public AbstractRepository {
  public:
   // The lists a store derives predecessors from.
   class AGraphIndex {
@@ -121,8 +121,21 @@ class PackedRepository : public AbstractRepository {
   explicit PackedRepository(AGraphIndex* index);
   ~PackedRepository() override;
 
-  // Storing a node again ORs the codes; the searches never do.
-  void store(const StoredNode& entry) override;
+  // Storing a node again ORs the codes; the searches never do. Inline: a
+  // search stores every node it settles.
+  void store(const StoredNode& entry) override {
+    const uint32_t shift = 4 * (entry.node & 7);
+    uint32_t& stored = word(entry.node);
+    used_ = true;
+    if (entry.predecessor == 0xFFFFFFFF) {
+      stored |= 15u << shift;
+    } else if (entry.predecessorPlace != 0 && ((stored >> shift) & 0xF) == 0) {
+      // A search's usual store: the node settled once, the place known.
+      stored |= codeOf(entry.predecessorPlace) << shift;
+    } else {
+      storeDeriving(entry, stored);
+    }
+  }
   // The predecessor re-derived from the index; none for code 15 or a list
   // shorter than the code.
   bool lookup(uint32_t node, StoredNode& out) override;
