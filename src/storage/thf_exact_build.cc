@@ -31,7 +31,8 @@ std::vector<std::uint8_t> buildThfExactSection(const std::vector<std::string>& t
   const std::uint64_t size = rowBytes + kThfExactSlotSize * slotCount + kThfExactTrailerSize;
   if (sectionOffset + size > std::numeric_limits<std::uint32_t>::max()) return {};
 
-  std::vector<ThfExactSlot> slots(slotCount);
+  std::vector<ThfExactSlot> filled;
+  filled.reserve(tags);
   std::vector<std::uint8_t> bytes(size);
   std::uint8_t* rowsOut = bytes.data();
   // A row list's A counts from the chains area, as the tree's chains do.
@@ -49,10 +50,20 @@ std::vector<std::uint8_t> buildThfExactSection(const std::vector<std::string>& t
       slot.a = tagged[first].second;
       slot.b = tagged[end - 1].second;
     }
-    auto at = thfExactHome(slot.tag, static_cast<std::uint32_t>(slotCount));
+    filled.push_back(slot);
+    first = end;
+  }
+  // Placed by their first slot, each probe run ascends from its first slot:
+  // no slot lies further from it than it must.
+  auto home = [&](const ThfExactSlot& slot) { return thfExactHome(slot.tag, static_cast<std::uint32_t>(slotCount)); };
+  std::sort(filled.begin(), filled.end(), [&](const ThfExactSlot& x, const ThfExactSlot& y) {
+    return std::pair(home(x), x.tag) < std::pair(home(y), y.tag);
+  });
+  std::vector<ThfExactSlot> slots(slotCount);
+  for (const ThfExactSlot& slot : filled) {
+    std::uint64_t at = home(slot);
     while (slots[at].tag != 0) at = at + 1 == slotCount ? 0 : at + 1;
     slots[at] = slot;
-    first = end;
   }
   std::uint8_t* slotsOut = bytes.data() + rowBytes;
   for (const ThfExactSlot& slot : slots) {

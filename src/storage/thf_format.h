@@ -121,9 +121,13 @@ ThfExactTrailer decodeThfExactTrailer(const std::uint8_t* bytes);
 // byte (a range read in place from a mapping is sure at once when its last
 // byte is not zero) and no tag is 0.
 std::uint32_t thfExactTag(std::string_view text);
-// The slot where probing for `tag` starts among `slotCount` slots (above 0).
+// The slot where probing for `tag` starts among `slotCount` slots (above 0):
+// multiply-shift. The odd factor spreads the tags whose high byte was 1 or 0
+// (twice as many as of any other high byte) over the table, where taken as
+// they are they would crowd one stretch of it.
 inline std::uint32_t thfExactHome(std::uint32_t tag, std::uint32_t slotCount) {
-  return static_cast<std::uint32_t>((std::uint64_t{tag} * slotCount) >> 32);
+  const std::uint32_t spread = tag * 0x9E3779B1u;
+  return static_cast<std::uint32_t>((std::uint64_t{spread} * slotCount) >> 32);
 }
 
 }  // namespace tie_engine

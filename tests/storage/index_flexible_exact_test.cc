@@ -14,6 +14,7 @@
 #include "query_core/tie_error.h"
 #include "storage/index_flexible.h"
 #include "storage/little_endian.h"
+#include "storage/thf_exact_build.h"
 #include "storage/thf_format.h"
 #include "support/error_text.h"
 #include "support/test_support.h"
@@ -214,6 +215,32 @@ TEST_F(IndexFlexibleExactTest, TextsOfOneTagShareTheirSlot) {
     EXPECT_EQ(thftest::search(*index, *thftest::conjunct(37, platform::utf8ToUtf16(pairs[2].second))),
               Rows{static_cast<RowNumber>(texts.size() - 1)});
   }
+}
+
+// A text's slot lies close to where its probing starts, over a table of
+// many texts: the probes of a look-up stay within a cache line or two.
+TEST_F(IndexFlexibleExactTest, ProbesStayShortOverManyTexts) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 200000; ++i) texts.push_back("N" + std::to_string(i));
+  tie_engine::ThfHeader header = IndexFlexible::parseOptions("sorted=yes");
+  std::vector<std::uint8_t> section = tie_engine::buildThfExactSection(texts, header, 1000);
+  tie_engine::ThfExactTrailer trailer =
+      tie_engine::decodeThfExactTrailer(section.data() + section.size() - tie_engine::kThfExactTrailerSize);
+  ASSERT_EQ(trailer.rowBytes, 0u);
+  std::uint64_t used = 0, distances = 0, longest = 0;
+  for (std::uint32_t i = 0; i < trailer.slotCount; ++i) {
+    tie_engine::ThfExactSlot slot = tie_engine::decodeThfExactSlot(section.data() + i * tie_engine::kThfExactSlotSize);
+    if (slot.tag == 0) continue;
+    std::uint32_t home = tie_engine::thfExactHome(slot.tag, trailer.slotCount);
+    std::uint64_t distance = i >= home ? i - home : i + trailer.slotCount - home;
+    ++used;
+    distances += distance;
+    longest = std::max(longest, distance);
+  }
+  EXPECT_GT(used, texts.size() * 99 / 100);
+  EXPECT_LT(used * 4, trailer.slotCount * 3 + 4);
+  EXPECT_LT(distances, used * 2);
+  EXPECT_LT(longest, 64u);
 }
 
 // A trailer that does not agree with the file leaves the section unused: the
