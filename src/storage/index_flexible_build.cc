@@ -394,10 +394,7 @@ IndexFlexible::IndexFlexible(std::string name, std::u16string path, const ThfHea
       header.root.childCount = static_cast<std::uint8_t>(root.size());
       builder.saveNode(root);
     }
-    if (header._search_type == kThfBegin &&
-        (header._chain_type == kThfChain || header._chain_type == kThfRangeNoExt)) {
-      exactKeys_ = appendExactSection(file, header, memory.texts());
-    }
+    if (thfTakesExactSection(header)) exactKeys_ = appendExactSection(file, header, memory.texts());
     saveHeader(file, header);
   }
   if (!replacement.commit()) {

@@ -15,15 +15,11 @@ constexpr std::uint32_t kBlockSlots = 4;
 }  // namespace
 
 ThfExactKeys::ThfExactKeys(const ThfHeader& header, const ThfExactTrailer& trailer, std::uint64_t fileSize) {
-  const bool chains = header._chain_type == kThfChain;
-  if (trailer.magic != kThfExactMagic || header._search_type != kThfBegin ||
-      (!chains && header._chain_type != kThfRangeNoExt)) {
-    return;
-  }
+  if (trailer.magic != kThfExactMagic || !thfTakesExactSection(header)) return;
   // The root node ends the node area; the chains area follows it.
   std::uint64_t areasEnd = std::uint64_t{header._node_area_offset} + header.root.childOffset +
                            std::uint64_t{kThfEntrySize} * header.root.childCount;
-  if (chains) areasEnd = std::max<std::uint64_t>(areasEnd, header._chains_area_offset);
+  if (header._chain_type == kThfChain) areasEnd = std::max<std::uint64_t>(areasEnd, header._chains_area_offset);
   const std::uint64_t slotsOffset = std::uint64_t{trailer.sectionOffset} + trailer.rowBytes;
   if (trailer.sectionOffset < kThfHeaderSize || trailer.sectionOffset < areasEnd ||
       trailer.rowBytes % 4 != 0 || trailer.slotCount == 0 ||
@@ -35,6 +31,7 @@ ThfExactKeys::ThfExactKeys(const ThfHeader& header, const ThfExactTrailer& trail
 }
 
 ThfExactKeys ThfExactKeys::read(filedriver::FileRandom& file, const ThfHeader& header) {
+  if (!thfTakesExactSection(header)) return {};
   std::uint8_t bytes[kThfExactTrailerSize];
   const std::uint32_t at = file.seek(-static_cast<std::int32_t>(kThfExactTrailerSize), filedriver::kFromEnd);
   if (at == filedriver::kFailed || file.readItems(bytes, kThfExactTrailerSize, 1) != 1) return {};

@@ -116,6 +116,13 @@ ThfExactSlot decodeThfExactSlot(const std::uint8_t* bytes);
 void encodeThfExactTrailer(const ThfExactTrailer& trailer, std::uint8_t* bytes);
 ThfExactTrailer decodeThfExactTrailer(const std::uint8_t* bytes);
 
+// Whether an index of this header's kinds ends in an exact-key section when
+// its builder writes it: a begin index of chain type 1 or 2.
+inline bool thfTakesExactSection(const ThfHeader& header) {
+  return header._search_type == kThfBegin &&
+         (header._chain_type == kThfChain || header._chain_type == kThfRangeNoExt);
+}
+
 // The tag of a folded text: the high 32 bits of a 64-bit hash of its bytes,
 // with a high byte of 0 made 1, so that a slot in use never ends in a zero
 // byte (a range read in place from a mapping is sure at once when its last

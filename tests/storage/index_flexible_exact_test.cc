@@ -261,7 +261,10 @@ TEST_F(IndexFlexibleExactTest, ACutOrAlteredTrailerIsIgnored) {
       {"trailer cut", [](std::string& b) { b.resize(b.size() - tie_engine::kThfExactTrailerSize); }},
       {"byte appended", [](std::string& b) { b.push_back('\1'); }},
       {"magic altered", [](std::string& b) { b.back() ^= 1; }},
-      {"slot count one more", [](std::string& b) { TrailerBytes t{b}; t.set(kSlotCountField, t.get(kSlotCountField) + 1); }},
+      {"slot count one more", [](std::string& b) {
+         TrailerBytes t{b};
+         t.set(kSlotCountField, t.get(kSlotCountField) + 1);
+       }},
       {"no slot", [](std::string& b) {
          TrailerBytes t{b};
          t.set(kRowBytesField, t.get(kRowBytesField) + tie_engine::kThfExactSlotSize * t.get(kSlotCountField));
