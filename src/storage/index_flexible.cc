@@ -25,6 +25,31 @@ constexpr int kBeginKinds[] = {63, 64, 43, 47, 31, 37};
 constexpr int kMiddleKinds[] = {65, 66, 45, 49};
 constexpr int kWordsKinds[] = {67};
 
+// The '=' kinds among kBeginKinds, each with the type of text it compares.
+// Such a conjunct accepts a row only when the row's text equals the
+// constant's unit for unit (fncmpEqualString, fncmpEqualWstring; a null on
+// either side accepts nothing), reading the atoms' members of its own type
+// whatever their type codes say. On a column of that type, with a constant of
+// that type, the builder folded each row's text as keyOf folds the constant's
+// (TableAccessFile::currentText): every row accepted has the key as its
+// folded text, unless the key stopped before a character beyond the folding
+// table, where the row's folded text goes on. Then, and only then, the rows
+// of the key's exact-key slot include every row the conjunct accepts.
+struct EqualityKind {
+  int kind;
+  std::int32_t type;
+};
+constexpr EqualityKind kEqualityKinds[] = {{31, tie::_string}, {37, tie::_wstring}};
+
+// The type of text that `conjunct` compares with '=' on a column of
+// `columnType`; _notype when it is no such equality.
+std::int32_t equalityType(const tie::node& conjunct, std::int32_t columnType) {
+  for (const EqualityKind& equality : kEqualityKinds) {
+    if (conjunct.isKindOf(equality.kind) && columnType == equality.type) return equality.type;
+  }
+  return tie::_notype;
+}
+
 // What the root table holds for a byte that no root entry carries.
 constexpr ThfEntry kEmptyPayload{0, 0, 0, 1, 0};
 
@@ -80,13 +105,10 @@ IndexFlexible::IndexFlexible(std::string name, std::u16string path)
 IndexFlexible::IndexFlexible(std::string name, std::u16string path, std::uint32_t instance,
                              std::uint64_t recordCount)
     : IndexFlexible(std::move(name), std::move(path)) {
+  FileUse use(*this);
   std::uint8_t bytes[kThfHeaderSize];
-  {
-    FileUse use(*this);
-    if (use.file().readItems(bytes, kThfHeaderSize, 1) != 1) {
-      NOLT_THROW(tie::tieError, "IndexFlexible::IndexFlexible cannot read header block from file '%ls'",
-                 path_.c_str());
-    }
+  if (use.file().readItems(bytes, kThfHeaderSize, 1) != 1) {
+    NOLT_THROW(tie::tieError, "IndexFlexible::IndexFlexible cannot read header block from file '%ls'", path_.c_str());
   }
   ThfHeader header = decodeThfHeader(bytes);
   if (header.magic != kThfMagic) {
@@ -104,6 +126,7 @@ IndexFlexible::IndexFlexible(std::string name, std::u16string path, std::uint32_
                header.root.b, static_cast<unsigned long long>(recordCount), path_.c_str());
   }
   header_ = header;
+  exactKeys_ = ThfExactKeys::read(use.file(), header_);
 }
 
 IndexFlexible::~IndexFlexible() = default;
@@ -127,15 +150,19 @@ std::unique_ptr<positionTtr> IndexFlexible::relookup(std::unique_ptr<positionTtr
   // chain type, which stays, decides; nodes that stay and change only in
   // their values keep the same conjunct served through the same constant.
   if (!earlier || !sameNodes) {
-    const tie::constNode* constant = servedConstant(conjuncts, indexedColumn(attributes));
-    if (constant == nullptr) return nullptr;
+    std::size_t served = firstServed(conjuncts, indexedColumn(attributes));
+    if (served == conjuncts.size()) return nullptr;
     if (!earlier) earlier = makeList();
     if (!earlier) return nullptr;
-    static_cast<PositionFlexible&>(*earlier).constant = constant;
+    auto& list = static_cast<PositionFlexible&>(*earlier);
+    // Every node of the constant kind is a constNode.
+    list.constant = static_cast<const tie::constNode*>(operandOfKind(tie::constNode::kTypeCode, *conjuncts[served]));
+    list.equalType = equalityType(*conjuncts[served], attributes[header_._col_index].type());
   }
   auto& list = static_cast<PositionFlexible&>(*earlier);
-  keyOf(list.constant->value(), list.key);
-  list.refill(list.key);
+  const tie::atom& value = list.constant->value();
+  const bool whole = keyOf(value, list.key);
+  list.refill(list.key, whole && !list.key.empty() && list.equalType != tie::_notype && value.type == list.equalType);
   return earlier;
 }
 
@@ -194,20 +221,17 @@ std::size_t IndexFlexible::firstServed(const PredicateList& conjuncts, const std
   return conjuncts.size();
 }
 
-const tie::constNode* IndexFlexible::servedConstant(const PredicateList& conjuncts,
-                                                    const std::string& column) const {
-  std::size_t served = firstServed(conjuncts, column);
-  if (served == conjuncts.size()) return nullptr;
-  // Every node of the constant kind is a constNode.
-  return static_cast<const tie::constNode*>(operandOfKind(tie::constNode::kTypeCode, *conjuncts[served]));
-}
-
-void IndexFlexible::keyOf(const tie::atom& value, std::string& key) const {
+bool IndexFlexible::keyOf(const tie::atom& value, std::string& key) const {
   key.clear();
+  bool whole = true;
+  auto fold = [&](std::u16string_view text) {
+    collate_->appendKeyBeforeBeyond(text, key);
+    whole = std::none_of(text.begin(), text.end(), [](char16_t c) { return c >= tie::Collate::kTableEnd; });
+  };
   if (value.type == tie::_string) {
-    collate_->appendKeyBeforeBeyond(nolt::toWide(value.str), key);
+    fold(nolt::toWide(value.str));
   } else if (value.type == tie::_wstring) {
-    collate_->appendKeyBeforeBeyond(value.wstr, key);
+    fold(value.wstr);
   }
   // No word of a words index starts with a blank, so the tree holds no key
   // that does; the rows where the key follows a blank are among those where
@@ -216,6 +240,7 @@ void IndexFlexible::keyOf(const tie::atom& value, std::string& key) const {
     std::size_t firstByte = key.find_first_not_of(' ');
     key.erase(0, firstByte == std::string::npos ? key.size() : firstByte);
   }
+  return whole;
 }
 
 bool IndexFlexible::matchesPredicates(PredicateList& conjuncts, const std::string& column) {

@@ -5,6 +5,9 @@
 // constant into a key, walking the tree to the entry that answers the key and
 // returning the entry's rows as a position list (position_flexible.h). The
 // rows are candidates: the cursor re-checks every one against its predicates.
+// An equality with a constant whose whole text folds into the key is answered
+// from the file's exact-key section where it has one (thf_exact_keys.h): only
+// the rows whose folded text is the key, without the tree's walk.
 //
 // The file is opened for each search unless the index is held persistent.
 // The root node is read once per object into a table indexed by byte.
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "query_core/storage_engine.h"
+#include "storage/thf_exact_keys.h"
 #include "storage/thf_format.h"
 
 namespace filedriver {
@@ -99,6 +103,8 @@ class IndexFlexible : public indexTtr {
 
   const ThfHeader& header() const { return header_; }
   const std::u16string& path() const { return path_; }
+  // The file's exact-key section, read at opening (none for a file without).
+  const ThfExactKeys& exactKeys() const { return exactKeys_; }
 
   // The file a search reads: the persistent one when open, else a new one,
   // which releaseFile closes.
@@ -133,11 +139,10 @@ class IndexFlexible : public indexTtr {
   IndexFlexible(std::string name, std::u16string path);
   // The name of the attribute at _col_index; throws when there is none.
   const std::string& indexedColumn(const AttrInfoList& attributes) const;
-  // The constant of the first conjunct served, or null.
-  const tie::constNode* servedConstant(const PredicateList& conjuncts, const std::string& column) const;
   // The search key of a constant's value (empty for a value that is not
-  // text), into `key`'s storage.
-  void keyOf(const tie::atom& value, std::string& key) const;
+  // text), into `key`'s storage. True when the whole text folded into it:
+  // the key stops before a character beyond the folding table.
+  bool keyOf(const tie::atom& value, std::string& key) const;
   // A list of the kind the chain type decides, standing on no row; null for
   // an unknown chain type.
   std::unique_ptr<PositionFlexible> makeList();
@@ -163,6 +168,7 @@ class IndexFlexible : public indexTtr {
   std::array<ThfEntry, 256> rootTable_{};
   bool rootLoaded_ = false;
   std::unique_ptr<tie::Collate> collate_;
+  ThfExactKeys exactKeys_;
 };
 
 }  // namespace tie_engine

@@ -4,7 +4,8 @@
 // holds more rows than the split threshold; children are written before their
 // parents, so a parent's child references are known when it is written. The
 // row lists of the chain kinds go to a temporary file that is appended to the
-// index file at the end.
+// index file at the end. A begin index ends in its exact-key section
+// (thf_exact_build.h).
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -24,6 +25,7 @@
 #include "storage/index_flexible_table_file.h"
 #include "storage/little_endian.h"
 #include "storage/relation_ttr2.h"
+#include "storage/thf_exact_build.h"
 
 namespace tie_engine {
 namespace {
@@ -77,8 +79,9 @@ class IndexFlexible::TableAccessMemory : public TableAccess {
   std::string currentText() override { return texts_[static_cast<std::size_t>(position_)]; }
   void endPass() override {}
 
-  // The folded text of a row of a pass already started.
+  // The folded text of a row of a pass already started, and all of them.
   const std::string& text(RowNumber row) const { return texts_[row]; }
+  const std::vector<std::string>& texts() const { return texts_; }
   std::size_t rowCount() const { return texts_.size(); }
 
  private:
@@ -313,6 +316,22 @@ void saveHeader(filedriver::FileRandom& file, const ThfHeader& header) {
   }
 }
 
+// Appends the exact-key section of the rows' folded texts `texts` to the
+// end of `file`, whose header is `header`; the section as a reader finds it.
+ThfExactKeys appendExactSection(filedriver::FileRandom& file, const ThfHeader& header,
+                                const std::vector<std::string>& texts) {
+  const std::uint32_t end = file.seek(0, filedriver::kFromEnd);
+  if (end == filedriver::kFailed) NOLT_THROW(tie::tieError, "IndexFlexible::appendExactSection cannot seek file");
+  std::vector<std::uint8_t> section = buildThfExactSection(texts, header, end);
+  if (section.empty()) return {};
+  auto size = static_cast<std::uint32_t>(section.size());
+  if (file.write(section.data(), size) != size) {
+    NOLT_THROW(tie::tieError, "IndexFlexible::appendExactSection cannot write to file");
+  }
+  return ThfExactKeys(header, decodeThfExactTrailer(section.data() + size - kThfExactTrailerSize),
+                      std::uint64_t{end} + size);
+}
+
 }  // namespace
 
 IndexFlexible::IndexFlexible(const std::string& column, std::string name, std::u16string path, relationTtr2& relation,
@@ -375,6 +394,7 @@ IndexFlexible::IndexFlexible(std::string name, std::u16string path, const ThfHea
       header.root.childCount = static_cast<std::uint8_t>(root.size());
       builder.saveNode(root);
     }
+    if (thfTakesExactSection(header)) exactKeys_ = appendExactSection(file, header, memory.texts());
     saveHeader(file, header);
   }
   if (!replacement.commit()) {

@@ -39,11 +39,23 @@ void readBlock(IndexFlexible& index, std::uint32_t offset, std::uint32_t count, 
 
 }  // namespace
 
-std::optional<std::pair<std::uint32_t, std::uint32_t>> PositionFlexible::findEntry(std::string_view key) {
+std::optional<std::pair<std::uint32_t, std::uint32_t>> PositionFlexible::findEntry(std::string_view key,
+                                                                                   bool exact) {
   const ThfEntry& root = index_.header().root;
   if (root.childCount == 0) return std::nullopt;
   IndexFlexible::FileUse use(index_);
   filedriver::FileRandom* file = &use.file();
+  if (exact) {
+    std::pair<std::uint32_t, std::uint32_t> slot;
+    switch (index_.exactKeys().find(*file, key, slot.first, slot.second)) {
+      case ThfExactKeys::Found::kSlot:
+        return slot;
+      case ThfExactKeys::Found::kNoRow:
+        return std::nullopt;
+      case ThfExactKeys::Found::kUnread:
+        break;
+    }
+  }
   ThfEntry current = root;
   std::size_t i = 0;
   if (!index_.descendInPlace(*file, key, current, i)) return std::nullopt;
@@ -55,10 +67,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> PositionFlexible::findEnt
   return std::make_pair(current.a, current.b);
 }
 
-void PositionFlexibleRange::refill(std::string_view key) {
+void PositionFlexibleRange::refill(std::string_view key, bool exact) {
   current_ = kNoRow;
   last_ = 0;
-  auto entry = findEntry(key);
+  auto entry = findEntry(key, exact);
   if (!entry) return;
   RowNumber first = entry->first;
   if (lowering_) first = first < key.size() ? 0 : static_cast<RowNumber>(first - key.size());
@@ -74,7 +86,7 @@ void PositionFlexibleRange::advance() {
   }
 }
 
-void PositionFlexibleChain::refill(std::string_view key) {
+void PositionFlexibleChain::refill(std::string_view key, bool exact) {
   rows_.clear();
   if (key.empty()) {
     const ThfEntry& root = index_.header().root;
@@ -83,7 +95,7 @@ void PositionFlexibleChain::refill(std::string_view key) {
     for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i] = static_cast<RowNumber>(root.b - i);
     return;
   }
-  auto entry = findEntry(key);
+  auto entry = findEntry(key, exact);
   if (!entry || entry->second == 0) return;
   readBlock(index_, entry->first, entry->second, 4, bytes_,
             "PositionFlexibleChain::PositionFlexibleChain cannot seek file '%ls'",
@@ -96,7 +108,7 @@ void PositionFlexibleChain::advance() {
   if (!rows_.empty()) rows_.pop_back();
 }
 
-void PositionFlexibleChainOfRanges::refill(std::string_view key) {
+void PositionFlexibleChainOfRanges::refill(std::string_view key, bool exact) {
   ranges_.clear();
   current_ = kNoRow;
   if (key.empty()) {
@@ -111,7 +123,7 @@ void PositionFlexibleChainOfRanges::refill(std::string_view key) {
     if (!ranges_.empty()) current_ = ranges_.back().first;
     return;
   }
-  auto entry = findEntry(key);
+  auto entry = findEntry(key, exact);
   if (!entry || entry->second == 0) return;
   readBlock(index_, entry->first, entry->second, kThfRangeRecordSize, bytes_,
             "PositionFlexibleChainOfRanges::PositionFlexibleChainOfRanges cannot seek file '%ls'",

@@ -27,13 +27,18 @@ class IndexFlexible;
 class PositionFlexible : public positionTtr {
  public:
   // Makes the list answer `key` as a new list of its kind would, in the
-  // storage it holds.
-  virtual void refill(std::string_view key) = 0;
+  // storage it holds. With `exact` (a non-empty key) the list need give only
+  // the rows whose folded text is the key: the index's exact-key section then
+  // answers where the file has one, the tree otherwise.
+  virtual void refill(std::string_view key, bool exact) = 0;
 
-  // The constant of the conjunct that the list answers, and the storage of
-  // the key folded from its value; IndexFlexible::relookup keeps both while
-  // the conjuncts stay the same nodes.
+  // The constant of the conjunct that the list answers, the type of text
+  // that conjunct compares with '=' on the column (_notype when it is no such
+  // equality), and the storage of the key folded from the constant's value;
+  // IndexFlexible::relookup keeps them while the conjuncts stay the same
+  // nodes.
   const tie::constNode* constant = nullptr;
+  std::int32_t equalType = 0;
   std::string key;
 
  protected:
@@ -41,8 +46,10 @@ class PositionFlexible : public positionTtr {
 
   // The values A and B of the entry that answers `key`: the root entry for
   // the empty key, a leaf for a key longer than its path. None when the root
-  // node is empty or a key byte has no entry.
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> findEntry(std::string_view key);
+  // node is empty or a key byte has no entry. With `exact`, those of the
+  // key's exact-key slot where the index has the section (none when no row's
+  // folded text is the key).
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> findEntry(std::string_view key, bool exact);
 
   IndexFlexible& index_;
 };
@@ -52,7 +59,7 @@ class PositionFlexible : public positionTtr {
 class PositionFlexibleRange : public PositionFlexible {
  public:
   PositionFlexibleRange(IndexFlexible& index, bool lowering) : PositionFlexible(index), lowering_(lowering) {}
-  void refill(std::string_view key) override;
+  void refill(std::string_view key, bool exact) override;
   void advance() override;
   RowNumber current() const override { return current_; }
 
@@ -67,7 +74,7 @@ class PositionFlexibleRange : public PositionFlexible {
 class PositionFlexibleChain : public PositionFlexible {
  public:
   explicit PositionFlexibleChain(IndexFlexible& index) : PositionFlexible(index) {}
-  void refill(std::string_view key) override;
+  void refill(std::string_view key, bool exact) override;
   void advance() override;
   RowNumber current() const override { return rows_.empty() ? kNoRow : rows_.back(); }
   RowNumber ahead(std::size_t steps) const override {
@@ -84,7 +91,7 @@ class PositionFlexibleChain : public PositionFlexible {
 class PositionFlexibleChainOfRanges : public PositionFlexible {
  public:
   explicit PositionFlexibleChainOfRanges(IndexFlexible& index) : PositionFlexible(index) {}
-  void refill(std::string_view key) override;
+  void refill(std::string_view key, bool exact) override;
   void advance() override;
   RowNumber current() const override { return current_; }
 

@@ -3,6 +3,20 @@
 #include "storage/little_endian.h"
 
 namespace tie_engine {
+namespace {
+
+// A bijection of 64-bit values whose every output bit depends on every input
+// bit (the finaliser of MurmurHash3).
+std::uint64_t mix64(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDULL;
+  x ^= x >> 33;
+  x *= 0xC4CEB9FE1A85EC53ULL;
+  x ^= x >> 33;
+  return x;
+}
+
+}  // namespace
 
 void encodeThfEntry(const ThfEntry& entry, std::uint8_t* bytes) {
   bytes[0] = entry.byte;
@@ -57,6 +71,43 @@ void encodeThfRangeRecord(const ThfRangeRecord& record, std::uint8_t* bytes) {
 
 ThfRangeRecord decodeThfRangeRecord(const std::uint8_t* bytes) {
   return ThfRangeRecord{le::load32(bytes), bytes[4]};
+}
+
+void encodeThfExactSlot(const ThfExactSlot& slot, std::uint8_t* bytes) {
+  le::store32(bytes, slot.a);
+  le::store32(bytes + 4, slot.b);
+  le::store32(bytes + 8, slot.tag);
+}
+
+ThfExactSlot decodeThfExactSlot(const std::uint8_t* bytes) {
+  return ThfExactSlot{le::load32(bytes), le::load32(bytes + 4), le::load32(bytes + 8)};
+}
+
+void encodeThfExactTrailer(const ThfExactTrailer& trailer, std::uint8_t* bytes) {
+  le::store32(bytes, trailer.sectionOffset);
+  le::store32(bytes + 4, trailer.rowBytes);
+  le::store32(bytes + 8, trailer.slotCount);
+  le::store64(bytes + 12, trailer.magic);
+}
+
+ThfExactTrailer decodeThfExactTrailer(const std::uint8_t* bytes) {
+  return ThfExactTrailer{le::load32(bytes), le::load32(bytes + 4), le::load32(bytes + 8), le::load64(bytes + 12)};
+}
+
+std::uint32_t thfExactTag(std::string_view text) {
+  // Eight bytes at a time, the last ones padded with zeros; the length in the
+  // start value tells texts apart that differ only in trailing zero bytes.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::uint64_t hash = mix64(0x9E3779B97F4A7C15ULL + text.size());
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) hash = mix64(hash ^ le::load64(bytes + at));
+  if (at < text.size()) {
+    std::uint64_t tail = 0;
+    for (std::size_t i = text.size(); i-- > at;) tail = tail << 8 | bytes[i];
+    hash = mix64(hash ^ tail);
+  }
+  auto tag = static_cast<std::uint32_t>(hash >> 32);
+  return (tag >> 24) == 0 ? tag | 0x01000000 : tag;
 }
 
 }  // namespace tie_engine

@@ -24,10 +24,31 @@
 // stored 4 bytes each, descending), 2 rangenoext (A first, B last row), 3
 // rangechain (A byte offset in the chains area, B record count; records of
 // 5 bytes: 4-byte first row, 1-byte row count, in descending first row).
+//
+// Exact-key section (optional; begin indexes of chain types 1 and 2): the
+// rows of every distinct non-empty folded text, found by hashing the text
+// instead of walking the tree. It lies strictly after the chains area (type
+// 1) or the node area (type 2) and runs to the end of the file, so that the
+// bytes before it are a file of the format above; a reader that does not
+// know it ignores it. From the section offset:
+//   row lists (type 1 only): 4 bytes a row, each list descending
+//   slot table: slot count slots of 12 bytes: A (4), B (4), tag (4); a tag
+//     of 0 marks an empty slot
+//   trailer (20 bytes, the file's last): section offset (4), row list bytes
+//     (4), slot count (4), magic kThfExactMagic (8)
+// The sizes add up exactly: section offset + row list bytes + 12 * slot count
+// + 20 is the file size. A slot's A and B mean what an entry's mean under the
+// chain type (type 1: A the offset of its row list from the chains area, B
+// the row count; type 2: A the first, B the last row). The texts whose tag is
+// the slot's own share the slot: it holds every row of each of them (for type
+// 2 the range covering them). A text's slot is found by linear probing from
+// slot thfExactHome(tag) (wrapping to slot 0 after the last), up to the
+// first slot of its tag or the first empty slot (then no row has the text).
 #ifndef AMBREL_STORAGE_THF_FORMAT_H_
 #define AMBREL_STORAGE_THF_FORMAT_H_
 
 #include <cstdint>
+#include <string_view>
 
 namespace tie_engine {
 
@@ -36,6 +57,10 @@ inline constexpr std::uint32_t kThfHeaderSize = 39;
 inline constexpr std::uint32_t kThfEntrySize = 14;
 inline constexpr std::uint32_t kThfRangeRecordSize = 5;
 inline constexpr std::uint32_t kThfRootEntryOffset = 25;
+
+inline constexpr std::uint64_t kThfExactMagic = 0x5443415845464854;  // the bytes "THFEXACT"
+inline constexpr std::uint32_t kThfExactSlotSize = 12;
+inline constexpr std::uint32_t kThfExactTrailerSize = 20;
 
 enum ThfSearchType : std::uint8_t { kThfBegin = 0, kThfMiddle = 1, kThfWords = 2 };
 enum ThfAllocType : std::uint8_t { kThfLinearScan = 0, kThfBinarySearch = 1 };
@@ -67,12 +92,50 @@ struct ThfRangeRecord {
   std::uint8_t count = 0;
 };
 
+struct ThfExactSlot {
+  std::uint32_t a = 0;
+  std::uint32_t b = 0;
+  std::uint32_t tag = 0;
+};
+
+struct ThfExactTrailer {
+  std::uint32_t sectionOffset = 0;
+  std::uint32_t rowBytes = 0;
+  std::uint32_t slotCount = 0;
+  std::uint64_t magic = kThfExactMagic;
+};
+
 void encodeThfEntry(const ThfEntry& entry, std::uint8_t* bytes);
 ThfEntry decodeThfEntry(const std::uint8_t* bytes);
 void encodeThfHeader(const ThfHeader& header, std::uint8_t* bytes);
 ThfHeader decodeThfHeader(const std::uint8_t* bytes);
 void encodeThfRangeRecord(const ThfRangeRecord& record, std::uint8_t* bytes);
 ThfRangeRecord decodeThfRangeRecord(const std::uint8_t* bytes);
+void encodeThfExactSlot(const ThfExactSlot& slot, std::uint8_t* bytes);
+ThfExactSlot decodeThfExactSlot(const std::uint8_t* bytes);
+void encodeThfExactTrailer(const ThfExactTrailer& trailer, std::uint8_t* bytes);
+ThfExactTrailer decodeThfExactTrailer(const std::uint8_t* bytes);
+
+// Whether an index of this header's kinds ends in an exact-key section when
+// its builder writes it: a begin index of chain type 1 or 2.
+inline bool thfTakesExactSection(const ThfHeader& header) {
+  return header._search_type == kThfBegin &&
+         (header._chain_type == kThfChain || header._chain_type == kThfRangeNoExt);
+}
+
+// The tag of a folded text: the high 32 bits of a 64-bit hash of its bytes,
+// with a high byte of 0 made 1, so that a slot in use never ends in a zero
+// byte (a range read in place from a mapping is sure at once when its last
+// byte is not zero) and no tag is 0.
+std::uint32_t thfExactTag(std::string_view text);
+// The slot where probing for `tag` starts among `slotCount` slots (above 0):
+// multiply-shift. The odd factor spreads the tags whose high byte was 1 or 0
+// (twice as many as of any other high byte) over the table, where taken as
+// they are they would crowd one stretch of it.
+inline std::uint32_t thfExactHome(std::uint32_t tag, std::uint32_t slotCount) {
+  const std::uint32_t spread = tag * 0x9E3779B1u;
+  return static_cast<std::uint32_t>((std::uint64_t{spread} * slotCount) >> 32);
+}
 
 }  // namespace tie_engine
 

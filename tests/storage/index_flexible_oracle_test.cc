@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "fixtures.h"
 #include "platform/text_codec.h"
@@ -53,9 +54,31 @@ void checkSearches(tie_engine::IndexFlexible& index, const thftest::Reference& r
   }
 }
 
+// Every text's '=' search answers from the exact-key section: the rows of
+// the text's slot, no more and none missing.
+void checkExactSection(const std::string& path, const std::vector<std::string>& names) {
+  auto index = thftest::openIndex(path);
+  ASSERT_TRUE(index->exactKeys().present());
+  std::vector<std::string> folded = thftest::foldAll(names);
+  auto slots = thftest::exactSlots(folded, index->header()._chain_type);
+  std::set<std::string> seen;
+  for (std::size_t row = 0; row < names.size(); ++row) {
+    if (folded[row].empty() || !seen.insert(folded[row]).second) continue;
+    EXPECT_EQ(thftest::search(*index, *thftest::conjunct(37, platform::utf8ToUtf16(names[row]))),
+              slots.at(tie_engine::thfExactTag(folded[row])))
+        << names[row];
+  }
+}
+
+// The tree's structure, in the file's part before its exact-key section;
+// every text's slot in that section, through '=' searches.
 void checkStructure(const std::string& kind, const std::string& path, const thftest::Reference& ref) {
-  EXPECT_EQ(storagetest::runFixture("thfdump.py", {"--check", path}), "ok\n");
-  EXPECT_EQ(thftest::runOracle({"entries", kind, path}, namesInput(ref.names)), "ok\n");
+  testsupport::TempDir dir;
+  std::string tree = dir.file("tree.thf");
+  testsupport::writeFile(tree, thftest::existingFormatPart(path));
+  EXPECT_EQ(storagetest::runFixture("thfdump.py", {"--check", tree}), "ok\n");
+  EXPECT_EQ(thftest::runOracle({"entries", kind, tree}, namesInput(ref.names)), "ok\n");
+  if (kind != "words") checkExactSection(path, ref.names);
 }
 
 TEST(IndexFlexibleOracle, BeginIndexWithChains) {

@@ -88,6 +88,45 @@ TEST_F(IndexFlexibleRelationTest, QueriesThroughTheIndexGivePythonsRows) {
   }
 }
 
+// '=' on a wide and on a narrow column gives the rows whose text is the
+// value, in row order, through the index built with its exact-key section as
+// through the same file without it.
+TEST_F(IndexFlexibleRelationTest, EqualityQueriesGiveTheSameRowsWithOrWithoutTheSection) {
+  const std::vector<std::string> names{"Abel", "ABEL", "abel", "Abel ", "Ab", "Abelard", "Abel", "", "Bert", "Abel"};
+  std::vector<std::string> values = names;
+  values.insert(values.end(), {"aBeL", "Zed", "A"});
+  struct Case {
+    int storedType;
+    int code;
+  };
+  for (const Case c : {Case{14, 37}, Case{4, 31}}) {
+    writeTowns(file("towns.ttr"), names, c.storedType);
+    relationTtr2& towns = open("towns");
+    towns.createIndex("towns_name", {"name"}, "");
+    ASSERT_TRUE(static_cast<tie_engine::IndexFlexible&>(*towns.indexes().at("towns_name")).exactKeys().present());
+    std::vector<std::unique_ptr<tie::node>> conjuncts;
+    std::vector<Rows> want;
+    for (const std::string& value : values) {
+      tie::atom constant(wide(value));
+      if (c.code == 31) constant.setString(value);
+      conjuncts.push_back(thftest::conjunct(c.code, constant));
+      Rows rows;
+      for (RowNumber row = 0; row < names.size(); ++row) {
+        if (names[row] == value) rows.push_back(row);
+      }
+      want.push_back(rows);
+    }
+    for (const char* index : {"with the section", "without"}) {
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(query(towns, *conjuncts[i]), want[i]) << c.code << " " << index << " '" << values[i] << "'";
+      }
+      testsupport::writeFile(file("tree.thf"), thftest::existingFormatPart(file("towns_name.thf")));
+      towns.dropIndex("towns_name");
+      towns.loadIndex("towns_name", wide(file("tree.thf")));
+    }
+  }
+}
+
 TEST_F(IndexFlexibleRelationTest, CreateIndexBuildsBesideTheRelationFile) {
   std::filesystem::create_directory(file("db"));
   writeTowns(file("db/towns.ttr"), {"Abel", "Bert", "", "Anna Berg"});

@@ -40,6 +40,31 @@ std::unique_ptr<IndexFlexible> openIndex(const std::string& path, std::uint32_t 
   return std::make_unique<IndexFlexible>("towns_name", platform::utf8ToUtf16(path), instance, kRecordCount);
 }
 
+std::string existingFormatPart(const std::string& path) {
+  std::string bytes = testsupport::readFile(path);
+  if (bytes.size() < tie_engine::kThfExactTrailerSize) return bytes;
+  tie_engine::ThfExactTrailer trailer = tie_engine::decodeThfExactTrailer(
+      reinterpret_cast<const std::uint8_t*>(bytes.data() + bytes.size() - tie_engine::kThfExactTrailerSize));
+  if (trailer.magic != tie_engine::kThfExactMagic || trailer.sectionOffset > bytes.size()) return bytes;
+  return bytes.substr(0, trailer.sectionOffset);
+}
+
+std::map<std::uint32_t, std::vector<RowNumber>> exactSlots(const std::vector<std::string>& folded,
+                                                           std::uint8_t chainType) {
+  std::map<std::uint32_t, std::vector<RowNumber>> slots;
+  for (RowNumber row = 0; row < folded.size(); ++row) {
+    if (!folded[row].empty()) slots[tie_engine::thfExactTag(folded[row])].push_back(row);
+  }
+  if (chainType == tie_engine::kThfRangeNoExt) {
+    for (auto& [tag, rows] : slots) {
+      std::vector<RowNumber> covering;
+      for (RowNumber row = rows.front(); row <= rows.back(); ++row) covering.push_back(row);
+      rows = covering;
+    }
+  }
+  return slots;
+}
+
 const tie_engine::AttrInfoList& nameAttributes() {
   static const tie_engine::AttrInfoList attributes{tie::attrInfo("name", tie::_wstring)};
   return attributes;

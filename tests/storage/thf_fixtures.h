@@ -3,6 +3,7 @@
 #ifndef AMBREL_TESTS_STORAGE_THF_FIXTURES_H_
 #define AMBREL_TESTS_STORAGE_THF_FIXTURES_H_
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,18 @@ std::unique_ptr<tie_engine::IndexFlexible> buildIndex(const std::string& path, c
 // More records than any relation of these fixtures holds.
 inline constexpr std::uint64_t kRecordCount = 1 << 20;
 std::unique_ptr<tie_engine::IndexFlexible> openIndex(const std::string& path, std::uint32_t instance = kInstance);
+
+// The bytes of the built index file `path` before its exact-key section, as
+// the trailer at its end says: a file of the format without the section. The
+// whole file when it ends in no trailer.
+std::string existingFormatPart(const std::string& path);
+
+// The rows that the exact-key slot of each tag holds over rows whose folded
+// texts are `folded`: for chain type 1 the rows of every non-empty text of the
+// tag, ascending; for chain type 2 every row from the first to the last of
+// them.
+std::map<std::uint32_t, std::vector<tie_engine::RowNumber>> exactSlots(const std::vector<std::string>& folded,
+                                                                       std::uint8_t chainType);
 
 // The one attribute "name" (wide string) the indexes above are built for.
 const tie_engine::AttrInfoList& nameAttributes();
