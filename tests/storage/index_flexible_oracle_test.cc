@@ -70,14 +70,11 @@ void checkExactSection(const std::string& path, const std::vector<std::string>& 
   }
 }
 
-// The tree's structure, in the file's part before its exact-key section;
-// every text's slot in that section, through '=' searches.
+// The tree's and the exact-key section's structure; every text's slot in
+// that section, through '=' searches.
 void checkStructure(const std::string& kind, const std::string& path, const thftest::Reference& ref) {
-  testsupport::TempDir dir;
-  std::string tree = dir.file("tree.thf");
-  testsupport::writeFile(tree, thftest::existingFormatPart(path));
-  EXPECT_EQ(storagetest::runFixture("thfdump.py", {"--check", tree}), "ok\n");
-  EXPECT_EQ(thftest::runOracle({"entries", kind, tree}, namesInput(ref.names)), "ok\n");
+  EXPECT_EQ(storagetest::runFixture("thfdump.py", {"--check", path}), "ok\n");
+  EXPECT_EQ(thftest::runOracle({"entries", kind, path}, namesInput(ref.names)), "ok\n");
   if (kind != "words") checkExactSection(path, ref.names);
 }
 
