@@ -181,16 +181,15 @@ std::u16string DrawerFarm::propertyText(std::uint16_t modelClass, std::u16string
     Drawer* drawer = mainDrawerOf(modelClass);
     return drawer == nullptr ? std::u16string() : drawerPropertyText(*drawer, rawName);
   }
-  std::u16string name = drawer_words::lowerName(rawName);
-  if (name == u"data_meaning") {
+  if (drawer_words::isName(rawName, u"data_meaning")) {
     Drawer* drawer = mainDrawerOf(0);
     return drawer == nullptr ? std::u16string() : nolt::Tuple::PrintValue(drawer_words::kKind, drawer->kind());
   }
-  if (name == u"num_id") return nolt::formatInt(category());
-  if (name == u"disabled") return nolt::yesNoText(settings_.disabled);
-  if (name == u"frame_zoom") return nolt::formatMinMax(settings_.frameZoom);
-  if (name == u"opacity") return nolt::formatInt(settings_.opacity);
-  if (name == u"label_rank") return nolt::formatInt(labelRank());
+  if (drawer_words::isName(rawName, u"num_id")) return nolt::formatInt(category());
+  if (drawer_words::isName(rawName, u"disabled")) return nolt::yesNoText(settings_.disabled);
+  if (drawer_words::isName(rawName, u"frame_zoom")) return nolt::formatMinMax(settings_.frameZoom);
+  if (drawer_words::isName(rawName, u"opacity")) return nolt::formatInt(settings_.opacity);
+  if (drawer_words::isName(rawName, u"label_rank")) return nolt::formatInt(labelRank());
   return std::u16string();
 }
 
@@ -199,27 +198,26 @@ bool DrawerFarm::setProperty(std::uint16_t modelClass, std::u16string_view rawNa
     Drawer* drawer = mainDrawerOf(modelClass);
     return drawer != nullptr && setDrawerProperty(*drawer, rawName, value);
   }
-  std::u16string name = drawer_words::lowerName(rawName);
-  if (name == u"disabled") {
+  if (drawer_words::isName(rawName, u"disabled")) {
     settings_.disabled = nolt::parseYesNo(value);
     return true;
   }
-  if (name == u"frame_zoom") {
+  if (drawer_words::isName(rawName, u"frame_zoom")) {
     settings_.frameZoom = nolt::parseMinMax(value);
     return true;
   }
-  if (name == u"opacity") {
+  if (drawer_words::isName(rawName, u"opacity")) {
     settings_.opacity = nolt::parseWideInt(value);
     return true;
   }
-  if (name == u"label_rank") {
+  if (drawer_words::isName(rawName, u"label_rank")) {
     settings_.labelRank = nolt::parseWideInt(value);
     return true;
   }
   // The farm's zoom range is worked out once, when the drawers have the
   // value (or one refused it), not again after each drawer: a highlight
   // sets both zoom limits on a copy of the roads' drawers.
-  const Drawer::Property property = Drawer::propertyOf(name);
+  const Drawer::Property property = Drawer::propertyOf(rawName);
   const bool done = std::ranges::all_of(collectDrawers(-1, drawer_purpose::kMain),
                                         [&](Drawer* drawer) { return drawer->setProperty(property, value); });
   if (isZoomLimit(property)) recomputeZoomRange();

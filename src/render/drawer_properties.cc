@@ -1,6 +1,5 @@
 // The drawer's property interface: values of the step the drawer starts in,
 // read and written by name as texts.
-#include <algorithm>
 #include <string>
 
 #include "foundation/number_text.h"
@@ -55,15 +54,8 @@ Drawer::Property Drawer::propertyOf(std::u16string_view name) {
       {u"drawer_meaning", Property::kDrawerMeaning},
       {u"drawer_purpose", Property::kDrawerPurpose},
   };
-  // Lowered into a buffer of the longest name's size: a longer name is
-  // none of them.
-  constexpr size_t kLongest = 16;
-  if (name.size() > kLongest) return Property::kUnknown;
-  char16_t lowered[kLongest];
-  std::ranges::transform(name, lowered, drawer_words::lowerLetter);
-  const std::u16string_view wanted(lowered, name.size());
   for (const Named& named : kNames) {
-    if (named.name == wanted) return named.property;
+    if (drawer_words::isName(name, named.name)) return named.property;
   }
   return Property::kUnknown;
 }

@@ -26,10 +26,4 @@ const nolt::Tuple kSurround[] = {{u"surround", 0x10000000}, {u"none", 0x10000000
                                  {u"outline", 0x30000000},  {u"bubble3D", 0x40000000}, {nullptr, 0}};
 const nolt::Tuple kYesNo[] = {{u"yes_no", 0}, {u"no", 0}, {u"yes", 1}, {nullptr, 0}};
 
-std::u16string lowerName(std::u16string_view name) {
-  std::u16string text(name);
-  for (char16_t& c : text) c = lowerLetter(c);
-  return text;
-}
-
 }  // namespace ptolemaios::drawer_words

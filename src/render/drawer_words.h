@@ -3,8 +3,8 @@
 #ifndef AMBREL_RENDER_DRAWER_WORDS_H_
 #define AMBREL_RENDER_DRAWER_WORDS_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "foundation/tuple.h"
@@ -32,7 +32,15 @@ constexpr std::uint32_t kStrikeoutBit = 0x20000;
 constexpr char16_t lowerLetter(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
-std::u16string lowerName(std::u16string_view name);
+// `name` is `lowered` (a name in lower case) once its ASCII letters are
+// lowered; compared in place, as names are asked for on every property set.
+constexpr bool isName(std::u16string_view name, std::u16string_view lowered) {
+  if (name.size() != lowered.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (lowerLetter(name[i]) != lowered[i]) return false;
+  }
+  return true;
+}
 
 }  // namespace ptolemaios::drawer_words
 

@@ -218,7 +218,12 @@ bool AHighlightsProfile::detach(usrObject& object) {
   resetHighlightEntities(object, nullptr);
   records data(object, recordWidth());
   std::uint32_t id = idOf(object);
-  for (size_t i = 0; i < data.count(); ++i) removeCategory(id, data.highlight(i));
+  // A run of records of one category releases its users at once, as
+  // releasing them one by one would: the last one removes the category.
+  for (size_t i = 0, end = 0; i < data.count(); i = end) {
+    for (end = i + 1; end < data.count() && data.highlight(end) == data.highlight(i);) ++end;
+    removeCategory(id, data.highlight(i), static_cast<std::uint32_t>(end - i));
+  }
   return true;
 }
 
@@ -274,14 +279,16 @@ std::uint16_t AHighlightsProfile::categoryFor(std::uint32_t objectId, std::uint1
   return category;
 }
 
-void AHighlightsProfile::removeCategory(std::uint32_t objectId, std::uint16_t category) {
+void AHighlightsProfile::removeCategory(std::uint32_t objectId, std::uint16_t category, std::uint32_t users) {
   if (category == 0) return;
   auto object = objectCategories_.find(objectId);
   if (object == objectCategories_.end()) return;
   categoryMap& uses = object->second;
   auto found = std::find_if(uses.begin(), uses.end(), [category](const auto& e) { return e.second.category == category; });
   if (found == uses.end()) return;
-  if (--found->second.users == 0) {
+  if (found->second.users > users) {
+    found->second.users -= users;
+  } else {
     attribute removed = attribute::fromUint(category);
     meat("remove_category", {&removed});
     uses.erase(found);

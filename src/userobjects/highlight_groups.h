@@ -100,10 +100,10 @@ class AHighlightsProfile : public profile {
   // category and colour: the one it already uses (one more user), else a
   // new one from "unused_id". 0 when none can be had.
   std::uint16_t categoryFor(std::uint32_t objectId, std::uint16_t elementCategory, std::uint32_t colour);
-  // One user less of the object's highlight category `category`; the last
-  // one removes the category from the map. Category 0 and categories the
-  // object does not use are ignored.
-  void removeCategory(std::uint32_t objectId, std::uint16_t category);
+  // `users` users less (each record is one) of the object's highlight
+  // category `category`; the last one removes the category from the map.
+  // Category 0 and categories the object does not use are ignored.
+  void removeCategory(std::uint32_t objectId, std::uint16_t category, std::uint32_t users = 1);
   // "block_redraw" of "EffectorMeat"; nothing without it.
   void blockRedraw(bool on);
   // "unused_id" of "EffectorMeat" (low 16 bits); 0 without it or when the

@@ -181,6 +181,26 @@ TEST(DrawerFarmTest, FarmPropertiesAndPropertiesOfEveryMainDrawer) {
   EXPECT_EQ(farm.maxZoom(), 4000);
 }
 
+// A farm's own property is known by its whole name in any ASCII case; a
+// name one letter longer or shorter, or with a letter that is not ASCII, is
+// none of them and goes to the drawers, which know no such property either.
+TEST(DrawerFarmTest, FarmPropertyNamesMatchWholeAndInAnyCase) {
+  FontPool pool;
+  const struct {
+    std::u16string_view name;
+    bool known;
+  } cases[] = {{u"opacity", true},   {u"OPACITY", true},   {u"OpAcItY", true},
+               {u"opacit", false},   {u"opacity_", false}, {u"opacityy", false},
+               {u"\u00d6pacity", false}, {u"", false}};
+  for (const auto& c : cases) {
+    DrawerFarm farm(3);
+    farm.addDrawer(line(pool, 0, 1));
+    EXPECT_EQ(farm.setProperty(DrawerFarm::kFarmClass, c.name, u"160"), c.known) << "case " << &c - cases;
+    EXPECT_EQ(farm.settings().opacity, c.known ? 160 : 255) << "case " << &c - cases;
+    EXPECT_EQ(farm.propertyText(DrawerFarm::kFarmClass, c.name), c.known ? u"160" : u"") << "case " << &c - cases;
+  }
+}
+
 TEST(DrawerFarmTest, CopyTakesSettingsAndTheOtherFarmsDrawers) {
   FontPool pool;
   FarmSettings settings;

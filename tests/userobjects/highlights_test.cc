@@ -284,6 +284,22 @@ TEST_F(HighlightsTest, DeletingAShownHighlightReleasesItsCategoryOnce) {
   EXPECT_EQ(meat.blocks, 0);
 }
 
+// Records of two element categories, one of them on both sides of the
+// other: each highlight category goes once, when its last record does, so
+// the one in the middle goes first.
+TEST_F(HighlightsTest, DeletingReleasesEachCategoryAtItsLastRecord) {
+  std::uint32_t id = committed({{element(10, 20, 0, 1), element(11, 20, 0, 2), element(10, 20, 0, 3)}});
+  Data data = dataOf(stored(id));
+  ASSERT_EQ(data.size(), 21u);
+  EXPECT_EQ((std::vector<std::uint16_t>{data[2], data[9], data[16]}), (std::vector<std::uint16_t>{4096, 4097, 4096}));
+  usrObjectLoose pattern;
+  pattern.attrOrCreate("_id").setUint(id);
+  EXPECT_EQ(engine.deleteMatching(pattern), 1);
+  std::vector<std::uint32_t> removed;
+  for (const auto& c : meat.callsOf("remove_category")) removed.push_back(c.args[0].valueUint(0));
+  EXPECT_EQ(removed, (std::vector<std::uint32_t>{4097, 4096}));
+}
+
 TEST_F(HighlightsTest, PurgeKeepsHighlightsOfKnownAndUserMaps) {
   const std::uint16_t user = nolt::mapSetId("user");
   const std::uint16_t named = 10;
