@@ -9,7 +9,6 @@
 namespace tie {
 namespace {
 
-bool holdsOneWord(int32_t type) { return type == _int || (type >= _int32 && type <= _uint24); }
 bool holdsTwoWords(int32_t type) { return type == _longlong || type == _int64 || type == _double; }
 
 std::u16string quoted(std::u16string_view text) {
@@ -29,14 +28,11 @@ atom::atom(std::u16string text) : type(_wstring), isNull(false), wstr(std::move(
 
 atom::atom(const atom& other) { *this = other; }
 
-atom& atom::operator=(const atom& other) {
+atom& atom::assignValue(const atom& other) {
   if (this == &other) return *this;
   type = other.type;
-  isNull = other.isNull;
-  if (isNull) return *this;
-  if (holdsOneWord(type)) {
-    lo = other.lo;
-  } else if (holdsTwoWords(type)) {
+  isNull = false;
+  if (holdsTwoWords(type)) {
     lo = other.lo;
     hi = other.hi;
   } else if (type == _string) {

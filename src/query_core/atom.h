@@ -45,7 +45,17 @@ class atom {
   atom(const atom& other);
   // Copies type and null flag; when the source is not null also the value
   // field(s) of the source's type. Fields not named stay as they were.
-  atom& operator=(const atom& other);
+  // Inline for nulls and one-word values, which queries assign on every
+  // look-up (parameters, constants, column values); the rest out of line.
+  atom& operator=(const atom& other) {
+    if (other.isNull || holdsOneWord(other.type)) {
+      type = other.type;
+      isNull = other.isNull;
+      if (!isNull) lo = other.lo;
+      return *this;
+    }
+    return assignValue(other);
+  }
 
   // Sets the null flag; a code other than 0 also becomes the type.
   void setNull(int32_t typeCode);
@@ -78,6 +88,14 @@ class atom {
   int32_t hi = 0;
   std::string str;
   std::u16string wstr;
+
+ private:
+  // Whether a value of `typeCode` lives in lo alone.
+  static bool holdsOneWord(int32_t typeCode) {
+    return typeCode == _int || (typeCode >= _int32 && typeCode <= _uint24);
+  }
+  // operator= for a non-null source of a type other than the one-word ones.
+  atom& assignValue(const atom& other);
 };
 
 }  // namespace tie

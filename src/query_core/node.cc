@@ -11,6 +11,13 @@ bool node::match(const node& pattern, Bindings& bindings) {
   return true;
 }
 
+bool node::bindDerivesFromValues() const {
+  for (std::size_t i = 0; i < childCount(); ++i) {
+    if (child(i)->bindDerivesFromValues()) return true;
+  }
+  return false;
+}
+
 void node::addChild(std::unique_ptr<node> child) {
   (void)child;
   NOLT_THROW(tieError, "node::addChild cannot call virtual node::addChild directly");

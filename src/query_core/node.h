@@ -62,6 +62,11 @@ class node {
     (void)database;
     return false;
   }
+  // Whether binding the tree derives state from the values of its constants
+  // beyond folding (a collation's pattern): only then must a tree whose
+  // values changed, and whose binding folded nothing, be bound again. A class
+  // whose bind does so answers true; the others ask their children.
+  virtual bool bindDerivesFromValues() const;
   // Inserts the references of the tree's argument nodes (named ones only).
   virtual void collectArguments(std::set<attrName>& references) const { (void)references; }
   // Appends the tree's argument nodes whose reference matches `reference`.

@@ -33,6 +33,8 @@ class CollationNode : public compareNode {
   void copy(const node& other) override;
   // The comparison's bind, then the base's collation and the pattern.
   bool bind(base& database) override;
+  // The pattern follows the right operand's value.
+  bool bindDerivesFromValues() const override { return true; }
   void addChild(std::unique_ptr<node> child) override;
   void substitute(const Bindings& bindings) override;
   // The pattern is prepared again when the right operand takes the value.

@@ -170,9 +170,14 @@ bool cursorTtr2r::refreshConjunction(const PredicateList& predicates) {
   }
   // Bound again as a fresh copy would be: what binding derives from the
   // values (collation keys of constants) follows them. A node it replaces
-  // may have been a leaf.
+  // may have been a leaf. Taken leaf by leaf, the values came to nodes that
+  // the last binding kept, into leaves of the same kinds (constants stay
+  // constants, references stay without a value), so binding would fold
+  // nothing again: it is skipped unless it derives from values.
+  if (byLeaves && !bindDerivesFromValues_) return true;
   nodesKept_ = !conjunction_->bind(*base);
   if (!nodesKept_) leavesKept_ = false;
+  bindDerivesFromValues_ = conjunction_->bindDerivesFromValues();
   return true;
 }
 

@@ -161,6 +161,9 @@ class cursorTtr2r final : public cursor {
   // it, so a refresh of the same kind takes the values leaf by leaf.
   std::vector<ValueLeaf> leaves_;
   bool leavesKept_ = false;
+  // Whether binding conjunction_ as refreshConjunction bound it last derives
+  // from its values (tie::node::bindDerivesFromValues).
+  bool bindDerivesFromValues_ = true;
   // Whether the last firstRecord kept every node of conjunction_ as the one
   // before left it, changing only values (a refresh whose binding replaced
   // nothing), so that the indexes may read the kept conjuncts as before.

@@ -176,3 +176,47 @@ TEST(AttrInfo, LengthTypeAndEquality) {
 }
 
 }  // namespace
+
+// Assignment copies, per source type, exactly the fields that hold its value:
+// lo for the one-word types, lo and hi for the two-word ones, the narrow or
+// the wide string; nothing for _notype or an unknown code. A null source
+// copies no field whatever its type. The target's other fields stay.
+TEST(AtomValues, AssignmentCopiesTheFieldsOfTheSourceType) {
+  struct Case {
+    int32_t type;
+    bool lo, hi, str, wstr;
+  };
+  const Case cases[] = {
+      {tie::_notype, false, false, false, false}, {tie::_int, true, false, false, false},
+      {tie::_longlong, true, true, false, false}, {tie::_double, true, true, false, false},
+      {tie::_string, false, false, true, false},  {tie::_wstring, false, false, false, true},
+      {tie::_int32, true, false, false, false},   {tie::_short, true, false, false, false},
+      {tie::_ushort, true, false, false, false},  {tie::_char, true, false, false, false},
+      {tie::_uchar, true, false, false, false},   {tie::_int24, true, false, false, false},
+      {tie::_uint24, true, false, false, false},  {tie::_int64, true, true, false, false},
+      {14, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    for (bool null : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "type " << c.type << (null ? " null" : ""));
+      atom source;
+      source.lo = 1;
+      source.hi = 2;
+      source.str = "source";
+      source.wstr = u"source";
+      source.type = c.type;
+      source.isNull = null;
+      atom target;
+      target.setString("target");
+      target.setWstring(u"target");
+      target.setPair(10, 20, tie::_int64);
+      target = source;
+      EXPECT_EQ(target.type, c.type);
+      EXPECT_EQ(target.isNull, null);
+      EXPECT_EQ(target.lo, c.lo && !null ? 1 : 10);
+      EXPECT_EQ(target.hi, c.hi && !null ? 2 : 20);
+      EXPECT_EQ(target.str, c.str && !null ? "source" : "target");
+      EXPECT_EQ(target.wstr, c.wstr && !null ? u"source" : u"target");
+    }
+  }
+}

@@ -16,6 +16,7 @@
 #include "query_core/base.h"
 #include "query_core/node_collation.h"
 #include "query_core/node_compare.h"
+#include "query_core/node_not.h"
 #include "query_core/node_operand.h"
 #include "query_core/tie_error.h"
 #include "query_helpers.h"
@@ -218,7 +219,7 @@ TEST_P(WrittenReadTest, KeptReadFollowsTheIndexesOfTheRelation) {
 INSTANTIATE_TEST_SUITE_P(ScanAndIndex, WrittenReadTest, ::testing::Bool());
 
 // A kept cursor's predicate takes each execution's text, whose collation key
-// its binding derives.
+// its binding derives, also where the comparison lies below another node.
 TEST(KeptTextReadTest, EachExecutionMatchesItsOwnText) {
   constexpr int kEqualWstring = 37;
   testsupport::TempDir dir;
@@ -262,27 +263,36 @@ TEST(KeptTextReadTest, EachExecutionMatchesItsOwnText) {
     return scheme({relItem("t", "T")}, columns,
                   predItem(tie::BeginLikeWstringNode(tie::argNode("T", "N"), tie::argNode("p"))), tie::kJoinCross);
   };
-  query equal(&db, byEqual());
-  query prefix(&db, byPrefix());
+  auto byOtherPrefix = [&] {
+    tie::notNode outside;
+    outside.addChild(std::make_unique<tie::BeginLikeWstringNode>(tie::argNode("T", "N"), tie::argNode("p")));
+    return scheme({relItem("t", "T")}, columns, predItem(outside), tie::kJoinCross);
+  };
+  enum Kind { kEqual, kPrefix, kOtherPrefix };
+  auto schemeOf = [&](Kind kind) {
+    return kind == kEqual ? byEqual() : kind == kPrefix ? byPrefix() : byOtherPrefix();
+  };
+  query kept[] = {query(&db, byEqual()), query(&db, byPrefix()), query(&db, byOtherPrefix())};
   // Each kept query's rows against those of a query made for the one text.
   struct Case {
-    bool prefix;
+    Kind kind;
     const char16_t* text;
     std::size_t atLeast;  // rows
   };
   const Case cases[] = {
-      {false, u"Birch", 1}, {false, u"Alder", 1}, {false, u"Oak", 0}, {false, u"Beech", 1}, {true, u"Ald", 2},
-      {true, u"B", 2},      {true, u"Bi", 1},     {true, u"x", 0},    {true, u"Aldw", 1},
+      {kEqual, u"Birch", 1},     {kEqual, u"Alder", 1},     {kEqual, u"Oak", 0},       {kEqual, u"Beech", 1},
+      {kPrefix, u"Ald", 2},      {kPrefix, u"B", 2},        {kPrefix, u"Bi", 1},       {kPrefix, u"x", 0},
+      {kPrefix, u"Aldw", 1},     {kOtherPrefix, u"Ald", 2}, {kOtherPrefix, u"B", 3},   {kOtherPrefix, u"x", 5},
+      {kOtherPrefix, u"Bi", 4},
   };
   for (const Case& c : cases) {
-    query fresh(&db, c.prefix ? byPrefix() : byEqual());
+    query fresh(&db, schemeOf(c.kind));
     const std::vector<int> want = rowsOf(fresh, c.text);
     fresh.reset(false, false);
-    EXPECT_EQ(rowsOf(c.prefix ? prefix : equal, c.text), want) << platform::utf16ToUtf8(c.text);
+    EXPECT_EQ(rowsOf(kept[c.kind], c.text), want) << platform::utf16ToUtf8(c.text);
     EXPECT_GE(want.size(), c.atLeast) << platform::utf16ToUtf8(c.text);
   }
-  equal.reset(false, false);
-  prefix.reset(false, false);
+  for (query& q : kept) q.reset(false, false);
   reader.openRelationsWithPrefix("", false);
 }
 
