@@ -10,22 +10,27 @@ namespace {
 char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Appends the keys of the units of `text` before the first that `stops`
-// holds for (of them all when none does). Both bytes of an entry are stored
-// and the second kept only when it is not 0, so that the loop does not branch
-// on the fold.
+// holds for (of them all when none does); true when none does. Both bytes of
+// an entry are stored and the second kept only when it is not 0, so that the
+// loop does not branch on the fold.
 template <typename Stops>
-void appendFolds(const Collate& collate, std::u16string_view text, std::string& key, Stops stops) {
+bool appendFolds(const Collate& collate, std::u16string_view text, std::string& key, Stops stops) {
   const size_t start = key.size();
   key.resize(start + 2 * text.size());
   char* out = key.data() + start;
+  bool whole = true;
   for (char16_t c : text) {
-    if (stops(c)) break;
+    if (stops(c)) {
+      whole = false;
+      break;
+    }
     const uint16_t e = collate.entry(c);
     out[0] = static_cast<char>(e & 0xFF);
     out[1] = static_cast<char>(e >> 8);
     out += (e >> 8) != 0 ? 2 : 1;
   }
   key.resize(static_cast<size_t>(out - key.data()));
+  return whole;
 }
 
 }  // namespace
@@ -73,8 +78,8 @@ std::string Collate::wideToKeyPrefix(std::u16string_view text) const {
   return key;
 }
 
-void Collate::appendKeyBeforeBeyond(std::u16string_view text, std::string& key) const {
-  appendFolds(*this, text, key, [](char16_t c) { return c >= kTableEnd; });
+bool Collate::appendKeyBeforeBeyond(std::u16string_view text, std::string& key) const {
+  return appendFolds(*this, text, key, [](char16_t c) { return c >= kTableEnd; });
 }
 
 std::vector<std::pair<int, int>> Collate::matchRanges(std::u16string_view text,

@@ -45,8 +45,10 @@ class Collate {
   std::string wideToKey(std::u16string_view text) const;
   // The key of the characters before the first code beyond the table.
   std::string wideToKeyPrefix(std::u16string_view text) const;
-  // Appends that key to `key`, for a caller that keeps its storage.
-  void appendKeyBeforeBeyond(std::u16string_view text, std::string& key) const;
+  // Appends that key to `key`, for a caller that keeps its storage; true
+  // when no code of `text` is beyond the table, so that the key is the whole
+  // text's.
+  bool appendKeyBeforeBeyond(std::u16string_view text, std::string& key) const;
   // Appends the key of `text` to `key` (as wideToKey).
   void appendKey(std::u16string_view text, std::string& key) const;
   // Appends the key of the shortest beginning of `text` whose key has at

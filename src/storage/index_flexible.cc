@@ -224,14 +224,10 @@ std::size_t IndexFlexible::firstServed(const PredicateList& conjuncts, const std
 bool IndexFlexible::keyOf(const tie::atom& value, std::string& key) const {
   key.clear();
   bool whole = true;
-  auto fold = [&](std::u16string_view text) {
-    collate_->appendKeyBeforeBeyond(text, key);
-    whole = std::none_of(text.begin(), text.end(), [](char16_t c) { return c >= tie::Collate::kTableEnd; });
-  };
   if (value.type == tie::_string) {
-    fold(nolt::toWide(value.str));
+    whole = collate_->appendKeyBeforeBeyond(nolt::toWide(value.str), key);
   } else if (value.type == tie::_wstring) {
-    fold(value.wstr);
+    whole = collate_->appendKeyBeforeBeyond(value.wstr, key);
   }
   // No word of a words index starts with a blank, so the tree holds no key
   // that does; the rows where the key follows a blank are among those where
