@@ -209,4 +209,9 @@ std::vector<const attribute*> usrObjectLoose::attributeList() const {
 
 bool usrObjectLoose::hasAttribute(const std::string& name) const { return names_.count(name) != 0; }
 
+const attribute* usrObjectLoose::findAttribute(const std::string& name) const {
+  auto found = names_.find(name);
+  return found == names_.end() ? nullptr : attributes_[found->second].get();
+}
+
 }  // namespace kanagom

@@ -50,6 +50,9 @@ class attrSet {
   // The attributes in index order.
   virtual std::vector<const attribute*> attributeList() const = 0;
   virtual bool hasAttribute(const std::string& name) const = 0;
+  // The attribute called `name`, null when absent: one look-up where
+  // hasAttribute and attpByName make two.
+  virtual const attribute* findAttribute(const std::string& name) const = 0;
 
   // Second names of the accessors above; callers use both.
   attribute& attributeByIndex(std::uint32_t index) { return attrByIndex(index); }
@@ -96,6 +99,7 @@ class usrObjectLoose : public attrSet {
   const attrNameMap& attributeMap() const override;
   std::vector<const attribute*> attributeList() const override;
   bool hasAttribute(const std::string& name) const override;
+  const attribute* findAttribute(const std::string& name) const override;
 
  private:
   attrNameMap names_;
