@@ -80,6 +80,11 @@ class usrObjectLoose : public attrSet {
   // attributes in name order. Throws on a code clash or a default outside
   // its valid values; this set is never changed.
   usrObjectLoose mergedWith(const profile& schema) const;
+  // The attributes mergedWith starts from: each of `schema`'s descriptors
+  // with its default, by index. Null when a default would throw (an
+  // enumeration default outside its valid values), so that a merge throws
+  // where it reaches that descriptor, as without the set.
+  static std::unique_ptr<usrObjectLoose> defaultsOf(const profile& schema);
 
   // Both sets have the same names at the same indexes and equal attributes.
   bool sameAs(const usrObjectLoose& other) const;
