@@ -43,7 +43,9 @@ inline std::uint64_t idsKey(const MpvIds& ids) {
   return std::uint64_t{ids.plot} << 48 | std::uint64_t{ids.entity} << 32 | std::uint64_t{ids.sheet} << 16 | ids.category;
 }
 
-inline bool idsBefore(const MpvIds& a, const MpvIds& b) { return idsKey(a) < idsKey(b); }
+// An object rather than a function, so that the sorts and searches it is
+// handed to compare inline instead of calling through a pointer.
+inline constexpr auto idsBefore = [](const MpvIds& a, const MpvIds& b) { return idsKey(a) < idsKey(b); };
 
 struct MpvData : MpvIdsEx {
   // One of GeometryKind; 0 for an empty record.

@@ -101,7 +101,8 @@ uint32_t Leg::createConnectorLine(Route& route, const kanagom::usrObject& point,
   UserEntityLineProfile* profile = routeLineProfile();
   if (profile == nullptr) return 0;
   const char* modelName = "nearest_edge_line_model_id";
-  uint32_t model = point.hasAttribute(modelName) ? point.attpByName(modelName).valueUint(0) : 0;
+  const kanagom::attribute* modelId = point.findAttribute(modelName);
+  uint32_t model = modelId != nullptr ? modelId->valueUint(0) : 0;
   kanagom::usrObjectLoose line = route.connectorStyle(*profile, model);
   std::vector<TmPoint<int>> coordinates;
   if (RoutePointInfo* record = route.pointInfo(index_, item)) {

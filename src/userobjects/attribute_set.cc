@@ -1,5 +1,6 @@
 #include "userobjects/attribute_set.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "foundation/number_text.h"
@@ -91,12 +92,17 @@ void usrObjectLoose::assignFrom(const attrSet& other) {
 }
 
 usrObjectLoose usrObjectLoose::mergedWith(const profile& schema) const {
+  // The profile's parsed defaults, names included, are copied rather than
+  // each default text parsed and each name placed for every object.
+  const usrObjectLoose* defaults = schema.parsedDefaults();
   usrObjectLoose merged;
+  if (defaults != nullptr) merged.names_ = defaults->names_;
   merged.attributes_.reserve(schema.attrCount());
   std::vector<bool> taken(attributes_.size(), false);
   for (std::uint32_t i = 0; i < schema.attrCount(); ++i) {
     const std::string& name = schema.attrName(i);
-    auto a = std::make_unique<attribute>(defaultOf(schema, i));
+    auto a = defaults != nullptr ? std::make_unique<attribute>(*defaults->attributes_[i])
+                                 : std::make_unique<attribute>(defaultOf(schema, i));
     auto old = names_.find(name);
     if (old != names_.end()) {
       const attribute& was = *attributes_[old->second];
@@ -110,13 +116,32 @@ usrObjectLoose usrObjectLoose::mergedWith(const profile& schema) const {
       a->assign(was);
       taken[old->second] = true;
     }
-    merged.names_.emplace(name, static_cast<std::int32_t>(i));
+    if (defaults == nullptr) merged.names_.emplace(name, static_cast<std::int32_t>(i));
     merged.attributes_.push_back(std::move(a));
   }
   for (const auto& [name, index] : names_) {
     if (!taken[index]) merged.attrOrCreate(name).assign(*attributes_[index]);
   }
   return merged;
+}
+
+std::unique_ptr<usrObjectLoose> usrObjectLoose::defaultsOf(const profile& schema) {
+  auto defaults = std::make_unique<usrObjectLoose>();
+  defaults->attributes_.reserve(schema.attrCount());
+  for (std::uint32_t i = 0; i < schema.attrCount(); ++i) {
+    if (schema.attrType(i) == 7) {
+      // defaultOf's check, made without throwing: the selected text of the
+      // default must be one of the valid values.
+      const attribute given(7, nolt::toNarrow(schema.attrDefaultValue(i)));
+      if (given.selected() >= 0) {
+        const std::vector<std::string> valid = schema.attrValidValues(i);
+        if (std::find(valid.begin(), valid.end(), given.valueString(std::string())) == valid.end()) return nullptr;
+      }
+    }
+    defaults->names_.emplace(schema.attrName(i), static_cast<std::int32_t>(i));
+    defaults->attributes_.push_back(std::make_unique<attribute>(defaultOf(schema, i)));
+  }
+  return defaults;
 }
 
 bool usrObjectLoose::sameAs(const usrObjectLoose& other) const {
@@ -208,5 +233,10 @@ std::vector<const attribute*> usrObjectLoose::attributeList() const {
 }
 
 bool usrObjectLoose::hasAttribute(const std::string& name) const { return names_.count(name) != 0; }
+
+const attribute* usrObjectLoose::findAttribute(const std::string& name) const {
+  auto found = names_.find(name);
+  return found == names_.end() ? nullptr : attributes_[found->second].get();
+}
 
 }  // namespace kanagom

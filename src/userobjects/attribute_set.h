@@ -50,6 +50,9 @@ class attrSet {
   // The attributes in index order.
   virtual std::vector<const attribute*> attributeList() const = 0;
   virtual bool hasAttribute(const std::string& name) const = 0;
+  // The attribute called `name`, null when absent: one look-up where
+  // hasAttribute and attpByName make two.
+  virtual const attribute* findAttribute(const std::string& name) const = 0;
 
   // Second names of the accessors above; callers use both.
   attribute& attributeByIndex(std::uint32_t index) { return attrByIndex(index); }
@@ -77,6 +80,11 @@ class usrObjectLoose : public attrSet {
   // attributes in name order. Throws on a code clash or a default outside
   // its valid values; this set is never changed.
   usrObjectLoose mergedWith(const profile& schema) const;
+  // The attributes mergedWith starts from: each of `schema`'s descriptors
+  // with its default, by index. Null when a default would throw (an
+  // enumeration default outside its valid values), so that a merge throws
+  // where it reaches that descriptor, as without the set.
+  static std::unique_ptr<usrObjectLoose> defaultsOf(const profile& schema);
 
   // Both sets have the same names at the same indexes and equal attributes.
   bool sameAs(const usrObjectLoose& other) const;
@@ -96,6 +104,7 @@ class usrObjectLoose : public attrSet {
   const attrNameMap& attributeMap() const override;
   std::vector<const attribute*> attributeList() const override;
   bool hasAttribute(const std::string& name) const override;
+  const attribute* findAttribute(const std::string& name) const override;
 
  private:
   attrNameMap names_;

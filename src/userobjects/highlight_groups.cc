@@ -95,10 +95,8 @@ class AHighlightsProfile::redrawBlock {
 class AHighlightsProfile::records {
  public:
   records(const usrObject& object, std::int32_t width) : width_(static_cast<size_t>(width)) {
-    if (object.hasAttribute("highlight_data")) {
-      const attribute& stored = object.attpByName("highlight_data");
-      if (!stored.isEmpty()) data = stored.ushortArray();
-    }
+    const attribute* stored = object.findAttribute("highlight_data");
+    if (stored != nullptr && !stored->isEmpty()) data = stored->ushortArray();
   }
   size_t count() const { return data.size() / width_; }
   std::uint32_t key(size_t i) const { return std::uint32_t{at(i, 0)} << 16 | at(i, 1); }

@@ -268,4 +268,6 @@ std::vector<const attribute*> usrObject::attributeList() const { return set_->at
 
 bool usrObject::hasAttribute(const std::string& name) const { return set_->hasAttribute(name); }
 
+const attribute* usrObject::findAttribute(const std::string& name) const { return set_->findAttribute(name); }
+
 }  // namespace kanagom

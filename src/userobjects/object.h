@@ -101,6 +101,7 @@ class usrObject : public attrSet {
   const attrNameMap& attributeMap() const override;
   std::vector<const attribute*> attributeList() const override;
   bool hasAttribute(const std::string& name) const override;
+  const attribute* findAttribute(const std::string& name) const override;
 
  private:
   friend class profile;

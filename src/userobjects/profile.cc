@@ -107,6 +107,7 @@ void profile::defineFromTable(const attrTableEntry* attributes, const actTableEn
     actDescriptors_.push_back(
         {e->name, narrowOrEmpty(e->effectorName), wideOrEmpty(e->caption), wideOrEmpty(e->description)});
   }
+  defaults_ = usrObjectLoose::defaultsOf(*this);
 }
 
 kanagom::effector* profile::effector(std::string_view name) const {

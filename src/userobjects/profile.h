@@ -6,6 +6,7 @@
 #define AMBREL_USEROBJECTS_PROFILE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ class attrSet;
 class attribute;
 class tube;
 class usrObject;
+class usrObjectLoose;
 
 class profile {
  public:
@@ -109,6 +111,10 @@ class profile {
   const std::string& actName(std::uint32_t index) const;
   void attrSetUserEditable(std::uint32_t index, bool flag);
   void attrSetSerialisable(std::uint32_t index, bool flag);
+  // Every descriptor's default parsed, by index (the set an object of this
+  // profile starts from); null when a default does not parse without a
+  // throw. Kept in step with the descriptors.
+  const usrObjectLoose* parsedDefaults() const { return defaults_.get(); }
 
   // The effector `name` of the engine, null without engine or effector.
   kanagom::effector* effector(std::string_view name) const;
@@ -139,6 +145,8 @@ class profile {
   tube* engine_;
   std::vector<attrDescriptor> attrDescriptors_;
   std::vector<actDescriptor> actDescriptors_;
+  // Rebuilt whenever the descriptors change.
+  std::unique_ptr<usrObjectLoose> defaults_;
   // The shared sets of the objects that hold this profile.
   std::unordered_set<usrObject::sharedSet*> members_;
 };

@@ -55,9 +55,8 @@ const char16_t* const kDrawerStatus[] = {u"hidden", u"loaded", u"visible", u"bli
 
 // The object's attribute `name` when present and not empty, else null.
 const attribute* valueOf(const usrObject& object, const std::string& name) {
-  if (!object.hasAttribute(name)) return nullptr;
-  const attribute& a = object.attpByName(name);
-  return a.isEmpty() ? nullptr : &a;
+  const attribute* a = object.findAttribute(name);
+  return a == nullptr || a->isEmpty() ? nullptr : a;
 }
 
 usrObjectLoose idPattern(std::uint32_t id) {
@@ -381,11 +380,13 @@ void UserEntityCoreProfile::copyAttributeFrom(usrObject& object, const usrObject
 }
 
 bool UserEntityCoreProfile::sameAttribute(const usrObject& object, const usrObject& other, const std::string& name) {
-  return object.hasAttribute(name) && object.attpByName(name) == other.attpByName(name);
+  const attribute* mine = object.findAttribute(name);
+  return mine != nullptr && *mine == other.attpByName(name);
 }
 
 attribute UserEntityCoreProfile::attributeOrEmpty(const usrObject& object, const std::string& name) {
-  return object.hasAttribute(name) ? object.attpByName(name) : attribute();
+  const attribute* a = object.findAttribute(name);
+  return a != nullptr ? *a : attribute();
 }
 
 bool UserEntityCoreProfile::restyle(usrObject& object, const usrObject* other, const std::string& name,

@@ -111,6 +111,75 @@ TEST(AttributeSetTest, DefaultsOfFlagsAndEnumerations) {
       uotest::kPrefix + "attribute::setAllowedValues current value (left) cannot be found between new allowed values");
 }
 
+// A profile keeps its defaults parsed: they must follow every redefinition
+// of its descriptors, and a default that cannot be parsed must still throw
+// only where a merge reaches it.
+TEST(AttributeSetTest, MergeFollowsRedefinedDefaults) {
+  const countingProfile::attrTableEntry first[] = {
+      {"count", 1, nullptr, nullptr, -1, nullptr, 0, u"5", 0},
+      {"kind", 7, nullptr, nullptr, -1, "top,middle,bottom", 0, u"middle", 0},
+      {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
+  };
+  const countingProfile::attrTableEntry second[] = {
+      {"kind", 7, nullptr, nullptr, -1, "left,right", 0, u"right", 0},
+      {"count", 1, nullptr, nullptr, -1, nullptr, 0, u"7", 0},
+      {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
+  };
+  const countingProfile::attrTableEntry appended[] = {
+      {"label", 8, nullptr, nullptr, -1, nullptr, 0, u"north", 0},
+      {"count", 1, nullptr, nullptr, -1, nullptr, 0, u"9", 0},
+      {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
+  };
+  countingProfile p("p", first);
+  auto merged = [&p] {
+    usrObjectLoose set;
+    set.attrOrCreate("extra").setUint(3);
+    set.setProf(&p);
+    return set;
+  };
+  usrObjectLoose before = merged();
+  EXPECT_EQ(namesOf(before), (std::vector<std::string>{"_profile", "_id", "count", "kind", "extra"}));
+  EXPECT_EQ(before.attpByName("count").valueUint(0), 5u);
+  EXPECT_EQ(before.attpByName("kind").valueString(""), "middle");
+
+  p.define(second, nullptr, false);
+  usrObjectLoose replaced = merged();
+  EXPECT_EQ(namesOf(replaced), (std::vector<std::string>{"_profile", "_id", "kind", "count", "extra"}));
+  EXPECT_EQ(replaced.attpByName("count").valueUint(0), 7u);
+  EXPECT_EQ(replaced.attpByName("kind").valueString(""), "right");
+  EXPECT_EQ(replaced.attpByName("kind").allowedValues(), (std::vector<std::string>{"left", "right"}));
+  // The first definition of a name keeps its default.
+  p.define(appended, nullptr, true);
+  usrObjectLoose added = merged();
+  EXPECT_EQ(namesOf(added), (std::vector<std::string>{"_profile", "_id", "kind", "count", "label", "extra"}));
+  EXPECT_EQ(added.attpByName("count").valueUint(0), 7u);
+  EXPECT_EQ(added.attpByName("label").valueString(""), "north");
+  // Merging never changes the kept defaults.
+  added.attrOrCreate("count").setUint(1);
+  EXPECT_EQ(merged().attpByName("count").valueUint(0), 7u);
+
+  // An enumeration default outside its valid values: a clash before it
+  // is what a merge reports, and without one the default's own error.
+  const countingProfile::attrTableEntry outside[] = {
+      {"status", 2, nullptr, nullptr, -1, nullptr, 0, nullptr, 0},
+      {"kind", 7, nullptr, nullptr, -1, "top,middle,bottom", 0, u"left", 0},
+      {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
+  };
+  p.define(outside, nullptr, false);
+  usrObjectLoose clashing;
+  clashing.attrOrCreate("status").assignString("busy");
+  EXPECT_EQ(errorOf([&] { clashing.setProf(&p); }),
+            uotest::kPrefix +
+                "usrObjectLoose::setProf attribute 'status' of the profile 'p' has different type (2) than an "
+                "original type (8)");
+  EXPECT_EQ(
+      errorOf([&] { merged(); }),
+      uotest::kPrefix + "attribute::setAllowedValues current value (left) cannot be found between new allowed values");
+  // Redefined with a valid default, merges work again.
+  p.define(first, nullptr, false);
+  EXPECT_EQ(merged().attpByName("kind").valueString(""), "middle");
+}
+
 TEST(AttributeSetTest, ClashKeepsTheOldAttributes) {
   countingProfile p("p", kSchema);
   usrObjectLoose set;
