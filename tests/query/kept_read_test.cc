@@ -218,29 +218,38 @@ TEST_P(WrittenReadTest, KeptReadFollowsTheIndexesOfTheRelation) {
 
 INSTANTIATE_TEST_SUITE_P(ScanAndIndex, WrittenReadTest, ::testing::Bool());
 
+tie::attrInfo textAttribute(const std::string& name) {
+  tie::attrInfo a(name, tie::_wstring);
+  a.notNull = true;
+  return a;
+}
+
+// Relation T of `columns` holding `rows`, written into `folder` by a driver
+// of its own, with the index `indexName` on `key`.
+void writeT(const std::u16string& folder, const std::vector<tie::attrInfo>& columns, const std::vector<Row>& rows,
+            const std::string& indexName, const std::string& key) {
+  tie_engine::driverTtr writer(folder, true, false);
+  tie::base db;
+  db.registerDriver(writer);
+  tie_engine::relation* r = db.createRelation("ttr", "T", columns, u"");
+  std::vector<projItem> values;
+  for (const tie::attrInfo& column : columns) values.push_back(projItem(attrName("T", column.name)));
+  querytest::insertRows(db, values, rows);
+  r->createIndex(indexName, {key}, "");
+}
+
 // A kept cursor's predicate takes each execution's text, whose collation key
 // its binding derives, also where the comparison lies below another node.
 TEST(KeptTextReadTest, EachExecutionMatchesItsOwnText) {
   constexpr int kEqualWstring = 37;
   testsupport::TempDir dir;
   const std::u16string folder = platform::utf8ToUtf16(dir.path() + "/");
-  {
-    tie_engine::driverTtr writer(folder, true, false);
-    tie::base db;
-    db.registerDriver(writer);
-    tie::attrInfo name("N", tie::_wstring);
-    name.notNull = true;
-    tie_engine::relation* r = db.createRelation("ttr", "T", {attribute("A"), name}, u"");
-    query insert(&db, scheme(tie::kQueryInsert, {projItem(attrName("T", "A")), projItem(attrName("T", "N"))},
-                             predItem()));
-    ASSERT_TRUE(insert.exec());
-    int a = 0;
-    for (const char16_t* text : {u"Alder", u"alder", u"Aldwick", u"Birch", u"Beech"}) {
-      insert.seek({int32(a++), tie::atom(std::u16string(text))});
-    }
-    insert.reset(true, true);
-    r->createIndex("t_n", {"N"}, "");
+  std::vector<Row> rows;
+  int a = 0;
+  for (const char16_t* text : {u"Alder", u"alder", u"Aldwick", u"Birch", u"Beech"}) {
+    rows.push_back({int32(a++), tie::atom(std::u16string(text))});
   }
+  writeT(folder, {attribute("A"), textAttribute("N")}, rows, "t_n", "N");
   tie_engine::driverTtr reader(folder, true, false);
   tie::base db;
   db.registerDriver(reader);
@@ -360,26 +369,14 @@ TEST(KeptReadValuesTest, SharedParametersReachEveryPredicateThatNamesThem) {
   static constexpr int kNotEqualInt = 14;
   testsupport::TempDir dir;
   const std::u16string folder = platform::utf8ToUtf16(dir.path() + "/");
-  {
-    tie_engine::driverTtr writer(folder, true, false);
-    tie::base db;
-    db.registerDriver(writer);
-    tie::attrInfo name("N", tie::_wstring);
-    name.notNull = true;
-    tie_engine::relation* r = db.createRelation("ttr", "T", {attribute("A"), attribute("B"), name}, u"");
-    query insert(&db, scheme(tie::kQueryInsert,
-                             {projItem(attrName("T", "A")), projItem(attrName("T", "B")), projItem(attrName("T", "N"))},
-                             predItem()));
-    ASSERT_TRUE(insert.exec());
-    int a = 0;
-    for (const char16_t* text :
-         {u"Alder", u"Aldwick", u"Birch", u"Beech", u"Bay", u"Alder", u"Bank", u"Alder", u"Beech"}) {
-      insert.seek({int32(a), int32(a % 3), tie::atom(std::u16string(text))});
-      ++a;
-    }
-    insert.reset(true, true);
-    r->createIndex("t_b", {"B"}, "");
+  std::vector<Row> rows;
+  int a = 0;
+  for (const char16_t* text :
+       {u"Alder", u"Aldwick", u"Birch", u"Beech", u"Bay", u"Alder", u"Bank", u"Alder", u"Beech"}) {
+    rows.push_back({int32(a), int32(a % 3), tie::atom(std::u16string(text))});
+    ++a;
   }
+  writeT(folder, {attribute("A"), attribute("B"), textAttribute("N")}, rows, "t_b", "B");
   tie_engine::driverTtr reader(folder, true, false);
   tie::base db;
   db.registerDriver(reader);
