@@ -276,13 +276,13 @@ MappedCopy copyFromMapping(void* to, const void* mapping, size_t mappedSize, siz
   if (count == 0) return MappedCopy::kCopied;
   catchBusErrors();
   const unsigned char* from = static_cast<const unsigned char*>(mapping) + position;
-  const size_t tail = tailLength(mappedSize, position, count);
   // The guard is set here, not in a helper, so that a copy costs one call.
   sigjmp_buf fault;
   if (sigsetjmp(fault, 0) != 0) return MappedCopy::kPageGone;
   t_copyFault = &fault;
   std::memcpy(to, from, count);
-  const bool zeroTail = endsInZeros(from, count, tail);
+  // Nearly every copy ends in a byte that is not zero, which settles it.
+  const bool zeroTail = from[count - 1] == 0 && endsInZeros(from, count, tailLength(mappedSize, position, count));
   t_copyFault = nullptr;
   return zeroTail ? MappedCopy::kMaybeCut : MappedCopy::kCopied;
 }

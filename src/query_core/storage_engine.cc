@@ -12,6 +12,8 @@ bool relation::restartsCursor(const cursor&) const { return false; }
 
 curInfo::~curInfo() = default;
 
+bool curInfo::argumentsTaking(const attrName&, std::vector<tie::argNode*>&) { return false; }
+
 cursor::~cursor() = default;
 
 indexTtr::~indexTtr() = default;

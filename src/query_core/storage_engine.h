@@ -19,6 +19,7 @@
 class attrName;
 
 namespace tie {
+class argNode;
 class atom;
 class attrInfo;
 class base;
@@ -170,6 +171,12 @@ class curInfo {
   virtual const std::string& relationName() const = 0;
   // Offers a parameter value to every stored predicate; true when any took it.
   virtual bool assignArgument(const attrName& reference, const tie::atom& value) = 0;
+  // For a caller that gives values to the same reference again and again:
+  // appends the stored predicates' argument nodes that assignArgument gives
+  // a value for `reference` and answers true when setting their values is
+  // all that assignArgument does for it. The nodes stay while the
+  // descriptor does. The base answers false, appending nothing.
+  virtual bool argumentsTaking(const attrName& reference, std::vector<tie::argNode*>& found);
 
   // The relation that made the descriptor (not owned).
   tie_engine::relation* relation() const { return relation_; }

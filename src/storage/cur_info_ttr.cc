@@ -26,4 +26,13 @@ bool curInfoTtr::assignArgument(const attrName& reference, const tie::atom& valu
   return taken;
 }
 
+bool curInfoTtr::argumentsTaking(const attrName& reference, std::vector<tie::argNode*>& found) {
+  for (const auto& predicate : predicates_) {
+    if (predicate->bindDerivesFromValues()) return false;
+  }
+  // The nodes above an argument node pass a value down and keep nothing of it.
+  for (const auto& predicate : predicates_) predicate->collectIfReferenced(reference, found);
+  return true;
+}
+
 }  // namespace tie_engine

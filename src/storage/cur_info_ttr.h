@@ -28,6 +28,10 @@ class curInfoTtr : public curInfo {
   const std::string& relationName() const override { return relationName_; }
   // Offers the value to every stored predicate; true when any took it.
   bool assignArgument(const attrName& reference, const tie::atom& value) override;
+  // The argument nodes of the stored predicates, unless one of them derives
+  // from its values (tie::node::bindDerivesFromValues): its pattern must
+  // follow them, which assignArgument sees to.
+  bool argumentsTaking(const attrName& reference, std::vector<tie::argNode*>& found) override;
 
   relationTtr2& table() const { return table_; }
   const AttrNameList& projection() const { return projection_; }

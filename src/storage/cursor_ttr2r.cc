@@ -189,16 +189,25 @@ void cursorTtr2r::prefetchCandidates() {
   const RelationHeader& header = table_.header();
   RowNumber rows[kPrefetchedRows];
   std::size_t count = 0;
-  for (; count < kPrefetchedRows; ++count) {
-    rows[count] = positions_.front()->ahead(count);
-    if (rows[count] == kNoRow) break;
-    file_->prefetch(header.dataOffset + std::uint64_t{rows[count]} * header.recordSize, header.recordSize);
+  while (count < kPrefetchedRows && (rows[count] = positions_.front()->ahead(count)) != kNoRow) ++count;
+  // A lone candidate's record is read at once (by eval, or below): asking
+  // for it ahead would gain nothing.
+  if (count > 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      file_->prefetch(header.dataOffset + std::uint64_t{rows[i]} * header.recordSize, header.recordSize);
+    }
   }
   // The first record's arrival is waited for here instead of in eval; the
   // others arrive meanwhile. Each is read whole, for eval to take as read,
-  // and its variable area asked for, so that those arrive together too.
+  // and its variable area asked for, so that those arrive together too. A
+  // lone candidate's record is read straight into the record buffer.
   if (count == 0 || !(codedBindings_ || codedProjection_) || header.recordSize < 4) return;
-  held_.resize(std::size_t{count} * header.recordSize);
+  heldInRecord_ = count == 1;
+  std::uint8_t* storage = record_.data();
+  if (!heldInRecord_) {
+    held_.resize(std::size_t{count} * header.recordSize);
+    storage = held_.data();
+  }
   const RowNumber records = table_.recordCount();
   // The records that the mapping holds whole and sure are copied from it in
   // place, under one guard; the rest, or all of them after a fault, are read.
@@ -212,7 +221,7 @@ void cursorTtr2r::prefetchCandidates() {
             !platform::mappedRangeSure(mapping, size, at, header.recordSize)) {
           return;
         }
-        std::uint8_t* record = held_.data() + held * header.recordSize;
+        std::uint8_t* record = storage + held * header.recordSize;
         std::memcpy(record, mapping + at, header.recordSize);
         heldRows_[held] = rows[held];
         file_->prefetch(std::uint64_t{header.variableOffset} + le::load32(record) / 8, table_.maxVarItemSize());
@@ -225,7 +234,7 @@ void cursorTtr2r::prefetchCandidates() {
     // checked; one past the records is never checked.
     const std::uint64_t at = header.dataOffset + std::uint64_t{rows[i]} * header.recordSize;
     if (rows[i] >= records || at > 0x7FFFFFFF) break;
-    std::uint8_t* record = held_.data() + heldCount_ * header.recordSize;
+    std::uint8_t* record = storage + heldCount_ * header.recordSize;
     if (file_->seek(static_cast<std::int32_t>(at), filedriver::kFromBeginning) == filedriver::kFailed ||
         file_->read(record, header.recordSize) != header.recordSize) {
       break;
@@ -261,11 +270,15 @@ void cursorTtr2r::readRecord() {
   const RelationHeader& header = table_.header();
   while (heldNext_ < heldCount_ && heldRows_[heldNext_] < current_) ++heldNext_;
   if (heldNext_ < heldCount_ && heldRows_[heldNext_] == current_) {
-    std::copy_n(held_.begin() + std::size_t{heldNext_} * header.recordSize, header.recordSize, record_.begin());
+    if (!heldInRecord_) {
+      std::copy_n(held_.begin() + std::size_t{heldNext_} * header.recordSize, header.recordSize, record_.begin());
+    }
     ++heldNext_;
     lastRead_ = current_;
     return;
   }
+  // The read below replaces a record held in the buffer.
+  if (heldInRecord_) heldCount_ = 0;
   const std::uint32_t size = header.recordSize;
   auto seekTo = [&](RowNumber row) {
     std::uint64_t at = header.dataOffset + std::uint64_t{row} * size;

@@ -208,9 +208,11 @@ class cursorTtr2r final : public cursor {
   std::uint32_t readAheadBytes_ = 0;
   RowNumber lastRead_ = kNoRow;
   // The records of a single list's first rows, read by prefetchCandidates for
-  // readRecord: heldCount_ of them, rows heldRows_ (ascending), in held_;
-  // those before heldNext_ are passed.
+  // readRecord: heldCount_ of them, rows heldRows_ (ascending), in held_, or
+  // the one of a lone candidate in record_ itself (`heldInRecord_`); those
+  // before heldNext_ are passed.
   std::vector<std::uint8_t> held_;
+  bool heldInRecord_ = false;
   RowNumber heldRows_[kPrefetchedRows] = {};
   std::size_t heldCount_ = 0;
   std::size_t heldNext_ = 0;

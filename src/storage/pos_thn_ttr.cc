@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
@@ -40,34 +39,38 @@ constexpr Texts kTexts16 = {
 
 template <class Value>
 void BucketRows<Value>::load(indexThnTtr& index, const std::vector<std::uint32_t>& values) {
-  constexpr std::uint32_t kWidth = sizeof(Value);
-  constexpr Value kFlag = static_cast<Value>(Value{1} << (8 * kWidth - 1));
-  constexpr Value kEmpty = static_cast<Value>(~Value{0});
-  const Texts& texts = kWidth == 4 ? kTexts32 : kTexts16;
   // Nothing of an earlier bucket is left, whether this read fails or not.
   data_ = nullptr;
   size_ = 0;
   next_ = 0;
   const thn::Header& h = index.header();
   if (h.numHashItems == 0) return;
-  std::uint64_t bucket = thn::packKey(index.keyItems(), values) % h.numHashItems;
-
-  // Made only when the index keeps no file open.
-  std::optional<filedriver::FileRandom> temporary;
-  filedriver::FileDriver* file = index.openFile();
-  if (file == nullptr) {
-    temporary.emplace();
-    temporary->open(index.path(), filedriver::kModeRead);
-    file = &*temporary;
+  const std::uint64_t bucket = thn::packKey(index.keyItems(), values) % h.numHashItems;
+  if (filedriver::FileDriver* file = index.openFile()) {
+    readBucket(index, *file, bucket);
+    return;
   }
+  // Opened only for this read when the index keeps no file open.
+  filedriver::FileRandom temporary;
+  temporary.open(index.path(), filedriver::kModeRead);
+  readBucket(index, temporary, bucket);
+}
+
+template <class Value>
+void BucketRows<Value>::readBucket(const indexThnTtr& index, filedriver::FileDriver& file, std::uint64_t bucket) {
+  constexpr std::uint32_t kWidth = sizeof(Value);
+  constexpr Value kFlag = static_cast<Value>(Value{1} << (8 * kWidth - 1));
+  constexpr Value kEmpty = static_cast<Value>(~Value{0});
+  const Texts& texts = kWidth == 4 ? kTexts32 : kTexts16;
+  const thn::Header& h = index.header();
   const char16_t* path = index.path().c_str();
   std::uint8_t bytes[kWidth];
   // The entry is copied in place from the mapping when it holds the entry
   // whole and sure; else the read decides, a cut file failing as it does.
   const std::uint64_t entryAt = h.hashOffset + bucket * kWidth;
-  if (!file->copyInPlace(entryAt, bytes, kWidth)) {
-    if (!thn::seekTo(*file, entryAt)) NOLT_THROW(tie::tieError, texts.seekEntry, path);
-    if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readEntry, path);
+  if (!file.copyInPlace(entryAt, bytes, kWidth)) {
+    if (!thn::seekTo(file, entryAt)) NOLT_THROW(tie::tieError, texts.seekEntry, path);
+    if (file.read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readEntry, path);
   }
   Value entry = static_cast<Value>(thn::loadLittle(bytes, kWidth));
   if (entry == kEmpty) return;
@@ -78,11 +81,11 @@ void BucketRows<Value>::load(indexThnTtr& index, const std::vector<std::uint32_t
     return;
   }
   std::uint64_t chain = std::uint64_t{h.overflowOffset} + entry;
-  if (!thn::seekTo(*file, chain)) NOLT_THROW(tie::tieError, texts.seekChain, path);
-  if (file->read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readChain);
+  if (!thn::seekTo(file, chain)) NOLT_THROW(tie::tieError, texts.seekChain, path);
+  if (file.read(bytes, kWidth) != kWidth) NOLT_THROW(tie::tieError, texts.readChain);
   std::uint64_t count = thn::loadLittle(bytes, kWidth);
   // A count the file cannot hold is refused before anything is allocated.
-  if (count > std::numeric_limits<std::uint32_t>::max() / kWidth || !file->reaches(chain + kWidth + count * kWidth)) {
+  if (count > std::numeric_limits<std::uint32_t>::max() / kWidth || !file.reaches(chain + kWidth + count * kWidth)) {
     NOLT_THROW(tie::tieError, texts.readChain);
   }
   // The entries are read into the list's own storage, then each is decoded
@@ -90,7 +93,7 @@ void BucketRows<Value>::load(indexThnTtr& index, const std::vector<std::uint32_t
   rows_.resize(static_cast<std::size_t>(count));
   auto* raw = reinterpret_cast<std::uint8_t*>(rows_.data());
   const std::uint32_t bytesWanted = static_cast<std::uint32_t>(count * kWidth);
-  if (bytesWanted != 0 && file->read(raw, bytesWanted) != bytesWanted) NOLT_THROW(tie::tieError, texts.readChain);
+  if (bytesWanted != 0 && file.read(raw, bytesWanted) != bytesWanted) NOLT_THROW(tie::tieError, texts.readChain);
   for (std::size_t i = 0; i < count; ++i) rows_[i] = static_cast<Value>(thn::loadLittle(raw + i * kWidth, kWidth));
   data_ = rows_.data();
   size_ = rows_.size();

@@ -9,6 +9,10 @@
 
 #include "query_core/storage_engine.h"
 
+namespace filedriver {
+class FileDriver;
+}  // namespace filedriver
+
 namespace tie {
 class constNode;
 }  // namespace tie
@@ -45,6 +49,9 @@ class BucketRows : public positionTtr {
   BucketRows() = default;
 
  private:
+  // load's read of the bucket through `file`, the list emptied already.
+  void readBucket(const indexThnTtr& index, filedriver::FileDriver& file, std::uint64_t bucket);
+
   std::vector<Value> rows_;
   Value only_ = 0;
   // The rows: only_ or those of rows_.

@@ -468,7 +468,12 @@ bool relationTtr2::restartsCursor(const cursor& reader) const {
   const bool kept = (persistentFile_.isOpen() && read->readsThrough(persistentFile_)) ||
                     (writtenFile_.isOpen() && read->readsThrough(writtenFile_));
   if (!kept) return false;
-  return std::none_of(indexes_.begin(), indexes_.end(), [&](const auto& named) {
+  if (transientCheckedAt_ != indexChanges_) {
+    anyTransient_ = std::any_of(indexes_.begin(), indexes_.end(),
+                                [](const auto& named) { return named.second->isTransient(); });
+    transientCheckedAt_ = indexChanges_;
+  }
+  return !anyTransient_ || std::none_of(indexes_.begin(), indexes_.end(), [&](const auto& named) {
     return named.second->isTransient() && named.second->acceptsCursor(reader.ownerTag());
   });
 }

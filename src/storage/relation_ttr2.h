@@ -152,6 +152,12 @@ class relationTtr2 : public relation {
   State state_ = State::kFilled;
   std::map<std::string, std::unique_ptr<indexTtr>> indexes_;
   std::uint64_t indexChanges_ = 0;
+  // Whether indexes_ holds a transient index, as it stood when indexChanges_
+  // was `transientCheckedAt_` (kNoIndexCheck: never looked): restartsCursor
+  // asks on every execution of a kept read, and indexes change seldom.
+  static constexpr std::uint64_t kNoIndexCheck = ~std::uint64_t{0};
+  mutable std::uint64_t transientCheckedAt_ = kNoIndexCheck;
+  mutable bool anyTransient_ = false;
   filedriver::FileRandom persistentFile_;
   std::uint32_t persistentCount_ = 0;
   // The file this relation created, from its completion on.

@@ -218,29 +218,38 @@ TEST_P(WrittenReadTest, KeptReadFollowsTheIndexesOfTheRelation) {
 
 INSTANTIATE_TEST_SUITE_P(ScanAndIndex, WrittenReadTest, ::testing::Bool());
 
+tie::attrInfo textAttribute(const std::string& name) {
+  tie::attrInfo a(name, tie::_wstring);
+  a.notNull = true;
+  return a;
+}
+
+// Relation T of `columns` holding `rows`, written into `folder` by a driver
+// of its own, with the index `indexName` on `key`.
+void writeT(const std::u16string& folder, const std::vector<tie::attrInfo>& columns, const std::vector<Row>& rows,
+            const std::string& indexName, const std::string& key) {
+  tie_engine::driverTtr writer(folder, true, false);
+  tie::base db;
+  db.registerDriver(writer);
+  tie_engine::relation* r = db.createRelation("ttr", "T", columns, u"");
+  std::vector<projItem> values;
+  for (const tie::attrInfo& column : columns) values.push_back(projItem(attrName("T", column.name)));
+  querytest::insertRows(db, values, rows);
+  r->createIndex(indexName, {key}, "");
+}
+
 // A kept cursor's predicate takes each execution's text, whose collation key
 // its binding derives, also where the comparison lies below another node.
 TEST(KeptTextReadTest, EachExecutionMatchesItsOwnText) {
   constexpr int kEqualWstring = 37;
   testsupport::TempDir dir;
   const std::u16string folder = platform::utf8ToUtf16(dir.path() + "/");
-  {
-    tie_engine::driverTtr writer(folder, true, false);
-    tie::base db;
-    db.registerDriver(writer);
-    tie::attrInfo name("N", tie::_wstring);
-    name.notNull = true;
-    tie_engine::relation* r = db.createRelation("ttr", "T", {attribute("A"), name}, u"");
-    query insert(&db, scheme(tie::kQueryInsert, {projItem(attrName("T", "A")), projItem(attrName("T", "N"))},
-                             predItem()));
-    ASSERT_TRUE(insert.exec());
-    int a = 0;
-    for (const char16_t* text : {u"Alder", u"alder", u"Aldwick", u"Birch", u"Beech"}) {
-      insert.seek({int32(a++), tie::atom(std::u16string(text))});
-    }
-    insert.reset(true, true);
-    r->createIndex("t_n", {"N"}, "");
+  std::vector<Row> rows;
+  int a = 0;
+  for (const char16_t* text : {u"Alder", u"alder", u"Aldwick", u"Birch", u"Beech"}) {
+    rows.push_back({int32(a++), tie::atom(std::u16string(text))});
   }
+  writeT(folder, {attribute("A"), textAttribute("N")}, rows, "t_n", "N");
   tie_engine::driverTtr reader(folder, true, false);
   tie::base db;
   db.registerDriver(reader);
@@ -349,6 +358,73 @@ TEST(KeptReadValuesTest, EachValueIsAnsweredAsANewQueryAnswersIt) {
     kept.reset(false, false);
     reader.openRelationsWithPrefix("", false);
   }
+}
+
+// A kept read whose predicates share parameters answers each execution's
+// values as a query made for them does: a parameter that several argument
+// nodes take takes every value into each of them, beside a collation whose
+// pattern follows its text, and the parameters keep apart.
+TEST(KeptReadValuesTest, SharedParametersReachEveryPredicateThatNamesThem) {
+  static constexpr int kLesserEqualInt = 17;
+  static constexpr int kNotEqualInt = 14;
+  testsupport::TempDir dir;
+  const std::u16string folder = platform::utf8ToUtf16(dir.path() + "/");
+  std::vector<Row> rows;
+  int a = 0;
+  for (const char16_t* text :
+       {u"Alder", u"Aldwick", u"Birch", u"Beech", u"Bay", u"Alder", u"Bank", u"Alder", u"Beech"}) {
+    rows.push_back({int32(a), int32(a % 3), tie::atom(std::u16string(text))});
+    ++a;
+  }
+  writeT(folder, {attribute("A"), attribute("B"), textAttribute("N")}, rows, "t_b", "B");
+  tie_engine::driverTtr reader(folder, true, false);
+  tie::base db;
+  db.registerDriver(reader);
+  reader.openRelationsWithPrefix("", true);
+  // A <= p AND B = q AND A != q, and with a text AND N like r.
+  auto schemeOf = [](bool text) {
+    tie::andNode all;
+    all.addChild(std::make_unique<tie::cmpNode>(kLesserEqualInt, tie::argNode("T", "A"), tie::argNode("p")));
+    all.addChild(std::make_unique<tie::cmpNode>(kEqualInt, tie::argNode("T", "B"), tie::argNode("q")));
+    all.addChild(std::make_unique<tie::cmpNode>(kNotEqualInt, tie::argNode("T", "A"), tie::argNode("q")));
+    if (text) all.addChild(std::make_unique<tie::BeginLikeWstringNode>(tie::argNode("T", "N"), tie::argNode("r")));
+    return scheme({relItem("t", "T")}, {projItem(attrName("T", "A"))}, predItem(all), tie::kJoinCross);
+  };
+  struct Case {
+    int p, q;
+    const char16_t* r;      // null: no text
+    std::vector<int> want;  // A of the rows
+  };
+  // B = a % 3; A != q leaves out the row of each B whose A is that B.
+  const Case cases[] = {
+      {9, 0, nullptr, {3, 6}}, {9, 1, nullptr, {4, 7}}, {9, 0, nullptr, {3, 6}}, {5, 0, nullptr, {3}},
+      {9, 2, nullptr, {5, 8}}, {2, 2, nullptr, {}},     {4, 1, nullptr, {4}},    {9, 0, u"B", {3, 6}},
+      {9, 1, u"Al", {7}},      {9, 0, u"Al", {}},       {5, 0, u"B", {3}},       {9, 1, u"B", {4}},
+      {6, 0, u"Ba", {6}},      {9, 2, u"A", {5}},       {2, 2, u"B", {}},        {9, 2, u"B", {8}},
+  };
+  auto rowsOf = [](query& q, const Case& c) {
+    q.parameter("p", int32(c.p));
+    q.parameter("q", int32(c.q));
+    if (c.r != nullptr) q.parameter("r", tie::atom(std::u16string(c.r)));
+    std::vector<int> found;
+    if (q.exec()) {
+      while (q.fetch()) found.push_back(q.row()[0].lo);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  query kept[] = {query(&db, schemeOf(false)), query(&db, schemeOf(true))};
+  for (const Case& c : cases) {
+    const bool text = c.r != nullptr;
+    const std::string trace =
+        std::to_string(c.p) + " " + std::to_string(c.q) + " " + (text ? platform::utf16ToUtf8(c.r) : "");
+    query fresh(&db, schemeOf(text));
+    EXPECT_EQ(rowsOf(fresh, c), c.want) << trace;
+    fresh.reset(false, false);
+    EXPECT_EQ(rowsOf(kept[text], c), c.want) << trace;
+  }
+  for (query& q : kept) q.reset(false, false);
+  reader.openRelationsWithPrefix("", false);
 }
 
 TEST(KeptMemoryReadTest, RowsAddedBetweenExecutionsAreSeen) {

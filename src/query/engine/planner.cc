@@ -8,6 +8,7 @@
 #include "query/engine/scheme.h"
 #include "query_core/base.h"
 #include "query_core/node_bool.h"
+#include "query_core/node_operand.h"
 #include "query_core/rewrite.h"
 #include "query_core/tie_error.h"
 
@@ -43,6 +44,7 @@ void planner::prepare(const tie::scheme& s, tie::base& database) {
   base_ = &database;
   parameterReferences_.clear();
   for (const std::string& name : s.pred.names) parameterReferences_.emplace_back(name);
+  argumentsKnown_ = false;
   workingPredicate_.reset();
   auto conjunction = std::make_unique<tie::andNode>();
   conjunction->addChild(tie::deepCopyNode(*s.pred.predicate()));
@@ -94,8 +96,24 @@ bool planner::rebindKeptRead(const tie::scheme& s, const std::vector<tie::atom>&
     NOLT_THROW(tie::tieError,
                "planner::substitutePredParams different sizes of predicate param array and query input params");
   }
-  // Only the chosen descriptor's predicates reach the restarted cursor.
-  for (size_t i = 0; i < parameters.size(); ++i) chosen_->assignArgument(parameterReferences_[i], parameters[i]);
+  // Only the chosen descriptor's predicates reach the restarted cursor. The
+  // descriptor and its predicates stay with the choice: the argument nodes
+  // that take each parameter are found once.
+  if (!argumentsKnown_) {
+    arguments_.assign(parameters.size(), {});
+    direct_.assign(parameters.size(), false);
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      direct_[i] = chosen_->argumentsTaking(parameterReferences_[i], arguments_[i]);
+    }
+    argumentsKnown_ = true;
+  }
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (!direct_[i]) {
+      chosen_->assignArgument(parameterReferences_[i], parameters[i]);
+      continue;
+    }
+    for (tie::argNode* argument : arguments_[i]) argument->setValue(parameters[i]);
+  }
   return true;
 }
 
@@ -288,6 +306,7 @@ void planner::releaseCandidates() {
   for (curInfo* candidate : candidates_) candidate->relation()->releaseCursorInfo(candidate);
   candidates_.clear();
   chosen_ = nullptr;
+  argumentsKnown_ = false;
   levels_.clear();
   outputAttributes_.clear();
   hiddenAttributes_.clear();

@@ -30,6 +30,7 @@
 #include "query_core/storage_engine.h"
 
 namespace tie {
+class argNode;
 class base;
 class node;
 }  // namespace tie
@@ -197,6 +198,13 @@ class planner {
   // The references that the parameter names of the prepared scheme's
   // predicate stand for, made once by prepare for every binding of values.
   std::vector<attrName> parameterReferences_;
+  // For rebindKeptRead: per parameter, the chosen descriptor's argument
+  // nodes that take its values (curInfo::argumentsTaking), asked once per
+  // choice; `argumentsKnown_` is false until asked and after the choice
+  // goes, and `direct_` false for a parameter that assignArgument must bind.
+  std::vector<std::vector<tie::argNode*>> arguments_;
+  std::vector<bool> direct_;
+  bool argumentsKnown_ = false;
   const rewrite* rules_ = nullptr;
   bool prepared_ = false;
   std::optional<std::int32_t> unionMember_;
