@@ -451,10 +451,35 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
     // The record's index within its group.
     uint32_t inGroup = 0;
   } last;
+  // Hands the record in the buffer, of `modelClass` and `flags`, to the
+  // processor; false when it asks to stop.
+  auto deliver = [&](uint8_t modelClass, uint8_t flags) {
+    entity.modelClass = modelClass;
+    entity.flags = flags;
+    project(projector, buffer, kind);
+    entity.points = buffer.data();
+    entity.pointCount = static_cast<int32_t>(kind == mef::kKindIcon ? 1 : buffer.count());
+    return target.processEntity();
+  };
   for (const MpvIds& id : ids) {
     entity.plot = id.plot;
     entity.entity = id.entity;
-    if (id.plot >= plots_.count() || !plots_.members[id.plot].hasData() || !makeCurrent(id.plot)) return;
+    if (id.plot >= plots_.count() || !plots_.members[id.plot].hasData()) return;
+    // A plot a view kept decoded holds each record up to any it could not
+    // decode, as decoding it here gives it (its plot is sound, and the file
+    // does not change while the loader lives): its points are copied rather
+    // than the plot read and walked again. A route's roads mostly lie in
+    // plots the map shows.
+    if (DecodedPlot* kept = decoded_ != nullptr ? decoded_->find(this, id.plot) : nullptr;
+        kept != nullptr && id.entity < kept->records.size()) {
+      const DecodedRecord& record = kept->records[id.entity];
+      copyInto(buffer, kept->mapPoints.data() + record.first, record.count);
+      // The pool entry's cursor is no longer where the last record was.
+      last.record = nullptr;
+      if (!deliver(record.modelClass, record.flags)) return;
+      continue;
+    }
+    if (!makeCurrent(id.plot)) return;
     if (!plotIsSound(id.plot)) continue;
     const PlotInfoEx& info = poolEntry_.plotInfo();
     PairCursor& at = poolEntry_.cursor();
@@ -503,12 +528,7 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
     }
     last = Decoded{entities, record, id.plot, id.entity, groupIndex, inGroup};
     uint8_t fine = id.plot >= (plots_.count() - 1) / 2 ? kFineFlag : 0;
-    entity.modelClass = classOf(kind, classByte);
-    entity.flags = flagsOf(kind, classByte, fine);
-    project(projector, buffer, kind);
-    entity.points = buffer.data();
-    entity.pointCount = static_cast<int32_t>(kind == mef::kKindIcon ? 1 : buffer.count());
-    if (!target.processEntity()) return;
+    if (!deliver(classOf(kind, classByte), flagsOf(kind, classByte, fine))) return;
   }
 }
 

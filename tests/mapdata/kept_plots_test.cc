@@ -53,6 +53,17 @@ std::string load(DataProvider& provider, convertor::ScreenProjector& projector, 
   return processor.text();
 }
 
+// What the provider delivers for `ids` (each id alone when `oneByOne`),
+// projected by `projector` when there is one.
+std::string loadByIds(DataProvider& provider, convertor::PlanarProjector* projector, const std::vector<MpvIds>& ids,
+                      bool oneByOne) {
+  RecordingProcessor processor;
+  processor.setProjector(projector);
+  if (!oneByOne) provider.loadByAddresses(processor, ids, true);
+  for (size_t i = 0; oneByOne && i < ids.size(); ++i) provider.loadByAddresses(processor, {ids[i]}, true);
+  return processor.text();
+}
+
 std::string freshLoad(const MapRig& rig, const View& view) {
   DataProvider provider(rig.categories);
   provider.refresh(rig.atlas, true);
@@ -121,6 +132,39 @@ TEST(KeptPlotsTest, AnotherProjectorOrOtherSheetsDeliverWhatFreshLoadsDeliver) {
   const std::string after = load(provider, first, view.zoom);
   EXPECT_EQ(after, freshLoad(rig, view));
   EXPECT_NE(after, before);
+}
+
+// Loads by id after a view kept plots deliver what a provider that kept
+// nothing delivers: ids of kept plots up to past their last entity, of
+// plots not viewed and of plots without data, one by one and as one list
+// (kept and not kept plots in one batch), with and without a projector.
+TEST(KeptPlotsTest, LoadsByIdDeliverWhatFreshLoadsDeliver) {
+  MapRig rig;
+  DataProvider provider(rig.categories);
+  provider.refresh(rig.atlas, true);
+  convertor::ScreenProjector projector;
+  const View view{"[Miller(0)]", -807000, -412000, 2000, 0.0, 2000};
+  aim(projector, view);
+  ASSERT_NE(load(provider, projector, view.zoom), "");
+  ASSERT_GT(provider.decodedPlots().count(), 0u);
+  DataProvider fresh(rig.categories);
+  fresh.refresh(rig.atlas, true);
+  std::vector<MpvIds> ids;
+  for (uint16_t category : {1, 3, 10}) {
+    for (uint16_t sheet : {10, 20}) {
+      for (uint16_t plot = 0; plot < 6; ++plot) {
+        for (uint16_t entity = 0; entity < 40; entity += 3) ids.push_back({category, sheet, plot, entity});
+      }
+    }
+  }
+  for (convertor::PlanarProjector* used : {static_cast<convertor::PlanarProjector*>(nullptr),
+                                           static_cast<convertor::PlanarProjector*>(&projector)}) {
+    SCOPED_TRACE(used == nullptr ? "map points" : "projected");
+    const std::string alone = loadByIds(provider, used, ids, true);
+    EXPECT_EQ(alone, loadByIds(fresh, used, ids, true));
+    EXPECT_NE(alone, "");
+    EXPECT_EQ(loadByIds(provider, used, ids, false), loadByIds(fresh, used, ids, false));
+  }
 }
 
 }  // namespace
