@@ -234,19 +234,17 @@ void onBusError(int, siginfo_t* info, void*) {
   sigaction(SIGBUS, &g_previousBusAction, nullptr);
 }
 
-// The length of the page tail after bytes [position, position + count) of a
-// mapping of `mappedSize` bytes, up to the end of the mapping.
-size_t tailLength(size_t mappedSize, size_t position, size_t count) {
+// Whether the `count` bytes (count > 0) at `position` of a mapping of
+// `mappedSize` bytes end in a zero byte followed by zeros up to the end of
+// the range's last page (or of the mapping). Nearly every range ends in a
+// byte that is not zero, which settles it before the tail is measured.
+bool endsInZeros(const unsigned char* mapping, size_t mappedSize, size_t position, size_t count) {
+  const unsigned char* from = mapping + position;
+  if (from[count - 1] != 0) return false;
   static const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const size_t end = position + count;
   // Page sizes are powers of two: the end of the range's last page by a mask.
-  return std::min(mappedSize, ((end - 1) | (pageSize - 1)) + 1) - end;
-}
-
-// Whether `count` bytes (count > 0) at `from` end in a zero byte followed by
-// `tail` zeros.
-bool endsInZeros(const unsigned char* from, size_t count, size_t tail) {
-  if (from[count - 1] != 0) return false;
+  const size_t tail = std::min(mappedSize, ((end - 1) | (pageSize - 1)) + 1) - end;
   const unsigned char* after = from + count;
   for (size_t i = 0; i < tail; ++i) {
     if (after[i] != 0) return false;
@@ -275,14 +273,13 @@ void catchBusErrors() {
 MappedCopy copyFromMapping(void* to, const void* mapping, size_t mappedSize, size_t position, size_t count) {
   if (count == 0) return MappedCopy::kCopied;
   catchBusErrors();
-  const unsigned char* from = static_cast<const unsigned char*>(mapping) + position;
+  const unsigned char* base = static_cast<const unsigned char*>(mapping);
   // The guard is set here, not in a helper, so that a copy costs one call.
   sigjmp_buf fault;
   if (sigsetjmp(fault, 0) != 0) return MappedCopy::kPageGone;
   t_copyFault = &fault;
-  std::memcpy(to, from, count);
-  // Nearly every copy ends in a byte that is not zero, which settles it.
-  const bool zeroTail = from[count - 1] == 0 && endsInZeros(from, count, tailLength(mappedSize, position, count));
+  std::memcpy(to, base + position, count);
+  const bool zeroTail = endsInZeros(base, mappedSize, position, count);
   t_copyFault = nullptr;
   return zeroTail ? MappedCopy::kMaybeCut : MappedCopy::kCopied;
 }
@@ -298,8 +295,7 @@ bool runGuarded(void (*body)(void*), void* context) {
 }
 
 bool mappedZeroEndedRangeSure(const void* mapping, size_t mappedSize, size_t position, size_t count) {
-  return !endsInZeros(static_cast<const unsigned char*>(mapping) + position, count,
-                      tailLength(mappedSize, position, count));
+  return !endsInZeros(static_cast<const unsigned char*>(mapping), mappedSize, position, count);
 }
 
 }  // namespace platform
