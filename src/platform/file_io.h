@@ -145,9 +145,14 @@ bool mappedZeroEndedRangeSure(const void* mapping, size_t mappedSize, size_t pos
 // false when they end in a zero byte followed by zeros up to the end of
 // their page (or of the mapping), where the file may have been cut short.
 // Inline: readers ask for every node and record they read in place, and
-// nearly every range ends in a byte that is not zero, which settles it.
+// nearly every range ends in a byte that is not zero, which settles it, or
+// else is followed on its page by one (a page's size is a multiple of 4096
+// bytes, so a range that ends short of a multiple of 4096 is followed on its
+// last byte's page; that byte cannot fault where the last one did not).
 inline bool mappedRangeSure(const void* mapping, size_t mappedSize, size_t position, size_t count) {
-  return static_cast<const unsigned char*>(mapping)[position + count - 1] != 0 ||
+  const unsigned char* bytes = static_cast<const unsigned char*>(mapping);
+  const size_t end = position + count;
+  return bytes[end - 1] != 0 || (end < mappedSize && end % 4096 != 0 && bytes[end] != 0) ||
          mappedZeroEndedRangeSure(mapping, mappedSize, position, count);
 }
 

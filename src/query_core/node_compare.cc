@@ -283,6 +283,22 @@ bool copiesWhatIsRead(int32_t type, int code) {
   return type == _wstring;
 }
 
+// The value a constant or an argument with a value holds; null for any
+// other operand, whose value only evaluating it gives.
+const atom* heldValue(const valueNode& operand) {
+  const int code = operand.typeCode();
+  if (code == constNode::kTypeCode) return &static_cast<const constNode&>(operand).value();
+  if (code == argNode::kTypeCode) {
+    const auto& argument = static_cast<const argNode&>(operand);
+    if (argument.hasValue()) return &argument.value();
+  }
+  return nullptr;
+}
+
+// Whether the comparison of `code` may read `held` in place: it answers
+// there as for a copy of it.
+bool readsInPlace(const atom& held, int code) { return held.isNull || copiesWhatIsRead(held.type, code); }
+
 }  // namespace
 
 // The operand's value as evaluating it would give it, read in place where the
@@ -290,21 +306,26 @@ bool copiesWhatIsRead(int32_t type, int code) {
 // not differ in what the comparison reads; a row's text is then compared
 // without being copied. Otherwise the copy is kept in `holder`.
 const atom& cmpNode::operandValue(valueNode& operand, std::optional<atom>& holder) const {
-  const atom* held = nullptr;
-  const int code = operand.typeCode();
-  if (code == constNode::kTypeCode) {
-    held = &static_cast<const constNode&>(operand).value();
-  } else if (code == argNode::kTypeCode) {
-    const auto& argument = static_cast<const argNode&>(operand);
-    if (argument.hasValue()) held = &argument.value();
-  }
+  const atom* held = heldValue(operand);
   if (held == nullptr) return holder.emplace(operand.eval());
-  if (held->isNull || copiesWhatIsRead(held->type, code_)) return *held;
+  if (readsInPlace(*held, code_)) return *held;
   return holder.emplace(*held);
 }
 
 bool cmpNode::eval() {
   if (!left_ || !right_) NOLT_THROW(tieError, "cmpNode::eval cannot evaluate with a missing operand");
+  // Two operands read in place (a column's value and a bound parameter, as
+  // in a look-up) need no holders, nor evaluating in order: reading a held
+  // value has no effects.
+  const atom* left = heldValue(*left_);
+  const atom* right = heldValue(*right_);
+  if (left != nullptr && right != nullptr && readsInPlace(*left, code_) && readsInPlace(*right, code_)) {
+    return !left->isNull && !right->isNull && compare_(*left, *right);
+  }
+  return evalThroughHolders();
+}
+
+bool cmpNode::evalThroughHolders() {
   // Made only for an operand read as a copy.
   std::optional<atom> leftHolder;
   std::optional<atom> rightHolder;

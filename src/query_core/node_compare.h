@@ -83,6 +83,9 @@ class cmpNode : public compareNode {
  private:
   using Comparison = bool (*)(const atom&, const atom&);
   const atom& operandValue(valueNode& operand, std::optional<atom>& holder) const;
+  // eval with an operand that is evaluated or read as a copy; apart from
+  // eval's path without holders, which it would slow down.
+  [[gnu::noinline]] bool evalThroughHolders();
   int code_;
   Comparison compare_;
 };

@@ -374,9 +374,13 @@ RowNumber cursorTtr2r::choosePositions(tie::andNode& conjunction) {
     answered_.clear();
     return 0;
   }
-  conjuncts_.clear();
-  for (std::size_t i = 0; i < conjunction.childCount(); ++i) conjuncts_.push_back(conjunction.child(i));
   const bool kept = &conjunction == conjunction_.get();
+  // The kept conjunction's children stay while its nodes do.
+  if (!kept || !nodesKept_ || !conjunctsOfKept_) {
+    conjuncts_.clear();
+    for (std::size_t i = 0; i < conjunction.childCount(); ++i) conjuncts_.push_back(conjunction.child(i));
+  }
+  conjunctsOfKept_ = kept;
   if (!kept || !servingKept_ || servingIndexChanges_ != table_.indexChanges() || servingOwner_ != ownerTag()) {
     // Lists of an earlier choice never outlive it, even when the indexes
     // that gave them are gone.

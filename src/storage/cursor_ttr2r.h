@@ -176,6 +176,9 @@ class cursorTtr2r final : public cursor {
   // no index has taken yet; kept for their storage.
   PredicateList conjuncts_;
   PredicateList offered_;
+  // Whether `conjuncts_` lists the children of conjunction_ as the last
+  // choosePositions found them.
+  bool conjunctsOfKept_ = false;
   // chooseIndexes' answer for the kept conjunction, valid while
   // `servingKept_` and the relation's index changes and the owner are those
   // it was chosen under.

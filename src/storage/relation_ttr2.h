@@ -92,7 +92,7 @@ class relationTtr2 : public relation {
   // each request or release that changes the count is passed to the indexes.
   void setPersistent(bool open) override;
   std::string infoText() const override;
-  virtual std::uint32_t recordCount() const { return header_.recordCount; }
+  std::uint32_t recordCount() const { return header_.recordCount; }
 
   // The 0-based column of the first attribute of that name; throws when none.
   std::size_t attrIdx(const std::string& attributeName) const;
