@@ -87,7 +87,9 @@ attribute attribute::fromUintArray(const std::vector<std::uint32_t>& value) {
 }
 
 attribute attribute::fromUshortArray(const std::vector<std::uint16_t>& value) {
-  return madeBy(&attribute::setUshortArray, value);
+  attribute a;
+  a.setUshortArray(value);
+  return a;
 }
 
 attribute attribute::fromShortArray(const std::vector<std::int16_t>& value) {
@@ -372,6 +374,10 @@ void attribute::setIntArray(const std::vector<std::int32_t>& value) { become<std
 
 void attribute::setUshortArray(const std::vector<std::uint16_t>& value) {
   become<std::vector<std::uint16_t>>(15) = value;
+}
+
+void attribute::setUshortArray(std::vector<std::uint16_t>&& value) {
+  become<std::vector<std::uint16_t>>(15) = std::move(value);
 }
 
 void attribute::setShortArray(const std::vector<std::int16_t>& value) { become<std::vector<std::int16_t>>(16) = value; }

@@ -146,6 +146,8 @@ class attribute {
   void setUintArray(const std::vector<std::uint32_t>& value);
   void setIntArray(const std::vector<std::int32_t>& value);
   void setUshortArray(const std::vector<std::uint16_t>& value);
+  // As above, taking the values over.
+  void setUshortArray(std::vector<std::uint16_t>&& value);
   void setShortArray(const std::vector<std::int16_t>& value);
   void setNumberedList(const numberedList& value);
   void setDoubleArray(const std::vector<double>& value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "foundation/colour.h"
 #include "foundation/map_data_sets.h"
@@ -90,15 +91,26 @@ class AHighlightsProfile::redrawBlock {
   AHighlightsProfile& owner_;
 };
 
-// A copy of an object's "highlight_data" read record by record; a partial
-// record at the end is not counted.
+// An object's "highlight_data" read record by record; a partial record at
+// the end is not counted. A copy (the default) may be changed and stored
+// back; records read in place are the object's own array, valid only while
+// that attribute is left unchanged, and are not to be changed or stored.
 class AHighlightsProfile::records {
  public:
-  records(const usrObject& object, std::int32_t width) : width_(static_cast<size_t>(width)) {
+  enum class reading { copy, inPlace };
+  records(const usrObject& object, std::int32_t width, reading how = reading::copy)
+      : width_(static_cast<size_t>(width)) {
     const attribute* stored = object.findAttribute("highlight_data");
-    if (stored != nullptr && !stored->isEmpty()) data = stored->ushortArray();
+    if (stored == nullptr || stored->isEmpty()) return;
+    if (how == reading::inPlace) {
+      values_ = &stored->ushortArray();
+    } else {
+      data = stored->ushortArray();
+    }
   }
-  size_t count() const { return data.size() / width_; }
+  records(const records&) = delete;
+  records& operator=(const records&) = delete;
+  size_t count() const { return values_->size() / width_; }
   std::uint32_t key(size_t i) const { return std::uint32_t{at(i, 0)} << 16 | at(i, 1); }
   std::uint16_t& highlight(size_t i) { return data[i * width_ + 2]; }
   std::uint16_t highlight(size_t i) const { return at(i, 2); }
@@ -113,11 +125,13 @@ class AHighlightsProfile::records {
   // Writes the records back into the object.
   void store(usrObject& object) const { object.attrOrCreate("highlight_data").setUshortArray(data); }
 
+  // A copy's records; empty when read in place.
   std::vector<std::uint16_t> data;
 
  private:
-  std::uint16_t at(size_t i, size_t position) const { return data[i * width_ + position]; }
+  std::uint16_t at(size_t i, size_t position) const { return (*values_)[i * width_ + position]; }
 
+  const std::vector<std::uint16_t>* values_ = &data;
   size_t width_;
 };
 
@@ -214,7 +228,7 @@ bool AHighlightsProfile::attach(usrObject& object) {
 bool AHighlightsProfile::detach(usrObject& object) {
   redrawBlock block(*this, true);
   resetHighlightEntities(object, nullptr);
-  records data(object, recordWidth());
+  const records data(object, recordWidth(), records::reading::inPlace);
   std::uint32_t id = idOf(object);
   // A run of records of one category releases its users at once, as
   // releasing them one by one would: the last one removes the category.
@@ -342,7 +356,9 @@ bool AHighlightsProfile::sendSelected(usrObject& object, const selection& chosen
 }
 
 bool AHighlightsProfile::resetHighlightEntities(usrObject& object, usrObject* other) {
-  if (effector(kMeatName) == nullptr || records(object, recordWidth()).count() == 0) return false;
+  if (effector(kMeatName) == nullptr || records(object, recordWidth(), records::reading::inPlace).count() == 0) {
+    return false;
+  }
   selection chosen;
   if (!selection::filter(other, chosen)) return false;
   return sendSelected(object, chosen, false);
@@ -373,7 +389,7 @@ bool AHighlightsProfile::recolor(usrObject& object, usrObject* other) {
   }
   data.store(object);
   if (!visibleKeys.empty()) sendSelected(object, selection::of(std::move(visibleKeys)), true);
-  records shown(object, recordWidth());
+  const records shown(object, recordWidth(), records::reading::inPlace);
   std::set<std::uint16_t> categories;
   for (size_t i = 0; i < shown.count(); ++i) {
     if (chosen.selects(shown.key(i))) categories.insert(shown.highlight(i));
@@ -438,12 +454,12 @@ std::uint32_t AHighlightsProfile::openGroup(const std::u16string& groupName, con
   if (!engine()->put(object)) return 0;
   std::uint32_t id = idOf(object);
   currentGroup_ = id;
-  groups_[id] = group{colourText, {}, {}, 0, centre, zoomOut, zoomIn};
+  groups_[id] = group{colourText, {}, 0, centre, zoomOut, zoomIn};
   blockRedraw(true);
   return id;
 }
 
-bool AHighlightsProfile::addHighlightEntry(const std::u16string& name, const std::vector<magma::MpvIds>& elements,
+bool AHighlightsProfile::addHighlightEntry(const std::u16string&, const std::vector<magma::MpvIds>& elements,
                                            std::uint32_t groupId) {
   if (elements.empty()) return false;
   auto found = groups_.find(groupId == 0 ? currentGroup_ : groupId);
@@ -451,7 +467,6 @@ bool AHighlightsProfile::addHighlightEntry(const std::u16string& name, const std
   group& g = found->second;
   std::uint32_t colour = nolt::Colour::parseHex(g.colourText, nolt::Colour::transparent()).value();
   for (const magma::MpvIds& element : elements) appendRecord(g.entryCount, element, colour, g.data);
-  g.entryNames.push_back(name);
   ++g.entryCount;
   return true;
 }
@@ -484,14 +499,14 @@ void AHighlightsProfile::commitGroup(std::uint32_t groupId) {
     engine()->deleteMatching(pattern);
     return;
   }
-  usrObjectLoose values;
-  values.attrOrCreate("highlight_data").setUshortArray(g.data);
-  values.attrOrCreate("names").setWstringArray(g.entryNames);
-  engine()->applyToMatching(pattern, "set_data", &values);
-  engine()->applyToMatching(pattern, "show", nullptr);
+  // The group's object is found once and its records are set on it as
+  // "set_data" sets them, then shown through its "show".
   std::vector<usrObject> stored = engine()->findMatching(pattern);
   if (stored.empty()) return;
-  records data(stored.front(), recordWidth());
+  usrObject& object = stored.front();
+  object.attrOrCreate("highlight_data").setUshortArray(std::move(g.data));
+  object.tryApply("show", nullptr);
+  const records data(object, recordWidth(), records::reading::inPlace);
   std::map<std::uint16_t, std::vector<magma::MpvIds>> byCategory;
   for (size_t i = 0; i < data.count(); ++i) byCategory[data.highlight(i)].push_back(data.element(i));
   nolt::Colour fill = nolt::Colour::parseHex(g.colourText, nolt::Colour::fromRgbValue(kDefaultFill));

@@ -78,7 +78,7 @@ class AHighlightsProfile : public profile {
   std::uint32_t openGroup(const std::u16string& groupName, const std::u16string& highlightName,
                           const std::u16string& colourText, bool centre, bool zoomOut, bool zoomIn, bool expandable);
   // Adds one entry of `elements`, all records under the group's next entry
-  // number. Group 0 is the current group. False, changing nothing, for an
+  // number; the entry's name is not kept. Group 0 is the current group. False, changing nothing, for an
   // empty list or a group that is not open.
   bool addHighlightEntry(const std::u16string& name, const std::vector<magma::MpvIds>& elements,
                          std::uint32_t group);
@@ -124,7 +124,6 @@ class AHighlightsProfile : public profile {
     // Fill colour as "RRGGBB".
     std::u16string colourText;
     std::vector<std::uint16_t> data;
-    std::vector<std::u16string> entryNames;
     // The next entry's number.
     std::uint32_t entryCount = 0;
     // The focus flags of the commit's "show_highlight_partial".
