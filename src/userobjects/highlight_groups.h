@@ -78,8 +78,8 @@ class AHighlightsProfile : public profile {
   std::uint32_t openGroup(const std::u16string& groupName, const std::u16string& highlightName,
                           const std::u16string& colourText, bool centre, bool zoomOut, bool zoomIn, bool expandable);
   // Adds one entry of `elements`, all records under the group's next entry
-  // number; the entry's name is not kept. Group 0 is the current group. False, changing nothing, for an
-  // empty list or a group that is not open.
+  // number; the entry's name is not kept. Group 0 is the current group.
+  // False, changing nothing, for an empty list or a group that is not open.
   bool addHighlightEntry(const std::u16string& name, const std::vector<magma::MpvIds>& elements,
                          std::uint32_t group);
   // As addHighlightEntry with road edges: each (map id, parcel, edge)
