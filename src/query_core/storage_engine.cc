@@ -28,6 +28,8 @@ std::unique_ptr<positionTtr> indexTtr::relookup(std::unique_ptr<positionTtr> ear
 
 bool indexTtr::isTransient() const { return false; }
 
+void indexTtr::prefetch(const positionTtr&) const {}
+
 positionTtr::~positionTtr() = default;
 
 RowNumber positionTtr::ahead(std::size_t) const { return kNoRow; }

@@ -265,6 +265,12 @@ class indexTtr {
   virtual std::unique_ptr<positionTtr> relookup(std::unique_ptr<positionTtr> earlier,
                                                 const PredicateList& conjuncts, const AttrInfoList& attributes,
                                                 bool sameNodes);
+  // Asks the processor for the bytes that relookup of `earlier` with
+  // `sameNodes` would read first for the values its constants hold now, so
+  // that their arrival overlaps the caller's work before that relookup. Only
+  // where relookup could take `sameNodes`; touches no page and reports
+  // nothing. The base does nothing.
+  virtual void prefetch(const positionTtr& earlier) const;
   // True when the index serves every cursor of that owner, whatever the
   // predicates. The base answers false.
   virtual bool acceptsCursor(OwnerTag owner) const;

@@ -74,6 +74,14 @@ void cursorTtr2r::firstRecord(const PredicateList& predicates) {
   lastRead_ = kNoRow;
   recordLoaded_ = false;
   if (!conjunctionBuilt_ || !refreshConjunction(predicates)) buildConjunction(predicates);
+  // The indexes will read their lists again from the constants that fixed
+  // them: asked for now, the bytes they read arrive while the choice is
+  // gone through.
+  if (nodesKept_ && choiceKept()) {
+    for (std::size_t i = 0; i < answered_.size(); ++i) {
+      if (answered_[i]) serving_[i]->prefetch(*answered_[i]);
+    }
+  }
   current_ = choosePositions(*conjunction_);
   prefetchCandidates();
   settle();
@@ -381,7 +389,7 @@ RowNumber cursorTtr2r::choosePositions(tie::andNode& conjunction) {
     for (std::size_t i = 0; i < conjunction.childCount(); ++i) conjuncts_.push_back(conjunction.child(i));
   }
   conjunctsOfKept_ = kept;
-  if (!kept || !servingKept_ || servingIndexChanges_ != table_.indexChanges() || servingOwner_ != ownerTag()) {
+  if (!kept || !choiceKept()) {
     // Lists of an earlier choice never outlive it, even when the indexes
     // that gave them are gone.
     answered_.clear();
@@ -402,6 +410,10 @@ RowNumber cursorTtr2r::choosePositions(tie::andNode& conjunction) {
   singleList_ = positions_.size() == 1;
   RowNumber row = positions_.front()->current();
   return singleList_ ? row : intersect(row);
+}
+
+bool cursorTtr2r::choiceKept() const {
+  return servingKept_ && servingIndexChanges_ == table_.indexChanges() && servingOwner_ == ownerTag();
 }
 
 void cursorTtr2r::chooseIndexes() {

@@ -113,6 +113,9 @@ class cursorTtr2r final : public cursor {
   // The indexes that cover `conjuncts_` (or serve this cursor's owner), in
   // choosePositions' order, into `serving_`.
   void chooseIndexes();
+  // Whether `serving_` and `answered_` stand for the kept conjunction under
+  // the relation's indexes and the owner of now.
+  bool choiceKept() const;
   // Copies and binds the conjunction and its columns afresh.
   void buildConjunction(const PredicateList& predicates);
   // Brings the kept conjunction up to the descriptor's and these predicates

@@ -107,14 +107,18 @@ inline void storeKeyItem(std::uint8_t* p, const KeyItem& item) {
   p[4] = item.shift;
 }
 
-// The 64-bit key of one value per key item: each value widened with its sign
-// (as the builder has always written them) and shifted by its item's shift.
+// The bits that one key item's value adds to the 64-bit key: the value
+// widened with its sign (as the builder has always written them) and shifted
+// by its item's shift.
+inline std::uint64_t keyPart(const KeyItem& item, std::uint32_t value) {
+  std::uint64_t widened = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(value)));
+  return item.shift < 64 ? widened << item.shift : 0;
+}
+
+// The key of one value per key item.
 inline std::uint64_t packKey(const std::vector<KeyItem>& items, const std::vector<std::uint32_t>& values) {
   std::uint64_t key = 0;
-  for (std::size_t i = 0; i < items.size() && i < values.size(); ++i) {
-    std::uint64_t widened = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(values[i])));
-    if (items[i].shift < 64) key |= widened << items[i].shift;
-  }
+  for (std::size_t i = 0; i < items.size() && i < values.size(); ++i) key |= keyPart(items[i], values[i]);
   return key;
 }
 

@@ -5,7 +5,6 @@
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
 #include "platform/format.h"
-#include "query_core/atom.h"
 #include "query_core/attr_info.h"
 #include "query_core/attr_name.h"
 #include "query_core/node.h"
@@ -109,6 +108,20 @@ std::unique_ptr<positionTtr> indexThnTtr::relookup(std::unique_ptr<positionTtr> 
   }
 }
 
+void indexThnTtr::prefetch(const positionTtr& earlier) const {
+  // `earlier` is of the class that relookup makes for the entry width.
+  switch (header_.magicNumber) {
+    case thn::kMagic32:
+      static_cast<const posThnTtr&>(earlier).prefetch(*this);
+      return;
+    case thn::kMagic16:
+      static_cast<const PositionNumShort&>(earlier).prefetch(*this);
+      return;
+    default:
+      return;
+  }
+}
+
 template <class List>
 std::unique_ptr<positionTtr> indexThnTtr::answer(std::unique_ptr<positionTtr> earlier,
                                                  const PredicateList& conjuncts, const AttrInfoList& attributes,
@@ -120,12 +133,7 @@ std::unique_ptr<positionTtr> indexThnTtr::answer(std::unique_ptr<positionTtr> ea
     if (!earlier) earlier = std::make_unique<List>();
     static_cast<List&>(*earlier).keyConstants = keyConstants_;
   }
-  auto& list = static_cast<List&>(*earlier);
-  keyValues_.clear();
-  for (const tie::constNode* constant : list.keyConstants) {
-    keyValues_.push_back(static_cast<std::uint32_t>(constant->value().lo));
-  }
-  list.load(*this, keyValues_);
+  static_cast<List&>(*earlier).load(*this);
   return earlier;
 }
 

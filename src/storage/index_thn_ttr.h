@@ -55,6 +55,9 @@ class indexThnTtr : public indexTtr {
   // `earlier`, without looking through the conjuncts again.
   std::unique_ptr<positionTtr> relookup(std::unique_ptr<positionTtr> earlier, const PredicateList& conjuncts,
                                         const AttrInfoList& attributes, bool sameNodes) override;
+  // The bucket entry of `earlier`'s key constants, from the index's open
+  // file.
+  void prefetch(const positionTtr& earlier) const override;
   // True when the conjuncts fix every key column; the fixing conjuncts are
   // then taken out of the list (not deleted). False leaves the list as it was.
   bool covers(PredicateList& conjuncts, const AttrInfoList& attributes) override;
@@ -70,6 +73,7 @@ class indexThnTtr : public indexTtr {
   const std::u16string& path() const { return path_; }
   // The index's own file while a user keeps it open, else null.
   filedriver::FileRandom* openFile() { return useCount_ > 0 ? &file_ : nullptr; }
+  const filedriver::FileRandom* openFile() const { return useCount_ > 0 ? &file_ : nullptr; }
 
  private:
   // The conjunct's constant when it is an integer equality between the
@@ -97,9 +101,7 @@ class indexThnTtr : public indexTtr {
   std::uint32_t useCount_ = 0;
   thn::Header header_;
   std::vector<thn::KeyItem> keyItems_;
-  // The key values and the constants found for the last lookup, kept for
-  // their storage.
-  std::vector<std::uint32_t> keyValues_;
+  // The constants found for the last lookup, kept for their storage.
   std::vector<const tie::constNode*> keyConstants_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "foundation/filedriver/file_random.h"
 #include "foundation/site_log.h"
+#include "query_core/node_operand.h"
 #include "query_core/tie_error.h"
 #include "storage/index_thn_format.h"
 #include "storage/index_thn_ttr.h"
@@ -38,14 +39,23 @@ constexpr Texts kTexts16 = {
 }  // namespace
 
 template <class Value>
-void BucketRows<Value>::load(indexThnTtr& index, const std::vector<std::uint32_t>& values) {
+std::uint64_t BucketRows<Value>::bucketOfKey(const indexThnTtr& index) const {
+  const std::vector<thn::KeyItem>& items = index.keyItems();
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < items.size() && i < keyConstants.size(); ++i) {
+    key |= thn::keyPart(items[i], static_cast<std::uint32_t>(keyConstants[i]->value().lo));
+  }
+  return key % index.header().numHashItems;
+}
+
+template <class Value>
+void BucketRows<Value>::load(indexThnTtr& index) {
   // Nothing of an earlier bucket is left, whether this read fails or not.
   data_ = nullptr;
   size_ = 0;
   next_ = 0;
-  const thn::Header& h = index.header();
-  if (h.numHashItems == 0) return;
-  const std::uint64_t bucket = thn::packKey(index.keyItems(), values) % h.numHashItems;
+  if (index.header().numHashItems == 0) return;
+  const std::uint64_t bucket = bucketOfKey(index);
   if (filedriver::FileDriver* file = index.openFile()) {
     readBucket(index, *file, bucket);
     return;
@@ -54,6 +64,14 @@ void BucketRows<Value>::load(indexThnTtr& index, const std::vector<std::uint32_t
   filedriver::FileRandom temporary;
   temporary.open(index.path(), filedriver::kModeRead);
   readBucket(index, temporary, bucket);
+}
+
+template <class Value>
+void BucketRows<Value>::prefetch(const indexThnTtr& index) const {
+  const thn::Header& h = index.header();
+  const filedriver::FileDriver* file = index.openFile();
+  if (h.numHashItems == 0 || file == nullptr) return;
+  file->prefetch(h.hashOffset + bucketOfKey(index) * sizeof(Value), sizeof(Value));
 }
 
 template <class Value>

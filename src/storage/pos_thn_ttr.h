@@ -30,10 +30,14 @@ class BucketRows : public positionTtr {
   BucketRows(const BucketRows&) = delete;
   BucketRows& operator=(const BucketRows&) = delete;
 
-  // Reads the bucket of the key made of `values` (one per key item) through
-  // the index's open file, or a file opened for the read, and stands on its
-  // first row. Throws tieError; the list then holds no rows.
-  void load(indexThnTtr& index, const std::vector<std::uint32_t>& values);
+  // Reads the bucket of the key that the values of keyConstants make (the
+  // low word of each) through the index's open file, or a file opened for
+  // the read, and stands on its first row. Throws tieError; the list then
+  // holds no rows.
+  void load(indexThnTtr& index);
+  // Asks the processor for the bucket entry that load would read first now,
+  // when the index keeps its file open and mapped; touches no page.
+  void prefetch(const indexThnTtr& index) const;
 
   void advance() override;
   RowNumber current() const override;
@@ -49,6 +53,8 @@ class BucketRows : public positionTtr {
   BucketRows() = default;
 
  private:
+  // The bucket of load's key; the index has buckets.
+  std::uint64_t bucketOfKey(const indexThnTtr& index) const;
   // load's read of the bucket through `file`, the list emptied already.
   void readBucket(const indexThnTtr& index, filedriver::FileDriver& file, std::uint64_t bucket);
 
