@@ -131,7 +131,7 @@ uint32_t DataProvider::entityCount(uint16_t category, uint16_t sheet, uint16_t p
 
 int DataProvider::addUserEntityHolder(uint16_t category, int32_t geometryKind) {
   if (find(category, EntityHolder::kUserSheet) != nullptr) return kUnchanged;
-  sources_.push_back(std::make_unique<EntityHolder>(&processor_, category, geometryKind));
+  sources_.push_back(std::make_unique<EntityHolder>(&processor_, category, geometryKind, this));
   sortSources();
   return kDone;
 }

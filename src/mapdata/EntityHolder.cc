@@ -4,14 +4,17 @@
 #include <cstdio>
 
 #include "foundation/convertor/planar_projector.h"
+#include "mapdata/DataProvider.h"
+#include "mapdata/EntityLoader.h"
 #include "mapdata/EntityProcessor.h"
 #include "mapdata/LoadArea.h"
 #include "render_core/category_class_mask.h"
 
 namespace magma {
 
-EntityHolder::EntityHolder(EntityProcessor* const* processorSlot, uint16_t category, int32_t geometryKind)
-    : EntityProvider(kHolder, processorSlot, category, kUserSheet) {
+EntityHolder::EntityHolder(EntityProcessor* const* processorSlot, uint16_t category, int32_t geometryKind,
+                           const DataProvider* maps)
+    : EntityProvider(kHolder, processorSlot, category, kUserSheet), maps_(maps) {
   geometryKind_ = geometryKind;
 }
 
@@ -35,8 +38,10 @@ bool EntityHolder::loadInView(int, const LoadArea& area, const CategoryClassMask
       if (!area.projectedRect.containsPoint(buffer[0])) continue;
       if (area.exact && !area.projectedPolygon.containsPoint(buffer[0], 0)) continue;
     } else if (geometryKind_ == kKindLine || geometryKind_ == kKindArea) {
-      for (int32_t k = 0; k < stored.pointCount; ++k) buffer.append(stored.points[k]);
-      if (projector != nullptr) projector->forwardAll(buffer, geometryKind_);
+      if (projector == nullptr || !projectAsKept(stored, *projector, buffer)) {
+        for (int32_t k = 0; k < stored.pointCount; ++k) buffer.append(stored.points[k]);
+        if (projector != nullptr) projector->forwardAll(buffer, geometryKind_);
+      }
       entity.pointCount = static_cast<int32_t>(buffer.count());
       if (buffer.empty()) continue;
       entity.points = buffer.data();
@@ -50,6 +55,14 @@ bool EntityHolder::loadInView(int, const LoadArea& area, const CategoryClassMask
     if (!target->processEntity()) break;
   }
   return true;
+}
+
+bool EntityHolder::projectAsKept(const MpvData& stored, convertor::PlanarProjector& projector,
+                                 geometry::PointArray& out) const {
+  if (maps_ == nullptr || stored.pointCount == 0) return false;
+  EntityProvider* source = maps_->find(stored.category, stored.sheet);
+  if (source == nullptr || source->providerKind() != kSheetLoader) return false;
+  return static_cast<EntityLoader*>(source)->projectAsKept(stored, projector, geometryKind_, out);
 }
 
 bool EntityHolder::loadByAddresses(const std::vector<MpvIds>& ids) {

@@ -532,6 +532,30 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
   }
 }
 
+bool EntityLoader::projectAsKept(const MpvData& entity, convertor::PlanarProjector& projector, int32_t mode,
+                                 geometry::PointArray& out) {
+  DecodedPlot* kept = decoded_ != nullptr ? decoded_->find(this, entity.plot) : nullptr;
+  if (kept == nullptr || projector.kind() != 3 || kept->chainStamp != projector.chainStamp() ||
+      entity.entity >= kept->records.size()) {
+    return false;
+  }
+  const uint32_t index = entity.entity;
+  const DecodedRecord& record = kept->records[index];
+  if (!record.planar || entity.pointCount < 0 || record.count != static_cast<uint32_t>(entity.pointCount)) {
+    return false;
+  }
+  const TmPoint<int>* mapPoints = kept->mapPoints.data() + record.first;
+  if (!std::equal(mapPoints, mapPoints + record.count, entity.points)) return false;
+  // A record's kept output was made in its loader's own mode.
+  if (record.screened && mode == geometryKind_ && kept->mappingStamp == projector.mappingStamp()) {
+    const ScreenSpan span = kept->screenSpans[index];
+    copyInto(out, kept->screenPoints.data() + span.first, span.count);
+  } else {
+    projector.forwardFromPlanar(kept->planarPoints.data() + record.first, record.count, out, mode);
+  }
+  return true;
+}
+
 uint32_t EntityLoader::entityCount(uint16_t plot) {
   uint32_t count = plots_.count();
   uint32_t first = plot == kAllPlots ? 0 : plot;

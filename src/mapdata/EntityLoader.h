@@ -30,6 +30,10 @@
 
 class MefPoolEntry;
 
+namespace convertor {
+class PlanarProjector;
+}
+
 namespace magma {
 
 class DecodedPlots;
@@ -65,6 +69,16 @@ class EntityLoader : public EntityProvider {
   // for a plot index beyond the table.
   uint32_t entityCount(uint16_t plot) override;
   uint32_t memorySize() const override { return 20 + 12 * plots_.count() + 4; }
+
+  // Projects `entity` through `projector` in the clipper's `mode`, as
+  // forwardAll would, into `out`, from what views keep for the record of
+  // its plot and entity: its projector output when kept for the
+  // projector's mapping and that mode, else its planar points, when kept
+  // for the projector's chain. A copy of a map record (a route's highlight)
+  // projects as the record does. Only when `entity`'s points are exactly the
+  // record's (same count, each equal); false, `out` untouched, otherwise.
+  bool projectAsKept(const MpvData& entity, convertor::PlanarProjector& projector, int32_t mode,
+                     geometry::PointArray& out);
 
   int32_t openState() const { return state_; }
   // Whether a plot of the file has been left out as malformed.

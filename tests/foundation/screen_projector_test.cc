@@ -158,6 +158,56 @@ TEST(ScreenProjectorTest, KeptPlanarPointsFinishAsForwardAllDoes) {
   EXPECT_NE(miller.mappingStamp(), other.mappingStamp());
 }
 
+// Setting the view it already has keeps the mapping stamp; any change
+// since the view was made (size, state, chain, perspective) renews it, and
+// the mapping is then that of a projector set up afresh.
+TEST(ScreenProjectorTest, TheSameViewAgainKeepsTheMappingStamp) {
+  const P centre{34282066, 169701430};
+  const ViewState shown{centre.x, centre.y, 4000, 0.4};
+  struct Case {
+    const char* name;
+    // Applied to a projector showing `shown` at 800 x 480; then
+    // `shown` is set again at `size`.
+    void (*between)(ScreenProjector&);
+    P size;
+    bool renewed;
+  };
+  const Case cases[] = {
+      {"nothing", [](ScreenProjector&) {}, {800, 480}, false},
+      {"nothing, size unset", [](ScreenProjector&) {}, ScreenProjector::kUnsetSize, false},
+      {"another size", [](ScreenProjector&) {}, {480, 800}, true},
+      {"another view", [](ScreenProjector& p) { p.setViewState({800, 480}, {0, 0, 1000, 0}); }, {800, 480}, true},
+      {"only the size", [](ScreenProjector& p) { p.setViewState({480, 800}, ViewState::unset); },
+       {800, 480}, true},
+      {"another chain", [](ScreenProjector& p) { p.setRecipe("[Null()]"); }, {800, 480}, true},
+      {"perspective", [](ScreenProjector& p) { p.setPerspective(true); }, {800, 480}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenProjector projector;
+    projector.setRecipe("[Miller(0)]");
+    projector.setViewState({800, 480}, shown);
+    c.between(projector);
+    const std::uint64_t before = projector.mappingStamp();
+    projector.setViewState(c.size, shown);
+    EXPECT_EQ(projector.mappingStamp() != before, c.renewed);
+
+    ScreenProjector fresh;
+    fresh.setRecipe(projector.recipe().c_str());
+    fresh.setPerspective(projector.perspectiveDepth() != 0);
+    fresh.setViewState(projector.screenSize(), shown);
+    geometry::PointArray run, expected;
+    for (P p : {centre, P{centre.x + 900, centre.y - 400}, P{centre.x - 300, centre.y + 700}}) {
+      run.append(p);
+      expected.append(p);
+    }
+    projector.forwardAll(run, 3);
+    fresh.forwardAll(expected, 3);
+    EXPECT_EQ(std::vector<P>(run.begin(), run.end()), std::vector<P>(expected.begin(), expected.end()));
+    EXPECT_EQ(projector.clipRect().box(), fresh.clipRect().box());
+  }
+}
+
 // A view of no extent, scale 0, is set without end or overflow; the centre
 // stays at the screen's centre.
 TEST(ScreenProjectorTest, ScaleZeroIsSet) {

@@ -10,6 +10,8 @@
 #include "foundation/convertor/screen_projector.h"
 #include "mapdata/DataProvider.h"
 #include "mapdata/DecodedPlots.h"
+#include "mapdata/EntityHolder.h"
+#include "mapdata/EntityProcessor.h"
 #include "mapdata/LoadArea.h"
 #include "mapdata/loader_test_support.h"
 #include "mapdata/map_rig.h"
@@ -164,6 +166,121 @@ TEST(KeptPlotsTest, LoadsByIdDeliverWhatFreshLoadsDeliver) {
     EXPECT_EQ(alone, loadByIds(fresh, used, ids, true));
     EXPECT_NE(alone, "");
     EXPECT_EQ(loadByIds(provider, used, ids, false), loadByIds(fresh, used, ids, false));
+  }
+}
+
+// Copies what it is handed into a holder, as a highlight copies map roads.
+class CopyingProcessor : public EntityProcessor {
+ public:
+  explicit CopyingProcessor(EntityHolder& holder) : holder_(holder) {}
+  bool processEntity() override {
+    holder_.addEntity(currentEntity(), false);
+    return true;
+  }
+
+ private:
+  EntityHolder& holder_;
+};
+
+// Counts the projections a load makes point by point, and from planar
+// points.
+class CountingProjector : public convertor::ScreenProjector {
+ public:
+  void forwardAll(geometry::PointArray& points, int mode) override {
+    ++calls;
+    ScreenProjector::forwardAll(points, mode);
+  }
+  void forwardFromPlanar(const TmPoint<int>* planar, std::uint32_t count, geometry::PointArray& out,
+                         int mode) override {
+    ++fromPlanar;
+    ScreenProjector::forwardFromPlanar(planar, count, out, mode);
+  }
+  int calls = 0;
+  int fromPlanar = 0;
+};
+
+// A user line category holding copies of map lines, projected from what
+// their loaders keep for a view, delivers what a holder of the same
+// records delivers without any kept plot, whatever changed after the view:
+// the view itself, the projection chain, the copy's points.
+TEST(KeptPlotsTest, CopiesOfMapLinesInAHolderDeliverWhatFreshLoadsDeliver) {
+  constexpr uint16_t kUser = 4101;
+  const View shown{"[Miller(0)]", -807000, -412000, 2000, 0.0, 2000};
+  const View moved{"[Miller(0)]", -807100, -412000, 2100, 0.2, 2000};
+  const View otherChain{"[Null()]", -812000, -412000, 60000, 0.7, 2000};
+  struct Case {
+    const char* name;
+    // The view the copies are loaded for; null for the one shown, left
+    // as it is.
+    const View* load;
+    // Moves the copies' first points one unit.
+    bool edited;
+    // Whether copies of shown lines are projected from kept planar points
+    // (without a projection point by point), and from kept output (without
+    // a projection at all).
+    bool fromPlanar;
+    bool fromOutput;
+  };
+  const Case cases[] = {
+      {"the view shown", nullptr, false, true, true},
+      {"the view shown, set again", &shown, false, true, false},
+      {"moved and turned", &moved, false, true, false},
+      {"another chain", &otherChain, false, false, false},
+      {"edited copies", nullptr, true, false, false},
+  };
+  std::vector<MpvIds> ids;
+  for (uint16_t sheet : {10, 20}) {
+    for (uint16_t plot : {0, 2, 3, 4, 5, 6}) {
+      for (uint16_t entity = 0; entity < 7; ++entity) ids.push_back({1, sheet, plot, entity});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapRig rig;
+    ASSERT_EQ(rig.categories.addUserCategory(kUser, kKindLine, 1), CategorySet::kDone);
+    DataProvider provider(rig.categories);
+    provider.refresh(rig.atlas, true);
+    DataProvider fresh(rig.categories);
+    fresh.refresh(rig.atlas, true);
+    provider.addUserEntityHolder(kUser, kKindLine);
+    fresh.addUserEntityHolder(kUser, kKindLine);
+    EntityHolder& copies = *provider.findProviderByCategory(kUser);
+    EntityHolder& freshCopies = *fresh.findProviderByCategory(kUser);
+
+    CountingProjector projector;
+    aim(projector, shown);
+    // The second load makes the kept plots' planar points and output.
+    ASSERT_NE(load(provider, projector, shown.zoom), "");
+    ASSERT_NE(load(provider, projector, shown.zoom), "");
+    CopyingProcessor copying(copies);
+    provider.loadByAddresses(copying, ids, true);
+    copies.sort();
+    ASSERT_GT(copies.count(), 0u);
+    for (uint32_t i = 0; i < copies.count(); ++i) {
+      if (c.edited) ++copies.itemAt(i).points[0].x;
+      freshCopies.addEntity(copies.itemAt(i), false);
+    }
+    freshCopies.sort();
+
+    const View& view = c.load != nullptr ? *c.load : shown;
+    if (c.load != nullptr) aim(projector, view);
+    auto loadCopies = [&](DataProvider& from) {
+      RecordingProcessor processor;
+      processor.setProjector(&projector);
+      LoadArea area(&projector, nullptr);
+      area.setRect(true, 0, 0, kWidth, kHeight);
+      from.loadInView(processor, view.zoom, area, CategoryClassMask(kUser));
+      return processor.text();
+    };
+    projector.calls = projector.fromPlanar = 0;
+    const std::string delivered = loadCopies(provider);
+    const int projected = projector.calls;
+    // forwardAll's own mapping counts once for each projection.
+    const int fromPlanar = projector.fromPlanar - projected;
+    EXPECT_NE(delivered, "");
+    EXPECT_EQ(delivered, loadCopies(fresh));
+    EXPECT_EQ(projected < static_cast<int>(copies.count()), c.fromPlanar);
+    EXPECT_EQ(fromPlanar == 0, !c.fromPlanar || c.fromOutput);
   }
 }
 

@@ -61,12 +61,21 @@ void ScreenProjector::assign(const ScreenProjector& other) {
 }
 
 void ScreenProjector::setViewState(TmPoint<int> size, const ViewState& state) {
+  // The mapping depends on the size, the state and the chain alone; every
+  // other change of it renews the mapping stamp.
+  if (state != ViewState::unset && (size == kUnsetSize || size == screenSize()) && state == madeFrom_ &&
+      chainStamp() == madeChain_ && mappingStamp() == madeMapping_) {
+    return;
+  }
   renewMappingStamp();
   if (size != kUnsetSize) {
     width_ = size.x;
     height_ = size.y;
   }
   if (state == ViewState::unset) return;
+  madeFrom_ = state;
+  madeChain_ = chainStamp();
+  madeMapping_ = mappingStamp();
   TmPoint<int> c{state.centreX, state.centreY};
   TmPoint<int> north{state.centreX, wrap32(std::int64_t{state.centreY} + 10000)};
   PlanarProjector::forward(c);

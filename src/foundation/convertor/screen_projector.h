@@ -46,7 +46,9 @@ class ScreenProjector : public PlanarProjector {
   void assign(const ScreenProjector& other);
 
   // Takes the screen size unless it is kUnsetSize, and the view state
-  // unless it equals ViewState::unset.
+  // unless it equals ViewState::unset. The same size and state again, with
+  // the chain and mapping as the last such call left them, change nothing
+  // and keep the mapping stamp: points kept under it still hold.
   void setViewState(TmPoint<int> size, const ViewState& state);
   // Perspective depth 220 (on) or 0 (off), factor 42.
   void setPerspective(bool on);
@@ -102,6 +104,11 @@ class ScreenProjector : public PlanarProjector {
   std::int32_t s2_ = 0, c2_ = 1, sn2_ = 0;  // inverse shift and factors
   std::int32_t x0_ = 0, y0_ = 0;
   std::int32_t depth_ = 0, factor_ = 0, horizon_ = 0, clampLimit_ = 0;
+  // The view state the mapping was last made from, and the chain and
+  // mapping stamps it was made under.
+  ViewState madeFrom_ = ViewState::unset;
+  std::uint64_t madeChain_ = 0;
+  std::uint64_t madeMapping_ = 0;
 };
 
 }  // namespace convertor
