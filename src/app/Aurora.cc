@@ -129,8 +129,15 @@ void Aurora::composeArea(const platform::Rect& area, SpriteList::const_iterator 
   // so the pixels there are those the whole redraw gives.
   back.setClipper(area);
   try {
-    if (from == sprites_.begin()) back.fillRect(0);
-    for (auto it = from; it != sprites_.end(); ++it) drawSprite(**it);
+    // Composed from the bottom, the first sprite drawn draws the black
+    // fill under it.
+    bool overBlack = from == sprites_.begin();
+    for (auto it = from; it != sprites_.end(); ++it) {
+      if (!(*it)->isShown()) continue;
+      drawSprite(**it, overBlack);
+      overBlack = false;
+    }
+    if (overBlack) back.fillRect(0);
   } catch (...) {
     back.clearClipper();
     throw;
@@ -171,8 +178,7 @@ platform::Point Aurora::anchorOf(const Sprite& sprite) const {
   return {point.x, point.y};
 }
 
-void Aurora::drawSprite(const Sprite& sprite) {
-  if (!sprite.isShown()) return;
+void Aurora::drawSprite(const Sprite& sprite, bool overBlack) {
   platform::Surface& target = display_->backBuffer();
   const platform::Surface& picture = sprite.surface();
   const platform::Point anchor = anchorOf(sprite);
@@ -190,10 +196,19 @@ void Aurora::drawSprite(const Sprite& sprite) {
         target.bltFast(at.x, at.y, picture, kKeyedBlend, how);
       }
     };
-    blit(platform::Point{anchor.x - hotSpot.x, anchor.y - hotSpot.y}, effects);
+    const platform::Point at{anchor.x - hotSpot.x, anchor.y - hotSpot.y};
+    if (overBlack && !plain && sprite.opacity() >= 255) {
+      // An opaque picture over the black fill (the map, mostly) is written
+      // with the fill in one pass.
+      target.bltKeyedOver(at.x, at.y, picture, 0);
+    } else {
+      if (overBlack) target.fillRect(0);
+      blit(at, effects);
+    }
     if (sprite.hasSecondCopy()) blit(sprite.secondCopy(), platform::BltEffects{kSecondCopyOpacity, 0});
     return;
   }
+  if (overBlack) target.fillRect(0);
   platform::Rect box = rotatedBox(picture.width(), picture.height(), hotSpot, angle);
   box = {box.left + anchor.x, box.top + anchor.y, box.right + anchor.x, box.bottom + anchor.y};
   target.blt(box, picture, platform::Rect{0, 0, picture.width(), picture.height()},

@@ -133,6 +133,9 @@ class Aurora {
     platform::Point origin;
     platform::Rect frame;
     std::unique_ptr<platform::Surface> picture;
+    // Counts the pictures drawn, so that a bar can tell whether the one
+    // kept is the one it painted from.
+    uint64_t serial = 0;
   };
   ProgressCaption& progressCaption() { return progressCaption_; }
   // The band and bar sprites of the last progress bar removed, hidden, for
@@ -141,6 +144,10 @@ class Aurora {
   struct ProgressSprites {
     SpriteList::node_type band;
     SpriteList::node_type bar;
+    // What the bar's picture holds: the caption picture of that serial
+    // with the white fill (ProgressBar) up to `fill`; fill -1 when unknown.
+    uint64_t captionSerial = 0;
+    int fill = -1;
   };
   ProgressSprites& progressSprites() { return progressSprites_; }
 
@@ -191,7 +198,10 @@ class Aurora {
                              bool active);
 
  private:
-  void drawSprite(const Sprite& sprite);
+  // Draws a shown sprite within the back buffer's clipper; over the
+  // clipper's area filled black first when `overBlack` (the bottom sprite
+  // of a compose).
+  void drawSprite(const Sprite& sprite, bool overBlack);
   // Composes `area` from the sprite at `from` up, over black when `from`
   // is the bottom sprite, clipped to the area.
   void composeArea(const platform::Rect& area, SpriteList::const_iterator from);

@@ -1,5 +1,6 @@
 #include "app/ProgressBar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -33,6 +34,8 @@ ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
       kept.bar.value()->surface().height() == spriteHeight) {
     // The last bar's sprites, of this size: the band is still black, the
     // bar holds the last bar's picture.
+    heldCaption_ = kept.captionSerial;
+    heldFill_ = kept.fill;
     background_ = layer.putSprite(std::move(kept.band));
     bar_ = layer.putSprite(std::move(kept.bar));
     blank_ = false;
@@ -62,6 +65,8 @@ ProgressBar::~ProgressBar() {
   Aurora::ProgressSprites& kept = context_.aurora->progressSprites();
   kept.bar = context_.aurora->takeSprite(bar_);
   kept.band = context_.aurora->takeSprite(background_);
+  kept.captionSerial = heldCaption_;
+  kept.fill = heldFill_;
 }
 
 void ProgressBar::setPercent(unsigned percent) {
@@ -124,30 +129,45 @@ platform::Rect ProgressBar::paint() {
     const platform::Rect strip{paintedFill_, fill.top, right, fill.bottom};
     bar.fillRect(strip, kWhite);
     paintedFill_ = right;
+    heldFill_ = right;
     bar.setSolidPart(platform::Rect{fill.left, fill.top, right, fill.bottom});
     return strip;
   }
   const platform::Point origin{scaledX(10), scaledY(2)};
   Aurora::ProgressCaption& kept = context_.aurora->progressCaption();
   const platform::Surface& surface = bar.surface();
+  // The fill is white from here on in the picture before the fill is
+  // painted.
+  int white = fill.left;
   if (kept.picture != nullptr && kept.text == text_ && kept.origin.x == origin.x && kept.origin.y == origin.y &&
       kept.frame == fill && kept.picture->width() == surface.width() &&
       kept.picture->height() == surface.height()) {
-    // Drawing the caption costs several times the copy.
-    bar.copyPicture(*kept.picture);
+    if (heldFill_ != kUnpainted && heldCaption_ == kept.serial) {
+      // The picture is the kept one with a white fill to heldFill_, which
+      // changed nothing outside the fill's rectangle: only the part of it
+      // past the new fill goes back to the kept pixels, and the part
+      // before is white already.
+      if (right < heldFill_) bar.copyPicture(*kept.picture, platform::Rect{right, fill.top, heldFill_, fill.bottom});
+      white = std::min(heldFill_, right);
+    } else {
+      // Drawing the caption costs several times the copy.
+      bar.copyPicture(*kept.picture);
+    }
   } else {
     // A bar not painted yet still holds the colour key it was made with.
     if (!blank_) bar.clear();
     bar.drawText(origin.x, origin.y, text_, kCaptionFont);
     bar.drawRect(fill, kWhite);
-    kept = {text_, origin, fill, std::make_unique<platform::Surface>(surface)};
+    kept = {text_, origin, fill, std::make_unique<platform::Surface>(surface), kept.serial + 1};
   }
+  heldCaption_ = kept.serial;
   blank_ = false;
+  bar.fillRect(platform::Rect{white, fill.top, right, fill.bottom}, kWhite);
   fill.right = right;
-  bar.fillRect(fill, kWhite);
   // The white fill hides the band and the map under it.
   bar.setSolidPart(fill);
   paintedFill_ = right;
+  heldFill_ = right;
   return platform::Rect{0, 0, bar.surface().width(), bar.surface().height()};
 }
 

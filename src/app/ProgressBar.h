@@ -71,6 +71,11 @@ class ProgressBar : public nolt::AProgressBar {
   // The right edge of the fill the bar sprite holds, with the caption and
   // frame of text_; kUnpainted when it holds nothing of use.
   int paintedFill_ = kUnpainted;
+  // What the bar sprite's picture holds: the layer's kept caption picture
+  // of serial heldCaption_ with the white fill to heldFill_; kUnpainted
+  // when unknown.
+  uint64_t heldCaption_ = 0;
+  int heldFill_ = kUnpainted;
   // Whether the screen shows what the sprite holds.
   bool onScreen_ = false;
   // Whether the bar sprite holds nothing but the colour key it was made

@@ -37,8 +37,15 @@ void Sprite::drawSkin(int x, int y, int skinId, platform::SkinLibrary& library) 
 void Sprite::copyFrom(const canvas::CanvasGapi& canvas) { copyPicture(canvas.surface()); }
 
 void Sprite::copyPicture(const platform::Surface& picture) {
+  copyPicture(picture, platform::Rect{0, 0, picture.width(), picture.height()});
+}
+
+void Sprite::copyPicture(const platform::Surface& picture, const platform::Rect& part) {
   plainWord_.reset();
+  // The sprite's picture has no clipper of its own to keep.
+  surface_.setClipper(part);
   surface_.bltFast(0, 0, picture, 0);
+  surface_.clearClipper();
 }
 
 void Sprite::setPosition(int x, int y, int anchorKind) {

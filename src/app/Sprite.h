@@ -30,6 +30,8 @@ class Sprite : public ASprite {
   // Copies `picture` plainly (magenta stays magenta) to the top-left
   // corner.
   void copyPicture(const platform::Surface& picture);
+  // Copies the `part` of `picture` plainly to the same place.
+  void copyPicture(const platform::Surface& picture, const platform::Rect& part);
   void setPosition(int x, int y, int anchorKind) override;
   platform::Point position() const override { return position_; }
   void setHotSpot(int x, int y) override { hotSpot_ = {x, y}; }

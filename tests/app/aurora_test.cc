@@ -285,6 +285,75 @@ TEST_F(ComposeTest, ASolidPartHidesWhatLiesUnderItInTheArea) {
   }
 }
 
+// Composing over a scrambled back buffer, whole and in an area across the
+// bottom sprite's edge, gives the pixels of a fill with black and then a
+// blit of each shown sprite in turn over the whole area (keyed, at its
+// opacity, its second copy at 128), whatever the bottom sprite: one with
+// key pixels that covers the screen or only part of it, translucent, of one
+// colour, with a second copy, or hidden (a sprite of one colour above it
+// the bottom one).
+TEST_F(ComposeTest, ComposingGivesTheFillAndEachBlitInTurn) {
+  struct Case {
+    const char* name;
+    void (*prepare)(Sprite& bottom);
+  };
+  const Case cases[] = {
+      {"covering", [](Sprite&) {}},
+      {"part of the screen",
+       [](Sprite& bottom) { bottom.setPosition(-30, 200, korvane::kAnchorScreen); }},
+      {"translucent", [](Sprite& bottom) { bottom.setOpacity(160); }},
+      {"one colour", [](Sprite& bottom) { bottom.fillRect(0x336699); }},
+      {"second copy",
+       [](Sprite& bottom) {
+         bottom.setPosition(300, 100, korvane::kAnchorScreen);
+         bottom.setSecondCopy(-200, 50);
+       }},
+      {"hidden", [](Sprite& bottom) { bottom.hide(); }},
+  };
+  const platform::Rect areas[] = {{0, 0, 800, 480}, {-40, 150, 350, 470}};
+  for (const Case& c : cases) {
+    for (const platform::Rect& area : areas) {
+      SCOPED_TRACE(testing::Message() << c.name << " in " << area.left << "," << area.top);
+      SetUp();
+      Sprite& bottom = add(800, 480, 0, 0, 0);
+      for (int y = 0; y < 480; ++y) {
+        bottom.drawLine(0, y, 799, y, static_cast<uint32_t>(y * 0x10305 + 0x20406));
+      }
+      bottom.fillRect(platform::Rect{70, 50, 90, 70}, 0xFF00FF);
+      bottom.fillRect(platform::Rect{0, 300, 800, 302}, 0xFF00FF);
+      Sprite& band = add(300, 100, 510, 20, 180);
+      band.fillRect(0x000000);
+      band.setOpacity(128);
+      c.prepare(bottom);
+      platform::Surface& back = layer_->backBuffer();
+      for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 800; ++x) back.row(y)[x] = static_cast<uint16_t>(x * 7919 + y * 104729);
+      }
+      platform::Surface expected(back);
+      expected.setClipper(area);
+      expected.fillRect(0);
+      for (const auto& sprite : layer_->sprites()) {
+        if (!sprite->isShown()) continue;
+        const uint32_t flags = platform::kBltKeySource | platform::kBltOpacity;
+        expected.bltFast(sprite->position().x, sprite->position().y, sprite->surface(), flags,
+                         platform::BltEffects{sprite->opacity(), 0});
+        if (sprite->hasSecondCopy()) {
+          expected.bltFast(sprite->secondCopy().x, sprite->secondCopy().y, sprite->surface(), flags,
+                           platform::BltEffects{128, 0});
+        }
+      }
+      if (area.left == 0) {
+        layer_->redraw();
+      } else {
+        layer_->redraw(area);
+      }
+      for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 800; ++x) ASSERT_EQ(back.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 // Presenting an area copies only it, unpacked as the whole present does.
 TEST_F(ComposeTest, PresentingAnAreaCopiesOnlyIt) {
   layer_->redraw();

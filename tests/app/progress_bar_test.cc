@@ -196,6 +196,48 @@ TEST_F(ProgressBarTest, ALaterBarShowsWhatAFirstShows) {
   EXPECT_EQ(shownBar(u"Routing", 10), first) << "after a bar never shown";
 }
 
+// A bar on the sprites an earlier bar left, which repaints only what its
+// fill changes there, shows what a bar on a fresh layer shows: after a
+// wider and a narrower fill, the same fill and another caption, and when
+// another bar painted a caption of its own while it held those sprites.
+TEST_F(ProgressBarTest, ABarOnKeptSpritesShowsWhatAFreshBarShows) {
+  struct Step {
+    std::u16string text;
+    unsigned percent;
+    // A caption another bar paints, while this one holds the sprites,
+    // before this one is shown; empty for none.
+    std::u16string other;
+  };
+  const Step steps[] = {
+      {u"Routing", 90, u""}, {u"Routing", 10, u""}, {u"Routing", 60, u""}, {u"Routing", 60, u""},
+      {u"Routing", 0, u""},  {u"Routing", 100, u""}, {u"Loading", 30, u"Loading"}, {u"Loading", 30, u"Routing"},
+      {u"Routing", 40, u""},
+  };
+  const auto shownBar = [&](const Step& step) {
+    ProgressBar bar(context_->context);
+    if (!step.other.empty()) {
+      ProgressBar other(context_->context);
+      other.setText(step.other);
+      other.show();
+      other.setPercent(50);
+    }
+    // Set before it is shown, as a route search does: the bar is painted
+    // with this fill over the picture it holds.
+    bar.setPercent(step.percent);
+    bar.setText(step.text);
+    bar.show();
+    bar.setPercent(step.percent);
+    return screen();
+  };
+  std::vector<std::vector<uint16_t>> fresh;
+  for (const Step& step : steps) {
+    SetUp();
+    fresh.push_back(shownBar(Step{step.text, step.percent, u""}));
+  }
+  SetUp();
+  for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(shownBar(steps[i]), fresh[i]) << "step " << i;
+}
+
 TEST_F(ProgressBarTest, SmallScreenGeometry) {
   // After a bar of the larger screen, whose sprites the layer keeps.
   {

@@ -78,6 +78,12 @@ AMBREL_ROW_LOOP void keyedRow(uint16_t* out, const uint16_t* in, int count) {
   for (int i = 0; i < count; ++i) out[i] = in[i] == kColourKey565 ? out[i] : in[i];
 }
 
+// A row of a keyed blit over a fill of `under`: the pixels the fill and
+// then keyedRow give, with no destination pixel read.
+AMBREL_ROW_LOOP void keyedOverRow(uint16_t* out, const uint16_t* in, int count, uint16_t under) {
+  for (int i = 0; i < count; ++i) out[i] = in[i] == kColourKey565 ? under : in[i];
+}
+
 // Whether a row holds the colour key: every pixel is read, so that the
 // loop has no branch.
 AMBREL_ROW_LOOP bool keyInRow(const uint16_t* row, int count) {
@@ -254,6 +260,23 @@ void Surface::bltFast(int x, int y, const Surface& source, uint32_t flags, const
     } else {
       blendRow(out, in, count, static_cast<uint16_t>(writer.opacity()), writer.keyed());
     }
+  }
+}
+
+void Surface::bltKeyedOver(int x, int y, const Surface& source, uint32_t under) {
+  const Rect to = clipTo(x, y, int64_t{x} + source.width_, int64_t{y} + source.height_, clip_);
+  if (to.empty()) {
+    fillRect(under);
+    return;
+  }
+  // The fill around the source's rectangle: above, below, left and right.
+  fillRect(Rect{clip_.left, clip_.top, clip_.right, to.top}, under);
+  fillRect(Rect{clip_.left, to.bottom, clip_.right, clip_.bottom}, under);
+  fillRect(Rect{clip_.left, to.top, to.left, to.bottom}, under);
+  fillRect(Rect{to.right, to.top, clip_.right, to.bottom}, under);
+  const uint16_t word = pack565(under);
+  for (int row = to.top; row < to.bottom; ++row) {
+    keyedOverRow(this->row(row) + to.left, source.row(row - y) + (to.left - x), to.width(), word);
   }
 }
 

@@ -114,6 +114,9 @@ class Surface {
   // Copies the whole source with its top-left at (x, y). Flags: 0 copy,
   // kBltKeySource skips key pixels, kBltOpacity blends by effects.opacity.
   void bltFast(int x, int y, const Surface& source, uint32_t flags, const BltEffects& effects = {});
+  // fillRect(under) and then bltFast(x, y, source, kBltKeySource), their
+  // pixels in one pass that reads no destination pixel.
+  void bltKeyedOver(int x, int y, const Surface& source, uint32_t under);
   // bltFast of a width x height source whose every pixel is `word`, with
   // the same flags and effects and the same pixels, without reading one.
   void bltPlain(int x, int y, int width, int height, uint16_t word, uint32_t flags, const BltEffects& effects = {});
