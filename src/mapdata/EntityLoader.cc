@@ -311,8 +311,12 @@ void EntityLoader::noteMalformed(uint32_t plot) {
              platform::utf16ToUtf8(path_).c_str(), plot);
 }
 
+DecodedPlot* EntityLoader::keptPlot(uint32_t plot) const {
+  return decoded_ != nullptr ? decoded_->find(this, plot) : nullptr;
+}
+
 void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const CategoryClassMask& mask) {
-  DecodedPlot* kept = decoded_ != nullptr ? decoded_->find(this, index) : nullptr;
+  DecodedPlot* kept = keptPlot(index);
   if (kept == nullptr && (!makeCurrent(index) || !plotIsSound(index))) return;
   EntityProcessor& target = *processor();
   convertor::PlanarProjector* projector = target.projector();
@@ -470,7 +474,7 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
     // does not change while the loader lives): its points are copied rather
     // than the plot read and walked again. A route's roads mostly lie in
     // plots the map shows.
-    if (DecodedPlot* kept = decoded_ != nullptr ? decoded_->find(this, id.plot) : nullptr;
+    if (DecodedPlot* kept = keptPlot(id.plot);
         kept != nullptr && id.entity < kept->records.size()) {
       const DecodedRecord& record = kept->records[id.entity];
       copyInto(buffer, kept->mapPoints.data() + record.first, record.count);
@@ -534,7 +538,7 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
 
 bool EntityLoader::projectAsKept(const MpvData& entity, convertor::PlanarProjector& projector, int32_t mode,
                                  geometry::PointArray& out) {
-  DecodedPlot* kept = decoded_ != nullptr ? decoded_->find(this, entity.plot) : nullptr;
+  DecodedPlot* kept = keptPlot(entity.plot);
   if (kept == nullptr || projector.kind() != 3 || kept->chainStamp != projector.chainStamp() ||
       entity.entity >= kept->records.size()) {
     return false;

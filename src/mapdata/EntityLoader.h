@@ -36,6 +36,7 @@ class PlanarProjector;
 
 namespace magma {
 
+struct DecodedPlot;
 class DecodedPlots;
 
 class EntityLoader : public EntityProvider {
@@ -102,6 +103,8 @@ class EntityLoader : public EntityProvider {
   // within its data; a plot that does not is left out (logged). Checked once per plot: the file does not change
   // while the loader lives.
   bool plotIsSound(uint32_t index);
+  // The plot's record kept decoded for views, null when none is kept.
+  DecodedPlot* keptPlot(uint32_t plot) const;
   // Logs the first malformed plot of the file.
   void noteMalformed(uint32_t plot);
   // Logs a plot table that cannot be read (the state becomes kUnusable,

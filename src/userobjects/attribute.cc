@@ -418,21 +418,29 @@ const std::vector<magma::MpvIds>& attribute::setMpvArrayRef(const std::vector<ma
   return become<std::vector<magma::MpvIds>>(27) = value;
 }
 
+// A selection without a text behind it (an empty list) counts as none.
+const std::string* attribute::selectedText() const {
+  if (type_ != 7) return nullptr;
+  const enumeration& e = std::get<enumeration>(value_);
+  if (e.selected < 0 || static_cast<size_t>(e.selected) >= e.allowed.size()) return nullptr;
+  return &e.allowed[e.selected];
+}
+
+bool attribute::keepsSelectionAmong(const std::vector<std::string>& allowed) const {
+  const std::string* current = selectedText();
+  return current == nullptr || findText(allowed, *current) >= 0;
+}
+
 void attribute::setAllowedValues(const std::vector<std::string>& allowed) {
   if (type_ != 0 && type_ != 7)
     NOLT_THROW(nolt::exception, "attribute::setAllowedValues wrong value type type=%d", type_);
   std::int32_t selection = 0;
-  if (type_ == 7) {
-    const enumeration& e = std::get<enumeration>(value_);
-    // A selection without a text behind it (an empty list) counts as none.
-    if (e.selected >= 0 && static_cast<size_t>(e.selected) < e.allowed.size()) {
-      const std::string& current = e.allowed[e.selected];
-      selection = findText(allowed, current);
-      if (selection < 0) {
-        NOLT_THROW(nolt::exception,
-                   "attribute::setAllowedValues current value (%s) cannot be found between new allowed values",
-                   current.c_str());
-      }
+  if (const std::string* current = selectedText()) {
+    selection = findText(allowed, *current);
+    if (selection < 0) {
+      NOLT_THROW(nolt::exception,
+                 "attribute::setAllowedValues current value (%s) cannot be found between new allowed values",
+                 current->c_str());
     }
   }
   enumeration& e = become<enumeration>(7);

@@ -169,6 +169,9 @@ class attribute {
   // selected text must be among the new ones (else throws, unchanged).
   // Other codes throw.
   void setAllowedValues(const std::vector<std::string>& allowed);
+  // Whether setAllowedValues(allowed) keeps the selection: true but for an
+  // enumeration whose selected text is not among `allowed`.
+  bool keepsSelectionAmong(const std::vector<std::string>& allowed) const;
   // The same with the texts of `allowedText` cut at ",".
   void setAllowedValuesText(std::string_view allowedText);
 
@@ -193,6 +196,8 @@ class attribute {
                                magma::MpvIds, shortIds, magma::DbsIds, magma::MpvIdsEx, std::vector<magma::MpvIds>,
                                std::vector<shortIds>, std::vector<magma::DbsIds>, std::vector<magma::MpvIdsEx>>;
 
+  // An enumeration's selected text; null for none or another code.
+  const std::string* selectedText() const;
   // Turns the attribute into `code` (keeping the value when it has it) and
   // answers the value of type T.
   template <typename T>

@@ -1,6 +1,5 @@
 #include "userobjects/attribute_set.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "foundation/number_text.h"
@@ -129,14 +128,11 @@ std::unique_ptr<usrObjectLoose> usrObjectLoose::defaultsOf(const profile& schema
   auto defaults = std::make_unique<usrObjectLoose>();
   defaults->attributes_.reserve(schema.attrCount());
   for (std::uint32_t i = 0; i < schema.attrCount(); ++i) {
-    if (schema.attrType(i) == 7) {
-      // defaultOf's check, made without throwing: the selected text of the
-      // default must be one of the valid values.
-      const attribute given(7, nolt::toNarrow(schema.attrDefaultValue(i)));
-      if (given.selected() >= 0) {
-        const std::vector<std::string> valid = schema.attrValidValues(i);
-        if (std::find(valid.begin(), valid.end(), given.valueString(std::string())) == valid.end()) return nullptr;
-      }
+    // defaultOf's check, made without throwing: an enumeration default's
+    // selected text must be one of the valid values.
+    if (schema.attrType(i) == 7 &&
+        !attribute(7, nolt::toNarrow(schema.attrDefaultValue(i))).keepsSelectionAmong(schema.attrValidValues(i))) {
+      return nullptr;
     }
     defaults->names_.emplace(schema.attrName(i), static_cast<std::int32_t>(i));
     defaults->attributes_.push_back(std::make_unique<attribute>(defaultOf(schema, i)));
