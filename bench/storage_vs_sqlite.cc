@@ -9,6 +9,10 @@
 // (reads through pread into its page cache; counters peer_* and ratio_*) and
 // with `PRAGMA mmap_size` covering the file, as a user tuning it would set it
 // (pages read in place from a mapping; counters mmap_* and ratio_mmap_*).
+// The look-up by id also runs over a few dozen keys repeated, so that both
+// sides find every page they touch in the processor's caches: beside the
+// look-up over the whole relation it parts the time the instructions take
+// from the time spent waiting on memory ("id_lookup_cached").
 // The look-up by id also runs on a relation that this process has just
 // written and reads through the same driver and base, as the program reads
 // the user data it keeps: no persistent opening, the files as the writer
@@ -39,7 +43,8 @@
 namespace {
 
 constexpr int kRows = 1000000;
-constexpr int kBatch = 20000;  // look-ups per pass
+constexpr int kBatch = 20000;      // look-ups per pass
+constexpr int kCachedKeys = 64;    // distinct keys of the cached look-up
 constexpr int kEqualInt = 13;      // "==" of integers
 constexpr int kEqualWstring = 37;  // "==" of wide strings
 
@@ -61,7 +66,7 @@ tie::atom int32(int value) { return tie::atom(value, tie::_int32); }
 struct Data {
   std::string folder;
   std::vector<Row> rows;
-  std::vector<int> ids;
+  std::vector<int> ids, cachedIds;
   std::vector<std::string> names, prefixes;
 
   // Set, the files stay in this folder after the run and a later run with the
@@ -98,6 +103,7 @@ struct Data {
       }
       prefixes.push_back(prefix);
     }
+    for (int i = 0; i < kBatch; ++i) cachedIds.push_back(ids[i % kCachedKeys]);
     // The SQLite file is written last: its presence marks a complete folder.
     if (kept == nullptr || !std::filesystem::exists(folder + "/t.sqlite")) {
       writeOurs();
@@ -167,7 +173,14 @@ Data& data() {
   return instance;
 }
 
-enum class Kind { kId, kName, kPrefix };
+enum class Kind { kId, kName, kPrefix, kIdCached };
+
+// The query (ours) or statement (SQLite's) of each kind: the cached look-up
+// by id is the look-up by id.
+int statementOf(Kind kind) { return kind == Kind::kIdCached ? 0 : static_cast<int>(kind); }
+
+// The keys of a look-up by id.
+const std::vector<int>& idsOf(Kind kind) { return kind == Kind::kIdCached ? data().cachedIds : data().ids; }
 
 // Our side: the relation opened by a new driver over the folder and kept
 // open with its indexes, as the program keeps the relations it searches, and
@@ -207,12 +220,12 @@ class Ours {
   // One pass of the batch; the rows found.
   std::size_t pass(Kind kind, double& seconds) {
     const Data& d = data();
-    tie::query& q = *queries_[static_cast<int>(kind)];
+    tie::query& q = *queries_[statementOf(kind)];
     std::vector<tie::atom> keys;
     for (int i = 0; i < kBatch; ++i) {
-      keys.push_back(kind == Kind::kId     ? int32(d.ids[i])
-                     : kind == Kind::kName ? tie::atom(platform::utf8ToUtf16(d.names[i]))
-                                           : tie::atom(platform::utf8ToUtf16(d.prefixes[i])));
+      keys.push_back(kind == Kind::kName     ? tie::atom(platform::utf8ToUtf16(d.names[i]))
+                     : kind == Kind::kPrefix ? tie::atom(platform::utf8ToUtf16(d.prefixes[i]))
+                                             : int32(idsOf(kind)[i]));
     }
     std::size_t found = 0;
     seconds = side_by_side::secondsOf([&] {
@@ -268,7 +281,7 @@ class Sqlite {
 
   std::size_t pass(Kind kind, double& seconds) {
     const Data& d = data();
-    sqlite3_stmt* s = statements_[static_cast<int>(kind)];
+    sqlite3_stmt* s = statements_[statementOf(kind)];
     std::vector<std::string> ends;
     if (kind == Kind::kPrefix) {
       for (const std::string& p : d.prefixes) ends.push_back(p + "\x7f");
@@ -277,8 +290,8 @@ class Sqlite {
     seconds = side_by_side::secondsOf([&] {
       sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
       for (int i = 0; i < kBatch; ++i) {
-        if (kind == Kind::kId) {
-          sqlite3_bind_int(s, 1, d.ids[i]);
+        if (kind == Kind::kId || kind == Kind::kIdCached) {
+          sqlite3_bind_int(s, 1, idsOf(kind)[i]);
         } else {
           const std::string& key = kind == Kind::kName ? d.names[i] : d.prefixes[i];
           sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -349,6 +362,7 @@ void BM_Ratio(benchmark::State& state, Kind kind, bool justWritten) {
 BENCHMARK_CAPTURE(BM_Ratio, id_lookup, Kind::kId, false)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Ratio, name_equal, Kind::kName, false)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Ratio, prefix_scan, Kind::kPrefix, false)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio, id_lookup_cached, Kind::kIdCached, false)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Ratio, id_lookup_written, Kind::kId, true)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
