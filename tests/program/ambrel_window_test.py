@@ -112,7 +112,7 @@ class WindowTest(unittest.TestCase):
             self.assertEqual(done.returncode, 0, done.stderr)
             picture = os.path.join(tree, "pictures", "ambrel-map.png")
             self.assertIn("No display (DISPLAY and WAYLAND_DISPLAY are unset): running Ambrel headless once; its "
-                          "map screen is in %s" % picture, done.stdout)
+                          "first screen is in %s" % picture, done.stdout)
             subprocess.run(["pngcheck", "-q", picture], check=True)
             size = subprocess.run(["identify", "-format", "%wx%h", picture], capture_output=True, text=True,
                                   check=True).stdout
