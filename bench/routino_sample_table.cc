@@ -3,9 +3,10 @@
 // routing provider and through libroutino in process (its database from
 // planetsplitter --prune-none over the same extract, so every OSM node stays
 // a node). Routino's waypoints are found before the clock starts: both sides
-// time the search alone. The "first" benchmarks time each pair once as the
-// first search on a freshly opened graph (a new provider; Routino's database
-// loaded again), opening untimed.
+// time the search alone. The "first" benchmarks time each pair as the first
+// search on a freshly opened graph (a new provider; Routino's database
+// loaded again), opening untimed, the table gone through a few times so
+// that the medians are of more than its ten searches.
 #include "routino_sample_table.h"
 
 #include <routino.h>
@@ -21,7 +22,8 @@
 
 namespace {
 
-constexpr int kIterations = 7;  // timed passes over the table, each side in turn
+constexpr int kIterations = 7;   // timed passes over the table, each side in turn
+constexpr int kFirstRounds = 5;  // first searches of each pair, each on a graph opened for it
 const std::string kRoutinoData = "/usr/share/routino/";
 constexpr double kSpheres = 6378137.0 / 6380935.276;  // Routino's earth over ours
 
@@ -229,7 +231,7 @@ bool SampleTable::open(const std::string& folder) {
                                        state, [&] { return firstOurs(type, pairs_[next++ % pairs_.size()]); },
                                        [&] { return firstRoutino(option, pairs_[nextPeer++ % pairs_.size()]); });
                                  })
-        ->Iterations(int64_t(pairs_.size()))
+        ->Iterations(int64_t(kFirstRounds * pairs_.size()))
         ->Unit(benchmark::kMillisecond);
   }
   return true;
