@@ -330,7 +330,8 @@ void EntityLoader::viewPlot(uint32_t index, const LoadArea& area, const Category
   const size_t minimum = kind == mef::kKindArea ? 4 : kind == mef::kKindLine ? 2 : 1;
   // A complete chain's planar points depend on the map points alone, so a
   // kept plot keeps them for the next view.
-  const bool keepsPlanar = kept != nullptr && projector != nullptr && projector->kind() == 3;
+  const bool keepsPlanar = kept != nullptr && projector != nullptr &&
+                           projector->kind() == convertor::PlanarProjector::kGeographicToPlanar;
   if (keepsPlanar) {
     kept->useChain(projector->chainStamp());
     kept->useMapping(projector->mappingStamp());
@@ -539,8 +540,8 @@ void EntityLoader::decodeByAddress(const std::vector<MpvIds>& ids) {
 bool EntityLoader::projectAsKept(const MpvData& entity, convertor::PlanarProjector& projector, int32_t mode,
                                  geometry::PointArray& out) {
   DecodedPlot* kept = keptPlot(entity.plot);
-  if (kept == nullptr || projector.kind() != 3 || kept->chainStamp != projector.chainStamp() ||
-      entity.entity >= kept->records.size()) {
+  if (kept == nullptr || projector.kind() != convertor::PlanarProjector::kGeographicToPlanar ||
+      kept->chainStamp != projector.chainStamp() || entity.entity >= kept->records.size()) {
     return false;
   }
   const uint32_t index = entity.entity;

@@ -105,7 +105,8 @@ std::int32_t PlanarProjector::build() {
   context_->firstStep = std::move(first);
   context_->lastStep = last;
   builtRecipe_ = recipe_;
-  return context_->firstInputKind == kGeographic && context_->lastOutputKind == kPlanar ? 3 : 1;
+  return context_->firstInputKind == kGeographic && context_->lastOutputKind == kPlanar ? kGeographicToPlanar
+                                                                                       : 1;
 }
 
 void PlanarProjector::forward(TmPoint<int>& point) {
@@ -138,7 +139,7 @@ void PlanarProjector::forwardFromPlanar(const TmPoint<int>* planar, std::uint32_
 void PlanarProjector::renewMappingStamp() { mappingStamp_ = nextStamp(); }
 
 void PlanarProjector::toPlanarAll(TmPoint<int>* points, std::uint32_t count) {
-  if (kind_ != 3) {
+  if (kind_ != kGeographicToPlanar) {
     for (std::uint32_t i = 0; i < count; ++i) PlanarProjector::forward(points[i]);
     return;
   }

@@ -31,8 +31,10 @@ class PlanarProjector {
   // stored one (byte for byte); an unchanged text never rebuilds.
   void setRecipe(const char* text);
   const std::string& recipe() const { return recipe_; }
-  // 0 for an empty recipe, 3 for a complete geographic-to-planar chain, 1
-  // for any other chain.
+  // The kind of a complete geographic-to-planar chain.
+  static constexpr std::int32_t kGeographicToPlanar = 3;
+  // 0 for an empty recipe, kGeographicToPlanar for a complete
+  // geographic-to-planar chain, 1 for any other chain.
   std::int32_t kind() const { return kind_; }
 
   // Builds the chain from the recipe and returns the kind. An empty recipe
