@@ -45,11 +45,44 @@ Holders& holders() {
   return *all;
 }
 
+FileKey keyOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size, st.st_mtim.tv_sec,
+          st.st_mtim.tv_nsec};
+}
+
+// The slot that maps the file and may be shared, -1 when none. Under the
+// lock.
+int sharedSlot(const Holders& all, const FileKey& file) {
+  for (int i = 0; i < kSharedMappingSlots; ++i) {
+    if (all.counts[i] != 0 && all.files[i] == file && !g_regions[i].damaged.load(std::memory_order_relaxed)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool SharedMapping::open(const std::string& path) {
   release();
   if (!systemFileCallsInForce()) return false;
+  // A file the process maps already is shared on the word of its name's
+  // status alone, one system call where opening and mapping take five: a
+  // routing provider opened beside another opens its graphs this way, in
+  // its first search.
+  struct stat named;
+  if (::stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_size > 0) {
+    Holders& all = holders();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    const int shared = sharedSlot(all, keyOf(named));
+    if (shared >= 0) {
+      ++all.counts[shared];
+      slot_ = shared;
+      bytes_ = reinterpret_cast<const unsigned char*>(g_regions[shared].begin.load(std::memory_order_relaxed));
+      size_ = static_cast<uint64_t>(named.st_size);
+      return true;
+    }
+  }
   OpenOptions options;
   options.read = true;
   const int descriptor = openFile(path, options);
@@ -59,20 +92,15 @@ bool SharedMapping::open(const std::string& path) {
     closeFile(descriptor);
     return false;
   }
-  const FileKey file{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size,
-                     st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  const FileKey file = keyOf(st);
   catchBusErrors();
 
   Holders& all = holders();
   std::lock_guard<std::mutex> lock(all.mutex);
-  int free = -1;
-  for (int i = 0; i < kSharedMappingSlots; ++i) {
-    if (all.counts[i] == 0) {
-      if (free < 0) free = i;
-    } else if (all.files[i] == file && !g_regions[i].damaged.load(std::memory_order_relaxed)) {
-      free = i;
-      break;
-    }
+  // The file may have been mapped, or replaced, since its name was looked at.
+  int free = sharedSlot(all, file);
+  for (int i = 0; i < kSharedMappingSlots && free < 0; ++i) {
+    if (all.counts[i] == 0) free = i;
   }
   if (free >= 0 && all.counts[free] == 0) {
     const void* address = mapFileForReading(descriptor, static_cast<size_t>(st.st_size));
