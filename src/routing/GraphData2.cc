@@ -42,38 +42,74 @@ GraphData2::GraphData2() {
 
 GraphData2::~GraphData2() = default;
 
-bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
-  releaseRecords();
-  mapping_.release();
-  if (!fileExists(path, false)) return false;
-  filedriver::FileStreamReader in;
-  in.open(path, filedriver::kModeRead);
+namespace {
+
+// The file's bytes as mapped, read as FileStreamReader reads a file: u32
+// values little-endian, zeros past the end.
+class MappedReader {
+ public:
+  MappedReader(const unsigned char* bytes, uint64_t size) : bytes_(bytes), size_(size) {}
+  uint32_t readU32() {
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+      if (at_ + i < size_) value |= uint32_t{bytes_[at_ + i]} << (8 * i);
+    }
+    at_ += 4;
+    return value;
+  }
+  void read(void* out, uint32_t count) {
+    const uint64_t copied = at_ < size_ ? std::min<uint64_t>(count, size_ - at_) : 0;
+    std::copy_n(bytes_ + at_, copied, static_cast<unsigned char*>(out));
+    at_ += count;
+  }
+  void seekTo(uint32_t position) { at_ = position; }
+  uint32_t position() const { return static_cast<uint32_t>(at_); }
+  uint64_t fileSize() const { return size_; }
+
+ private:
+  const unsigned char* bytes_;
+  uint64_t size_;
+  uint64_t at_ = 0;
+};
+
+// FileStreamReader with MappedReader's names.
+struct StreamReader {
+  filedriver::FileStreamReader& in;
+  uint32_t readU32() { return in.readU32(); }
+  void read(void* out, uint32_t count) { in.read(out, count); }
+  void seekTo(uint32_t position) { in.seek(static_cast<int32_t>(position), filedriver::kFromBeginning); }
+  uint32_t position() const { return in.position(); }
+  uint64_t fileSize() const { return in.fileSize(); }
+};
+
+}  // namespace
+
+template <typename Reader>
+bool GraphData2::readLayout(Reader in, Layout& out) {
   if (in.readU32() != kMagic) return false;
   uint32_t fileVersion = in.readU32();
   if (fileVersion < 4 || fileVersion > 8) return false;
-  bool packed = fileVersion == 5 || fileVersion == 7;
-  bool adjacency = fileVersion == 8;
-  uint32_t extension = fileVersion >= 6 ? in.readU32() : 0;
-  uint32_t edges = in.readU32();
-  uint32_t extras = packed ? in.readU32() : 0;
+  out.packed = fileVersion == 5 || fileVersion == 7;
+  out.adjacency = fileVersion == 8;
+  out.extension = fileVersion >= 6 ? in.readU32() : 0;
+  out.edges = in.readU32();
+  out.extras = out.packed ? in.readU32() : 0;
   uint32_t allowedCount = in.readU32();
   uint32_t forbiddenCount = in.readU32();
-  uint32_t base = in.position();
+  out.base = in.position();
 
   // Counts the file cannot hold are refused before anything is allocated.
-  uint64_t area = packed ? uint64_t{edges} * kPackedRecord + uint64_t{extras} * kExtraRecord
-                         : uint64_t{edges} * kPlainRecord;
-  if (adjacency) {
-    area = uint64_t{edges} * kAdjacencyBytes + 2 * uint64_t{edges} * JunctionList::kEntryBytes;
+  uint64_t area = out.packed ? uint64_t{out.edges} * kPackedRecord + uint64_t{out.extras} * kExtraRecord
+                             : uint64_t{out.edges} * kPlainRecord;
+  if (out.adjacency) {
+    area = uint64_t{out.edges} * kAdjacencyBytes + 2 * uint64_t{out.edges} * JunctionList::kEntryBytes;
   }
-  uint64_t tables = base + area;
-  uint64_t end = tables + kSpeedTableBytes + (uint64_t{allowedCount} + forbiddenCount) * kTurnPairBytes;
-  if (end > in.fileSize() || tables > INT32_MAX) return false;
+  out.tables = out.base + area;
+  uint64_t end = out.tables + kSpeedTableBytes + (uint64_t{allowedCount} + forbiddenCount) * kTurnPairBytes;
+  if (end > in.fileSize() || out.tables > INT32_MAX) return false;
 
-  in.seek(static_cast<int32_t>(tables), filedriver::kFromBeginning);
-  unsigned char speeds[kSpeedTableBytes];
-  in.read(speeds, kSpeedTableBytes);
-  for (uint32_t i = 0; i < kSpeedTableBytes; ++i) setSpeedEntry(i, speeds[i]);
+  in.seekTo(static_cast<uint32_t>(out.tables));
+  in.read(out.speeds, kSpeedTableBytes);
   auto readPairs = [&in](std::vector<TurnPair>& list, uint32_t count) {
     list.resize(count);
     for (TurnPair& pair : list) {
@@ -81,21 +117,51 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
       pair.to = in.readU32();
     }
   };
-  readPairs(allowed_, allowedCount);
-  readPairs(forbidden_, forbiddenCount);
+  readPairs(out.allowed, allowedCount);
+  readPairs(out.forbidden, forbiddenCount);
+  return true;
+}
 
-  packed_ = packed;
-  adjacency_ = adjacency;
-  edgeCount_ = edges;
-  extraCount_ = extras;
-  entriesOffset_ = edges * kAdjacencyBytes;
-  extension_ = static_cast<int32_t>(extension);
-  blocks_.resize((uint64_t{edges} + kBlockEdges - 1) >> kBlockShift);
-  fileNumber_ = pool->registerFile(path, static_cast<int32_t>(base), nullptr);
+bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
+  releaseRecords();
+  mapping_.release();
+  Layout layout;
+  // A file that maps is read from its mapping: the process usually maps it
+  // already (another provider's graph), and sharing that mapping is one
+  // system call where the file calls take a dozen.
+  if (mapping_.open(platform::toSystemPath(path))) {
+    const bool read = readLayout(MappedReader(mapping_.bytes(), mapping_.size()), layout);
+    // A page lost under the mapping read as zeros: the file calls read the
+    // file as it is now.
+    if (mapping_.damaged()) {
+      mapping_.release();
+    } else if (!read) {
+      mapping_.release();
+      return false;
+    }
+  }
+  if (!mapping_.isOpen()) {
+    if (!fileExists(path, false)) return false;
+    filedriver::FileStreamReader in;
+    in.open(path, filedriver::kModeRead);
+    if (!readLayout(StreamReader{in}, layout)) return false;
+    // Read in place when the file as mapped still holds the whole edge area.
+    if (mapping_.open(platform::toSystemPath(path)) && mapping_.size() < layout.tables) mapping_.release();
+  }
+
+  for (uint32_t i = 0; i < kSpeedTableBytes; ++i) setSpeedEntry(i, layout.speeds[i]);
+  allowed_ = std::move(layout.allowed);
+  forbidden_ = std::move(layout.forbidden);
+  packed_ = layout.packed;
+  adjacency_ = layout.adjacency;
+  edgeCount_ = layout.edges;
+  extraCount_ = layout.extras;
+  entriesOffset_ = layout.edges * kAdjacencyBytes;
+  extension_ = static_cast<int32_t>(layout.extension);
+  blocks_.resize((uint64_t{layout.edges} + kBlockEdges - 1) >> kBlockShift);
+  fileNumber_ = pool->registerFile(path, static_cast<int32_t>(layout.base), nullptr);
   pool_ = pool;
-  // Read in place when the file as mapped still holds the whole edge area.
-  if (mapping_.open(platform::toSystemPath(path)) && mapping_.size() < tables) mapping_.release();
-  base_ = base;
+  base_ = layout.base;
   return true;
 }
 

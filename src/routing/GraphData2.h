@@ -1,8 +1,10 @@
 // One road graph file ("graph.bin" or "transit.bin") of one map.
 //
-// Opening reads the header, the speed table and both turn lists into memory,
-// registers the edge area with the page pool and maps the file (a mapping
-// the process shares, see platform/shared_mapping.h). The edge area is read
+// Opening maps the file (a mapping the process shares, see
+// platform/shared_mapping.h), reads the header, the speed table and both
+// turn lists into memory from the mapping (through the file calls when the
+// file does not map) and registers the edge area with the page pool. The
+// edge area is read
 // on demand: in place from the mapping, no page copied, or through the pool
 // while the file calls are replaced or the file cannot be mapped.
 //
@@ -207,6 +209,23 @@ class GraphData2 final : public AbstractGraphQuery {
     uint64_t decoded[kBlockEdges / 64] = {};
   };
 
+  // What opening reads of a file before the object takes any of it.
+  struct Layout {
+    bool packed = false;
+    bool adjacency = false;
+    uint32_t extension = 0;
+    uint32_t edges = 0;
+    uint32_t extras = 0;
+    uint32_t base = 0;    // the edge area's offset
+    uint64_t tables = 0;  // the speed table's offset
+    unsigned char speeds[256];
+    std::vector<TurnPair> allowed;
+    std::vector<TurnPair> forbidden;
+  };
+  // The header, the speed table and the turn lists, read from the start of
+  // the file; false when open refuses the file.
+  template <typename Reader>
+  static bool readLayout(Reader in, Layout& out);
   // Whether records are read in place: the file is mapped and its calls
   // are not replaced.
   bool readsInPlace() const;
