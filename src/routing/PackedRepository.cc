@@ -56,23 +56,23 @@ void PackedRepository::BackwardGraph::read(uint32_t node, NodeList& out) {
   for (uint32_t i = 0; i < out.count; ++i) out.nodes[i] ^= 1;
 }
 
-PackedRepository::PackedRepository(AGraphIndex* index)
-    : index_(index), root_(std::make_unique<std::array<std::unique_ptr<Branch>, 1024>>()) {}
+PackedRepository::PackedRepository(AGraphIndex* index) : index_(index) {}
 
 PackedRepository::~PackedRepository() = default;
 
 uint32_t PackedRepository::code(uint32_t node) const {
-  const Branch* branch = (*root_)[node >> 22].get();
-  if (branch == nullptr) return 0;
-  const Leaf* leaf = (*branch)[(node >> 12) & 0x3FF].get();
+  const Leaf* leaf = leafOf(node);
   if (leaf == nullptr) return 0;
   return ((*leaf)[(node >> 3) & 0x1FF] >> (4 * (node & 7))) & 0xF;
 }
 
 uint32_t& PackedRepository::addWord(uint32_t node) {
-  std::unique_ptr<Branch>& branch = (*root_)[node >> 22];
-  if (!branch) branch = std::make_unique<Branch>();
-  std::unique_ptr<Leaf>& leaf = (*branch)[(node >> 12) & 0x3FF];
+  const uint32_t branchIndex = node >> 22;
+  if (branchIndex >= root_.size()) root_.resize(branchIndex + 1);
+  Branch& branch = root_[branchIndex];
+  const uint32_t leafIndex = (node >> 12) & 0x3FF;
+  if (leafIndex >= branch.size()) branch.resize(leafIndex + 1);
+  std::unique_ptr<Leaf>& leaf = branch[leafIndex];
   if (!leaf) leaf = std::make_unique<Leaf>(Leaf{});
   return (*leaf)[(node >> 3) & 0x1FF];
 }
@@ -122,7 +122,5 @@ bool PackedRepository::lookup(uint32_t node, StoredNode& out) {
 void PackedRepository::clear() {
   pending_.clear();
   pendingWords_.clear();
-  if (!used_) return;
-  root_ = std::make_unique<std::array<std::unique_ptr<Branch>, 1024>>();
-  used_ = false;
+  root_.clear();
 }

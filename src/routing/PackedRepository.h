@@ -3,9 +3,11 @@
 // predecessor is that entry, counted from 1, of the node's list in the
 // neighbour index) or 15 (settled without predecessor: a seed, or a
 // predecessor beyond the 14th entry). Codes live in a three-level table
-// (node >> 22, (node >> 12) & 0x3FF, (node >> 3) & 0x1FF); the tables of a
-// range of 4096 nodes (2 KB) are allocated when one of them is first
-// settled.
+// (node >> 22, (node >> 12) & 0x3FF, (node >> 3) & 0x1FF); the table of a
+// range of 4096 nodes (2 KB) is allocated when one of them is first
+// settled, and the two levels above grow only as far as the ranges
+// settled: a search over a small graph makes and frees its few tables
+// alone, not the 16 KB of whole upper levels.
 //
 // Deriving a code reads the node's neighbour list, a look-up whose records
 // are seldom in the processor's nearest caches. Most often the caller knows
@@ -126,7 +128,6 @@ class PackedRepository final : public AbstractRepository {
   void store(const StoredNode& entry) override {
     const uint32_t shift = 4 * (entry.node & 7);
     uint32_t& stored = word(entry.node);
-    used_ = true;
     if (entry.predecessor == 0xFFFFFFFF) {
       stored |= 15u << shift;
     } else if (entry.predecessorPlace != 0 && ((stored >> shift) & 0xF) == 0) {
@@ -147,15 +148,22 @@ class PackedRepository final : public AbstractRepository {
   // The entries of a node's list that a code can name.
   static constexpr uint32_t kLongestList = 14;
   using Leaf = std::array<uint32_t, 512>;
-  using Branch = std::array<std::unique_ptr<Leaf>, 1024>;
+  // By (node >> 12) & 0x3FF, up to the last range settled; null where none
+  // of a range is.
+  using Branch = std::vector<std::unique_ptr<Leaf>>;
 
   uint32_t code(uint32_t node) const;
   // The node's word, its tables allocated when missing. Inline: every
   // settled node is stored, nearly always in tables that exist.
   uint32_t& word(uint32_t node) {
-    Branch* branch = (*root_)[node >> 22].get();
-    Leaf* leaf = branch != nullptr ? (*branch)[(node >> 12) & 0x3FF].get() : nullptr;
+    Leaf* leaf = leafOf(node);
     return leaf != nullptr ? (*leaf)[(node >> 3) & 0x1FF] : addWord(node);
+  }
+  // The node's table; null when none of its range is settled.
+  Leaf* leafOf(uint32_t node) const {
+    const uint32_t branch = node >> 22;
+    const uint32_t leaf = (node >> 12) & 0x3FF;
+    return branch < root_.size() && leaf < root_[branch].size() ? root_[branch][leaf].get() : nullptr;
   }
   // word() where a table is missing: allocates it.
   uint32_t& addWord(uint32_t node);
@@ -169,8 +177,7 @@ class PackedRepository final : public AbstractRepository {
   void flush();
 
   AGraphIndex* index_;
-  std::unique_ptr<std::array<std::unique_ptr<Branch>, 1024>> root_;
-  bool used_ = false;
+  std::vector<Branch> root_;  // by node >> 22, up to the last branch settled
   NodeList working_;
   // The nodes stored as code 15, their codes to derive: each with its
   // predecessor, and its word (which lives until clear()).
