@@ -76,10 +76,7 @@ bool SharedMapping::open(const std::string& path) {
     std::lock_guard<std::mutex> lock(all.mutex);
     const int shared = sharedSlot(all, keyOf(named));
     if (shared >= 0) {
-      ++all.counts[shared];
-      slot_ = shared;
-      bytes_ = reinterpret_cast<const unsigned char*>(g_regions[shared].begin.load(std::memory_order_relaxed));
-      size_ = static_cast<uint64_t>(named.st_size);
+      hold(shared, static_cast<uint64_t>(named.st_size));
       return true;
     }
   }
@@ -118,11 +115,16 @@ bool SharedMapping::open(const std::string& path) {
   // The mapping keeps the file; the descriptor is not needed.
   closeFile(descriptor);
   if (free < 0) return false;
-  ++all.counts[free];
-  slot_ = free;
-  bytes_ = reinterpret_cast<const unsigned char*>(g_regions[free].begin.load(std::memory_order_relaxed));
-  size_ = static_cast<uint64_t>(st.st_size);
+  hold(free, static_cast<uint64_t>(st.st_size));
   return true;
+}
+
+void SharedMapping::hold(int slot, uint64_t size) {
+  ++holders().counts[slot];
+  slot_ = slot;
+  bytes_ = reinterpret_cast<const unsigned char*>(g_regions[slot].begin.load(std::memory_order_relaxed));
+  size_ = size;
+  damaged_ = &g_regions[slot].damaged;
 }
 
 void SharedMapping::release() {
@@ -138,13 +140,7 @@ void SharedMapping::release() {
   slot_ = -1;
   bytes_ = nullptr;
   size_ = 0;
-}
-
-bool SharedMapping::damaged() const {
-  // The reads before this call are not moved past it: their fault, handled
-  // in this thread, is seen here.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  return slot_ >= 0 && g_regions[slot_].damaged.load(std::memory_order_relaxed);
+  damaged_ = nullptr;
 }
 
 bool zeroFillSharedMappingFault(const void* address) {

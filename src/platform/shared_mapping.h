@@ -22,6 +22,7 @@
 #ifndef AMBREL_PLATFORM_SHARED_MAPPING_H_
 #define AMBREL_PLATFORM_SHARED_MAPPING_H_
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -53,11 +54,21 @@ class SharedMapping {
   const unsigned char* bytes() const { return bytes_; }
   uint64_t size() const { return size_; }
   // True once a read found a page the file had lost (it then read zeros);
-  // reads made before this call are seen by it.
-  bool damaged() const;
+  // reads made before this call are seen by it. Inline: readers ask after
+  // every record.
+  bool damaged() const {
+    // The reads before this call are not moved past it: their fault,
+    // handled in this thread, is seen here.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return damaged_ != nullptr && damaged_->load(std::memory_order_relaxed);
+  }
 
  private:
+  // Takes a share of the slot's mapping of `size` bytes; under the holders' lock.
+  void hold(int slot, uint64_t size);
+
   int slot_ = -1;
+  const std::atomic<bool>* damaged_ = nullptr;  // the slot's mark, null when not open
   const unsigned char* bytes_ = nullptr;
   uint64_t size_ = 0;
 };

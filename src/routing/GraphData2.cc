@@ -321,11 +321,7 @@ void GraphData2::withAreaBytes(Read read) {
   }
 }
 
-void GraphData2::throwIfPagesLost(const char* failure) const {
-  // A page the file lost since it was mapped read as zeros: the record is
-  // no record.
-  if (mapping_.damaged()) readFailed(failure, __LINE__);
-}
+void GraphData2::pagesLost(const char* failure) { readFailed(failure, __LINE__); }
 
 uint32_t GraphData2::length(uint32_t node) { return readEdge(node).length; }
 

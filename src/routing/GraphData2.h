@@ -288,8 +288,14 @@ class GraphData2 final : public AbstractGraphQuery {
         return static_cast<int32_t>((timeFactors_[edge_attr::speedIndex(record.attributes)] * record.length) >> 8);
     }
   }
-  // Throws `failure` when a read in place met a lost page.
-  void throwIfPagesLost(const char* failure) const;
+  // Throws `failure` when a read in place met a lost page. Inline: every
+  // expansion asks.
+  void throwIfPagesLost(const char* failure) const {
+    // A page the file lost since it was mapped read as zeros: the record is
+    // no record.
+    if (mapping_.damaged()) pagesLost(failure);
+  }
+  [[noreturn]] static void pagesLost(const char* failure);
   // The decoded record, kept when the edge is in the area.
   EdgeRecord keepEdge(uint32_t edge);
 
