@@ -4,8 +4,11 @@
 #include <bit>
 
 void FastPriorityQueue::grow() {
-  costs_.push_back(kPad);
-  links_.push_back({});
+  // Doubled, so that a search's queue grows a few times rather than at
+  // every new greatest size; the places past the padding are padding too.
+  const size_t size = std::max<size_t>(2 * costs_.size(), kFirstGrowth);
+  costs_.resize(size, kPad);
+  links_.resize(size);
 }
 
 bool FastPriorityQueue::pop(QueueEntry& out) {

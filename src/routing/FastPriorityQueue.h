@@ -71,9 +71,9 @@ class FastPriorityQueue final : public AbstractPriorityQueue {
   size_t size() const { return size_; }
 
  private:
-  // The arrays reach two places past the last entry, whose costs are kPad:
-  // a pop compares the children of an entry at the bottom without asking
-  // whether they exist.
+  // The arrays reach at least two places past the last entry, whose costs
+  // are kPad: a pop compares the children of an entry at the bottom without
+  // asking whether they exist. (Places further on are never read.)
   static constexpr size_t kPadding = 2;
   static constexpr int32_t kPad = INT32_MAX;
 
@@ -87,10 +87,11 @@ class FastPriorityQueue final : public AbstractPriorityQueue {
     links_[at] = link;
   }
   void copy(size_t to, size_t from) { put(to, costs_[from], links_[from]); }
-  // One more place at the arrays' end. Out of line: a push nearly always
+  // More places at the arrays' end. Out of line: a push nearly always
   // finds the place there, and without the vectors' growth it keeps its
   // few values in registers rather than saving them first.
   [[gnu::noinline]] void grow();
+  static constexpr size_t kFirstGrowth = 64;
 
   size_t size_ = 0;
   std::vector<int32_t> costs_;
