@@ -50,6 +50,22 @@ TEST(SharedMappingTest, OpeningsOfOneFileShareItsMappingUntilTheFileChanges) {
   EXPECT_EQ(third.bytes()[kPage], 2);
 }
 
+TEST(SharedMappingTest, AnOpeningAfterTheLastHolderLeftMapsTheFileAgain) {
+  // The file is unchanged, but its old mapping is gone: it is not shared.
+  testsupport::TempDir dir;
+  const std::string path = dir.file("graph");
+  testsupport::writeFile(path, numberedPages(2));
+  platform::SharedMapping first;
+  ASSERT_TRUE(first.open(path));
+  EXPECT_EQ(first.bytes()[kPage], 2);
+  first.release();
+  platform::SharedMapping again;
+  ASSERT_TRUE(again.open(path));
+  EXPECT_EQ(again.size(), 2 * kPage);
+  EXPECT_EQ(again.bytes()[kPage], 2);
+  EXPECT_FALSE(again.damaged());
+}
+
 TEST(SharedMappingTest, AFileCutShortReadsZerosAndMarksItsMappingDamaged) {
   testsupport::TempDir dir;
   const std::string path = dir.file("graph");

@@ -102,17 +102,83 @@ TEST(GraphRecordsTest, RefusedFilesLeaveTheGraphUnopened) {
       {"more forbidden turns", describe(7, edges, "\"allowed\": [[1, 2]], \"counts\": {\"forbidden\": 1}")},
       {"counts past 32 bits", describe(4, edges, "\"counts\": {\"edges\": 4294967295}")},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    OpenGraph g(writeGraph(dir, "bad", c.description));
-    EXPECT_FALSE(g.opened);
-    EXPECT_EQ(g.graph.version(), -1);
-    EXPECT_EQ(plainErrorOf([&] { g.graph.readEdge(0); }), GraphData2::kPlainReadFailed);
+  // Read from the file's mapping, and through the file calls while they
+  // are replaced (nothing is mapped then).
+  platform::FileCalls replaced;
+  for (bool mapped : {true, false}) {
+    SCOPED_TRACE(mapped ? "mapped" : "through the file calls");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = writeGraph(dir, "bad", c.description);
+      if (!mapped) platform::setFileCalls(&replaced);
+      OpenGraph g(path);
+      platform::setFileCalls(nullptr);
+      EXPECT_FALSE(g.opened);
+      EXPECT_EQ(g.graph.version(), -1);
+      EXPECT_EQ(plainErrorOf([&] { g.graph.readEdge(0); }), GraphData2::kPlainReadFailed);
+    }
   }
   OpenGraph missing(dir.file("nothing.bin"));
   EXPECT_FALSE(missing.opened);
   OpenGraph folder(dir.path());
   EXPECT_FALSE(folder.opened);
+}
+
+TEST(GraphRecordsTest, AGraphOpenedThroughTheFileCallsAnswersAsOneOpenedFromItsMapping) {
+  // A graph whose file maps reads its header, speed table and turn lists
+  // from the mapping; while the file calls are replaced it reads them
+  // through the calls. Both answer alike, as the file says.
+  class CountedReads : public platform::FileCalls {
+   public:
+    int reads = 0;
+    int64_t read(int descriptor, void* buffer, size_t count) override {
+      ++reads;
+      return FileCalls::read(descriptor, buffer, count);
+    }
+    int64_t readAt(int descriptor, void* buffer, size_t count, int64_t offset) override {
+      ++reads;
+      return FileCalls::readAt(descriptor, buffer, count, offset);
+    }
+  };
+  testsupport::TempDir dir;
+  std::vector<std::string> edges = pathEdges("");
+  // Speed indexes 0x12 and 0x13 (bits 8-15 of the word).
+  edges[3] = edge(3, 4, 103, 0x21203);
+  edges[4] = edge(4, 5, 104, 0x21304);
+  const std::string more = "\"allowed\": [[5, 9], [2, 7], [5, 3]], \"forbidden\": [[0, 2], [0, 14]], " +
+                           graph_fixture::speeds({{0x12, 20}, {0x13, 90}});
+  for (int version : {4, 5, 6, 7, 8}) {
+    SCOPED_TRACE(version);
+    const std::string path = writeGraph(dir, "g" + std::to_string(version), describe(version, edges, more));
+    OpenGraph mapped(path);
+    CountedReads calls;
+    platform::setFileCalls(&calls);
+    OpenGraph read(path);
+    platform::setFileCalls(nullptr);
+    ASSERT_TRUE(mapped.opened);
+    ASSERT_TRUE(read.opened);
+    EXPECT_GT(calls.reads, 0);
+    EXPECT_EQ(read.graph.version(), mapped.graph.version());
+    EXPECT_EQ(mapped.graph.edgeCount(), 8u);
+    EXPECT_EQ(read.graph.edgeCount(), 8u);
+    for (GraphData2* g : {&mapped.graph, &read.graph}) {
+      EXPECT_EQ(g->speed(0, 6), 20);
+      EXPECT_EQ(g->speed(0, 9), 90);
+      EXPECT_EQ(g->speed(0, 2), 50);
+      EXPECT_EQ(g->cost(1, 0, 6), static_cast<int32_t>(((16384 / 20) * 103) >> 8));
+      NodeList list;
+      g->allowedTurns(5, list);
+      EXPECT_EQ(listOf(list), (std::vector<uint32_t>{9, 3}));
+      g->allowedTurns(2, list);
+      EXPECT_EQ(listOf(list), (std::vector<uint32_t>{7}));
+      g->forbiddenTurns(0, list);
+      EXPECT_EQ(listOf(list), (std::vector<uint32_t>{2, 14}));
+    }
+    for (uint32_t node = 0; node < 16; ++node) {
+      EXPECT_EQ(read.graph.length(node), mapped.graph.length(node)) << node;
+      EXPECT_EQ(read.graph.attributes(node), mapped.graph.attributes(node)) << node;
+    }
+  }
 }
 
 TEST(GraphRecordsTest, ReadsThePoolCannotServeRaiseTheirTexts) {

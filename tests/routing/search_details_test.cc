@@ -296,6 +296,31 @@ TEST(SearchDetailsTest, StoreDerivesPredecessorsFromTheIndex) {
   EXPECT_FALSE(store.contains(0xFFFFFFF0));
 }
 
+TEST(SearchDetailsTest, StoreAnswersNodesOutsideTheRangesItHolds) {
+  // The table levels reach only as far as the ranges settled: a node below,
+  // between or past them is not settled, whichever was settled first.
+  WideIndex index;
+  PackedRepository store(&index);
+  store.store({0x800100, 0x800101});
+  StoredNode out;
+  for (uint32_t node : {0u, 0x400100u, 0x800000u + 5 * 4096, 0x800000u + 1024 * 4096, 0xFFFFFFFFu}) {
+    EXPECT_FALSE(store.contains(node)) << node;
+    EXPECT_FALSE(store.lookup(node, out)) << node;
+  }
+  store.store({5, 6});
+  store.store({0x800000 + 5 * 4096, 0x800000 + 5 * 4096 + 3});
+  for (uint32_t node : {5u, 0x800100u, 0x800000u + 5 * 4096}) {
+    ASSERT_TRUE(store.lookup(node, out)) << node;
+    EXPECT_NE(out.predecessor, QueueEntry::kNoPredecessor) << node;
+  }
+  EXPECT_FALSE(store.contains(0x800000 + 4 * 4096));
+  store.clear();
+  EXPECT_FALSE(store.contains(0x800100));
+  store.store({0x800100, 0x800102});
+  ASSERT_TRUE(store.lookup(0x800100, out));
+  EXPECT_EQ(out.predecessor, 0x800102u);
+}
+
 TEST(SearchDetailsTest, StoreTakesTheKnownPlaceOfAPredecessor) {
   WideIndex index;
   PackedRepository store(&index);
