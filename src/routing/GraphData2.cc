@@ -57,9 +57,11 @@ class MappedReader {
     at_ += 4;
     return value;
   }
+  // Copies at most the bytes left before the end.
   void read(void* out, uint32_t count) {
-    const uint64_t copied = at_ < size_ ? std::min<uint64_t>(count, size_ - at_) : 0;
-    std::copy_n(bytes_ + at_, copied, static_cast<unsigned char*>(out));
+    if (at_ < size_) {
+      std::copy_n(bytes_ + at_, std::min<uint64_t>(count, size_ - at_), static_cast<unsigned char*>(out));
+    }
     at_ += count;
   }
   void seekTo(uint32_t position) { at_ = position; }

@@ -4,9 +4,9 @@
 // platform/shared_mapping.h), reads the header, the speed table and both
 // turn lists into memory from the mapping (through the file calls when the
 // file does not map) and registers the edge area with the page pool. The
-// edge area is read
-// on demand: in place from the mapping, no page copied, or through the pool
-// while the file calls are replaced or the file cannot be mapped.
+// edge area is read on demand: in place from the mapping, no page copied,
+// or through the pool while the file calls are replaced or the file cannot
+// be mapped.
 //
 // Versions 4-7 link the nodes leaving a junction into a ring through their
 // records, so a node's successors cost one record read each. A search asks
