@@ -4,8 +4,9 @@
 // Readers that read records in place, step after step (the route searches'
 // graph records), open a SharedMapping over the file. An opening of a file
 // the process has mapped already (same device, inode, size and modification
-// time) shares that mapping, with the pages it has faulted in; the mapping
-// is unmapped when its last holder releases it.
+// time, as the status of its name shows) shares that mapping, with the pages
+// it has faulted in, without opening the file again; the mapping is
+// unmapped when its last holder releases it.
 //
 // A mapping shows the file as it is now. When another process cuts the file
 // short, a read of a page the file no longer holds raises SIGBUS; the
@@ -42,8 +43,9 @@ class SharedMapping {
 
   // Maps the file at `path` (UTF-8), or shares the process's mapping of it,
   // releasing what this object held before. False, nothing held, while the
-  // file calls are replaced, or when the file cannot be opened, is empty or
-  // not a regular file, cannot be mapped, or every slot is taken.
+  // file calls are replaced, or when a file not mapped already cannot be
+  // opened, is empty or not a regular file, cannot be mapped, or every slot
+  // is taken.
   bool open(const std::string& path);
   // Gives up this holder's share; the last one unmaps the file.
   void release();
