@@ -14,6 +14,7 @@
 #include "foundation/filedriver/file_random.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "support/counting_reads.h"
 #include "support/error_text.h"
 #include "support/test_support.h"
 
@@ -227,25 +228,13 @@ TEST_F(FileMappingTest, RecordsAreReadInPlaceOnlyWhereACopyWouldBeSure) {
 }
 
 TEST_F(FileMappingTest, ReplacedCallsSeeEveryRead) {
-  class CountingCalls : public platform::FileCalls {
-   public:
-    int reads = 0;
-    int64_t read(int descriptor, void* buffer, size_t count) override {
-      ++reads;
-      return FileCalls::read(descriptor, buffer, count);
-    }
-    int64_t readAt(int descriptor, void* buffer, size_t count, int64_t offset) override {
-      ++reads;
-      return FileCalls::readAt(descriptor, buffer, count, offset);
-    }
-  };
   const std::string content = bytesOf(4096, 3);
   testsupport::writeFile(path_, content);
   FileRandom reader;
   reader.open(wide(path_), filedriver::kModeRead);
   EXPECT_EQ(readAt(reader, 100, 10), content.substr(100, 10));
 
-  CountingCalls calls;
+  testsupport::CountingReads calls;
   platform::setFileCalls(&calls);
   EXPECT_EQ(readAt(reader, 200, 10), content.substr(200, 10));
   EXPECT_EQ(calls.reads, 1);

@@ -6,6 +6,7 @@
 
 #include "platform/file_io.h"
 #include "routing/graph_fixture.h"
+#include "support/counting_reads.h"
 
 namespace {
 
@@ -128,18 +129,6 @@ TEST(GraphRecordsTest, AGraphOpenedThroughTheFileCallsAnswersAsOneOpenedFromItsM
   // A graph whose file maps reads its header, speed table and turn lists
   // from the mapping; while the file calls are replaced it reads them
   // through the calls. Both answer alike, as the file says.
-  class CountedReads : public platform::FileCalls {
-   public:
-    int reads = 0;
-    int64_t read(int descriptor, void* buffer, size_t count) override {
-      ++reads;
-      return FileCalls::read(descriptor, buffer, count);
-    }
-    int64_t readAt(int descriptor, void* buffer, size_t count, int64_t offset) override {
-      ++reads;
-      return FileCalls::readAt(descriptor, buffer, count, offset);
-    }
-  };
   testsupport::TempDir dir;
   std::vector<std::string> edges = pathEdges("");
   // Speed indexes 0x12 and 0x13 (bits 8-15 of the word).
@@ -151,7 +140,7 @@ TEST(GraphRecordsTest, AGraphOpenedThroughTheFileCallsAnswersAsOneOpenedFromItsM
     SCOPED_TRACE(version);
     const std::string path = writeGraph(dir, "g" + std::to_string(version), describe(version, edges, more));
     OpenGraph mapped(path);
-    CountedReads calls;
+    testsupport::CountingReads calls;
     platform::setFileCalls(&calls);
     OpenGraph read(path);
     platform::setFileCalls(nullptr);
