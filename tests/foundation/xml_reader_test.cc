@@ -278,6 +278,22 @@ TEST(XmlReaderTest, DeclarationHoldsTheRootAndWhatFollows) {
   XmlNode root = XmlNode::parseText(u"<a><b/></a>").tree;
   EXPECT_EQ(root.nameText(), u"a");
   EXPECT_TRUE(root.parent().isEmpty());
+
+  // A text that ends a declaration's content is its last text, whether an
+  // end tag or the end of the document follows it: a declaration is written
+  // without an end tag, so what is saved reads back the same.
+  for (const char16_t* document : {u"e<?pi>c</pi>", u"e<?pi?>\nc &amp; d \n", u"<?xml v=\"1\"?><a/>tail"}) {
+    const XmlParseResult read = XmlNode::parseText(document);
+    SCOPED_TRACE(narrow(document));
+    ASSERT_EQ(read.failure, XmlLoadFailure::kNone);
+    std::u16string saved;
+    read.tree.writeText(saved, 0);
+    const XmlParseResult again = XmlNode::parseText(saved);
+    EXPECT_EQ(again.failure, XmlLoadFailure::kNone);
+    EXPECT_EQ(flat(again.tree), flat(read.tree));
+  }
+  EXPECT_EQ(flat(XmlNode::parseText(u"e<?pi?>\nc &amp; d \n").tree), u"e<?pi?>c &amp; d");
+  EXPECT_EQ(flat(XmlNode::parseText(u"<?xml v=\"1\"?><a/>tail").tree), u"<?xml v=\"1\"?><a/>tail");
 }
 
 TEST(XmlReaderTest, EncodedMarkupReadsBackUnchanged) {

@@ -10,7 +10,7 @@
 // is offered to the enclosing elements, so that a forgotten end tag does not
 // lose the document (the load reports a missing end tag). A declaration
 // ("<?name ...?>", or closed by "/>") has no end tag: it holds the rest of
-// its parent's content.
+// its parent's content, or of the text, a text at the text's end included.
 // Element, attribute and end-tag names must be XML names, so that whatever
 // is read can be written and read again.
 #include <algorithm>
@@ -709,7 +709,12 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
       return readClearSection(frame, *token.section);
     case TokenKind::kEnd:
       if (isTop(frame)) return Step::kStop;
-      if (frame.node->declaration) return completeElement();
+      if (frame.node->declaration) {
+        // Its content runs to the end of the text, a text there included:
+        // it is written back without an end tag, and must read the same.
+        if (storePendingText(frame, text_.size(), false) == Step::kStop) return Step::kStop;
+        return completeElement();
+      }
       return fail(XmlLoadFailure::kMissingEndTag);
   }
   return Step::kGoOn;
