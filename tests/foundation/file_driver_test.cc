@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "support/counting_reads.h"
 #include "support/test_support.h"
 
 namespace {
@@ -158,20 +159,15 @@ TEST_F(FileDriverTest, SeekOriginsAgreeAcrossDrivers) {
 // A seek to an absolute position is only noted: the read after it is one
 // positional system call, and writes and tells still see the noted position.
 TEST_F(FileDriverTest, AbsoluteSeekThenReadIsOneSystemCall) {
-  class CountingCalls : public InjectedCalls {
+  // The reads counted, and the seeks, for the object's life.
+  class CountingCalls : public testsupport::CountingReads {
    public:
-    int seeks = 0, reads = 0;
+    CountingCalls() { platform::setFileCalls(this); }
+    ~CountingCalls() override { platform::setFileCalls(nullptr); }
+    int seeks = 0;
     int64_t seek(int descriptor, int64_t offset, int whence) override {
       ++seeks;
       return FileCalls::seek(descriptor, offset, whence);
-    }
-    int64_t read(int descriptor, void* buffer, size_t count) override {
-      ++reads;
-      return FileCalls::read(descriptor, buffer, count);
-    }
-    int64_t readAt(int descriptor, void* buffer, size_t count, int64_t offset) override {
-      ++reads;
-      return FileCalls::readAt(descriptor, buffer, count, offset);
     }
   };
   std::string content = bytesOf(1000);
