@@ -98,12 +98,17 @@ SearchResult readRecord(const XmlNode& node) {
   return record;
 }
 
+// The "id" text of the ids. An id of a data set without a name (read from a
+// file that names a data set this program does not know) is left out: with
+// no name its three numbers would read back as no id, so a saved history
+// would change again at its next save.
 std::u16string idText(const std::vector<magma::MpvIds>& ids) {
   std::u16string text;
   for (const magma::MpvIds& id : ids) {
-    if (!text.empty()) text += u';';
     const char* name = nolt::mapSetName(id.sheet);
-    text += nolt::toWide(name != nullptr ? name : "") + u',' + nolt::toWide(std::to_string(id.category)) + u',' +
+    if (name == nullptr || *name == '\0') continue;
+    if (!text.empty()) text += u';';
+    text += nolt::toWide(name) + u',' + nolt::toWide(std::to_string(id.category)) + u',' +
             nolt::toWide(std::to_string(id.plot)) + u',' + nolt::toWide(std::to_string(id.entity));
   }
   return text;
@@ -180,8 +185,11 @@ void SearchHistory::save() {
       const XmlNode result = list.addChild(u"result");
       addTextChild(result, u"name", record.title);
       addTextChild(result, u"text", record.text);
-      if (!record.ids.empty()) {
-        addTextChild(result, u"id", idText(record.ids));
+      // A record whose ids all went unwritten is saved as what it reads back
+      // as: by its position, or by neither.
+      const std::u16string ids = idText(record.ids);
+      if (!ids.empty()) {
+        addTextChild(result, u"id", ids);
       } else if (hasPosition(record)) {
         addTextChild(result, u"coord", nolt::toWide(std::to_string(record.x) + "," + std::to_string(record.y)));
       }

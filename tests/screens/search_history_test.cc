@@ -120,6 +120,29 @@ TEST_F(SearchHistoryTest, LoadsIdsSkippingMalformedPartsAndCoords) {
   EXPECT_TRUE(magma::sameIds(records[2].ids[0], magma::MpvIds{3, 0xFFFF, 4, 5}));
 }
 
+// Ids of a data set this program does not know cannot be written so that
+// they read back: they are left out of the saved file (a record left with
+// none is saved with neither "id" nor "coord"), and the file saved once reads
+// and saves again to the same bytes.
+TEST_F(SearchHistoryTest, LeavesOutIdsOfUnknownDataSets) {
+  testsupport::writeFile(file_,
+                         "<search_history><country_id>LI</country_id><last_searched>"
+                         "<result><name>a</name><text>A</text><id>nowhere,7,1,2;switzerland_ta,1,1327,15</id></result>"
+                         "<result><name>b</name><text>B</text><id>nowhere,7,1,3</id></result>"
+                         "</last_searched></search_history>");
+  {
+    SearchHistory history = open();
+    ASSERT_EQ(history.records().size(), 2u);
+    EXPECT_EQ(history.records()[0].ids.size(), 2u);
+    history.add(record("p1", 1));
+    history.save();
+  }
+  EXPECT_EQ(oracle(), "p1|p1, Vaduz|switzerland_ta,1,1327,1|-\na|A|switzerland_ta,1,1327,15|-\nb|B|-|-\ncountry\n");
+  const std::string saved = testsupport::readFile(file_);
+  open().save();
+  EXPECT_EQ(testsupport::readFile(file_), saved);
+}
+
 // The root element alone (no declaration) and a document without the list
 // are read and saved like the documents the program writes.
 TEST_F(SearchHistoryTest, ReadsAndSavesARootWithoutDeclarationOrList) {
