@@ -3,10 +3,10 @@
 // front, saved, read again. The saved file must read back to the records
 // kept, with their names, texts and positions; from then on a save and a
 // read change nothing (the first save may drop ids of data sets this
-// program does not know, which it cannot show again). Nothing but the
-// whitespace beside tags: a text that the file ends at an end tag keeps its
-// leading whitespace when read, and the saved list puts results after it,
-// where reading drops that whitespace.
+// program does not know, which it cannot show again). Whitespace beside
+// tags aside: a text of the list that runs up to its end tag keeps its
+// leading whitespace when read, but once results are saved after it, it is
+// read without.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
