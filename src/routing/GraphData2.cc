@@ -16,7 +16,6 @@ constexpr uint32_t kPackedRecord = 10;
 constexpr uint32_t kExtraRecord = 12;
 constexpr uint32_t kPlainRecord = 16;
 constexpr uint32_t kTurnPairBytes = 8;
-constexpr uint32_t kSpeedTableBytes = 256;
 
 // Speed caps by category (or by function class above 7) when restrictions
 // apply; anything not listed is capped at 130 km/h.
@@ -436,7 +435,7 @@ void GraphData2::setSpeedEntry(uint32_t index, uint32_t speed) {
 
 void GraphData2::setClassSpeeds(uint32_t functionClass, uint32_t nonUrbanSpeed, uint32_t urbanSpeed,
                                 bool applyRestrictions) {
-  for (uint32_t i = 0; i < 256; ++i) {
+  for (uint32_t i = 0; i < kSpeedTableBytes; ++i) {
     uint32_t cls = (i >> 3) & 15;
     if (cls != functionClass) continue;
     uint32_t cap = applyRestrictions ? speedCap(cls > 7 ? cls : (i & 7)) : 1000;
@@ -447,7 +446,7 @@ void GraphData2::setClassSpeeds(uint32_t functionClass, uint32_t nonUrbanSpeed, 
 
 void GraphData2::setPreference(uint32_t functionClass, double factor) {
   factor = std::clamp(factor, 0.01, 2.0);
-  for (uint32_t i = 0; i < 256; ++i) {
+  for (uint32_t i = 0; i < kSpeedTableBytes; ++i) {
     if (((i >> 3) & 15) != functionClass) continue;
     setSpeedEntry(i, speeds_[i]);
     auto scaled = static_cast<uint32_t>(timeFactors_[i] / factor);
@@ -456,7 +455,7 @@ void GraphData2::setPreference(uint32_t functionClass, double factor) {
 }
 
 void GraphData2::resetSpeeds() {
-  for (uint32_t i = 0; i < 256; ++i) setSpeedEntry(i, speeds_[i]);
+  for (uint32_t i = 0; i < kSpeedTableBytes; ++i) setSpeedEntry(i, speeds_[i]);
 }
 
 int32_t GraphData2::memoryUsage() const {

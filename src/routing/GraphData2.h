@@ -209,6 +209,8 @@ class GraphData2 final : public AbstractGraphQuery {
     uint64_t decoded[kBlockEdges / 64] = {};
   };
 
+  // The speed table's entries, one byte each in the file.
+  static constexpr uint32_t kSpeedTableBytes = 256;
   // What opening reads of a file before the object takes any of it.
   struct Layout {
     bool packed = false;
@@ -218,7 +220,7 @@ class GraphData2 final : public AbstractGraphQuery {
     uint32_t extras = 0;
     uint32_t base = 0;    // the edge area's offset
     uint64_t tables = 0;  // the speed table's offset
-    unsigned char speeds[256];
+    unsigned char speeds[kSpeedTableBytes];
     std::vector<TurnPair> allowed;
     std::vector<TurnPair> forbidden;
   };
@@ -302,8 +304,8 @@ class GraphData2 final : public AbstractGraphQuery {
   void setSpeedEntry(uint32_t index, uint32_t speed);
   static void turnsOf(const std::vector<TurnPair>& list, uint32_t node, NodeList& out);
 
-  uint32_t timeFactors_[256];
-  uint8_t speeds_[256];
+  uint32_t timeFactors_[kSpeedTableBytes];
+  uint8_t speeds_[kSpeedTableBytes];
   std::vector<TurnPair> allowed_;
   std::vector<TurnPair> forbidden_;
   uint32_t edgeCount_ = 0;
