@@ -1,8 +1,9 @@
 // The map style document as a map view takes it, with an icon image that
 // its icon drawers may name ("icon.png"): the categories and every drawer's
 // properties read, then frames drawn over entities of each category held in
-// memory (per model class a line, an area, a point and a text, as the
-// sheets would hold them) at several scales, turned, and in the tilted view.
+// memory as the sheets would hold them (per model class one entity of the
+// category's kind: a line, an area, an icon's point or a text) at several
+// scales, turned, and in the tilted view.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "mapdata/CategorySet.h"
 #include "mapdata/DataProvider.h"
 #include "mapdata/EntityHolder.h"
+#include "mapdata/MpvData.h"
 #include "render/canvas.h"
 #include "render/renderer_setup.h"
 #include "render/view_core.h"
@@ -44,8 +46,8 @@ void addEntity(magma::EntityHolder& holder, crust::ViewCore& core, std::uint16_t
   std::vector<TmPoint<int>> points;
   const int x = 4 + 7 * modelClass, y = 4 + 5 * modelClass;
   switch (meaning) {
-    case 3: points = {{x, y}, {x + 40, y + 3}, {x + 20, y + 30}, {x + 120, y + 50}}; break;
-    case 4: points = {{x, y}, {x + 50, y}, {x + 50, y + 30}, {x, y + 30}, {x, y}}; break;
+    case magma::kKindLine: points = {{x, y}, {x + 40, y + 3}, {x + 20, y + 30}, {x + 120, y + 50}}; break;
+    case magma::kKindArea: points = {{x, y}, {x + 50, y}, {x + 50, y + 30}, {x, y + 30}, {x, y}}; break;
     default: points = {{x + 10, y + 10}}; break;
   }
   for (TmPoint<int>& p : points) core.projectionQuery(p, magma::ViewBase::kScreenToMap);
@@ -57,7 +59,7 @@ void addEntity(magma::EntityHolder& holder, crust::ViewCore& core, std::uint16_t
   entity.geometryKind = meaning;
   entity.points = points.data();
   entity.pointCount = static_cast<std::int32_t>(points.size());
-  entity.text = meaning == 1 ? u"Vaduz \u00C5lesund" : nullptr;
+  entity.text = meaning == magma::kKindText ? u"Vaduz \u00C5lesund" : nullptr;
   holder.addEntity(entity, false);
 }
 
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core.setViewportSize(kWidth, kHeight);
     core.setViewState(TmPoint<int>{0, 0}, 1000, 0.0);
     for (const auto& [id, record] : categories.records()) {
-      if (record.dataMeaning < 1 || record.dataMeaning > 4) continue;
+      if (record.dataMeaning < magma::kKindText || record.dataMeaning > magma::kKindArea) continue;
       provider.addUserEntityHolder(id, record.dataMeaning);
       magma::EntityHolder* holder = provider.findProviderByCategory(id);
       for (std::int32_t modelClass = 0; modelClass < kMostClasses; ++modelClass) {
