@@ -1,6 +1,7 @@
 #include "routing/DualRouting.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "routing/AbstractGraph.h"
 #include "routing/AbstractGraphQuery.h"
@@ -11,6 +12,13 @@ namespace {
 // A predecessor chain longer than any graph has nodes is a corrupt store;
 // walks stop there rather than loop.
 constexpr uint32_t kLongestWalk = 1u << 26;
+
+// The cost of a node reached by a step of `step` from one of `cost`: their
+// sum, held at the greatest cost rather than wrapped past it (an edge of a
+// damaged graph may cost that much).
+int32_t costAfter(int32_t cost, int32_t step) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{cost} + step, INT32_MAX));
+}
 
 }  // namespace
 
@@ -61,7 +69,7 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
   }
   for (uint32_t i = 0; i < next.count; ++i) {
     uint32_t h = next.nodes[i];
-    if (!side.settled.contains(h)) side.queue->push({h, entry.cost + costs[i], entry.node, places[i]});
+    if (!side.settled.contains(h)) side.queue->push({h, costAfter(entry.cost, costs[i]), entry.node, places[i]});
   }
   return Step::kGoOn;
 }

@@ -51,6 +51,8 @@
 #ifndef AMBREL_ROUTING_GRAPHDATA2_H_
 #define AMBREL_ROUTING_GRAPHDATA2_H_
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -274,22 +276,27 @@ class GraphData2 final : public AbstractGraphQuery {
     auto it = overrides_.find(edge);
     return it != overrides_.end() ? it->second : record.attributes;
   }
-  // Inline: a ring's walk costs every node it reads.
+  // Inline: a ring's walk costs every node it reads. A cost is never
+  // negative and never wraps: one past the signed 32-bit range (the length
+  // of a damaged record, or a long edge of a class made very dear by its
+  // preference) is the greatest cost.
   int32_t costOf(uint32_t routeType, uint32_t edge, const EdgeRecord& record) const {
     switch (routeType) {
       case 0:
       case 3:
-        return static_cast<int32_t>(record.length);
+        return heldCost(record.length);
       case 2:
       case 5:
-        if ((wordOf(edge, record) & edge_attr::kUrban) == 0) return static_cast<int32_t>(record.length);
-        return static_cast<int32_t>(static_cast<int64_t>(record.length * consumptionRatio_));
+        if ((wordOf(edge, record) & edge_attr::kUrban) == 0) return heldCost(record.length);
+        return static_cast<int32_t>(std::min(record.length * consumptionRatio_, double{kGreatestCost}));
       default:
         // The stored word's speed: overrides block or open an edge, they
         // never change its time.
-        return static_cast<int32_t>((timeFactors_[edge_attr::speedIndex(record.attributes)] * record.length) >> 8);
+        return heldCost((uint64_t{timeFactors_[edge_attr::speedIndex(record.attributes)]} * record.length) >> 8);
     }
   }
+  static constexpr int32_t kGreatestCost = INT32_MAX;
+  static int32_t heldCost(uint64_t cost) { return static_cast<int32_t>(std::min<uint64_t>(cost, kGreatestCost)); }
   // Throws `failure` when a read in place met a lost page. Inline: every
   // expansion asks.
   void throwIfPagesLost(const char* failure) const {

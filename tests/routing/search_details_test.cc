@@ -43,11 +43,12 @@ class CountingAdjacency : public AbstractGraph {
   AbstractGraph* inner_;
 };
 
-// A bidirectional search of route type 0 over one graph file.
+// A bidirectional search of route type 0 (or the one given) over one graph
+// file.
 struct Search {
   OpenGraph g;
-  BinGraph2 forwardGraph{&g.graph, 0, 0, 0};
-  BinGraph2Inverse backwardGraph{&g.graph, 0, 0, 0};
+  BinGraph2 forwardGraph;
+  BinGraph2Inverse backwardGraph;
   CountingAdjacency forward{&forwardGraph};
   CountingAdjacency backward{&backwardGraph};
   PackedRepository::BackwardGraph forwardIndex{&g.graph};
@@ -58,8 +59,11 @@ struct Search {
   FastPriorityQueue backwardQueue;
   DualRouting routing;
   std::vector<uint32_t> result;
-  Search(const std::string& path, int32_t costLimit = 0, uint32_t stepLimit = DualRouting::kNoStepLimit)
+  Search(const std::string& path, int32_t costLimit = 0, uint32_t stepLimit = DualRouting::kNoStepLimit,
+         int32_t routeType = 0)
       : g(path),
+        forwardGraph(&g.graph, routeType, 0, 0),
+        backwardGraph(&g.graph, routeType, 0, 0),
         routing(&forward, &forwardStore, &forwardQueue, &backward, &backwardStore, &backwardQueue, costLimit,
                 stepLimit) {
     EXPECT_TRUE(g.opened);
@@ -145,6 +149,30 @@ TEST(SearchDetailsTest, EqualTotalsMeetAtTheSmallerNode) {
     Search s(writeGraph(dir, "g", describe(5, edges)));
     EXPECT_TRUE(s.run({{100, 10}}, {{200, 10}}));
     EXPECT_EQ(s.result, (std::vector<uint32_t>{100, 2, 200}));
+  }
+}
+
+TEST(SearchDetailsTest, LongEdgesNeitherWrapNorDrawTheRoute) {
+  testsupport::TempDir dir;
+  // From junction 1 to junction 2 runs one long edge (edge 1), and a detour
+  // of three short edges through junction 3, which is the route. The long
+  // edge is as long as the greatest cost, whose sum with any other would
+  // wrap; as long as reads as a negative cost; or, at the fixture's 50 km/h
+  // (time factor 327), as long as a time product in 32 bits wraps to 143,
+  // a cost of 0.
+  struct Case {
+    unsigned length;
+    int32_t routeType;
+  };
+  for (const Case c : {Case{0x7FFFFFFF, 0}, Case{0xFFFFFFFF, 0}, Case{0x7FFFFFFF, 1}, Case{13134457, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.length << " type " << c.routeType);
+    const std::vector<std::string> edges = {edge(0, 1, 10, 0x0800), edge(1, 2, c.length, 0x0800),
+                                            edge(1, 3, 10, 0x0800), edge(3, 2, 10, 0x0800),
+                                            edge(2, 4, 10, 0x0800)};
+    Search s(writeGraph(dir, "long" + std::to_string(c.length), describe(4, edges)), 0, DualRouting::kNoStepLimit,
+             c.routeType);
+    EXPECT_TRUE(s.run({{0, 10}}, {{8, 10}}));
+    EXPECT_EQ(s.result, (std::vector<uint32_t>{0, 4, 6, 8}));
   }
 }
 
