@@ -10,6 +10,7 @@
 #ifndef AMBREL_ROUTING_ABSTRACTGRAPHQUERY_H_
 #define AMBREL_ROUTING_ABSTRACTGRAPHQUERY_H_
 
+#include <climits>
 #include <cstdint>
 
 // A short list of nodes filled by the operations that answer several. A
@@ -102,9 +103,13 @@ class AbstractGraphQuery {
  public:
   virtual ~AbstractGraphQuery() = default;
 
-  // The cost of travelling the node: the length (types 0, 3), the length
-  // scaled by the consumption ratio on urban edges (2, 5), else the time
-  // (time factor * length) >> 8 in unsigned 32-bit arithmetic.
+  // The greatest cost. A cost that would pass it, and a search's sum of
+  // costs, is held there rather than wrapped.
+  static constexpr int32_t kGreatestCost = INT32_MAX;
+
+  // The cost of travelling the node, from 0 to kGreatestCost: the length
+  // (types 0, 3), the length scaled by the consumption ratio on urban edges
+  // (2, 5), else the time (time factor * length) >> 8.
   virtual int32_t cost(uint32_t routeType, uint32_t vehicle, uint32_t node) = 0;
   // Decimetres.
   virtual uint32_t length(uint32_t node) = 0;

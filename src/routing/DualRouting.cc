@@ -1,7 +1,6 @@
 #include "routing/DualRouting.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "routing/AbstractGraph.h"
 #include "routing/AbstractGraphQuery.h"
@@ -14,10 +13,10 @@ namespace {
 constexpr uint32_t kLongestWalk = 1u << 26;
 
 // The cost of a node reached by a step of `step` from one of `cost`: their
-// sum, held at the greatest cost rather than wrapped past it (an edge of a
-// damaged graph may cost that much).
+// sum, held at the greatest cost (an edge of a damaged graph may cost that
+// much).
 int32_t costAfter(int32_t cost, int32_t step) {
-  return static_cast<int32_t>(std::min<int64_t>(int64_t{cost} + step, INT32_MAX));
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{cost} + step, AbstractGraphQuery::kGreatestCost));
 }
 
 }  // namespace

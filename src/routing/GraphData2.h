@@ -52,7 +52,6 @@
 #define AMBREL_ROUTING_GRAPHDATA2_H_
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -277,9 +276,9 @@ class GraphData2 final : public AbstractGraphQuery {
     return it != overrides_.end() ? it->second : record.attributes;
   }
   // Inline: a ring's walk costs every node it reads. A cost is never
-  // negative and never wraps: one past the signed 32-bit range (the length
-  // of a damaged record, or a long edge of a class made very dear by its
-  // preference) is the greatest cost.
+  // negative and never wraps: one past the greatest (the length of a
+  // damaged record, or a long edge of a class made very dear by its
+  // preference) is the greatest.
   int32_t costOf(uint32_t routeType, uint32_t edge, const EdgeRecord& record) const {
     switch (routeType) {
       case 0:
@@ -295,7 +294,6 @@ class GraphData2 final : public AbstractGraphQuery {
         return heldCost((uint64_t{timeFactors_[edge_attr::speedIndex(record.attributes)]} * record.length) >> 8);
     }
   }
-  static constexpr int32_t kGreatestCost = INT32_MAX;
   static int32_t heldCost(uint64_t cost) { return static_cast<int32_t>(std::min<uint64_t>(cost, kGreatestCost)); }
   // Throws `failure` when a read in place met a lost page. Inline: every
   // expansion asks.
