@@ -155,7 +155,7 @@ TEST(SearchDetailsTest, EqualTotalsMeetAtTheSmallerNode) {
 TEST(SearchDetailsTest, LongEdgesNeitherWrapNorDrawTheRoute) {
   testsupport::TempDir dir;
   // From junction 1 to junction 2 runs one long edge (edge 1), and a detour
-  // of three short edges through junction 3, which is the route. The long
+  // of two short edges through junction 3, which is the route. The long
   // edge is as long as the greatest cost, whose sum with any other would
   // wrap; as long as reads as a negative cost; or, at the fixture's 50 km/h
   // (time factor 327), as long as a time product in 32 bits wraps to 143,
