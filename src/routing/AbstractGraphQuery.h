@@ -10,7 +10,6 @@
 #ifndef AMBREL_ROUTING_ABSTRACTGRAPHQUERY_H_
 #define AMBREL_ROUTING_ABSTRACTGRAPHQUERY_H_
 
-#include <climits>
 #include <cstdint>
 
 // A short list of nodes filled by the operations that answer several. A

@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 
+#include "foundation/xml/xml_format.h"
 #include "fuzz_files.h"
 #include "screens/SearchHistory.h"
 
@@ -35,9 +36,10 @@ bool sameIds(const std::deque<SearchResult>& a, const std::deque<SearchResult>& 
   return true;
 }
 
-// The document without the whitespace that follows a ">" or precedes a "<".
+// The document without the whitespace (the reader's) that follows a ">" or
+// precedes a "<".
 std::string withoutSpaceBesideTags(const std::string& bytes) {
-  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  auto isSpace = [](char c) { return xml_format::isWhitespace(static_cast<unsigned char>(c)); };
   std::string out;
   for (size_t i = 0; i < bytes.size();) {
     size_t end = i;
