@@ -337,7 +337,7 @@ bool peekMessage(Message& message, WindowHandle window, uint32_t first, uint32_t
   return currentQueue()->takePosted(window, first, last, remove, message);
 }
 
-intptr_t dispatchMessage(const Message& message) { return deliverMessage(message); }
+intptr_t dispatchMessage(const Message& message) { return takesInput(message) ? deliverMessage(message) : 0; }
 
 void postQuitMessage(int exitCode) { currentQueue()->quit(exitCode); }
 

@@ -228,7 +228,11 @@ bool peekMessage(Message& message, WindowHandle window, uint32_t first, uint32_t
 bool translateMessage(const Message& message);
 
 // Calls the procedure of the message's window; answers its result, or 0 when
-// the window is gone (or none, as for kWmQuit).
+// the window is gone (or none, as for kWmQuit). Mouse and key input for a
+// window that is now disabled or hidden, itself or a parent, is dropped
+// (0): it was aimed there before the window stopped taking input, as when
+// the second click of a double tap waits behind the modal dialog the first
+// one opened.
 intptr_t dispatchMessage(const Message& message);
 
 // Makes the calling thread's loop see kWmQuit with `exitCode` once no posted

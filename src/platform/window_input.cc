@@ -129,6 +129,19 @@ void noteKeyLocked(uint32_t vk, bool down) {
 
 }  // namespace
 
+bool takesInput(const Message& message) {
+  const uint32_t m = message.message;
+  const bool input = (m >= kWmKeyDown && m <= kWmChar) || (m >= kWmMouseMove && m <= kWmRButtonUp);
+  if (!input) return true;
+  Registry& r = registry();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  for (const Window* w = lookUpLocked(message.window); w != nullptr; w = lookUpLocked(w->parent)) {
+    if ((w->style & kWsVisible) == 0 || (w->style & kWsDisabled) != 0) return false;
+    if ((w->style & kWsChild) == 0) return true;
+  }
+  return false;
+}
+
 void forgetInputStateLocked(WindowHandle handle) {
   Registry& r = registry();
   if (r.focus == handle) r.focus = kNoWindow;

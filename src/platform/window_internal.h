@@ -83,6 +83,13 @@ void refreshStoreLocked(Window& window);
 // Tells the window's queue whether it has an update area; lock held.
 void notePaintLocked(Window& window);
 
+// Whether the message may reach its window: true for any message but mouse
+// and key input, which only a window enabled and visible with all its
+// parents takes. Input is aimed at a window when it is queued, so a window
+// disabled or hidden since (the owner of a modal dialog that the click
+// before it opened, a page that the tap before it left) no longer takes it.
+bool takesInput(const Message& message);
+
 // Forgets focus, capture and activation of a window that goes; lock held.
 void forgetInputStateLocked(WindowHandle handle);
 

@@ -9,7 +9,8 @@ offers the row's text as the name and stores the junction (read back with
 `ambrel-dev favourites list`). Row texts wrap before the distance column. The junction is
 where the manoeuvre's item ends on the route's polyline: route plan's items
 joined over the road geometry of `ambrel-dev mef dump`, each item turned so
-that it ends where the next one starts."""
+that it ends where the next one starts. A double tap on the route menu's
+Itinerary item opens one itinerary."""
 import math
 import os
 import subprocess
@@ -19,8 +20,8 @@ from PIL import Image
 
 import ambrel_navigation_test as navigation
 import ambrel_route_screens_test as route_screens
-from ambrel_navigation_test import FIND_ROUTE, MALBUN, MAS, RADIUS, VADUZ, NavigationSession, Program
-from ambrel_session import AMBREL_DEV, SAMPLE
+from ambrel_navigation_test import FIND_ROUTE, MALBUN, MAS, RADIUS, TEXTS, VADUZ, NavigationSession, Program
+from ambrel_session import AMBREL_DEV, SAMPLE, centre
 
 SHOW_ON_MAP, ADD_TO_FAVOURITES, AVOID_ROAD = 142, 146, 360
 # The favourite's group chooser item and name edit.
@@ -31,6 +32,8 @@ LIST_UP_BUTTON, DISTANCE_COLUMN = 101, 256
 FASTEST = 1
 # The least weight of a manoeuvre that plain guidance says.
 PLAIN_WEIGHT = 170
+# The main menu's Route item and the route menu's Itinerary item.
+ROUTE, ITINERARY = 160, 170
 # Manoeuvre kinds that say something: a turn, keep, ramp and roundabout.
 SPOKEN_KINDS = (2, 3, 4, 5)
 
@@ -116,7 +119,7 @@ class ItineraryRowsTest(unittest.TestCase):
         screens = route_screens.Screens(self, program)
         avoided = []
         for row, item in enumerate(manoeuvres[:3]):
-            screens.open_from_main_menu(160, 170)
+            screens.open_from_main_menu(ROUTE, ITINERARY)
             self.assertEqual(screens.rows()[row][1], "0 %d" % item, row)
             screens.tap_row(row)
             screens.tap_host(route_screens.NEXT)
@@ -127,7 +130,7 @@ class ItineraryRowsTest(unittest.TestCase):
             if row == 1:
                 self.add_to_favourites(program, screens, row, lines[item][-1])
 
-            screens.open_from_main_menu(160, 170)
+            screens.open_from_main_menu(ROUTE, ITINERARY)
             screens.tap_row(row)
             screens.tap_host(route_screens.NEXT)
             screens.tap_item(AVOID_ROAD)
@@ -137,6 +140,23 @@ class ItineraryRowsTest(unittest.TestCase):
             self.assertEqual([a["id"] for a in program.nav()["avoided"]], avoided, row)
             # That road starts at the row's junction.
             self.assertLess(metres(lines[item + 1][0], lines[item][-1]), 1, row)
+        self.assertEqual(program.finish(), 0)
+
+    def test_a_double_tap_on_its_menu_item_opens_it_once(self):
+        """Both taps of a double tap on Itinerary are aimed at the route
+        menu at once; the second waits behind the itinerary the first one
+        opened, and must neither open another nor free the one shown."""
+        program = Program(self, self.session)
+        program.menu_item(FIND_ROUTE)
+        screens = route_screens.Screens(self, program)
+        screens.open_from_main_menu(ROUTE)
+        menu = program.screens()
+        item, = [i for i in screens.items() if i["text"] == TEXTS[ITINERARY] and i["visible"]]
+        program.send("dbl %d %d" % centre(item["rect"]))
+        self.assertEqual(len(program.screens()), len(menu) + 1)
+        self.assertEqual(screens.title(), TEXTS[ITINERARY])
+        screens.close_all()
+        self.assertEqual(program.screens(), [])
         self.assertEqual(program.finish(), 0)
 
     def test_row_texts_end_before_the_distance_column(self):
@@ -150,7 +170,7 @@ class ItineraryRowsTest(unittest.TestCase):
         program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
         screens = route_screens.Screens(self, program)
-        screens.open_from_main_menu(160, 170)
+        screens.open_from_main_menu(ROUTE, ITINERARY)
         dump = program.dump()
         listing = screens.listing(dump)
         # A text long enough to reach the column unless it wraps before it.
@@ -176,7 +196,7 @@ class ItineraryRowsTest(unittest.TestCase):
     def add_to_favourites(self, program, screens, row, junction):
         """Add to favourites on the row, into a new group: the name offered
         is the row's text, and the favourite lies at its junction."""
-        screens.open_from_main_menu(160, 170)
+        screens.open_from_main_menu(ROUTE, ITINERARY)
         text = screens.rows()[row][0]
         screens.tap_row(row)
         screens.tap_host(route_screens.NEXT)

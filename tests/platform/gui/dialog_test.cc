@@ -348,4 +348,50 @@ TEST_F(DialogTest, ModelessPagesAreHiddenChildrenUntilShown) {
   destroyWindow(page);
 }
 
+// A double tap queues both clicks at once, each aimed at the window under
+// the point then. When the first click opens a modal dialog, or hides the
+// window, the second must not reach it: the window no longer takes input.
+TEST_F(DialogTest, InputQueuedBeforeItsWindowStopsTakingItIsDropped) {
+  // The buttons the window saw, and what its first release does.
+  static std::vector<uint32_t> buttons;
+  static std::function<void(WindowHandle)> onFirstRelease;
+  registerClass(u"clicked", [](WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+    if (m > kWmMouseMove && m <= kWmRButtonUp) buttons.push_back(m);
+    if (m == kWmLButtonUp && buttons.size() == 2) onFirstRelease(w);
+    return defaultWindowProcedure(w, m, wp, lp);
+  });
+  struct Case {
+    const char* name;
+    bool modal;  // else the first release hides the window
+  };
+  for (const Case& c : {Case{"a modal dialog disables its owner", true}, Case{"the window is hidden", false}}) {
+    SCOPED_TRACE(c.name);
+    buttons.clear();
+    onFirstRelease = [&](WindowHandle target) {
+      if (!c.modal) {
+        showWindow(target, kSwHide);
+        return;
+      }
+      backend_.steps.assign({[] { endDialog(seen(kWmInitDialog).back().window, 1); }});
+      EXPECT_EQ(dialogBox(templates_, 10, owner_, recordingDialog, 0), 1);
+    };
+    CreateParameters p;
+    p.className = u"clicked";
+    p.style = kWsChild | kWsVisible;
+    p.parent = owner_;
+    p.rect = Rect{10, 10, 110, 60};
+    WindowHandle target = createWindow(p);
+    const Rect at = windowRect(target);
+    for (int i = 0; i < 2; ++i) {
+      injectMouse(MouseAction::kLeftDown, at.left + 5, at.top + 5);
+      injectMouse(MouseAction::kLeftUp, at.left + 5, at.top + 5);
+    }
+    Message m;
+    while (peekMessage(m)) dispatchMessage(m);
+    EXPECT_EQ(buttons, (std::vector<uint32_t>{kWmLButtonDown, kWmLButtonUp}));
+    EXPECT_TRUE(isWindowEnabled(owner_));
+    destroyWindow(target);
+  }
+}
+
 }  // namespace
