@@ -83,11 +83,9 @@ void refreshStoreLocked(Window& window);
 // Tells the window's queue whether it has an update area; lock held.
 void notePaintLocked(Window& window);
 
-// Whether the message may reach its window: true for any message but mouse
-// and key input, which only a window enabled and visible with all its
-// parents takes. Input is aimed at a window when it is queued, so a window
-// disabled or hidden since (the owner of a modal dialog that the click
-// before it opened, a page that the tap before it left) no longer takes it.
+// Whether dispatchMessage may hand the message to its window now: any
+// message but mouse and key input may; input only while its window is
+// enabled and visible with all its parents (window.h says why).
 bool takesInput(const Message& message);
 
 // Forgets focus, capture and activation of a window that goes; lock held.
