@@ -1,6 +1,7 @@
-// The fixed-point drawing code computes in 64 bits where the original
-// arithmetic was 32-bit; low32 keeps the low 32 bits, as that arithmetic
-// would have, wherever nothing overflows.
+// Map coordinates and lengths of the fixed-point drawing code are 32-bit
+// values that wrap on overflow. The code computes in 64 bits, where signed
+// overflow cannot happen, and low32 brings a result back to 32 bits by keeping
+// its low 32 bits: the wrapped value, without undefined behaviour.
 #ifndef AMBREL_RENDER_WRAP32_H_
 #define AMBREL_RENDER_WRAP32_H_
 

@@ -13,8 +13,8 @@
 namespace tie_engine {
 namespace {
 
-// The failure texts of one entry width; the chain texts of the 32-bit lists
-// keep their historical spelling.
+// The failure texts of one entry width. The 32-bit lists name their chain
+// reads "posThtTtr", the class that reads chains, in their log lines.
 struct Texts {
   const char* seekEntry;
   const char* readEntry;

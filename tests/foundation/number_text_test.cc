@@ -97,7 +97,7 @@ TEST(NumberTextTest, FormatsDecimals) {
       {formatDouble(2.0 / 3, 4), u"0.6667"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
-  // A number wider than the original 256-character buffer is never cut.
+  // A number of any width is written whole: 1e300 has 301 digits before the point.
   EXPECT_EQ(formatDouble(1e300, 2).size(), 304u);
 
   EXPECT_EQ(formatByteNarrow(256 + 7), "7");

@@ -1,4 +1,4 @@
-"""Start-up failures end the program with status 255 and the Parts' log
+"""Start-up failures end the program with status 255 and their own log
 lines; a second start while one runs only raises the first. Each failing
 row runs in a program folder of its own: a hard link of the program beside
 links to the resources it keeps."""

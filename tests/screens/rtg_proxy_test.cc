@@ -31,7 +31,8 @@ class RecordingBar : public nolt::AProgressBar {
   std::vector<unsigned> percents;
 };
 
-// The Part's four halvings and the cap, one shown value per count.
+// The damped progress, written again in python: past each of the stages 30,
+// 40, 50 and 60 the excess is halved, and the result is capped at 70.
 constexpr char kHalvings[] = R"(
 import sys
 for count in map(int, sys.stdin.read().split()):
