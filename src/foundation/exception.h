@@ -1,5 +1,33 @@
 // The foundation exception. Every subsystem reports failures by throwing it
 // (or a class derived from it); its text is fixed when it is made.
+//
+// How failures are reported, layer by layer:
+// - Which family is thrown. The database engine (query_core, query, and the
+//   relations, cursors, indexes, codecs and drivers of storage) throws
+//   tie::tieError (query_core/tie_error.h), whose what() is the engine's own
+//   message. Everything else throws nolt::exception: the foundation, the TTH
+//   table, offset and hashed files of storage (the file family that map data
+//   access shares), and every subsystem above storage. A tieError is a
+//   nolt::exception, so one handler of nolt::exception catches both.
+// - Which functions answer instead of throwing. Foundation functions on
+//   paths, registry values, conversions and file transfers answer by their
+//   result (false, 0, an empty text, 0xFFFFFFFF) and say so in their header;
+//   opening a file throws. Any other function that answers a failure by its
+//   result says so in its header comment; a function whose comment says
+//   nothing throws.
+// - Where a failure becomes a return value or a message. Only where an
+//   operation the user or a peer asked for ends: a screen's action, a
+//   worker's round, the application's start, a document's load or save. There
+//   the handler logs the catch site and then shows the failure, answers it
+//   (false, nothing found) or recovers with a default. Below that, a handler
+//   only restores its own state and rethrows (`catch (...) { ...; throw; }`).
+// - The catch shape. Catch by const reference, the narrowest family that the
+//   code can act on, and log the site with the declaration as written:
+//     } catch (const nolt::exception& e) {
+//       NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+//       ...show, answer or recover...
+//     }
+//   (foundation/site_log.h; throw with NOLT_THROW, which logs the throw site).
 #ifndef AMBREL_FOUNDATION_EXCEPTION_H_
 #define AMBREL_FOUNDATION_EXCEPTION_H_
 
