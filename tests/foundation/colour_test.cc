@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
 namespace {
 
 using nolt::Colour;
@@ -33,17 +37,29 @@ TEST(ColourTest, MakersAndParts) {
   EXPECT_EQ(c.value(), 0x80FFFFFFu);
 }
 
-TEST(ColourTest, HexText) {
+TEST(ColourTest, ReadsSixHexDigitsElseKeepsTheFallback) {
   const Colour fallback = Colour::fromRaw(0x40ABCDEF);
-  EXPECT_EQ(Colour::parseHex(u"00ff80", fallback).value(), 0x0000FF80u);
-  EXPECT_EQ(Colour::parseHex(u"A0b1C2", fallback).value(), 0x00A0B1C2u);
-  EXPECT_EQ(Colour::parseHex(u"x0ff8z", fallback).value(), 0x000FF80u);
-  EXPECT_EQ(Colour::parseHex(u"00ff8", fallback).value(), 0x40ABCDEFu);
-  EXPECT_EQ(Colour::parseHex(u"00ff800", fallback).value(), 0x40ABCDEFu);
-  EXPECT_EQ(Colour::parseHex(u"", fallback).value(), 0x40ABCDEFu);
-  EXPECT_EQ(Colour::fromRaw(0x80FF0000).toHexText(), u"FF0000");
-  EXPECT_EQ(Colour::fromRaw(0x000a0b0c).toHexText(), u"0A0B0C");
-  EXPECT_EQ(Colour::fromRaw(0xFF9DE1F7).toHexText(), u"9DE1F7");
+  struct Case {
+    const char16_t* text;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {u"00ff80", 0x0000FF80u},
+      {u"A0b1C2", 0x00A0B1C2u},
+      {u"x0ff8z", 0x000FF80u},  // a character that is no digit counts as 0
+      {u"00ff8", 0x40ABCDEFu},   // five digits
+      {u"00ff800", 0x40ABCDEFu}, // seven digits
+      {u"", 0x40ABCDEFu},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Colour::parseHex(c.text, fallback).value(), c.expected) << std::u16string_view(c.text).size();
+  }
+}
+
+TEST(ColourTest, WritesSixUpperCaseHexDigitsWithoutTheFlags) {
+  const std::pair<std::uint32_t, const char16_t*> cases[] = {
+      {0x80FF0000, u"FF0000"}, {0x000a0b0c, u"0A0B0C"}, {0xFF9DE1F7, u"9DE1F7"}};
+  for (const auto& [raw, text] : cases) EXPECT_EQ(Colour::fromRaw(raw).toHexText(), text) << raw;
 }
 
 TEST(ColourTest, SixteenBitPixels) {

@@ -85,32 +85,33 @@ class ProjectionOracleTest : public ::testing::Test {
   std::mt19937 rng_{2024};
 };
 
-TEST_F(ProjectionOracleTest, Miller) {
-  const std::string proj = "proj +proj=mill +R=6380935.276 -f %.9f";
-  std::vector<Pair> points = geographicPoints(1000, -180, 180, -85, 85);
-  std::vector<Pair> planar = ours("[Miller(0)]", "fwd", points);
-  EXPECT_LE(worst(planar, theirs(proj, points, true)), 1.0);
-  EXPECT_LE(worst(ours("[Miller(0)]", "inv", planar), theirs("inv" + proj, planar, false), kMasPerDegree), 1.0);
-}
-
-TEST_F(ProjectionOracleTest, Albers) {
-  const std::string proj =
-      "proj +proj=aea +R=6380935.276 +lat_1=42.05 +lat_2=55.55 +lat_0=48.8 +lon_0=10.15 -f %.9f";
-  std::vector<Pair> points = geographicPoints(1000, -10, 30, 36, 70);
-  std::vector<Pair> planar = ours("[Albers()]", "fwd", points);
-  EXPECT_LE(worst(planar, theirs(proj, points, true)), 1.0);
-  EXPECT_LE(worst(ours("[Albers()]", "inv", planar), theirs("inv" + proj, planar, false), kMasPerDegree), 1.0);
-}
-
-TEST_F(ProjectionOracleTest, TransverseMercatorOverIreland) {
-  const std::string proj =
-      "proj +proj=tmerc +a=6377340.189 +b=6356034.477 +k_0=1.000035 +lat_0=53.5 +lon_0=-8 +x_0=200000 "
-      "+y_0=250000 -f %.9f";
-  std::vector<Pair> points = geographicPoints(1000, -10.5, -5.5, 51.4, 55.4);
-  std::vector<Pair> planar = ours("[TMercator()]", "fwd", points);
-  EXPECT_LE(worst(planar, theirs(proj, points, true)), 1.0);
-  // South of the origin latitude too.
-  EXPECT_LE(worst(ours("[TMercator()]", "inv", planar), theirs("inv" + proj, planar, false), kMasPerDegree), 2.0);
+// The planar projections both ways over random points of their area: ours
+// against proj forward and invproj back over the same planar points.
+TEST_F(ProjectionOracleTest, PlanarProjectionsBothWays) {
+  struct Case {
+    const char* recipe;
+    const char* proj;  // the PROJ parameters of the same projection
+    double west, east, south, north;
+    double forwardMetres, inverseMas;
+  };
+  const Case cases[] = {
+      {"[Miller(0)]", "+proj=mill +R=6380935.276", -180, 180, -85, 85, 1.0, 1.0},
+      {"[Albers()]", "+proj=aea +R=6380935.276 +lat_1=42.05 +lat_2=55.55 +lat_0=48.8 +lon_0=10.15", -10, 30, 36,
+       70, 1.0, 1.0},
+      // Ireland, south of the origin latitude too.
+      {"[TMercator()]",
+       "+proj=tmerc +a=6377340.189 +b=6356034.477 +k_0=1.000035 +lat_0=53.5 +lon_0=-8 +x_0=200000 +y_0=250000",
+       -10.5, -5.5, 51.4, 55.4, 1.0, 2.0},
+  };
+  for (const Case& c : cases) {
+    const std::string proj = std::string("proj ") + c.proj + " -f %.9f";
+    std::vector<Pair> points = geographicPoints(1000, c.west, c.east, c.south, c.north);
+    std::vector<Pair> planar = ours(c.recipe, "fwd", points);
+    EXPECT_LE(worst(planar, theirs(proj, points, true)), c.forwardMetres) << c.recipe;
+    EXPECT_LE(worst(ours(c.recipe, "inv", planar), theirs("inv" + proj, planar, false), kMasPerDegree),
+              c.inverseMas)
+        << c.recipe;
+  }
 }
 
 TEST_F(ProjectionOracleTest, DeltaToAiry) {

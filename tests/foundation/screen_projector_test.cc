@@ -389,7 +389,8 @@ TEST(ScreenProjectorTest, PerspectiveStopsAtTheHorizonBand) {
 namespace {
 
 // Before a screen size is known the centre lies far out, and a non-finite
-// angle gives no factors: neither may overflow (UBSan checks this build).
+// angle gives no factors: neither may overflow (UBSan checks this build), and
+// without factors every point lands on the screen's centre.
 TEST(ScreenProjectorTest, NoScreenSizeOrNoAngleStaysDefined) {
   ScreenProjector projector;
   projector.setRecipe("[Null()]");
@@ -399,7 +400,7 @@ TEST(ScreenProjectorTest, NoScreenSizeOrNoAngleStaysDefined) {
   projector.setViewState(kScreen, {0, 0, 1000, std::nan("")});
   P p{5, 5};
   projector.forward(p);
-  SUCCEED();
+  EXPECT_EQ(p, (P{120, 160}));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -112,9 +111,13 @@ TEST(LabelCandidatesTest, BestCandidatesLastAndPoppedInScoreOrder) {
   ASSERT_EQ(lv.candidatePositions(10).size(), 100u);
   label.buildAlongLine(glyphs(8), 10, 12, lv, 300, 200, 100, 30, false);
   ASSERT_EQ(label.candidates.size(), 30u);
-  std::int32_t best = INT_MIN;
-  for (const layPosition& p : lv.candidatePositions(10)) best = std::max(best, p.score * 300 - std::abs(p.position - 195) * 100);
-  EXPECT_EQ(label.currentScore(), best);
+  // Samples lie 10 pixels apart. The text should start at 195 (the centre
+  // 200 less half the width 10 it is placed with): the best reads forward
+  // from 190 on the straight part, which progresses 10 pixels under it, and
+  // scores 10 x 300 - |190 - 195| x 100.
+  EXPECT_EQ(label.currentScore(), 2500);
+  EXPECT_EQ(label.current().fragments.front().a(), (TmPoint<int>{190, 0}));
+  EXPECT_EQ(label.current().fragments.front().b(), (TmPoint<int>{270, 0}));  // eight glyphs of 10 pixels
   std::int32_t previous = label.currentScore();
   int popped = 1;
   while (label.popCandidate()) {

@@ -267,15 +267,22 @@ TEST_F(TextAtomTest, TurningLabelsDrawWhatAFreshAtomDraws) {
   EXPECT_NE(drawn(atom_, frames[1]), first);
 }
 
+// Glyphs reaching past the target's edges are drawn as far as they lie
+// inside it, and a text wholly outside leaves it as it was (the sanitizer
+// build reports any write outside the pixel buffer).
 TEST_F(TextAtomTest, GlyphsOutsideTheTargetAreClipped) {
+  const std::uint32_t white = nolt::Colour::fromRgbValue(0xFFFFFF).value();
   Pixmap target;
   target.resize(30, 10);
   target.fill(nolt::Colour::fromRgbValue(0xFFFFFF));
+  auto pixels = [&] { return std::vector<std::uint32_t>(target.pixels, target.pixels + 30 * 10); };
   atom_.loadText(face(14), u"WWWWWW", {-10, 14}, 0, nullptr);
   atom_.draw(target, nolt::Colour::fromRgbValue(0), nolt::Colour::fromRgbValue(0));
+  const std::vector<std::uint32_t> clipped = pixels();
+  EXPECT_NE(std::count(clipped.begin(), clipped.end(), white), 30 * 10);
   atom_.loadText(face(14), u"W", {500, 500}, 0, nullptr);
   atom_.draw(target, nolt::Colour::fromRgbValue(0), nolt::Colour::fromRgbValue(0));
-  SUCCEED();  // Asan reports any write outside the buffer
+  EXPECT_EQ(pixels(), clipped);
 }
 
 // A text laid out again (its kept glyphs) is placed as a fresh atom places

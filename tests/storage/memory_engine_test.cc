@@ -312,12 +312,29 @@ TEST_F(MemoryEngineTest, DriverFindsDropsAndCloses) {
   EXPECT_EQ(driver.getRelation("a/b"), nullptr);
 }
 
-// A descriptor handed to the wrong relation is still deleted once, by its own.
+// A descriptor handed to the wrong relation is deleted once, by its own: both
+// relations go on serving cursors, and the other one drops cleanly (the
+// sanitizer build reports a second deletion).
 TEST_F(MemoryEngineTest, ReleasesAnotherRelationsDescriptor) {
+  const std::vector<Row> rows = fill(3);
   relation* other = driver.createRelation("other", {tie::attrInfo("A", tie::_int)}, nullptr);
   curInfo* info = describe(other, {}, {}, {}, "other");
   towns->releaseCursorInfo(info);
-  driver.dropRelation("other");  // would delete it a second time if it were still held
+
+  tie::atom a;
+  curInfo* again = describe(other, {}, {attrName("other", "A")}, {}, "other");
+  std::unique_ptr<cursor> otherCursor = other->createCursor(*again, AtomList{&a}, AtomList{});
+  otherCursor->firstRecord({});
+  EXPECT_FALSE(otherCursor->isValid());
+  other->releaseCursor(std::move(otherCursor));
+  other->releaseCursorInfo(again);
+  std::unique_ptr<cursor> c = open();
+  EXPECT_EQ(read(*c), rows);
+  towns->releaseCursor(std::move(c));
+
+  driver.dropRelation("other");
+  EXPECT_EQ(driver.getRelation("other"), nullptr);
+  EXPECT_EQ(driver.getRelation("towns"), towns);
 }
 
 }  // namespace
