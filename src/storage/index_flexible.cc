@@ -246,16 +246,14 @@ bool IndexFlexible::matchesPredicates(PredicateList& conjuncts, const std::strin
   return true;
 }
 
-filedriver::FileRandom* IndexFlexible::openFile() {
-  if (persistentFile_->isOpen()) return persistentFile_.get();
-  auto file = std::make_unique<filedriver::FileRandom>();
-  file->open(path_, filedriver::kModeRead);
-  return file.release();
+IndexFlexible::FileUse::FileUse(IndexFlexible& index) : file_(index.persistentFile_.get()) {
+  if (file_->isOpen()) return;
+  own_ = std::make_unique<filedriver::FileRandom>();
+  own_->open(index.path_, filedriver::kModeRead);
+  file_ = own_.get();
 }
 
-void IndexFlexible::releaseFile(filedriver::FileRandom* file) {
-  if (file != persistentFile_.get()) delete file;
-}
+IndexFlexible::FileUse::~FileUse() = default;
 
 void IndexFlexible::setPersistent(bool open) {
   if (open) {

@@ -106,21 +106,19 @@ class IndexFlexible : public indexTtr {
   // The file's exact-key section, read at opening (none for a file without).
   const ThfExactKeys& exactKeys() const { return exactKeys_; }
 
-  // The file a search reads: the persistent one when open, else a new one,
-  // which releaseFile closes.
-  filedriver::FileRandom* openFile();
-  void releaseFile(filedriver::FileRandom* file);
-  // openFile for the life of the object, then releaseFile.
+  // The file a search reads, for the life of the object: the persistent one
+  // when it is open, else a file of the object's own, opened here (throwing
+  // the file driver's error) and closed when the object goes.
   class FileUse {
    public:
-    explicit FileUse(IndexFlexible& index) : index_(index), file_(index.openFile()) {}
-    ~FileUse() { index_.releaseFile(file_); }
+    explicit FileUse(IndexFlexible& index);
+    ~FileUse();
     FileUse(const FileUse&) = delete;
     FileUse& operator=(const FileUse&) = delete;
     filedriver::FileRandom& file() { return *file_; }
 
    private:
-    IndexFlexible& index_;
+    std::unique_ptr<filedriver::FileRandom> own_;  // empty while the persistent file serves
     filedriver::FileRandom* file_;
   };
   // The child entry under the child reference of `parent` for `byte`, or none.

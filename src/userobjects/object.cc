@@ -13,8 +13,6 @@ namespace kanagom {
 // The set that every handle of one object shares.
 struct usrObject::sharedSet : usrObjectLoose {
   profile* owner = nullptr;
-  // Handles beyond the first.
-  std::int32_t extraHandles = 0;
 };
 
 namespace {
@@ -95,14 +93,20 @@ void fill(attribute& a, const usrObject::buildField& field) {
 
 }  // namespace
 
-usrObject::usrObject() {
-  auto set = std::make_unique<sharedSet>();
-  set->attrOrCreate("_profile").assignString("");
-  set->attrOrCreate("_id").setUint(++lastObjectId);
-  set_ = set.release();
+std::shared_ptr<usrObject::sharedSet> usrObject::newSet() {
+  return std::shared_ptr<sharedSet>(new sharedSet, [](sharedSet* set) {
+    // A detach that threw left the owner set.
+    if (set->owner != nullptr) set->owner->members_.erase(set);
+    delete set;
+  });
 }
 
-usrObject::usrObject(const usrObject& other) : attrSet(), set_(other.set_) { ++set_->extraHandles; }
+usrObject::usrObject() : set_(newSet()) {
+  set_->attrOrCreate("_profile").assignString("");
+  set_->attrOrCreate("_id").setUint(++lastObjectId);
+}
+
+usrObject::usrObject(const usrObject& other) : attrSet(), set_(other.set_) {}
 
 usrObject::~usrObject() {
   // The last release may run a profile's detach; what it throws must not
@@ -116,7 +120,6 @@ usrObject::~usrObject() {
   } catch (...) {
     NOLT_LOG_CAUGHT("...", "N/A");
   }
-  dropSet();
 }
 
 usrObject usrObject::withProfile(const usrObjectLoose& set, profile* schema) { return withValuesOf(set, schema); }
@@ -150,26 +153,12 @@ void usrObject::assignShared(const usrObject& other) {
   } catch (...) {
     failure = std::current_exception();
   }
-  dropSet();
   set_ = other.set_;
-  ++set_->extraHandles;
   if (failure) std::rethrow_exception(failure);
 }
 
 void usrObject::leaveProfileIfLast() {
-  if (set_->extraHandles == 0 && set_->owner != nullptr) changeProfile(nullptr);
-}
-
-void usrObject::dropSet() noexcept {
-  // A handle made during the profile's detach keeps the set alive.
-  if (set_->extraHandles > 0) {
-    --set_->extraHandles;
-  } else {
-    // A detach that threw left the owner set.
-    if (set_->owner != nullptr) set_->owner->members_.erase(set_);
-    delete set_;
-  }
-  set_ = nullptr;
+  if (set_.use_count() == 1 && set_->owner != nullptr) changeProfile(nullptr);
 }
 
 void usrObject::setOwner(sharedSet& set, profile* schema) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -120,14 +121,16 @@ class usrObject : public attrSet {
   // `merged` (the set merged with `schema` already) is installed instead
   // of merging again.
   void changeProfile(profile* schema, usrObjectLoose* merged = nullptr);
+  // A new shared set, which takes itself off its profile's member list when
+  // its last handle goes.
+  static std::shared_ptr<sharedSet> newSet();
   // The last handle's step before the set goes: leaves the profile. May
   // throw (the profile's detach).
   void leaveProfileIfLast();
-  // Drops this handle's share of the set, freeing it when no other handle
-  // is left.
-  void dropSet() noexcept;
 
-  sharedSet* set_;
+  // Shared by every copy of the handle. A handle made during the profile's
+  // detach keeps the set alive.
+  std::shared_ptr<sharedSet> set_;
 };
 
 }  // namespace kanagom
