@@ -31,7 +31,8 @@ What it holds:
              prefix such as "LI-" or "D-" dropped), each at the mean position
              of the objects carrying it and bound to the street rows those
              objects name
-Positions are in ms of arc.
+Positions are in ms of arc. Row 0 of every table is an empty record, so that
+an entity without a record of its own, which reads row 0, has no name.
 """
 import math
 import os
@@ -63,6 +64,15 @@ WORDS_INDEX = "sorted=no,split=16,op=words"
 POI_GROUPS = [(1, "Car", (1, 2)), (2, "Food and drink", (3,)), (3, "Lodging", (4,)), (4, "Shopping", (5,)),
               (5, "Services", (8, 9, 10, 11)), (6, "Education and worship", (6, 7)), (7, "Tourism", (12,))]
 CAPTIONS = {cls: caption for cls, _, _, caption in rules.POI_RULES}
+
+
+# The empty record at row 0 of each table (see SearchData.truth): no name,
+# no kind, no position, its area and streets the empty records. The empty
+# postcode binds the empty street, as the binding table holds no empty list
+# before a bound postcode.
+EMPTY_ROWS = {"area": {"name": "", "district": ""}, "street": {"name": "", "area": 0, "number": "", "edges": []},
+              "city": {"name": "", "area": 0}, "poi": {"name": "", "label": "", "type": 0, "area": 0},
+              "postcode": {"name": "", "streets": [0]}}
 
 
 def codes():
@@ -221,22 +231,15 @@ class SearchData:
                 nearest += 1
             edges.setdefault((e["name"], area), []).append(e)
         self.report.add("street edges outside every municipality, given the nearest: %d" % nearest)
-        streets = []
-        for row, ((name, area), members) in enumerate(sorted(edges.items())):
-            for e in members:
-                e["row"] = row
-            streets.append({"name": name, "area": area, "number": most_common([e["ref"] for e in members]),
-                            "entities": members})
-        return streets
+        return [{"name": name, "area": area, "number": most_common([e["ref"] for e in members]), "entities": members}
+                for (name, area), members in sorted(edges.items())]
 
     def number_icons(self, entities):
         cities, pois = [], []
         for e in entities:
             if e["category"] == rules.PLACES:
-                e["row"] = len(cities)
                 cities.append({"name": e["name"], "area": self.places.nearest(e["points"][0]), "entity": e})
             elif e["category"] == rules.POIS:
-                e["row"] = len(pois)
                 x, y = e["points"][0]
                 pois.append({"name": e["name"] or CAPTIONS[e["class"]], "label": e["name"],
                              "type": e["class"], "x": x, "y": y,
@@ -300,7 +303,11 @@ class SearchData:
         return postcodes
 
     def truth(self):
-        """The map data in make_search_db.py's JSON form."""
+        """The map data in make_search_db.py's JSON form. Every table starts
+        with an empty record (EMPTY_ROWS): a map entity without a record of
+        its own reads row 0 of its category's table, which so names nothing.
+        The records gathered here follow from row 1, so each reference to
+        one is its index here plus one."""
         def ids(e):
             return [e["plot"], e["entity"]]
         return {
@@ -308,13 +315,16 @@ class SearchData:
             "street_towns": True,
             "lookup_columns": True,
             "categories": {"street": TABLE_IDS["street"], "city": TABLE_IDS["city"], "poi": TABLE_IDS["poi"]},
-            "areas": [{"name": n, "district": d} for n, d in zip(self.places.names, self.places.districts)],
-            "streets": [{"name": s["name"], "area": s["area"], "number": s["number"],
-                         "edges": [ids(e) for e in s["entities"]]} for s in self.streets],
-            "cities": [{"name": c["name"], "area": c["area"], "entity": ids(c["entity"])} for c in self.cities],
-            "pois": [{k: p[k] for k in ("name", "label", "type", "x", "y", "area")} | {"entity": ids(p["entity"])}
-                     for p in self.pois],
-            "postcodes": self.postcodes,
+            "areas": [EMPTY_ROWS["area"]] + [{"name": n, "district": d}
+                                             for n, d in zip(self.places.names, self.places.districts)],
+            "streets": [EMPTY_ROWS["street"]] + [{"name": s["name"], "area": s["area"] + 1, "number": s["number"],
+                                                  "edges": [ids(e) for e in s["entities"]]} for s in self.streets],
+            "cities": [EMPTY_ROWS["city"]] + [{"name": c["name"], "area": c["area"] + 1, "entity": ids(c["entity"])}
+                                              for c in self.cities],
+            "pois": [EMPTY_ROWS["poi"]] + [{k: p[k] for k in ("name", "label", "type", "x", "y")} |
+                                           {"area": p["area"] + 1, "entity": ids(p["entity"])} for p in self.pois],
+            "postcodes": [EMPTY_ROWS["postcode"]] + [p | {"streets": [row + 1 for row in p["streets"]]}
+                                                     for p in self.postcodes] if self.postcodes else [],
             "house": [{"plot": e["plot"], "entity": e["entity"], "texts": e["house"]}
                       for s in self.streets for e in s["entities"] if "house" in e],
             "house_points": [{"plot": e["plot"], "entity": e["entity"], "number": number, "x": x, "y": y}
