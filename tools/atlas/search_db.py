@@ -7,8 +7,9 @@ make_search_db.py's database part, the one writer of the relation files,
 the conversion tables and the search configuration.
 
 What it holds:
-  areas      the municipalities (the level-8 boundaries the collector chose),
-             each with the name of the level-6 relation whose outline holds it;
+  areas      the municipalities (the boundaries the collector chose), each
+             with the name of the level-6 relation whose outline holds it
+             (when the municipalities are of a finer level);
              without any, one area covering the extract, named after its most
              important place (else after the file)
   streets    one row per (name, municipality) of the named road edges, by the
@@ -100,6 +101,10 @@ class Flat:
         return min(self.to_segment(p, a, b) for a, b in zip(points, points[1:]))
 
 
+# The admin_level whose boundaries name the municipalities' districts.
+DISTRICT_LEVEL = "6"
+
+
 class Municipalities:
     """The municipalities' outer rings, holes and districts; finds the one
     holding a point."""
@@ -107,18 +112,16 @@ class Municipalities:
     def __init__(self, extract, collector, report, source):
         self.names, self.districts, self.rings, self.holes = [], [], [], []
         districts = []
-        for rid, (members, tags) in sorted(extract.relations.items()):
-            if (tags.get("boundary") == "administrative" and tags.get("admin_level") == "6"
-                    and all(kind != "way" or ref in extract.ways for kind, ref, _ in members)):
-                rings = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("outer", ""))]
-                districts.append((tags.get("name", "").strip(), rings))
-        for rid in collector.municipalities:
-            members, tags = extract.relations[rid]
-            rings = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("outer", ""))]
-            holes = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("inner",))]
+        if collector.municipal_level is not None and int(collector.municipal_level) > int(DISTRICT_LEVEL):
+            for rid, (members, tags) in sorted(extract.relations.items()):
+                if (tags.get("boundary") == "administrative" and tags.get("admin_level") == DISTRICT_LEVEL
+                        and collector.whole(members)):
+                    rings = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("outer", ""))]
+                    districts.append((tags.get("name", "").strip(), rings))
+        for _, name, rings, holes in collector.municipalities:
             probe = mean_point([p for ring in rings for p in ring[:-1]])
-            district = next((name for name, outline in districts if any(inside(probe, r) for r in outline)), "")
-            self.names.append(tags.get("name", "").strip())
+            district = next((d for d, outline in districts if any(inside(probe, r) for r in outline)), "")
+            self.names.append(name)
             self.districts.append(district)
             self.rings.append(rings)
             self.holes.append(holes)
