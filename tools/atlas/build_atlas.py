@@ -46,7 +46,9 @@ when complete; the documents name OUT's final path. Written into OUT:
   voices/en/       the English voice of tools/fixtures/mkvoice.py (espeak-ng)
   navigation.xml   its navigation-messages document (the atlas's "navigation")
 Bad input, or an extract beyond the files' limits or the memory: one line
-"OSM_FILE: fault" on standard error, exit status 1, OUT unchanged.
+"OSM_FILE: fault" on standard error, exit status 1, OUT unchanged; so too a
+file that cannot be written ("FILE: reason", named by its place in OUT) and
+an interruption by a signal (atlas_output.py).
 
 The sheet is cut into a binary tree of plots down to leaves of about 1 km,
 coarser where the extent needs more than the block files' 65535 plots or
@@ -60,12 +62,16 @@ search templates and the POI code tables. With AMBREL_DEV_TOOL naming
 ambrel-dev in the environment the relation files get their NAME words
 indexes.
 """
-import json
-import math
-import os
-import shutil
 import sys
-import tempfile
+
+import atlas_output  # first, so that a stop signal while the modules load ends the compiler in one line
+
+atlas_output.stop_at_once(sys.argv[-2] if len(sys.argv) > 2 else sys.argv[0])
+
+import json  # noqa: E402
+import math  # noqa: E402
+import os  # noqa: E402
+import shutil  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The vehicles document without vehicles and its document type.
@@ -663,19 +669,6 @@ def write_report(work, entities, report, bounds):
         f.write("\n".join(lines) + "\n")
 
 
-def replace(work, out):
-    """Puts the finished folder in OUT's place; an earlier OUT is moved aside
-    first (a rename onto a non-empty folder fails) and deleted after."""
-    aside = None
-    if os.path.lexists(out):
-        aside = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".old-", dir=os.path.dirname(out))
-        os.rmdir(aside)
-        os.rename(out, aside)
-    os.rename(work, out)
-    if aside is not None:
-        shutil.rmtree(aside)
-
-
 def main(argv):
     args, caption = argv[1:], None
     if args[:1] == ["--name"] and len(args) > 1:
@@ -684,21 +677,7 @@ def main(argv):
         sys.stderr.write("usage: build_atlas.py [--name CAPTION] OSM_FILE OUT\n")
         return 2
     osm_file, out = args[0], os.path.abspath(args[1])
-    parent = os.path.dirname(out)
-    os.makedirs(parent, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".new-", dir=parent)
-    try:
-        build(osm_file, work, out, Report(), caption)
-    except (osm_read.BadInput, MemoryError) as e:
-        shutil.rmtree(work, ignore_errors=True)
-        sys.stderr.write("%s: %s\n" % (osm_file, e if isinstance(e, osm_read.BadInput) else "too large for the memory"))
-        return 1
-    except BaseException:
-        shutil.rmtree(work, ignore_errors=True)
-        raise
-    os.chmod(work, 0o755)
-    replace(work, out)
-    return 0
+    return atlas_output.compile_into(out, osm_file, lambda work: build(osm_file, work, out, Report(), caption))
 
 
 if __name__ == "__main__":
