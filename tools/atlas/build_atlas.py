@@ -244,7 +244,7 @@ class Collector:
                          name=name, ref=ref)
         for node in sorted(n for n in left_out if ends.get(n, 0) + left_out[n] > road_graph.MAX_LEAVING):
             self.report.add("node %d: %d road edge ends meet there, more than %d: %d left out" %
-                            (node, ends[node] + left_out[node], road_graph.MAX_LEAVING, left_out[node]))
+                            (node, ends.get(node, 0) + left_out[node], road_graph.MAX_LEAVING, left_out[node]))
 
     def borders(self):
         """The ways of the countries (class 0) and of the municipalities
@@ -287,7 +287,8 @@ class Collector:
 
     def whole(self, members):
         """Whether the extract holds every member way whole."""
-        return all(kind != "way" or (ref in self.x.ways and ref not in self.x.cut_ways) for kind, ref, _ in members)
+        return all(kind != "way" or (ref in self.x.ways and ref not in self.x.cut_ways)
+                   for kind, ref, _ in members)
 
     def border_ways(self, rid, members, cls, chosen):
         for kind, ref, _ in members:
