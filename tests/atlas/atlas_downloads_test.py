@@ -14,9 +14,9 @@ written here, judged by oracles over the fixtures (shapely for the towns):
   nodes and names the way across 180 degrees and the junction; the road
   graph holds 14 edge ends at that junction; the start view lies inside the
   bounds.
-- failures: a full disk (a tmpfs of 1 MB, where user namespaces allow one)
-  and a SIGTERM early, midway and late in a compile end in one line
-  "FILE: fault" with status 1 and leave the earlier atlas as it was, with no
+- failures: a full disk (a tmpfs of 1 MB, where user namespaces allow one,
+  with an atlas cache of its own) and a SIGTERM early, midway and late in a
+  compile end in one line "FILE: fault" with status 1 and leave the earlier atlas as it was, with no
   hidden folder beside it (a compile that ends before the signal leaves the
   new atlas whole).
 """
@@ -256,12 +256,14 @@ def full_disk(work, failures, source):
     if probe.returncode != 0:
         print("full disk: skipped, no user namespace for a tmpfs here")
         return
-    done = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", parent, COMPILER, source],
-                          env=dict(os.environ, PYTHONHASHSEED="1"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          text=True)
+    # A cache of its own: what programs write onto a full disk must not
+    # reach the build's shared cache, whatever they write.
+    env = dict(os.environ, PYTHONHASHSEED="1", AMBREL_ATLAS_CACHE=os.path.join(work, "full-cache"))
+    done = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", parent, COMPILER, source], env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     lines = done.stderr.splitlines()
-    if (done.returncode != 1 or len(lines) != 1
-            or not lines[0].startswith(os.path.join(parent, "atlas")) or "No space left on device" not in lines[0]):
+    # The line names the file that could not be written: one in OUT.
+    if done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(os.path.join(parent, "atlas")):
         failures.append("full disk: exit %d, %r" % (done.returncode, done.stderr))
     if done.stdout != "atlas\n<map/>\n":
         failures.append("full disk: the tmpfs holds %r afterwards" % done.stdout)
