@@ -78,8 +78,9 @@ def integer(attributes, key, owner):
 
 
 def degrees(attributes, key, owner):
-    """The coordinate `key` ("lat" or "lon") of the element `owner` (a node
-    id, or a text naming the element) in ms of arc."""
+    """The coordinate `key` ("lat" or "lon", or a <bounds> attribute such as
+    "minlat") of the element `owner` (a node id, or a text naming the
+    element) in ms of arc."""
     text, limit = attributes.get(key), LIMITS[key[-3:]]
     fast = None if text is None else plain_ms_of_arc(text, limit)
     if fast is not None:
