@@ -3,8 +3,9 @@
 build tree's, another hash seed) gives the same bytes, the documents naming
 the new place; bad input (a broken file, an id, reference, coordinate or
 tag that is missing or not a number, a coordinate beyond -90..90 or
--180..180) gives one line naming the file and the fault, exit status 1, and
-leaves an earlier atlas as it was and no temporary folder. An extract
+-180..180, a tag value of 5,000 digits, <bounds> turned inside out) gives
+one line naming the file and the fault, exit status 1, and leaves an
+earlier atlas as it was and no temporary folder. An extract
 without municipal boundaries (three nodes: a village "Dorf", a fuel
 station, a residential way "Hauptstrasse") compiles into one area named
 after the village, which the search lists with the street, and map-render
@@ -69,12 +70,8 @@ def write(path, data):
 def bad_inputs(work, failures):
     with open(sample.OSM, "rb") as f:
         head = f.read(100000)
-    osm = ('<?xml version="1.0"?><osm version="0.6"><node id="1" lat="47.1" lon="9.5"/>'
-           '<way id="7"><nd ref="1"/><nd ref="9"/><tag k="highway" v="residential"/></way></osm>')
     cases = [
         (write(os.path.join(work, "head.osm.bz2"), head), "not a complete bzip2 stream"),
-        (write(os.path.join(work, "way7.osm.bz2"), bz2.compress(osm.encode())),
-         "way 7 refers to node 9, which the file lacks"),
         (write(os.path.join(work, "style.osm.bz2"), bz2.compress(open(sample.STYLE, "rb").read())),
          "not an OSM file: root element 'style'"),
         (write(os.path.join(work, "plain.osm.bz2"), b"just some text\n"), "not a bzip2 file"),
@@ -94,6 +91,11 @@ def bad_inputs(work, failures):
             ("id-x", '<node id="x1" lat="47.1" lon="9.5"/>', "a node: id 'x1' is not an integer"),
             ("no-ref", '<way id="7"><nd/></way>', "way 7: a node reference without ref"),
             ("no-v", '<node id="1" lat="47.1" lon="9.5"><tag k="place"/></node>', "node 1: a tag without v"),
+            ("population", '<node id="1" lat="47.1" lon="9.5"><tag k="place" v="town"/><tag k="name" v="A"/>'
+             '<tag k="population" v="%s"/></node>' % ("9" * 5000),
+             "node 1: the tag 'population' has a value of 5000 characters, more than 255"),
+            ("bounds", '<bounds minlat="47.2" minlon="9.5" maxlat="47.1" maxlon="9.6"/>',
+             "bounds: a minimum above its maximum"),
             ("member", '<relation id="3"><member type="area" ref="1"/></relation>',
              "relation 3: a member of type 'area'")]:
         osm = '<?xml version="1.0"?><osm version="0.6">%s</osm>' % body

@@ -3,8 +3,9 @@
 compiled by build_atlas.py: a restriction whose members are missing or do
 not meet at the via node is skipped with a report line; a maxspeed in mph
 counts in km/h, one that is no speed gives no bucket (the class speed) and
-a report line; a junction with more
-than 14 edge ends stops the compiler with an error naming the node."""
+a report line; at a junction with more
+than 14 edge ends, the edges past the 14th are left out with a report line
+naming the node."""
 import bz2
 import json
 import os
@@ -84,9 +85,18 @@ def main():
         star = [node(1, 47.1, 9.5)] + [node(i, 47.1 + 0.001 * (i % 5), 9.5 + 0.001 * i) for i in range(2, 18)]
         star += [way(30 + k, [2 + 2 * k, 1, 3 + 2 * k], highway="service") for k in range(8)]
         path, out, done = compile_osm(work, "star", "".join(star))
-        expected = "%s: node 1: 16 road edge ends meet there, more than 14\n" % path
-        if done.returncode != 1 or done.stderr.decode() != expected or os.path.exists(out):
+        if done.returncode != 0:
             failures.append("star: exit %d, %r" % (done.returncode, done.stderr.decode()))
+        else:
+            with open(os.path.join(out, "report.txt")) as f:
+                if "node 1: 16 road edge ends meet there, more than 14: 2 left out" not in f.read().splitlines():
+                    failures.append("star: report.txt names no junction left short")
+            with open(os.path.join(out, "graph.json")) as f:
+                graph = json.load(f)
+            hub = [j for j, p in enumerate(graph["junctions"]) if p == [34200000, 169560000]]
+            ends = sum((e["from"] in hub) + (e["to"] in hub) for e in graph["edges"])
+            if ends != 14:
+                failures.append("star: %d edge ends at node 1, expected 14" % ends)
     for line in failures:
         print(line)
     return 1 if failures else 0

@@ -3,7 +3,8 @@
 address Städtle 43 (OSM node 5139) lies on Äulestrasse in Vaduz, and in
 every municipality the middle node of its first named edge of three or
 more nodes snaps to an edge whose street row, as osm_names.py reads the
-extract, gives the point its name and town."""
+extract, gives the point its name and town; the middle nodes of ten unnamed
+edges snap to edges without a street row and give no name nor town."""
 import os
 import sys
 
@@ -23,6 +24,13 @@ def main():
                      for ident in idents if len(names.edge_points[ident]) >= 3)
         points = names.edge_points[ident]
         probes.append((points[len(points) // 2], None))
+    # Ten unnamed road edges across the sample: no street row, so no name
+    # and no town from another road's row.
+    unnamed = sorted(ident for ident, points in names.edge_points.items()
+                     if ident not in street_of and len(points) >= 3)
+    for ident in unnamed[::len(unnamed) // 10][:10]:
+        points = names.edge_points[ident]
+        probes.append((points[len(points) // 2], None))
     lines = sample.tool("route", "snap", "--atlas", sample.ATLAS, "--style", sample.STYLE,
                         *("%d,%d" % point for point, _ in probes)).splitlines()
     failures = []
@@ -34,7 +42,7 @@ def main():
             failures.append("%r: %r" % (point, line))
             continue
         _, plot, edge = (int(v) for v in fields[2].split(":"))
-        street = street_of.get(census_ids.get((plot, edge)))
+        street = street_of.get(census_ids.get((plot, edge)), ("", ""))
         if want is not None and street != want:
             failures.append("%r snaps to %r, expected %r" % (point, street, want))
         if (fields[0], fields[1]) != street:

@@ -94,7 +94,8 @@ def street_rows(names, entities, check):
     area_rows, street_rows = ttr_rows("area", "street")
     areas = [row[0] for row in area_rows]
     streets = [(row[0], areas[int(row[1])]) for row in street_rows]
-    check.expect("street rows", sorted(streets), names.rows["street"])
+    check.expect("street row 0 (an edge without a row reads it)", streets[0], ("", ""))
+    check.expect("street rows", sorted(streets[1:]), names.rows["street"])
     where = {ident: key for key, idents in names.edges.items() for ident in idents}
     edges = [e for e in entities if e["category"] == 1 and sample.osm_id(e) in where]
     with tempfile.TemporaryDirectory() as work:

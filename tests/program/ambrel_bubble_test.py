@@ -5,7 +5,8 @@ POI comes first as the "L" lookup table names it, the rows unique; Nearest
 then walks groups, kinds and results (nearest first, with distances), "any"
 skipping the kinds page both ways. Centred inside a forest away from every
 line and icon (picked by python over the OSM extract) the one row says that
-nothing is here."""
+nothing is here; so it says on an unnamed road away from the others, where
+a named road lists its name."""
 import functools
 import math
 import os
@@ -27,6 +28,7 @@ AREA_CATEGORIES = (11, 12, 13, 14)
 FOREST = 11
 # Metres a picked point keeps from every line and icon.
 CLEARANCE = 150
+ROAD_CLEARANCE = 40
 # Metres per ms of arc of latitude.
 METRES_PER_MS = math.pi / 180.0 * 6380935.276 / 3600000.0
 
@@ -73,8 +75,8 @@ def segment_metres(p, a, b):
     return math.hypot(ax + t * dx, ay + t * dy) * METRES_PER_MS
 
 
-def clear_of(p, lines):
-    return all(segment_metres(p, pts[n], pts[min(n + 1, len(pts) - 1)]) >= CLEARANCE
+def clear_of(p, lines, clearance=CLEARANCE):
+    return all(segment_metres(p, pts[n], pts[min(n + 1, len(pts) - 1)]) >= clearance
                for pts in lines for n in range(len(pts)))
 
 
@@ -98,6 +100,24 @@ def forest_point():
                 if clear_of(p, lines):
                     return p
     raise AssertionError("no forest point clear of lines and icons")
+
+
+def road_point(named):
+    """The middle node of a residential road edge (category 1) with or
+    without a name, at least ROAD_CLEARANCE metres from every other line
+    and icon of the extract; and the way's name."""
+    census = extract()
+    ways = osm_census.read(OSM)[2]
+    lines = [(ident, pts) for (category, _), elements in census.items() if category not in AREA_CATEGORIES
+             for ident, pts in elements]
+    for ident, pts in sorted(census[(1, 2)]):
+        name = ways[ident.split(":")[1]][1].get("name", "")
+        if len(pts) < 3 or bool(name) != named:
+            continue
+        p = pts[len(pts) // 2]
+        if clear_of(p, [other for i, other in lines if i != ident], ROAD_CLEARANCE):
+            return p, name
+    raise AssertionError("no road clear of other lines and icons")
 
 
 class BubbleTest(unittest.TestCase):
@@ -224,6 +244,15 @@ class BubbleTest(unittest.TestCase):
         d = dump()
         self.assertEqual([page["title"] for screen in d["screens"] for page in screen["pages"]], [T[322]])
         self.assertEqual(len(d["navigation"]["routingPoints"]), 1)
+
+    def test_an_unnamed_road_has_no_name(self):
+        # A tap on a named road lists it by its name; on an unnamed road it
+        # lists no name at all, none borrowed from another road.
+        at, name = road_point(True)
+        _, rows = self.tap_centre(*self.start(at))
+        self.assertEqual([text.split(" : ")[0] for text, _ in rows], [name])
+        _, rows = self.tap_centre(*self.start(road_point(False)[0]))
+        self.assertEqual(rows, [(T[302], "")])
 
     def test_nothing_inside_a_forest(self):
         _, rows = self.tap_centre(*self.start(forest_point()))

@@ -30,7 +30,9 @@ when complete; the documents name OUT's final path. Written into OUT:
   README.txt       the data's licence notice
   settings_def.xml the program's default settings: the settings version,
                    the projection and boundary, the start view (zoom
-                   4000) at the main place, else at the data's centre,
+                   4000) at the main place when the file's <bounds> hold
+                   it (or it has none), else at the middle of the
+                   <bounds>, else at the data's centre,
                    metric units, the arrow and I/O key bindings and the
                    navigation keys (automatic zoom, a car, the fastest route)
                    the GPS switches (centred, north up, replay at 1x, no
@@ -44,7 +46,9 @@ when complete; the documents name OUT's final path. Written into OUT:
   voices/en/       the English voice of tools/fixtures/mkvoice.py (espeak-ng)
   navigation.xml   its navigation-messages document (the atlas's "navigation")
 Bad input, or an extract beyond the files' limits or the memory: one line
-"OSM_FILE: fault" on standard error, exit status 1, OUT unchanged.
+"OSM_FILE: fault" on standard error, exit status 1, OUT unchanged; so too a
+file that cannot be written ("FILE: reason", named by its place in OUT) and
+an interruption by a signal (atlas_output.py).
 
 The sheet is cut into a binary tree of plots down to leaves of about 1 km,
 coarser where the extent needs more than the block files' 65535 plots or
@@ -58,12 +62,16 @@ search templates and the POI code tables. With AMBREL_DEV_TOOL naming
 ambrel-dev in the environment the relation files get their NAME words
 indexes.
 """
-import json
-import math
-import os
-import shutil
 import sys
-import tempfile
+
+import atlas_output  # first, so that a stop signal while the modules load ends the compiler in one line
+
+atlas_output.stop_at_once(sys.argv[-2] if len(sys.argv) > 2 else sys.argv[0])
+
+import json  # noqa: E402
+import math  # noqa: E402
+import os  # noqa: E402
+import shutil  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The vehicles document without vehicles and its document type.
@@ -144,6 +152,19 @@ def name_of(tags, keys=("name",)):
 
 # --- Entities ------------------------------------------------------------------
 
+# The admin_level of municipalities, and the levels that stand in for it in
+# an extract without any, the nearest first.
+MUNICIPAL_LEVEL = 8
+MUNICIPAL_STAND_INS = (7, 9, 6, 10, 5, 11, 4, 3)
+
+
+def municipal_level(levels):
+    """The admin_level text of the towns among the levels of the boundaries
+    held whole: 8, else the nearest to it that there is (the coarser on a
+    tie), from 3 to 11; None when there is none of these."""
+    return next((str(level) for level in (MUNICIPAL_LEVEL,) + MUNICIPAL_STAND_INS if str(level) in levels), None)
+
+
 class Collector:
     """Gathers the entities of every category, in a fixed order."""
 
@@ -152,7 +173,10 @@ class Collector:
         self.report = report
         self.entities = []
         self.skipped = {}
-        self.municipalities = []  # relation ids of the chosen level-8 boundaries
+        # The municipal boundaries chosen: (relation id, name, outer rings,
+        # holes), the rings as closed point lists.
+        self.municipalities = []
+        self.municipal_level = None  # their admin_level text
 
     def points(self, refs):
         return [self.x.nodes[r] for r in refs]
@@ -192,51 +216,79 @@ class Collector:
 
     def roads(self, ways):
         """Road ways cut into edges at every junction: a way's end, or a node
-        that road ways pass twice or more."""
+        that road ways pass twice or more. A junction holds at most
+        road_graph.MAX_LEAVING edge ends: the edges that would pass that
+        number are left out, in the ways' order, with one report line per
+        junction."""
         roads = [(way_id, refs, tags, rules.road_class(tags)) for way_id, (refs, tags) in ways]
         roads = [r for r in roads if r[3] is not None]
         passes = {}
         for _, refs, _, _ in roads:
             for ref in refs:
                 passes[ref] = passes.get(ref, 0) + 1
+        ends, left_out = {}, {}
         for way_id, refs, tags, cls in roads:
             cuts = [i for i, ref in enumerate(refs) if i == 0 or i == len(refs) - 1 or passes[ref] >= 2]
             name, ref = name_of(tags), tags.get("ref", "").strip()
             for a, b in zip(cuts, cuts[1:]):
+                first, last = refs[a], refs[b]
+                needed = {first: 1 + (first == last), last: 1 + (first == last)}
+                if any(ends.get(node, 0) + n > road_graph.MAX_LEAVING for node, n in needed.items()):
+                    for node, n in needed.items():
+                        left_out[node] = left_out.get(node, 0) + n
+                    continue
+                for node, n in needed.items():
+                    ends[node] = ends.get(node, 0) + n
                 self.add(rules.ROADS, cls, "line", self.points(refs[a:b + 1]),
-                         {"kind": "way", "id": way_id, "first_node": refs[a], "last_node": refs[b]},
+                         {"kind": "way", "id": way_id, "first_node": first, "last_node": last},
                          name=name, ref=ref)
+        for node in sorted(n for n in left_out if ends.get(n, 0) + left_out[n] > road_graph.MAX_LEAVING):
+            self.report.add("node %d: %d road edge ends meet there, more than %d: %d left out" %
+                            (node, ends.get(node, 0) + left_out[node], road_graph.MAX_LEAVING, left_out[node]))
 
     def borders(self):
-        """The ways of the country relation "Liechtenstein" (class 0) and of
-        its municipalities (class 1): the level-8 boundaries that the extract
-        holds whole and whose nodes off the country's outline have their
-        mean inside it (a neighbour's boundary is cut off by the extract or
-        meets the outline only along it)."""
-        relations = sorted(self.x.relations.items())
-        country = [(rid, m) for rid, (m, t) in relations
-                   if t.get("boundary") == "administrative" and t.get("admin_level") == "2"
-                   and t.get("name") == "Liechtenstein"]
+        """The ways of the countries (class 0) and of the municipalities
+        (class 1), whatever they are called. A country is a level-2
+        boundary that the extract holds whole with its outline closed. The
+        municipalities are the boundaries of the municipal level (below)
+        that the extract holds whole; when it holds a country, only those
+        whose nodes off the countries' outlines have their mean inside one
+        (a neighbour's boundary held whole meets the outline only along
+        it)."""
+        boundaries = [(rid, members, tags) for rid, (members, tags) in sorted(self.x.relations.items())
+                      if tags.get("boundary") == "administrative" and self.whole(members)]
         chosen = {}
         outline, on_outline = [], set()
-        for rid, members in country:
-            for ring in self.rings(rid, members, ("outer", "")):
-                outline.append(self.points(ring[0]))
-                on_outline.update(ring[0])
+        for rid, members, tags in boundaries:
+            rings = self.rings(rid, members, ("outer", "")) if tags.get("admin_level") == "2" else []
+            if not rings:
+                continue
+            for nodes, _ in rings:
+                outline.append(self.points(nodes))
+                on_outline.update(nodes)
             self.border_ways(rid, members, 0, chosen)
-        for rid, (members, tags) in relations:
-            if (tags.get("boundary") != "administrative" or tags.get("admin_level") != "8"
-                    or any(kind == "way" and ref not in self.x.ways for kind, ref, _ in members)):
+        self.municipal_level = municipal_level({tags.get("admin_level") for _, _, tags in boundaries})
+        for rid, members, tags in boundaries:
+            if tags.get("admin_level") != self.municipal_level:
                 continue
-            nodes = [n for _, ref, _ in members if ref in self.x.ways for n in self.x.ways[ref][0]
-                     if n not in on_outline]
-            if not nodes or not any(inside(mean_point(self.points(nodes)), ring) for ring in outline):
-                continue
-            self.municipalities.append(rid)
+            if outline:
+                nodes = [n for _, ref, _ in members if ref in self.x.ways for n in self.x.ways[ref][0]
+                         if n not in on_outline]
+                if not nodes or not any(inside(mean_point(self.points(nodes)), ring) for ring in outline):
+                    continue
+            rings = [self.points(nodes) for nodes, _ in self.rings(rid, members, ("outer", ""))]
+            if rings:
+                holes = [self.points(nodes) for nodes, _ in self.rings(rid, members, ("inner",))]
+                self.municipalities.append((rid, tags.get("name", "").strip(), rings, holes))
             self.border_ways(rid, members, 1, chosen)
         for way_id in sorted(chosen):
             self.add(rules.BORDERS, chosen[way_id], "line", self.points(self.x.ways[way_id][0]),
                      {"kind": "way", "id": way_id})
+
+    def whole(self, members):
+        """Whether the extract holds every member way whole."""
+        return all(kind != "way" or (ref in self.x.ways and ref not in self.x.cut_ways)
+                   for kind, ref, _ in members)
 
     def border_ways(self, rid, members, cls, chosen):
         for kind, ref, _ in members:
@@ -459,6 +511,8 @@ def write_car_pictures(out):
 
 def build(osm_file, work, final, report, caption=None):
     extract = osm_read.read(osm_file)
+    for line in extract.notes:
+        report.add(line)
     collector = Collector(extract, report)
     entities = collector.collect()
     if not entities:
@@ -471,8 +525,7 @@ def build(osm_file, work, final, report, caption=None):
     if caption is None:
         caption = (extract.node_tags[main_place]["name"].strip() if main_place is not None
                    else os.path.basename(osm_file).split(".")[0])
-    centre = extract.nodes[main_place] if main_place is not None else ((bounds[0] + bounds[2]) // 2,
-                                                                      (bounds[1] + bounds[3]) // 2)
+    centre = start_view(extract, main_place, bounds)
     stamp = extract.crc % 32768
     folder = os.path.join(work, FOLDER)
     os.makedirs(folder)
@@ -532,6 +585,19 @@ def build(osm_file, work, final, report, caption=None):
     mkvoice.main(["mkvoice.py", os.path.join(work, "voices", "en"), os.path.join(work, "navigation.xml")])
     write_manifest(work, entities, bounds)
     write_report(work, entities, report, bounds)
+
+
+def start_view(extract, main_place, bounds):
+    """The centre of the start view: the main place when the file's own
+    <bounds> hold it (or it has none), else the middle of the file's bounds,
+    else of the data's `bounds`."""
+    box = extract.bounds
+    if main_place is not None:
+        x, y = extract.nodes[main_place]
+        if box is None or (box[0] <= x <= box[2] and box[1] <= y <= box[3]):
+            return x, y
+    box = box or bounds
+    return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
 
 
 # The application settings the menus and the settings screens read, at their
@@ -604,19 +670,6 @@ def write_report(work, entities, report, bounds):
         f.write("\n".join(lines) + "\n")
 
 
-def replace(work, out):
-    """Puts the finished folder in OUT's place; an earlier OUT is moved aside
-    first (a rename onto a non-empty folder fails) and deleted after."""
-    aside = None
-    if os.path.lexists(out):
-        aside = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".old-", dir=os.path.dirname(out))
-        os.rmdir(aside)
-        os.rename(out, aside)
-    os.rename(work, out)
-    if aside is not None:
-        shutil.rmtree(aside)
-
-
 def main(argv):
     args, caption = argv[1:], None
     if args[:1] == ["--name"] and len(args) > 1:
@@ -625,21 +678,7 @@ def main(argv):
         sys.stderr.write("usage: build_atlas.py [--name CAPTION] OSM_FILE OUT\n")
         return 2
     osm_file, out = args[0], os.path.abspath(args[1])
-    parent = os.path.dirname(out)
-    os.makedirs(parent, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".new-", dir=parent)
-    try:
-        build(osm_file, work, out, Report(), caption)
-    except (osm_read.BadInput, MemoryError) as e:
-        shutil.rmtree(work, ignore_errors=True)
-        sys.stderr.write("%s: %s\n" % (osm_file, e if isinstance(e, osm_read.BadInput) else "too large for the memory"))
-        return 1
-    except BaseException:
-        shutil.rmtree(work, ignore_errors=True)
-        raise
-    os.chmod(work, 0o755)
-    replace(work, out)
-    return 0
+    return atlas_output.compile_into(out, osm_file, lambda work: build(osm_file, work, out, Report(), caption))
 
 
 if __name__ == "__main__":

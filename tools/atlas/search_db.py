@@ -7,8 +7,9 @@ make_search_db.py's database part, the one writer of the relation files,
 the conversion tables and the search configuration.
 
 What it holds:
-  areas      the municipalities (the level-8 boundaries the collector chose),
-             each with the name of the level-6 relation whose outline holds it;
+  areas      the municipalities (the boundaries the collector chose), each
+             with the name of the level-6 relation whose outline holds it
+             (when the municipalities are of a finer level);
              without any, one area covering the extract, named after its most
              important place (else after the file)
   streets    one row per (name, municipality) of the named road edges, by the
@@ -31,7 +32,8 @@ What it holds:
              prefix such as "LI-" or "D-" dropped), each at the mean position
              of the objects carrying it and bound to the street rows those
              objects name
-Positions are in ms of arc.
+Positions are in ms of arc. Row 0 of every table is an empty record, so that
+an entity without a record of its own, which reads row 0, has no name.
 """
 import math
 import os
@@ -65,6 +67,15 @@ POI_GROUPS = [(1, "Car", (1, 2)), (2, "Food and drink", (3,)), (3, "Lodging", (4
 CAPTIONS = {cls: caption for cls, _, _, caption in rules.POI_RULES}
 
 
+# The empty record at row 0 of each table (see SearchData.truth): no name,
+# no kind, no position, its area and streets the empty records. The empty
+# postcode binds the empty street, as the binding table holds no empty list
+# before a bound postcode.
+EMPTY_ROWS = {"area": {"name": "", "district": ""}, "street": {"name": "", "area": 0, "number": "", "edges": []},
+              "city": {"name": "", "area": 0}, "poi": {"name": "", "label": "", "type": 0, "area": 0},
+              "postcode": {"name": "", "streets": [0]}}
+
+
 def codes():
     return {str(gid): [caption, {str(c): CAPTIONS[c] for c in classes}]
             for gid, caption, classes in POI_GROUPS}
@@ -90,6 +101,10 @@ class Flat:
         return min(self.to_segment(p, a, b) for a, b in zip(points, points[1:]))
 
 
+# The admin_level whose boundaries name the municipalities' districts.
+DISTRICT_LEVEL = "6"
+
+
 class Municipalities:
     """The municipalities' outer rings, holes and districts; finds the one
     holding a point."""
@@ -97,18 +112,16 @@ class Municipalities:
     def __init__(self, extract, collector, report, source):
         self.names, self.districts, self.rings, self.holes = [], [], [], []
         districts = []
-        for rid, (members, tags) in sorted(extract.relations.items()):
-            if (tags.get("boundary") == "administrative" and tags.get("admin_level") == "6"
-                    and all(kind != "way" or ref in extract.ways for kind, ref, _ in members)):
-                rings = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("outer", ""))]
-                districts.append((tags.get("name", "").strip(), rings))
-        for rid in collector.municipalities:
-            members, tags = extract.relations[rid]
-            rings = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("outer", ""))]
-            holes = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("inner",))]
+        if collector.municipal_level is not None and int(collector.municipal_level) > int(DISTRICT_LEVEL):
+            for rid, (members, tags) in sorted(extract.relations.items()):
+                if (tags.get("boundary") == "administrative" and tags.get("admin_level") == DISTRICT_LEVEL
+                        and collector.whole(members)):
+                    rings = [collector.points(nodes) for nodes, _ in collector.rings(rid, members, ("outer", ""))]
+                    districts.append((tags.get("name", "").strip(), rings))
+        for _, name, rings, holes in collector.municipalities:
             probe = mean_point([p for ring in rings for p in ring[:-1]])
-            district = next((name for name, outline in districts if any(inside(probe, r) for r in outline)), "")
-            self.names.append(tags.get("name", "").strip())
+            district = next((d for d, outline in districts if any(inside(probe, r) for r in outline)), "")
+            self.names.append(name)
             self.districts.append(district)
             self.rings.append(rings)
             self.holes.append(holes)
@@ -221,22 +234,15 @@ class SearchData:
                 nearest += 1
             edges.setdefault((e["name"], area), []).append(e)
         self.report.add("street edges outside every municipality, given the nearest: %d" % nearest)
-        streets = []
-        for row, ((name, area), members) in enumerate(sorted(edges.items())):
-            for e in members:
-                e["row"] = row
-            streets.append({"name": name, "area": area, "number": most_common([e["ref"] for e in members]),
-                            "entities": members})
-        return streets
+        return [{"name": name, "area": area, "number": most_common([e["ref"] for e in members]), "entities": members}
+                for (name, area), members in sorted(edges.items())]
 
     def number_icons(self, entities):
         cities, pois = [], []
         for e in entities:
             if e["category"] == rules.PLACES:
-                e["row"] = len(cities)
                 cities.append({"name": e["name"], "area": self.places.nearest(e["points"][0]), "entity": e})
             elif e["category"] == rules.POIS:
-                e["row"] = len(pois)
                 x, y = e["points"][0]
                 pois.append({"name": e["name"] or CAPTIONS[e["class"]], "label": e["name"],
                              "type": e["class"], "x": x, "y": y,
@@ -300,7 +306,11 @@ class SearchData:
         return postcodes
 
     def truth(self):
-        """The map data in make_search_db.py's JSON form."""
+        """The map data in make_search_db.py's JSON form. Every table starts
+        with an empty record (EMPTY_ROWS): a map entity without a record of
+        its own reads row 0 of its category's table, which so names nothing.
+        The records gathered here follow from row 1, so each reference to
+        one is its index here plus one."""
         def ids(e):
             return [e["plot"], e["entity"]]
         return {
@@ -308,13 +318,16 @@ class SearchData:
             "street_towns": True,
             "lookup_columns": True,
             "categories": {"street": TABLE_IDS["street"], "city": TABLE_IDS["city"], "poi": TABLE_IDS["poi"]},
-            "areas": [{"name": n, "district": d} for n, d in zip(self.places.names, self.places.districts)],
-            "streets": [{"name": s["name"], "area": s["area"], "number": s["number"],
-                         "edges": [ids(e) for e in s["entities"]]} for s in self.streets],
-            "cities": [{"name": c["name"], "area": c["area"], "entity": ids(c["entity"])} for c in self.cities],
-            "pois": [{k: p[k] for k in ("name", "label", "type", "x", "y", "area")} | {"entity": ids(p["entity"])}
-                     for p in self.pois],
-            "postcodes": self.postcodes,
+            "areas": [EMPTY_ROWS["area"]] + [{"name": n, "district": d}
+                                             for n, d in zip(self.places.names, self.places.districts)],
+            "streets": [EMPTY_ROWS["street"]] + [{"name": s["name"], "area": s["area"] + 1, "number": s["number"],
+                                                  "edges": [ids(e) for e in s["entities"]]} for s in self.streets],
+            "cities": [EMPTY_ROWS["city"]] + [{"name": c["name"], "area": c["area"] + 1, "entity": ids(c["entity"])}
+                                              for c in self.cities],
+            "pois": [EMPTY_ROWS["poi"]] + [{k: p[k] for k in ("name", "label", "type", "x", "y")} |
+                                           {"area": p["area"] + 1, "entity": ids(p["entity"])} for p in self.pois],
+            "postcodes": [EMPTY_ROWS["postcode"]] + [p | {"streets": [row + 1 for row in p["streets"]]}
+                                                     for p in self.postcodes] if self.postcodes else [],
             "house": [{"plot": e["plot"], "entity": e["entity"], "texts": e["house"]}
                       for s in self.streets for e in s["entities"] if "house" in e],
             "house_points": [{"plot": e["plot"], "entity": e["entity"], "number": number, "x": x, "y": y}

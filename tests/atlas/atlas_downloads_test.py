@@ -1,0 +1,316 @@
+#!/usr/bin/python3
+"""The atlas compiler over extracts as they are downloaded, small fixtures
+written here, judged by oracles over the fixtures (shapely for the towns):
+
+- towns: two villages whose municipal boundaries (admin_level 8) lie in a
+  country called "Vaterland": the search's City/Region lists the two towns,
+  every street row is filed under the town whose boundary holds its middle
+  node, and row 0 of every table is empty; a routing point on an unnamed
+  way has no name, one on a named way its street's name and town.
+- a bounding-box cut: ways run out of the file's <bounds> to nodes the file
+  lacks, one way has no node in it, one crosses 180 degrees of longitude,
+  15 road ends meet at one junction, and the main place lies outside the
+  bounds. It compiles; report.txt counts the cut ways and the way without
+  nodes and names the way across 180 degrees and the junction; the road
+  graph holds 14 edge ends at that junction; the start view lies inside the
+  bounds.
+- failures: a full disk (a tmpfs of 1 MB, where user namespaces allow one,
+  with an atlas cache of its own) and a SIGTERM early, midway and late in a
+  compile end in one line "FILE: fault" with status 1 and leave the earlier atlas as it was, with no
+  hidden folder beside it (a compile that ends before the signal leaves the
+  new atlas whole).
+"""
+import bz2
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from shapely.geometry import Point, Polygon
+
+import sample
+
+COMPILER = os.path.join(sample.SOURCE, "tools", "atlas", "build_atlas.py")
+MS = 3600000
+
+
+class Extract:
+    """An OSM document under construction; node positions in degrees."""
+
+    def __init__(self, bounds=None):
+        self.parts, self.points = [], {}
+        if bounds is not None:
+            self.parts.append('<bounds minlat="%.7f" minlon="%.7f" maxlat="%.7f" maxlon="%.7f"/>' % bounds)
+
+    def node(self, i, lon, lat, **tags):
+        self.points[i] = (lon, lat)
+        self.parts.append('<node id="%d" lat="%.7f" lon="%.7f">%s</node>' % (i, lat, lon, self.tags(tags)))
+        return i
+
+    def way(self, i, refs, **tags):
+        self.parts.append('<way id="%d">%s%s</way>' % (i, "".join('<nd ref="%d"/>' % r for r in refs),
+                                                       self.tags(tags)))
+        return i
+
+    def relation(self, i, ways, **tags):
+        self.parts.append('<relation id="%d">%s%s</relation>' % (
+            i, "".join('<member type="way" ref="%d" role="outer"/>' % w for w in ways), self.tags(tags)))
+
+    @staticmethod
+    def tags(tags):
+        return "".join('<tag k="%s" v="%s"/>' % (k, v) for k, v in sorted(tags.items()))
+
+    def write(self, path):
+        text = '<?xml version="1.0"?><osm version="0.6">%s</osm>' % "".join(self.parts)
+        with open(path, "wb") as f:
+            f.write(bz2.compress(text.encode()))
+        return path
+
+
+def compile_osm(path, out):
+    return subprocess.run(["/usr/bin/python3", COMPILER, path, out], env=dict(os.environ, PYTHONHASHSEED="1"),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+def ms(point):
+    return tuple(int(v * MS + 0.5) for v in point)
+
+
+# --- Towns -----------------------------------------------------------------------
+
+LAT, LON = 48.0, 11.0
+TOWNS = {"Oberdorf": (LON, LON + 0.05), "Unterdorf": (LON + 0.05, LON + 0.1)}  # west and east halves
+# (way id, name, (lon, lat) of its nodes): streets in either town, one named
+# alike in both, one across the border (its middle node decides), unnamed.
+STREETS = [(500, "Lindenweg", [(0.01, 0.01), (0.02, 0.012), (0.03, 0.01)]),
+           (501, "Lindenweg", [(0.07, 0.02), (0.08, 0.022), (0.09, 0.02)]),
+           (502, "Bachgasse", [(0.015, 0.03), (0.02, 0.035), (0.025, 0.04)]),
+           (503, "Kirchplatz", [(0.06, 0.03), (0.065, 0.032), (0.07, 0.035)]),
+           (504, "Grenzweg", [(0.045, 0.04), (0.056, 0.041), (0.058, 0.042)]),
+           (505, None, [(0.03, 0.02), (0.035, 0.025), (0.04, 0.02)])]
+
+
+def towns_fixture():
+    """The extract and {town: shapely polygon}."""
+    x, shapes, node = Extract(), {}, [100]
+
+    def ring(way_id, box):
+        west, south, east, north = box
+        corners = [(west, south), (east, south), (east, north), (west, north)]
+        refs = [x.node(node[0] + k, lon, lat) for k, (lon, lat) in enumerate(corners)]
+        node[0] += len(corners)
+        x.way(way_id, refs + refs[:1])
+        return Polygon(corners)
+
+    ring(20, (LON - 0.01, LAT - 0.01, LON + 0.11, LAT + 0.06))
+    x.relation(10, [20], type="boundary", boundary="administrative", admin_level="2", name="Vaterland")
+    for k, (town, (west, east)) in enumerate(sorted(TOWNS.items())):
+        shapes[town] = ring(21 + k, (west, LAT, east, LAT + 0.05))
+        x.relation(11 + k, [21 + k], type="boundary", boundary="administrative", admin_level="8", name=town)
+        x.node(1 + k, (west + east) / 2, LAT + 0.045, place="village", name=town)
+    for way_id, name, points in STREETS:
+        refs = [x.node(way_id * 10 + k, LON + dx, LAT + dy) for k, (dx, dy) in enumerate(points)]
+        x.way(way_id, refs, highway="residential", **({"name": name} if name else {}))
+    return x, shapes
+
+
+def rows(path):
+    """The rows of a relation file (ttr-rows): lists of the columns as
+    printed, texts in quotes."""
+    return [line.partition(":\t")[2].split("\t") for line in sample.tool("ttr-rows", path).splitlines()]
+
+
+def towns(work, failures):
+    x, shapes = towns_fixture()
+    out = os.path.join(work, "towns")
+    done = compile_osm(x.write(out + ".osm.bz2"), out)
+    if done.returncode != 0:
+        failures.append("towns: exit %d, %s" % (done.returncode, done.stderr))
+        return
+    atlas, folder = os.path.join(out, "atlas.xml"), os.path.join(out, "liechtenstein")
+    listed = sample.tool("search", "list", "--atlas", atlas, "area", "switzerland_ta", "--page-size", "50", "")
+    names = sorted(line.split("\t")[1] for line in listed.splitlines() if line.startswith("!area,"))
+    if names != sorted(TOWNS):
+        failures.append("towns: City/Region lists %s, expected %s" % (names, sorted(TOWNS)))
+    expected = set()
+    for _, name, points in STREETS:
+        middle = Point(LON + points[len(points) // 2][0], LAT + points[len(points) // 2][1])
+        if name:
+            expected.add((name, next(t for t, shape in shapes.items() if shape.contains(middle))))
+    streets = rows(os.path.join(folder, "street.ttr"))
+    got = {(row[0].strip("'"), row[3].strip("'")) for row in streets[1:]}
+    if got != expected:
+        failures.append("towns: streets filed as %s, expected %s" % (sorted(got), sorted(expected)))
+    for table in ("area", "street", "city", "poi"):
+        first = rows(os.path.join(folder, table + ".ttr"))[0]
+        if any(c.startswith("'") and c != "''" for c in first):
+            failures.append("towns: row 0 of %s is %s, not empty" % (table, first))
+    unnamed, named = STREETS[5][2][1], STREETS[2][2][1]
+    snapped = sample.tool("route", "snap", "--atlas", atlas, "--style", os.path.join(out, "style.xml"),
+                          *["%d,%d" % ms((LON + dx, LAT + dy)) for dx, dy in (unnamed, named)])
+    names = [line.split("\t")[:2] for line in snapped.splitlines()]
+    if names != [["", ""], ["Bachgasse", "Oberdorf"]]:
+        failures.append("towns: routing points named %s, expected none, then Bachgasse in Oberdorf" % names)
+
+
+# --- A bounding-box cut ---------------------------------------------------------
+
+BOX = (47.0, 9.0, 47.02, 9.03)  # minlat, minlon, maxlat, maxlon
+HUB = (9.015, 47.01)
+
+
+def cut_fixture():
+    """The extract (nodes outside BOX are left out, as a download does, but
+    the ways keep them) and the oracle's counts."""
+    x = Extract(BOX)
+    outside = 900000  # ids of nodes that lie outside the box: not written
+
+    def inside(lon, lat):
+        return BOX[1] <= lon <= BOX[3] and BOX[0] <= lat <= BOX[2]
+
+    def refs_of(way_id, points):
+        refs = []
+        for k, (lon, lat) in enumerate(points):
+            i = way_id * 10 + k
+            refs.append(x.node(i, lon, lat) if inside(lon, lat) else outside + i)
+        return refs
+
+    hub = x.node(1, *HUB)
+    x.node(2, 9.1, 47.1, place="city", name="Weitweg")  # the main place, outside the bounds
+    x.node(3, 9.005, 47.005, place="village", name="Drinnen")
+    ways = {
+        # Leaves the box eastwards, and one that enters it from the north.
+        30: [(9.02, 47.015), (9.025, 47.015), (9.04, 47.015), (9.05, 47.015)],
+        31: [(9.01, 47.05), (9.01, 47.03), (9.01, 47.018), (9.012, 47.016)],
+        # Entirely outside.
+        32: [(9.2, 47.2), (9.21, 47.2)],
+    }
+    for way_id, points in ways.items():
+        x.way(way_id, refs_of(way_id, points), highway="residential", name="Weg %d" % way_id)
+    # A wood cut by the box's south edge: no area any more, but no refusal.
+    x.way(33, refs_of(33, [(9.001, 47.001), (9.002, 46.99), (9.003, 47.001), (9.001, 47.001)]), landuse="forest")
+    x.way(34, [x.node(341, 179.9, 10.0), x.node(342, -179.9, 10.0)], highway="residential")
+    # Fifteen residential ways ending at the hub.
+    for k in range(15):
+        end = x.node(400 + k, HUB[0] + 0.004 * (k % 5 - 2), HUB[1] + 0.003 * (k // 5 + 1))
+        x.way(40 + k, [hub, end], highway="residential")
+    cut = sum(1 for points in ways.values() if any(inside(*p) for p in points)) + 1  # and the wood
+    lost = sum(1 for points in ways.values() if not any(inside(*p) for p in points))
+    return x, cut, lost
+
+
+def bounding_box(work, failures):
+    x, cut, lost = cut_fixture()
+    out = os.path.join(work, "cut")
+    done = compile_osm(x.write(out + ".osm.bz2"), out)
+    if done.returncode != 0:
+        failures.append("cut: exit %d, %s" % (done.returncode, done.stderr))
+        return
+    with open(os.path.join(out, "report.txt")) as f:
+        report = f.read().splitlines()
+    for line in ["ways cut at the extract's edge: %d" % cut, "ways without a node in the extract, left out: %d" % lost,
+                 "way 34 left out: it crosses 180 degrees of longitude",
+                 "node 1: 15 road edge ends meet there, more than 14: 1 left out"]:
+        if line not in report:
+            failures.append("cut: report.txt lacks %r" % line)
+    with open(os.path.join(out, "graph.json")) as f:
+        graph = json.load(f)
+    at_hub = [j for j, p in enumerate(graph["junctions"]) if tuple(p) == ms(HUB)]
+    ends = sum((e["from"] in at_hub) + (e["to"] in at_hub) for e in graph["edges"])
+    if ends != 14:
+        failures.append("cut: %d edge ends at the hub, expected 14" % ends)
+    with open(os.path.join(out, "settings_def.xml")) as f:
+        text = f.read()
+    start = tuple(int(text.split("<%s>" % k)[1].split("<")[0]) for k in ("x", "y"))
+    west, south = ms((BOX[1], BOX[0]))
+    east, north = ms((BOX[3], BOX[2]))
+    if not (west <= start[0] <= east and south <= start[1] <= north):
+        failures.append("cut: the start view %s lies outside the bounds" % (start,))
+
+
+# --- Failures --------------------------------------------------------------------
+
+def leftovers(parent, expected):
+    names = sorted(os.listdir(parent))
+    return [] if names == expected else names
+
+
+def earlier_atlas(parent):
+    out = os.path.join(parent, "atlas")
+    os.makedirs(out)
+    with open(os.path.join(out, "atlas.xml"), "w") as f:
+        f.write("<map/>\n")
+    return out
+
+
+def full_disk(work, failures, source):
+    parent = os.path.join(work, "full")
+    os.makedirs(parent)
+    script = ('mount -t tmpfs -o size=1m tmpfs "$1" && mkdir "$1/atlas" && echo "<map/>" > "$1/atlas/atlas.xml" '
+              '&& /usr/bin/python3 "$2" "$3" "$1/atlas"; status=$?; ls -A "$1"; cat "$1/atlas/atlas.xml"; '
+              'exit $status')
+    probe = subprocess.run(["unshare", "-rm", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        print("full disk: skipped, no user namespace for a tmpfs here")
+        return
+    # A cache of its own: what programs write onto a full disk must not
+    # reach the build's shared cache, whatever they write.
+    env = dict(os.environ, PYTHONHASHSEED="1", AMBREL_ATLAS_CACHE=os.path.join(work, "full-cache"))
+    done = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", parent, COMPILER, source], env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    lines = done.stderr.splitlines()
+    # The line names the file that could not be written: one in OUT.
+    if done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(os.path.join(parent, "atlas")):
+        failures.append("full disk: exit %d, %r" % (done.returncode, done.stderr))
+    if done.stdout != "atlas\n<map/>\n":
+        failures.append("full disk: the tmpfs holds %r afterwards" % done.stdout)
+
+
+def interrupted(work, failures, source):
+    """SIGTERM after a tenth, half and nine tenths of a whole compile's
+    time, measured here."""
+    began = time.monotonic()
+    whole = compile_osm(source, os.path.join(work, "whole"))
+    took = time.monotonic() - began
+    if whole.returncode != 0:
+        failures.append("interrupted: the whole compile failed: %s" % whole.stderr)
+        return
+    for k, share in enumerate((0.1, 0.5, 0.9)):
+        parent = os.path.join(work, "term%d" % k)
+        out = earlier_atlas(parent)
+        run = subprocess.Popen(["/usr/bin/python3", COMPILER, source, out], env=dict(os.environ, PYTHONHASHSEED="1"),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(took * share)
+        run.send_signal(signal.SIGTERM)
+        _, err = run.communicate(timeout=600)
+        if run.returncode == 1:
+            if err != "%s: interrupted\n" % source:
+                failures.append("SIGTERM at %d%%: %r" % (share * 100, err))
+            with open(os.path.join(out, "atlas.xml")) as f:
+                if f.read() != "<map/>\n":
+                    failures.append("SIGTERM at %d%%: the earlier atlas changed" % (share * 100))
+        elif run.returncode != 0 or not os.path.exists(os.path.join(out, "manifest.json")):
+            failures.append("SIGTERM at %d%%: exit %d, %r" % (share * 100, run.returncode, err))
+        if leftovers(parent, ["atlas"]):
+            failures.append("SIGTERM at %d%%: left %s" % (share * 100, leftovers(parent, ["atlas"])))
+
+
+def main():
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        towns(work, failures)
+        bounding_box(work, failures)
+        source = os.path.join(work, "towns.osm.bz2")
+        full_disk(work, failures, source)
+        interrupted(work, failures, source)
+    for f in failures:
+        print(f)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

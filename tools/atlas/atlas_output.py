@@ -1,0 +1,113 @@
+"""The compiler's output folder: built in a hidden folder beside OUT, put in
+OUT's place only when whole, and removed on any failure, which ends in one
+line "FILE: fault".
+
+`compile_into(out, source, build)` runs `build(work)` into the hidden folder
+and answers the exit status: 0 with OUT replaced; 1 with OUT unchanged, no
+hidden folder left and the fault on standard error. SIGTERM, SIGINT and
+SIGHUP interrupt the build as a fault ("interrupted"); while OUT is being
+replaced they wait, and a replacement under way completes.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+import osm_read
+
+STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
+class Interrupted(BaseException):
+    """A stop signal arrived while the atlas was being built."""
+
+
+def stop_at_once(source):
+    """Makes a stop signal end the program at once with the line "SOURCE:
+    interrupted" and status 1: before the compile has begun nothing is
+    written."""
+    def stop(signum, frame):
+        sys.stderr.write("%s: interrupted\n" % source)
+        sys.exit(1)
+    for number in STOP_SIGNALS:
+        signal.signal(number, stop)
+
+
+def _interrupt(signum, frame):
+    # The first signal ends the build; the cleanup that follows must not be
+    # cut short by another.
+    for number in STOP_SIGNALS:
+        signal.signal(number, signal.SIG_IGN)
+    raise Interrupted()
+
+
+def fault_line(error, source, work, out):
+    """The one line (without its end) that tells what failed: the input
+    file `source` and its fault, or the file that could not be written
+    (named by its place in OUT) and why."""
+    if isinstance(error, osm_read.BadInput):
+        return "%s: %s" % (source, error)
+    if isinstance(error, (Interrupted, KeyboardInterrupt)):
+        return "%s: interrupted" % source
+    if isinstance(error, MemoryError):
+        return "%s: too large for the memory" % source
+    if isinstance(error, subprocess.CalledProcessError):
+        command = error.cmd[0] if isinstance(error.cmd, (list, tuple)) else error.cmd
+        return "%s: %s ended with status %d" % (out, os.path.basename(str(command)), error.returncode)
+    if isinstance(error, OSError):
+        path = error.filename if isinstance(error.filename, str) else out
+        if work is not None and (path == work or path.startswith(work + os.sep)):
+            path = out + path[len(work):]
+        return "%s: %s" % (path, error.strerror or error)
+    return "%s: internal fault: %s: %s" % (source, type(error).__name__, error)
+
+
+def replace(work, out):
+    """Puts the finished folder in OUT's place. An earlier OUT is moved
+    aside first (a rename onto a non-empty folder fails), put back when the
+    finished folder cannot take its place, and deleted after."""
+    aside = None
+    if os.path.lexists(out):
+        aside = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".old-", dir=os.path.dirname(out))
+        os.rmdir(aside)
+        os.rename(out, aside)
+    try:
+        os.rename(work, out)
+    except OSError:
+        if aside is not None:
+            os.rename(aside, out)
+        raise
+    if aside is not None:
+        shutil.rmtree(aside, ignore_errors=True)
+
+
+def compile_into(out, source, build):
+    """Runs `build(work)` and puts its folder in OUT's place (see the module's
+    description); `source` names the input in the fault line."""
+    previous = {number: signal.signal(number, _interrupt) for number in STOP_SIGNALS}
+    work = None
+    try:
+        parent = os.path.dirname(out)
+        os.makedirs(parent, exist_ok=True)
+        work = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".new-", dir=parent)
+        build(work)
+        os.chmod(work, 0o755)
+        signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+        replace(work, out)
+        return 0
+    except BaseException as error:  # every failure ends in its one line
+        signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+        if work is not None:
+            shutil.rmtree(work, ignore_errors=True)
+        sys.stderr.write(fault_line(error, source, work, out) + "\n")
+        return 1
+    finally:
+        # A signal that came while OUT was replaced, or while a failure was
+        # cleaned up, has nothing left to stop: it is dropped.
+        for number in STOP_SIGNALS:
+            signal.signal(number, signal.SIG_IGN)
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
+        for number, handler in previous.items():
+            signal.signal(number, handler)
