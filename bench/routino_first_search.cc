@@ -35,8 +35,8 @@ std::string text(double value) {
   return buffer;
 }
 
-// Runs this program with the arguments and reads the seconds it writes; 0
-// when it fails.
+// Runs this program with the arguments and reads the seconds it writes; 0,
+// said on the standard error, when it fails.
 double secondsOfChild(const std::vector<std::string>& arguments) {
   int out[2];
   if (pipe(out) != 0) return 0;
@@ -60,6 +60,8 @@ double secondsOfChild(const std::vector<std::string>& arguments) {
   close(out[0]);
   int status = 0;
   if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "routino side by side: the first search %s %s failed\n", arguments[0].c_str(),
+                 arguments[1].c_str());
     return 0;
   }
   return std::atof(printed.c_str());
