@@ -28,7 +28,8 @@
 // BM_FindRoute (the navigation controller's findRoute Vaduz - Malbun,
 // shortest: the previous route removed, the progress bar shown and damped,
 // the route computed and handed to the highlight layer) should stay within
-// 30 ms, so that the route shows within a few frames; BM_BareComputeRoute is
+// 30 ms, so that the route shows within a few frames, and the first one after
+// the start (BM_FindRouteAfterStart) within 2 x a warm one; BM_BareComputeRoute is
 // the routing core's computeRoute of the same points beside it. Neither
 // draws the map: the frame after them does. BM_FindRouteBesideBareSearch
 // times, in turn, Find route with the frame that shows the route, the bare
@@ -335,6 +336,40 @@ void BM_FindRoute(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindRoute)->Unit(benchmark::kMillisecond);
+
+// Find route as the first one after the program starts, beside a warm one:
+// each iteration starts the application (untimed), places the points and
+// times its first Find route, then a second one in the same application
+// (per-thread CPU). Nothing the first opens or decodes (the road graph's
+// mapping, the progress bar's fonts) outlives the application that the
+// iteration ends.
+void BM_FindRouteAfterStart(benchmark::State& state) {
+  pass_times::Samples first, warm;
+  for (auto _ : state) {
+    state.PauseTiming();
+    resetUserSettings();
+    auto application = std::make_unique<korvane::KorvaneApplication>(std::vector<std::string>{});
+    korvane::NavigationGui& navigation = *application->navigation();
+    navigation.setRoutingPointAt(korvane::NavigationGui::kDeparture, kVaduz, false);
+    navigation.setRoutingPointAt(korvane::NavigationGui::kDestination, kMalbun, false);
+    state.ResumeTiming();
+    for (pass_times::Samples* samples : {&first, &warm}) {
+      samples->add(pass_times::secondsOf([&] {
+        if (!navigation.findRoute(false)) state.SkipWithError("no route");
+      }));
+    }
+    state.PauseTiming();
+    application.reset();
+    state.ResumeTiming();
+  }
+  if (first.empty()) return;
+  state.counters["first_min_ms"] = first.min() * 1e3;
+  state.counters["first_med_ms"] = first.median() * 1e3;
+  state.counters["warm_min_ms"] = warm.min() * 1e3;
+  state.counters["warm_med_ms"] = warm.median() * 1e3;
+  state.counters["first_over_warm"] = first.median() / warm.median();
+}
+BENCHMARK(BM_FindRouteAfterStart)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // A routing core of the benchmark's own over the program's user objects and
 // atlas, with the guidance loop that follows its route.

@@ -4,9 +4,9 @@
 // planetsplitter --prune-none over the same extract, so every OSM node stays
 // a node). Routino's waypoints are found before the clock starts: both sides
 // time the search alone. The "first" benchmarks time each pair as the first
-// search on a freshly opened graph (a new provider; Routino's database
-// loaded again), opening untimed, the table gone through a few times so
-// that the medians are of more than its ten searches.
+// search of a fresh process on each side (routino_first_search.h), the
+// table gone through a few times so that the medians are of more than its
+// ten searches.
 #include "routino_sample_table.h"
 
 #include <routino.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/text_codec.h"
+#include "routino_first_search.h"
 #include "side_by_side.h"
 
 namespace {
@@ -60,6 +61,7 @@ for a, b in pairs:
 // profiles.xml with a copy of the motorcar profile, named kNeutralName,
 // that has every highway preference at 100 and every property at 50.
 constexpr char kNeutralName[] = "neutral-motorcar";
+constexpr char kProfilesFile[] = "/neutral-profiles.xml";  // in the scratch folder
 constexpr char kNeutralProfile[] = R"PY(
 import re, sys
 text = open(sys.argv[1]).read()
@@ -149,7 +151,7 @@ double routinoMetres(Routino_Database* database, Routino_Profile* profile, Routi
 
 std::string writeProfiles(const std::string& folder) {
   std::string ignored;
-  const std::string profiles = folder + "/neutral-profiles.xml";
+  const std::string profiles = folder + kProfilesFile;
   if (!python(folder + "/neutral.py", kNeutralProfile, kRoutinoData + "profiles.xml " + profiles, ignored)) return "";
   return profiles;
 }
@@ -238,22 +240,13 @@ bool SampleTable::open(const std::string& folder) {
 }
 
 double SampleTable::firstOurs(int32_t routeType, const Pair& pair) {
-  routing::RoutingProvider fresh;
-  if (!fresh.open(*atlas_)) return 0;
-  fresh.setRouteType(routeType, 0);
-  return side_by_side::secondsOf([&] { ourMetres(fresh, pair); });
+  return first_search::ours({AMBREL_SAMPLE_DIR "/atlas.xml", routeType, pair.from, pair.to, pair.fromFraction,
+                             pair.toFraction});
 }
 
-double SampleTable::firstRoutino(int option, Pair& pair) {
-  std::free(pair.waypoints[0]);
-  std::free(pair.waypoints[1]);
-  pair.waypoints[0] = pair.waypoints[1] = nullptr;
-  if (database_) Routino_UnloadDatabase(database_);
-  database_ = Routino_LoadDatabase(folder_.c_str(), "li");
-  if (!database_ || Routino_ValidateProfile(database_, profile_) != ROUTINO_ERROR_NONE) return 0;
-  pair.waypoints[0] = Routino_FindWaypoint(database_, profile_, pair.lat1, pair.lon1);
-  pair.waypoints[1] = Routino_FindWaypoint(database_, profile_, pair.lat2, pair.lon2);
-  return side_by_side::secondsOf([&] { routinoMetres(database_, profile_, translation_, pair, option); });
+double SampleTable::firstRoutino(int option, const Pair& pair) {
+  return first_search::routino({folder_, "li", folder_ + kProfilesFile, kNeutralName, option, pair.lat1,
+                                pair.lon1, pair.lat2, pair.lon2});
 }
 
 double SampleTable::ourPass(int32_t routeType) {

@@ -31,9 +31,9 @@ class SampleTable {
   // Builds Routino's database in the scratch folder `folder`, opens both
   // sides, prints both engines' lengths and registers the table's
   // side-by-side benchmarks (Google Benchmark), which use the object: passes
-  // over the table, and each pair as the first search on a freshly opened
-  // graph. Needs
-  // Routino's profiles (writeProfiles) and translations loaded. False
+  // over the table, and each pair as the first search of a fresh process.
+  // Needs Routino's profiles (writeProfiles of the same folder) and
+  // translations loaded. False
   // when a side does not open, a route is missing or a Routino length leaves
   // the bound that its whole-metre segments allow.
   bool open(const std::string& folder);
@@ -42,11 +42,10 @@ class SampleTable {
   // Processor seconds of one pass over the table.
   double ourPass(int32_t routeType);
   double routinoPass(int option);
-  // Processor seconds of the pair's search as the first one on a freshly
-  // opened graph: a new provider, Routino's database loaded again and the
-  // pair's waypoints found again, before the clock starts.
+  // Processor seconds of the pair's search as the first one of a fresh
+  // process (routino_first_search.h).
   double firstOurs(int32_t routeType, const Pair& pair);
-  double firstRoutino(int option, Pair& pair);
+  double firstRoutino(int option, const Pair& pair);
 
   std::vector<Pair> pairs_;
   std::unique_ptr<AtlasTree> atlas_;

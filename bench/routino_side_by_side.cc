@@ -10,11 +10,11 @@
 // waypoints, found before the clock starts, so that both sides time the
 // search alone. Each iteration times one route of each side in turn
 // (side_by_side.h: CPU time, least and median, ratio Routino / ours).
-// The "first" benchmarks time the first search on a freshly opened graph, as
-// a driver asks for a route: each iteration opens a new provider over the
-// atlas and has Routino load its database again and find the waypoints, all
-// before the clock starts, then times one search of each side between two
-// junctions of a pair not searched before (near opposite corners).
+// The "first" benchmarks time the first search of a fresh process, as a
+// driver's first route after either program starts: each iteration runs
+// one search of each side, each in a process started for it
+// (routino_first_search.h), between two junctions of a pair not searched
+// before (near opposite corners).
 // Fails when a route is missing or Routino's shortest length is not within
 // 2 % under ours (Routino keeps segment lengths in whole metres, truncated,
 // on a 6378.137 km sphere: up to 1 % under ours on 100 m cells).
@@ -37,6 +37,7 @@
 #include "mapdata/AtlasTree.h"
 #include "platform/text_codec.h"
 #include "routing/RoutingProvider.h"
+#include "routino_first_search.h"
 #include "routino_sample_table.h"
 #include "side_by_side.h"
 
@@ -78,13 +79,14 @@ struct GridPair {
 // own.
 class Grid {
  public:
-  Grid(int rows, int graphVersion) : rows_(rows), version_(graphVersion) {
+  // `profiles`: the profiles.xml that Routino's motorcar profile comes from.
+  Grid(int rows, int graphVersion, std::string profiles)
+      : rows_(rows), version_(graphVersion), profiles_(std::move(profiles)) {
     char pattern[] = "/tmp/ambrel-routino-XXXXXX";
     folder_ = mkdtemp(pattern);
   }
   ~Grid() {
     freeWaypoints(corners_);
-    freeWaypoints(pairWaypoints_);
     if (database_) Routino_UnloadDatabase(database_);
     std::filesystem::remove_all(folder_);
   }
@@ -124,19 +126,17 @@ class Grid {
   // from corner to corner; -1 without one.
   double routino(int option) { return routinoKilometres(option, corners_); }
 
-  // Seconds of our first search between the pair on a provider opened for
-  // it (opening not timed).
+  // Seconds of each side's first search between the pair in a fresh
+  // process.
   double firstOurs(int32_t routeType, const GridPair& pair) {
-    routing::RoutingProvider fresh;
-    if (!fresh.open(*atlas_)) return 0;
-    return side_by_side::secondsOf([&] { ourKilometres(fresh, routeType, pair); });
+    return first_search::ours({folder_ + "/atlas/atlas.xml", routeType, edgeAt(pair.fromRow, pair.fromColumn),
+                               edgeAt(pair.toRow, pair.toColumn), 0.0, 0.0});
   }
-
-  // Seconds of Routino's first search between the pair, its database loaded
-  // again and the waypoints found before the clock starts.
   double firstRoutino(int option, const GridPair& pair) {
-    if (!loadRoutino(pair, pairWaypoints_)) return 0;
-    return side_by_side::secondsOf([&] { routinoKilometres(option, pairWaypoints_); });
+    const auto& a = junctions_[size_t(pair.fromRow) * rows_ + pair.fromColumn];
+    const auto& b = junctions_[size_t(pair.toRow) * rows_ + pair.toColumn];
+    return first_search::routino({folder_, "grid", profiles_, "motorcar", option, a.first, a.second, b.first,
+                                  b.second});
   }
 
   // `count` pairs, each from near the first corner to near the opposite one,
@@ -182,11 +182,8 @@ class Grid {
     return kilometres;
   }
 
-  // (Re)loads Routino's database and finds the pair's waypoints (a
-  // waypoint keeps indices into the files, the same after a reload).
+  // Loads Routino's database and finds the pair's waypoints.
   bool loadRoutino(const GridPair& pair, Routino_Waypoint** waypoints) {
-    freeWaypoints(waypoints);
-    if (database_) Routino_UnloadDatabase(database_);
     database_ = Routino_LoadDatabase(folder_.c_str(), "grid");
     if (!database_ || Routino_ValidateProfile(database_, profile_) != ROUTINO_ERROR_NONE) return false;
     const auto& a = junctions_[size_t(pair.fromRow) * rows_ + pair.fromColumn];
@@ -204,6 +201,7 @@ class Grid {
 
   int rows_;
   int version_;  // of our graph file
+  std::string profiles_;
   std::string folder_;
   std::vector<std::pair<double, double>> junctions_;
   std::unique_ptr<AtlasTree> atlas_;
@@ -212,7 +210,6 @@ class Grid {
   Routino_Profile* profile_ = nullptr;
   Routino_Translation* translation_ = nullptr;
   Routino_Waypoint* corners_[2] = {nullptr, nullptr};
-  Routino_Waypoint* pairWaypoints_[2] = {nullptr, nullptr};
 };
 
 void registerGrid(Grid& grid) {
@@ -243,6 +240,8 @@ void registerGrid(Grid& grid) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int child = first_search::runChild(argc, argv);
+  if (child >= 0) return child;
   benchmark::Initialize(&argc, argv);
   std::vector<int> sizes;
   int graphVersion = 8;
@@ -269,7 +268,7 @@ int main(int argc, char** argv) {
   {
     std::vector<std::unique_ptr<Grid>> grids;
     for (int rows : sizes) {
-      auto grid = std::make_unique<Grid>(rows, graphVersion);
+      auto grid = std::make_unique<Grid>(rows, graphVersion, profiles);
       if (!grid->open()) {
         std::fprintf(stderr, "routino side by side: could not build or open the %d-row grid\n", rows);
         ok = false;

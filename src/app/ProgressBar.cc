@@ -21,6 +21,12 @@ int floorToInt(double value) { return static_cast<int>(std::floor(value)); }
 
 }  // namespace
 
+void ProgressBar::prepare(ResourceContainer& context, const std::u16string& caption) {
+  ProgressBar bar(context);
+  bar.text_ = caption;
+  bar.paint();
+}
+
 ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
   const double width = workAreaWidth(true);
   const double height = workAreaHeight(true);

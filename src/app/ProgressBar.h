@@ -38,6 +38,14 @@ class ProgressBar : public nolt::AProgressBar {
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
 
+  // Readies the context's layer for a bar of `caption`: makes a bar's
+  // sprites and paints the caption and frame into them, hidden, and the
+  // layer keeps them as it keeps a removed bar's. The first bar of that
+  // caption then costs what a later one does, where making and filling the
+  // pictures and decoding the caption's font cost several times a bar's
+  // paint. Nothing changes on the screen.
+  static void prepare(ResourceContainer& context, const std::u16string& caption);
+
   // Values above 100 change nothing; others are kept and drawn.
   void setPercent(unsigned percent) override;
   // Kept and drawn with the last percentage.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/file_io.h"
 
@@ -33,17 +34,19 @@ struct FileKey {
   bool operator==(const FileKey&) const = default;
 };
 
-// The holders of each slot, under the lock. Never destroyed: holders that
-// static objects release at exit still find them.
+// The holders of each slot, under the lock. Constant-initialised, with
+// nothing to destroy: holders that static objects release at exit still
+// find them. Its pages are zero until written, so a process pays only for
+// the pages of the slots it uses, not for clearing them all in its first
+// opening (a route search's).
 struct Holders {
   std::mutex mutex;
   FileKey files[kSharedMappingSlots];
   int counts[kSharedMappingSlots] = {};
 };
-Holders& holders() {
-  static auto* all = new Holders();
-  return *all;
-}
+static_assert(std::is_trivially_destructible_v<Holders>);
+constinit Holders g_holders;
+Holders& holders() { return g_holders; }
 
 FileKey keyOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size, st.st_mtim.tv_sec,

@@ -48,6 +48,9 @@ constexpr const char16_t* kRouteTypeNames[] = {u"shortest",         u"fastest", 
 NavigationGui::NavigationGui(ResourceContainer& context, AGpsTmcGui& gps)
     : context_(context), gps_(gps) {
   core_ = std::make_unique<RtgProxy>(context_, context_.userObjects->tube(), *context_.atlas);
+  // While the program starts, rather than in the first Find route, which it
+  // would make three times as long as a later one.
+  prepareRouteBar(context_);
   guidance_ = std::make_unique<NavigationCore>(*core_, *context_.soundPlayer, *context_.unitConvertor);
   guidance_->loadVoiceTemplate(context_.voiceFolder, context_.atlas->appSetting(u"navigation"));
   guidance_->configureRouting(1, 1, 1, *context_.settingsDocument, context_.styleDocument);

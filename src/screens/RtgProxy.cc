@@ -21,6 +21,10 @@ void startRouteBar(nolt::AProgressBar& bar, ResourceContainer& context) {
   bar.show();
 }
 
+void prepareRouteBar(ResourceContainer& context) {
+  ProgressBar::prepare(context, context.translator->translateId(kProgressCaption));
+}
+
 unsigned dampedProgress(int calls) {
   int shown = calls;
   for (int stage : {30, 40, 50, 60}) {

@@ -20,6 +20,10 @@ class ResourceContainer;
 // The route search's bar: shown at 5 percent with caption 154 before a
 // search, at 70 percent once it has ended.
 void startRouteBar(nolt::AProgressBar& bar, ResourceContainer& context);
+// Readies the context's layer for the route search's bar
+// (ProgressBar::prepare), so that the first search after the program
+// starts does not pay for making it.
+void prepareRouteBar(ResourceContainer& context);
 constexpr unsigned kSearchedPercent = 70;
 
 // The percentage shown after `calls` progress calls: the count damped in

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "app/ProgressBar.h"
@@ -236,6 +237,29 @@ TEST_F(ProgressBarTest, ABarOnKeptSpritesShowsWhatAFreshBarShows) {
   }
   SetUp();
   for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(shownBar(steps[i]), fresh[i]) << "step " << i;
+}
+
+// Readying the layer for a caption shows nothing and leaves no sprite on
+// the layer; a bar of that caption, or of another, then shows what it shows
+// on a fresh layer.
+TEST_F(ProgressBarTest, APreparedLayerShowsWhatAFreshOneShows) {
+  const auto shownBar = [&](const std::u16string& text, unsigned percent) {
+    ProgressBar bar(context_->context);
+    bar.setPercent(percent);
+    bar.setText(text);
+    bar.show();
+    return screen();
+  };
+  const std::vector<uint16_t> blank = screen();
+  for (const auto& [text, percent] : {std::pair{u"Routing", 5u}, std::pair{u"Loading", 40u}}) {
+    SetUp();
+    const std::vector<uint16_t> fresh = shownBar(text, percent);
+    SetUp();
+    ProgressBar::prepare(context_->context, u"Routing");
+    EXPECT_TRUE(layer_->sprites().empty());
+    EXPECT_EQ(screen(), blank);
+    EXPECT_EQ(shownBar(text, percent), fresh) << "a bar of " << percent << " %";
+  }
 }
 
 TEST_F(ProgressBarTest, SmallScreenGeometry) {
