@@ -60,7 +60,9 @@ class FailuresTest(unittest.TestCase):
                 self.assertEqual(find_control(windows, 1078)["text"],
                                  "The settings are not compatible with this version.\n" +
                                  self.session.settings_path() + "\n\nStarted with --default, the program begins "
-                                 "with the default settings and keeps this file in ConfigBackup.")
+                                 "with the default settings: it moves last_pts.nn2.xml, odometer.xml, settings.xml, "
+                                 "vehicles.xml and ambrel.log.txt from this folder into its folder ConfigBackup, "
+                                 "keeping older copies there numbered.")
                 self.assertTrue(any("settings not compatible" in line for line in self.errors()))
 
     def test_missing_libraries(self):

@@ -141,6 +141,24 @@ class UnreadableSettingsTest(UserSettingsCase):
                 self.assertEqual(xmllint(path, "string(/settings/settings_version)"), "7101")
 
 
+class SecondResetTest(UserSettingsCase):
+    def test_a_second_default_keeps_the_first_backup(self):
+        odometer = os.path.join(self.session.user, "odometer.xml")
+        for business in ("1234500", "777"):
+            self.session.write_settings()
+            with open(odometer, "w") as f:
+                f.write('<?xml version="1.0" encoding="utf-8"?>\n<odometer><distance><private>0</private>'
+                        '<business>%s</business><total>%s</total></distance></odometer>\n' % (business, business))
+            # The fresh settings warn the driver once: Return answers.
+            done = self.session.run_script(["key Return"], args=["--default"])
+            self.assertEqual(done.returncode, 0, done.stderr)
+        backup = os.path.join(self.session.user, "ConfigBackup")
+        self.assertEqual([xmllint(os.path.join(backup, name), "string(/odometer/distance/business)")
+                          for name in ("odometer.xml", "odometer.1.xml")], ["777", "1234500"])
+        self.assertEqual([xmllint(os.path.join(backup, name), "string(/settings/settings_version)")
+                          for name in ("settings.xml", "settings.1.xml")], ["7101", "7101"])
+
+
 class FailedSaveTest(UserSettingsCase):
     def test_a_failed_step_keeps_the_others(self):
         self.session.write_settings()
