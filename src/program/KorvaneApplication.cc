@@ -289,6 +289,9 @@ bool KorvaneApplication::locateCar(platform::WindowHandle window) {
 }
 
 bool KorvaneApplication::saveState() {
+  // A start that failed ran nothing the user could change, and the files
+  // it refused (a settings key without a value) stay as they are.
+  if (startFailed_) return true;
   bool saved = true;
   if (navigation_) saved = runSaveStep([this] { navigation_->saveSettings(); }) && saved;
   if (gpsTmc_) saved = runSaveStep([this] { gpsTmc_->save(); }) && saved;
