@@ -311,13 +311,14 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
     case platform::kWmSize: {
       const platform::Rect rect = platform::windowRect(window);
       setWorkAreaSize(rect.width(), rect.height());
-      if (mapScreen_) {
-        aurora_->resize();
-        mapScreen_->resize();
-      }
+      // Every control takes its new place before the map is drawn at the
+      // new size, so that the first frame shows each where taps find it.
+      if (mapScreen_) aurora_->resize();
       relayoutButtons();
       if (navigation_) navigation_->recreateNavigationScreen();
+      if (mapScreen_) mapScreen_->resize();
       Wizard::fitRunningScreens();
+      update();
       break;
     }
     case platform::kWmActivate:
