@@ -26,11 +26,16 @@ std::optional<int> wholeNumber(std::string_view text, int least, int most) {
   return value;
 }
 
-const std::string kScreenForm = "AMBREL_SCREEN=WIDTHxHEIGHT, each a whole number from " +
-                                std::to_string(kLeastScreenSide) + " to " + std::to_string(kMostScreenSide) +
-                                " (as 800x480)";
-const std::string kDpiForm =
-    "AMBREL_DPI=N, a whole number from " + std::to_string(kLeastDpi) + " to " + std::to_string(kMostDpi);
+// The accepted forms, as a refusal names them. Functions, not strings of
+// namespace scope: the screen is read by static initialisers of the program.
+std::string screenForm() {
+  return "AMBREL_SCREEN=WIDTHxHEIGHT, each a whole number from " + std::to_string(kLeastScreenSide) + " to " +
+         std::to_string(kMostScreenSide) + " (as 800x480)";
+}
+
+std::string dpiForm() {
+  return "AMBREL_DPI=N, a whole number from " + std::to_string(kLeastDpi) + " to " + std::to_string(kMostDpi);
+}
 
 }  // namespace
 
@@ -47,7 +52,7 @@ ScreenEnvironment readScreenEnvironment(const char* screen, const char* dpi) {
       result.width = *width;
       result.height = *height;
     } else {
-      result.problem += "AMBREL_SCREEN=\"" + std::string(text) + "\" cannot be used: give " + kScreenForm + ".\n";
+      result.problem += "AMBREL_SCREEN=\"" + std::string(text) + "\" cannot be used: give " + screenForm() + ".\n";
     }
   }
   // A screen shorter than 400 pixels on a side (a QVGA 240 x 320, 320 x
@@ -57,7 +62,7 @@ ScreenEnvironment readScreenEnvironment(const char* screen, const char* dpi) {
     if (const auto value = wholeNumber(dpi, kLeastDpi, kMostDpi)) {
       result.dpi = *value;
     } else {
-      result.problem += "AMBREL_DPI=\"" + std::string(dpi) + "\" cannot be used: give " + kDpiForm + ".\n";
+      result.problem += "AMBREL_DPI=\"" + std::string(dpi) + "\" cannot be used: give " + dpiForm() + ".\n";
     }
   }
   const int leastSide = std::max(kLeastScreenSide, (kLeastVgaSide * result.dpi + kVgaDpi - 1) / kVgaDpi);
