@@ -1,11 +1,13 @@
 #include "app/EntryPoint.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 #include "app/CrashGuard.h"
+#include "app/UserSettingsFile.h"
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/logger.h"
 #include "foundation/registry_settings.h"
@@ -33,6 +35,21 @@ constexpr const char16_t* kResetFiles[] = {u"last_pts.nn2.xml", u"odometer.xml",
                                            u"vehicles.xml", kLogFileName};
 
 bool beginsWith(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
+
+std::u16string systemError(int error) { return platform::utf8ToUtf16(std::strerror(error)); }
+
+// Nothing at all at `path`, neither file nor folder.
+bool isMissing(const std::u16string& path) { return !fileExists(path, false) && !fileExists(path, true); }
+
+// The first number under which none of the reset files has a backup yet.
+int firstFreeBackupNumber(const FilePath& backupFolder) {
+  for (int number = 1;; ++number) {
+    const bool taken = std::any_of(std::begin(kResetFiles), std::end(kResetFiles), [&](const char16_t* name) {
+      return !isMissing(backupFolder + numberedBackupName(name, number));
+    });
+    if (!taken) return number;
+  }
+}
 
 // The handheld shell's task bar, hidden while the program ran full screen.
 void showTaskBar() {
@@ -84,19 +101,62 @@ std::string commandLineOf(int argc, char** argv) {
 
 FilePath appDirectoryPath() { return FilePath(platform::utf8ToUtf16(platform::programFolder())); }
 
-void resetConfiguration(const FilePath& programFolder) {
-  std::u16string probe;
-  settingsFilePair(programFolder.withSeparator() + u"foo.bar", probe);
-  FilePath userFolder = FilePath(probe).directory();
-  FilePath backupFolder = userFolder + kBackupFolder;
-  if (!fileExists(backupFolder, true) && !createDirectories(backupFolder)) return;
-  for (const char16_t* name : kResetFiles) moveIntoBackup(userFolder, backupFolder, name);
+std::u16string resetFileNames() {
+  std::u16string names;
+  const size_t count = std::size(kResetFiles);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) names += i + 1 < count ? u", " : u" and ";
+    names += kResetFiles[i];
+  }
+  return names;
 }
 
-void moveIntoBackup(const FilePath& folder, const FilePath& backupFolder, std::u16string_view name) {
-  std::u16string source = folder + std::u16string(name);
-  if (!fileExists(source, false)) return;
-  if (copyFile(backupFolder + std::u16string(name), source, false)) deleteFile(source);
+std::u16string numberedBackupName(std::u16string_view name, int number) {
+  const std::u16string suffix = u"." + platform::utf8ToUtf16(std::to_string(number));
+  const size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos || dot == 0) return std::u16string(name) + suffix;
+  return std::u16string(name.substr(0, dot)) + suffix + std::u16string(name.substr(dot));
+}
+
+std::u16string resetConfiguration(const FilePath& programFolder) {
+  std::u16string failure;
+  std::u16string probe;
+  settingsFilePair(programFolder.withSeparator() + u"foo.bar", probe);
+  const FilePath userFolder = FilePath(probe).directory();
+  const FilePath backupFolder = userFolder + kBackupFolder;
+  std::vector<std::u16string> present;
+  for (const char16_t* name : kResetFiles) {
+    if (fileExists(userFolder + name, false)) present.emplace_back(name);
+  }
+  if (present.empty()) return failure;
+  if (!fileExists(backupFolder, true) && !createDirectories(backupFolder)) {
+    return u"The folder '" + backupFolder + u"' cannot be made: " + systemError(errno) + u".";
+  }
+
+  // Every move made, so that a failed reset can be undone.
+  std::vector<std::pair<std::u16string, std::u16string>> moves;
+  auto move = [&](const std::u16string& from, const std::u16string& to) {
+    if (moveFile(from, to)) {
+      moves.emplace_back(from, to);
+      return true;
+    }
+    failure = u"'" + from + u"' cannot be moved to '" + to + u"': " + systemError(errno) + u".";
+    return false;
+  };
+  const int number = firstFreeBackupNumber(backupFolder);
+  bool moved = true;
+  for (const char16_t* name : kResetFiles) {
+    if (moved && !isMissing(backupFolder + name)) {
+      moved = move(backupFolder + name, backupFolder + numberedBackupName(name, number));
+    }
+  }
+  for (const std::u16string& name : present) {
+    if (moved) moved = move(userFolder + name, backupFolder + name);
+  }
+  if (!moved) {
+    for (auto undo = moves.rbegin(); undo != moves.rend(); ++undo) moveFile(undo->second, undo->first);
+  }
+  return failure;
 }
 
 int winMainBody(std::string_view commandLine, const ApplicationFactory& factory,
@@ -110,9 +170,12 @@ int winMainBody(std::string_view commandLine, const ApplicationFactory& factory,
   RegistrySettings::instance().identifier = kProgramIdentifier;
   std::u16string logPath;
   settingsFilePair(programFolder + kLogFileName, logPath);
-  if (command.reset) resetConfiguration(programFolder);
+  const std::u16string resetFailure = command.reset ? resetConfiguration(programFolder) : std::u16string();
   if (command.logPath) logPath = *command.logPath;
   openLog(logPath);
+  if (!resetFailure.empty()) {
+    reportStartProblem(u"--default moved nothing: " + resetFailure + u" The files stay where they were.");
+  }
 
   std::unique_ptr<AEntryApplication> application;
   int exitCode = 0;

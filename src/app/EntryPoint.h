@@ -7,9 +7,10 @@
 // --log=/tmp/a.log" gives "default " and "log=/tmp/a.log"; text before the
 // first hyphen is a word too, and words keep their blanks). The entry point
 // acts on words by prefix: "default" moves the user's documents and log into
-// the backup folder "ConfigBackup/" of the per-user folder; "log=" names the
-// log file; "noshortcut" does nothing. The application reads its own options
-// from the same words.
+// the backup folder "ConfigBackup/" of the per-user folder (resetConfiguration
+// below; a reset that failed is reported on standard error and in the log);
+// "log=" names the log file; "noshortcut" does nothing. The application
+// reads its own options from the same words.
 #ifndef AMBREL_APP_ENTRY_POINT_H_
 #define AMBREL_APP_ENTRY_POINT_H_
 
@@ -70,14 +71,22 @@ filedriver::FilePath appDirectoryPath();
 
 // Moves "last_pts.nn2.xml", "odometer.xml", "settings.xml", "vehicles.xml"
 // and the log "ambrel.log.txt" from the per-user folder into its
-// "ConfigBackup/" (made with its parents); nothing moves when that folder
-// can be neither found nor made.
-void resetConfiguration(const filedriver::FilePath& programFolder);
-// Copies the file `name` of `folder` into `backupFolder`, replacing an older
-// copy, and deletes the original once the copy is made. Missing files and
-// folders are skipped.
-void moveIntoBackup(const filedriver::FilePath& folder, const filedriver::FilePath& backupFolder,
-                    std::u16string_view name);
+// "ConfigBackup/" (made with its parents), so that the next start creates
+// them afresh. No backup is ever replaced: first the copies that an earlier
+// reset left there are renamed, all five with one number, to the first
+// number free for all of them ("settings.xml" becomes "settings.1.xml",
+// then "settings.2.xml" at the next reset), so that "ConfigBackup/<name>"
+// always holds the newest reset's files. All or nothing: when one move
+// fails, the moves already made are undone and the failure says which move
+// failed and why. A file that is missing (or a folder) is not moved.
+// Answers why the reset failed; empty when it was made.
+std::u16string resetConfiguration(const filedriver::FilePath& programFolder);
+// The files a reset moves, for messages: "last_pts.nn2.xml, ... and
+// ambrel.log.txt".
+std::u16string resetFileNames();
+// "settings.xml" with number 2 is "settings.2.xml"; a name without an
+// extension gets ".2" at its end.
+std::u16string numberedBackupName(std::u16string_view name, int number);
 
 // The entry point. Answers 0 at once when `mutex` says another instance
 // runs (having asked it to come to the front), 0 after a normal run, and -1

@@ -3,10 +3,16 @@
 #include <memory>
 
 #include "app/InputPage.h"
+#include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
 
 namespace korvane {
+namespace {
+
+constexpr uint32_t kWarningTitle = 227;
+
+}  // namespace
 
 InputDialog::InputDialog(ResourceContainer& context, std::u16string_view title, bool useSpecialLayout,
                          bool builtInLayouts, std::u16string_view initialText, bool allowEmpty, bool variant)
@@ -35,5 +41,21 @@ void InputDialog::createPages() {
 }
 
 void InputDialog::onInit(platform::WindowHandle) { enableButton1007(false); }
+
+void InputDialog::setCheck(std::function<bool(const std::u16string&)> acceptable, uint32_t messageId) {
+  acceptable_ = std::move(acceptable);
+  refusedText_ = messageId;
+}
+
+void InputDialog::onNext(platform::WindowHandle host) {
+  if (acceptable_ && !acceptable_(text())) {
+    MessageDialog message(context(), Dialog::kNextOnly, 0);
+    message.setTextIds(kWarningTitle, refusedText_);
+    message.showModal(host);
+    page_->activate();  // the typing goes on in the entry line
+    return;
+  }
+  Dialog::onNext(host);
+}
 
 }  // namespace korvane

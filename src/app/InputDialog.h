@@ -1,9 +1,12 @@
 // Asks the user for one text: a Dialog in mode 1 with one InputPage titled
 // with the dialog's title. showModal answers 42 when accepted with Next
-// (text() then holds the entry) and 43 when closed.
+// (text() then holds the entry) and 43 when closed. A text the caller's
+// check refuses is not accepted: Next then shows the caller's message and
+// the screen stays open with the text as typed.
 #ifndef AMBREL_APP_INPUT_DIALOG_H_
 #define AMBREL_APP_INPUT_DIALOG_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,11 +25,15 @@ class InputDialog : public Dialog {
 
   void setTitleById(uint32_t id);
   std::u16string text() const;
+  // Next accepts only a text for which `acceptable` is true; for any other
+  // it shows the text `messageId` under the title "Warning".
+  void setCheck(std::function<bool(const std::u16string&)> acceptable, uint32_t messageId);
 
   void createPages() override;
   // Only disables Back: close and Next keep their state, Next following
   // the entered text.
   void onInit(platform::WindowHandle host) override;
+  void onNext(platform::WindowHandle host) override;
 
  private:
   std::u16string title_;
@@ -35,6 +42,8 @@ class InputDialog : public Dialog {
   bool variant_;
   bool useSpecialLayout_;
   bool builtInLayouts_;
+  std::function<bool(const std::u16string&)> acceptable_;
+  uint32_t refusedText_ = 0;
   InputPage* page_ = nullptr;  // owned by the screen once added
 };
 

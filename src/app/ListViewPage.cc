@@ -66,8 +66,12 @@ void ListViewPage::layout() {
   platform::setWindowPos(list_->window(), 0, top, width, r.bottom - top, kMoveFlags);
 }
 
+// The real keyboard types into whichever has the focus: the on-screen
+// keyboard passes what it gets on to the entry line, and so does the list
+// while the keyboard is hidden (a hidden window gets no input).
 void ListViewPage::activate() {
-  platform::setFocus(keyboard_ != nullptr ? keyboard_->window() : list_->window());
+  const bool keyboardShown = keyboard_ != nullptr && platform::isWindowVisible(keyboard_->window());
+  platform::setFocus(keyboardShown ? keyboard_->window() : list_->window());
 }
 
 void ListViewPage::refresh() {

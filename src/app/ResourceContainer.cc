@@ -51,6 +51,8 @@ constexpr uint32_t kIncompatibleSettingsText = 385;
 constexpr uint32_t kUnreadableSettingsText = 490;
 constexpr uint32_t kStartAfreshText = 491;
 constexpr uint32_t kUnwritableFolderText = 492;
+constexpr uint32_t kUnwritableSettingsText = 495;
+constexpr uint32_t kEmptyKeyText = 496;
 
 // The search configuration's translation callback over the translator.
 class TranslateProxy : public TranslateCbk {
@@ -144,14 +146,16 @@ ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& applic
   settingsDocument = keep(ownedSettings_, beacon::createDoc(1));
   const UserFolder userFolder = findUserFolder();
   std::u16string settingsFile;
+  std::string creationFault;
   std::string settingsFault;
   int settingsVersion = 0;
   if (userFolder.writable) {
     settingsFile = userFolder.path + filedriver::FilePath(atlas->appSetting(u"sfs_settings")).fileName(false);
     const std::u16string defaultsFile = atlas->appSetting(u"sfs_settings_def");
     const std::unique_ptr<beacon::Doc> defaults = openSettingsDefaults(defaultsFile);
-    settingsFault = openUserSettings(*settingsDocument, settingsFile, defaultsFile, defaults.get());
-    if (settingsFault.empty()) {
+    creationFault = createUserSettings(settingsFile, defaultsFile);
+    if (creationFault.empty()) settingsFault = openUserSettings(*settingsDocument, settingsFile, defaults.get());
+    if (creationFault.empty() && settingsFault.empty()) {
       // Read before the defaults could add a version the file never had.
       settingsVersion = beacon::ROperator(*settingsDocument, u"/").getInt(u"/settings_version", 0, std::nothrow);
       if (defaults) completeFromDefaults(*settingsDocument, *defaults);
@@ -164,7 +168,8 @@ ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& applic
   logDump(Logger::instance(), u"Version: %ls", versionText().c_str());
   logSystemVersion();
   translator = keep(ownedTranslator_, std::make_unique<TranslatorRC>(languageLibrary));
-  if (!userFolder.writable) refuseUserFolder(userFolder.path);
+  if (!userFolder.writable) refuseUserFolder(userFolder.path, userFolder.reason);
+  if (!creationFault.empty()) refuseSettingsFile(settingsFile, creationFault);
   if (!settingsFault.empty()) {
     refuseSettings(settingsFile, kUnreadableSettingsText, settingsFault, "settings not readable");
   }
@@ -212,22 +217,42 @@ void ResourceContainer::checkSettingsVersion(int version, const std::u16string& 
 }
 
 void ResourceContainer::refuseSettings(const std::u16string& settingsFile, uint32_t leadText,
-                                       const std::string& reason, const char* failure) {
+                                       const std::string& reason, const char* failure, const std::u16string& detail) {
   // The file stays as it is: the user may still want what it holds.
   reportStartProblem(u"The settings file '" + settingsFile + u"' cannot be read: " + platform::utf8ToUtf16(reason) +
-                     u". Started with --default, the program begins with the default settings and keeps this "
-                     u"file in ConfigBackup/.");
-  showStartMessage(translator->translateId(leadText) + u"\n" + settingsFile + u"\n\n" +
-                   translator->translateId(kStartAfreshText));
+                     u". Started with --default, the program begins with the default settings: it moves " +
+                     resetFileNames() +
+                     u" from that folder into its folder ConfigBackup/, where the files of an earlier --default are "
+                     u"kept under a number (settings.1.xml).");
+  showStartMessage(translator->translateId(leadText) + u"\n" + settingsFile + (detail.empty() ? u"" : u"\n" + detail) +
+                   u"\n\n" + translator->translateId(kStartAfreshText));
   NOLT_THROW(nolt::exception, "%s", failure);
 }
 
-void ResourceContainer::refuseUserFolder(const std::u16string& folder) {
+std::u16string ResourceContainer::requiredSetting(std::u16string_view path) {
+  std::u16string value = setting(path, u"");
+  if (value.empty()) {
+    refuseSettings(settingsDocument->fileName(), kUnreadableSettingsText,
+                   "its key " + platform::utf16ToUtf8(path) + " has no value", "settings not readable",
+                   translator->translateId(kEmptyKeyText) + u" " + std::u16string(path));
+  }
+  return value;
+}
+
+void ResourceContainer::refuseUserFolder(const std::u16string& folder, const std::string& reason) {
   const std::u16string named = folder.empty() ? u"(no $XDG_CONFIG_HOME or $HOME)" : folder;
-  reportStartProblem(u"The per-user folder " + named +
-                     u" cannot be written: the settings and the user's documents are kept there.");
-  showStartMessage(translator->translateId(kUnwritableFolderText) + u"\n" + named);
+  const std::u16string why = reason.empty() ? u"" : u" (" + platform::utf8ToUtf16(reason) + u")";
+  reportStartProblem(u"The per-user folder " + named + u" cannot be written" + why +
+                     u": the settings and the user's documents are kept there.");
+  showStartMessage(translator->translateId(kUnwritableFolderText) + u"\n" + named + why);
   NOLT_THROW(nolt::exception, "per-user folder not writable");
+}
+
+void ResourceContainer::refuseSettingsFile(const std::u16string& settingsFile, const std::string& reason) {
+  const std::u16string why = u" (" + platform::utf8ToUtf16(reason) + u")";
+  reportStartProblem(u"The settings file '" + settingsFile + u"' cannot be created" + why + u".");
+  showStartMessage(translator->translateId(kUnwritableSettingsText) + u"\n" + settingsFile + why);
+  NOLT_THROW(nolt::exception, "settings file not writable");
 }
 
 void ResourceContainer::showStartMessage(const std::u16string& text) {

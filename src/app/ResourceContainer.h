@@ -122,6 +122,10 @@ class ResourceContainer {
   bool saveAll();
   // A value of the settings document; `defaultValue` when it is empty.
   std::u16string setting(std::u16string_view path, std::u16string_view defaultValue) const;
+  // A setting the program cannot start without: when it is empty (or
+  // missing), shows the damaged-settings message naming the key and
+  // --default, then throws, as an unreadable settings file does.
+  std::u16string requiredSetting(std::u16string_view path);
   // "/APP/can_send_to_background" (default "yes") is "yes".
   bool canSendToBackground() const;
 
@@ -163,10 +167,12 @@ class ResourceContainer {
   // are left as they are.
   void checkSettingsVersion(int version, const std::u16string& settingsFile);
   // `leadText` opens the message, `reason` tells the log why, `failure` is
-  // the exception's text.
+  // the exception's text; `detail`, when given, is a line of the message
+  // below the file's name.
   void refuseSettings(const std::u16string& settingsFile, uint32_t leadText, const std::string& reason,
-                      const char* failure);
-  void refuseUserFolder(const std::u16string& folder);
+                      const char* failure, const std::u16string& detail = u"");
+  void refuseUserFolder(const std::u16string& folder, const std::string& reason);
+  void refuseSettingsFile(const std::u16string& settingsFile, const std::string& reason);
   void showStartMessage(const std::u16string& text);
   void selectVoice();
   void loadServices();

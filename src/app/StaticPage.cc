@@ -107,23 +107,26 @@ void StaticPage::layoutInformation(const platform::Rect& r) {
   int y = r.top + 2 * g;
   place(1036, x0, y, total, h);
   y += h + 3 * g;
-  // The version and the memory take the row beside their labels where they
-  // fit, else a row of their own below them.
-  const int labels = std::min(half, std::max(ownTextWidth(1037), ownTextWidth(1040)) + u(4));
-  for (const auto& [label, value] : {std::pair{1037, 1042}, std::pair{1040, 1041}}) {
-    place(label, x0, y, labels, h);
-    if (ownTextWidth(value) > total - labels) {
+  // The version, the memory and the map data's attribution (which the
+  // data's licence requires whole) take the row beside their labels where
+  // they fit, else a row of their own below them.
+  auto labelledRow = [&](int label, int value, int labelWidth) {
+    place(label, x0, y, labelWidth, h);
+    if (ownTextWidth(value) > total - labelWidth) {
       y += h;
       place(value, x0, y, total, h);
     } else {
-      place(value, x0 + labels, y, total - labels, h);
+      place(value, x0 + labelWidth, y, total - labelWidth, h);
     }
-    y += h + halfGap;
-  }
-  const int label = ownTextWidth(1043);
-  place(1043, x0, y, label, h);
-  place(1044, x0 + label, y, total - label, h);
-  y += h + 3 * g;
+    y += h;
+  };
+  const int labels = std::min(half, std::max(ownTextWidth(1037), ownTextWidth(1040)) + u(4));
+  labelledRow(1037, 1042, labels);
+  y += halfGap;
+  labelledRow(1040, 1041, labels);
+  y += halfGap;
+  labelledRow(1043, 1044, ownTextWidth(1043));
+  y += 3 * g;
   place(1038, x0, y, total, h);
   y += h + halfGap;
   place(1039, x0, y, total, 5 * h);

@@ -1,6 +1,9 @@
 #include "app/UserSettingsFile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "foundation/exception.h"
 #include "foundation/filedriver/file_operations.h"
@@ -10,6 +13,7 @@
 #include "foundation/user_folders.h"
 #include "foundation/xml/xml_node.h"
 #include "platform/atomic_file.h"
+#include "platform/file_io.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 
@@ -18,6 +22,8 @@ namespace {
 
 // The file a writability probe would replace; only its temporary is made.
 constexpr char16_t kProbeName[] = u"write-probe";
+// What the probe writes: more than a file system keeps inside its inode.
+constexpr size_t kProbeBytes = 8192;
 
 // Why a file that the document could not open is no settings document.
 std::string unreadableReason(const std::u16string& path) {
@@ -45,10 +51,30 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
 UserFolder findUserFolder() {
   UserFolder folder;
   folder.path = userDataFolder(u"", false);
-  if (folder.path.empty() || !createDirectories(folder.path)) return folder;
+  if (folder.path.empty()) return folder;
+  if (!createDirectories(folder.path)) {
+    folder.reason = std::strerror(errno);
+    return folder;
+  }
   platform::AtomicReplacement probe(platform::toSystemPath(folder.path + kProbeName));
-  folder.writable = probe.isReady();
+  const std::vector<char> bytes(kProbeBytes, ' ');
+  if (!probe.isReady() || platform::fileWrite(probe.descriptor(), bytes.data(), bytes.size()) < 0) {
+    folder.reason = std::strerror(errno);
+    return folder;
+  }
+  folder.writable = true;
   return folder;
+}
+
+std::string createUserSettings(const std::u16string& path, const std::u16string& defaultsPath) {
+  if (fileExists(path, false)) return std::string();
+  if (fileExists(path, true)) return "a folder stands in its place";
+  if (!fileExists(defaultsPath, false)) {
+    return "the default settings " + platform::utf16ToUtf8(defaultsPath) + " are missing";
+  }
+  if (!copyFile(path, defaultsPath, true)) return std::strerror(errno);
+  platform::makeOwnerOnly(platform::toSystemPath(path));
+  return std::string();
 }
 
 std::unique_ptr<beacon::Doc> openSettingsDefaults(const std::u16string& path) {
@@ -64,12 +90,7 @@ std::unique_ptr<beacon::Doc> openSettingsDefaults(const std::u16string& path) {
   return defaults;
 }
 
-std::string openUserSettings(beacon::Doc& document, const std::u16string& path, const std::u16string& defaultsPath,
-                             const beacon::Doc* defaults) {
-  if (!fileExists(path, false) && copyFile(path, defaultsPath, true)) {
-    platform::makeOwnerOnly(platform::toSystemPath(path));
-  }
-  if (!fileExists(path, false)) document.open(path);  // throws: nothing to read
+std::string openUserSettings(beacon::Doc& document, const std::u16string& path, const beacon::Doc* defaults) {
   try {
     document.open(path);
   } catch (const nolt::exception&) {

@@ -22,29 +22,35 @@ namespace korvane {
 struct UserFolder {
   std::u16string path;
   // The folder exists (made with its parents when missing) and a file can
-  // be created in it.
+  // be written in it.
   bool writable = false;
+  // Why it is not writable ("No space left on device"); empty when it is,
+  // or when the system names no folder.
+  std::string reason;
 };
 
 // Finds the per-user folder (userDataFolder of the foundation), makes it
-// when missing and tries it by creating a temporary file in it, removed at
-// once.
+// when missing and tries it by writing a temporary file of a few kilobytes
+// in it, removed at once: a full disk still lets an empty file be made.
 UserFolder findUserFolder();
+
+// Creates the user's settings file `path` as a copy of the shipped defaults
+// `defaultsPath` (owner only: the settings hold the tracking server's
+// password) when no file is there. Answers why it cannot be created ("a
+// folder stands in its place", "No space left on device"); empty when the
+// file is there.
+std::string createUserSettings(const std::u16string& path, const std::u16string& defaultsPath);
 
 // The shipped defaults document at `path`; null when there is none or it
 // cannot be read (logged as a warning).
 std::unique_ptr<beacon::Doc> openSettingsDefaults(const std::u16string& path);
 
-// Opens the user's settings file `path` into `document`, first copying
-// `defaultsPath` there (owner only: the settings hold the tracking server's
-// password) when no file exists. Answers why the file cannot be used as
-// settings: "it is empty", "it cannot be opened", "it is not well-formed
+// Opens the user's settings file `path` (made by createUserSettings) into
+// `document`. Answers why the file cannot be used as settings: "it is empty", "it cannot be opened", "it is not well-formed
 // XML (damaged or cut short)", or "it has no <NAME> root element" where
 // NAME is the root element of `defaults` (any root element will do without
-// defaults); empty when it was read. The file is never changed here. A file
-// still missing after the copy throws the document's own "Can't open file".
-std::string openUserSettings(beacon::Doc& document, const std::u16string& path, const std::u16string& defaultsPath,
-                             const beacon::Doc* defaults);
+// defaults); empty when it was read. The file is never changed here.
+std::string openUserSettings(beacon::Doc& document, const std::u16string& path, const beacon::Doc* defaults);
 
 // Adds the keys of `defaults` that `document` lacks (missing_keys.h) and
 // logs (dump level) how many elements were added; saved with the document's

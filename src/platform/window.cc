@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/message_queue.h"
+#include "platform/screen_environment.h"
 #include "platform/window_internal.h"
 
 namespace platform {
@@ -93,18 +94,6 @@ void sendMoveAndSize(WindowHandle handle, const Rect& oldClient, const Point& ol
 Point clientOriginLocked(const Window& w) {
   Rect inset = frameInset(w.style);
   return Point{w.rect.left + inset.left, w.rect.top + inset.top};
-}
-
-int parseScreen(bool height) {
-  int w = 800, h = 480;
-  if (const char* s = std::getenv("AMBREL_SCREEN")) {
-    int pw = 0, ph = 0;
-    if (std::sscanf(s, "%dx%d", &pw, &ph) == 2 && pw > 0 && ph > 0 && pw <= 8192 && ph <= 8192) {
-      w = pw;
-      h = ph;
-    }
-  }
-  return height ? h : w;
 }
 
 }  // namespace
@@ -667,14 +656,12 @@ void setScreenSize(int width, int height) {
 int systemMetric(int index) {
   switch (index) {
     case kCxScreen: {
-      static const int w = parseScreen(false);
       const int set = g_screenWidth.load();
-      return set > 0 ? set : w;
+      return set > 0 ? set : screenEnvironment().width;
     }
     case kCyScreen: {
-      static const int h = parseScreen(true);
       const int set = g_screenHeight.load();
-      return set > 0 ? set : h;
+      return set > 0 ? set : screenEnvironment().height;
     }
     case kCxDlgFrame:
     case kCyDlgFrame:
@@ -686,17 +673,7 @@ int systemMetric(int index) {
   }
 }
 
-int screenDpi() {
-  static const int dpi = [] {
-    const char* s = std::getenv("AMBREL_DPI");
-    int v = s != nullptr ? std::atoi(s) : 0;
-    if (v > 0 && v <= 1000) return v;
-    // A screen shorter than 400 pixels on a side (a QVGA 240 x 320, 320 x
-    // 240, 480 x 272) is a small one: half the sizes of a VGA screen.
-    return std::min(parseScreen(false), parseScreen(true)) < 400 ? 48 : 96;
-  }();
-  return dpi;
-}
+int screenDpi() { return screenEnvironment().dpi; }
 
 void setCursor(Cursor cursor) {
   {

@@ -368,15 +368,15 @@ constexpr int kCyScreen = 1;
 constexpr int kCxDlgFrame = 7;
 constexpr int kCyDlgFrame = 8;
 constexpr int kCyCaption = 4;
-// kCxScreen/kCyScreen from AMBREL_SCREEN ("WxH", default 800x480) until
-// setScreenSize gives another; caption 20, dialog frames 3; 0 for other
+// kCxScreen/kCyScreen from AMBREL_SCREEN (platform/screen_environment.h)
+// until setScreenSize gives another; caption 20, dialog frames 3; 0 for other
 // indices.
 int systemMetric(int index);
 // The size of the screen the program shows on, when the display changes it
 // (a window resized by its user); sizes not above 0 are ignored.
 void setScreenSize(int width, int height);
 // AMBREL_DPI; by default 96, or 48 for a screen of AMBREL_SCREEN shorter
-// than 400 pixels on a side.
+// than 400 pixels on a side (platform/screen_environment.h).
 int screenDpi();
 
 // The display shows the cursor set (through the cursor handler) and rings

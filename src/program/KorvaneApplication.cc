@@ -289,6 +289,9 @@ bool KorvaneApplication::locateCar(platform::WindowHandle window) {
 }
 
 bool KorvaneApplication::saveState() {
+  // A start that failed ran nothing the user could change, and the files
+  // it refused (a settings key without a value) stay as they are.
+  if (startFailed_) return true;
   bool saved = true;
   if (navigation_) saved = runSaveStep([this] { navigation_->saveSettings(); }) && saved;
   if (gpsTmc_) saved = runSaveStep([this] { gpsTmc_->save(); }) && saved;
@@ -308,13 +311,14 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
     case platform::kWmSize: {
       const platform::Rect rect = platform::windowRect(window);
       setWorkAreaSize(rect.width(), rect.height());
-      if (mapScreen_) {
-        aurora_->resize();
-        mapScreen_->resize();
-      }
+      // Every control takes its new place before the map is drawn at the
+      // new size, so that the first frame shows each where taps find it.
+      if (mapScreen_) aurora_->resize();
       relayoutButtons();
       if (navigation_) navigation_->recreateNavigationScreen();
+      if (mapScreen_) mapScreen_->resize();
       Wizard::fitRunningScreens();
+      update();
       break;
     }
     case platform::kWmActivate:

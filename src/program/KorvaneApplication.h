@@ -88,7 +88,8 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   int run() override;
   // The navigation settings and routing points, the GPS switches and the
   // odometer, then the context's saveAll; every step runs whatever an
-  // earlier one did, a failed one logged. False when any failed.
+  // earlier one did, a failed one logged. False when any failed. Nothing
+  // after a start that failed.
   bool saveState() override;
 
   intptr_t handleMessage(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -74,7 +74,7 @@ void GotoDialog::createPages() {
 void GotoDialog::onNext(platform::WindowHandle host) {
   if (currentPage() == 0) {
     ClassicWizard::onNext(host);
-    enableButton1008(true);
+    updateNext();
     return;
   }
   if (!insideAtlas(point())) {
@@ -84,6 +84,16 @@ void GotoDialog::onNext(platform::WindowHandle host) {
     return;
   }
   platform::endDialog(host, kConfirmed);
+}
+
+void GotoDialog::onBack(platform::WindowHandle host) {
+  ClassicWizard::onBack(host);
+  updateNext();
+}
+
+void GotoDialog::updateNext() {
+  const CoordPage* shown = currentPage() == 0 ? latitude_ : longitude_;
+  enableButton1008(shown->value() != kUnusable);
 }
 
 // Inside when a sheet in use covers the point; an atlas whose sheets give

@@ -1,8 +1,9 @@
 // The go-to screen: a latitude page and a longitude page where the driver
 // types a coordinate in degrees, minutes and seconds ("51 30 26", "-0,5",
-// "S 33 52"); Next stays disabled while a page's text is not a usable
-// coordinate (a text without a digit is not). Running it (doModal) answers 100 when the driver finished
-// with Next on the longitude page, 0 when the screen was closed.
+// "S 33 52"); Next stays disabled while the shown page's text is not a
+// usable coordinate (a text without a digit is not), also after turning
+// pages. Running it (doModal) answers 100 when the driver finished with Next
+// on the longitude page, 0 when the screen was closed.
 #ifndef AMBREL_SCREENS_GOTO_DIALOG_H_
 #define AMBREL_SCREENS_GOTO_DIALOG_H_
 
@@ -49,10 +50,14 @@ class GotoDialog : public ClassicWizard {
   // The latitude page (title 375, limit 90 degrees), then the longitude
   // page (376, 180 degrees), each starting with the start point's text.
   void createPages() override;
-  // On the latitude page: the classic Next, then Next enabled; on the
-  // longitude page: ends the screen with 100, or, for a point that no sheet
-  // of the atlas covers, says so and stays.
+  // On the latitude page: the classic Next, then Next enabled while the
+  // longitude page's text is usable; on the longitude page: ends the screen
+  // with 100, or, for a point that no sheet of the atlas covers, says so and
+  // stays.
   void onNext(platform::WindowHandle host) override;
+  // The classic Back, then Next enabled while the latitude page's text is
+  // usable.
+  void onBack(platform::WindowHandle host) override;
 
   // x from the longitude page, y from the latitude page.
   TmPoint<int> point() const;
@@ -66,6 +71,8 @@ class GotoDialog : public ClassicWizard {
 
  private:
   bool insideAtlas(TmPoint<int> point);
+  // Next enabled exactly while the shown page's text is usable.
+  void updateNext();
 
   TmPoint<int> start_;
   CoordPage* latitude_ = nullptr;   // owned by the wizard

@@ -35,6 +35,7 @@ constexpr uint32_t kCantConnectText = 323;
 constexpr uint32_t kNoDataText = 324;
 constexpr uint32_t kReplayedText = 353;
 constexpr uint32_t kReplaySpeedTitle = 373;
+constexpr uint32_t kRefusedNameText = 497;
 constexpr const char* kReplaySpeeds[] = {"1", "2", "5", "10"};
 constexpr char kLogFolder[] = "nmea/";
 constexpr char kLogExtension[] = ".nmea";
@@ -149,13 +150,10 @@ void GpsTmcGui::setRecording(bool on) {
                 now.minute);
   InputDialog input(context_, u"", false, false, platform::utf8ToUtf16(proposal), false, false);
   input.setTitleById(kRecordingTitle);
+  input.setCheck(isPlainFileName, kRefusedNameText);
   if (input.showModal(activeOwner(context_)) == kAnswerNo) return;
   const std::u16string name = input.text();
   if (name.empty()) return;
-  if (!isPlainFileName(name)) {
-    logWarning(Logger::instance(), false, u"Recording name %ls refused: not a plain file name.", name.c_str());
-    return;
-  }
   const std::u16string folder = platform::utf8ToUtf16(platform::programFolder() + kLogFolder);
   createDirectories(folder);
   try {

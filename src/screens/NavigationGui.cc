@@ -106,17 +106,16 @@ NavigationGui::~NavigationGui() {
 // In the order of the settings table: each prohibited flag reaches the
 // routing provider as soon as it is read.
 void NavigationGui::readSettings() {
-  beacon::ROperator nav(*context_.settingsDocument, u"/");
-  autoZoom_ = nav.getStringRequired(u"/NAV/autozoom") == u"yes";
+  autoZoom_ = context_.requiredSetting(u"/NAV/autozoom") == u"yes";
   autoZoomLimit_ = autoZoomLimitOf(context_.setting(u"/NAV/max_zoom", u"3"));
-  vehicle_ = nav.getStringRequired(u"/NAV/vehicle_type") == u"car" ? 0 : 1;
+  vehicle_ = context_.requiredSetting(u"/NAV/vehicle_type") == u"car" ? 0 : 1;
   setDetailNavigation(context_.setting(u"/NAV/detailnav", u"no") == u"yes");
   view3d_ = context_.setting(u"/NAV/view3d", u"no") == u"yes";
   snapGps_ = context_.setting(u"/NAV/snapgps", u"no") == u"yes";
   setTollRoadsProhibited(context_.setting(u"/NAV/tollrdprohibited", u"no") == u"yes");
   setChargeRoadsProhibited(context_.setting(u"/NAV/chargerdprohibited", u"no") == u"yes");
   setCongestionChargeProhibited(context_.setting(u"/NAV/congestionchargeprohibited", u"no") == u"yes");
-  const std::u16string mode = nav.getStringRequired(u"/NAV/mode");
+  const std::u16string mode = context_.requiredSetting(u"/NAV/mode");
   if (mode == u"pedestrian") {
     routeType_ = 0;
     vehicle_ = 2;

@@ -1,7 +1,9 @@
 """Start-up: a second instance raises the first and writes nothing; the
-reset into "ConfigBackup/" and where the log goes."""
+reset into "ConfigBackup/", which never replaces a backup, and where the log
+goes."""
 import filecmp
 import os
+import shutil
 import subprocess
 import time
 import unittest
@@ -94,17 +96,80 @@ class ResetTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.backup, "odometer.xml")))
         self.assert_moved([n for n in RESET_FILES if n != "odometer.xml"])
 
-    def test_a_file_named_like_the_backup_folder_moves_nothing(self):
+    def assert_in_place(self):
+        for name in RESET_FILES:
+            self.assertTrue(filecmp.cmp(os.path.join(self.user, name), os.path.join(self.originals, name),
+                                        shallow=False), name)
+
+    def test_a_file_named_like_the_backup_folder_moves_nothing_and_says_so(self):
         os.remove(os.path.join(self.backup, "settings.xml"))
         os.rmdir(self.backup)
         with open(self.backup, "w") as f:
             f.write("not a folder\n")
         log = os.path.join(self.session.logs, "t.log")
-        self.start("--default", "--log=" + log)
-        for name in RESET_FILES:
-            self.assertTrue(filecmp.cmp(os.path.join(self.user, name), os.path.join(self.originals, name),
-                                        shallow=False), name)
-        self.assertEqual(texts(log), ["SAVED"])
+        done = self.session.run(["--default", "--log=" + log])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assert_in_place()
+        told = "--default moved nothing: The folder '%s/' cannot be made: File exists. " \
+               "The files stay where they were." % self.backup
+        self.assertEqual(texts(log), [told, "SAVED"])
+        self.assertIn(told, done.stderr)
+
+    def test_each_reset_keeps_the_earlier_backups_under_one_number(self):
+        # Three resets; before each the user's files hold the reset's own
+        # text. The second finds only settings.xml and odometer.xml, yet the
+        # whole first set moves aside together, so that the unnumbered names
+        # hold exactly the newest reset's files.
+        os.remove(os.path.join(self.backup, "settings.xml"))
+        rounds = [RESET_FILES, ["settings.xml", "odometer.xml"], RESET_FILES]
+        for number, names in enumerate(rounds, 1):
+            for name in names:
+                with open(os.path.join(self.user, name), "w") as f:
+                    f.write("<reset%d/>\n" % number)
+            self.start("--default", "--log=" + os.path.join(self.session.logs, "t.log"))
+
+        def backup(name):
+            with open(os.path.join(self.backup, name)) as f:
+                return f.read()
+
+        self.assertEqual(backup("settings.xml"), "<reset3/>\n")
+        self.assertEqual(backup("settings.2.xml"), "<reset2/>\n")
+        self.assertEqual(backup("odometer.2.xml"), "<reset2/>\n")
+        for name in ("settings.1.xml", "vehicles.1.xml", "last_pts.nn2.1.xml", "ambrel.log.1.txt"):
+            self.assertEqual(backup(name), "<reset1/>\n", name)
+        self.assertEqual(len(os.listdir(self.backup)), 5 + 2 + 5)
+
+    def test_a_move_that_fails_midway_is_undone(self):
+        # The backup folder is a small file system of its own: moving into it
+        # copies, and settings.xml does not fit after the two files before it.
+        unshare = shutil.which("unshare")
+        if unshare is None or subprocess.run([unshare, "-rm", "true"]).returncode != 0:
+            self.skipTest("no private mount namespace here")
+        big = "<settings>%s</settings>\n" % ("x" * 200000)
+        for folder in (self.user, self.originals):
+            with open(os.path.join(folder, "settings.xml"), "w") as f:
+                f.write(big)
+        log = os.path.join(self.session.logs, "t.log")
+        script = 'mount -t tmpfs -o size=128k none "$1" && cp "$2" "$1/settings.xml" && shift 2 && exec "$@"'
+        older = os.path.join(self.session.folder, "older.xml")
+        shutil.copy(os.path.join(self.backup, "settings.xml"), older)
+        done = subprocess.run([unshare, "-rm", "sh", "-c", script, "sh", self.backup, older, self.session.program,
+                               "--default", "--log=" + log],
+                              env=self.session.env(AMBREL_TEST_SCRIPT=self.write_quit()), capture_output=True,
+                              text=True, timeout=30)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assert_in_place()
+        told = texts(log)[0]
+        self.assertTrue(told.startswith("--default moved nothing: '%s/settings.xml' cannot be moved to '%s/"
+                                        "ConfigBackup/settings.xml': No space left on device." % (self.user, self.user)),
+                        told)
+        self.assertIn(told, done.stderr)
+
+    def write_quit(self):
+        script = self.session.path("script.txt")
+        with open(script, "w") as f:
+            f.write("quit\n")
+        return script
 
     def test_without_default_nothing_moves(self):
         self.start("--noshortcut", "--window_border=yes", "--log=" + os.path.join(self.session.logs, "t.log"))

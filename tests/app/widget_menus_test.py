@@ -136,6 +136,36 @@ class WidgetMenusTest(WidgetHostCase):
         self.assertEqual(self.lines_until_screen(),
                          ["SCREEN open-goto 100 %s; %s" % (formatted(parse("47 6 6", 90)), formatted(parse("9 36 34", 180)))])
 
+    def test_go_to_next_follows_the_shown_page_after_turning(self):
+        self.send("open-goto 0 -120600000")
+
+        def retype(text):
+            for _ in range(len(visible_control(self.dump()["windows"], 1059)["text"]) + 1):
+                self.send("key BACK")
+            if text:
+                self.send("char " + text)
+
+        def tap(control):
+            self.send("tap %d %d" % centre(visible_control(self.dump()["windows"], control)["rect"]))
+
+        def shown():
+            return self.page()["title"], find_control(self.dump()["windows"], 1008)["enabled"]
+
+        tap(1008)
+        retype("abc")
+        self.assertEqual(shown(), ("Longitude", False))
+        tap(1007)
+        self.assertEqual(shown(), ("Latitude", True))
+        retype("abc")
+        self.assertEqual(shown(), ("Latitude", False))
+        retype("47")
+        tap(1008)
+        self.assertEqual(shown(), ("Longitude", False))
+        retype("9")
+        self.assertEqual(shown(), ("Longitude", True))
+        tap(1006)
+        self.assertTrue(self.lines_until_screen()[-1].startswith("SCREEN open-goto 0"))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -21,8 +21,7 @@ constexpr char kDefaults[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<setti
 
 // One start: the settings opened and completed; empty when refused.
 std::string start(beacon::Doc& settings, const beacon::Doc* defaults) {
-  const std::string refused = korvane::openUserSettings(settings, fuzzfiles::pathOf("settings.xml"),
-                                                        fuzzfiles::pathOf("settings_def.xml"), defaults);
+  const std::string refused = korvane::openUserSettings(settings, fuzzfiles::pathOf("settings.xml"), defaults);
   if (refused.empty() && defaults != nullptr) korvane::completeFromDefaults(settings, *defaults);
   return refused;
 }

@@ -1,5 +1,6 @@
 """Start-up failures end the program with status 255 and their own log
-lines; a second start while one runs only raises the first. Each failing
+lines (unusable screen values with one line on standard error); a second
+start while one runs only raises the first. Each failing
 row runs in a program folder of its own: a hard link of the program beside
 links to the resources it keeps."""
 import os
@@ -38,6 +39,18 @@ class FailuresTest(unittest.TestCase):
         self.assertTrue(any(re.fullmatch(r"Exception std::exception& exception caught: src/app/EntryPoint\.cc\(\d+\) "
                                          r"message:'brastovel exception: IDC not located'", line) for line in log), log)
 
+    def test_unusable_screen_values(self):
+        self.session.write_settings()
+        for name, value, form in (("AMBREL_SCREEN", "640X480", "AMBREL_SCREEN=WIDTHxHEIGHT"),
+                                  ("AMBREL_SCREEN", "100x100", "AMBREL_SCREEN=WIDTHxHEIGHT"),
+                                  ("AMBREL_DPI", "1", "AMBREL_DPI=N")):
+            with self.subTest(name=name, value=value):
+                result = self.session.run_script([], **{name: value})
+                self.assertEqual(result.returncode, 255, result.stderr)
+                line, = result.stderr.splitlines()
+                self.assertTrue(line.startswith('%s="%s" cannot be used: give %s' % (name, value, form)), line)
+                self.assertEqual(os.listdir(self.session.user), ["settings.xml"])
+
     def test_settings_of_another_version(self):
         for version in ("<settings_version>7100</settings_version>", ""):
             with self.subTest(version=version):
@@ -60,7 +73,9 @@ class FailuresTest(unittest.TestCase):
                 self.assertEqual(find_control(windows, 1078)["text"],
                                  "The settings are not compatible with this version.\n" +
                                  self.session.settings_path() + "\n\nStarted with --default, the program begins "
-                                 "with the default settings and keeps this file in ConfigBackup.")
+                                 "with the default settings: it moves last_pts.nn2.xml, odometer.xml, settings.xml, "
+                                 "vehicles.xml and ambrel.log.txt from this folder into its folder ConfigBackup, "
+                                 "keeping older copies there numbered.")
                 self.assertTrue(any("settings not compatible" in line for line in self.errors()))
 
     def test_missing_libraries(self):

@@ -4,7 +4,7 @@ replaying: Save journey proposes its name from the virtual clock (against GNU da
 speed (1x preselected) and replays it, each fix moving the car (tour 43, its
 head picture and angle) with the status strip shown; the end of the replay
 hides the car and tells the driver; names that would leave the folder
-record nothing; after quit the recording's sentences check and carry the
+are refused with a message while the name screen stays open; after quit the recording's sentences check and carry the
 replayed positions, and the chosen factor is saved. The build's sample
 journey runs from Vaduz to Malbun. Live fixes from a
 socat pty set the clock once and count on the odometer, a replay asks
@@ -108,17 +108,21 @@ class JourneyTest(unittest.TestCase):
         program = ClockedProgram(self, self.session)
         expected = subprocess.run(["date", "-d", "2007-09-15 14:32", "+gps-%y%m%d-%H%M"], capture_output=True,
                                   text=True, check=True).stdout.strip()
-        # Names that would leave the folder, and cancel, record nothing.
-        for name in ("../x", "a/b", None):
-            program.menu_item(SAVE_JOURNEY)
-            dump = program.dump()
-            self.assertEqual(front_control(dump, EDIT)["text"], expected)
-            if name is None:
-                program.tap_control(CLOSE)  # the menu stays open
-            else:
-                self.set_edit(program, name)
-                program.tap_control(NEXT)
+        # Names that would leave the folder are refused with a message, the
+        # name screen staying open with the name as typed; Close records
+        # nothing.
+        program.menu_item(SAVE_JOURNEY)
+        self.assertEqual(front_control(program.dump(), EDIT)["text"], expected)
+        for name in ("../x", "a/b"):
+            self.set_edit(program, name)
+            program.tap_control(NEXT)
+            self.assertEqual(program.message(), (TEXTS[227], TEXTS[497]), name)
+            program.answer()
+            self.assertIsNone(program.message(), name)
+            self.assertEqual(front_control(program.dump(), EDIT)["text"], name)
             self.assertFalse(program.dump()["gps"]["recording"], name)
+        program.tap_control(CLOSE)  # the menu stays open
+        self.assertFalse(program.dump()["gps"]["recording"])
         program.menu_item(SAVE_JOURNEY)
         program.tap_control(NEXT)
         self.assertTrue(program.dump()["gps"]["recording"])
@@ -166,7 +170,6 @@ class JourneyTest(unittest.TestCase):
             self.assertLess(abs(x - rx), 6, (x, rx))  # 0.0001' is 6 ms of arc
             self.assertLess(abs(y - ry), 6, (y, ry))
         self.assertEqual(self.session.setting("/settings/GPS/acceleratereplay"), "1")
-        self.assertEqual(len([w for w in self.session.warnings() if w.startswith("Recording name")]), 2)
         os.remove(recording)
 
     def set_edit(self, program, text):

@@ -586,14 +586,17 @@ class SettingsTest(unittest.TestCase):
             nav = self.nav_of(car + "<mode>fastest</mode><max_zoom>%s</max_zoom>" % text)
             self.assertEqual((nav["routeType"], nav["vehicle"], nav["autoZoomLimit"]), (1, 0, limit), text)
 
-    def test_a_missing_required_key_ends_the_start(self):
+    def test_a_missing_required_key_ends_the_start_naming_it(self):
         # Missing from the defaults too, so that the start cannot add it.
         settings = nav_settings("<vehicle_type>car</vehicle_type><mode>fastest</mode>")
         self.session.use_defaults(settings)
         self.session.write_settings(settings)
-        result = self.session.run_script([])
+        result = self.session.run_script(["dump " + self.session.path("m.json"), "key Return"])
         self.assertEqual(result.returncode, 255)
-        self.assertTrue(any("Can't read." in line for line in self.session.log_texts()))
+        message = find_control(self.session.dump("m.json")["windows"], MESSAGE_TEXT)["text"]
+        self.assertIn("\n" + TEXTS[496] + " /NAV/autozoom\n", message)
+        self.assertTrue(any(line.startswith("ERR") and "/NAV/autozoom" in line and "--default" in line
+                            for line in self.session.log_lines()))
 
 
 if __name__ == "__main__":

@@ -5,20 +5,11 @@ Return presses Next; Go to a point in Malbun marks it (coordinate oracle);
 a message raised while the main menu is open lies on top and the menu
 answers nothing until it closes; a resized window reaches the program."""
 import json
-import os
-import sys
-import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, forgive_leak_checker_crash
+from ambrel_session import AmbrelSession, run_under_window_manager
 from coordinate_oracle import parse
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
-# twm names X core fonts for its title bars and menus ("fixed" is always
-# there) and places new windows itself instead of asking for a click.
-TWMRC = "".join('%s "fixed"\n' % kind for kind in
-                ("TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont")) + "RandomPlacement\n"
 TYPED = "-47,5 °äöüß"
 
 # Runs inside xvfb-run: every step is bounded in time.
@@ -152,19 +143,9 @@ class RealKeyboardTest(unittest.TestCase):
     def test_a_desk_user(self):
         session = AmbrelSession()
         try:
-            twmrc = session.path("twmrc")
-            with open(twmrc, "w") as f:
-                f.write(TWMRC)
-            env = dict(os.environ)
-            env.pop("AMBREL_VIDEO", None)
-            done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", sys.executable, "-c", INSIDE,
-                                   twmrc, "suppressions=" + SUPPRESSIONS, TYPED],
-                                  env=env, capture_output=True, text=True, timeout=360)
+            report, everything = run_under_window_manager(session, INSIDE, TYPED)
         finally:
             session.close()
-        report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
-        forgive_leak_checker_crash(report, done.stderr)
-        everything = done.stdout + done.stderr
         self.assertEqual(report.get("MESSAGE_ON_TOP"), "true", everything)
         self.assertEqual(report.get("MENU_DISABLED"), "true", everything)
         self.assertEqual(report.get("MENU_PAGE_KEPT"), "true", everything)

@@ -140,6 +140,30 @@ def forgive_leak_checker_crash(report, errors):
         report["STATUS"] = "0"
 
 
+# twm names X core fonts for its title bars and menus ("fixed" is always
+# there) and places new windows itself instead of asking for a click.
+TWMRC = "".join('%s "fixed"\n' % kind for kind in
+                ("TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont")) + "RandomPlacement\n"
+
+
+def run_under_window_manager(session, script, *args):
+    """Runs the python `script` inside xvfb-run (one 1024 x 768 screen) with
+    a twm configuration file in `session`'s folder and the X leak
+    suppressions as its first two arguments, then `args` (the script starts
+    twm itself). Answers its "KEY value" lines as a dict, and all it printed."""
+    twmrc = session.path("twmrc")
+    with open(twmrc, "w") as f:
+        f.write(TWMRC)
+    env = dict(os.environ)
+    env.pop("AMBREL_VIDEO", None)
+    done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", sys.executable, "-c", script, twmrc,
+                           "suppressions=" + XVFB_SUPPRESSIONS, *args],
+                          env=env, capture_output=True, text=True, timeout=360)
+    report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
+    forgive_leak_checker_crash(report, done.stderr)
+    return report, done.stdout + done.stderr
+
+
 class AmbrelSession(DriverSession):
     def __init__(self, program=AMBREL):
         super().__init__(program)

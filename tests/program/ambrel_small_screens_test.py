@@ -1,10 +1,14 @@
 """The program on the small screens it is designed for, 240 x 320 and
 320 x 240 with the default settings: no two shown on-map buttons overlap,
 and every item of the main menu's first page lies inside the screen below
-its page's title bar (python oracle over the dump)."""
+its page's title bar (python oracle over the dump); About shows the map
+data's attribution whole."""
 import unittest
 
-from ambrel_session import AmbrelSession
+from PIL import Image
+
+from ambrel_menus_test import MenuSteps, texts
+from ambrel_session import AmbrelSession, SocketDriver, find_control
 
 
 def overlap(a, b):
@@ -49,6 +53,39 @@ class SmallScreensTest(unittest.TestCase):
 
     def test_landscape(self):
         self.check(320, 240)
+
+
+class SmallAboutTest(MenuSteps, unittest.TestCase):
+    ATTRIBUTION = "\u00a9 OpenStreetMap contributors"
+
+    def test_the_attribution_stays_whole(self):
+        self.texts = texts()
+        for w, h in ((240, 320), (320, 240)):
+            with self.subTest(screen=(w, h)):
+                self.session = AmbrelSession()
+                self.session.write_settings()
+                self.driver = SocketDriver(self.session, AMBREL_SCREEN="%dx%d" % (w, h), AMBREL_DPI="48")
+                try:
+                    self.send("key Return", "wait 600")
+                    self.tap_control(1008)
+                    self.tap_control(1008)
+                    self.tap_item(123)
+                    attribution = find_control(self.dump()["windows"], 1044)
+                    image = Image.open(self.snap("about.png")).convert("RGB")
+                finally:
+                    self.session.close(self.driver)
+                self.assertEqual(attribution["text"], self.ATTRIBUTION)
+                left, top, right, bottom = attribution["rect"]
+                self.assertTrue(0 <= left < right <= w and 0 <= top < bottom <= h, attribution["rect"])
+                # The text's ink, told from the page's colour at the
+                # control's corner, lies inside the control and, the text
+                # being right-aligned, leaves room on its left: a text cut
+                # short would run from the left edge.
+                ground = image.getpixel((left, top))
+                inked = [x for x in range(left, right)
+                         if any(image.getpixel((x, y)) != ground for y in range(top, bottom))]
+                self.assertTrue(inked, attribution)
+                self.assertTrue(left < inked[0] and inked[-1] < right, (inked[0], inked[-1], attribution))
 
 
 if __name__ == "__main__":

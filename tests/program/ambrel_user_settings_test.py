@@ -1,12 +1,15 @@
 """The user's settings across versions, damage and failures, each case in
 a per-user folder of its own: a file of an earlier build gains the keys of
 the shipped defaults; a file that cannot be read stops the start with a
-message and stays as it is until --default moves it aside; a failed save at
+message and stays as it is until --default moves it aside, where a second
+--default keeps the first one's backup; a failed save at
 exit keeps the others; choices of the settings screens survive a kill; a
-per-user folder that cannot be written is named, and nothing lands in the
-working folder instead."""
+per-user folder that cannot be written (a full disk too), or a settings
+file that cannot be made, is named with the reason, and nothing lands in
+the working folder instead; an empty required key is named."""
 import os
 import re
+import shutil
 import signal
 import subprocess
 import time
@@ -19,6 +22,7 @@ from ambrel_session import DEFAULT_SETTINGS, AmbrelSession, SocketDriver, defaul
 from ambrel_settings_test import AUSTRIA, atlas_copy
 
 WARNING, NOT_COMPATIBLE, UNREADABLE, START_AFRESH, FOLDER_NOT_WRITABLE = 227, 385, 490, 491, 492
+SETTINGS_NOT_WRITABLE, EMPTY_KEY = 495, 496
 MESSAGE = 1078
 
 
@@ -141,6 +145,24 @@ class UnreadableSettingsTest(UserSettingsCase):
                 self.assertEqual(xmllint(path, "string(/settings/settings_version)"), "7101")
 
 
+class SecondResetTest(UserSettingsCase):
+    def test_a_second_default_keeps_the_first_backup(self):
+        odometer = os.path.join(self.session.user, "odometer.xml")
+        for business in ("1234500", "777"):
+            self.session.write_settings()
+            with open(odometer, "w") as f:
+                f.write('<?xml version="1.0" encoding="utf-8"?>\n<odometer><distance><private>0</private>'
+                        '<business>%s</business><total>%s</total></distance></odometer>\n' % (business, business))
+            # The fresh settings warn the driver once: Return answers.
+            done = self.session.run_script(["key Return"], args=["--default"])
+            self.assertEqual(done.returncode, 0, done.stderr)
+        backup = os.path.join(self.session.user, "ConfigBackup")
+        self.assertEqual([xmllint(os.path.join(backup, name), "string(/odometer/distance/business)")
+                          for name in ("odometer.xml", "odometer.1.xml")], ["777", "1234500"])
+        self.assertEqual([xmllint(os.path.join(backup, name), "string(/settings/settings_version)")
+                          for name in ("settings.xml", "settings.1.xml")], ["7101", "7101"])
+
+
 class FailedSaveTest(UserSettingsCase):
     def test_a_failed_step_keeps_the_others(self):
         self.session.write_settings()
@@ -246,7 +268,8 @@ class UserFolderTest(UserSettingsCase):
         finally:
             os.chmod(self.session.user, 0o700)
         folder = self.session.user + "/"
-        self.assertEqual(message, (self.texts[WARNING], self.texts[FOLDER_NOT_WRITABLE] + "\n" + folder))
+        self.assertEqual(message, (self.texts[WARNING], self.texts[FOLDER_NOT_WRITABLE] + "\n" + folder +
+                                   " (Permission denied)"))
         self.assertIn(folder, result.stderr)
         self.assertEqual(sorted(os.listdir(self.session.user)), ["settings.xml"])
         self.assertEqual(read_bytes(self.session.settings_path()), before)
@@ -257,8 +280,53 @@ class UserFolderTest(UserSettingsCase):
             pass
         result, message = self.start_refused()
         self.assertEqual(message, (self.texts[WARNING], self.texts[FOLDER_NOT_WRITABLE] + "\n" + self.session.user
-                                   + "/"))
+                                   + "/ (File exists)"))
         self.assertIn(self.session.user, result.stderr)
+
+    def test_a_full_disk_is_named(self):
+        # The configuration folder is a small file system of its own, filled
+        # up: an empty file can still be made there, nothing can be written.
+        unshare = shutil.which("unshare")
+        if unshare is None or subprocess.run([unshare, "-rm", "true"]).returncode != 0:
+            self.skipTest("no private mount namespace here")
+        fill = 'mount -t tmpfs -o size=64k none "$1" && (dd if=/dev/zero of="$1/fill" bs=4k 2>/dev/null; true) ' \
+               '&& shift && exec "$@"'
+        result, message = self.start_refused([unshare, "-rm", "sh", "-c", fill, "sh", self.session.path("config")])
+        folder = self.session.user + "/"
+        self.assertEqual(message, (self.texts[WARNING], self.texts[FOLDER_NOT_WRITABLE] + "\n" + folder +
+                                   " (No space left on device)"))
+        self.assertIn(folder, result.stderr)
+
+    def test_a_folder_in_the_settings_file_place_is_named(self):
+        os.makedirs(self.session.settings_path())
+        result, message = self.start_refused()
+        path = self.session.settings_path()
+        self.assertEqual(message, (self.texts[WARNING], self.texts[SETTINGS_NOT_WRITABLE] + "\n" + path +
+                                   " (a folder stands in its place)"))
+        self.assertIn(path, result.stderr)
+        self.assertEqual(os.listdir(path), [])
+
+
+class EmptyRequiredKeyTest(UserSettingsCase):
+    def test_the_key_and_default_are_named(self):
+        for key in ("autozoom", "vehicle_type", "mode"):
+            with self.subTest(key):
+                self.new_session()
+                settings = re.sub(r"<%s>[^<]*</%s>" % (key, key), "<%s></%s>" % (key, key), default_settings(),
+                                  count=1)
+                self.assertIn("<%s></%s>" % (key, key), settings)
+                self.session.write_settings(settings)
+                result = self.session.run_script(["dump " + self.session.path("m.json"), "key Return"])
+                self.assertEqual(result.returncode, 255, result.stderr)
+                path = self.session.settings_path()
+                self.assertEqual(self.message(self.session.dump("m.json")),
+                                 (self.texts[WARNING],
+                                  self.texts[UNREADABLE] + "\n" + path + "\n" + self.texts[EMPTY_KEY] + " /NAV/" +
+                                  key + "\n\n" + self.texts[START_AFRESH]))
+                self.assertIn("/NAV/" + key, result.stderr)
+                self.assertIn("--default", result.stderr)
+                with open(path) as f:
+                    self.assertEqual(f.read(), settings)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 #include "platform/gui/skin_library.h"
 #include "platform/user_folders.h"
 #include "platform/input.h"
+#include "platform/screen_environment.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -143,6 +144,10 @@ class SdlBackend : public DisplayBackend {
       std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
       return false;
     }
+    // A window made smaller than the layouts chosen at the start fit would
+    // cut the screens short: the dpi is read once.
+    const ScreenEnvironment& screen = screenEnvironment();
+    SDL_SetWindowMinimumSize(g_window, screen.leastWidth, screen.leastHeight);
     setProgramIcon(g_window);
     SDL_StartTextInput();
     setMinimizeHandler(minimizeDisplay);
@@ -276,6 +281,14 @@ class SdlBackend : public DisplayBackend {
   // program as kWmSize.
   void resized(int width, int height) {
     if (width <= 0 || height <= 0) return;
+    // A window manager that ignores the least size asked for is answered by
+    // growing the window back to it.
+    const ScreenEnvironment& screen = screenEnvironment();
+    if (width < screen.leastWidth || height < screen.leastHeight) {
+      width = std::max(width, screen.leastWidth);
+      height = std::max(height, screen.leastHeight);
+      SDL_SetWindowSize(g_window, width, height);
+    }
     setScreenSize(width, height);
     shown_ = 0;
     const WindowHandle main = mainWindow();
