@@ -191,16 +191,18 @@ class Collector:
         return self.entities
 
     def roads(self, ways):
-        """Road ways cut into edges at every junction: a way's end, or a node
-        that road ways pass twice or more."""
+        """Road ways cut into edges at every junction: a way's end, a node
+        that road ways pass twice or more, or a barrier closed to cars."""
         roads = [(way_id, refs, tags, rules.road_class(tags)) for way_id, (refs, tags) in ways]
         roads = [r for r in roads if r[3] is not None]
         passes = {}
         for _, refs, _, _ in roads:
             for ref in refs:
                 passes[ref] = passes.get(ref, 0) + 1
+        barriers = road_graph.barrier_nodes(self.x)
         for way_id, refs, tags, cls in roads:
-            cuts = [i for i, ref in enumerate(refs) if i == 0 or i == len(refs) - 1 or passes[ref] >= 2]
+            cuts = [i for i, ref in enumerate(refs)
+                    if i == 0 or i == len(refs) - 1 or passes[ref] >= 2 or ref in barriers]
             name, ref = name_of(tags), tags.get("ref", "").strip()
             for a, b in zip(cuts, cuts[1:]):
                 self.add(rules.ROADS, cls, "line", self.points(refs[a:b + 1]),
