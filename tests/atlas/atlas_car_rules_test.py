@@ -22,7 +22,6 @@ roads meet."""
 import bz2
 import math
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -135,19 +134,8 @@ def compile_and_plan(work, name, fixture, route_type, pairs):
     assert done.returncode == 0, "compiling %s: %s" % (name, done.stderr)
     with open(os.path.join(atlas, "report.txt")) as f:
         report = f.read().splitlines()
-    listed = os.path.join(work, name + ".pairs")
-    with open(listed, "w") as f:
-        f.write("".join("%s %s\n" % (fixture.place(a), fixture.place(b)) for a, b in pairs))
-    run = subprocess.run([sample.TOOL, "route", "plan", "--atlas", os.path.join(atlas, "atlas.xml"), "--style",
-                          os.path.join(atlas, "style.xml"), "--type", str(route_type), "--pairs", listed],
-                         capture_output=True, text=True)
-    outputs = run.stdout.split("end\n")[:len(pairs)]
-    assert len(outputs) == len(pairs), "%s: %s" % (name, run.stderr)
-    lengths = []
-    for out in outputs:
-        found = re.search(r"^route (\d+) m", out, re.M)
-        lengths.append(int(found.group(1)) if found else None)
-    return report, lengths
+    return report, sample.planned_metres(os.path.join(atlas, "atlas.xml"), os.path.join(atlas, "style.xml"),
+                                         route_type, [(fixture.place(a), fixture.place(b)) for a, b in pairs])
 
 
 def compare(name, fixture, graph, pairs, lengths, failures):

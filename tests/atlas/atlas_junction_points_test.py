@@ -8,17 +8,9 @@ type 0. Each route's length equals networkx's best arrival at the node
 point snaps, of the edges meeting there, to one a car arrives on or
 leaves on without a detour."""
 import sys
-import tempfile
-import os
-import re
-import subprocess
 
 import osm_graph
 import sample
-
-
-def degrees(point):
-    return "%.7f,%.7f" % (point[1] / 3600000.0, point[0] / 3600000.0)
 
 
 def main():
@@ -38,23 +30,13 @@ def main():
     pairs = [(origin, n) for n in one_way] + [(n, origin) for n in one_way]
     graph = oracle.digraph(0)
     failures = []
-    with tempfile.TemporaryDirectory() as work:
-        listed = os.path.join(work, "pairs")
-        with open(listed, "w") as f:
-            f.write("".join("%s %s\n" % (degrees(nodes[a]), degrees(nodes[b])) for a, b in pairs))
-        run = subprocess.run([sample.TOOL, "route", "plan", "--atlas", sample.ATLAS, "--style", sample.STYLE,
-                              "--type", "0", "--pairs", listed], capture_output=True, text=True)
-    outputs = run.stdout.split("end\n")[:len(pairs)]
-    if len(outputs) != len(pairs):
-        print("route plan: %d answers for %d pairs: %s" % (len(outputs), len(pairs), run.stderr))
-        return 1
-    for (a, b), out in zip(pairs, outputs):
+    lengths = sample.planned_metres(sample.ATLAS, sample.STYLE, 0,
+                                    [(sample.degrees(nodes[a]), sample.degrees(nodes[b])) for a, b in pairs])
+    for (a, b), got in zip(pairs, lengths):
         try:
             expected = oracle.shortest(a, b, 0, graph)[0] / 10.0
         except Exception:  # networkx finds no path
             expected = None
-        found = re.search(r"^route (\d+) m", out, re.M)
-        got = int(found.group(1)) if found else None
         if expected is None and got is None:
             continue
         if expected is None or got is None or abs(got - expected) > 0.005 * expected + 2:
