@@ -5,6 +5,7 @@
 #include "foundation/filedriver/file_driver.h"
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_stream_reader.h"
+#include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "platform/file_io.h"
 #include "platform/file_system.h"
@@ -24,11 +25,12 @@ uint32_t speedCap(uint32_t key) {
   return key < 6 ? kCaps[key] : 130;
 }
 
-// Logs the throw site (a line of this file) and throws the read-failure text.
-[[noreturn]] void readFailed(const char* failure, int line) {
-  nolt::logThrowSite(__FILE__, line);
-  throw failure;
-}
+// Why a file is damaged, for the warning that names it.
+constexpr const char* kUnreadable = "a record cannot be read";
+constexpr const char* kPagesLost = "it lost pages since it was opened";
+constexpr const char* kBadList = "a junction list lies outside the junction entries";
+constexpr const char* kNodeNotListed = "a junction list lacks a node that leaves the junction";
+constexpr const char* kOpenRing = "a junction ring does not close";
 
 uint16_t u16At(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -86,10 +88,10 @@ struct StreamReader {
 }  // namespace
 
 template <typename Reader>
-bool GraphData2::readLayout(Reader in, Layout& out) {
-  if (in.readU32() != kMagic) return false;
+const char* GraphData2::readLayout(Reader in, Layout& out) {
+  if (in.fileSize() < 8 || in.readU32() != kMagic) return "it is not a road graph";
   uint32_t fileVersion = in.readU32();
-  if (fileVersion < 4 || fileVersion > 8) return false;
+  if (fileVersion < 4 || fileVersion > 8) return "its version is not one that is read";
   out.packed = fileVersion == 5 || fileVersion == 7;
   out.adjacency = fileVersion == 8;
   out.extension = fileVersion >= 6 ? in.readU32() : 0;
@@ -106,8 +108,10 @@ bool GraphData2::readLayout(Reader in, Layout& out) {
     area = uint64_t{out.edges} * kAdjacencyBytes + 2 * uint64_t{out.edges} * JunctionList::kEntryBytes;
   }
   out.tables = out.base + area;
+  // The header fixes the file's size: a count changed, or a file cut short
+  // or grown, shows there.
   uint64_t end = out.tables + kSpeedTableBytes + (uint64_t{allowedCount} + forbiddenCount) * kTurnPairBytes;
-  if (end > in.fileSize() || out.tables > INT32_MAX) return false;
+  if (end != in.fileSize() || out.tables > INT32_MAX) return "its size is not the one its header gives";
 
   in.seekTo(static_cast<uint32_t>(out.tables));
   in.read(out.speeds, kSpeedTableBytes);
@@ -120,7 +124,13 @@ bool GraphData2::readLayout(Reader in, Layout& out) {
   };
   readPairs(out.allowed, allowedCount);
   readPairs(out.forbidden, forbiddenCount);
-  return true;
+  // Each list is sorted by from node (unsigned), as its search needs.
+  for (const std::vector<TurnPair>* list : {&out.allowed, &out.forbidden}) {
+    for (size_t i = 1; i < list->size(); ++i) {
+      if ((*list)[i].from < (*list)[i - 1].from) return "a turn list is out of order";
+    }
+  }
+  return nullptr;
 }
 
 bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
@@ -130,13 +140,15 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   // A file that maps is read from its mapping: the process usually maps it
   // already (another provider's graph), and sharing that mapping is one
   // system call where the file calls take a dozen.
+  refusal_ = nullptr;
+  path_ = path;
   if (mapping_.open(platform::toSystemPath(path))) {
-    const bool read = readLayout(MappedReader(mapping_.bytes(), mapping_.size()), layout);
+    refusal_ = readLayout(MappedReader(mapping_.bytes(), mapping_.size()), layout);
     // A page lost under the mapping read as zeros: the file calls read the
     // file as it is now.
     if (mapping_.damaged()) {
       mapping_.release();
-    } else if (!read) {
+    } else if (refusal_ != nullptr) {
       mapping_.release();
       return false;
     }
@@ -145,7 +157,8 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
     if (!fileExists(path, false)) return false;
     filedriver::FileStreamReader in;
     in.open(path, filedriver::kModeRead);
-    if (!readLayout(StreamReader{in}, layout)) return false;
+    refusal_ = readLayout(StreamReader{in}, layout);
+    if (refusal_ != nullptr) return false;
     // Read in place when the file as mapped still holds the whole edge area.
     if (mapping_.open(platform::toSystemPath(path)) && mapping_.size() < layout.tables) mapping_.release();
   }
@@ -164,6 +177,16 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   pool_ = pool;
   base_ = layout.base;
   return true;
+}
+
+void GraphData2::damaged(const char* failure, const char* reason, int line) const {
+  if (!damaged_) {
+    damaged_ = true;
+    logWarning(Logger::instance(), false, u"Routing: the graph file %s is damaged (%hs), its roads are not routed.",
+               path_.c_str(), reason);
+  }
+  nolt::logThrowSite(__FILE__, line);
+  throw failure;
 }
 
 EdgeRecord GraphData2::keepEdge(uint32_t edge) {
@@ -197,7 +220,7 @@ EdgeRecord GraphData2::decodeWith(uint32_t edge, AreaBytes areaBytes) {
       const uint32_t node = 2 * edge + direction;
       JunctionList list;
       junctionWith(stored.list[direction], areaBytes, list);
-      const uint32_t at = list.find(node);
+      const uint32_t at = positionIn(list, node);
       const EdgeRecord own = list.record(at);
       record.length = own.length;
       record.attributes = own.attributes;
@@ -209,7 +232,7 @@ EdgeRecord GraphData2::decodeWith(uint32_t edge, AreaBytes areaBytes) {
   if (packed_) {
     unsigned char scratch[kPackedRecord];
     const unsigned char* bytes = inArea ? areaBytes(edge * kPackedRecord, kPackedRecord, scratch) : nullptr;
-    if (bytes == nullptr) readFailed(kPackedReadFailed, __LINE__);
+    if (bytes == nullptr) damaged(kPackedReadFailed, kUnreadable, __LINE__);
     record.attributes = u32At(bytes + 2);
     uint16_t length = u16At(bytes);
     uint16_t first = u16At(bytes + 6);
@@ -225,7 +248,7 @@ EdgeRecord GraphData2::decodeWith(uint32_t edge, AreaBytes areaBytes) {
       const unsigned char* extra =
           index < extraCount_ ? areaBytes(edgeCount_ * kPackedRecord + index * kExtraRecord, kExtraRecord, extraScratch)
                               : nullptr;
-      if (extra == nullptr) readFailed(kExtraReadFailed, __LINE__);
+      if (extra == nullptr) damaged(kExtraReadFailed, kUnreadable, __LINE__);
       record.length = u32At(extra);
       record.next[0] = u32At(extra + 4);
       record.next[1] = u32At(extra + 8);
@@ -235,7 +258,7 @@ EdgeRecord GraphData2::decodeWith(uint32_t edge, AreaBytes areaBytes) {
   }
   unsigned char scratch[kPlainRecord];
   const unsigned char* bytes = inArea ? areaBytes(edge * kPlainRecord, kPlainRecord, scratch) : nullptr;
-  if (bytes == nullptr) readFailed(kPlainReadFailed, __LINE__);
+  if (bytes == nullptr) damaged(kPlainReadFailed, kUnreadable, __LINE__);
   record.length = u32At(bytes);
   record.attributes = u32At(bytes + 4);
   record.next[0] = u32At(bytes + 8);
@@ -257,7 +280,7 @@ GraphData2::AdjacencyRecord GraphData2::adjacencyRecordWith(uint32_t edge, AreaB
   unsigned char scratch[kAdjacencyBytes];
   const unsigned char* bytes =
       pool_ != nullptr && edge < edgeCount_ ? areaBytes(edge * kAdjacencyBytes, kAdjacencyBytes, scratch) : nullptr;
-  if (bytes == nullptr) readFailed(kPlainReadFailed, __LINE__);
+  if (bytes == nullptr) damaged(kPlainReadFailed, kUnreadable, __LINE__);
   return {{u32At(bytes), u32At(bytes + 4)}};
 }
 
@@ -267,26 +290,32 @@ void GraphData2::junctionWith(uint32_t list, AreaBytes areaBytes, JunctionList& 
   out.count = list & ((1u << kListCountBits) - 1);
   // A junction lists at least the node asked about.
   if (out.count == 0 || uint64_t{first} + out.count > 2 * uint64_t{edgeCount_}) {
-    readFailed(kPlainReadFailed, __LINE__);
+    damaged(kPlainReadFailed, kBadList, __LINE__);
   }
   out.entries = areaBytes(entriesOffset_ + first * JunctionList::kEntryBytes, out.count * JunctionList::kEntryBytes,
                           out.scratch);
-  if (out.entries == nullptr) readFailed(kPlainReadFailed, __LINE__);
+  if (out.entries == nullptr) damaged(kPlainReadFailed, kUnreadable, __LINE__);
 }
 
 uint32_t GraphData2::JunctionList::find(uint32_t node) const {
   for (uint32_t i = 0; i < count; ++i) {
     if (this->node(i) == node) return i;
   }
+  return count;
+}
+
+uint32_t GraphData2::positionIn(const JunctionList& list, uint32_t node) const {
+  const uint32_t at = list.find(node);
   // The record names a junction that its node does not leave.
-  readFailed(kPlainReadFailed, __LINE__);
+  if (at == list.count) damaged(kPlainReadFailed, kNodeNotListed, __LINE__);
+  return at;
 }
 
 template <typename AreaBytes>
 uint32_t GraphData2::endJunctionWith(uint32_t node, AreaBytes areaBytes, JunctionList& list) {
   const uint32_t start = node ^ 1;
   junctionWith(adjacencyRecordWith(node >> 1, areaBytes).list[start & 1], areaBytes, list);
-  return list.find(start);
+  return positionIn(list, start);
 }
 
 bool GraphData2::junctionInPlace(uint32_t node, JunctionList& list, uint32_t& at) {
@@ -322,7 +351,7 @@ void GraphData2::withAreaBytes(Read read) {
   }
 }
 
-void GraphData2::pagesLost(const char* failure) { readFailed(failure, __LINE__); }
+void GraphData2::pagesLost(const char* failure) const { damaged(failure, kPagesLost, __LINE__); }
 
 uint32_t GraphData2::length(uint32_t node) { return readEdge(node).length; }
 
@@ -351,17 +380,18 @@ void GraphData2::walkRing(uint32_t routeType, uint32_t node, SuccessorRing& out)
   out.cost = costOf(routeType, node >> 1, edge);
   const uint32_t start = node ^ 1;
   uint32_t m = start;
-  // A valid ring closes after at most 14 successors; a corrupt one that
-  // never returns to its start is cut there.
-  for (int steps = 0; steps < 14; ++steps) {
+  // A valid ring closes after at most 14 successors.
+  for (int steps = 0; steps <= 14; ++steps) {
     m = edge.next[m & 1];
     if (m == start) {
       out.junctionNodes = static_cast<uint32_t>(steps) + 1;
       return;
     }
+    if (steps == 14) break;
     edge = readEdge(m);
     out.append(m, wordOf(m >> 1, edge), costOf(routeType, m >> 1, edge));
   }
+  damaged(kPlainReadFailed, kOpenRing, __LINE__);
 }
 
 void GraphData2::successorRing(uint32_t routeType, uint32_t, uint32_t node, SuccessorRing& out) {

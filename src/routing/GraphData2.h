@@ -45,9 +45,11 @@
 // {u32 from node, u32 to node}, each list sorted by from node.
 //
 // A read the pool cannot serve, one in place that met a page the file lost
-// since it was mapped (cut short by another process), or a junction list
-// that is empty, lies past the entries or lacks its node, throws a plain
-// text (const char*) after logging the throw site. GUI thread only.
+// since it was mapped (cut short by another process), a junction list that
+// is empty, lies past the entries or lacks its node, or a ring of records
+// that does not close within 14 successors, logs one warning naming the
+// file and the fault, and the throw site, and throws a plain text (const
+// char*). GUI thread only.
 #ifndef AMBREL_ROUTING_GRAPHDATA2_H_
 #define AMBREL_ROUTING_GRAPHDATA2_H_
 
@@ -79,11 +81,17 @@ class GraphData2 final : public AbstractGraphQuery {
   GraphData2();
   ~GraphData2() override;
 
-  // False for a missing file, a wrong magic, a version other than 4-7 or
-  // counts the file cannot hold; the object then has no pool and must not be
-  // queried. A file that exists but cannot be opened throws "can't open
-  // file". The pool is not owned.
+  // False for a missing file, a wrong magic, a version other than 4-8, a
+  // size other than the header gives or turn lists out of order
+  // (refusal() says which); the object then has no pool
+  // and must not be queried. A file that exists but cannot be opened throws
+  // "can't open file". The pool is not owned.
   bool open(const std::u16string& path, AMemPool* pool);
+  // Why the last open refused an existing file; null when it did not.
+  const char* refusal() const { return refusal_; }
+  // Whether a read has met damage (a read-failure text was thrown); the
+  // file is then named in one warning, the first time.
+  bool isDamaged() const { return damaged_; }
   uint32_t edgeCount() const { return edgeCount_; }
   // The record of the node's edge; throws the read-failure texts. Inline:
   // the searches' every step reads records, nearly always kept ones.
@@ -115,7 +123,7 @@ class GraphData2 final : public AbstractGraphQuery {
     uint32_t count = 0;
     const unsigned char* entries = nullptr;
     unsigned char scratch[kCapacity * kEntryBytes];
-    // The position of the node in the list; throws when it is missing.
+    // The position of the node in the list; count when it is missing.
     uint32_t find(uint32_t node) const;
     // The position i entries after `at`, round the list (i below count).
     uint32_t around(uint32_t at, uint32_t i) const { return at + i < count ? at + i : at + i - count; }
@@ -228,7 +236,7 @@ class GraphData2 final : public AbstractGraphQuery {
   // The header, the speed table and the turn lists, read from the start of
   // the file; false when open refuses the file.
   template <typename Reader>
-  static bool readLayout(Reader in, Layout& out);
+  static const char* readLayout(Reader in, Layout& out);
   // Whether records are read in place: the file is mapped and its calls
   // are not replaced.
   bool readsInPlace() const;
@@ -302,7 +310,13 @@ class GraphData2 final : public AbstractGraphQuery {
     // no record.
     if (mapping_.damaged()) pagesLost(failure);
   }
-  [[noreturn]] static void pagesLost(const char* failure);
+  [[noreturn]] void pagesLost(const char* failure) const;
+  // Marks the file damaged, naming it and `reason` in a warning the first
+  // time, logs the throw site (a line of GraphData2.cc) and throws
+  // `failure`.
+  [[noreturn]] void damaged(const char* failure, const char* reason, int line) const;
+  // The node's position in the list; damaged when it is missing.
+  uint32_t positionIn(const JunctionList& list, uint32_t node) const;
   // The decoded record, kept when the edge is in the area.
   EdgeRecord keepEdge(uint32_t edge);
 
@@ -319,6 +333,9 @@ class GraphData2 final : public AbstractGraphQuery {
   bool adjacency_ = false;  // version 8
   uint32_t entriesOffset_ = 0;  // of the junction entries, in the edge area
   int32_t fileNumber_ = -1;
+  std::u16string path_;  // of the file last opened
+  const char* refusal_ = nullptr;
+  mutable bool damaged_ = false;
   AMemPool* pool_ = nullptr;
   platform::SharedMapping mapping_;
   uint32_t base_ = 0;  // the edge area's offset in the file

@@ -75,6 +75,15 @@ bool MultiGraphData::loadBindingInfo(const std::u16string& path, const AnAtlasID
   return true;
 }
 
+void MultiGraphData::dropDamagedGraphs() {
+  for (Map& map : maps_) {
+    if (!map.graph || !map.graph->isDamaged()) continue;
+    map.graph.reset();
+    map.failed = true;
+    expansions_.clear();
+  }
+}
+
 GraphData2* MultiGraphData::openGraph(uint32_t mapIndex) {
   if (mapIndex >= maps_.size()) return nullptr;
   Map& map = maps_[mapIndex];
@@ -87,8 +96,9 @@ GraphData2* MultiGraphData::openGraph(uint32_t mapIndex) {
     // A map without a graph file is normal; one whose file is refused has
     // lost its routing, and says so once.
     if (fileExists(map.graphPath, false)) {
-      logWarning(Logger::instance(), false, u"Routing: the graph file %s is refused, the map's roads are not routed.",
-                 map.graphPath.c_str());
+      logWarning(Logger::instance(), false,
+                 u"Routing: the graph file %s is refused (%hs), the map's roads are not routed.", map.graphPath.c_str(),
+                 graph->refusal() != nullptr ? graph->refusal() : "it cannot be read");
     }
     return nullptr;
   }

@@ -95,6 +95,10 @@ class MultiGraphData : public AbstractGraphQuery {
     if (mapIndex < maps_.size() && maps_[mapIndex].graph) return maps_[mapIndex].graph.get();
     return openGraph(mapIndex);
   }
+  // Closes every graph whose file has shown damage (GraphData2::isDamaged),
+  // for good, as if refused; for the owner, once the damage's throw has
+  // ended what read it.
+  void dropDamagedGraphs();
   // Frees every open graph's decoded records (GraphData2::releaseRecords)
   // and the kept expansions.
   void releaseRecords();

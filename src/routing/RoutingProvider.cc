@@ -312,9 +312,20 @@ uint32_t RoutingProvider::edgeTime(int32_t vehicle, const MapEdgeKey& key) {
   return node < 0 ? 0 : timeOfNode(vehicle, static_cast<uint32_t>(node));
 }
 
+void RoutingProvider::dropDamagedGraphs() {
+  if (basic_) basic_->dropDamagedGraphs();
+  if (transit_) transit_->dropDamagedGraphs();
+}
+
 uint32_t RoutingProvider::edgeAttributes(const MapEdgeKey& key) {
   int32_t node = edgeNode(key);
-  return node < 0 ? 0 : basic_->attributes(static_cast<uint32_t>(node));
+  if (node < 0) return 0;
+  try {
+    return basic_->attributes(static_cast<uint32_t>(node));
+  } catch (const char*) {
+    dropDamagedGraphs();
+    return kUnreadableWord;
+  }
 }
 
 std::vector<MapEdgeKey> RoutingProvider::successors(const MapEdgeKey& key) {

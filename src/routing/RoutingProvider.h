@@ -51,7 +51,14 @@ class RoutingProvider : public ARouting {
   uint32_t edgeTime(int32_t vehicle, const MapEdgeKey& key) override;
   std::vector<MapEdgeKey> successors(const MapEdgeKey& key) override;
   bool turnAllowed(const MapEdgeKey& from, const MapEdgeKey& to) override;
+  // A closed edge's word (kUnreadableWord) when the edge's graph file shows
+  // damage.
   uint32_t edgeAttributes(const MapEdgeKey& key) override;
+  static constexpr uint32_t kUnreadableWord = 0x30000;
+  // Closes the graphs whose files have shown damage (named in a warning
+  // when it met them), in both graph sets: their maps are not routed again.
+  // For the catcher of a graph's read-failure text.
+  void dropDamagedGraphs();
   int32_t memoryUsage() override;
   void releaseCache() override;
 
@@ -76,6 +83,7 @@ class RoutingProvider : public ARouting {
   // `node`'s direction and the destination lies ahead of the start (or on
   // it: nothing to drive).
   bool drivesOnTo(int32_t vehicle, uint32_t node, double fromFraction, double toFraction);
+
   uint32_t lengthOfNode(uint32_t node);
   uint32_t timeOfNode(int32_t vehicle, uint32_t node);
   void closeEdge(const MapEdgeKey& key);

@@ -161,6 +161,10 @@ uint32_t RtgCore::computeRoute(const std::vector<kanagom::usrObject>& points, in
     return id;
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("", e.what());
+  } catch (const char* fault) {
+    // A damaged graph file, named in its warning: the route is refused.
+    NOLT_LOG_CAUGHT("const char*", fault);
+    if (provider_ != nullptr) provider_->dropDamagedGraphs();
   } catch (...) {
     NOLT_LOG_CAUGHT("unhandled", "N/A");
   }

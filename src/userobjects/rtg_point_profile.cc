@@ -489,8 +489,12 @@ bool profileRtgPoint::setSetName(usrObject& object, usrObject* args) {
 
 bool profileRtgPoint::iconForType(usrObject& object, usrObject* args) {
   if (args == nullptr) return false;
+  const std::string before = textOf(object, "type");
   copyAttributeFrom(object, *args, "type");
-  const std::u16string icon = iconOf(textOf(object, "type"));
+  const std::string type = textOf(object, "type");
+  // The edge a point at a junction takes depends on its type.
+  if (type != before && routing_ != nullptr && hasPosition(object)) snapPoint(object);
+  const std::u16string icon = iconOf(type);
   if (icon.empty()) return false;
   if (attributeOrEmpty(object, "icon_file_path").valueWstring(u"") == icon) return true;
   usrObjectLoose path = arguments("icon_file_path", attribute::fromWstringTyped(icon, 12));
@@ -557,24 +561,35 @@ bool profileRtgPoint::snapPoint(usrObject& object) {
     const bool openNear = std::any_of(measured.begin(), measured.end(), [&](const MeasuredEdge& m) {
       return m.open && m.distance <= reach;
     });
-    if (!openNear && !measured.front().open && edges.size() == count && count < 125 &&
-        measured.back().distance <= reach) {
-      continue;
+    // So may an edge as near as one whose end the point snaps to (edges
+    // meet there) when the type chooses among such edges (below).
+    const bool mayTie = routing_ != nullptr && !byDirection && measured.front().leavingVertex >= 0 &&
+                        measured.back().distance <= measured.front().distance + kTieMargin;
+    const bool closedFirst = !openNear && !measured.front().open && measured.back().distance <= reach;
+    if ((closedFirst || mayTie) && edges.size() == count && count < 125) continue;
+    std::vector<const MeasuredEdge*> eligible;
+    for (const MeasuredEdge& m : measured) {
+      if (!openNear || (m.open && m.distance <= reach)) eligible.push_back(&m);
+    }
+    if (!byDirection) {
+      // The nearest edges tie; the first that suits the point best wins.
+      const std::string type = textOf(object, "type");
+      const MeasuredEdge* chosen = eligible.front();
+      for (const MeasuredEdge* m : eligible) {
+        if (m->distance > eligible.front()->distance + kTieMargin) break;
+        if (routing_ != nullptr && fitFor(type, *m) > fitFor(type, *chosen)) chosen = m;
+      }
+      storeSnap(object, chosen->edge, chosen->snapped, chosen->part1, chosen->part2);
+      break;
     }
     std::int32_t best = 65535;
     bool taken = false;
-    for (const MeasuredEdge& m : measured) {
-      if (openNear && (!m.open || m.distance > reach)) continue;
-      if (byDirection) {
-        const std::uint32_t forward =
-            rtgEdgeForwardBit(routing_->edgeAttributes({m.edge.mapId, m.edge.parcel, m.edge.edge, 0}));
-        const std::int32_t difference = directionDifference(preferred, forward, m.part1, m.part2);
-        if (best - difference < kBetterBy || m.distance > kDirectionReach) continue;
-        best = difference;
-      }
-      storeSnap(object, m.edge, m.snapped, m.part1, m.part2);
+    for (const MeasuredEdge* m : eligible) {
+      const std::int32_t difference = directionDifference(preferred, rtgEdgeForwardBit(m->word), m->part1, m->part2);
+      if (best - difference < kBetterBy || m->distance > kDirectionReach) continue;
+      best = difference;
+      storeSnap(object, m->edge, m->snapped, m->part1, m->part2);
       taken = true;
-      if (!byDirection) break;
     }
     if (taken) break;
   }
@@ -622,9 +637,29 @@ std::vector<profileRtgPoint::MeasuredEdge> profileRtgPoint::measureEdges(TmPoint
     m.snapped = index < 0 ? foot : points[static_cast<std::size_t>(index)];
     if (index < 0) plane.inverse(m.snapped);
     splitEdge(points, index, m.snapped, m.part1, m.part2);
-    m.open = routing_ == nullptr || !rtgEdgeClosed(routing_->edgeAttributes({edge.mapId, edge.parcel, edge.edge, 0}));
+    if (index == 0) m.leavingVertex = 0;
+    if (index > 0 && static_cast<std::size_t>(index) == points.size() - 1) m.leavingVertex = 1;
+    if (routing_ != nullptr) m.word = routing_->edgeAttributes({edge.mapId, edge.parcel, edge.edge, 0});
+    m.open = routing_ == nullptr || !rtgEdgeClosed(m.word);
   }
   return measured;
+}
+
+int profileRtgPoint::fitFor(const std::string& type, const MeasuredEdge& m) {
+  // The router reaches a point at an edge's vertex for nothing only by the
+  // edge's direction leaving that vertex (it enters the edge there), and
+  // leaves it so only by the other (it has come along the edge to it);
+  // between the vertices either direction reaches and leaves the point.
+  auto drivable = [&m](std::uint32_t direction) {
+    return m.leavingVertex < 0 ? rtgEdgeDrivable(m.word, 0) || rtgEdgeDrivable(m.word, 1)
+                               : rtgEdgeDrivable(m.word, direction ^ static_cast<std::uint32_t>(m.leavingVertex));
+  };
+  const bool arrives = drivable(0);
+  const bool leaves = drivable(1);
+  if (type == "destination" || type == "home") return arrives ? 1 : 0;
+  if (type == "departure") return leaves ? 1 : 0;
+  if (type == "waypoint") return (arrives ? 1 : 0) + (leaves ? 1 : 0);
+  return 0;
 }
 
 void profileRtgPoint::storeSnap(usrObject& object, const nearestEdge& edge, TmPoint<int> snapped,
@@ -778,6 +813,11 @@ void profileRtgPoint::edgePart(const usrObject& object, bool first, std::vector<
 
 bool rtgEdgeClosed(std::uint32_t word) {
   return (word & 0x30000) == 0x30000 || (word & 0x100000) != 0 || (word & 0x1000000) != 0;
+}
+
+bool rtgEdgeDrivable(std::uint32_t word, std::uint32_t direction) {
+  const std::uint32_t code = (word >> 16) & 3;
+  return !rtgEdgeClosed(word) && (code == 2 || code == direction);
 }
 
 std::uint32_t rtgEdgeForwardBit(std::uint32_t word) {

@@ -34,6 +34,11 @@ std::uint32_t rtgEdgeForwardBit(std::uint32_t word);
 // Whether an edge of attribute word `word` is closed to every vehicle: both
 // one-way bits set, or one of the closed bits 0x100000 and 0x1000000.
 bool rtgEdgeClosed(std::uint32_t word);
+// Whether a car may drive an edge of attribute word `word` in `direction`
+// (0 in its point order, 1 against it): the edge is not closed and its
+// direction code (bits 16-17: 0 only in point order, 1 only against it,
+// 2 both ways, 3 neither) lets it.
+bool rtgEdgeDrivable(std::uint32_t word, std::uint32_t direction);
 
 class profileRtgPoint : public UserEntityIconAndTextProfile {
  public:
@@ -54,6 +59,9 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // Metres: a point snaps to a closed edge (rtgEdgeClosed) only when no open
   // edge lies within this much farther than the nearest edge.
   static constexpr std::int32_t kOpenEdgeMargin = 25;
+  // Metres: edges this much farther than the nearest one lie equally near
+  // (a point at a junction is as near to every edge that meets there).
+  static constexpr std::int32_t kTieMargin = 1;
 
   // Builds the icon-and-text profile on `engine` (no highlight groups) and
   // appends the routing attributes and actions. The routing provider stays
@@ -117,7 +125,15 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
   // With a routing provider, closed edges are passed over while an open
   // one lies within kOpenEdgeMargin of the nearest edge (the search widens
   // while a pass may end before such an edge): a point at a junction of
-  // open and closed roads snaps to an open one.
+  // open and closed roads snaps to an open one. Without a preferred
+  // direction, of the edges within kTieMargin of the nearest one taken so
+  // (the search widens while a pass may end before one, when the point
+  // snaps to an edge's end), the first that suits the point's "type" best
+  // is taken: a destination
+  // (or home) one on which a car arrives at the point without driving past
+  // it, a departure one on which it leaves the point so, a waypoint one
+  // that does both (or else either), so that a point at a junction of
+  // one-way roads is not reached or left round a detour.
   // Taking an edge stores its words, the edge split at the snapped place
   // into two parts, the length ratio of part 1 and "position", redraws the
   // label and stores the edge's town and name (storeNearestEdge). True
@@ -206,7 +222,14 @@ class profileRtgPoint : public UserEntityIconAndTextProfile {
     std::vector<TmPoint<int>> part1;
     std::vector<TmPoint<int>> part2;
     bool open = true;
+    // The edge's attribute word (0 without a routing provider).
+    std::uint32_t word = 0;
+    // The direction that leaves the snapped place along the edge when it
+    // is the edge's first vertex (0) or last vertex (1); -1 between them.
+    std::int32_t leavingVertex = -1;
   };
+  // How well an edge suits a point of `type` (higher is better).
+  static int fitFor(const std::string& type, const MeasuredEdge& m);
   // The candidates of `edges` whose points can be read, in their order,
   // measured against `point`.
   std::vector<MeasuredEdge> measureEdges(TmPoint<int> point, const std::vector<nearestEdge>& edges);

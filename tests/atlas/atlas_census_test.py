@@ -8,8 +8,8 @@ import sys
 import osm_census
 import sample
 
-KNOWN = {1: 2959, 2: 1165, 10: 385, 13: 3723, 14: 28, 21: 20}
-ROAD_CLASSES = [432, 18, 1648, 271, 124, 241, 225]
+KNOWN = {1: 2965, 2: 1165, 10: 385, 13: 3723, 14: 28, 21: 20}
+ROAD_CLASSES = [434, 18, 1652, 271, 124, 241, 225]
 PLACE_CLASSES = [2, 3, 14, 1]
 
 

@@ -6,11 +6,18 @@
     table turned inside out (its minimum above its maximum);
   - graph.bin removed, hydra_tab.bin cut inside its parcel counts, graph.bin
     with another magic: `route plan` Vaduz-Malbun gives "route: no route"
-    with exactly one WRN naming the file;
+    with exactly one WRN naming the file; so does graph.bin with bytes
+    changed where its format has a check: an edge count one higher (the
+    size no longer fits the header) and, on the edge the route starts on, junction lists made empty, pointing
+    past the junction entries, or no longer listing the edge's nodes;
   - map-view with a settings document that is not well-formed XML refuses
     it: one line "map-view: FILE: ill-formed XML...", status 3, no picture.
-The plot table is read here from the format's bytes (python's own reader)."""
+The plot table and the graph's junction lists (version 8: after a 24-byte
+header, per edge two list words, the first entry's index << 4 | the entry
+count, then 12-byte entries {node, length, word}) are read here from the
+formats' bytes (python's own reader)."""
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -99,6 +106,17 @@ def block_file_faults(copy):
     return failures
 
 
+def first_edge(copy, table):
+    """The graph's edge index of the first item of the route Vaduz-Malbun:
+    the road entities of the earlier plots (hydra_tab.bin) + its entity."""
+    out = sample.tool("route", "plan", "--atlas", os.path.join(copy, "atlas.xml"), "--style",
+                      os.path.join(copy, "style.xml"), "--items", "Vaduz", "Malbun")
+    _, plot, entity, _ = (int(w) for w in re.search(r"^item 0 0 (\S+) ", out, re.M).group(1).split(":"))
+    count = struct.unpack_from("<I", table, 8)[0]
+    counts = struct.unpack_from("<%dH" % count, table, 12)
+    return sum(counts[:plot]) + entity
+
+
 def routing_file_faults(copy):
     failures = []
     folder = os.path.join(copy, "liechtenstein")
@@ -118,7 +136,37 @@ def routing_file_faults(copy):
     def bad_magic():
         with open(graph, "wb") as f:
             f.write(b"XXXX" + whole_graph[4:])
-    for damage, named in ((removed, graph), (cut, table), (bad_magic, graph)):
+    edge = first_edge(copy, whole_table)
+
+    def write_graph(change):
+        data = bytearray(whole_graph)
+        change(data)
+        with open(graph, "wb") as f:
+            f.write(data)
+
+    def edge_count_changed():
+        write_graph(lambda d: struct.pack_into("<I", d, 12, struct.unpack_from("<I", d, 12)[0] + 1))
+
+    def lists_emptied():
+        write_graph(lambda d: [struct.pack_into("<I", d, at, struct.unpack_from("<I", d, at)[0] & ~15)
+                               for at in (24 + 8 * edge, 28 + 8 * edge)])
+
+    def lists_past_entries():
+        write_graph(lambda d: struct.pack_into("<II", d, 24 + 8 * edge, 0xFFFFFFF1, 0xFFFFFFF1))
+
+    def nodes_unlisted():
+        def change(d):
+            edges = struct.unpack_from("<I", d, 12)[0]
+            for direction in (0, 1):
+                word = struct.unpack_from("<I", d, 24 + 8 * edge + 4 * direction)[0]
+                for i in range(word >> 4, (word >> 4) + (word & 15)):
+                    at = 24 + 8 * edges + 12 * i
+                    if struct.unpack_from("<I", d, at)[0] == 2 * edge + direction:
+                        struct.pack_into("<I", d, at, 0xFFFFFFFE)
+        write_graph(change)
+    for damage, named in ((removed, graph), (cut, table), (bad_magic, graph), (edge_count_changed, graph),
+                          (lists_emptied, graph), (lists_past_entries, graph),
+                          (nodes_unlisted, graph)):
         damage()
         done = subprocess.run([sample.TOOL, "route", "plan", "--atlas", os.path.join(copy, "atlas.xml"), "--style",
                                os.path.join(copy, "style.xml"), "Vaduz", "Malbun"], capture_output=True, text=True)

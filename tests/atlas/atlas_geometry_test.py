@@ -2,7 +2,8 @@
 """Entities of the sample atlas have the points of their OSM nodes: for 500
 entities drawn from the manifest, `map load --ids` prints exactly the points
 the census computes (rounded, consecutive repeats dropped, areas closed);
-every road edge begins and ends at a junction and has none inside."""
+every road edge begins and ends at a junction (or a barrier closed to
+cars) and has none inside."""
 import os
 import random
 import sys
@@ -40,13 +41,17 @@ def main():
         if cls != e["class"] or [list(p) for p in points] not in [[list(q) for q in p] for p in expected]:
             failures.append("entity %s (%s): points differ" % (ids, sample.osm_id(e)))
 
-    # Junctions: a road way's ends and the nodes road ways pass twice or more.
-    nodes, _, ways, _ = data
+    # Junctions: a road way's ends and the nodes road ways pass twice or
+    # more; a barrier closed to cars cuts as one.
+    nodes, node_tags, ways, _ = data
     passes = {}
     road_ways = {e["osm"]["id"] for e in entities if e["category"] == 1}
     for w in road_ways:
         for n in ways[str(w)][0]:
             passes[n] = passes.get(n, 0) + 1
+    for n in passes:
+        if osm_census.closed_to_cars(node_tags.get(n, {})):
+            passes[n] += 1
     for e in entities:
         if e["category"] != 1:
             continue

@@ -2,10 +2,10 @@
 """The road graph's rules where the data would go wrong, on small extracts
 compiled by build_atlas.py: a restriction whose members are missing or do
 not meet at the via node is skipped with a report line; a maxspeed in mph
-counts in km/h, one that is no speed gives no bucket (the class speed) and
-a report line; at a junction with more
-than 14 edge ends, the edges past the 14th are left out with a report line
-naming the node."""
+counts in km/h, one that is no speed gives the highway's untagged speed
+and a report line; each speed lies in the lowest road category whose cap
+holds it; at a junction with more than 14 edge ends, the edges past the
+14th are left out with a report line naming the node."""
 import bz2
 import json
 import os
@@ -72,15 +72,17 @@ def main():
             # Edges by (plot, entity) are not known here: find them by class.
             by_class = {e["attr"] >> 11 & 15: e["attr"] for e in graph["edges"]}
             got = {cls: (attr >> 8 & 7, attr >> 15 & 1) for cls, attr in by_class.items()}
-            # primary "50 mph" (80 km/h): bucket 6, not urban; residential
-            # "walk": no bucket, urban by its highway; tertiary 100: bucket 7.
-            if got != {1: (6, 0), 5: (0, 1), 3: (7, 0)}:
+            # primary "50 mph" (80 km/h): category 4 (cap 95), not urban;
+            # residential "walk": its untagged 30 km/h, category 1 (cap 45),
+            # urban by its highway; tertiary 100: category 5 (cap 115).
+            if got != {1: (4, 0), 5: (1, 1), 3: (5, 0)}:
                 failures.append("categories and urban bits %s" % got)
             if graph["forbidden"] or len(graph["allowed"]) != 2:
                 failures.append("turn lists: allowed %s forbidden %s" % (graph["allowed"], graph["forbidden"]))
             speeds = graph["speeds"]
-            if (speeds[1 << 3], speeds[5 << 3 | 0x80], speeds[7 | 3 << 3]) != (80, 30, 100):
-                failures.append("speeds %s" % ((speeds[1 << 3], speeds[5 << 3 | 0x80], speeds[7 | 3 << 3]),))
+            got = (speeds[4 | 1 << 3], speeds[1 | 5 << 3 | 0x80], speeds[5 | 3 << 3])
+            if got != (80, 30, 100):
+                failures.append("speeds %s" % (got,))
         # A star of 8 ways through node 1: 16 edge ends there.
         star = [node(1, 47.1, 9.5)] + [node(i, 47.1 + 0.001 * (i % 5), 9.5 + 0.001 * i) for i in range(2, 18)]
         star += [way(30 + k, [2 + 2 * k, 1, 3 + 2 * k], highway="service") for k in range(8)]

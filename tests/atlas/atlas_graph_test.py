@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The sample's road graph against the extract: osm_graph.py builds the car
 graph from the OSM file on its own. For every node, `graph` prints the
-oracle's length (within 1 dm), attribute fields and fastest cost, and the
-oracle's successors; the parcel index counts every edge once; the turn
+oracle's length (within 1 dm), attribute fields and fastest cost (at the
+posted limit), and the oracle's successors; the road category's speed cap
+(applied with restrictions) is never below the road's speed; the parcel index counts every edge once; the turn
 lists hold exactly the one restriction the extract keeps, and a route over
 it takes the long way round as the oracle does with the restriction."""
 import os
@@ -13,9 +14,9 @@ import osm_graph
 import road_net
 import sample
 
-EXPECTED = {"edges": 2959, "loops": 6, "most at a junction": 6,
-            "direction codes": {2: 2828, 0: 100, 1: 2, 3: 29}, "roundabout": 54,
-            "access-only": {"destination": 18, "private": 9}}
+EXPECTED = {"edges": 2965, "loops": 6, "most at a junction": 6,
+            "direction codes": {2: 2834, 0: 100, 1: 2, 3: 29}, "roundabout": 54,
+            "access-only": {"destination": 20, "private": 9}}
 
 
 def graph_nodes(count):
@@ -36,9 +37,13 @@ def graph_nodes(count):
     return nodes
 
 
+# The router's speed cap by road category, when restrictions apply.
+CAPS = (15, 45, 55, 65, 95, 115, 130, 130)
+
+
 def fields_of(attr):
-    return {"class": attr >> 11 & 15, "direction": attr >> 16 & 3, "category": attr >> 8 & 7,
-            "urban": attr >> 15 & 1, "link": attr >> 18 & 1, "roundabout": attr >> 19 & 1}
+    return {"class": attr >> 11 & 15, "direction": attr >> 16 & 3, "urban": attr >> 15 & 1,
+            "link": attr >> 18 & 1, "roundabout": attr >> 19 & 1}
 
 
 def check_parcels(roads, failures):
@@ -68,8 +73,12 @@ def check_nodes(roads, oracle, nodes, failures):
             got = nodes[n]
             if abs(got["length"] - expected["length"]) > 1:
                 failures.append("node %d: length %d, oracle %d" % (n, got["length"], expected["length"]))
-            if fields_of(got["attr"]) != expected["fields"]:
-                failures.append("node %d: fields %s, oracle %s" % (n, fields_of(got["attr"]), expected["fields"]))
+            oracle_fields = {k: v for k, v in expected["fields"].items() if k != "speed"}
+            if fields_of(got["attr"]) != oracle_fields:
+                failures.append("node %d: fields %s, oracle %s" % (n, fields_of(got["attr"]), oracle_fields))
+            if CAPS[got["attr"] >> 8 & 7] < min(osm_graph.speed(expected["fields"]), 130):
+                failures.append("node %d: category %d below %d km/h" % (n, got["attr"] >> 8 & 7,
+                                                                       osm_graph.speed(expected["fields"])))
             fastest = (16384 // osm_graph.speed(expected["fields"])) * got["length"] >> 8
             if got["costs"][:2] != [got["length"], fastest]:
                 failures.append("node %d: costs %s, oracle %d %d" % (n, got["costs"], got["length"], fastest))

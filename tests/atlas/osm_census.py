@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """An independent census of an OpenStreetMap extract by the sample atlas's
-rules: reads the bzip2 OSM XML itself, cuts roads at junctions and assembles
+rules: reads the bzip2 OSM XML itself, cuts roads at junctions and at
+barriers closed to cars, and assembles
 multipolygon rings on its own, and prints per (category, class) the count
 and the sorted OSM ids:
 
@@ -95,6 +96,27 @@ PLACE = [(4, value_in("place", "city")), (3, value_in("place", "town")), (2, val
          (1, value_in("place", "hamlet", "suburb")),
          (0, value_in("place", "locality"))]
 AREA_CATEGORIES = [(11, FOREST), (12, LAND_USE), (13, BUILDING), (14, WATER)]
+# Barriers a car cannot pass unless the node's access tags let it; gates
+# that those tags close to cars (no, private, agricultural, forestry).
+SOLID_BARRIERS = {"bollard", "block", "cycle_barrier", "jersey_barrier", "log", "chain", "stile", "turnstile",
+                  "full-height_turnstile", "kissing_gate", "bus_trap", "sump_buster", "motorcycle_barrier"}
+GATE_BARRIERS = {"gate", "lift_gate", "swing_gate", "sliding_gate"}
+
+
+def car_access(tags):
+    """The access value that applies to a car: motorcar, else motor_vehicle,
+    else vehicle, else access."""
+    for key in ("motorcar", "motor_vehicle", "vehicle", "access"):
+        if key in tags:
+            return tags[key]
+    return None
+
+
+def closed_to_cars(node_tags):
+    kind, access = node_tags.get("barrier"), car_access(node_tags)
+    if kind in SOLID_BARRIERS:
+        return access not in ("yes", "permissive", "designated", "destination")
+    return kind in GATE_BARRIERS and access in ("no", "private", "agricultural", "forestry")
 
 
 def squeeze(points, ring):
@@ -152,6 +174,9 @@ def census(path, data=None):
     for w in roads:
         for r in ways[w][0]:
             seen[r] = seen.get(r, 0) + 1
+    for r, tags in node_tags.items():
+        if r in seen and closed_to_cars(tags):
+            seen[r] += 1  # a cut as at a junction
     for w, cls in roads.items():
         refs = ways[w][0]
         start = 0

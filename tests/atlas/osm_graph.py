@@ -21,11 +21,13 @@ import osm_census
 
 RADIUS = 6380935.276  # metres
 MAS = math.pi / 180 / 3600000
-CLASSES = {"primary": 1, "secondary": 2, "secondary_link": 2, "tertiary": 3, "unclassified": 4, "road": 4,
+CLASSES = {"motorway": 0, "motorway_link": 0, "trunk": 1, "trunk_link": 1, "primary": 1, "primary_link": 1,
+           "secondary": 2, "secondary_link": 2, "tertiary": 3, "tertiary_link": 3, "unclassified": 4, "road": 4,
            "residential": 5, "living_street": 5, "service": 6}
-BUCKETS = {"20": 1, "30": 2, "40": 3, "50": 4, "60": 5, "80": 6}
-SPEEDS = [None, 20, 30, 40, 50, 60, 80, 100]
-CLASS_SPEEDS = {1: (80, 50), 2: (80, 50), 3: (70, 50), 4: (60, 40), 5: (30, 30), 6: (20, 20), 7: (20, 20)}
+# km/h of a road without a posted limit; roads for access only go at 20.
+UNPOSTED = {"motorway": 120, "motorway_link": 60, "trunk": 100, "trunk_link": 60, "primary": 80, "primary_link": 80,
+            "secondary": 80, "secondary_link": 80, "tertiary": 70, "tertiary_link": 70, "unclassified": 60,
+            "road": 60, "residential": 30, "living_street": 30, "service": 20}
 
 
 def metres(a, b):
@@ -35,39 +37,52 @@ def metres(a, b):
     return 2 * RADIUS * math.asin(math.sqrt(h))
 
 
+def posted(tags):
+    """The posted limit in km/h ("50", "50 km/h", "30 mph"), or None."""
+    words = tags.get("maxspeed", "").split()
+    if not words or not words[0].isdigit() or len(words) > 2:
+        return None
+    unit = words[1] if len(words) == 2 else "km/h"
+    if unit not in ("km/h", "kmh", "mph"):
+        return None
+    kmh = int(words[0]) * (1.609344 if unit == "mph" else 1)
+    return math.floor(kmh + 0.5) if 1 <= kmh < 255.5 else None
+
+
 def fields(tags):
-    """{class, direction, category, urban, link, roundabout} of a road way."""
+    """{class, direction, urban, link, roundabout, speed} of a road way."""
     highway = tags["highway"]
-    access = tags.get("motorcar", tags.get("motor_vehicle", tags.get("access")))
+    access = osm_census.car_access(tags)
     cls = 7 if access in ("destination", "private", "delivery", "customers", "permit") else CLASSES[highway]
     oneway = tags.get("oneway")
-    roundabout = tags.get("junction") == "roundabout"
-    if access in ("no", "agricultural", "forestry"):
+    junction = tags.get("junction")
+    if access in ("no", "agricultural", "forestry") or oneway == "reversible":
         direction = 3
-    elif roundabout or oneway in ("yes", "true", "1"):
-        direction = 0
+    elif oneway == "no":
+        direction = 2
     elif oneway == "-1":
         direction = 1
+    elif oneway in ("yes", "true", "1") or junction in ("roundabout", "circular") or highway in ("motorway",
+                                                                                                 "motorway_link"):
+        direction = 0
     else:
         direction = 2
-    speed = tags.get("maxspeed")
-    number = int(speed) if speed is not None and speed.isdigit() else None
-    category = BUCKETS.get(speed, 7 if number is not None and number > 80 else 0)
-    urban = number <= 50 if number is not None else highway in ("residential", "living_street", "service")
-    return {"class": cls, "direction": direction, "category": category, "urban": int(urban),
-            "link": int(highway.endswith("_link")), "roundabout": int(roundabout)}
+    limit = posted(tags)
+    urban = limit <= 50 if limit is not None else highway in ("residential", "living_street", "service")
+    speed = limit if limit is not None else 20 if cls == 7 else UNPOSTED[highway]
+    return {"class": cls, "direction": direction, "urban": int(urban), "link": int(highway.endswith("_link")),
+            "roundabout": int(junction == "roundabout"), "speed": speed}
 
 
 def speed(f):
-    if f["category"]:
-        return SPEEDS[f["category"]]
-    return CLASS_SPEEDS[f["class"]][f["urban"]]
+    return f["speed"]
 
 
 class CarGraph:
     def __init__(self, path):
         data = osm_census.read(path)
-        _, _, ways, relations = data
+        _, node_tags, ways, relations = data
+        self.barriers = {n for n, tags in node_tags.items() if osm_census.closed_to_cars(tags)}
         self.edges = {}
         self.tags = {int(way): tags for way, (_, tags) in ways.items()}
         census = osm_census.census(path, data)
@@ -107,9 +122,12 @@ class CarGraph:
 
     def successors(self, directed):
         """The directed edges leaving the junction where `directed` ends, less
-        its own reverse."""
+        its own reverse; none at a barrier closed to cars."""
         ident, direction = directed
-        return [d for d in self.leaving[self.end(directed)] if d != (ident, 1 - direction)]
+        end = self.end(directed)
+        if end in self.barriers:
+            return []
+        return [d for d in self.leaving[end] if d != (ident, 1 - direction)]
 
     def usable(self, directed):
         f = self.edges[directed[0]]["fields"]

@@ -5,6 +5,7 @@ import math
 import os
 import re
 import subprocess
+import tempfile
 import xml.etree.ElementTree as ET
 
 SAMPLE = os.environ["AMBREL_SAMPLE_DIR"]
@@ -68,6 +69,28 @@ def miller(point):
     lon, lat = point[0] * MAS, point[1] * MAS
     return (math.floor(lon * 6380935.276 + 0.5),
             math.floor(math.log(math.tan(0.4 * lat + 0.78539816339745)) * 7976169.095 + 0.5))
+
+
+def planned_metres(atlas, style, route_type, pairs):
+    """`route plan`'s metres of the route between each (from, to) pair of
+    places ("LAT,LON"), None where it plans none; fails the test when the
+    tool answers fewer routes."""
+    with tempfile.TemporaryDirectory() as work:
+        listed = os.path.join(work, "pairs")
+        with open(listed, "w") as f:
+            f.write("".join("%s %s\n" % pair for pair in pairs))
+        run = subprocess.run([TOOL, "route", "plan", "--atlas", atlas, "--style", style, "--type", str(route_type),
+                              "--pairs", listed], capture_output=True, text=True)
+    outputs = run.stdout.split("end\n")[:len(pairs)]
+    assert len(outputs) == len(pairs), "route plan: %d routes for %d pairs: %s" % (len(outputs), len(pairs),
+                                                                                  run.stderr)
+    found = [re.search(r"^route (\d+) m", out, re.M) for out in outputs]
+    return [int(f.group(1)) if f else None for f in found]
+
+
+def degrees(point):
+    """"LAT,LON" of a point in ms of arc (x, y)."""
+    return "%.7f,%.7f" % (point[1] / 3600000.0, point[0] / 3600000.0)
 
 
 def manifest():

@@ -32,11 +32,14 @@ TEST(GraphRecordsTest, PackedRecordLinksAreOffsetsFromTheEdgesNode) {
   std::vector<std::string> edges = pathEdges("\"links\": [7, 14]");
   edges[5] = edge(5, 6, 120, 0x20000, "\"links\": [7, 14]");
   std::string path = writeGraph(dir, "g", describe(5, edges));
-  testsupport::CommandResult r = testsupport::runCommand(devTool() + " graph " + testsupport::shellQuote(path) + " 10 11");
-  ASSERT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.output.find("node 10\n  record: length 120 attributes 0x00020000 next0 7 next1 14\n"), std::string::npos)
-      << r.output;
-  EXPECT_NE(r.output.find("node 11\n  record: length 120"), std::string::npos) << r.output;
+  // Links that far break the junction rings: the tool prints the record,
+  // then names the damage its successors meet.
+  for (const char* node : {" 10", " 11"}) {
+    testsupport::CommandResult r = testsupport::runCommand(devTool() + " graph " + testsupport::shellQuote(path) + node);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string record = std::string("node") + node + "\n  record: length 120 attributes 0x00020000 next0 7 next1 14\n";
+    EXPECT_NE(r.output.find(record), std::string::npos) << r.output;
+  }
 }
 
 TEST(GraphRecordsTest, ZeroLengthPackedRecordReadsItsExtraRecord) {
@@ -102,6 +105,8 @@ TEST(GraphRecordsTest, RefusedFilesLeaveTheGraphUnopened) {
       {"more allowed turns", describe(6, edges, "\"counts\": {\"allowed\": 1}")},
       {"more forbidden turns", describe(7, edges, "\"allowed\": [[1, 2]], \"counts\": {\"forbidden\": 1}")},
       {"counts past 32 bits", describe(4, edges, "\"counts\": {\"edges\": 4294967295}")},
+      {"fewer edges than the file holds", describe(8, edges, "\"counts\": {\"edges\": 7}")},
+      {"fewer packed edges than the file holds", describe(7, edges, "\"counts\": {\"edges\": 7}")},
   };
   // Read from the file's mapping, and through the file calls while they
   // are replaced (nothing is mapped then).
@@ -115,12 +120,14 @@ TEST(GraphRecordsTest, RefusedFilesLeaveTheGraphUnopened) {
       OpenGraph g(path);
       platform::setFileCalls(nullptr);
       EXPECT_FALSE(g.opened);
+      EXPECT_NE(g.graph.refusal(), nullptr);
       EXPECT_EQ(g.graph.version(), -1);
       EXPECT_EQ(plainErrorOf([&] { g.graph.readEdge(0); }), GraphData2::kPlainReadFailed);
     }
   }
   OpenGraph missing(dir.file("nothing.bin"));
   EXPECT_FALSE(missing.opened);
+  EXPECT_EQ(missing.graph.refusal(), nullptr);
   OpenGraph folder(dir.path());
   EXPECT_FALSE(folder.opened);
 }
@@ -249,7 +256,23 @@ TEST(GraphRecordsTest, ReplacedFileCallsSeeEveryRecordRead) {
   EXPECT_GT(calls.reads, 1);
 }
 
-TEST(GraphRecordsTest, RingThatNeverClosesStopsAtFourteen) {
+// Turn pairs out of order: the writer sorts them, so the file's last two
+// pairs are swapped here.
+TEST(GraphRecordsTest, TurnListOutOfOrderIsRefused) {
+  testsupport::TempDir dir;
+  const std::string path = writeGraph(dir, "g", describe(8, pathEdges(""), "\"forbidden\": [[1, 2], [3, 4]]"));
+  std::string bytes = testsupport::readFile(path);
+  ASSERT_GE(bytes.size(), 16u);
+  std::string last = bytes.substr(bytes.size() - 8);
+  bytes.replace(bytes.size() - 8, 8, bytes.substr(bytes.size() - 16, 8));
+  bytes.replace(bytes.size() - 16, 8, last);
+  testsupport::writeFile(path, bytes);
+  OpenGraph g(path);
+  EXPECT_FALSE(g.opened);
+  EXPECT_STREQ(g.graph.refusal(), "a turn list is out of order");
+}
+
+TEST(GraphRecordsTest, RingThatNeverClosesIsDamage) {
   testsupport::TempDir dir;
   // Node 0 leads to 2, 2 to 4 and 4 back to 2: the walk from node 0 never
   // returns to it.
@@ -260,10 +283,9 @@ TEST(GraphRecordsTest, RingThatNeverClosesStopsAtFourteen) {
   OpenGraph g(writeGraph(dir, "g", describe(5, edges)));
   ASSERT_TRUE(g.opened);
   NodeList list;
-  g.graph.successors(1, list);
-  EXPECT_EQ(list.count, 14u);
-  EXPECT_EQ(list.nodes[0], 2u);
-  EXPECT_EQ(list.nodes[13], 4u);
+  EXPECT_FALSE(g.graph.isDamaged());
+  EXPECT_EQ(plainErrorOf([&] { g.graph.successors(1, list); }), GraphData2::kPlainReadFailed);
+  EXPECT_TRUE(g.graph.isDamaged());
 }
 
 // Junctions of 1 to 5 leaving nodes, rings in a given order, an edge with

@@ -51,7 +51,7 @@ TEST(SampleNavigationTest, FlagsAndClassesFollowTheGraph) {
     connectors += connector;
     main += mainRoad;
   }
-  EXPECT_EQ(graph.edgeCount(), 2959u);
+  EXPECT_EQ(graph.edgeCount(), 2965u);
   EXPECT_EQ(connectors, 246u);
   EXPECT_EQ(main, 466u);
 }

@@ -942,6 +942,57 @@ TEST_F(RtgPointSnapTest, ClosedEdgesGiveWayToOpenOnesWithinTheMargin) {
   profile.setRouting(nullptr);
 }
 
+TEST_F(RtgPointSnapTest, AtAJunctionTheEdgeThatSuitsTheTypeIsTaken) {
+  // Three edges meet at the point: 50 leaves it northwards, 51 arrives from
+  // the south, 52 leaves it eastwards; 60 runs 30 m west of it.
+  find.points[50] = {kLondon, metresFrom(0, 300)};
+  find.points[51] = {metresFrom(0, -300), kLondon};
+  find.points[52] = {kLondon, metresFrom(300, 0)};
+  find.points[60] = {metresFrom(-30, -300), metresFrom(-30, 300)};
+  constexpr std::uint32_t kPointOrder = 0x00000;  // one-way in point order
+  constexpr std::uint32_t kAgainst = 0x10000;     // one-way against it
+  constexpr std::uint32_t kBoth = 0x20000;
+  struct Case {
+    const char* name;
+    const char* type;
+    bool withRouting;
+    std::map<std::uint16_t, std::uint32_t> words;
+    std::vector<std::uint16_t> candidates;
+    std::vector<std::uint32_t> counts;
+    std::uint16_t taken;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"destination: the one-way road away", "destination", true, {{50, kPointOrder}, {51, kPointOrder}},
+            {51, 50}, {1, 5}, 50},
+           {"home as a destination", "home", true, {{50, kPointOrder}, {51, kPointOrder}}, {51, 50}, {1, 5}, 50},
+           {"departure: the one-way road in", "departure", true, {{50, kPointOrder}, {51, kPointOrder}}, {50, 51},
+            {1, 5}, 51},
+           {"departure: against its points", "departure", true, {{50, kAgainst}, {51, kAgainst}}, {51, 50},
+            {1, 5}, 50},
+           {"waypoint: the two-way road", "waypoint", true, {{50, kPointOrder}, {51, kPointOrder}, {52, kBoth}},
+            {50, 51, 52}, {1, 5}, 52},
+           {"waypoint: the first when none is both", "waypoint", true, {{50, kAgainst}, {51, kPointOrder}},
+            {50, 51}, {1, 5}, 50},
+           {"none suits: the first", "destination", true, {{50, kAgainst}, {51, kPointOrder}}, {50, 51}, {1, 5}, 50},
+           {"a farther edge does not tie", "destination", true, {{51, kPointOrder}, {60, kBoth}}, {51, 60}, {1, 5},
+            51},
+           {"no provider: the first", "destination", false, {}, {51, 50}, {1}, 51},
+       }) {
+    SCOPED_TRACE(c.name);
+    find.searches.clear();
+    candidates(c.candidates);
+    routing.byEdge = c.words;
+    profile.setRouting(c.withRouting ? &routing : nullptr);
+    usrObject point = pointAt(kLondon);
+    point.attrOrCreate("type") = profileRtgPoint::typeAttribute(c.type);
+    EXPECT_TRUE(profile.snapPoint(point));
+    EXPECT_EQ(searchCounts(), c.counts);
+    EXPECT_EQ(point.attpByName("nearest_edge_edge_id").valueUint(0), c.taken);
+  }
+  routing.byEdge.clear();
+  profile.setRouting(nullptr);
+}
+
 TEST_F(RtgPointSnapTest, SnappingNeedsBothEffectorsAndClearsThePosition) {
   const P q = metresFrom(10, 10);
   find.points[41] = {q, q, q};

@@ -215,11 +215,11 @@ class Collector:
         return self.entities
 
     def roads(self, ways):
-        """Road ways cut into edges at every junction: a way's end, or a node
-        that road ways pass twice or more. A junction holds at most
-        road_graph.MAX_LEAVING edge ends: the edges that would pass that
-        number are left out, in the ways' order, with one report line per
-        junction."""
+        """Road ways cut into edges at every junction: a way's end, a node
+        that road ways pass twice or more, or a barrier closed to cars. A
+        junction holds at most road_graph.MAX_LEAVING edge ends: the edges
+        that would pass that number are left out, in the ways' order, with
+        one report line per junction."""
         roads = [(way_id, refs, tags, rules.road_class(tags)) for way_id, (refs, tags) in ways]
         roads = [r for r in roads if r[3] is not None]
         passes = {}
@@ -227,8 +227,10 @@ class Collector:
             for ref in refs:
                 passes[ref] = passes.get(ref, 0) + 1
         ends, left_out = {}, {}
+        barriers = road_graph.barrier_nodes(self.x)
         for way_id, refs, tags, cls in roads:
-            cuts = [i for i, ref in enumerate(refs) if i == 0 or i == len(refs) - 1 or passes[ref] >= 2]
+            cuts = [i for i, ref in enumerate(refs)
+                    if i == 0 or i == len(refs) - 1 or passes[ref] >= 2 or ref in barriers]
             name, ref = name_of(tags), tags.get("ref", "").strip()
             for a, b in zip(cuts, cuts[1:]):
                 first, last = refs[a], refs[b]

@@ -9,7 +9,9 @@ and graph.json (mkgraph.py's description) into the atlas folder for the
 oracles; the program never reads it.
 
 Edge e is the e-th road entity in (plot, entity) order; direction 0 runs
-from its first point to its last, the OSM node order.
+from its first point to its last, the OSM node order. Roads are cut at the
+nodes whose barrier closes them to cars (closes_road); there each edge end
+is a junction of its own, so no route passes the barrier.
 """
 import json
 import math
@@ -35,14 +37,29 @@ ACCESS_ONLY = 7
 URBAN_HIGHWAYS = ("residential", "living_street", "service")
 ACCESS_ONLY_VALUES = ("destination", "private", "delivery", "customers", "permit")
 CLOSED_VALUES = ("no", "agricultural", "forestry")
-ACCESS_KEYS = ("motorcar", "motor_vehicle", "access")  # the most specific first
-SPEED_CATEGORIES = {20: 1, 30: 2, 40: 3, 50: 4, 60: 5, 80: 6}
-CATEGORY_SPEEDS = [None, 20, 30, 40, 50, 60, 80, 100]
-# Category 0: (non-urban, urban) km/h by function class; unused classes 50.
-CLASS_SPEEDS = {0: (120, 80), 1: (80, 50), 2: (80, 50), 3: (70, 50), 4: (60, 40), 5: (30, 30), 6: (20, 20),
-                7: (20, 20)}
-# The speed of a highway without a maxspeed whose class speed does not fit it.
-DEFAULT_SPEEDS = {"trunk": 100, "motorway_link": 60, "trunk_link": 60}
+ACCESS_KEYS = ("motorcar", "motor_vehicle", "vehicle", "access")  # the most specific first
+# Barriers on a road's node: these close the road there to cars unless the
+# node's own access tags open it (OPEN_VALUES); gates close it only when
+# those tags close it (CLOSED_VALUES or "private").
+BLOCKING_BARRIERS = ("block", "bollard", "bus_trap", "chain", "cycle_barrier", "full-height_turnstile",
+                     "jersey_barrier", "kissing_gate", "log", "motorcycle_barrier", "stile", "sump_buster",
+                     "turnstile")
+GATES = ("gate", "lift_gate", "sliding_gate", "swing_gate")
+OPEN_VALUES = ("yes", "permissive", "designated", "destination")
+ONE_WAY_HIGHWAYS = ("motorway", "motorway_link")
+ONE_WAY_JUNCTIONS = ("roundabout", "circular")
+# The speed of a road without a usable maxspeed, by highway; an access-only
+# road without one is driven at ACCESS_ONLY_SPEED.
+UNTAGGED_SPEEDS = {"motorway": 120, "motorway_link": 60, "trunk": 100, "trunk_link": 60, "primary": 80,
+                   "primary_link": 80, "secondary": 80, "secondary_link": 80, "tertiary": 70, "tertiary_link": 70,
+                   "unclassified": 60, "road": 60, "residential": 30, "living_street": 30, "service": 20}
+ACCESS_ONLY_SPEED = 20
+URBAN_SPEED = 50  # a posted limit up to this marks the road urban
+# The router's speed cap of each road category when restrictions are
+# applied (km/h); the stored speed table holds one speed per class,
+# category and urban bit, 1 to 255 km/h.
+CATEGORY_CAPS = (15, 45, 55, 65, 95, 115, 130, 130)
+HIGHEST_SPEED = 255
 KMH_PER_MPH = 1.609344
 NAV_CONNECTOR_DM = 250
 MAIN_HIGHWAYS = ("motorway", "motorway_link", "trunk", "trunk_link", "primary", "primary_link", "secondary",
@@ -65,72 +82,142 @@ def length_dm(points):
     return math.floor(10 * sum(distance_mas(a, b) for a, b in zip(points, points[1:])) + 0.5)
 
 
+def car_access(tags):
+    """The value of the most specific access key for cars, or None."""
+    return next((tags[k] for k in ACCESS_KEYS if k in tags), None)
+
+
+def closes_road(node_tags):
+    """Whether a node's barrier closes the roads through it to cars."""
+    barrier, access = node_tags.get("barrier"), car_access(node_tags)
+    if barrier in BLOCKING_BARRIERS:
+        return access not in OPEN_VALUES
+    return barrier in GATES and access in CLOSED_VALUES + ("private",)
+
+
+def barrier_nodes(extract):
+    """The nodes whose barrier closes the roads through them to cars."""
+    return {node for node, tags in extract.node_tags.items() if closes_road(tags)}
+
+
 def max_speed(tags):
     """The "maxspeed" in whole km/h: a number of km/h ("50", "50 km/h") or
-    of miles per hour ("25 mph") rounded half up; None when absent or
-    neither ("walk", "signals")."""
+    of miles per hour ("25 mph") rounded half up; None when absent, neither
+    ("walk", "signals") or beyond 1 to 255 km/h."""
     number, _, unit = tags.get("maxspeed", "").strip().partition(" ")
     unit = unit.strip()
     if not number.isdigit() or unit not in ("", "km/h", "kmh", "mph"):
         return None
-    return int(number) if unit != "mph" else math.floor(int(number) * KMH_PER_MPH + 0.5)
+    speed = int(number) if unit != "mph" else math.floor(int(number) * KMH_PER_MPH + 0.5)
+    return speed if 1 <= speed <= HIGHEST_SPEED else None
 
 
-def speed_category(speed):
-    """The speed category of a speed in km/h: its own, 7 above 80, else 0
-    (the class speed)."""
-    return SPEED_CATEGORIES.get(speed, 7 if speed > 80 else 0)
+def direction_code(tags):
+    """The edge's direction code: 0 drivable only in its point order, 1 only
+    against it, 2 both ways, 3 neither."""
+    oneway = tags.get("oneway")
+    if car_access(tags) in CLOSED_VALUES or oneway == "reversible":
+        return 3  # a reversible road's direction changes by the hour
+    if oneway == "no":
+        return 2
+    if oneway == "-1":
+        return 1
+    if (oneway in ("yes", "true", "1") or tags.get("junction") in ONE_WAY_JUNCTIONS
+            or tags["highway"] in ONE_WAY_HIGHWAYS):
+        return 0
+    return 2
 
 
-def attributes(tags):
+def road(tags):
+    """(attribute word without its category, speed in km/h, whether the
+    speed is posted) of a road way: its posted limit, else the untagged
+    speed of its highway."""
     highway = tags["highway"]
     cls = FUNCTION_CLASSES[highway]
-    access = next((tags[k] for k in ACCESS_KEYS if k in tags), None)
-    if access in ACCESS_ONLY_VALUES:
-        cls = ACCESS_ONLY
-    attr = cls << 11
+    access_only = car_access(tags) in ACCESS_ONLY_VALUES
+    attr = (ACCESS_ONLY if access_only else cls) << 11 | direction_code(tags) << 16
     if highway.endswith("_link"):
         attr |= LINK
-    if access in CLOSED_VALUES:
-        direction = 3
-    elif tags.get("junction") == "roundabout":
-        direction = 0
+    if tags.get("junction") == "roundabout":
         attr |= ROUNDABOUT
-    elif tags.get("oneway") in ("yes", "true", "1") or (highway == "motorway" and tags.get("oneway") is None):
-        direction = 0  # a motorway is one-way unless tagged otherwise
-    elif tags.get("oneway") == "-1":
-        direction = 1
-    else:
-        direction = 2
-    attr |= direction << 16
     speed = max_speed(tags)
-    if speed is not None:
-        attr |= speed_category(speed) << 8
-    elif highway in DEFAULT_SPEEDS:
-        attr |= speed_category(DEFAULT_SPEEDS[highway]) << 8
-    if (speed is not None and speed <= 50) or (speed is None and highway in URBAN_HIGHWAYS):
+    if (speed is not None and speed <= URBAN_SPEED) or (speed is None and highway in URBAN_HIGHWAYS):
         attr |= URBAN
-    return attr
+    if speed is not None:
+        return attr, speed, True
+    return attr, ACCESS_ONLY_SPEED if access_only else UNTAGGED_SPEEDS[highway], False
 
 
 def dropped_speed(tags):
-    """The "maxspeed" value of a road way that sets no speed of its own (not
-    a speed, or one without a category), else None."""
-    if "maxspeed" not in tags:
+    """The "maxspeed" value of a road way that sets no speed (not a speed in
+    km/h or mph from 1 to 255), else None."""
+    if "maxspeed" not in tags or max_speed(tags) is not None:
         return None
-    speed = max_speed(tags)
-    return tags["maxspeed"] if speed is None or speed_category(speed) == 0 else None
+    return tags["maxspeed"]
 
 
-def speed_table():
-    speeds = []
-    for index in range(256):
-        category, cls, urban = index & 7, (index >> 3) & 15, index >> 7
-        if category:
-            speeds.append(CATEGORY_SPEEDS[category])
-        else:
-            speeds.append(CLASS_SPEEDS.get(cls, (50, 50))[urban])
-    return speeds
+def speed_band(speed):
+    """The lowest category whose cap holds the speed."""
+    return next((k for k, cap in enumerate(CATEGORY_CAPS) if speed <= cap), len(CATEGORY_CAPS) - 2)
+
+
+def categories_of(speeds):
+    """{speed: category} of ascending speeds in one class and urban bit:
+    each the next category up, at least its speed's band; None when they
+    need more categories than there are."""
+    out, category = {}, -1
+    for speed in speeds:
+        category = max(speed_band(speed), category + 1)
+        out[speed] = category
+    return out if category < len(CATEGORY_CAPS) else None
+
+
+def group_of(attr):
+    """The (function class, urban bit) of an attribute word."""
+    return attr >> 11 & 15, attr >> 15 & 1
+
+
+class SpeedTable:
+    """The speed table: per function class and urban bit, the speeds of its
+    roads in categories that rise with the speed, each at least the band
+    whose cap holds its speed, so that a class speed capped by the
+    category (restrictions applied) never comes out below the speed the
+    file gives. When a class's speeds need more categories than there
+    are, the speeds nearest another one are merged away (never an
+    untagged speed); a road then gets the nearest speed kept, the lower of
+    two as near, so that a posted limit above the untagged speed never
+    comes out below it."""
+
+    def __init__(self, roads):
+        """`roads`: the road() of every road."""
+        groups = {}
+        for attr, speed, posted in roads:
+            speeds, fixed = groups.setdefault(group_of(attr), (set(), set()))
+            speeds.add(speed)
+            if not posted:
+                fixed.add(speed)
+        self.kept = {}  # (class, urban) -> {speed: category}
+        for group, (speeds, fixed) in groups.items():
+            speeds = sorted(speeds)
+            while categories_of(speeds) is None:
+                gaps = [(min(abs(s - t) for t in speeds if t != s), s) for s in speeds if s not in fixed]
+                speeds.remove(min(gaps)[1])
+            self.kept[group] = categories_of(speeds)
+
+    def speed_of(self, attr, speed):
+        """(category, stored speed) of a road's word and speed."""
+        kept = self.kept[group_of(attr)]
+        stored = min(kept, key=lambda s: (abs(s - speed), s))
+        return kept[stored], stored
+
+    def speeds(self):
+        """The 256 speeds by index: category, class << 3, urban << 7; an
+        entry no road uses holds its category's cap."""
+        table = [CATEGORY_CAPS[index & 7] for index in range(256)]
+        for (cls, urban), kept in self.kept.items():
+            for speed, category in kept.items():
+                table[category | cls << 3 | urban << 7] = speed
+        return table
 
 
 class RoadGraph:
@@ -144,17 +231,26 @@ class RoadGraph:
         self.counts = [0] * plot_count
         for e in self.edges:
             self.counts[e["plot"]] += 1
-        ends = sorted({n for e in self.edges for n in (e["osm"]["first_node"], e["osm"]["last_node"])})
-        self.junction = {node: j for j, node in enumerate(ends)}
-        self.leaving = {}  # OSM node -> [graph nodes leaving it]
-        for index, e in enumerate(self.edges):
-            self.leaving.setdefault(e["osm"]["first_node"], []).append(2 * index)
-            self.leaving.setdefault(e["osm"]["last_node"], []).append(2 * index + 1)
-        for node, nodes in sorted(self.leaving.items()):
+        self.barriers = barrier_nodes(extract)
+        self.leaving = {}  # junction key -> [graph nodes leaving it]
+        for index in range(len(self.edges)):
+            for end in (0, 1):
+                self.leaving.setdefault(self.junction_key(index, end), []).append(2 * index + end)
+        self.junction = {key: j for j, key in enumerate(sorted(self.leaving))}
+        for key, nodes in sorted(self.leaving.items()):
             if len(nodes) > MAX_LEAVING:
                 raise osm_read.BadInput("node %d: %d road edge ends meet there, more than %d" %
-                                        (node, len(nodes), MAX_LEAVING))
+                                        (key[0], len(nodes), MAX_LEAVING))
         self.allowed, self.forbidden = self.turns()
+
+    def junction_key(self, index, end):
+        """The junction where node 2 x index + end leaves its edge: (OSM node,
+        -1), or (OSM node, that graph node) at a barrier closed to cars."""
+        node = self.edges[index]["osm"]["last_node" if end else "first_node"]
+        return (node, 2 * index + end) if node in self.barriers else (node, -1)
+
+    def barriers_applied(self):
+        return len({key[0] for key in self.leaving if key[1] >= 0})
 
     def turns(self):
         allowed, forbidden = [], []
@@ -183,7 +279,7 @@ class RoadGraph:
         if via not in self.x.nodes:
             self.report.add("restriction %d skipped: node %d is not in the extract" % (rid, via))
             return []
-        at_via = self.leaving.get(via, [])
+        at_via = self.leaving.get((via, -1), [])
         arriving = [n ^ 1 for n in at_via if self.edges[n >> 1]["osm"]["id"] == from_way]
         leaving = [n for n in at_via if self.edges[n >> 1]["osm"]["id"] == to_way]
         for way, nodes in ((from_way, arriving), (to_way, leaving)):
@@ -195,13 +291,16 @@ class RoadGraph:
         return [[a, b] for a in arriving for b in leaving if b != a ^ 1]
 
     def description(self):
+        roads = [road(self.x.ways[e["osm"]["id"]][1]) for e in self.edges]
+        table = SpeedTable(roads)
         edges = []
-        for e in self.edges:
-            tags = self.x.ways[e["osm"]["id"]][1]
-            edges.append({"from": self.junction[e["osm"]["first_node"]], "to": self.junction[e["osm"]["last_node"]],
-                          "length": length_dm(e["points"]), "attr": attributes(tags)})
-        junctions = [list(self.x.nodes[node]) for node in sorted(self.junction, key=self.junction.get)]
-        return {"version": GRAPH_VERSION, "junctions": junctions, "edges": edges, "speeds": speed_table(),
+        for index, (e, (attr, speed, _)) in enumerate(zip(self.edges, roads)):
+            category, _ = table.speed_of(attr, speed)
+            edges.append({"from": self.junction[self.junction_key(index, 0)],
+                          "to": self.junction[self.junction_key(index, 1)],
+                          "length": length_dm(e["points"]), "attr": attr | category << 8})
+        junctions = [list(self.x.nodes[key[0]]) for key in sorted(self.junction, key=self.junction.get)]
+        return {"version": GRAPH_VERSION, "junctions": junctions, "edges": edges, "speeds": table.speeds(),
                 "allowed": self.allowed, "forbidden": self.forbidden, "turn_bits": True}
 
     def nav_values(self, desc):
@@ -209,10 +308,10 @@ class RoadGraph:
         and short edges with three or more edge ends, their own included, at
         each end), bits 1-3 the navigation class."""
         values = []
-        for e, edge in zip(self.edges, desc["edges"]):
+        for index, (e, edge) in enumerate(zip(self.edges, desc["edges"])):
             highway = self.x.ways[e["osm"]["id"]][1]["highway"]
             short_piece = (edge["length"] < NAV_CONNECTOR_DM
-                           and all(len(self.leaving[e["osm"][end]]) >= 3 for end in ("first_node", "last_node")))
+                           and all(len(self.leaving[self.junction_key(index, end)]) >= 3 for end in (0, 1)))
             flag = 0 if edge["attr"] & LINK or short_piece else 1
             values.append(flag | (2 if highway in MAIN_HIGHWAYS else 1) << 1)
         return values
@@ -247,6 +346,7 @@ def write(extract, roads, plot_count, folder, work, report):
         f.write("\n")
     report.add("graph: %d edges, %d junctions, %d allowed and %d forbidden turns" %
                (len(desc["edges"]), len(desc["junctions"]), len(graph.allowed), len(graph.forbidden)))
+    report.add("barriers closed to cars: %d on roads" % graph.barriers_applied())
     for way_id in sorted({e["osm"]["id"] for e in roads}):
         value = dropped_speed(extract.ways[way_id][1])
         if value is not None:
