@@ -1,5 +1,6 @@
 #include "gps/TcpIpServer.h"
 
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@ namespace tcp_ip {
 namespace {
 
 constexpr size_t kLogQuote = 64;
+// Room for a flood of connections to wait for the next look, so that a
+// client arriving in it is not turned away by the kernel.
+constexpr int kListenBacklog = 128;
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -110,16 +114,11 @@ RequestReading readRequestText(std::string_view received, uint32_t listenAddress
     }
   }
 
-  std::string_view requestLine;
-  bool found = false;
-  for (size_t pos = 0; pos < request.size() && !found;) {
-    std::string_view line = nextLine(request, pos);
-    if (line.find("GET") != std::string_view::npos) {
-      requestLine = line;
-      found = true;
-    }
-  }
-  if (!found) return dropped("no GET line");
+  // Only the first line is the request line: a GET inside a header or a
+  // body (a POST whose header holds one) sets nothing.
+  size_t first = 0;
+  const std::string_view requestLine = nextLine(request, first);
+  if (requestLine.find("GET") == std::string_view::npos) return dropped("no GET line");
   if (requestLine.size() > kLongestRequestLine) return dropped("request line longer than 255 characters");
   size_t slash = requestLine.find('/');
   if (slash == std::string_view::npos) return dropped("no '/' in the request line");
@@ -150,7 +149,7 @@ TcpIpServer::TcpIpServer() = default;
 
 TcpIpServer::~TcpIpServer() {
   timer_.reset();
-  closeConnection();
+  stop();
 }
 
 bool TcpIpServer::start(const std::string& address, int port) {
@@ -165,27 +164,34 @@ bool TcpIpServer::start(const std::string& address, int port) {
                printableForLog(address).c_str());
     return false;
   }
-  if (!device_.listen(static_cast<uint16_t>(port), address)) {
+  const int socket = platform::createTcpSocket();
+  if (socket < 0 || !platform::listenTcp(socket, *parsed, static_cast<uint16_t>(port), kListenBacklog)) {
+    platform::closeTcpSocket(socket);
     logWarning(Logger::instance(), false, u"TcpIpServer::start - cannot listen on %hs:%d", address.c_str(), port);
     return false;
   }
+  listenSocket_ = socket;
   listenAddress_ = *parsed;
   if (!isLoopbackAddress(*parsed)) {
     logWarning(Logger::instance(), false,
                u"TcpIpServer::start - listening on %hs:%d, reachable from other machines", address.c_str(), port);
   }
+  slotAt_ = platform::tickCount() + kAcceptPeriod;
   timer_ = utility::Timer::create();
   timer_->setTickEvent(&tick_);
   timer_->start(kAcceptPeriod);
   return true;
 }
 
-bool TcpIpServer::isListening() { return device_.isListening(); }
+bool TcpIpServer::isListening() { return listenSocket_ >= 0; }
+
+uint16_t TcpIpServer::localPort() { return listenSocket_ >= 0 ? platform::localPortOf(listenSocket_) : 0; }
 
 void TcpIpServer::stop() {
-  closeConnection();
+  closeAll();
   if (timer_) timer_->stop();
-  device_.stopListening();
+  platform::closeTcpSocket(listenSocket_);
+  listenSocket_ = -1;
 }
 
 void TcpIpServer::onTick() {
@@ -194,90 +200,133 @@ void TcpIpServer::onTick() {
   if (ticking_) return;
   ticking_ = true;
   try {
-    if (holdConnection()) readRequest();
+    acceptWaiting();
+    // In accept order, so the oldest complete request takes the slot.
+    for (size_t i = 0; i < connections_.size();) {
+      if (readConnection(i)) ++i;
+    }
   } catch (nolt::exception& e) {
     NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
-    closeConnection();
+    closeAll();
   } catch (std::exception& e) {
     NOLT_LOG_CAUGHT("", e.what());
-    closeConnection();
+    closeAll();
   } catch (...) {
     NOLT_LOG_CAUGHT("unhandled", "N/A");
-    closeConnection();
+    closeAll();
   }
+  if (listenSocket_ >= 0) scheduleLook();
   ticking_ = false;
 }
 
-bool TcpIpServer::holdConnection() {
-  if (held_) return true;
-  if (!device_.accept(0)) return false;
-  held_ = true;
-  received_.clear();
-  firstByteSeen_ = false;
-  since_ = platform::tickCount();
-  if (timer_) timer_->start(kLookPeriod);
-  return true;
-}
-
-void TcpIpServer::readRequest() {
-  bool peerClosed = false;
-  char chunk[kLongestRequest + 1];
-  while (received_.size() <= kLongestRequest) {
-    long count = device_.readAvailable(chunk, static_cast<uint32_t>(kLongestRequest + 1 - received_.size()));
-    if (count < 0) peerClosed = true;
-    if (count <= 0) break;
-    if (!firstByteSeen_) {
-      firstByteSeen_ = true;
-      since_ = platform::tickCount();
+void TcpIpServer::acceptWaiting() {
+  mayBeWaiting_ = false;
+  for (;;) {
+    if (connections_.size() == kMostHeld) {
+      mayBeWaiting_ = true;
+      return;
     }
-    received_.append(chunk, static_cast<size_t>(count));
-  }
-
-  RequestReading reading = readRequestText(received_, listenAddress_, device_.localPort());
-  switch (reading.kind) {
-    case RequestReading::kText:
-      if (listener_ == nullptr) {
-        closeConnection();
-      } else if (const int status = listener_->refusal(reading.text); status != 0) {
-        refuse(status);
-      } else {
-        closeConnection();
-        listener_->onRequest(reading.text);
-      }
-      return;
-    case RequestReading::kDropped:
-      drop(reading.text);
-      return;
-    case RequestReading::kIncomplete:
-      if (peerClosed) {
-        drop("client closed before the end of the request");
-      } else if (platform::tickCount() - since_ >= kRequestTimeLimit) {
-        drop("no complete request within 1000 ms");
-      }
-      return;
+    const int socket = platform::acceptTcp(listenSocket_);
+    if (socket < 0) return;
+    connections_.push_back(Connection{socket, std::string(), platform::tickCount(), false, false});
+    // Read at once, so that a client that sent its request is never taken
+    // for a silent one.
+    receiveReady(connections_.back());
+    size_t silent = 0;
+    size_t oldestSilent = 0;
+    for (size_t i = connections_.size(); i-- > 0;) {
+      // One that has gone is dropped by the next read anyway.
+      if (connections_[i].heardFrom || connections_[i].peerClosed) continue;
+      ++silent;
+      oldestSilent = i;
+    }
+    if (silent > kMostSilent) drop(oldestSilent, "too many connections without a request");
   }
 }
 
-void TcpIpServer::refuse(int status) {
+void TcpIpServer::receiveReady(Connection& connection) {
+  char chunk[kLongestRequest + 1];
+  while (!connection.peerClosed && connection.received.size() <= kLongestRequest) {
+    const long count = platform::receiveNow(connection.socket, chunk,
+                                            static_cast<uint32_t>(kLongestRequest + 1 - connection.received.size()));
+    if (count == 0 || (count < 0 && !platform::lastCallWouldBlock())) connection.peerClosed = true;
+    if (count <= 0) return;
+    if (!connection.heardFrom) {
+      connection.heardFrom = true;
+      connection.since = platform::tickCount();
+    }
+    connection.received.append(chunk, static_cast<size_t>(count));
+  }
+}
+
+bool TcpIpServer::readConnection(size_t index) {
+  receiveReady(connections_[index]);
+  const Connection& connection = connections_[index];
+  RequestReading reading = readRequestText(connection.received, listenAddress_, localPort());
+  if (reading.kind == RequestReading::kIncomplete) {
+    if (connection.peerClosed) {
+      drop(index, "client closed before the end of the request");
+      return false;
+    }
+    if (platform::tickCount() - connection.since >= kRequestTimeLimit) {
+      drop(index, "no complete request within 1000 ms");
+      return false;
+    }
+    return true;
+  }
+  // A decided request waits for the slot; its client may have closed after
+  // sending it.
+  if (static_cast<int32_t>(platform::tickCount() - slotAt_) < 0) return true;
+  slotAt_ = platform::tickCount() + kAcceptPeriod;
+  serve(index, reading);
+  return false;
+}
+
+void TcpIpServer::serve(size_t index, const RequestReading& reading) {
+  if (reading.kind == RequestReading::kDropped) {
+    drop(index, reading.text);
+  } else if (listener_ == nullptr) {
+    closeConnection(index);
+  } else if (const int status = listener_->refusal(reading.text); status != 0) {
+    refuse(index, status);
+  } else {
+    closeConnection(index);
+    listener_->onRequest(reading.text);
+  }
+}
+
+void TcpIpServer::refuse(size_t index, int status) {
   const std::string reply = "HTTP/1.0 " + std::to_string(status) + " " + std::string(reasonPhrase(status)) + "\r\n\r\n";
   // One attempt without waiting: a reply this short fits the socket's
   // buffer, and a client that does not read it loses nothing else.
-  device_.write(reply.data(), static_cast<uint32_t>(reply.size()), 0);
-  closeConnection();
+  platform::sendNow(connections_[index].socket, reply.data(), static_cast<uint32_t>(reply.size()));
+  closeConnection(index);
 }
 
-void TcpIpServer::drop(std::string_view reason) {
-  closeConnection();
+void TcpIpServer::drop(size_t index, std::string_view reason) {
+  closeConnection(index);
   logWarning(Logger::instance(), false, u"TcpIpServer::readRequest - request dropped: %hs",
              std::string(reason).c_str());
 }
 
-void TcpIpServer::closeConnection() {
-  device_.close();
-  if (!held_) return;
-  held_ = false;
-  received_.clear();
-  if (timer_) timer_->start(kAcceptPeriod);
+void TcpIpServer::closeConnection(size_t index) {
+  platform::closeTcpSocket(connections_[index].socket);
+  connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TcpIpServer::closeAll() {
+  while (!connections_.empty()) closeConnection(connections_.size() - 1);
+}
+
+void TcpIpServer::scheduleLook() {
+  if (!connections_.empty() || mayBeWaiting_) {
+    timer_->start(kLookPeriod);
+    return;
+  }
+  // Nothing held and nothing left waiting: the next look is at the slot, or
+  // a whole period away when the slot is open already.
+  const int32_t untilSlot = static_cast<int32_t>(slotAt_ - platform::tickCount());
+  timer_->start(untilSlot > 0 ? static_cast<uint32_t>(untilSlot) : kAcceptPeriod);
 }
 
 std::unique_ptr<TcpIpServer> createTcpIpServer() { return std::make_unique<TcpIpServer>(); }

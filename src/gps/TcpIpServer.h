@@ -5,14 +5,20 @@
 // handed to the listener after the connection was closed without a reply.
 //
 // Everything runs in the ticks of a timer on the GUI thread, and no tick ever
-// waits for a client: a tick accepts at most one waiting connection (every
-// 5000 ms while none is held), reads only the bytes that are ready, and looks
-// again every 100 ms while a request is incomplete. A request is complete at
-// its first blank line (lines may end with CR LF or LF alone); one that is
-// not complete 1000 ms after its first
-// byte (or, when it sends nothing, after its accept), that reaches 4095
-// bytes, whose client closes first, that a web page sent or that names
-// another host is dropped with one warning naming the reason.
+// waits for a client. The server acts on at most one request per 5000 ms:
+// the first complete request after the slot opened is served (handed on,
+// refused or dropped for what it holds) and the next slot opens 5000 ms
+// later. Connections are not kept waiting for a slot: every look (at the
+// slot while none is held, every 100 ms while some are) accepts what waits
+// and reads what is ready. A request is complete at its first blank line
+// (lines may end with CR LF or LF alone); one that is not complete 1000 ms
+// after its first byte (or, when it sends nothing, after its accept), that
+// reaches 4095 bytes, whose client closes first, that a web page sent or
+// that names another host is dropped with one warning naming the reason.
+// A connection dropped before its request was complete leaves the slot to
+// the next one, and at most 8 connections that have sent nothing are held:
+// a new one drops the oldest of them, so idle or vanishing clients never
+// keep a request out.
 //
 // Only programs on this machine may send commands, and a page open in a
 // browser here is not one of them: however the page makes the browser send
@@ -26,9 +32,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/utility/timer.h"
-#include "gps/linux_win32/TcpIpDevice.h"
 
 namespace tcp_ip {
 
@@ -69,10 +75,9 @@ constexpr size_t kLongestRequest = 4095;
 constexpr size_t kLongestRequestLine = 255;
 
 // Reads a request received by a server listening on `listenAddress` and
-// `listenPort`: up to its first blank line (line breaks CR LF or LF), the
-// first line holding "GET"
-// is the request line, and the text follows its first "/", cut before the
-// first "HTTP" after it. Dropped first, whatever the request line: a request
+// `listenPort`: up to its first blank line (line breaks CR LF or LF); the
+// first line is the request line, which must hold "GET", and the text
+// follows its first "/", cut before the first "HTTP" after it. Dropped first, whatever the request line: a request
 // with an Origin, Referer, Sec-Fetch-* or Sec-CH-UA* header or a User-Agent
 // beginning "Mozilla/" (header names and that prefix in any case), and one
 // whose Host is not "localhost", a 127.0.0.0/8 address or the listening
@@ -95,6 +100,9 @@ class TcpIpServer : public ATcpIpServer {
   static constexpr uint32_t kAcceptPeriod = 5000;
   static constexpr uint32_t kLookPeriod = 100;
   static constexpr uint32_t kRequestTimeLimit = 1000;
+  // Connections held at once, and of them those that have sent nothing.
+  static constexpr size_t kMostHeld = 32;
+  static constexpr size_t kMostSilent = 8;
 
   TcpIpServer();
   ~TcpIpServer() override;
@@ -106,7 +114,7 @@ class TcpIpServer : public ATcpIpServer {
   void clearListener() override { listener_ = nullptr; }
 
   // The port listened on (useful after starting on port 0); 0 when idle.
-  uint16_t localPort() { return device_.localPort(); }
+  uint16_t localPort();
 
  private:
   class Tick : public utility::ATickEvent {
@@ -118,28 +126,47 @@ class TcpIpServer : public ATcpIpServer {
     TcpIpServer& server_;
   };
 
-  void onTick();
-  // Accepts a waiting connection when none is held; true when one is held.
-  bool holdConnection();
-  // Reads what is ready and acts on the request when it is decided.
-  void readRequest();
-  // Answers the held connection with the status line of `status`, closes it.
-  void refuse(int status);
-  // Drops the held connection with a warning naming `reason`.
-  void drop(std::string_view reason);
-  void closeConnection();
+  // An accepted connection and what it sent so far.
+  struct Connection {
+    int socket = -1;
+    std::string received;
+    // When its time limit began: the accept, then its first byte.
+    uint32_t since = 0;
+    bool heardFrom = false;
+    bool peerClosed = false;
+  };
 
-  device::TcpIpDevice device_;
+  void onTick();
+  // Accepts what waits, within the limits; sets mayBeWaiting_ when it
+  // stopped at kMostHeld.
+  void acceptWaiting();
+  // Takes what is ready on `connection`, without deciding anything.
+  void receiveReady(Connection& connection);
+  // Reads what is ready on connection `index` and acts on what it sent
+  // when that is decided and the slot is open; false when it was closed.
+  bool readConnection(size_t index);
+  // Acts on the request of connection `index`, which is decided, and
+  // closes it.
+  void serve(size_t index, const RequestReading& reading);
+  // Answers connection `index` with the status line of `status`, closes it.
+  void refuse(size_t index, int status);
+  // Closes connection `index` with a warning naming `reason`.
+  void drop(size_t index, std::string_view reason);
+  void closeConnection(size_t index);
+  void closeAll();
+  // Looks every 100 ms while connections are held or may be waiting, else at
+  // the next slot.
+  void scheduleLook();
+
+  int listenSocket_ = -1;
   std::unique_ptr<utility::Timer> timer_;
   Tick tick_{*this};
   ARequestEvent* listener_ = nullptr;
   uint32_t listenAddress_ = 0;
-
-  bool held_ = false;
-  std::string received_;
-  bool firstByteSeen_ = false;
-  // When the time limit of the held request began (accept or first byte).
-  uint32_t since_ = 0;
+  std::vector<Connection> connections_;
+  bool mayBeWaiting_ = false;
+  // When the next request may be acted on.
+  uint32_t slotAt_ = 0;
   bool ticking_ = false;
 };
 

@@ -14,9 +14,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "platform/user_folders.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -39,10 +41,30 @@ struct RaiseClient {
 };
 std::vector<RaiseClient> g_clients;
 
-std::string socketPathFor(std::string_view name) {
-  std::string path = InstanceLock::pathFor(name);
+// "<name>.sock" beside the lock file `lockPath`.
+std::string socketBeside(const std::string& lockPath) {
+  std::string path = lockPath;
   path.resize(path.size() - 5);  // ".lock"
   return path + ".sock";
+}
+
+// The lock file in the user's application-data folder, for when the
+// runtime folder is refused or takes no file: that folder is the user's
+// own as well, and every instance of the user finds it.
+std::string fallbackPathFor(std::string_view name) {
+  std::optional<std::string> folder = applicationDataFolder();
+  if (!folder) return std::string();
+  ::mkdir(folder->c_str(), 0700);
+  return *folder + "/" + std::string(name) + ".lock";
+}
+
+// Opens (creating) the lock file at `path`; -1 when it cannot be.
+int openLockFile(const std::string& path) {
+  if (path.empty()) return -1;
+  // The folder may be shared with other users (/tmp): never follow a link
+  // planted there, and keep the file private. Close-on-exec keeps programs
+  // we start from inheriting the lock.
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 bool fillAddress(const std::string& path, sockaddr_un& address) {
@@ -94,18 +116,20 @@ bool serveLine(const std::string& line) {
 
 std::string InstanceLock::pathFor(std::string_view name) {
   std::string path = runtimeFolder();
+  if (path.empty()) return path;
   path.append(name);
   path.append(".lock");
   return path;
 }
 
 InstanceLock::InstanceLock(std::string_view name) {
-  // Without a safe runtime folder the program runs without the lock.
-  if (runtimeFolder().empty()) return;
-  // The folder may be shared with other users (/tmp): never follow a link
-  // planted there, and keep the file private. Close-on-exec keeps programs
-  // we start from inheriting the lock.
-  int fd = ::open(pathFor(name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  std::string path = pathFor(name);
+  int fd = openLockFile(path);
+  if (fd < 0) {
+    path = fallbackPathFor(name);
+    fd = openLockFile(path);
+  }
+  // Without any lock file the program runs without the lock.
   if (fd < 0) return;
   int result;
   do {
@@ -119,7 +143,7 @@ InstanceLock::InstanceLock(std::string_view name) {
   fd_ = fd;
   // Holding the lock makes the socket ours: a file left by an ended holder
   // goes. The socket is made private before anyone can connect.
-  socketPath_ = socketPathFor(name);
+  socketPath_ = socketBeside(path);
   sockaddr_un address;
   int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listener < 0 || !fillAddress(socketPath_, address)) {
@@ -152,14 +176,21 @@ InstanceLock::~InstanceLock() {
 
 bool requestRaise(std::string_view lockName, std::u16string_view className,
                   std::u16string_view title) {
-  if (runtimeFolder().empty()) return false;
+  // The holder serves beside the lock it took: the runtime folder's, else
+  // the fallback.
   sockaddr_un address;
-  if (!fillAddress(socketPathFor(lockName), address)) return false;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = -1;
+  for (const std::string& lockPath : {InstanceLock::pathFor(lockName), fallbackPathFor(lockName)}) {
+    if (lockPath.empty() || !fillAddress(socketBeside(lockPath), address)) continue;
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    ::close(fd);
+    fd = -1;
+  }
   if (fd < 0) return false;
   bool raised = false;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      samePeerUser(fd)) {
+  if (samePeerUser(fd)) {
     std::string request = "raise " + utf16ToUtf8(className) + "\t" + utf16ToUtf8(title) + "\n";
     std::string answer;
     raised = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==

@@ -1,7 +1,9 @@
 // The single-instance lock: an exclusive advisory lock (flock) on the file
-// "<name>.lock" in the runtime folder (platform/file_io.h; without a safe
-// one there is no lock). The lock lasts as long as the object, and ends
-// with the process at the latest, however it ends.
+// "<name>.lock" in the runtime folder (platform/file_io.h), or, when that
+// folder is refused or takes no file, in the user's application-data
+// folder (platform/user_folders.h), so that a refused runtime folder never
+// lets a second instance run. The lock lasts as long as the object, and
+// ends with the process at the latest, however it ends.
 //
 // The holder also listens on the Unix socket "<name>.sock" beside the lock
 // file (mode 0600, peers of the same user only) so that a second instance
@@ -25,11 +27,13 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
-  // True when another process holds the lock. A lock file that cannot be
-  // opened counts as free: this process then runs without the lock.
+  // True when another process holds the lock. When no lock file can be
+  // opened in either folder the lock counts as free: this process then runs
+  // without it.
   bool heldElsewhere() const { return heldElsewhere_; }
 
-  // The lock file's path for `name`.
+  // The lock file's path for `name` in the runtime folder; empty when the
+  // folder is refused.
   static std::string pathFor(std::string_view name);
 
  private:

@@ -1,7 +1,6 @@
 #include "platform/tcp_socket.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -60,18 +59,6 @@ std::optional<uint32_t> parseDottedIPv4(std::string_view text) {
     address = address << 8 | value;
   }
   if (pos != text.size()) return std::nullopt;
-  return address;
-}
-
-std::optional<uint32_t> resolveIPv4(const std::string& host) {
-  if (auto dotted = parseDottedIPv4(host)) return dotted;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return std::nullopt;
-  uint32_t address = ntohl(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
-  ::freeaddrinfo(found);
   return address;
 }
 

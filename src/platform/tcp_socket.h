@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace platform {
@@ -17,9 +16,6 @@ int socketLibraryUsers();
 // Four decimal numbers 0-255 separated by '.' ("010.000.000.001" is
 // 10.0.0.1): the address in host order, or nothing for any other text.
 std::optional<uint32_t> parseDottedIPv4(std::string_view text);
-// The first IPv4 address of a host name or dotted text; nothing when it does
-// not resolve.
-std::optional<uint32_t> resolveIPv4(const std::string& host);
 
 // A new non-blocking TCP socket (counted), or -1.
 int createTcpSocket();

@@ -1,7 +1,9 @@
 #include "program/ApplicationOptions.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
+
+#include "platform/tcp_socket.h"
 
 namespace korvane {
 namespace {
@@ -18,11 +20,31 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
   return parts;
 }
 
+// A port 1-65535 in decimal digits only.
+std::optional<int> readPort(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const int port = std::stoi(text);
+  if (port < 1 || port > 65535) return std::nullopt;
+  return port;
+}
+
+// A value that names no port (or no dotted address) is refused whole: the
+// server does not run, rather than listening where nobody expects it.
 void readCommandServer(const std::string& value, ApplicationOptions& options) {
   const std::vector<std::string> parts = splitAt(value, ':');
-  if (parts.size() > 2) return;
+  const std::optional<int> port = parts.size() <= 2 ? readPort(parts.back()) : std::nullopt;
+  const bool addressRead = parts.size() == 1 || platform::parseDottedIPv4(parts[0]).has_value();
+  if (!port || !addressRead) {
+    options.commandServer = false;
+    options.refused.push_back("The option --tcpserver=" + value +
+                              " is refused: it takes a port 1-65535 or address:port (an IPv4 address); "
+                              "the command server does not run.");
+    return;
+  }
   if (parts.size() == 2) options.address = parts[0];
-  options.port = static_cast<int>(std::strtoul(parts.back().c_str(), nullptr, 10));
+  options.port = *port;
 }
 
 }  // namespace

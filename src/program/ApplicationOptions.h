@@ -4,8 +4,9 @@
 //   window_border    "yes" gives a framed window
 //   window_position  "left,top,width,height"; any other form keeps the
 //                    whole screen (all zero)
-//   tcpserver        "port" or "address:port" for the command server; any
-//                    other number of ':'-separated parts keeps the defaults
+//   tcpserver        "port" or "address:port" for the command server (a
+//                    port 1-65535, a dotted IPv4 address); any other value
+//                    is refused with a line in `refused` and no server runs
 #ifndef AMBREL_PROGRAM_APPLICATION_OPTIONS_H_
 #define AMBREL_PROGRAM_APPLICATION_OPTIONS_H_
 
@@ -24,6 +25,9 @@ struct ApplicationOptions {
   int height = 0;
   std::string address = kDefaultCommandAddress;
   int port = kDefaultCommandPort;
+  bool commandServer = true;
+  // One line for each value refused, naming it.
+  std::vector<std::string> refused;
 };
 
 ApplicationOptions readApplicationOptions(const std::vector<std::string>& words);

@@ -1,6 +1,7 @@
 #include "program/KorvaneApplication.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <new>
 
@@ -94,6 +95,11 @@ int highSigned(intptr_t value) { return static_cast<int16_t>(static_cast<uint16_
 KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   if (screenDpiX() == 0) readScreenDpi();
   const ApplicationOptions options = readApplicationOptions(words);
+  for (const std::string& refused : options.refused) {
+    std::fprintf(stderr, "%s\n", refused.c_str());
+    std::fflush(stderr);
+    logWarning(Logger::instance(), false, u"%hs", refused.c_str());
+  }
   setWorkArea({options.left, options.top, options.left + options.width, options.top + options.height},
               options.framed);
   mapview::setLargeScreenTest(isLargeScreen);
@@ -131,7 +137,7 @@ KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   showVersionOnSplash();
 
   try {
-    startServices(options.address, options.port);
+    startServices(options);
   } catch (const nolt::exception& e) {
     NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     startFailed_ = true;
@@ -188,7 +194,7 @@ void KorvaneApplication::showVersionOnSplash() {
   update();
 }
 
-void KorvaneApplication::startServices(const std::string& address, int port) {
+void KorvaneApplication::startServices(const ApplicationOptions& options) {
   context_->loadResources();
   mapScreen_ = std::make_unique<MapScreen>(*context_);
   aurora_->setCoordConvertor(std::make_unique<CoordConvertorProxy>(context_->mapView->viewCore()));
@@ -204,7 +210,7 @@ void KorvaneApplication::startServices(const std::string& address, int port) {
   carTracking_ = std::make_unique<CarTrackingGui>(*context_);
   navigation_ = std::make_unique<NavigationGui>(*context_, *gpsTmc_);
   if (context_->junctionCbk != nullptr) context_->junctionCbk->setNeighbourFinder(navigation_->routingProvider());
-  commandServer_ = std::make_unique<TcpIpServer>(address, port, *this);
+  if (options.commandServer) commandServer_ = std::make_unique<TcpIpServer>(options.address, options.port, *this);
   platform::setCursor(platform::Cursor::kArrow);
   warnDrivers();
   if (context_->setting(u"/APP/thread_kbd", u"no") == u"yes") startHardwareKeyThread(mainWindow_);

@@ -33,6 +33,7 @@ class SkinLibrary;
 
 namespace korvane {
 
+struct ApplicationOptions;
 class CarTrackingGui;
 class GpsTmcGui;
 class MapScreen;
@@ -260,7 +261,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void createMainWindow(bool framed);
   void showSplash();
   void showVersionOnSplash();
-  void startServices(const std::string& address, int port);
+  void startServices(const ApplicationOptions& options);
   void warnDrivers();
   void loadKeyBindings();
   void runKeyAction(int action);

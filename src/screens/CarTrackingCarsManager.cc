@@ -19,6 +19,8 @@ constexpr uint32_t kNameTitle = 270;
 constexpr uint32_t kUnitIdTitle = 295;
 constexpr uint32_t kDeleteTitle = 226;
 constexpr uint32_t kDeleteQuestion = 493;
+constexpr uint32_t kStopAndDeleteQuestion = 498;
+constexpr uint32_t kVehicleInUse = 499;
 // The message naming the unit id's form.
 constexpr uint32_t kTrackingTitle = 303;
 constexpr uint32_t kUnitIdFormat = 486;
@@ -48,10 +50,24 @@ void CarTrackingCarsManager::ActionEvent::handle(platform::WindowHandle pageWind
     manager_.editVehicle(id, pageWindow);
     return;
   }
-  MessageDialog question(manager_.context(), Dialog::kNextAndClose, 1);
-  question.setTexts(manager_.context().translator->translateId(kDeleteTitle),
-                    manager_.context().translator->translateId(kDeleteQuestion) + u"\n" + client.vehicleName(id));
-  if (question.showModal(pageWindow) == kAnswerYes) client.removeVehicle(id);
+  manager_.deleteVehicle(id, pageWindow);
+}
+
+void CarTrackingCarsManager::deleteVehicle(int32_t id, platform::WindowHandle window) {
+  tracking::ATracking& client = gui_.client();
+  // The tracked vehicle is in use: tracking must stop before it can go.
+  const bool tracked = client.trackedVehicle() == id;
+  TranslatorRC& translator = *context().translator;
+  MessageDialog question(context(), Dialog::kNextAndClose, 1);
+  question.setTexts(translator.translateId(kDeleteTitle),
+                    translator.translateId(tracked ? kStopAndDeleteQuestion : kDeleteQuestion) + u"\n" +
+                        client.vehicleName(id));
+  if (question.showModal(window) != kAnswerYes) return;
+  if (tracked) gui_.hideTrackedCars();
+  if (client.removeVehicle(id)) return;
+  MessageDialog refusal(context(), Dialog::kNextOnly, 0);
+  refusal.setTextIds(kTrackingTitle, kVehicleInUse);
+  refusal.showModal(window);
 }
 
 void CarTrackingCarsManager::editVehicle(int32_t id, platform::WindowHandle window) {

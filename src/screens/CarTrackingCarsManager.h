@@ -1,6 +1,7 @@
 // The vehicles editor: add a vehicle (then edit it; the vehicle stays when
 // the editing is cancelled), edit or delete a vehicle chosen in the cars
-// menu; a delete asks first (text 493 and the name, title 226). Editing asks
+// menu; a delete asks first (text 493, or 498 for the tracked vehicle, and
+// the name, title 226). Editing asks
 // the name, then the unit serial number, again after a beep and a message
 // naming its form until the client takes it; a cancel or an empty entry
 // ends it.
@@ -34,6 +35,9 @@ class CarTrackingCarsManager : public ClassicWizard {
   };
 
   void editVehicle(int32_t id, platform::WindowHandle window);
+  // Asks first; the tracked vehicle is offered to stop tracking and go
+  // (text 498). A vehicle the client keeps is named so (text 499).
+  void deleteVehicle(int32_t id, platform::WindowHandle window);
 
   CarTrackingGui& gui_;
   ActionEvent add_{*this, Action::kAdd};

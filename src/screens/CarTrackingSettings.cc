@@ -6,6 +6,7 @@
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
+#include "foundation/settings/doc.h"
 #include "foundation/settings/rwb_operator.h"
 #include "screens/TrackingEntry.h"
 #include "tracking/PasswordScramble.h"
@@ -37,7 +38,9 @@ void CarTrackingSettings::TextEvent::handle(platform::WindowHandle pageWindow) {
   std::u16string value = settings.getString(key_, std::nothrow);
   if (value == kUserNamePlaceholder) value = context.translator->translateId(kUserNamePrompt);
   const std::u16string entered = askTrackingEntry(context, pageWindow, titleId_, value, false, true, false);
-  if (!entered.empty()) settings.setString(key_, entered);
+  if (entered.empty()) return;
+  settings.setString(key_, entered);
+  context.settingsDocument->save();
 }
 
 void CarTrackingSettings::PasswordEvent::handle(platform::WindowHandle pageWindow) {
@@ -47,6 +50,7 @@ void CarTrackingSettings::PasswordEvent::handle(platform::WindowHandle pageWindo
   beacon::RWBOperator settings(*context.settingsDocument, u"/");
   settings.setString(u"/TRACKING/server_password",
                      tracking::settingFromBytes(tracking::scrambleSetting(*context.settingsDocument, entered)));
+  context.settingsDocument->save();
 }
 
 }  // namespace korvane

@@ -3,7 +3,8 @@
 // the settings lack (a new user's have no "/TRACKING") is created. The
 // password entry is masked and starts empty: a stored password is never
 // decoded for the screen, and a cancel or an empty entry keeps it; an
-// accepted one is stored transformed (tracking/PasswordScramble.h).
+// accepted one is stored transformed (tracking/PasswordScramble.h). Each
+// accepted entry saves the settings at once, so a run cut short keeps it.
 #ifndef AMBREL_SCREENS_CAR_TRACKING_SETTINGS_H_
 #define AMBREL_SCREENS_CAR_TRACKING_SETTINGS_H_
 

@@ -76,6 +76,8 @@ class ATracking {
   // False unless `text` reads as a unit serial number "%d-%d-%d-%hs".
   virtual bool setVehicleUnitId(int32_t id, std::u16string_view text) = 0;
   virtual bool isTracking() = 0;
+  // The id of the vehicle being tracked; 0 when none.
+  virtual int32_t trackedVehicle() = 0;
   // kTrackingStarted when the request was started (it connects on the
   // worker; requestPhase follows it), else kUnknownVehicle,
   // kSettingsMissing or kInvalidUnitId with nothing started. Tracking the

@@ -118,6 +118,7 @@ int32_t Tracking::addVehicle() {
   vehicles::Vehicle* vehicle = manager_->newVehicle(*manager_, u"");
   if (vehicle == nullptr) return 0;
   vehicle->setHardware(hardware_.get());
+  manager_->saveDocument();
   return vehicle->id();
 }
 
@@ -127,24 +128,33 @@ bool Tracking::removeVehicle(int32_t id) {
     FoundVehicle found(*manager_, id);
     vehicle = found.get();
   }
-  return vehicle != nullptr && manager_->removeChild(vehicle);
+  if (vehicle == nullptr || !manager_->removeChild(vehicle)) return false;
+  manager_->saveDocument();
+  return true;
 }
 
 void Tracking::renameVehicle(int32_t id, std::u16string_view name) {
   FoundVehicle vehicle(*manager_, id);
   if (vehicle.get() == nullptr) return;
-  synchronization::MutexHold hold(vehicle.get()->lock());
-  vehicle.get()->setName(name);
+  {
+    synchronization::MutexHold hold(vehicle.get()->lock());
+    vehicle.get()->setName(name);
+  }
+  manager_->saveDocument();
 }
 
 bool Tracking::setVehicleUnitId(int32_t id, std::u16string_view text) {
   uint8_t address[thd_nolt::kUnitAddressSize];
   if (!thd_nolt::readUnitAddress(text, address)) return false;
   FoundVehicle vehicle(*manager_, id);
-  return vehicle.get() != nullptr && vehicle.get()->setProperty(u"__UNIT_ID", text);
+  if (vehicle.get() == nullptr || !vehicle.get()->setProperty(u"__UNIT_ID", text)) return false;
+  manager_->saveDocument();
+  return true;
 }
 
 bool Tracking::isTracking() { return tracked_ != nullptr; }
+
+int32_t Tracking::trackedVehicle() { return tracked_ != nullptr ? tracked_->id() : 0; }
 
 bool Tracking::readConnection(TrackingConnection& connection) {
   beacon::ROperator root(settings_, u"/");

@@ -9,6 +9,10 @@
 // while a thread may act on it and given back after the thread was joined,
 // so the vehicle cannot be removed under the thread.
 //
+// Every change of the vehicles (added, renamed, given a unit id, removed)
+// writes the vehicles document at once, replacing the file atomically, so
+// that a run cut short keeps it.
+//
 // Settings read when tracking starts: "/TRACKING/server_ip_name",
 // "/TRACKING/server_port", "/TRACKING/server_user_name" and
 // "/TRACKING/server_password" (PasswordScramble.h); a missing or empty one
@@ -58,6 +62,7 @@ class Tracking : public ATracking {
   void renameVehicle(int32_t id, std::u16string_view name) override;
   bool setVehicleUnitId(int32_t id, std::u16string_view text) override;
   bool isTracking() override;
+  int32_t trackedVehicle() override;
   int startTracking(bool repeat, int32_t id) override;
   RequestPhase requestPhase() override;
   void stopTracking() override;

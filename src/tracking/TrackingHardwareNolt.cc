@@ -55,7 +55,7 @@ constexpr size_t kSettingsCapacity = 1024;
 constexpr size_t kHistoryCapacity = 1024;
 
 constexpr size_t kPositionCapacity = 1024;
-// Locating: the pause after a reply wait that ended empty, between rounds,
+// Locating: the pause after a reply that could not be taken, between rounds,
 // and the rounds in a row without a taken position before the question.
 constexpr uint32_t kLocateRetryMs = 100;
 constexpr uint32_t kLocateRoundMs = 1000;
@@ -608,6 +608,7 @@ int TrackingHardwareNolt::locateUnits(TrackingHardwareAction& action, device::AD
   }
   const uint8_t command = many ? kLocateManyCommand : kLocateCommand;
   int code = sendCommand(device, command, payload.data(), length, AckMode::kAnyJ, kAckSeconds);
+  if (code == 1 && device.isOpen()) reportError(action, kTimeout);
   if (code != 0) return code;
   reportProgress(action, limit == 1 ? u"Locating vehicle..." : u"Tracking vehicle...", false);
 
@@ -621,6 +622,12 @@ int TrackingHardwareNolt::locateUnits(TrackingHardwareAction& action, device::AD
       if (got == kJunkOnLine) {
         reportError(action, kUnreadable);
         return 2;
+      }
+      if (got == 1 && device.isOpen()) {
+        // A whole reply wait in silence on an open line: the link died
+        // without closing, and waiting again would wait for ever.
+        reportError(action, kTimeout);
+        return 1;
       }
       if (got != 0) {
         if (device.isOpen()) synchronization::sleep(kLocateRetryMs);

@@ -1,5 +1,6 @@
 #include "tracking/TrackingThread.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "gps/linux_win32/TcpIpDevice.h"
@@ -19,6 +20,10 @@ constexpr int kStoppedOnRequest = 2;
 constexpr int kWaitSteps = 10;
 constexpr uint32_t kWaitStepMilliseconds = 500;
 constexpr uint32_t kJoinPollMilliseconds = 5;
+// Rounds in a row that may bring no position (the unit has none, or none
+// that can be taken) before a track ends; a round that times out ends it at
+// once.
+constexpr uint32_t kRoundsWithoutPosition = 3;
 // A server that takes longer than an acknowledgement to take the line is
 // taken as unreachable.
 constexpr uint32_t kOpenMilliseconds = thd_nolt::kAckSeconds * 1000;
@@ -109,6 +114,7 @@ void TrackingThread::keepFirstPosition(const std::vector<thd::PositionChange>& c
   MutexHold hold(self->positionLock_);
   self->position_ = changes.front().point;
   self->sequence_ = changes.front().sequence;
+  ++self->positionsKept_;
 }
 
 void TrackingThread::keepError(const thd::TrackingHardwareAction&, std::u16string_view text, void* thread) {
@@ -153,8 +159,18 @@ int TrackingThread::connect(thd::ATrackingHardware& hardware) {
 int TrackingThread::runRounds(thd::ATrackingHardware& hardware) {
   hardware.setPositionsCallback(&TrackingThread::keepFirstPosition, this);
   const std::vector<vehicles::Vehicle*> listed = {vehicle_};
+  // A locate ends with its one round; a track after a few rounds in a row
+  // without a position, so that an old position is not shown as current.
+  const uint32_t roundsWithoutLimit = std::min(rounds_, kRoundsWithoutPosition);
+  uint32_t roundsWithout = 0;
   int outcome = kTrackingStarted;
   while (rounds_ > 0 && !stopRequested()) {
+    const uint32_t keptBefore = positionsKept();
+    {
+      // The round's own error text tells why it brought no position.
+      MutexHold hold(stateLock_);
+      errorText_.clear();
+    }
     const std::vector<bool> done = hardware.runAction(*action_, *device_, listed);
     if (stopRequested()) break;
     if (junkReceived()) {
@@ -165,21 +181,33 @@ int TrackingThread::runRounds(thd::ATrackingHardware& hardware) {
       outcome = kLineClosed;
       break;
     }
-    if (--rounds_ == 0) {
-      // A locate that took no position ends for the hardware's reason.
-      uint32_t sequence = 0;
-      const GpsTrackPoint last = lastPosition(sequence);
-      if (last.fix.latitude == GpsFixRecord::kNoCoordinate && last.fix.longitude == GpsFixRecord::kNoCoordinate) {
-        MutexHold hold(stateLock_);
-        outcome = errorText_.empty() || (!done.empty() && done.front()) ? kNoPosition
-                                                                         : causeOfHardwareError(errorText_);
+    if (positionsKept() != keptBefore) {
+      roundsWithout = 0;
+    } else {
+      ++roundsWithout;
+      const int cause = causeOfRoundWithoutPosition(!done.empty() && done.front());
+      // A round that timed out means a silent line: waiting for the next
+      // one would only wait again.
+      if (cause == kNoAnswer || roundsWithout == roundsWithoutLimit) {
+        outcome = cause;
+        break;
       }
-      break;
     }
-    if (waitBetweenRounds()) break;
+    if (--rounds_ == 0 || waitBetweenRounds()) break;
   }
   hardware.setPositionsCallback(nullptr, nullptr);
   return outcome;
+}
+
+int TrackingThread::causeOfRoundWithoutPosition(bool succeeded) {
+  MutexHold hold(stateLock_);
+  // A round that ended well brought an answer without a position.
+  return errorText_.empty() || succeeded ? kNoPosition : causeOfHardwareError(errorText_);
+}
+
+uint32_t TrackingThread::positionsKept() {
+  MutexHold hold(positionLock_);
+  return positionsKept_;
 }
 
 bool TrackingThread::junkReceived() {

@@ -5,6 +5,10 @@
 // Nothing of it runs on the GUI thread, which only reads its phase and
 // outcome.
 //
+// A silent line ends the run: a round whose acknowledgement (15 s) or reply
+// (30 s) does not come ends it with kNoAnswer, and three rounds in a row
+// answered without a position end a track with the round's cause.
+//
 // A stop request ends the connect and every wait for the server within a
 // poll step: it is seen between rounds and during the wait between them
 // (every 500 ms), the opening of the line gives up at its next poll
@@ -80,6 +84,10 @@ class TrackingThread : public synchronization::Thread {
   int connect(thd::ATrackingHardware& hardware);
   // The rounds; the outcome.
   int runRounds(thd::ATrackingHardware& hardware);
+  // Why a round that kept no position ended: kNoAnswer for a time-out,
+  // kNoPosition for an answer without one.
+  int causeOfRoundWithoutPosition(bool succeeded);
+  uint32_t positionsKept();
   // True when the hardware reported junk on the line: the request ends,
   // as the conversation can no longer be followed.
   bool junkReceived();
@@ -96,6 +104,8 @@ class TrackingThread : public synchronization::Thread {
   synchronization::Mutex positionLock_;
   GpsTrackPoint position_;
   uint32_t sequence_ = 0;
+  // Positions kept in the whole run: a round that adds none brought none.
+  uint32_t positionsKept_ = 0;
   // Guards the device pointer (set by the thread, aborted by finish), the
   // phase, the outcome and the error text.
   synchronization::Mutex stateLock_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -29,6 +30,8 @@ namespace {
 
 // The colour an element with an empty "color" gives.
 constexpr uint32_t kEmptyColour = 0xC0C0C0;
+// How much of a refused id text the log quotes.
+constexpr size_t kLoggedIdLength = 32;
 
 const char16_t* flagText(bool flag) { return flag ? u"1" : u"0"; }
 
@@ -59,6 +62,21 @@ bool readPoint(std::u16string_view piece, TmPoint<int32_t>& point) {
 
 // The decimal id text an element is found by.
 std::u16string idText(int32_t id) { return nolt::formatUInt(static_cast<uint32_t>(id)); }
+
+// An "id" text of decimal digits: 0 (a new id is wanted) or a vehicle id
+// 1-kLargestVehicleId; nothing for any other text, which must not alias
+// another vehicle's id as a wrapped number would.
+std::optional<uint32_t> readVehicleId(std::u16string_view text) {
+  constexpr size_t kMostDigits = 10;
+  if (text.empty() || text.size() > kMostDigits) return std::nullopt;
+  uint64_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - u'0');
+  }
+  if (value > VehiclesManager::kLargestVehicleId) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
 
 // The manager at the root of `node`'s tree; null when the root is none.
 VehiclesManager* managerOf(AVehiclesBase& node) {
@@ -255,8 +273,15 @@ void Vehicle::readChild(VehiclesManager& manager, const beacon::ROperator& eleme
                         const HardwareList& hardware) {
   std::u16string childName = child.name();
   if (childName == u"id") {
-    int32_t id = static_cast<int32_t>(readWord(child.textRequired()));
-    id_ = id != 0 ? id : static_cast<int32_t>(manager.nextVehicleId(folder()));
+    const std::u16string text = child.textRequired();
+    const std::optional<uint32_t> id = readVehicleId(text);
+    if (!id) {
+      // The save writes the vehicle under its new id and drops the element
+      // of the refused one, so it is refused once.
+      logWarning(Logger::instance(), false, u"Vehicles - vehicle id '%ls' refused: not a number 1-%u; a new id given",
+                 text.substr(0, kLoggedIdLength).c_str(), VehiclesManager::kLargestVehicleId);
+    }
+    id_ = static_cast<int32_t>(id.value_or(0) != 0 ? *id : manager.nextVehicleId(folder()));
     return;
   }
   if (childName == u"property") {

@@ -3,7 +3,8 @@
 // refer to, the process-wide vehicle id counter and the vehicle factory.
 //
 // The document is read from the user path when a file exists there, else
-// from the default path, and written to the user path only, at the end of
+// from the default path, and written to the user path only: whenever the
+// owner saves it (the tracking client after every change) and at the end of
 // the run; "veh.dtd" is then copied from beside the default document to
 // beside the user document. A user document that cannot be read is moved
 // aside, never saved over.
@@ -138,7 +139,7 @@ class VehiclesManager : public VehiclesGroup {
   std::u16string userPath_;
   std::unique_ptr<beacon::Doc> ownedDocument_;
   // The places, among the "vehicle" elements, of those a vehicle loaded
-  // from without failure.
+  // from without failure, and after a save of those the vehicles wrote.
   std::set<size_t> loadedElements_;
   // While the tree loads: how many "vehicle" elements have each "id" text.
   std::map<std::u16string, int, std::less<>> elementIds_;

@@ -128,12 +128,14 @@ std::unique_ptr<Vehicle> VehiclesManager::createVehicle(VehiclesGroup* parent, s
 bool VehiclesManager::save() {
   MutexHold hold(childrenLock());
   try {
-    std::set<uint32_t> treeIds = vehicleIds();
+    std::set<std::u16string> treeIds;
+    for (uint32_t id : vehicleIds()) treeIds.insert(nolt::formatUInt(id));
     // Only an element this run read a whole vehicle from goes, once no
-    // vehicle has its id: one that did not load stays as it was. The
-    // elements loaded are the first ones, in order; new ones come later.
+    // vehicle has its id as the vehicles write it (a refused id text never
+    // matches): one that did not load stays as it was. The elements loaded
+    // are the first ones, in order; new ones come later.
     removeElements(*document(), u"/vehicle", [&](size_t index, const std::u16string& idText) {
-      return loadedElements_.count(index) != 0 && treeIds.count(nolt::parseWideUIntScanf(idText)) == 0;
+      return loadedElements_.count(index) != 0 && treeIds.count(idText) == 0;
     });
     beacon::RWBOperator root(*document(), u"/");
     root.remove(u"/empty_group");
@@ -157,6 +159,15 @@ bool VehiclesManager::save() {
     } index(*this, *document());
     bool saved = VehiclesGroup::save(u"");
     root.setString(u"/max_vehicle_id", nolt::formatUInt(maxVehicleId()));
+    // The document may be saved again in this run: from now on the elements
+    // the vehicles wrote are theirs, at their places after the removals.
+    loadedElements_.clear();
+    std::set<std::u16string> written;
+    beacon::ROperator element(*document(), u"/vehicle");
+    for (size_t index = 0; element.isValid(); ++index, element.next()) {
+      std::u16string id = element.getString(u"id", std::nothrow);
+      if (treeIds.count(id) != 0 && written.insert(std::move(id)).second) loadedElements_.insert(index);
+    }
     return saved;
   }
   VEHICLES_CATCH_LOGGED(return false)

@@ -1,6 +1,7 @@
 #include "foundation/synchronization/application_mutex.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "platform/file_io.h"
 #include "platform/instance_lock.h"
 #include "support/test_support.h"
+#include "tracking/scoped_variable.h"
 
 namespace {
 
@@ -53,6 +55,28 @@ TEST(ApplicationMutexTest, TheLockFileIsInTheRuntimeFolderElseAPrivateFolderOfTh
   if (folder.back() != '/') folder.push_back('/');
   folder += "ambrel-" + std::to_string(getuid()) + "/";
   EXPECT_EQ(platform::InstanceLock::pathFor("Ambrel"), folder + "Ambrel.lock");
+}
+
+// A runtime folder refused (the temporary folder's own one open to others)
+// or taking no file (a folder that does not exist): the lock moves to the
+// application-data folder, and a second holder still sees the first.
+TEST(ApplicationMutexTest, ARefusedRuntimeFolderStillKeepsASecondInstanceOut) {
+  testsupport::TempDir config;
+  testsupport::TempDir temporary;
+  testsupport::ScopedVariable configHome("XDG_CONFIG_HOME", config.path().c_str());
+  testsupport::ScopedVariable tmpdir("TMPDIR", temporary.path().c_str());
+  const std::string openToOthers = temporary.file("ambrel-" + std::to_string(getuid()));
+  ASSERT_EQ(mkdir(openToOthers.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(openToOthers.c_str(), 0777), 0);
+  const std::string missing = temporary.file("missing");
+  for (const char* runtime : {static_cast<const char*>(nullptr), missing.c_str()}) {
+    testsupport::ScopedVariable runtimeDir("XDG_RUNTIME_DIR", runtime);
+    ApplicationMutex first("Ambrel");
+    EXPECT_FALSE(another(first)) << (runtime != nullptr ? runtime : "no XDG_RUNTIME_DIR");
+    ApplicationMutex second("Ambrel");
+    EXPECT_TRUE(another(second)) << (runtime != nullptr ? runtime : "no XDG_RUNTIME_DIR");
+    EXPECT_NE(runCommand("flock -n " + shellQuote(config.file("Ambrel.lock")) + " true").exitCode, 0);
+  }
 }
 
 TEST(ApplicationMutexTest, ASecondHolderInTheSameProcessSeesTheFirst) {

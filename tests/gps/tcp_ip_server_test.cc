@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,7 +59,9 @@ TEST(RequestTextTest, RequestLinesTextsAndReasons) {
       {"GET /destination=48.2;16.37 HTTP/1.0\r\n\r\n", "text 'destination=48.2;16.37 '"},
       {"GET /destination=51.5;-0.12 HTTP/1.1\r\nHost: localhost\r\n\r\n", "text 'destination=51.5;-0.12 '"},
       {"GET /a=b\r\n\r\n", "text 'a=b'"},
-      {"Host: localhost\r\nGET /x HTTP/1.0\r\n\r\n", "text 'x '"},
+      // Only the first line is the request line.
+      {"Host: localhost\r\nGET /x HTTP/1.0\r\n\r\n", "dropped: no GET line"},
+      {"POST /x HTTP/1.1\r\nX-Note: GET /destination=1;2 HTTP/1.1\r\n\r\n", "dropped: no GET line"},
       {"FORGET /x HTTP/1.0\r\n\r\n", "text 'x '"},
       {"GET destination=1;2 HTTP/1.0\r\n\r\n", "text '1.0'"},
       {"GET /x HTTP/1.0\r\n\r\nGET /y HTTP/1.0\r\n\r\n", "text 'x '"},
@@ -338,10 +341,13 @@ TEST_F(TcpIpServerTest, GarbageIsDroppedWithOneWarningAndTheNextClientServed) {
     Client good(port_);
     good.send(kValid);
     step(5000);
-    EXPECT_EQ(requests_.texts.size(), served) << c.reason;
-    if (!c.closeAfter) {
-      EXPECT_TRUE(bad.closedSilently()) << c.reason;
+    if (c.closeAfter) {
+      // No request came: the slot goes to the next client at once.
+      EXPECT_EQ(requests_.texts.size(), ++served) << c.reason;
+      continue;
     }
+    EXPECT_EQ(requests_.texts.size(), served) << c.reason;
+    EXPECT_TRUE(bad.closedSilently()) << c.reason;
     step(5000);
     EXPECT_EQ(requests_.texts.size(), ++served) << c.reason;
   }
@@ -377,6 +383,44 @@ TEST_F(TcpIpServerTest, SilentAndSlowClientsAreDroppedAfterASecond) {
   step(100);
   EXPECT_EQ(requests_.texts, (std::vector<std::string>{"late "}));
   EXPECT_EQ(logTexts().size(), 2u);
+}
+
+// Clients that connect and send nothing, or connect and go, never keep a
+// request out beyond the slot and the request limit: they are dropped
+// without taking the slot, and at most 8 that sent nothing are held.
+TEST_F(TcpIpServerTest, IdleAndVanishingClientsNeverKeepARequestOut) {
+  struct Case {
+    const char* what;
+    int others;
+    bool gone;  // the others close at once
+  };
+  for (const Case& c : {Case{"three idle", 3, false}, Case{"a hundred idle", 100, false},
+                        Case{"a hundred that go", 100, true}}) {
+    std::vector<std::unique_ptr<Client>> others;
+    for (int i = 0; i < c.others; ++i) {
+      others.push_back(std::make_unique<Client>(port_));
+      ASSERT_TRUE(others.back()->connected) << c.what << " " << i;
+      if (c.gone) others.back()->close();
+    }
+    const size_t before = requests_.texts.size();
+    Client good(port_);
+    good.send("GET /" + std::string(c.what).substr(2, 7) + " HTTP/1.0\r\n\r\n");
+    uint32_t waited = 0;
+    while (requests_.texts.size() == before && waited < tcp_ip::TcpIpServer::kAcceptPeriod +
+                                                             tcp_ip::TcpIpServer::kRequestTimeLimit) {
+      step(100);
+      waited += 100;
+    }
+    ASSERT_EQ(requests_.texts.size(), before + 1) << c.what;
+    EXPECT_EQ(requests_.texts.back(), std::string(c.what).substr(2, 7) + " ") << c.what;
+    // The idle ones still held go within the request limit.
+    for (int i = 0; i < 11; ++i) step(100);
+  }
+  size_t crowded = 0;
+  for (const std::string& text : logTexts()) {
+    crowded += text == "WRN TcpIpServer::readRequest - request dropped: too many connections without a request";
+  }
+  EXPECT_EQ(crowded, 92u) << "a hundred idle, eight of them held";
 }
 
 int openDescriptors() {

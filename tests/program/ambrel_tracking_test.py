@@ -481,6 +481,133 @@ class TrackingScreensTest(unittest.TestCase):
         finally:
             program.driver.finish()
 
+    def connection_steps(self):
+        return [step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
+                step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"])]
+
+    def start_tracking(self, program):
+        program.send("operation tracking-menu")
+        dump = program.wait_title(237)
+        program.tap_item(dump, TEXTS[202])
+        dump = program.wait_title(208)
+        program.tap_item(dump, "Truck")
+        program.wait_closed()
+
+    def test_a_line_that_goes_silent_ends_tracking(self):
+        # Three positions, one a round 5 s apart, then the line stays open and
+        # silent: the fourth locate's acknowledgement never comes (15 s).
+        records = [zqbframe.record((2024, 5, 6, 12, 34, 56 + i), 169723628 + 1000 * i, 34251561, 0, 0x3F).hex()
+                   for i in range(3)]
+        rounds = [s for record in records for s in (step(5, "J", [record]), step(6, "J1"))]
+        port = self.start_server(self.connection_steps() + rounds, hold_open=True)
+        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
+                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
+                             "</TRACKING>" % port)
+        program = Program(self.session)
+        try:
+            self.start_tracking(program)
+            found = {}
+
+            def told():
+                found["dump"] = program.dump()
+                page = program.top_page(found["dump"])
+                return page is not None and find_control(found["dump"]["windows"], 1078)["text"] == TEXTS[307]
+            # Three rounds and the silent one: about 30 s.
+            self.assertTrue(wait_for(told, 2 * PATIENCE), program.top_page(found["dump"]))
+            tour, = [t for t in found["dump"]["tours"] if t["id"] == 42]
+            self.assertEqual(tour["positions"], [[34251561, 169723628 + 1000 * i] for i in range(3)])
+            program.tap_button(found["dump"], 1008)
+            program.wait_closed()
+            program.send("operation tracking-menu")
+            dump = program.wait_title(237)
+            self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+        finally:
+            program.driver.finish()
+        ended = [line for line in self.session.log_texts() if "Tracking - request for vehicle 1 ended" in line]
+        self.assertEqual(len(ended), 1, ended)
+        self.assertIn("no answer from the server", ended[0])
+
+    def test_deleting_the_tracked_vehicle_stops_tracking_first(self):
+        # The locate is acknowledged and never answered: tracking goes on.
+        port = self.start_server(self.connection_steps() + [step(5, "J1")], hold_open=True)
+        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
+                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
+                             "</TRACKING>" % port)
+        program = Program(self.session)
+        try:
+            self.start_tracking(program)
+            program.send("operation 19")
+            for answer, left in ((1006, "Truck"), (1008, None)):
+                dump = program.wait_title(223)
+                program.tap_item(dump, TEXTS[226])
+                dump = program.wait_title(208)
+                program.tap_item(dump, "Truck")
+                dump = program.wait_title(226)
+                self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[498] + "\nTruck")
+                program.tap_button(dump, answer)
+            dump = program.wait_title(223)
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+            program.send("operation tracking-menu")
+            dump = program.wait_title(237)
+            self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
+            program.tap_item(dump, TEXTS[201])
+            dump = program.wait_title(303)
+            self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[304])
+            program.tap_button(dump, 1008)
+            program.wait_closed()
+        finally:
+            program.driver.finish()
+        vehicles = os.path.join(self.session.user, "vehicles.xml")
+        count = subprocess.run(["xmllint", "--xpath", "count(/vehicles/vehicle)", vehicles], capture_output=True,
+                               text=True).stdout.strip()
+        self.assertEqual(count, "0")
+
+    def test_settings_and_vehicles_outlive_a_kill(self):
+        self.session.write_settings(default_settings())
+        program = Program(self.session)
+        try:
+            program.send("operation 13")
+            for item, title, text in [(219, 296, "10.0.0.7"), (220, 297, "4000"), (221, 298, "fleet")]:
+                dump = program.wait_title(218)
+                program.tap_item(dump, TEXTS[item])
+                dump = program.wait_title(title)
+                program.send("char " + text)
+                program.tap_button(dump, 1008)
+            dump = program.wait_title(218)
+            program.tap_item(dump, TEXTS[222])
+            dump = program.wait_title(299)
+            program.send("char " + SECRET)
+            program.tap_button(dump, 1008)
+            # The screen stays open: the entries are kept as accepted.
+            program.wait_title(218)
+            program.send("operation 19")
+            dump = program.wait_title(223)
+            program.tap_item(dump, TEXTS[224])
+            dump = program.wait_title(270)
+            program.send("char Van")
+            program.tap_button(dump, 1008)
+            dump = program.wait_title(295)
+            for _ in program.entry(dump):
+                program.send("key BACK")
+            program.send("char 7-8-9-BUS1")
+            program.tap_button(dump, 1008)
+            program.wait_title(223)
+        finally:
+            program.driver.process.kill()
+            program.driver.process.communicate()
+            program.driver.sock.close()
+        default_key = [0x5A, 0x17, 0xC3, 0x8E, 0x41, 0xD2, 0x6B, 0x39, 0xF4]
+        self.assertEqual([self.session.setting("/*/TRACKING/" + key) for key in
+                          ("server_ip_name", "server_port", "server_user_name", "server_password")],
+                         ["10.0.0.7", "4000", "fleet", ",".join(str(b) for b in xor_password(SECRET, default_key))])
+        vehicles = os.path.join(self.session.user, "vehicles.xml")
+        unit = subprocess.run(["xmllint", "--xpath", "string(/*/vehicle[name='/Van']/property[id='__UNIT_ID']/value)",
+                               vehicles], capture_output=True, text=True).stdout.strip()
+        self.assertEqual(unit, "7-8-9-BUS1")
+
     def test_cars_menu_and_locate_without_server_address(self):
         self.write_documents("<TRACKING><server_port>1</server_port><server_user_name>fleet</server_user_name>"
                              "<server_password>1,2</server_password></TRACKING>",

@@ -39,5 +39,23 @@ TEST(ApplicationOptionsTest, ReadsEachOption) {
   }
 }
 
+// A value naming no port 1-65535 (or no dotted address) is refused in one
+// line naming it, and the command server does not run.
+TEST(ApplicationOptionsTest, UnreadableCommandServerValuesAreRefusedInOneLine) {
+  for (const char* value : {"abc", "", "a:b:c", "0", "65536", "-1", "+80", "5000x", "localhost:80", "127.0.0.1:"}) {
+    const ApplicationOptions o = readApplicationOptions({"log=a.txt", std::string("tcpserver=") + value});
+    EXPECT_FALSE(o.commandServer) << value;
+    ASSERT_EQ(o.refused.size(), 1u) << value;
+    EXPECT_EQ(o.refused[0].rfind(std::string("The option --tcpserver=") + value + " is refused", 0), 0u)
+        << o.refused[0];
+  }
+  for (const char* value : {"1", "65535", "127.0.0.2:4243"}) {
+    const ApplicationOptions o = readApplicationOptions({std::string("tcpserver=") + value});
+    EXPECT_TRUE(o.commandServer) << value;
+    EXPECT_TRUE(o.refused.empty()) << value;
+  }
+  EXPECT_TRUE(readApplicationOptions({"log=a.txt"}).commandServer);
+}
+
 }  // namespace
 }  // namespace korvane

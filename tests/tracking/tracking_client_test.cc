@@ -116,12 +116,12 @@ class TrackingClientTest : public ::testing::Test {
                                        testsupport::wide(dir_.file("vehicles.xml")));
   }
 
-  // Starts zqbsim.py on `steps`; its port.
-  int startServer(const std::vector<std::string>& steps) {
+  // Starts zqbsim.py on `steps` for `seconds` at most; its port.
+  int startServer(const std::vector<std::string>& steps, int seconds = 10) {
     simulator_ = std::make_unique<testsupport::ChildProcess>();
     testsupport::writeFile(dir_.file("scenario.json"), zqbScenario(steps));
     EXPECT_TRUE(simulator_->spawn({"/usr/bin/python3", AMBREL_SOURCE_DIR "/tools/fixtures/zqbsim.py", "--tcp",
-                                   dir_.file("scenario.json"), "--seconds", "10"}));
+                                   dir_.file("scenario.json"), "--seconds", std::to_string(seconds)}));
     std::string first;
     EXPECT_TRUE(simulator_->readLine(first, kClientLineWait));
     EXPECT_EQ(first.rfind("PORT ", 0), 0u) << first;
@@ -175,6 +175,7 @@ TEST_F(TrackingClientTest, LocatesOnceAndTheTickEndsTheLocate) {
 
   ASSERT_EQ(client_->startTracking(false, 1), tracking::kTrackingStarted);
   EXPECT_TRUE(client_->isTracking());
+  EXPECT_EQ(client_->trackedVehicle(), 1);
   EXPECT_EQ(useCountOf(1), 1);
   EXPECT_FALSE(client_->removeVehicle(1)) << "the tracked vehicle is in use";
   ASSERT_TRUE(pumpUntil([&] { return !client_->isTracking(); }, 10000));
@@ -189,6 +190,7 @@ TEST_F(TrackingClientTest, LocatesOnceAndTheTickEndsTheLocate) {
                                                       "104:" + kPrefix + kTruckAddress, "102:" + kPrefix + "00000000",
                                                       "5:" + kPrefix + kTruckAddress, "6:"}));
   EXPECT_EQ(useCountOf(1), 0);
+  EXPECT_EQ(client_->trackedVehicle(), 0);
   EXPECT_TRUE(client_->removeVehicle(1));
 }
 
@@ -234,6 +236,13 @@ TEST_F(TrackingClientTest, EveryFailureEndsTheRequestWithItsCause) {
   std::vector<std::string> emptyLocate = connectionSteps();
   emptyLocate.push_back(zqbStep(5, "J", {""}));
   emptyLocate.push_back(zqbStep(6, "J1"));
+  // A track ends after three rounds in a row answered without a position,
+  // 5 s apart, rather than showing an old position as current.
+  std::vector<std::string> neverAPosition = connectionSteps();
+  for (int round = 0; round < 3; ++round) {
+    neverAPosition.push_back(zqbStep(5, "J", {""}));
+    neverAPosition.push_back(zqbStep(6, "J1"));
+  }
   std::vector<std::string> closedWhileTracking = connectionSteps();
   closedWhileTracking.push_back(zqbStep(5, "J", {*record_}));  // then the server closes the line
   const Case cases[] = {
@@ -248,6 +257,8 @@ TEST_F(TrackingClientTest, EveryFailureEndsTheRequestWithItsCause) {
       {"empty locate reply", emptyLocate, false, 1, "", kTruck, tracking::kTrackingStarted, tracking::kNoPosition},
       {"line closed while tracking", closedWhileTracking, true, 1, "", kTruck, tracking::kTrackingStarted,
        tracking::kLineClosed},
+      {"three rounds without a position", neverAPosition, true, 1, "", kTruck, tracking::kTrackingStarted,
+       tracking::kNoPosition},
       {"unknown vehicle", {}, false, 99, "", kTruck, tracking::kUnknownVehicle, -1},
       {"no server address", {}, false, 1, noHost, kTruck, tracking::kSettingsMissing, -1},
       {"no unit id", {}, false, 1, "", noUnitId, tracking::kInvalidUnitId, -1},
@@ -255,13 +266,14 @@ TEST_F(TrackingClientTest, EveryFailureEndsTheRequestWithItsCause) {
   for (const Case& c : cases) {
     // The vehicles as the case has them, not as the last case saved them.
     std::filesystem::remove(userFolder() + "/vehicles.xml");
-    makeClient(c.steps.empty() ? closedPort() : startServer(c.steps), c.vehicles, c.tracking);
+    // The server outlives the rounds a case takes (5 s apart).
+    makeClient(c.steps.empty() ? closedPort() : startServer(c.steps, 30), c.vehicles, c.tracking);
     int ended = -1;
     client_->setEndCallback(&ended, [](int cause, void* data) { *static_cast<int*>(data) = cause; });
     ASSERT_EQ(client_->startTracking(c.repeat, c.id), c.answer) << c.what;
     if (c.answer == tracking::kTrackingStarted) {
       EXPECT_TRUE(client_->isTracking()) << c.what;
-      EXPECT_TRUE(pumpUntil([&] { return ended != -1; }, 20000)) << c.what;
+      EXPECT_TRUE(pumpUntil([&] { return ended != -1; }, 40000)) << c.what;
     }
     EXPECT_EQ(ended, c.ended) << c.what;
     EXPECT_FALSE(client_->isTracking()) << c.what;
@@ -309,6 +321,14 @@ TEST_F(TrackingClientTest, EditsVehiclesAndMakesHistoryFoldersInThePerUserFolder
   EXPECT_EQ(client_->vehicleIds(false), (std::vector<int32_t>{1, added}));
   EXPECT_EQ(client_->vehicleName(added), u"Van");
   EXPECT_EQ(client_->manager().folder(), testsupport::wide(userFolder() + "/vhl"));
+  // Every change is in the file at once, without waiting for the end of
+  // the run: the added vehicle with its name and unit id, then its removal.
+  const std::string saved = userFolder() + "/vehicles.xml";
+  EXPECT_NE(testsupport::readFile(saved).find("7-8-9-BUS1"), std::string::npos);
+  EXPECT_NE(testsupport::readFile(saved).find("<name>/Van</name>"), std::string::npos);
+  EXPECT_TRUE(client_->removeVehicle(added));
+  EXPECT_EQ(testsupport::readFile(saved).find("<name>/Van</name>"), std::string::npos);
+  EXPECT_NE(testsupport::readFile(saved).find("<name>/Truck</name>"), std::string::npos);
   client_.reset();
   std::filesystem::current_path(previous);
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));

@@ -160,6 +160,34 @@ TEST(VehiclesManagerRunTest, ElementsThatDidNotLoadSurviveTheEnd) {
   }
 }
 
+// An id that is no number 1-2147483647 (one that would wrap onto another
+// vehicle's id among them) is refused with one warning: the vehicle gets a
+// new id and the save drops the refused element, so the next run refuses
+// nothing.
+TEST(VehiclesManagerRunTest, IdsOutOfRangeAreRefusedOnce) {
+  ManagerFiles files("<max_vehicle_id>2</max_vehicle_id>" + vehicleElement("1", "/Truck") +
+                     vehicleElement("2", "/Van") + vehicleElement("4294967297", "/Bus") +
+                     vehicleElement("-2", "/Car") + vehicleElement("x", "/Cab"));
+  vehicles::VehiclesManager::setMaxVehicleId(0);
+  for (int run = 0; run < 2; ++run) {
+    testsupport::LogFileCapture log(files.dir);
+    {
+      auto manager = files.open();
+      manager->initialise(files.hardware);
+      std::vector<std::string> names;
+      for (uint32_t id : manager->vehicleIds()) {
+        vehicles::Vehicle* vehicle = manager->findVehicle(vehicles::vehicleIdEquals, static_cast<int32_t>(id));
+        names.push_back(std::to_string(id) + " " + narrow(vehicle->name()));
+        vehicle->giveBack();
+      }
+      EXPECT_EQ(names, (std::vector<std::string>{"1 Truck", "2 Van", "3 Bus", "4 Car", "5 Cab"})) << run;
+    }
+    EXPECT_EQ(log.count("WRN "), run == 0 ? 3u : 0u) << log.text();
+    EXPECT_EQ(log.count("vehicle id '4294967297' refused"), run == 0 ? 1u : 0u) << log.text();
+    EXPECT_EQ(files.userElements(), "max_vehicle_id=5 vehicle=1 vehicle=2 vehicle=3 vehicle=4 vehicle=5") << run;
+  }
+}
+
 // A user document that cannot be read is moved aside with one warning, never
 // saved over; the run starts from the default document, or from a new one
 // when the default cannot be read either, and the end of the run writes a

@@ -634,6 +634,22 @@ TEST(ZqbHardwareTest, ALineThatGoesIsJudgedByItsAbortReason) {
   }
 }
 
+// A line that goes silent without closing (a mobile link that died): the
+// locate gives up after the wait for its acknowledgement or for its reply,
+// with "Timeout", instead of waiting again for ever.
+TEST(ZqbHardwareTest, ASilentLineEndsTheLocateWithATimeout) {
+  for (const std::vector<std::string>& chunks : {std::vector<std::string>{}, std::vector<std::string>{"J"}}) {
+    Rig rig;
+    MemoryDevice device(device::ADevice::kTypeTcp);
+    device.chunks.assign(chunks.begin(), chunks.end());
+    TrackingHardwareAction action = rig.action("locate");
+    EXPECT_EQ(rig.zqb.runAction(action, device, {rig.truck}), std::vector<bool>{false}) << chunks.size();
+    EXPECT_EQ(rig.heard.errors, std::vector<std::string>{"Timeout"}) << chunks.size();
+    EXPECT_TRUE(device.isOpen());
+    EXPECT_EQ(hexOf(device.written), hexOf(frame(5, kPrefix + kTruck))) << chunks.size();
+  }
+}
+
 TEST(ZqbHardwareTest, TrackingEndsWhenNoUnitHasAPosition) {
   Rig rig;
   MemoryDevice device(device::ADevice::kTypeTcp);

@@ -4,12 +4,16 @@
 
 #include "foundation/synchronization/thread.h"
 #include "platform/clock.h"
+#include "platform/name_lookup.h"
 #include "platform/tcp_socket.h"
 
 namespace device {
 namespace {
 
 constexpr int kPollMilliseconds = 100;
+// A name server that has not answered by then will not: two of the
+// resolver's own tries.
+constexpr int kNameLookupMilliseconds = 10000;
 constexpr uint32_t kLongestAcceptSleep = 1000;
 
 }  // namespace
@@ -28,7 +32,7 @@ bool TcpIpDevice::open(const TcpSettings& settings, const std::function<bool()>&
   closeConnection();
   int socket = platform::createTcpSocket();
   if (socket < 0) return false;
-  std::optional<uint32_t> address = platform::resolveIPv4(settings.host);
+  std::optional<uint32_t> address = platform::resolveIPv4(settings.host, giveUp, kNameLookupMilliseconds);
   int state = address && !giveUp() ? platform::startConnectTcp(socket, *address, settings.port) : -1;
   while (state == 0) state = giveUp() ? -1 : platform::finishConnectTcp(socket, kPollMilliseconds);
   if (state < 0) {

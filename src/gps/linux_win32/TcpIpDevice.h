@@ -37,10 +37,11 @@ class TcpIpDevice : public ATcpIpDevice {
   ~TcpIpDevice() override;
 
   // Connects (closing a connection held before); false when the host does
-  // not resolve or the connection fails.
+  // not resolve (a name within 10 s) or the connection fails.
   bool open(const TcpSettings& settings);
   // As open, giving up (false) once `giveUp` answers true; it is asked
-  // before connecting and between the 100 ms polls of the connection.
+  // every 50 ms while a name is looked up, before connecting and between the
+  // 100 ms polls of the connection.
   bool open(const TcpSettings& settings, const std::function<bool()>& giveUp);
   bool isOpen() override;
   void close() override;

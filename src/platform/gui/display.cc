@@ -46,10 +46,15 @@ bool makePipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0; }
 
 // Headless only when asked for: without a display at all the window is
 // tried anyway, so that the start fails as loudly as with a dead one
-// instead of running unseen (and holding the single-instance lock).
+// instead of running unseen (and holding the single-instance lock). An
+// unknown value is refused in one line and the window tried as well.
 bool wantSdl() {
   const char* video = std::getenv("AMBREL_VIDEO");
-  if (video != nullptr && *video != '\0') return std::strcmp(video, "sdl") == 0;
+  if (video == nullptr || *video == '\0' || std::strcmp(video, "sdl") == 0) return true;
+  if (std::strcmp(video, "headless") == 0) return false;
+  std::fprintf(stderr, "AMBREL_VIDEO=%s is refused: it takes \"sdl\" or \"headless\"; the window is opened.\n",
+               video);
+  std::fflush(stderr);
   return true;
 }
 
