@@ -6,6 +6,10 @@ icons up, by day and by night, judged by python over the frame's dumps
   - no two icons overlap by more than a quarter of the smaller one's opaque
     pixels;
   - no opaque icon pixel lies inside a placed label's rectangle;
+  - nor do the views of Schaan, the sample's densest streets, pile their
+    icons up (no two overlap by more than a quarter) at zooms 1000 (the
+    closest), 1500 and 3000; the street views (the first two) show POI
+    icons, the wider one none;
   - every icon the night style names (also those the start view does not
     show) keeps with its own colour (its most frequent opaque colour) a
     contrast of at least 3:1 (WCAG 2 relative luminance) with the night
@@ -24,13 +28,17 @@ from shapely.prepared import prep
 import sample
 
 VADUZ = ["--centre", "34282066,169701430", "--zoom", "4000"]
+SCHAAN = "34237123,169798823"
+SCHAAN_ZOOMS = {"1000": True, "1500": True, "3000": False}  # zoom: whether it shows POI icons
+POI_ICON = "c010_"  # the file names of the POIs' icons begin so
 SIZE = (800, 480)
 
 
-def frame(folder, style):
-    """(icons, label fragments) of the start view drawn with `style`."""
+def frame(folder, style, view=VADUZ):
+    """(icons, label fragments) of the view (the start view unless given)
+    drawn with `style`."""
     geometry, labels = os.path.join(folder, "geometry.json"), os.path.join(folder, "labels.json")
-    sample.tool("map-render", "--atlas", sample.ATLAS, "--style", style, "--size", "%dx%d" % SIZE, *VADUZ,
+    sample.tool("map-render", "--atlas", sample.ATLAS, "--style", style, "--size", "%dx%d" % SIZE, *view,
                 "--dump-geometry", geometry, "--dump-labels", labels, "--out", os.path.join(folder, "frame.png"))
     with open(geometry) as f:
         icons = json.load(f)["icons"]
@@ -76,17 +84,22 @@ def contrast(a, b):
     return (la + 0.05) / (lb + 0.05)
 
 
+def piled_faults(name, icons, masks):
+    """The pairs of icons (their opaque pixels `masks`) that overlap by more
+    than a quarter of the smaller one."""
+    piled = ["%s at %d,%d and %s at %d,%d" % (icons[i]["image"], icons[i]["x"], icons[i]["y"],
+                                              icons[j]["image"], icons[j]["x"], icons[j]["y"])
+             for i in range(len(icons)) for j in range(i + 1, len(icons))
+             if len(masks[i] & masks[j]) * 4 > min(len(masks[i]), len(masks[j]))]
+    if not piled:
+        return []
+    return ["%s: %d pairs of the %d icons overlap by more than a quarter: %s" % (name, len(piled), len(icons),
+                                                                                   "; ".join(piled[:8]))]
+
+
 def clutter_faults(name, icons, fragments):
-    failures = []
     masks = [opaque_pixels(icon) for icon in icons]
-    piled = 0
-    for i in range(len(icons)):
-        for j in range(i + 1, len(icons)):
-            shared = len(masks[i] & masks[j])
-            if shared * 4 > min(len(masks[i]), len(masks[j])):
-                piled += 1
-    if piled:
-        failures.append("%s: %d pairs of the %d icons overlap by more than a quarter" % (name, piled, len(icons)))
+    failures = piled_faults(name, icons, masks)
     rectangles = [(fragment, rectangle(fragment)) for fragment in fragments]
     covered = sorted({"".join(f["text"] for f in fragments if f["label"] == fragment["label"])
                       for fragment, area in rectangles for mask in masks
@@ -122,6 +135,12 @@ def main():
         failures += clutter_faults("day", icons, fragments)
         icons, fragments = frame(folder, os.path.join(sample.SAMPLE, "style_night.xml"))
         failures += clutter_faults("night", icons, fragments)
+        for zoom, pois in SCHAAN_ZOOMS.items():
+            name = "Schaan at %s" % zoom
+            icons, _ = frame(folder, sample.STYLE, ["--centre", SCHAAN, "--zoom", zoom])
+            if any(icon["image"].startswith(POI_ICON) for icon in icons) != pois:
+                failures.append("%s: POI icons %s" % (name, "missing" if pois else "shown"))
+            failures += piled_faults(name, icons, [opaque_pixels(icon) for icon in icons])
     failures += night_faults()
     for line in failures:
         print(line)

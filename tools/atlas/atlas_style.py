@@ -4,7 +4,7 @@ class used, the text drawers of roads, places and POIs, and the icons.
 Zooms are in scale units (the document's text; the reader multiplies by
 1000). The whole country (about 66 at 800 x 480) shows the roads of classes
 3-8, water, forest, the country border and the places; a town (4) shows
-everything but the POIs, which a street's view (below 2) adds.
+everything but the POIs, which a street's view adds kind by kind (POI_ZOOMS).
 
 The night style is the day style with every colour replaced through NIGHT,
 so that the two documents differ in their colours only.
@@ -17,10 +17,18 @@ from speed_cameras import CATEGORY as CAMERAS
 ALL = "maximum"
 NEAR = "20"      # detail: shown up to zoom 20,000
 LABELS = "8"     # street names: up to zoom 8,000
-# POI icons and their labels: up to zoom 2,000. Icons are not placed against
-# each other or against labels, so a town's view (4,000) would pile them up
-# over the street names; the closer view has room for them.
-POI_ZOOM = "2"
+# POI icons and their labels, by kind id: the zoom up to which they show.
+# The renderer draws every icon without placing it against the others, so
+# each kind shows only while the sample's densest streets (Schaan, Vaduz,
+# Triesen at 800 x 480) keep its icons from covering each other by more
+# than a quarter: what a driver looks for (fuel, parking, health) up to
+# 2,000; food, lodging, education, post offices and sights up to 1,600;
+# places of worship, banks and public services up to 1,200; shops, the
+# densest kind, at the closest view only (below 1,050). POIs a few metres
+# apart (a cafe in a bakery, a node mapped twice) overlap at any zoom that
+# shows them. A town's view (4,000) shows none, so none covers a street name.
+POI_ZOOMS = {1: "2", 2: "2", 10: "2", 3: "1.6", 4: "1.6", 7: "1.6", 8: "1.6", 12: "1.6",
+             6: "1.2", 9: "1.2", 11: "1.2", 5: "1.05"}
 CACHE = "8,16384"
 FONT = {"font_face": "DejaVu Sans", "font_style": "Book"}
 # Text halos: an outline of 1.5 pixels (in 1/64 pixel) in the fill colour.
@@ -119,8 +127,8 @@ def drawers(category, cls):
         return [icon(category, cls, ALL),
                 text("horizontaltext", ALL, PLACE_FONT[cls], horizontal_align="left", fill_color="FFFFFF",
                      text_color="000000")]
-    return [icon(category, cls, POI_ZOOM),
-            text("horizontaltext", POI_ZOOM, 10, horizontal_align="left", fill_color="FFFFFF",
+    return [icon(category, cls, POI_ZOOMS[cls]),
+            text("horizontaltext", POI_ZOOMS[cls], 10, horizontal_align="left", fill_color="FFFFFF",
                  text_color="202020")]
 
 
