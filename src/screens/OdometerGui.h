@@ -8,8 +8,8 @@
 // "/distance/total" (unsigned metres) and "/counter" ("private",
 // "business", anything else no active counter). A missing or unreadable
 // value is logged and reads as 0 (a missing "/counter" as none); a file
-// that is no such document is moved aside to "odometer.xml.damaged" (one
-// warning) and the default is read instead. A damaged file never stops the
+// that is no such document is moved aside to a numbered damaged copy
+// ("odometer.xml.damaged", then ".damaged.2" and on; one warning) and the default is read instead. A damaged file never stops the
 // program.
 #ifndef AMBREL_SCREENS_ODOMETER_GUI_H_
 #define AMBREL_SCREENS_ODOMETER_GUI_H_
