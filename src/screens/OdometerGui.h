@@ -38,7 +38,9 @@ class OdometerGui {
   static constexpr int kPrivate = 1;
   static constexpr int kNone = 2;
   // Below this speed (km/h) a fix counts nothing: the receiver's scatter
-  // around a standing car is not driving. A fix without speed counts.
+  // around a standing car is not driving. A fix without speed takes the
+  // speed of the fixes before it (FixPlausibility::speed); when none can be
+  // told it counts.
   static constexpr int16_t kMovingSpeed = 5;
   // While counting, counted metres are saved once this many milliseconds
   // have passed since the last save, so a crash loses at most that much
@@ -113,6 +115,8 @@ class OdometerGui {
   uint32_t private_ = 0;
   uint32_t total_ = 0;
   std::optional<TmPoint<int>> previous_;
+  // The metres driven less those counted: within half a metre.
+  double uncounted_ = 0.0;
   std::u16string path_;
   bool registered_ = false;
   // Judges the merged fixes; forgotten at each state change.
