@@ -25,7 +25,10 @@ double FixPlausibility::allowedMetres(int64_t seconds, int16_t kmh) {
 bool FixPlausibility::follows(const GpsFixRecord& before, const GpsFixRecord& fix) {
   const int64_t elapsed = gpsFixSecondsBetween(before, fix);
   if (elapsed < 0) return true;
-  const int16_t faster = std::max(before.speed, fix.speed);
+  // Nothing tells the speed of a receiver's first fixes without one: they
+  // may be as far apart as a vehicle can drive.
+  int16_t faster = std::max(before.speed, fix.speed);
+  if (faster == GpsFixRecord::kNoSpeed) faster = SpeedFromFixes::kFastestKmh;
   return nolt::distanceMas({before.longitude, before.latitude}, {fix.longitude, fix.latitude}) <=
          allowedMetres(elapsed, faster);
 }

@@ -10,8 +10,9 @@
 // where seconds is the time between the two fixes (at least 1) and v the
 // larger of their speeds in m/s. A fix without a speed takes the one of its
 // previous fixes (SpeedFromFixes: over the accepted fixes, and for a
-// rejected fix the straight way from the fix before it); v is 0 when none
-// can be told. A fix that is not plausible is rejected, unless it continues
+// rejected fix the straight way from the fix before it); when none can be
+// told (a receiver's first fixes without speeds), v is the fastest a
+// vehicle drives (SpeedFromFixes::kFastestKmh). A fix that is not plausible is rejected, unless it continues
 // a run of rejected fixes, each plausible against the one before it: the
 // kConsistentFixes-th fix of such a run is accepted, so that a real jump (a
 // ferry, a tunnel exit, a receiver that restarts elsewhere) is followed

@@ -94,19 +94,22 @@ TEST(FixPlausibilityTest, FixesThatCannotBeJudgedAreAccepted) {
 }
 
 // A receiver without speeds, a fix every 4 s at 90 km/h (100 m apart): the
-// first fixes cannot be told from a jump, the third is followed, and from
-// then on every fix passes at the speed of the fixes before it.
+// second fix, whose speed nothing tells, may be as far as 250 km/h goes, and
+// from then on every fix passes at the speed of the fixes before it. A lone
+// fix 2 km off is still no such fix, also as the second.
 TEST(FixPlausibilityTest, FixesWithoutSpeedAreJudgedByTheSpeedOfTheirTrack) {
   FixPlausibility judge;
   EXPECT_TRUE(judge.accept(ggaAt(0, 0, 0)));
   EXPECT_EQ(judge.speed(), GpsFixRecord::kNoSpeed);
-  EXPECT_FALSE(judge.accept(ggaAt(100, 0, 4)));
-  EXPECT_FALSE(judge.accept(ggaAt(200, 0, 8)));
-  for (int n = 3; n < 40; ++n) EXPECT_TRUE(judge.accept(ggaAt(100.0 * n, 0, 4 * n))) << n;
+  EXPECT_FALSE(judge.accept(ggaAt(2100, 0, 4)));
+  for (int n = 1; n < 40; ++n) EXPECT_TRUE(judge.accept(ggaAt(100.0 * n, 0, 4 * n))) << n;
   EXPECT_EQ(judge.speed(), 90);
-  // A lone fix 2 km off is still no such fix.
   EXPECT_FALSE(judge.accept(ggaAt(6000, 0, 164)));
   EXPECT_TRUE(judge.accept(ggaAt(4100, 0, 164)));
+  // Standing: the allowance of a standing vehicle again.
+  for (int n = 0; n < 10; ++n) EXPECT_TRUE(judge.accept(ggaAt(4100, 0, 168 + n))) << n;
+  EXPECT_EQ(judge.speed(), 0);
+  EXPECT_FALSE(judge.accept(ggaAt(4170, 0, 178)));
 }
 
 // A fix every second at steady speeds: the speed of the way through the
