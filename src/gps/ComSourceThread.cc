@@ -1,5 +1,6 @@
 #include "gps/ComSourceThread.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,27 @@
 #include "platform/text_codec.h"
 
 namespace gpstmc {
+namespace {
+
+// The port whose opening failed last: a receiver that is gone while it is
+// opened again and again is logged once, not at every attempt.
+std::mutex failedPortLock;
+std::u16string failedPort;
+
+// Whether the failure to open `port` is new (and so to be logged).
+bool isNewFailure(const std::u16string& port) {
+  std::lock_guard<std::mutex> hold(failedPortLock);
+  if (failedPort == port) return false;
+  failedPort = port;
+  return true;
+}
+
+void forgetFailure(const std::u16string& port) {
+  std::lock_guard<std::mutex> hold(failedPortLock);
+  if (failedPort == port) failedPort.clear();
+}
+
+}  // namespace
 
 ComSourceThread::ComSourceThread(const SourceSettings* settings) : settings_(settings) {}
 
@@ -33,9 +55,10 @@ bool ComSourceThread::init() {
   serial_.stopBits = 0;
   serial_.readTimeout = kReadTimeout;
   if (device_->open(serial_)) {
+    forgetFailure(serial_.portName);
     decoderSet_ = std::make_unique<protocol::Protocols>(device_.get());
   } else {
-    logWarning(Logger::instance(), false, u"Cant connect to the Com port!");
+    if (isNewFailure(serial_.portName)) logWarning(Logger::instance(), false, u"Cant connect to the Com port!");
     platform::postMessage(settings.window, kWmCantConnect, 0, 0);
     return false;
   }

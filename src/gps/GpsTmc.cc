@@ -50,9 +50,15 @@ class GpsTmc::ReplayDataTool : public utility::ATickEvent {
   void tick() override {
     if (hub_.state_ == kReplay) hub_.replayStep();
   }
-  // The fix of the next sentence, or null at the end of the file. Other
-  // sentences and lines, however many, are read past.
+  // The fix of the next sentence (the one held back first), or null at the
+  // end of the file. Other sentences and lines, however many, are read
+  // past.
   const GpsFixRecord* next() {
+    if (held_) {
+      current_ = *held_;
+      held_.reset();
+      return &current_;
+    }
     std::optional<protocol::DecodeResults> results = decoders_.decode();
     for (; results; results = decoders_.decodeReady()) {
       auto fix = static_cast<const GpsFixRecord*>((*results)[nmea_.protocolName()]);
@@ -63,6 +69,8 @@ class GpsTmc::ReplayDataTool : public utility::ATickEvent {
     }
     return nullptr;
   }
+  // The next call of next() answers `fix` again.
+  void holdBack(const GpsFixRecord& fix) { held_ = fix; }
   // True once a sentence gave a fix.
   bool decodedAny() const { return decodedAny_; }
   const std::u16string& path() const { return path_; }
@@ -80,6 +88,8 @@ class GpsTmc::ReplayDataTool : public utility::ATickEvent {
   protocol::NmeaDecoder nmea_;
   std::u16string path_;
   bool decodedAny_ = false;
+  std::optional<GpsFixRecord> held_;
+  GpsFixRecord current_ = clearedGpsFix();
 };
 
 void GpsTmc::DataSourceGpsEvent::onGpsData(const GpsFixRecord* fix) {
@@ -249,8 +259,12 @@ void GpsTmc::replayStep() {
       return;
     }
     GpsFixRecord step = *first;
-    for (int i = 0; i < replaySpeed_; ++i) {
-      if (const GpsFixRecord* more = tool->next()) gpsFixMerge(step, *more);
+    while (const GpsFixRecord* more = tool->next()) {
+      if (more->time != GpsFixRecord::kNoTime && step.time != GpsFixRecord::kNoTime && more->time != step.time) {
+        tool->holdBack(*more);
+        break;
+      }
+      gpsFixMerge(step, *more);
     }
     uint32_t delay = 0;
     if (step.time != GpsFixRecord::kNoTime && previous != GpsFixRecord::kNoTime && step.time >= previous) {

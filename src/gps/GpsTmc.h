@@ -119,8 +119,11 @@ class GpsTmc : public AGpsTmc {
   // listener, or, when no sentence gave a fix, logs it and tells the
   // timeout listener.
   void endReplay();
-  // The replay's first sentence, its N further ones merged, dispatched
-  // after the recorded gap to the previous fix (divided by N, at most 6 s).
+  // One recorded fix: the next sentence with the sentences after it of the
+  // same time (or of none) merged, dispatched after the recorded gap to the
+  // previous fix (divided by the speed factor N, at most 6 s). The factor
+  // only shortens the gaps, so a log of one sentence a fix replays every
+  // fix.
   void replayStep();
   // The receiver-library source that carries TMC in modes 2 and 6.
   GnsComSource* tunerSource();

@@ -2,57 +2,61 @@
 
 #include <algorithm>
 
-#include "foundation/packed_date_time.h"
 #include "foundation/sphere_distance.h"
 
 namespace {
 
-constexpr int64_t kNoElapsed = -1;
-
-int64_t secondOfDay(uint32_t time) { return (time >> 16) * 3600 + ((time >> 8) & 0xFF) * 60 + (time & 0xFF); }
-
-// Seconds from `before` to `fix`, or kNoElapsed when they cannot be told
-// or `fix` is the earlier one.
-int64_t elapsedSeconds(const GpsFixRecord& before, const GpsFixRecord& fix) {
-  if (before.time == GpsFixRecord::kNoTime || fix.time == GpsFixRecord::kNoTime) return kNoElapsed;
-  const nolt::PackedDateTime now{fix.date, fix.time};
-  const nolt::PackedDateTime then{before.date, before.time};
-  const int64_t seconds = now.isValid(false) && then.isValid(false) && now.isCalendarMoment() &&
-                                  then.isCalendarMoment()
-                              ? now.secondsUntil(then)
-                              : secondOfDay(fix.time) - secondOfDay(before.time);
-  return seconds < 0 ? kNoElapsed : seconds;
-}
-
 double metresPerSecond(int16_t speed) { return speed == GpsFixRecord::kNoSpeed ? 0.0 : speed / 3.6; }
+
+// `fix` with `speed` in place of a speed it lacks.
+GpsFixRecord withSpeed(const GpsFixRecord& fix, int16_t speed) {
+  GpsFixRecord copy = fix;
+  if (copy.speed == GpsFixRecord::kNoSpeed) copy.speed = speed;
+  return copy;
+}
 
 }  // namespace
 
+double FixPlausibility::allowedMetres(int64_t seconds, int16_t kmh) {
+  return kMarginMetres +
+         static_cast<double>(std::max<int64_t>(seconds, 1)) * (1.5 * metresPerSecond(kmh) + kSpeedMarginMps);
+}
+
 bool FixPlausibility::follows(const GpsFixRecord& before, const GpsFixRecord& fix) {
-  const int64_t elapsed = elapsedSeconds(before, fix);
-  if (elapsed == kNoElapsed) return true;
-  const double speed = std::max(metresPerSecond(before.speed), metresPerSecond(fix.speed));
-  const double allowed =
-      kMarginMetres + static_cast<double>(std::max<int64_t>(elapsed, 1)) * (1.5 * speed + kSpeedMarginMps);
-  return nolt::distanceMas({before.longitude, before.latitude}, {fix.longitude, fix.latitude}) <= allowed;
+  const int64_t elapsed = gpsFixSecondsBetween(before, fix);
+  if (elapsed < 0) return true;
+  // Nothing tells the speed of a receiver's first fixes without one: they
+  // may be as far apart as a vehicle can drive.
+  int16_t faster = std::max(before.speed, fix.speed);
+  if (faster == GpsFixRecord::kNoSpeed) faster = SpeedFromFixes::kFastestKmh;
+  return nolt::distanceMas({before.longitude, before.latitude}, {fix.longitude, fix.latitude}) <=
+         allowedMetres(elapsed, faster);
 }
 
 bool FixPlausibility::plausible(const GpsFixRecord& fix) const {
   return !gpsFixHasPosition(fix) || !hasAccepted_ || follows(accepted_, fix);
 }
 
+// The remembered fixes carry a speed wherever one can be told, so that a
+// receiver without speeds is judged by the speed of its previous fixes.
 bool FixPlausibility::accept(const GpsFixRecord& fix) {
   if (!gpsFixHasPosition(fix)) return true;
   if (plausible(fix)) {
     hasAccepted_ = true;
-    accepted_ = fix;
+    track_.add(fix);
+    accepted_ = withSpeed(fix, track_.kmh());
     rejectedRun_ = 0;
     return true;
   }
-  rejectedRun_ = rejectedRun_ > 0 && follows(rejected_, fix) ? rejectedRun_ + 1 : 1;
-  rejected_ = fix;
+  const bool continues = rejectedRun_ > 0 && follows(rejected_, fix);
+  const GpsFixRecord& before = continues ? rejected_ : accepted_;
+  rejected_ = withSpeed(fix, SpeedFromFixes::kmhBetween(before, fix));
+  rejectedRun_ = continues ? rejectedRun_ + 1 : 1;
   if (rejectedRun_ < kConsistentFixes) return false;
-  accepted_ = fix;
+  // A real jump: the way to it says nothing of the speed after it.
+  accepted_ = rejected_;
+  track_.reset();
+  track_.add(fix);
   rejectedRun_ = 0;
   return true;
 }
@@ -60,4 +64,5 @@ bool FixPlausibility::accept(const GpsFixRecord& fix) {
 void FixPlausibility::reset() {
   hasAccepted_ = false;
   rejectedRun_ = 0;
+  track_.reset();
 }

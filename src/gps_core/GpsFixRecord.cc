@@ -20,6 +20,23 @@ GpsFixRecord clearedGpsFix() {
   return fix;
 }
 
+namespace {
+
+int64_t secondOfDay(uint32_t time) { return (time >> 16) * 3600 + ((time >> 8) & 0xFF) * 60 + (time & 0xFF); }
+
+}  // namespace
+
+int64_t gpsFixSecondsBetween(const GpsFixRecord& before, const GpsFixRecord& after) {
+  if (before.time == GpsFixRecord::kNoTime || after.time == GpsFixRecord::kNoTime) return -1;
+  const nolt::PackedDateTime now{after.date, after.time};
+  const nolt::PackedDateTime then{before.date, before.time};
+  const int64_t seconds = now.isValid(false) && then.isValid(false) && now.isCalendarMoment() &&
+                                  then.isCalendarMoment()
+                              ? now.secondsUntil(then)
+                              : secondOfDay(after.time) - secondOfDay(before.time);
+  return seconds < 0 ? -1 : seconds;
+}
+
 void copyGpsFix(GpsFixRecord& target, const GpsFixRecord& source) { target = source; }
 
 void gpsFixMerge(GpsFixRecord& target, const GpsFixRecord& source) {

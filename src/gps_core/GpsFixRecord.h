@@ -55,6 +55,11 @@ inline bool gpsFixHasPosition(const GpsFixRecord& fix) {
   return fix.longitude != GpsFixRecord::kNoCoordinate && fix.latitude != GpsFixRecord::kNoCoordinate;
 }
 
+// Seconds from `before` to `after` by their dates and times (by the time of
+// day alone when either lacks a calendar date); -1 when either has no time
+// or `after` is the earlier.
+int64_t gpsFixSecondsBetween(const GpsFixRecord& before, const GpsFixRecord& after);
+
 // Takes into `target` each field that is present in `source`. The two
 // coordinates travel together: they are taken unless both are absent in the
 // source. A date counts as present unless it is 0xFFFFFFFF.

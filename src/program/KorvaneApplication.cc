@@ -566,8 +566,9 @@ void KorvaneApplication::findRoute() {
   if (navigation_) navigation_->findRoute(true);
 }
 
+// Only the receiver's time-out resets the panes: they say so.
 void KorvaneApplication::resetInfoPanes() {
-  if (navigation_) navigation_->resetInfoPanes();
+  if (navigation_) navigation_->showNoGpsData();
 }
 
 // Mode 0 drops the divertor; otherwise the board takes the mode and the

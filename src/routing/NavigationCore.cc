@@ -171,6 +171,10 @@ NavigationCore::Result NavigationCore::onGpsData(const GpsFixRecord& fix) {
       return kLeftRoute;
     }
     case RouteTracker::kArrived:
+      // The announcer says the arrival unless its look-ahead said it
+      // already: navigation ends here also when no look-ahead ran ahead of
+      // the tracker (a fix without speed).
+      announcer_.update(snapped_, lastFix_);
       arrived_ = true;
       return kArrived;
     default:
@@ -324,6 +328,12 @@ void NavigationCore::handleSignalLost(RouteTracker::State state) {
     say("gps_signal_acquired", kModeQueued);
     signalLostTime_ = kNoTime;
   }
+}
+
+void NavigationCore::receiverSilent() {
+  if (!navigating_ || isRecorded(signalLostTime_)) return;
+  say("gps_signal_lost", kModeQueued);
+  signalLostTime_ = nolt::PackedDateTime::nowUtc();
 }
 
 void NavigationCore::say(const char* name, int mode) { troubadour_.say(name, mode, {}); }

@@ -102,6 +102,10 @@ class NavigationCore {
 
   // The per-fix step.
   Result onGpsData(const GpsFixRecord& fix);
+  // The receiver sent nothing for the time-out: while navigating, "GPS
+  // signal lost" is said unless it was said since the signal was last
+  // found; the first fix on the route says it found again.
+  void receiverSilent();
   // Moves `fix` onto the route with the route's heading when it lies
   // within 20 m of it; otherwise leaves it alone.
   void snapFix(GpsFixRecord& fix);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/geometry/polyline.h"
-#include "foundation/packed_date_time.h"
+#include "gps_core/FixPlausibility.h"
 #include "routing/LocalProjection.h"
 #include "routing/Route.h"
 #include "routing/RoutePointInfo.h"
@@ -25,8 +25,6 @@ TmPoint<int> positionOf(const GpsFixRecord& fix) { return {fix.longitude, fix.la
 
 // Whole metres per second of a speed in km/h, truncated.
 int64_t metresPerSecond(int64_t kmh) { return kmh * 10 / 36; }
-
-int64_t secondOfDay(uint32_t time) { return (time >> 16) * 3600 + ((time >> 8) & 0xFF) * 60 + (time & 0xFF); }
 
 uint32_t clamp32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, 0xFFFFFFFF)); }
 
@@ -55,6 +53,7 @@ bool NavigationRoute::snapToRoute(const GpsFixRecord& fix, SnappedRoutePosition&
   }
 
   const uint64_t travel = expectedTravel(fix);
+  const uint64_t reach = plausibleReach(fix);
   const GpsFixRecord previous = lastFix_;
   gpsFixMerge(lastFix_, fix);
 
@@ -63,7 +62,7 @@ bool NavigationRoute::snapToRoute(const GpsFixRecord& fix, SnappedRoutePosition&
                                                           : routeStart;
   rtg::RoutePosition hint = start;
   hint.assignNext(clamp32(travel));
-  SnappedRoutePosition result = searchNearest(lastFix_, start, clamp32(3 * travel), 0, hint);
+  SnappedRoutePosition result = searchNearest(lastFix_, start, clamp32(std::min(3 * travel, reach)), 0, hint);
   if (static_cast<uint32_t>(result.snapDistance()) > kAcceptedDistance) {
     rtg::RoutePosition back = start;
     back.assignPrevious(clamp32(2 * travel));
@@ -72,11 +71,16 @@ bool NavigationRoute::snapToRoute(const GpsFixRecord& fix, SnappedRoutePosition&
     const uint32_t second = static_cast<uint32_t>(wider.snapDistance());
     const bool moved = gpsFixHasPosition(previous) && positionOf(previous) != positionOf(lastFix_);
     if (second < first || (second == first && moved)) {
-      if (second <= kAcceptedDistance) {
-        result = wider;
-      } else {
-        result = searchNearest(lastFix_, routeStart, 0xFFFFFFFF, 0, rtg::RoutePosition());
-      }
+      SnappedRoutePosition nearer =
+          second <= kAcceptedDistance ? wider
+                                      : searchNearest(lastFix_, routeStart, 0xFFFFFFFF, 0, rtg::RoutePosition());
+      // A place further on than the vehicle can have driven is another
+      // part of the route that the fix happens to lie near (the other leg
+      // of a bend): the fix stays placed on the way ahead, as far off it
+      // as it is.
+      const bool reachable = !lastSnapped_.isValid() || !nearer.isAfter(start) ||
+                             static_cast<uint64_t>(nearer.distanceTo(start)) <= reach;
+      if (reachable) result = nearer;
     }
   }
   lastSnapped_.copy(result);
@@ -136,6 +140,13 @@ SnappedRoutePosition NavigationRoute::searchNearest(const GpsFixRecord& fix, con
   return best;
 }
 
+uint64_t NavigationRoute::plausibleReach(const GpsFixRecord& fix) const {
+  const int64_t elapsed = gpsFixSecondsBetween(lastFix_, fix);
+  if (elapsed < 0) return UINT64_MAX;
+  const int16_t faster = std::max(fix.speed, lastFix_.speed);
+  return static_cast<uint64_t>(FixPlausibility::allowedMetres(elapsed + 1, faster));
+}
+
 uint64_t NavigationRoute::expectedTravel(const GpsFixRecord& fix) const {
   int64_t speed = 0;
   if (fix.speed != GpsFixRecord::kNoSpeed && lastFix_.speed != GpsFixRecord::kNoSpeed) {
@@ -145,13 +156,7 @@ uint64_t NavigationRoute::expectedTravel(const GpsFixRecord& fix) const {
   } else if (lastFix_.speed != GpsFixRecord::kNoSpeed) {
     speed = lastFix_.speed;
   }
-  int64_t elapsed = 0;
-  if (fix.time != GpsFixRecord::kNoTime && lastFix_.time != GpsFixRecord::kNoTime) {
-    const nolt::PackedDateTime now{fix.date, fix.time};
-    const nolt::PackedDateTime then{lastFix_.date, lastFix_.time};
-    elapsed = now.isValid(false) && then.isValid(false) ? now.secondsUntil(then)
-                                                        : secondOfDay(fix.time) - secondOfDay(lastFix_.time);
-  }
+  const int64_t elapsed = gpsFixSecondsBetween(lastFix_, fix);
   const int64_t travel = std::max<int64_t>(elapsed, 0) * metresPerSecond(speed);
   return static_cast<uint64_t>(std::max<int64_t>(travel, kAcceptedDistance));
 }

@@ -1,7 +1,9 @@
 // navigation::NavigationRoute: the route being followed, as guidance sees
 // it. It places every GPS fix on the route: first in a short window ahead of
 // where the vehicle was last placed, then in a wider window around it, and
-// only as a last resort along the whole route. It keeps the merged last fix
+// only as a last resort along the whole route. The wider and whole-route
+// searches never place the vehicle further on than the time since the last
+// fix and a plausible speed allow, and the first window is no longer. It keeps the merged last fix
 // and the last snapped position from fix to fix. GUI thread only.
 #ifndef AMBREL_ROUTING_NAVIGATIONROUTE_H_
 #define AMBREL_ROUTING_NAVIGATIONROUTE_H_
@@ -58,6 +60,11 @@ class NavigationRoute {
   // The metres the vehicle is expected to have travelled since the last
   // fix, at least kAcceptedDistance.
   uint64_t expectedTravel(const GpsFixRecord& fix) const;
+  // The metres along the route that the vehicle can plausibly have gone
+  // since the last fix, with the one second of travel that placing adds:
+  // FixPlausibility's allowance at the faster of the two fixes' speeds.
+  // Unbounded when the time between them cannot be told.
+  uint64_t plausibleReach(const GpsFixRecord& fix) const;
   int16_t headingAt(const GpsFixRecord& fix, const SnappedRoutePosition& best, int32_t index);
 
   rtg::Route* route_;

@@ -1,5 +1,7 @@
 #include "routing/RouteTracker.h"
 
+#include <algorithm>
+
 #include "gps_core/GpsFixRecord.h"
 #include "routing/SnappedRoutePosition.h"
 #include "routing_core/ARouting.h"
@@ -34,6 +36,7 @@ int64_t secondsSince(const nolt::PackedDateTime& then, const nolt::PackedDateTim
 void RouteTracker::restart() {
   baseSnapDistance_ = -1;
   leastRemaining_ = -1;
+  lastRemaining_ = -1;
   hadFix_ = true;
   arrived_ = false;
 }
@@ -54,6 +57,8 @@ RouteTracker::State RouteTracker::state(const GpsFixRecord& fix, navigation::Sna
 
   const uint32_t snapDistance = static_cast<uint32_t>(snapped.snapDistance());
   const uint32_t remaining = snapped.remainingRouteDistance();
+  const uint32_t previousRemaining = static_cast<uint32_t>(lastRemaining_);
+  lastRemaining_ = static_cast<int32_t>(remaining);
   if (baseSnapDistance_ == -1) {
     baseSnapDistance_ = snapped.snapDistance();
     leastRemaining_ = static_cast<int32_t>(remaining);
@@ -69,7 +74,10 @@ RouteTracker::State RouteTracker::state(const GpsFixRecord& fix, navigation::Sna
   }
 
   if (leastRemaining_ == -1 || remaining <= static_cast<uint32_t>(leastRemaining_) + kWrongWayMargin) {
-    if (remaining < static_cast<uint32_t>(leastRemaining_)) leastRemaining_ = static_cast<int32_t>(remaining);
+    // Lowered only as far as this fix and the one before agree: one fix
+    // placed far on (near another part of the route) does not move it.
+    const uint32_t agreed = std::max(remaining, previousRemaining);
+    if (agreed < static_cast<uint32_t>(leastRemaining_)) leastRemaining_ = static_cast<int32_t>(agreed);
     leastRemainingTime_ = now;
   } else if (secondsSince(leastRemainingTime_, now) >= kWrongWaySeconds) {
     return kWrongDirection;

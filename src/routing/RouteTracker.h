@@ -33,7 +33,7 @@ class RouteTracker {
   // As restarted.
   RouteTracker() = default;
 
-  // Starts tracking afresh: no base snap distance or least remaining
+  // Starts tracking afresh: no base snap distance, least or last remaining
   // distance, a fix assumed, not arrived. The times stay as they are.
   void restart();
 
@@ -52,7 +52,10 @@ class RouteTracker {
  private:
   int32_t baseSnapDistance_ = -1;
   nolt::PackedDateTime closeTime_;
+  // The least remaining distance that two consecutive fixes agree on, and
+  // the last fix's remaining distance.
   int32_t leastRemaining_ = -1;
+  int32_t lastRemaining_ = -1;
   nolt::PackedDateTime leastRemainingTime_;
   bool hadFix_ = true;
   nolt::PackedDateTime fixLostTime_;

@@ -14,8 +14,9 @@ namespace korvane {
 // not).
 bool isSoundDocument(const std::u16string& path, std::u16string_view root);
 
-// When the file at `path` exists and is not sound, renames it to `path` +
-// ".damaged" (replacing an older one) and logs one warning naming it; true
+// When the file at `path` exists and is not sound, renames it aside to a
+// numbered damaged copy beside any earlier ones (moveDamagedAside) and logs
+// one warning naming it; true
 // when it was moved. A rename that fails deletes the file instead.
 bool moveAsideWhenDamaged(const std::u16string& path, std::u16string_view root);
 

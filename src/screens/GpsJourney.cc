@@ -65,11 +65,17 @@ void GpsTmcGui::onConnectionFailed() {
   showMessage(0, context_.translator->translateId(kNoGpsTitle), kCantConnectText, activeOwner(context_));
 }
 
-// While navigating the panel says that it waits and the receiver is opened
-// again by itself; a dialog would cover the navigation screen.
+// While navigating the panel says at once what the dialog would, the
+// receiver is opened again by itself; a dialog would cover the navigation
+// screen.
 void GpsTmcGui::onDataTimeout() {
   if (liveWanted_ && isNavigating() && hub_->state() == gpstmc::AGpsTmc::kOff) {
+    if (!retrying_) logWarning(Logger::instance(), false, u"No data from the GPS receiver: opening it again.");
+    hideGpsStatus();
+    clearCarSymbol();
+    context_.application->resetMapRotation();
     context_.application->resetInfoPanes();
+    context_.application->refreshMap();
     scheduleReceiverRetry();
     return;
   }

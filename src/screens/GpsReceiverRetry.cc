@@ -3,6 +3,8 @@
 // short timer later it is opened anew, and every later time-out or failed
 // opening starts the next attempt, until data flows again or navigation
 // ends. Guidance goes on with the next fix; no dialog covers the screen.
+// The log says when the retries start and when data flows again, not at
+// every attempt.
 #include <mutex>
 
 #include "app/AKorvaneApplication.h"
@@ -62,8 +64,13 @@ void GpsTmcGui::retryReceiver() {
     retrying_ = false;
     return;
   }
-  logWarning(Logger::instance(), false, u"No data from the GPS receiver: opening it again.");
   hub_->setMode(gpstmc::AGpsTmc::kLive, u"");
+}
+
+void GpsTmcGui::endReceiverRetry() {
+  if (!retrying_) return;
+  retrying_ = false;
+  logWarning(Logger::instance(), false, u"The GPS receiver sends data again.");
 }
 
 void GpsTmcGui::destroyRetryWindow() {

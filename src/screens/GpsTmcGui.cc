@@ -180,6 +180,7 @@ void GpsTmcGui::save() {
 }
 
 void GpsTmcGui::DataEvent::onGpsData(const GpsFixRecord* fix) {
+  owner_.endReceiverRetry();
   gpsFixMerge(fix_, *fix);
   owner_.drawStatus();
   owner_.applyFix(fix_);

@@ -179,6 +179,8 @@ class GpsTmcGui : public AGpsTmcGui {
   // Opens the silent receiver again while navigating (the retry timer's
   // action).
   void retryReceiver();
+  // Data came: a reopening under way has succeeded (logged once).
+  void endReceiverRetry();
 
  private:
   // Milliseconds from a time-out (or a failed reopening) to the next

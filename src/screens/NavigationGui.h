@@ -193,8 +193,10 @@ class NavigationGui {
   // (60 when absent, -1) and the way to the manoeuvre, truncated after the
   // addition.
   static int64_t lookAheadMetres(int16_t speed, uint32_t distance);
-  // With a navigation screen: the waiting text 347 and no fix.
-  void resetInfoPanes();
+  // The receiver's time-out, with a navigation screen: no fix, no route
+  // values and the text 324 that no data comes from the receiver; guidance
+  // says "GPS signal lost" once. Does not present the frame.
+  void showNoGpsData();
   // A navigation screen made anew for the work area's new size.
   void recreateNavigationScreen();
   // Null deletes the divertor holder; a board replaces it with a new one

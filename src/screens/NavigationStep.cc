@@ -29,6 +29,7 @@ namespace {
 constexpr uint32_t kNoRouteText = 153;
 constexpr uint32_t kArrivedText = 155;
 constexpr uint32_t kWaitingText = 347;
+constexpr uint32_t kNoDataText = 324;
 constexpr uint32_t kRoundabout = 5;
 constexpr uint32_t kWithoutDirection = 6;
 constexpr uint32_t kFullWeight = 255;
@@ -51,9 +52,13 @@ std::u16string streetText(const rtg::EdgeTexts& texts) {
 
 // A fix far from where the car can be (FixPlausibility) is not given to
 // the guidance loop: it must not move the car along the route, speak, or
-// lower the remaining distance that the wrong-way test compares with.
-void NavigationGui::onGpsData(const GpsFixRecord& fix) {
-  if (!plausibility_.accept(fix)) return;
+// lower the remaining distance that the wrong-way test compares with. A
+// fix without a speed goes on with the speed of the fixes before it, so
+// that placing, announcing and zooming look as far ahead as with one.
+void NavigationGui::onGpsData(const GpsFixRecord& received) {
+  if (!plausibility_.accept(received)) return;
+  GpsFixRecord fix = received;
+  if (fix.speed == GpsFixRecord::kNoSpeed) fix.speed = plausibility_.speed();
   context_.mapView->viewCore().setTilted(view3d_);
   const int result = guidance_->onGpsData(fix);
   if (result == NavigationCore::kArrived) {
@@ -217,8 +222,11 @@ void NavigationGui::createNavigationScreen() {
   showText(context_.translator->translateId(kWaitingText), clearedGpsFix());
 }
 
-void NavigationGui::resetInfoPanes() {
-  if (screen_) showText(context_.translator->translateId(kWaitingText), clearedGpsFix());
+void NavigationGui::showNoGpsData() {
+  if (!screen_) return;
+  guidance_->receiverSilent();
+  storedFix_ = clearedGpsFix();
+  showText(context_.translator->translateId(kNoDataText), storedFix_);
 }
 
 void NavigationGui::recreateNavigationScreen() {

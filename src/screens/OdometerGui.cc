@@ -1,5 +1,6 @@
 #include "screens/OdometerGui.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -190,8 +191,10 @@ void OdometerGui::onData(const GpsFixRecord& fix) {
   }
   plausibility_.accept(fix_);
   const TmPoint<int> position{fix_.longitude, fix_.latitude};
-  // Standing: the receiver's scatter is not driving.
-  if (fix_.speed != GpsFixRecord::kNoSpeed && fix_.speed < kMovingSpeed) {
+  // Standing: the receiver's scatter is not driving. A receiver without
+  // speeds is judged by the speed of its fixes.
+  const int16_t speed = plausibility_.speed();
+  if (speed != GpsFixRecord::kNoSpeed && speed < kMovingSpeed) {
     previous_ = position;
     return;
   }
@@ -212,7 +215,13 @@ void OdometerGui::countStep(TmPoint<int> position) {
     previous_ = position;
     return;
   }
-  const uint32_t metres = static_cast<uint32_t>(std::lround(nolt::distanceMas(*previous_, position)));
+  // The counters take whole metres and the rest waits for the next step,
+  // so that short steps add up to the distance driven: a counter is the
+  // distance rounded to the metre.
+  uncounted_ += nolt::distanceMas(*previous_, position);
+  const double whole = std::max(0.0, std::floor(uncounted_ + 0.5));
+  uncounted_ -= whole;
+  const uint32_t metres = static_cast<uint32_t>(whole);
   previous_ = position;
   if (active_ == kBusiness) business_ += metres;
   if (active_ == kPrivate) private_ += metres;

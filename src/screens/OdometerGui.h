@@ -8,8 +8,8 @@
 // "/distance/total" (unsigned metres) and "/counter" ("private",
 // "business", anything else no active counter). A missing or unreadable
 // value is logged and reads as 0 (a missing "/counter" as none); a file
-// that is no such document is moved aside to "odometer.xml.damaged" (one
-// warning) and the default is read instead. A damaged file never stops the
+// that is no such document is moved aside to a numbered damaged copy
+// ("odometer.xml.damaged", then ".damaged.2" and on; one warning) and the default is read instead. A damaged file never stops the
 // program.
 #ifndef AMBREL_SCREENS_ODOMETER_GUI_H_
 #define AMBREL_SCREENS_ODOMETER_GUI_H_
@@ -38,7 +38,9 @@ class OdometerGui {
   static constexpr int kPrivate = 1;
   static constexpr int kNone = 2;
   // Below this speed (km/h) a fix counts nothing: the receiver's scatter
-  // around a standing car is not driving. A fix without speed counts.
+  // around a standing car is not driving. A fix without speed takes the
+  // speed of the fixes before it (FixPlausibility::speed); when none can be
+  // told it counts.
   static constexpr int16_t kMovingSpeed = 5;
   // While counting, counted metres are saved once this many milliseconds
   // have passed since the last save, so a crash loses at most that much
@@ -113,6 +115,8 @@ class OdometerGui {
   uint32_t private_ = 0;
   uint32_t total_ = 0;
   std::optional<TmPoint<int>> previous_;
+  // The metres driven less those counted: within half a metre.
+  double uncounted_ = 0.0;
   std::u16string path_;
   bool registered_ = false;
   // Judges the merged fixes; forgotten at each state change.

@@ -14,8 +14,8 @@
 // alone; a document without "last_searched" gains one at the save.
 //
 // A history lives for one load-change-save. A document that exists but
-// cannot be read (not XML, or another root element) gives no records: it is renamed with ".damaged" appended
-// (one WRN line) and the next save starts a new one; when it cannot be
+// cannot be read (not XML, or another root element) gives no records: it is renamed to a
+// numbered damaged copy (moveDamagedAside; one WRN line) and the next save starts a new one; when it cannot be
 // renamed, the history never saves over it. GUI thread.
 #ifndef AMBREL_SCREENS_SEARCH_HISTORY_H_
 #define AMBREL_SCREENS_SEARCH_HISTORY_H_

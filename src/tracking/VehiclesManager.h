@@ -40,10 +40,10 @@ class VehiclesManager : public VehiclesGroup {
  public:
   // Opens the user document, or the default one when no file is at the
   // user path. A user document that cannot be read (it does not parse, or
-  // has no root element) is moved aside to "<user path>.damaged" with one
-  // warning naming it, and the default document is read instead; when that
-  // cannot be read either, a new document (no vehicles, "max_vehicle_id" 0)
-  // is started at the user path. Throws nolt::exception "Can't open file
+  // has no root element) is moved aside to a numbered damaged copy
+  // (moveDamagedAside) with one warning naming it, and the default document
+  // is read instead; when that cannot be read either, a new document (no
+  // vehicles, "max_vehicle_id" 0) is started at the user path. Throws nolt::exception "Can't open file
   // '<path>'" only when even that cannot be written. `folder` is the text
   // history folders are named from.
   VehiclesManager(std::u16string defaultPath, std::u16string userPath, std::u16string folder);

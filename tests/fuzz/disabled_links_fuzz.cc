@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const korvane::AvoidedLink& other : kept) listed = listed || other.element == link.element;
     if (!listed) kept.push_back({link.name.empty() ? u"Unnamed road" : link.name, link.element});
   }
-  if (!sound && fuzzfiles::bytesOf("disabled_links.xml.damaged") != original) {
+  if (!sound && fuzzfiles::takeDamagedCopy("disabled_links.xml") != original) {
     fuzzfiles::fail("a damaged document was not kept aside");
   }
   korvane::writeAvoidedLinks(path, kept);

@@ -115,6 +115,16 @@ std::string writeParts(const std::vector<std::string>& parts, const std::vector<
   return folder();
 }
 
+std::string takeDamagedCopy(const std::string& name) {
+  std::string newest = bytesOf(name + ".damaged");
+  for (int number = 2;; ++number) {
+    const std::string numbered = name + ".damaged." + std::to_string(number);
+    if (access((folder() + numbered).c_str(), F_OK) != 0) return newest;
+    newest = bytesOf(numbered);
+    std::remove((folder() + numbered).c_str());
+  }
+}
+
 std::u16string pathOf(const std::string& name) { return platform::utf8ToUtf16(folder() + name); }
 
 std::string bytesOf(const std::string& name) {

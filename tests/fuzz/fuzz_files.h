@@ -32,6 +32,12 @@ std::u16string pathOf(const std::string& name);
 // The bytes of the file `name` in the folder; empty when there is none.
 std::string bytesOf(const std::string& name);
 
+// The bytes of the newest damaged copy of `name` that a reader made in the
+// folder: "name.damaged.N" of the largest N from 2 on, else "name.damaged"
+// (empty when there is none). The numbered copies are removed, so that the
+// next input starts from its own parts only.
+std::string takeDamagedCopy(const std::string& name);
+
 // A text of the tree that two readings of one document share when it
 // survived a save: each element's start tag (name and attributes, as the
 // writer encodes them), its texts and its children, depth first. Texts are

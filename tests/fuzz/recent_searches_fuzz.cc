@@ -80,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (withoutSpaceBesideTags(fuzzfiles::bytesOf("search_history.xml")) != withoutSpaceBesideTags(saved)) {
     fuzzfiles::fail("a saved history saves differently");
   }
+  fuzzfiles::takeDamagedCopy("search_history.xml");
   return 0;
 }

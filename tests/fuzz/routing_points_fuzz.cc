@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sound) expected = othersOf(korvane::documentRoot(XmlNode::parseFile(path).tree, kRoot));
 
   if (!write(path, true)) fuzzfiles::fail("a set allowed to replace was not saved");
-  if (!sound && fuzzfiles::bytesOf("last_pts.nn2.xml.damaged") != original) {
+  if (!sound && fuzzfiles::takeDamagedCopy("last_pts.nn2.xml") != original) {
     fuzzfiles::fail("a damaged document was not kept aside");
   }
   const XmlParseResult saved = XmlNode::parseFile(path);

@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzfiles::expectCleanRead([&] {
     run(defaultPath, userPath);
     if (XmlNode::parseFile(userPath).failure != XmlLoadFailure::kNone) fuzzfiles::fail("the saved document does not read");
+    fuzzfiles::takeDamagedCopy("vehicles.xml");
     deleteFile(userPath + u".damaged");
     const std::set<std::uint32_t> second = run(defaultPath, userPath);
     if (fileExists(userPath + u".damaged", false)) fuzzfiles::fail("the saved document was moved aside");

@@ -193,8 +193,11 @@ TEST_F(ComSourceThreadTest, APortThatCannotBeOpenedReportsOnceUntilStop) {
   gpstest::pump();
   EXPECT_EQ(sink.cantConnect, 1);
   source.stop();
+  // Opened again (as while navigating without the receiver): reported
+  // again, but logged once.
   source.start();
   ASSERT_TRUE(pumpUntil([&] { return sink.cantConnect == 2; }));
+  EXPECT_EQ(log.count("WRN Cant connect to the Com port!"), 1);
 }
 
 // Notes the kind of every record.

@@ -1,10 +1,13 @@
 // The plausibility rule of GPS fixes: what a fix may move from the last
-// accepted one, a lone outlier, and a jump followed after a consistent run.
+// accepted one, a lone outlier, and a jump followed after a consistent run;
+// and the speed of a receiver that reports none, from its fixes.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "gps_core/FixPlausibility.h"
+#include "gps_core/SpeedFromFixes.h"
 
 namespace {
 
@@ -21,6 +24,14 @@ GpsFixRecord fixAt(double north, int second, int16_t speed) {
   fix.date = 2007 << 16 | 9 << 8 | 15;
   fix.time = 12 << 16 | (second / 60) << 8 | (second % 60);
   fix.fix = 1;
+  return fix;
+}
+
+// As fixAt, `east` metres east as well, without a speed (a GGA sentence).
+GpsFixRecord ggaAt(double north, double east, int second) {
+  GpsFixRecord fix = fixAt(north, second, GpsFixRecord::kNoSpeed);
+  const double latitude = 169000000 / 3600000.0 * M_PI / 180;
+  fix.longitude += static_cast<int32_t>(std::lround(east * kMasPerMetre / std::cos(latitude)));
   return fix;
 }
 
@@ -80,6 +91,87 @@ TEST(FixPlausibilityTest, FixesThatCannotBeJudgedAreAccepted) {
   EXPECT_TRUE(judge.accept(clearedGpsFix()));
   judge.reset();
   EXPECT_TRUE(judge.accept(fixAt(9000, 31, 50)));
+}
+
+// A receiver without speeds, a fix every 4 s at 90 km/h (100 m apart): the
+// second fix, whose speed nothing tells, may be as far as 250 km/h goes, and
+// from then on every fix passes at the speed of the fixes before it. A lone
+// fix 2 km off is still no such fix, also as the second.
+TEST(FixPlausibilityTest, FixesWithoutSpeedAreJudgedByTheSpeedOfTheirTrack) {
+  FixPlausibility judge;
+  EXPECT_TRUE(judge.accept(ggaAt(0, 0, 0)));
+  EXPECT_EQ(judge.speed(), GpsFixRecord::kNoSpeed);
+  EXPECT_FALSE(judge.accept(ggaAt(2100, 0, 4)));
+  for (int n = 1; n < 40; ++n) EXPECT_TRUE(judge.accept(ggaAt(100.0 * n, 0, 4 * n))) << n;
+  EXPECT_EQ(judge.speed(), 90);
+  EXPECT_FALSE(judge.accept(ggaAt(6000, 0, 164)));
+  EXPECT_TRUE(judge.accept(ggaAt(4100, 0, 164)));
+  // Standing: the allowance of a standing vehicle again.
+  for (int n = 0; n < 10; ++n) EXPECT_TRUE(judge.accept(ggaAt(4100, 0, 168 + n))) << n;
+  EXPECT_EQ(judge.speed(), 0);
+  EXPECT_FALSE(judge.accept(ggaAt(4170, 0, 178)));
+}
+
+// A fix every second at steady speeds: the speed of the way through the
+// last fixes.
+TEST(SpeedFromFixesTest, SteadyDrivesReadTheirSpeed) {
+  for (const int kmh : {7, 20, 30, 50, 130}) {
+    SpeedFromFixes track;
+    EXPECT_EQ(track.kmh(), GpsFixRecord::kNoSpeed);
+    for (int second = 0; second <= 12; ++second) {
+      track.add(ggaAt(kmh / 3.6 * second, 0, second));
+      if (second >= 1) {
+        EXPECT_NEAR(track.kmh(), kmh, 1) << kmh << " km/h at " << second << " s";
+      }
+    }
+  }
+}
+
+// A receiver's scatter of up to 3 m around a standing car reads as
+// standing, also two fixes after a stop from 90 km/h; once it drives on at
+// 20 km/h it is moving again within the window.
+TEST(SpeedFromFixesTest, ScatterOfAStandingCarIsStanding) {
+  std::mt19937 random(149);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  const auto scattered = [&](double north, int second) {
+    double dx = 0, dy = 0;
+    do {
+      dx = 3 * unit(random);
+      dy = 3 * unit(random);
+    } while (dx * dx + dy * dy > 9);
+    return ggaAt(north + dy, dx, second);
+  };
+  SpeedFromFixes track;
+  for (int second = 0; second <= 10; ++second) track.add(ggaAt(25.0 * second, 0, second));
+  EXPECT_EQ(track.kmh(), 90);
+  int moving = 0;
+  for (int second = 11; second <= 70; ++second) {
+    track.add(scattered(250, second));
+    if (second >= 13) {
+      EXPECT_EQ(track.kmh(), 0) << second;
+    }
+    if (track.kmh() != 0) ++moving;
+  }
+  EXPECT_LE(moving, 2);
+  for (int second = 71; second <= 80; ++second) track.add(ggaAt(250 + 20 / 3.6 * (second - 70), 0, second));
+  EXPECT_NEAR(track.kmh(), 20, 1);
+}
+
+TEST(SpeedFromFixesTest, FixesThatCannotBeTimedChangeNothing) {
+  SpeedFromFixes track;
+  track.add(ggaAt(0, 0, 0));
+  GpsFixRecord noTime = ggaAt(10, 0, 1);
+  noTime.time = GpsFixRecord::kNoTime;
+  track.add(noTime);
+  EXPECT_EQ(track.kmh(), GpsFixRecord::kNoSpeed);
+  track.add(ggaAt(10, 0, 1));
+  EXPECT_EQ(track.kmh(), 36);
+  // The same time again replaces the fix; an earlier one starts anew.
+  track.add(ggaAt(20, 0, 1));
+  EXPECT_EQ(track.kmh(), 72);
+  track.add(ggaAt(0, 0, 0));
+  EXPECT_EQ(track.kmh(), GpsFixRecord::kNoSpeed);
+  EXPECT_EQ(SpeedFromFixes::kmhBetween(ggaAt(0, 0, 0), ggaAt(5000, 0, 1)), SpeedFromFixes::kFastestKmh);
 }
 
 }  // namespace

@@ -416,7 +416,10 @@ TEST_F(GpsTmcReplayTest, StepsFollowTheRecordedTimes) {
     std::vector<uint32_t> ticks;
   } cases[] = {
       {"factor 0, a 10 s gap", {0, 1, 2, 3, 4, 5, 15, 16}, 0, {150, 160, 1160, 2160, 3160, 4160, 5160, 11160}},
-      {"factor 2", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 2, {150, 160, 1660}},
+      // Every fix is a step of its own; the factor halves the gaps.
+      {"factor 2", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 2, {150, 160, 660, 1160, 1660, 2160, 2660, 3160, 3660}},
+      // Sentences of one time are one fix.
+      {"two sentences a time", {0, 0, 1, 1, 2, 2, 3}, 1, {150, 160, 1160, 2160}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,7 +2,8 @@
 last_pts.nn2.xml is moved aside with one warning naming it, and a
 destination set afterwards is saved into a fresh one and back at the next
 start; a cut disabled_links.xml is moved aside the same way and is not
-deleted at exit."""
+deleted at exit. A document damaged a second time keeps both damaged
+copies."""
 import os
 import unittest
 
@@ -40,6 +41,19 @@ class DamagedDocumentsTest(unittest.TestCase):
         self.assertEqual(program.finish(), 0)
         # The new document reads without a warning.
         self.assertEqual(self.warnings_naming("last_pts.nn2.xml"), [])
+
+    def test_a_second_damage_keeps_the_first_copy(self):
+        damages = ['<?xml version="1.0"?>\n<routing_points><set><name>Holiday</name>',
+                   '<?xml version="1.0"?>\n<routing_points><set><name>Work</name>']
+        for damage in damages:
+            self.session.write_points(damage)
+            program = self.start_at(None)
+            self.assertEqual(program.finish(), 0)
+        path = self.session.points_path()
+        for copy, damage in zip((path + ".damaged", path + ".damaged.2"), damages):
+            with open(copy) as f:
+                self.assertEqual(f.read(), damage)
+        self.assertEqual(len(self.warnings_naming(".damaged.2")), 1, self.session.warnings())
 
     def test_a_cut_avoided_roads_file_is_moved_aside(self):
         links = os.path.join(self.session.user, "disabled_links.xml")

@@ -191,9 +191,10 @@ STEP_MAS = 324
 
 
 def arc_metres(mas):
-    """Metres of `mas` milliseconds of arc along the equator, rounded as the
-    odometer's great-circle formula does."""
-    return round(math.acos(math.cos(mas * MAS)) * RADIUS)
+    """Metres of `mas` milliseconds of arc along the equator, by the
+    odometer's great-circle formula (the odometer counts their sum rounded
+    to the metre)."""
+    return math.acos(math.cos(mas * MAS)) * RADIUS
 
 
 def equator_pair(second, longitude_mas, valid=True):
@@ -233,7 +234,7 @@ class LiveTest(unittest.TestCase):
         odometer = program.dump()["odometer"]
         # The third fix is not valid: the fourth counts two steps from the
         # second.
-        counted = 2 * arc_metres(STEP_MAS) + arc_metres(2 * STEP_MAS)
+        counted = round(2 * arc_metres(STEP_MAS) + arc_metres(2 * STEP_MAS))
         self.assertEqual((odometer["private"], odometer["business"], odometer["total"]), (counted, 0, counted))
         # Replaying while connected asks first; No keeps the receiver.
         program.menu_item(REPLAY_JOURNEY)

@@ -8,9 +8,17 @@ with SIGKILL after two minutes of driving leaves, for the next start, at
 least the distance counted up to the last 60 s. A fix 2 km off the drive
 from Vaduz to Malbun adds nothing: the odometer grows by the undisturbed
 drive's length. The lengths are python's great-circle sums over the fixes
-written (sphere of radius 6,380,935.276 m)."""
+written (sphere of radius 6,380,935.276 m).
+
+A minute northwards at 7, 20, 30, 50 and 130 km/h, a fix a second, counts
+each minute's length within 0.5 %. A receiver without speeds (GGA only)
+that drives 20 s at 50 km/h and then stands for a minute, its fixes
+scattered up to 3 m around where it stands, counts the drive within 1 % and
+the minute standing under 5 m."""
 import math
 import os
+import random
+import sys
 import unittest
 
 import ambrel_guidance_test as guidance
@@ -19,8 +27,31 @@ from ambrel_navigation_test import FIND_ROUTE, MALBUN, MAS, RADIUS, VADUZ, Navig
 from ambrel_outlier_test import moved_east
 from driver_session import wait_for
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "fixtures"))
+import mknmea  # noqa: E402
+
 # The longest a run may go without saving what it counted.
 SAVE_PERIOD_S = 60
+# Where the drives northwards start: 47 degrees north, 9.5 east (ms of arc).
+NORTH_START = (34200000, 169200000)
+
+
+def northwards(second, north, kmh, gga_only=False, east=0.0):
+    """The sentences of a fix `second` s after 12:00:00 UTC on 15 September
+    2007, `north` and `east` metres from NORTH_START, heading north at `kmh`
+    (an RMC and a GGA sentence; the GGA alone with `gga_only`), and the
+    position the sentences carry (x, y in ms of arc)."""
+    y = NORTH_START[1] + north / RADIUS / MAS
+    x = NORTH_START[0] + east / (RADIUS * math.cos(y * MAS)) / MAS
+    lat, lon = mknmea.nmea_angle(y, 2, "NS"), mknmea.nmea_angle(x, 3, "EW")
+    clock = "%02d%02d%02d.00" % (12 + second // 3600, second // 60 % 60, second % 60)
+    gga = mknmea.sentence("GPGGA,%s,%s,%s,1,08,1.0,450.0,M,0.0,M,," % (clock, lat, lon))
+    rmc = mknmea.sentence("GPRMC,%s,A,%s,%s,%.1f,0.0,150907,," % (clock, lat, lon, kmh / 1.852))
+
+    def mas(text, width):
+        value = (int(text[:width]) + float(text[width:text.index(",")]) / 60) * 3600000
+        return value if text[-1] in "NE" else -value
+    return (gga if gga_only else rmc + gga).encode("ascii"), (mas(lon, 3), mas(lat, 2))
 
 
 def great_circle(a, b):
@@ -88,16 +119,60 @@ class OdometerTest(unittest.TestCase):
         for second in range(0, drive + 1, every):
             self.feed(program, port, equator_pair(second, STEP_MAS * second), every)
         step = arc_metres(STEP_MAS * every)
-        self.assertEqual(program.dump()["odometer"]["private"], drive // every * step)
+        self.assertEqual(program.dump()["odometer"]["private"], round(drive // every * step))
         program.driver.process.kill()
         program.driver.process.wait(timeout=10)
         program.driver.sock.close()
 
         program = self.start(session)
         kept = program.dump()["odometer"]
-        self.assertGreaterEqual(kept["private"], (drive - SAVE_PERIOD_S) // every * step, kept)
-        self.assertLessEqual(kept["private"], drive // every * step, kept)
+        self.assertGreaterEqual(kept["private"], round((drive - SAVE_PERIOD_S) // every * step), kept)
+        self.assertLessEqual(kept["private"], round(drive // every * step), kept)
         self.assertEqual(kept["total"], kept["private"], kept)
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+
+    def test_a_minute_at_each_speed_counts_its_length(self):
+        session = self.new_session(with_port=True)
+        program = self.start(session)
+        port = self.receiver(program, session)
+        second, north, driven, last = 0, 0.0, 0.0, None
+        for kmh in (7, 20, 30, 50, 130):
+            length = 0.0
+            for _ in range(60 if last else 61):
+                pair, position = northwards(second, north, kmh)
+                if last:
+                    length += great_circle(last, position)
+                self.feed(program, port, pair, 1)
+                second, north, last = second + 1, north + kmh / 3.6, position
+            driven += length
+            counted = program.dump()["odometer"]["private"]
+            self.assertLessEqual(abs(counted - driven), length * 0.005, (kmh, counted, driven, length))
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+
+    def test_a_receiver_without_speeds_standing_counts_nothing(self):
+        session = self.new_session(with_port=True)
+        program = self.start(session)
+        port = self.receiver(program, session)
+        scatter = random.Random(149)
+        positions = []
+        for second in range(21):
+            pair, position = northwards(second, 50 / 3.6 * second, 50, gga_only=True)
+            self.feed(program, port, pair, 1)
+            positions.append(position)
+        driven = sum(great_circle(a, b) for a, b in zip(positions, positions[1:]))
+        at_stop = program.dump()["odometer"]["private"]
+        self.assertLess(abs(at_stop - driven), driven / 100, (at_stop, driven))
+        for second in range(21, 81):
+            while True:
+                dx, dy = scatter.uniform(-3, 3), scatter.uniform(-3, 3)
+                if dx * dx + dy * dy <= 9:
+                    break
+            pair, _ = northwards(second, 50 / 3.6 * 20 + dy, 0, gga_only=True, east=dx)
+            self.feed(program, port, pair, 1)
+        standing = program.dump()["odometer"]["private"] - at_stop
+        self.assertLess(standing, 5)
         program.send("quit")
         self.assertEqual(program.finish(), 0)
 

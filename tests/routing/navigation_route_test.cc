@@ -132,21 +132,63 @@ TEST(NavigationRouteTest, TheTimeSinceTheLastFixSetsTheWindow) {
   }
 }
 
-TEST(NavigationRouteTest, AFixBeyondBothWindowsIsPlacedByTheWholeRoute) {
+// Without speed 25 m are expected: the windows end after item 0 and after
+// item 5; the fix lies 5 m from item 8, 4.2 km on. Seven minutes after the
+// first fix the whole route places it there; one second after it no
+// vehicle can have got there (50 m + 2 s × 10 m/s allowed), so it stays
+// placed in the first window (item 0), as far off it as it is.
+TEST(NavigationRouteTest, AFixBeyondBothWindowsIsPlacedByTheWholeRouteWhenItCanBeReached) {
   Scenario straight("straight");
   ASSERT_EQ(straight.fixes.size(), 2u);
-  std::unique_ptr<NavigationRoute> navigation = straight.follow();
-  SnappedRoutePosition out;
-  ASSERT_TRUE(navigation->snapToRoute(fixAt(straight.fixes[0].position, -1, 0x7FFF, 43200), out));
-  EXPECT_EQ(out.item(), 0u);
-  EXPECT_EQ(out.snapDistance(), straight.fixes[0].metres);
+  struct Case {
+    uint32_t seconds;
+    bool onRoute;
+    uint32_t item;
+  };
+  for (const Case c : {Case{420, true, 8}, Case{1, false, 0}}) {
+    std::unique_ptr<NavigationRoute> navigation = straight.follow();
+    SnappedRoutePosition out;
+    ASSERT_TRUE(navigation->snapToRoute(fixAt(straight.fixes[0].position, -1, 0x7FFF, 43200), out));
+    EXPECT_EQ(out.item(), 0u);
+    EXPECT_EQ(out.snapDistance(), straight.fixes[0].metres);
 
-  // Without speed 25 m are expected: the windows end after item 0 and
-  // after item 5; the fix lies 5 m from item 8.
-  ASSERT_TRUE(navigation->snapToRoute(fixAt(straight.fixes[1].position, -1, 0x7FFF, 43201), out));
-  EXPECT_EQ(out.item(), 8u);
-  EXPECT_NEAR(out.offset(), 200, 1);
-  EXPECT_EQ(out.snapDistance(), straight.fixes[1].metres);
+    EXPECT_EQ(navigation->snapToRoute(fixAt(straight.fixes[1].position, -1, 0x7FFF, 43200 + c.seconds), out),
+              c.onRoute)
+        << c.seconds;
+    EXPECT_EQ(out.item(), c.item) << c.seconds;
+    if (c.onRoute) {
+      EXPECT_NEAR(out.offset(), 200, 1);
+      EXPECT_EQ(out.snapDistance(), straight.fixes[1].metres);
+    } else {
+      EXPECT_GT(out.snapDistance(), 3000) << c.seconds;
+    }
+  }
+}
+
+// A fix 40 m off the way out, 20 m from the way back, which lies some
+// 430 m further on: one second after the last fix at 30 km/h (95 m
+// allowed) it stays placed on the way out, off the route; a minute later the
+// way back takes it.
+TEST(NavigationRouteTest, TheOtherLegOfABendIsTakenOnlyWhenItCanBeReached) {
+  Scenario bend("bend");
+  ASSERT_EQ(bend.fixes.size(), 2u);
+  ASSERT_LT(bend.fixes[1].other, bend.fixes[1].metres);
+  struct Case {
+    uint32_t seconds;
+    bool onRoute;
+    uint32_t item;
+    int32_t snapDistance;
+  };
+  const Case cases[] = {{1, false, 1, bend.fixes[1].metres}, {60, true, 5, bend.fixes[1].other}};
+  for (const Case& c : cases) {
+    std::unique_ptr<NavigationRoute> navigation = bend.follow();
+    SnappedRoutePosition out;
+    ASSERT_TRUE(navigation->snapToRoute(fixAt(bend.fixes[0].position, 30, 90, 43200), out));
+    EXPECT_EQ(navigation->snapToRoute(fixAt(bend.fixes[1].position, 30, 90, 43200 + c.seconds), out), c.onRoute)
+        << c.seconds;
+    EXPECT_EQ(out.item(), c.item) << c.seconds;
+    EXPECT_EQ(out.snapDistance(), c.snapDistance) << c.seconds;
+  }
 }
 
 TEST(NavigationRouteTest, TheSamePositionAgainAnswersTheCachedPlace) {

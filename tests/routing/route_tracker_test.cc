@@ -182,6 +182,22 @@ TEST_F(RouteTrackerTest, WrongDirectionAfterTenSecondsFarAboveTheLeastRemaining)
   EXPECT_EQ(stateAt(22, 0, 200, 5), RouteTracker::kWrongDirection);
 }
 
+// A lone fix placed 240 m on (near another part of the route) does not
+// lower the least remaining distance: the drive on after it is not the
+// wrong way. Two fixes that agree on a place do lower it.
+TEST_F(RouteTrackerTest, OneFixFarOnDoesNotLowerTheLeastRemaining) {
+  EXPECT_EQ(stateAt(0, 0, 500, 5), RouteTracker::kOnRoute);
+  EXPECT_EQ(stateAt(1, 0, 510, 5), RouteTracker::kOnRoute);
+  EXPECT_EQ(stateAt(2, 0, 750, 5), RouteTracker::kOnRoute);
+  for (int second = 3; second <= 20; ++second) {
+    EXPECT_EQ(stateAt(second, 0, 517 + second, 5), RouteTracker::kOnRoute) << second;
+  }
+  EXPECT_EQ(stateAt(21, 0, 790, 5), RouteTracker::kOnRoute);
+  EXPECT_EQ(stateAt(22, 0, 791, 5), RouteTracker::kOnRoute);
+  EXPECT_EQ(stateAt(23, 0, 600, 5), RouteTracker::kOnRoute);
+  EXPECT_EQ(stateAt(33, 0, 600, 5), RouteTracker::kWrongDirection);
+}
+
 TEST_F(RouteTrackerTest, ArrivedStaysUntilRestart) {
   EXPECT_EQ(stateAt(0, 1, 970, 5), RouteTracker::kOnRoute);
   EXPECT_EQ(stateAt(1, 1, 971, 5), RouteTracker::kArrived);

@@ -16,6 +16,8 @@ Scenarios:
             three 100 m items; fixes at 50 m on the way out, then 11.8 m north
             of the way out (8.2 m south of the way back) at 120 m and at
             220 m
+  bend      the hairpin's route; fixes at 50 m on the way out, then 40 m
+            north of the way out at 130 m (20 m north of the way back)
   straight  ten 500 m items east; fixes 2 m north at 10 m and 5 m north at
             4200 m
   offsets   two 200 m items east; fixes north of 100 m by 22, 19.8 and
@@ -71,13 +73,16 @@ def straight_items(count, length, north=0):
 
 def main():
     scenario = sys.argv[1]
+    out = straight_items(3, 100)
+    turn = [(20, [(300, 0), (300, 20)])]
+    back = [(100, [(300 - i * 100, 20), (200 - i * 100, 20)]) for i in range(3)]
     if scenario == "hairpin":
-        out = straight_items(3, 100)
-        turn = [(20, [(300, 0), (300, 20)])]
-        back = [(100, [(300 - i * 100, 20), (200 - i * 100, 20)]) for i in range(3)]
         emit(out + turn + back, [((50, 0), ((0, 0), (100, 0))),
                                  ((120, 11.8), ((100, 0), (200, 0)), ((200, 20), (100, 20))),
                                  ((220, 11.8), ((200, 0), (300, 0)), ((300, 20), (200, 20)))])
+    elif scenario == "bend":
+        emit(out + turn + back, [((50, 0), ((0, 0), (100, 0))),
+                                 ((130, 40), ((100, 0), (200, 0)), ((200, 20), (100, 20)))])
     elif scenario == "straight":
         emit(straight_items(10, 500), [((10, 2.5), ((0, 0), (500, 0))), ((4200, 5.5), ((4000, 0), (4500, 0)))])
     elif scenario == "offsets":

@@ -129,7 +129,8 @@ TEST_F(OdometerTest, CountsOnlyPlausibleMovement) {
   };
   for (int i = 0; i <= 10; ++i) feed(i == 5 ? 900 * i + 64800 : 900 * i, 50);
   // Fix 5 was 2 km east: fix 6 counts two steps from fix 4.
-  EXPECT_EQ(odometer.privateDistance(), 1000 + 8 * driveStep + driveTwoSteps);
+  // The steps are whole metres here; the odometer keeps their fractions.
+  EXPECT_NEAR(odometer.privateDistance(), 1000 + 8 * driveStep + driveTwoSteps, 5);
   const uint32_t driven = odometer.privateDistance();
   // A minute standing, the receiver scattering by up to 3 m (about 94
   // milliseconds of arc).

@@ -170,7 +170,7 @@ TEST_F(SearchHistoryTest, ReadsAndSavesARootWithoutDeclarationOrList) {
 TEST_F(SearchHistoryTest, MissingFileGivesNoRecords) { EXPECT_TRUE(open().records().empty()); }
 
 // A damaged document (not XML, or of another root) is kept beside under
-// ".damaged" (replacing an older one) and recording starts afresh, told once; when it cannot be moved
+// the next numbered damaged copy (an older one kept) and recording starts afresh, told once; when it cannot be moved
 // (a folder holds the name) it is left as it was and never saved over.
 TEST_F(SearchHistoryTest, UnreadableFileIsMovedAsideOrLeftAsItWas) {
   const std::string aside = file_ + ".damaged";
@@ -181,6 +181,7 @@ TEST_F(SearchHistoryTest, UnreadableFileIsMovedAsideOrLeftAsItWas) {
     SCOPED_TRACE(damaged);
     SCOPED_TRACE(asideIsFolder);
     std::filesystem::remove_all(aside);
+    std::filesystem::remove_all(aside + ".2");
     if (asideIsFolder) {
       std::filesystem::create_directory(aside);
     } else {
@@ -197,7 +198,8 @@ TEST_F(SearchHistoryTest, UnreadableFileIsMovedAsideOrLeftAsItWas) {
     if (asideIsFolder) {
       EXPECT_EQ(testsupport::readFile(file_), damaged);
     } else {
-      EXPECT_EQ(testsupport::readFile(aside), damaged);
+      EXPECT_EQ(testsupport::readFile(aside), "an older damaged copy");
+      EXPECT_EQ(testsupport::readFile(aside + ".2"), damaged);
       EXPECT_EQ(oracle(), "p2|p2, Vaduz|switzerland_ta,1,1327,2|-\np1|p1, Vaduz|switzerland_ta,1,1327,1|-\ncountry\n");
     }
   }

@@ -1,0 +1,83 @@
+"""A receiver that sends no speed (GGA sentences only) guides as well as one
+that does: the journey from Vaduz to Malbun (the fastest route's geometry,
+tools/fixtures/mknmea.py `drive`) replayed once as recorded (RMC and GGA)
+and once as its GGA sentences alone, at 50 km/h a fix a second and at
+90 km/h a fix every 4 s. Without speeds every instruction spoken with them
+is spoken too, in the same order and no later (the sounds dump read every
+4 s of the drive; an instruction due at the first fix, which no fix before
+it gives a speed, by the next reading). With a fix every 4 s the speed of
+the way through fixes 100 m apart reads low where the road bends, so
+there an instruction may come one fix (one reading) later. And "you have reached your destination" is spoken as
+navigation ends at the destination."""
+import os
+import unittest
+
+import ambrel_guidance_test as guidance
+from ambrel_navigation_test import FIND_ROUTE, NAVIGATE, Program, VaduzMalbunCase
+
+ARRIVAL = "destination_reached.wav"
+STEP_MS = 4000
+
+
+class SpeedlessTest(VaduzMalbunCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.start_session("<autozoom>no</autozoom><vehicle_type>car</vehicle_type><mode>fastest</mode>"
+                          "<pane1>DST</pane1><pane2>TTA</pane2>")
+
+    def spoken(self, log, fixes, every):
+        """Navigates the replayed `log` to its end: the spoken navigation
+        jobs' files with the step of the drive they came in, and whether
+        navigation ended."""
+        program = Program(self, self.session)
+        program.menu_item(FIND_ROUTE)
+        program.send("gps-replay " + log)
+        program.menu_item(NAVIGATE)
+        self.assertEqual(program.nav()["mode"], 2)
+        jobs = []
+        for step in range(fixes * every * 1000 // STEP_MS + 3):
+            program.send("wait %d" % STEP_MS)
+            dump = program.dump()
+            navigation = [job["files"] for job in dump["sounds"] if job["name"] == "navigation"]
+            jobs += [(files, step) for files in navigation[len(jobs):]]
+            if dump["navigation"]["mode"] == 0:
+                break
+        ended = program.nav()["mode"] == 0
+        self.assertEqual(program.finish(), 0)
+        return jobs, ended
+
+    def check(self, name, kmh, every, late=0):
+        program = Program(self, self.session)
+        program.menu_item(FIND_ROUTE)
+        log, fixes = guidance.DriveTest.drive_file(self, program, name, None, kmh, every)
+        self.assertEqual(program.finish(), 0)
+        with open(log, newline="") as f:
+            lines = f.readlines()
+        gga = os.path.join(self.session.folder, name + "_gga.nmea")
+        with open(gga, "w", newline="") as f:
+            f.writelines(line for line in lines if line.startswith("$GPGGA"))
+
+        with_speed, ended = self.spoken(log, fixes, every)
+        self.assertTrue(ended)
+        without_speed, ended = self.spoken(gga, fixes, every)
+        self.assertTrue(ended)
+        self.assertGreaterEqual(len(with_speed), 5, with_speed)
+        self.assertIn(ARRIVAL, without_speed[-1][0], without_speed)
+        # Each instruction of the drive with speeds, in order, no later.
+        at = 0
+        for files, step in with_speed:
+            while at < len(without_speed) and without_speed[at][0] != files:
+                at += 1
+            self.assertLess(at, len(without_speed), (files, step, with_speed, without_speed))
+            self.assertLessEqual(without_speed[at][1], max(step, 1) + late, (files, with_speed, without_speed))
+            at += 1
+
+    def test_a_fix_a_second_at_50_kmh(self):
+        self.check("second", 50, 1)
+
+    def test_a_fix_every_4_s_at_90_kmh(self):
+        self.check("four", 90, 4, late=1)
+
+
+if __name__ == "__main__":
+    unittest.main()
