@@ -39,6 +39,10 @@ bool hasCourse(const GpsFixRecord& fix) { return fix.course != GpsFixRecord::kNo
 bool hasDate(const GpsFixRecord& fix) { return nolt::PackedDateTime{fix.date, fix.time}.isValid(false); }
 
 void appendTime(std::string& out, const GpsFixRecord& fix) {
+  if (fix.time == GpsFixRecord::kNoTime) {
+    out += ',';
+    return;
+  }
   appendFormatted(out, "%02d%02d%02d.0,", static_cast<int>(fix.time >> 16 & 0xFF),
                   static_cast<int>(fix.time >> 8 & 0xFF), static_cast<int>(fix.time & 0xFF));
 }

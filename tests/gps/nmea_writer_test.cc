@@ -158,13 +158,14 @@ TEST(NmeaWriterTest, ReceivedFixesReadBackTheSame) {
       "$GPRMC,123519,A,4807.038,N,01131.000,E,63.18,084.4,230394,003.1,W\r\n",
       "$GPGGA,,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
       "$GPRMC,,A,4807.038,N,,,022.4,084.4,,003.1,W\r\n",
+      "$GPRMC,,31,,,10,,2,04,,\r\n",
   };
   for (const char* sentence : received) {
     SCOPED_TRACE(sentence);
     const std::optional<GpsFixRecord> fix = decodeAll(sentence);
     ASSERT_TRUE(fix.has_value());
     const std::optional<GpsFixRecord> back = decodeAll(NmeaWriter::buildSentences(*fix));
-    ASSERT_TRUE(back.has_value());
+    ASSERT_TRUE(back.has_value()) << NmeaWriter::buildSentences(*fix);
     EXPECT_EQ(fields(*back), fields(*fix));
   }
 }
