@@ -290,19 +290,8 @@ TEST(XmlReaderTest, DeclarationHoldsTheRootAndWhatFollows) {
   EXPECT_EQ(root.nameText(), u"a");
   EXPECT_TRUE(root.parent().isEmpty());
 
-  // A text that ends a declaration's content is its last text, whether an
-  // end tag or the end of the document follows it: a declaration is written
-  // without an end tag, so what is saved reads back the same.
-  for (const char16_t* document : {u"e<?pi>c", u"e<?pi?>\nc &amp; d \n", u"<?xml v=\"1\"?><a/>tail"}) {
-    const XmlParseResult read = XmlNode::parseText(document);
-    SCOPED_TRACE(narrow(document));
-    ASSERT_EQ(read.failure, XmlLoadFailure::kNone);
-    std::u16string saved;
-    read.tree.writeText(saved, 0);
-    const XmlParseResult again = XmlNode::parseText(saved);
-    EXPECT_EQ(again.failure, XmlLoadFailure::kNone);
-    EXPECT_EQ(flat(again.tree), flat(read.tree));
-  }
+  // A text that ends a declaration's content is its last text, up to the
+  // end of the document (SavedTextReadsBackAsTheSameTree saves it).
   EXPECT_EQ(flat(XmlNode::parseText(u"e<?pi?>\nc &amp; d \n").tree), u"e<?pi?>c &amp; d");
   EXPECT_EQ(flat(XmlNode::parseText(u"<?xml v=\"1\"?><a/>tail").tree), u"<?xml v=\"1\"?><a/>tail");
 }
@@ -322,6 +311,8 @@ TEST(XmlReaderTest, SavedTextReadsBackAsTheSameTree) {
            u"<a>  </a><b></b><c/>",
            u"<a v=\"&#0;\">&#0;<b/>&#0; </a>",
            u"<?xml v=\"1\"?><r><s> t </s> u </r>\n tail",
+           u"e<?pi>c",
+           u"e<?pi?>\nc &amp; d \n",
            deep,
        }) {
     SCOPED_TRACE(narrow(document));
