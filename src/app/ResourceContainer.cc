@@ -23,6 +23,7 @@
 #include "foundation/filedriver/file_path.h"
 #include "foundation/logger.h"
 #include "foundation/registry_settings.h"
+#include "foundation/settings/abandoned_saves.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
 #include "foundation/site_log.h"
@@ -150,6 +151,7 @@ ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& applic
   std::string settingsFault;
   int settingsVersion = 0;
   if (userFolder.writable) {
+    beacon::removeAbandonedSaves(userFolder.path);
     settingsFile = userFolder.path + filedriver::FilePath(atlas->appSetting(u"sfs_settings")).fileName(false);
     const std::u16string defaultsFile = atlas->appSetting(u"sfs_settings_def");
     const std::unique_ptr<beacon::Doc> defaults = openSettingsDefaults(defaultsFile);

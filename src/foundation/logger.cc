@@ -94,8 +94,16 @@ bool Logger::vwrite(const char* tag, const char16_t* format, va_list args) noexc
     formatLogLine(tag, platform::localTime(), text, line);
     std::lock_guard<std::mutex> lock(mutex_);
     if (stream_ == nullptr) return false;
-    std::fwrite(line.data(), 1, line.size(), stream_);
-    std::fflush(stream_);
+    const bool stored = std::fwrite(line.data(), 1, line.size(), stream_) == line.size() && std::fflush(stream_) == 0;
+    if (!stored && stream_ != stderr) {
+      // A log file that takes no more (a full disk) must not hide an
+      // error: its line goes to standard error as well.
+      std::clearerr(stream_);
+      if (std::string_view(tag) == "ERR") {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+      }
+    }
     return true;
   } catch (...) {
     return false;

@@ -40,7 +40,8 @@ class Logger {
   bool writesToStandardError();
 
   // Formats `format` (wide, Windows conventions) and writes one line with
-  // `tag`. False when there is no stream. Never throws.
+  // `tag`. An "ERR" line that the log file cannot take (a full disk) goes to
+  // standard error instead. False when there is no stream. Never throws.
   bool vwrite(const char* tag, const char16_t* format, va_list args) noexcept;
 
   // Closes the file, if one is open.

@@ -57,7 +57,8 @@ class AGpsTmc {
   // 0 off, 1 live reception, 2 replay of the NMEA file at `path`.
   virtual void setMode(int mode, const std::u16string& path) = 0;
   virtual int state() = 0;
-  // Records every incoming fix as NMEA into `path`; an empty path stops.
+  // Records every incoming fix as NMEA into a new file at `path`, or at the
+  // next free name when that is taken (see NmeaWriter); an empty path stops.
   // Throws nolt::exception when the file cannot be created (the recording
   // is then off).
   virtual void setNmeaLog(const std::u16string& path) = 0;

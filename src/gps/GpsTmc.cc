@@ -381,6 +381,10 @@ void GpsTmc::setNmeaLog(const std::u16string& path) {
   if (path.empty()) return;
   // A file that cannot be created leaves the recording off.
   nmeaWriter_ = std::make_unique<NmeaWriter>(path);
+  if (nmeaWriter_->path() != path) {
+    logInfo(Logger::instance(), u"Recording '%ls' exists; recording to '%ls'.", path.c_str(),
+            nmeaWriter_->path().c_str());
+  }
 }
 
 void GpsTmc::addAutosavePoint(const GpsFixRecord& fix) {

@@ -9,10 +9,16 @@
 
 #include "foundation/packed_date_time.h"
 #include "gps_core/GpsFixRecord.h"
+#include "platform/file_system.h"
+#include "platform/text_codec.h"
 
 namespace {
 
 constexpr int64_t kMasPerDegree = 3600000;
+
+// The suffixes tried for a taken recording name end here; the last name is
+// tried even when taken, and then the opening fails.
+constexpr int kLastSuffix = 9999;
 
 void appendFormatted(std::string& out, const char* format, ...) {
   char text[128];
@@ -33,6 +39,10 @@ bool hasCourse(const GpsFixRecord& fix) { return fix.course != GpsFixRecord::kNo
 bool hasDate(const GpsFixRecord& fix) { return nolt::PackedDateTime{fix.date, fix.time}.isValid(false); }
 
 void appendTime(std::string& out, const GpsFixRecord& fix) {
+  if (fix.time == GpsFixRecord::kNoTime) {
+    out += ',';
+    return;
+  }
   appendFormatted(out, "%02d%02d%02d.0,", static_cast<int>(fix.time >> 16 & 0xFF),
                   static_cast<int>(fix.time >> 8 & 0xFF), static_cast<int>(fix.time & 0xFF));
 }
@@ -132,15 +142,28 @@ void appendVtg(std::string& out, const GpsFixRecord& fix) {
 
 }  // namespace
 
-NmeaWriter::NmeaWriter(const std::u16string& path) {
-  stream_.open(path, filedriver::kModeWrite | filedriver::kModeCreate);
+NmeaWriter::NmeaWriter(const std::u16string& path) : path_(path) {
+  const size_t nameStart = path.find_last_of(u"/\\") + 1;  // 0 without a folder
+  const size_t dot = path.rfind(u'.');
+  const size_t stemEnd = dot != std::u16string::npos && dot > nameStart ? dot : path.size();
+  for (int suffix = 2; platform::pathKind(platform::toSystemPath(path_)) != platform::PathKind::kMissing &&
+                       suffix <= kLastSuffix;
+       ++suffix) {
+    path_ = path.substr(0, stemEnd) + u"-" + platform::widenAscii(std::to_string(suffix)) + path.substr(stemEnd);
+  }
+  // Created only where nothing has the name, also when another recorder
+  // took it since.
+  stream_.open(path_, filedriver::kModeWrite | filedriver::kModeCreate | filedriver::kModeNew);
 }
 
 NmeaWriter::~NmeaWriter() { stream_.close(); }
 
 std::string NmeaWriter::buildSentences(const GpsFixRecord& fix) {
   std::string out;
-  if (fix.time != GpsFixRecord::kNoTime) {
+  // A position without a time is written with an empty time field, which
+  // the decoder reads back as no time: the position is recorded all the
+  // same.
+  if (fix.time != GpsFixRecord::kNoTime || hasPosition(fix)) {
     if (hasPosition(fix) || fix.satellites != GpsFixRecord::kNoSatellites ||
         fix.altitude != GpsFixRecord::kNoAltitude) {
       appendGga(out, fix);

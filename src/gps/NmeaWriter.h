@@ -11,23 +11,29 @@ struct GpsFixRecord;
 
 class NmeaWriter {
  public:
-  // Creates (or truncates) the file for writing; throws nolt::exception
-  // when it cannot be opened.
+  // Creates a new file at `path` for writing. A recording never replaces a
+  // file: where the name is taken, the first free one of "<stem>-2<ext>",
+  // "<stem>-3<ext>", ... is used instead (the extension being what follows
+  // the file name's last "."). Throws nolt::exception when no file can be
+  // created.
   explicit NmeaWriter(const std::u16string& path);
   // Writes out the buffered sentences and closes the file.
   ~NmeaWriter();
   NmeaWriter(const NmeaWriter&) = delete;
   NmeaWriter& operator=(const NmeaWriter&) = delete;
 
-  // Zero to two sentences, each ending in CR LF: with a time, GGA (position,
-  // satellites or altitude present) and/or RMC (position, speed, course or
-  // date present); without an RMC, a VTG when speed or course is present.
-  // Absent fields are left empty.
+  // Zero to two sentences, each ending in CR LF: with a time or a position,
+  // GGA (position, satellites or altitude present) and/or RMC (position,
+  // speed, course or date present); without an RMC, a VTG when speed or
+  // course is present. Absent fields, the time included, are left empty.
   static std::string buildSentences(const GpsFixRecord& fix);
 
   filedriver::FileStreamWriter& stream() { return stream_; }
+  // The file written.
+  const std::u16string& path() const { return path_; }
 
  private:
+  std::u16string path_;
   filedriver::FileStreamWriter stream_;
 };
 

@@ -248,7 +248,6 @@ void MapView::saveViewState() {
   root.setLong(u"/APP/x", state.centreX);
   root.setLong(u"/APP/y", state.centreY);
   root.setLong(u"/APP/zoom", state.scale);
-  settings_.save();
 }
 
 void MapView::scrollSecondForward() { secondScroller_->scroll(SimpleScroller::kThreeFifthsForward); }

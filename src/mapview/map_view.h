@@ -137,8 +137,8 @@ class MapView : public AMapView {
   // Takes the centre unless it is the missing point, the scale unless 0,
   // the angle unless exactly 0.0.
   bool setViewState(const ViewState& state) override;
-  // Writes "/APP/x", "/APP/y" and "/APP/zoom" (creating them) and saves the
-  // settings document.
+  // Writes "/APP/x", "/APP/y" and "/APP/zoom" (creating them) into the
+  // settings document, which its owner saves (at exit, right after).
   void saveViewState() override;
   void scrollSecondForward() override;
   void scrollSecondBack() override;

@@ -65,7 +65,11 @@ int openFile(const std::string& path, const OpenOptions& options) {
     errno = EINVAL;
     return -1;
   }
-  if (options.createAlways) flags |= O_CREAT | O_TRUNC;
+  if (options.createNew) {
+    flags |= O_CREAT | O_EXCL;
+  } else if (options.createAlways) {
+    flags |= O_CREAT | O_TRUNC;
+  }
   int descriptor;
   do {
     descriptor = ::open(path.c_str(), flags, 0666);

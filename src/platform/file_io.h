@@ -20,6 +20,9 @@ struct OpenOptions {
   bool write = false;
   // Create the file, truncating an existing one; otherwise it must exist.
   bool createAlways = false;
+  // Create the file, which must not exist (EEXIST where anything has the
+  // name): a file is never truncated. Takes the place of createAlways.
+  bool createNew = false;
   AccessPattern pattern = AccessPattern::kRandom;
 };
 

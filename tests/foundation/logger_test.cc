@@ -71,6 +71,19 @@ TEST_F(LoggerTest, StandardErrorUntilOpenedThenTruncatesEachFile) {
   EXPECT_EQ(contents("second.txt"), "ERR 2007/09/14 08:05:03 two\n");
 }
 
+// A log file that takes nothing more (here a device that is always full)
+// does not hide errors: they reach standard error; the other lines do not.
+TEST_F(LoggerTest, ErrorsTheFullLogCannotTakeGoToStandardError) {
+  ASSERT_TRUE(logger_.openFile(u"/dev/full"));
+  testing::internal::CaptureStderr();
+  logError(logger_, false, u"lost save");
+  logWarning(logger_, false, u"warned");
+  logInfo(logger_, u"noted");
+  logError(logger_, false, u"second");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ERR 2007/09/14 08:05:03 lost save\nERR 2007/09/14 08:05:03 second\n");
+}
+
 TEST_F(LoggerTest, FailedOpenDropsEveryLine) {
   EXPECT_FALSE(logger_.openFile(path("missing/folder/log.txt")));
   EXPECT_FALSE(logError(logger_, false, u"lost"));

@@ -68,7 +68,7 @@ TEST_F(SettingsDocTest, FailedSaveKeepsThePreviousFile) {
               "brastovel exception: Can't save file '" + path() + "': No space left on device.");
     EXPECT_EQ(err_.rfind("Exception thrown: src/foundation/settings/doc.cc(", 0), 0u);
     EXPECT_EQ(thrown([&] { doc_->saveAs(wide(path())); }),
-              "brastovel exception: Can't save file.");
+              "brastovel exception: Can't save file '" + path() + "': No space left on device.");
   }
   EXPECT_EQ(testsupport::readFile(path()), fixtureBytes());
   EXPECT_EQ(testsupport::runCommand("ls " + testsupport::shellQuote(dir_.path())).output,
@@ -80,7 +80,8 @@ TEST_F(SettingsDocTest, FailedSaveKeepsThePreviousFile) {
 
 TEST_F(SettingsDocTest, SaveAsIntoAMissingFolderFails) {
   const std::string target = dir_.file("no/such/folder.xml");
-  EXPECT_EQ(thrown([&] { doc_->saveAs(wide(target)); }), "brastovel exception: Can't save file.");
+  EXPECT_EQ(thrown([&] { doc_->saveAs(wide(target)); }),
+            "brastovel exception: Can't save file '" + target + "': No such file or directory.");
   EXPECT_EQ(err_.rfind("Exception thrown: src/foundation/settings/doc.cc(", 0), 0u);
   // The path changed all the same.
   EXPECT_EQ(doc_->fileName(), wide(target));

@@ -120,6 +120,17 @@ for name, data in [('utf16bom', b'\xff\xfe' + text.encode('utf-16-le')),
   }
 }
 
+// An unpaired surrogate in a UTF-16 file is no character: it reads as the
+// U+FFFD that a save writes for it, so the saved file reads the same.
+TEST_F(XmlFileTest, UnpairedSurrogatesOfUtf16ReadAsReplacementCharacters) {
+  const std::string path = dir_.file("utf16.xml");
+  // "<a>" U+D800 "x" U+DC00 U+D83D U+DE00 "</a>", little-endian with its mark.
+  writeFile(path, std::string("\xFF\xFE<\0a\0>\0\x00\xD8x\0\x00\xDC\x3D\xD8\x00\xDE<\0/\0a\0>\0", 26));
+  const XmlParseResult read = XmlNode::parseFile(wide(path));
+  ASSERT_EQ(read.failure, XmlLoadFailure::kNone);
+  EXPECT_EQ(read.tree.text(), u"\uFFFDx\uFFFD\U0001F600");
+}
+
 TEST_F(XmlFileTest, LoadFailures) {
   writeFile(dir_.file("empty.xml"), "");
   writeFile(dir_.file("bom.xml"), kBom);
@@ -170,15 +181,15 @@ TEST_F(XmlFileTest, FailedSaveKeepsThePreviousFile) {
 }
 
 // What the reader would refuse is never written: a name that is not an XML
-// name (as building a path through "*" makes), or a zero character that
-// would cut the document short.
+// name (as building a path through "*" makes), or a declaration inside an
+// element.
 TEST_F(XmlFileTest, ASaveThatWouldNotReadBackKeepsThePreviousFile) {
   const std::string path = dir_.file("doc.xml");
   const std::string previous = kBom + kDeclaration + "<a>\n <b>1</b>\n</a>\n";
   writeFile(path, previous);
   for (const auto& damage : {+[](const XmlNode& root) { root.addChild(u"*"); },
                              +[](const XmlNode& root) { root.childAt(0).addAttribute(u"\"", u"s"); },
-                             +[](const XmlNode& root) { root.childAt(0).setText(std::u16string_view(u"1\0<c/>", 6)); }}) {
+                             +[](const XmlNode& root) { root.childAt(0).addChildElement(u"pi", true); }}) {
     XmlNode doc = XmlNode::newDocument(wide(path), false);
     ASSERT_TRUE(doc.isValid());
     damage(doc.childAt(0));
@@ -186,6 +197,21 @@ TEST_F(XmlFileTest, ASaveThatWouldNotReadBackKeepsThePreviousFile) {
     EXPECT_EQ(readFile(path), previous);
     EXPECT_EQ(runCommand("ls -A " + shellQuote(dir_.path())).output, "doc.xml\n");
   }
+}
+
+// A zero character in a value would end the text where it stood: it is
+// saved as a reference that reads back as the zero character.
+TEST_F(XmlFileTest, AZeroCharacterSavesAndReadsBack) {
+  const std::string path = dir_.file("doc.xml");
+  const std::u16string value(u"1\0<c/>", 6);
+  XmlNode doc = XmlNode::newDocument(u"a", true);
+  doc.childAt(0).addChild(u"b").setText(value);
+  doc.childAt(0).childAt(0).addAttribute(u"v", value);
+  ASSERT_EQ(doc.writeFile(wide(path)), XmlSaveResult::kSaved);
+  EXPECT_EQ(readFile(path), kBom + kDeclaration + "<a>\n <b v=\"1&#0;&lt;c/&gt;\">1&#0;&lt;c/&gt;</b>\n</a>\n");
+  const XmlNode b = XmlNode::newDocument(wide(path), false).childAt(0).childAt(0);
+  EXPECT_EQ(b.text(), value);
+  EXPECT_EQ(b.attribute(u"v"), value);
 }
 
 TEST_F(XmlFileTest, SavingTheEmptyHandleWritesNothing) {

@@ -73,8 +73,8 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
       {u"<a>&bogus;</a>", F::kBadEntity, u""},
       {u"<a>&#x41</a>", F::kBadEntity, u""},
       {u"<a>&#;</a>", F::kBadEntity, u""},
-      {u"<a>&#0;</a>", F::kBadEntity, u""},
-      {u"<a>&#x0;</a>", F::kBadEntity, u""},
+      {u"<a>&#0;</a>", F::kNone, u"<a>&#0;</a>"},  // the zero character, as it is written
+      {u"<a v=\"&#x0;\">&#00;</a>", F::kNone, u"<a v=\"&#0;\">&#0;</a>"},
       {u"<a>&#12a;</a>", F::kBadEntity, u""},
       {u"<a>a & b</a>", F::kBadEntity, u""},
       {u"<a v=\"&x;\"/>", F::kBadEntity, u""},
@@ -120,6 +120,17 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
       {u"<?xml/>\n<r/>", F::kNone, u"<?xml?><r/>"},
       {u"<!-- c --><r/>", F::kNone, u"<!-- c --><r/>"},
       {u"<r/><s/>", F::kNone, u"<r/><s/>"},
+      // A declaration holds the rest of the document: it stands outside
+      // every element and declaration, and no end tag closes it.
+      {u"<a><?d?></a>", F::kNestedDeclaration, u""},
+      {u"<a><?d></d></a>", F::kNestedDeclaration, u""},
+      {u"<?xml?><a><b/><?d/></a>", F::kNestedDeclaration, u""},
+      {u"\u00e4<?x><?x>", F::kNestedDeclaration, u""},
+      {u"<?xml?><?xml-stylesheet?><r/>", F::kNestedDeclaration, u""},
+      {u"e<?pi>c</pi>", F::kUnmatchedEndTag, u""},
+      {u"<?xml?><a></xml>", F::kUnmatchedEndTag, u""},
+      {u"<?xml?><a><b></b></xml>", F::kUnmatchedEndTag, u""},
+      {u"<r/><?pi a?>t", F::kNone, u"<r/><?pi a?>t"},
       {u"", F::kNone, u""},
       {u"<a>x</a>\0<b/>"s, F::kNone, u"<a>x</a>"},  // the text ends at a zero
       {u"<abcdefgh>x</abcdefgh>\0<b/>"s, F::kNone, u"<abcdefgh>x</abcdefgh>"},
@@ -279,21 +290,50 @@ TEST(XmlReaderTest, DeclarationHoldsTheRootAndWhatFollows) {
   EXPECT_EQ(root.nameText(), u"a");
   EXPECT_TRUE(root.parent().isEmpty());
 
-  // A text that ends a declaration's content is its last text, whether an
-  // end tag or the end of the document follows it: a declaration is written
-  // without an end tag, so what is saved reads back the same.
-  for (const char16_t* document : {u"e<?pi>c</pi>", u"e<?pi?>\nc &amp; d \n", u"<?xml v=\"1\"?><a/>tail"}) {
-    const XmlParseResult read = XmlNode::parseText(document);
+  // A text that ends a declaration's content is its last text, up to the
+  // end of the document (SavedTextReadsBackAsTheSameTree saves it).
+  EXPECT_EQ(flat(XmlNode::parseText(u"e<?pi?>\nc &amp; d \n").tree), u"e<?pi?>c &amp; d");
+  EXPECT_EQ(flat(XmlNode::parseText(u"<?xml v=\"1\"?><a/>tail").tree), u"<?xml v=\"1\"?><a/>tail");
+}
+
+// What the writer saves reads back as the tree it was written from, to the
+// last character of every text, and saves again to the same text.
+TEST(XmlReaderTest, SavedTextReadsBackAsTheSameTree) {
+  std::u16string deep;
+  for (int i = 0; i < 40; ++i) deep += u"<e> t <f/>";
+  deep += u" last ";
+  for (int i = 0; i < 40; ++i) deep += u" u </e>";
+  for (const std::u16string& document : std::initializer_list<std::u16string>{
+           u"<a><b/> x <c>y</c>\n tail\t</a>",
+           u"<a>x<!-- c -->\n y </a>",
+           u"<a><![CDATA[ <b> ]]>\t</a>",
+           u"<a> one <b/> two <c/>  </a>",
+           u"<a>  </a><b></b><c/>",
+           u"<a v=\"&#0;\">&#0;<b/>&#0; </a>",
+           u"<?xml v=\"1\"?><r><s> t </s> u </r>\n tail",
+           u"e<?pi>c",
+           u"e<?pi?>\nc &amp; d \n",
+           deep,
+       }) {
     SCOPED_TRACE(narrow(document));
+    const XmlParseResult read = XmlNode::parseText(document);
     ASSERT_EQ(read.failure, XmlLoadFailure::kNone);
     std::u16string saved;
     read.tree.writeText(saved, 0);
     const XmlParseResult again = XmlNode::parseText(saved);
-    EXPECT_EQ(again.failure, XmlLoadFailure::kNone);
+    ASSERT_EQ(again.failure, XmlLoadFailure::kNone);
     EXPECT_EQ(flat(again.tree), flat(read.tree));
+    std::u16string savedAgain;
+    again.tree.writeText(savedAgain, 0);
+    EXPECT_EQ(savedAgain, saved);
   }
-  EXPECT_EQ(flat(XmlNode::parseText(u"e<?pi?>\nc &amp; d \n").tree), u"e<?pi?>c &amp; d");
-  EXPECT_EQ(flat(XmlNode::parseText(u"<?xml v=\"1\"?><a/>tail").tree), u"<?xml v=\"1\"?><a/>tail");
+  // A text the program sets after an element's children keeps its spaces.
+  XmlNode doc = XmlNode::parseText(u"<a><b/></a>").tree;
+  doc.setText(u" set ");
+  std::u16string saved;
+  doc.writeText(saved, 0);
+  EXPECT_EQ(saved, u"<a>\n <b/> set </a>\n");
+  EXPECT_EQ(XmlNode::parseText(saved).tree.text(), u" set ");
 }
 
 TEST(XmlReaderTest, EncodedMarkupReadsBackUnchanged) {
@@ -330,6 +370,19 @@ TEST(XmlReaderTest, DeepDocumentsNeedNoDeepStack) {
   std::u16string written;
   result.tree.writeText(written, -1);
   EXPECT_EQ(written.size(), static_cast<size_t>(depth) * 7);
+}
+
+// Indentation grows with the depth, so deep content is saved without it: a
+// saved document stays about the size of what it holds.
+TEST(XmlReaderTest, DeepDocumentsSaveInLinearSize) {
+  const int depth = 20000;
+  std::u16string text;
+  for (int i = 0; i < depth; ++i) text += u"<e>";
+  for (int i = 0; i < depth; ++i) text += u"</e>";
+  std::u16string saved;
+  XmlNode::parseText(text).tree.writeText(saved, 0);
+  EXPECT_LT(saved.size(), text.size() + text.size() / 10);
+  EXPECT_EQ(saved.substr(0, 11), u"<e>\n <e>\n  ");  // shallow content keeps its form
 }
 
 }  // namespace

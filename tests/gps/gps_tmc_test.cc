@@ -322,6 +322,30 @@ TEST_F(GpsTmcTest, NmeaRecordingHoldsTheIncomingFixes) {
   EXPECT_FALSE(h->isNmeaLogging());
 }
 
+// A recording never replaces a file: a taken name gets the first free
+// suffix before its extension, whatever took it.
+TEST_F(GpsTmcTest, ARecordingUnderATakenNameGetsASuffix) {
+  auto h = hub("");
+  testsupport::writeFile(dir_.file("gps.nmea"), "first");
+  std::filesystem::create_directory(dir_.file("gps-2.nmea"));
+  std::filesystem::create_directory(dir_.file("x.y"));
+  testsupport::writeFile(dir_.file("x.y/gps"), "no extension");
+  const struct {
+    const char* asked;
+    const char* written;
+  } cases[] = {{"gps.nmea", "gps-3.nmea"}, {"gps.nmea", "gps-4.nmea"}, {"x.y/gps", "x.y/gps-2"},
+               {"new.nmea", "new.nmea"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    h->setNmeaLog(platform::utf8ToUtf16(dir_.file(c.asked)));
+    h->dispatch(fixAt(1));
+    h->setNmeaLog(u"");
+    EXPECT_EQ(testsupport::readFile(dir_.file(c.written)), NmeaWriter::buildSentences(fixAt(1)));
+  }
+  EXPECT_EQ(testsupport::readFile(dir_.file("gps.nmea")), "first");
+  EXPECT_EQ(testsupport::readFile(dir_.file("x.y/gps")), "no extension");
+}
+
 TEST_F(GpsTmcTest, TheAutosaveWritesEveryHundredPointsAndAtTheEnd) {
   std::string tracks = dir_.file("tracks");
   std::string day = tracks + "/20240310.vhl";

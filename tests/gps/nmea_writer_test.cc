@@ -43,6 +43,9 @@ TEST(NmeaWriterTest, SentencesForEachMixOfFields) {
   latitudeOnly.latitude = publishedFix().latitude;
   GpsFixRecord timeOnly = clearedGpsFix();
   timeOnly.time = publishedFix().time;
+  // A position without a time is recorded with an empty time field.
+  GpsFixRecord noTime = publishedFix();
+  noTime.time = GpsFixRecord::kNoTime;
 
   struct Case {
     const char* name;
@@ -59,6 +62,9 @@ TEST(NmeaWriterTest, SentencesForEachMixOfFields) {
        "GPGGA,123519.0,,,01131.0000,E,1,08,,545.000000,M,,,,, "
        "GPRMC,123519.0,A,,,01131.0000,E,22.14,84.00,230394,,"},
       {"latitude only", latitudeOnly, "GPGGA,123519.0,4807.0380,N,,,,,,,M,,,,, GPRMC,123519.0,,4807.0380,N,,,,,,,"},
+      {"no time", noTime,
+       "GPGGA,,4807.0380,N,01131.0000,E,1,08,,545.000000,M,,,,, "
+       "GPRMC,,A,4807.0380,N,01131.0000,E,22.14,84.00,230394,,"},
       {"south west", southWest,
        "GPGGA,123519.0,4807.0380,S,01131.0000,W,1,08,,545.000000,M,,,,, "
        "GPRMC,123519.0,A,4807.0380,S,01131.0000,W,22.14,84.00,230394,,"},
@@ -140,8 +146,9 @@ TEST(NmeaWriterTest, RandomFixesReadBackByOurDecoderAndPynmea2) {
 }
 
 // Fixes a receiver can give that the writer once got wrong: a longitude
-// without latitude, a time rounded up to midnight, and a speed whose knots
-// with two decimals round down. Each reads back as the same fix.
+// without latitude, a time rounded up to midnight, a speed whose knots with
+// two decimals round down, and a position without a time. Each reads back
+// as the same fix.
 TEST(NmeaWriterTest, ReceivedFixesReadBackTheSame) {
   const char* const received[] = {
       "$GPRMC,123519,A,,,01131.000,E,022.4,084.4,230394,003.1,W\r\n",
@@ -149,13 +156,16 @@ TEST(NmeaWriterTest, ReceivedFixesReadBackTheSame) {
       "$GPRMC,235959.7,A,4807.038,N,01131.000,E,022.4,084.4,311299,003.1,W\r\n",
       "$GPGGA,235959.7,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
       "$GPRMC,123519,A,4807.038,N,01131.000,E,63.18,084.4,230394,003.1,W\r\n",
+      "$GPGGA,,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
+      "$GPRMC,,A,4807.038,N,,,022.4,084.4,,003.1,W\r\n",
+      "$GPRMC,,31,,,10,,2,04,,\r\n",
   };
   for (const char* sentence : received) {
     SCOPED_TRACE(sentence);
     const std::optional<GpsFixRecord> fix = decodeAll(sentence);
     ASSERT_TRUE(fix.has_value());
     const std::optional<GpsFixRecord> back = decodeAll(NmeaWriter::buildSentences(*fix));
-    ASSERT_TRUE(back.has_value());
+    ASSERT_TRUE(back.has_value()) << NmeaWriter::buildSentences(*fix);
     EXPECT_EQ(fields(*back), fields(*fix));
   }
 }

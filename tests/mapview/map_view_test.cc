@@ -193,6 +193,7 @@ TEST_F(MapViewTest, TheSavedViewIsRestoredAndSaved) {
   ASSERT_TRUE(view_->zoomTo(50, nullptr, nullptr, 0, TmPoint<int>{1000, 5000}));
   ASSERT_TRUE(view_->setViewState(ViewState{INT32_MAX, INT32_MAX, 0, 0.5}));
   view_->saveViewState();
+  settings_->save();
   EXPECT_EQ(xpath("/*/APP/zoom"), "4000");
   EXPECT_EQ(xpath("/*/APP/x"), "1000");
   EXPECT_EQ(xpath("/*/APP/y"), "5000");
@@ -201,6 +202,7 @@ TEST_F(MapViewTest, TheSavedViewIsRestoredAndSaved) {
 TEST_F(MapViewTest, SavingBuildsTheMissingElements) {
   build(nullProjection());
   view_->saveViewState();
+  settings_->save();
   EXPECT_EQ(xpath("/*/APP/zoom"), std::to_string(scale()));
   EXPECT_EQ(xpath("/*/APP/x"), "3840");
 }

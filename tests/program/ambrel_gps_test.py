@@ -8,7 +8,9 @@ are refused with a message while the name screen stays open; after quit the reco
 replayed positions, and the chosen factor is saved. The build's sample
 journey runs from Vaduz to Malbun. Live fixes from a
 socat pty set the clock once and count on the odometer, a replay asks
-before it stops them, and 20 s without data tell the driver; the replay factor without a stored one.
+before it stops them, and 20 s without data tell the driver; a second
+recording under a taken name keeps the first; the replay factor without a
+stored one.
 
 The drive is tools/fixtures/mknmea.py `drive` along a straight street line
 in Vaduz at 36 km/h, one fix a second, 9 satellites."""
@@ -254,6 +256,43 @@ class LiveTest(unittest.TestCase):
         saved = os.path.join(session.user, "odometer.xml")
         self.assertEqual(session.xpath(saved, "string(/odometer/distance/private)"), str(counted))
         self.assertEqual(session.xpath(saved, "string(/odometer/counter)"), "private")
+
+
+class RecordingNamesTest(unittest.TestCase):
+    """Save journey twice within one minute on a live receiver, taking the
+    proposed name both times: the second recording goes to the name with
+    "-2" and the first stays as it was recorded."""
+
+    def test_a_second_recording_keeps_the_first(self):
+        session = NavigationSession(with_port=True)
+        self.addCleanup(session.close)
+        session.write_settings(default_settings())
+        program = ClockedProgram(self, session)
+        program.menu_item(GPS_TRACKING)
+        port = os.open(session.port.b, os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(os.close, port)
+        proposed = subprocess.run(["date", "-d", START.replace("T", " "), "+gps-%y%m%d-%H%M"], capture_output=True,
+                                  text=True, check=True).stdout.strip()
+        for recording in range(2):
+            program.menu_item(SAVE_JOURNEY)
+            self.assertEqual(front_control(program.dump(), EDIT)["text"], proposed)
+            program.tap_control(NEXT)
+            self.assertTrue(program.dump()["gps"]["recording"])
+            for second in range(3 * recording, 3 * recording + 3):
+                os.write(port, equator_pair(second, STEP_MAS * second))
+                shown = "12:00:%02d" % second
+                self.assertTrue(wait_for(lambda: program.dump()["gps"]["fix"]["time"] == shown, 5), second)
+                program.send("wait 1000")
+            program.menu_item(SAVE_JOURNEY)  # stops the recording; the menu stays
+            self.assertFalse(program.dump()["gps"]["recording"])
+            program.tap_control(CLOSE)
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+        folder = os.path.join(session.path("program"), "nmea")
+        self.assertEqual(sorted(os.listdir(folder)), [proposed + "-2.nmea", proposed + ".nmea"])
+        for name, seconds in ((proposed + ".nmea", range(3)), (proposed + "-2.nmea", range(3, 6))):
+            self.assertEqual([(round(x), round(y)) for x, y in nmea_positions(os.path.join(folder, name))],
+                             [(STEP_MAS * second, 0) for second in seconds], name)
 
 
 class FactorTest(unittest.TestCase):

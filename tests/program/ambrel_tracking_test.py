@@ -608,6 +608,26 @@ class TrackingScreensTest(unittest.TestCase):
                                vehicles], capture_output=True, text=True).stdout.strip()
         self.assertEqual(unit, "7-8-9-BUS1")
 
+    def test_a_zero_character_typed_into_a_name_is_left_out(self):
+        self.write_documents("<TRACKING><server_port>1</server_port></TRACKING>")
+        for run in range(2):
+            program = Program(self.session)
+            try:
+                if run == 0:
+                    program.send("operation 19")
+                    program.add_vehicle("Zero\x00Car")
+                    dump = program.wait_title(223)
+                    program.tap_button(dump, 1006)
+                    program.wait_closed()
+            finally:
+                out, status = program.driver.finish()
+            self.assertEqual(status, 0, program.driver.errors)
+            vehicles = os.path.join(self.session.user, "vehicles.xml")
+            counts = [subprocess.run(["xmllint", "--xpath", expression, vehicles], capture_output=True,
+                                     text=True).stdout.strip()
+                      for expression in ("count(/vehicles/vehicle)", "count(/vehicles/vehicle[name='/ZeroCar'])")]
+            self.assertEqual(counts, ["2", "1"], run)
+
     def test_cars_menu_and_locate_without_server_address(self):
         self.write_documents("<TRACKING><server_port>1</server_port><server_user_name>fleet</server_user_name>"
                              "<server_password>1,2</server_password></TRACKING>",

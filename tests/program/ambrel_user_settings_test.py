@@ -112,6 +112,10 @@ class UnreadableSettingsTest(UserSettingsCase):
              UNREADABLE),
             ("an attribute without a name", re.sub(rb"<settings\b[^>]*>", b'<settings "=s>', valid, count=1),
              UNREADABLE),
+            # A declaration holds the rest of the document: inside an element
+            # it would take in what is saved after it, and no end tag
+            # closes one.
+            ("a declaration closed by an end tag", valid.replace(b"<APP>", b"<APP><?d></d>", 1), UNREADABLE),
             ("another version", valid.replace(b"<settings_version>7101<", b"<settings_version>7100<"),
              NOT_COMPATIBLE),
         ]

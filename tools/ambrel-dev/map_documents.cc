@@ -44,6 +44,8 @@ const char* failureText(XmlLoadFailure failure) {
       return "ill-formed XML: bad entity";
     case XmlLoadFailure::kBadName:
       return "ill-formed XML: bad name";
+    case XmlLoadFailure::kNestedDeclaration:
+      return "ill-formed XML: declaration inside an element";
     case XmlLoadFailure::kMissingEndTag:
       return "ill-formed XML: missing end tag";
   }

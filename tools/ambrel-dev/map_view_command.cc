@@ -141,7 +141,10 @@ int showView(const ViewOptions& o) {
   const ViewState state = view->viewState();
   std::printf("centre %d,%d\nscale %d\nlevel %d\npercent %d\n", state.centreX, state.centreY, state.scale,
               view->currentLevel(), view->zoomPercent());
-  if (o.save) view->saveViewState();
+  if (o.save) {
+    view->saveViewState();
+    settings->save();
+  }
   const bool written = canvas.writePng(o.out);
   view.reset();
   if (!written) {

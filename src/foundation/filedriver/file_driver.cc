@@ -92,6 +92,9 @@ void FileDriver::open(const std::u16string& path, uint32_t mode) {
     case kModeRead | kModeWrite | kModeCreate:
       options.read = options.write = options.createAlways = true;
       break;
+    case kModeWrite | kModeCreate | kModeNew:
+      options.write = options.createNew = true;
+      break;
     default:
       NOLT_THROW(nolt::exception, "unknown file opening mode");
   }

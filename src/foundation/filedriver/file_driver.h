@@ -6,7 +6,9 @@
 //    little-endian. 0xFFFFFFFF (kFailed) reports a failed seek, tell or size.
 //  - open(path, mode) takes the modes 1 (read an existing file), 3 (read and
 //    write an existing file), 6 (write a new file, truncating an existing
-//    one) and 7 (read and write a new file, truncating). Any other mode throws
+//    one), 7 (read and write a new file, truncating) and 14 (write a new
+//    file: where anything has the name, it is left alone and the opening
+//    fails). Any other mode throws
 //    nolt::exception "unknown file opening mode"; a file that cannot be opened
 //    throws "can't open file '<path>'". Nothing else throws: transfers answer
 //    the bytes (or items) moved, 0 on failure.
@@ -67,6 +69,7 @@ enum OpenMode : uint32_t {
   kModeRead = 1,
   kModeWrite = 2,
   kModeCreate = 4,
+  kModeNew = 8,  // with kModeWrite | kModeCreate: never an existing file
 };
 
 // Seek origins.

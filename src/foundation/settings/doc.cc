@@ -1,7 +1,5 @@
 #include "foundation/settings/doc.h"
 
-#include <cerrno>
-#include <cstring>
 #include <new>
 
 #include "foundation/exception.h"
@@ -33,18 +31,16 @@ bool Doc::open(std::u16string_view path) {
 
 void Doc::save() {
   if (!tree_) return;
-  errno = 0;
-  if (!tree_->saveToFile(path_, mode_)) {
-    // The writer leaves the system's reason in errno.
-    const char* reason = errno != 0 ? std::strerror(errno) : "write failed";
-    NOLT_THROW_STDERR(nolt::exception, "Can't save file '%ls': %hs.", path_.c_str(), reason);
+  const XmlSaveResult result = tree_->writeFile(path_, mode_);
+  if (result != XmlSaveResult::kSaved) {
+    NOLT_THROW_STDERR(nolt::exception, "Can't save file '%ls': %hs.", path_.c_str(), XmlNode::saveFailureText(result));
   }
 }
 
 bool Doc::saveAs(std::u16string_view path) {
   if (!tree_ || path.empty()) return false;
   path_.assign(path);
-  if (!tree_->saveToFile(path_, mode_)) NOLT_THROW_STDERR(nolt::exception, "Can't save file.");
+  save();
   return true;
 }
 

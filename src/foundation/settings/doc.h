@@ -28,12 +28,12 @@ class Doc {
   // Writes the tree to the document's path, replacing the file atomically;
   // does nothing when the document was never opened. On failure the previous
   // file is intact and nolt::exception "Can't save file '<path>': <the
-  // system's reason>." is thrown.
+  // reason>." is thrown (the system's reason, or XmlNode::saveFailureText's).
   void save();
   // False, changing nothing, when the document was never opened or `path` is
   // empty. Otherwise `path` becomes the document's path (also when the save
-  // then fails) and the tree is written there: true, or nolt::exception
-  // "Can't save file." when the save fails.
+  // then fails) and the tree is written there as save() writes it: true, or
+  // its nolt::exception when the save fails.
   bool saveAs(std::u16string_view path);
   virtual std::u16string fileName() const;
   // Every later save writes the file with the permission bits 0600 (owner

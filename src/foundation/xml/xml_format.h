@@ -34,10 +34,16 @@ struct Entity {
 };
 
 // Decoded in any letter case (the names are written here in lower case);
-// the only characters the writer encodes.
+// with the zero character (kZeroReference), the only characters the writer
+// encodes.
 inline constexpr Entity kEntities[] = {
     {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
 };
+
+// The zero character, which would end the text where it stood (the reader
+// stops at the first zero), is written as this character reference, which
+// reads back as the zero character.
+inline constexpr std::u16string_view kZeroReference = u"&#0;";
 
 // Whitespace is exactly these four characters.
 inline bool isWhitespace(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }

@@ -44,6 +44,7 @@ enum class XmlLoadFailure {
   kUnexpectedToken,
   kBadEntity,
   kBadName,  // an element or attribute name that is not an XML name
+  kNestedDeclaration,  // a declaration inside an element or another declaration
   kMissingEndTag,
 };
 
@@ -164,11 +165,16 @@ class XmlNode {
   // indentation and line feeds.
   void writeText(std::u16string& out, int level) const;
   // Writes the node at level 0 as UTF-8 with a byte-order mark, replacing the
-  // file atomically: on failure the previous file is left as it was. The
-  // text is read back first, and a text the reader refuses (a name that is
-  // not an XML name, a zero character) is not written. `mode`:
-  // the file's permission bits, or -1 to keep those of the file replaced.
+  // file atomically: on failure the previous file is left as it was, and
+  // after kCannotCreate and kWriteFailure errno holds the system's reason.
+  // The text is read back first, and a text the reader refuses (a name that
+  // is not an XML name, a declaration inside an element) is not written.
+  // `mode`: the file's permission bits, or -1 to keep those of the file
+  // replaced.
   XmlSaveResult writeFile(std::u16string_view path, int mode = -1) const;
+  // Why writeFile failed, for messages: the system's reason (from errno)
+  // after kCannotCreate and kWriteFailure, the result's own otherwise.
+  static const char* saveFailureText(XmlSaveResult result);
   // writeFile, true when saved.
   bool saveToFile(std::u16string_view path, int mode = -1) const;
 

@@ -10,7 +10,11 @@
 // is offered to the enclosing elements, so that a forgotten end tag does not
 // lose the document (the load reports a missing end tag). A declaration
 // ("<?name ...?>", or closed by "/>") has no end tag: it holds the rest of
-// its parent's content, or of the text, a text at the text's end included.
+// the text, a text at the text's end included. So it stands only at the
+// document's level, outside every element and every other declaration:
+// inside an element it would take in the element's later content, and what
+// the program adds to the element later would be saved into it, to be read
+// back inside the declaration. Nor does an end tag ever close one.
 // Element, attribute and end-tag names must be XML names, so that whatever
 // is read can be written and read again.
 #include <algorithm>
@@ -127,9 +131,9 @@ constexpr size_t kDecodeSlack = 8;
 // Writes `in` at `out` with the five entities (in any letter case) and
 // character references ("&#" decimal digits ";" or "&#x" hexadecimal digits
 // ";") decoded, and returns the end of what it wrote. A reference to a
-// character beyond U+10FFFF or to a surrogate gives U+FFFD. Null for any
-// other "&", a reference without digits, without its ";" or of value zero
-// (which would cut the document short when it is read again).
+// character beyond U+10FFFF or to a surrogate gives U+FFFD; "&#0;", as the
+// writer encodes the zero character, gives it. Null for any other "&" and a
+// reference without digits or without its ";".
 // Runs without "&" are copied in blocks of eight characters, the last one
 // reaching past the end of `in`: `readable` (at least `in.size()`)
 // characters may be read from its start, and `out` has room for
@@ -176,7 +180,7 @@ char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
       // Saturates beyond the last code point; such values become U+FFFD.
       value = std::min<uint32_t>(value * base + static_cast<uint32_t>(d), kLastCodePoint + 1);
     }
-    if (j >= rest.size() || rest[j] != u';' || digits == 0 || value == 0) return nullptr;
+    if (j >= rest.size() || rest[j] != u';' || digits == 0) return nullptr;
     out = putCodePoint(value, out);
     p += j + 1;
   }
@@ -447,7 +451,7 @@ class XmlParser {
   }
   bool isTop(const Frame& frame) const { return &frame == &frames_.front(); }
   bool pendingEndTagMatches(const XmlNodeData& node) const {
-    return !node.name.empty() && xml_format::equalsIgnoringCase(node.name, pendingEndTag_);
+    return !node.name.empty() && !node.declaration && xml_format::equalsIgnoringCase(node.name, pendingEndTag_);
   }
 
   std::u16string_view text_;
@@ -691,6 +695,7 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
         return fail(XmlLoadFailure::kMissingTagName);
       }
       const bool declaration = token.kind == TokenKind::kDeclaration;
+      if (declaration && !isTop(frame)) return fail(XmlLoadFailure::kNestedDeclaration);
       std::u16string_view tagName = name.in(text_);
       // "<?name?>": the "?" belongs to the closing "?>".
       if (declaration && tagName.size() > 1 && tagName.back() == u'?') tagName.remove_suffix(1);
@@ -765,6 +770,8 @@ XmlParser::Step XmlParser::readClearSection(Frame& frame,
 }
 
 XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
+  // A declaration's parent is the nameless top: the tag closes nothing open.
+  if (frame.node->declaration) return fail(XmlLoadFailure::kUnmatchedEndTag);
   if (storePendingText(frame, tagStart.start, true) == Step::kStop) return Step::kStop;
   // The usual end tag, the element's own name (in any letter case) and ">"
   // straight after "</", closes it at once; the tokens read any other.
@@ -882,6 +889,16 @@ XmlParseResult XmlNode::parseFile(std::u16string_view path) {
   for (size_t i = start; i + 1 < bytes.size(); i += 2) {
     text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                          static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  // An unpaired surrogate is no character: it is read as U+FFFD, which is
+  // what a save (in UTF-8) would write for it.
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF, low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (high || low) {
+      text[i] = kReplacementCharacter;
+    }
   }
   return parseText(text);
 }

@@ -9,6 +9,18 @@
 // tag. Texts are written with no indentation and no line break; a clear
 // section after L + 1 spaces, ending in a line feed. Unformatted output
 // (level -1) leaves out every space of indentation and every line feed.
+//
+// What is written reads back as the same tree. The reader drops the
+// whitespace around a text that a child element or a clear section follows,
+// but keeps all of it before the end tag: so a text that ends an element's
+// content follows the item before it on its line, and the end tag follows
+// the text, with no whitespace added between them.
+//
+// Content deeper than kDeepestFormattedLevel is written unformatted, so that
+// a saved document grows with what it holds, never with the square of its
+// depth.
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "foundation/xml/xml_format.h"
@@ -20,6 +32,9 @@
 
 namespace {
 
+// Well beyond the depth of any document the program keeps.
+constexpr int kDeepestFormattedLevel = 32;
+
 void appendEncoded(std::u16string_view text, std::u16string& out) {
   for (char16_t c : text) {
     const xml_format::Entity* entity = nullptr;
@@ -28,6 +43,8 @@ void appendEncoded(std::u16string_view text, std::u16string& out) {
     }
     if (entity != nullptr) {
       out.append(entity->name);
+    } else if (c == u'\0') {
+      out.append(xml_format::kZeroReference);
     } else {
       out.push_back(c);
     }
@@ -41,6 +58,10 @@ void appendIndent(int level, std::u16string& out) {
 bool isTextOnly(const XmlNodeData& node) {
   return node.texts.size() == 1 && node.children.empty() && node.clears.empty();
 }
+
+bool isText(uint32_t orderEntry) { return (orderEntry & 3) == kXmlTextItem; }
+
+bool endsWithText(const XmlNodeData& node) { return !node.order.empty() && isText(node.order.back()); }
 
 bool writesTags(const XmlNodeData& node) { return !node.name.empty(); }
 
@@ -75,7 +96,7 @@ void closeNode(const XmlNodeData& node, int level, std::u16string& out) {
   if (!writesTags(node) || node.declaration) return;
   const bool formatted = level >= 0;
   if (node.contentCount() > 0) {
-    if (!isTextOnly(node)) appendIndent(level, out);
+    if (!endsWithText(node)) appendIndent(level, out);
     out.append(u"</");
     out.append(node.name);
     out.push_back(u'>');
@@ -87,7 +108,8 @@ void closeNode(const XmlNodeData& node, int level, std::u16string& out) {
 
 int contentLevel(const XmlNodeData& node, int level) {
   if (level < 0) return -1;
-  return writesTags(node) && !node.declaration ? level + 1 : level;
+  const int content = writesTags(node) && !node.declaration ? level + 1 : level;
+  return content <= kDeepestFormattedLevel ? content : -1;
 }
 
 void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
@@ -110,24 +132,30 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
     }
     const uint32_t entry = node.order[frame.next++];
     const size_t index = entry >> 2;
+    const int level = contentLevel(node, frame.level);
     switch (entry & 3) {
       case kXmlChildItem: {
         const XmlNodeData* child = node.children[index];
-        const int level = contentLevel(node, frame.level);
         openNode(*child, level, out);
         stack.push_back({child, level, 0});  // `frame` is not used after this
         break;
       }
       case kXmlTextItem:
+        // The line feed that ended the item before an element's last text
+        // would be read as part of the text.
+        if (level >= 0 && writesTags(node) && !node.declaration && frame.next == node.order.size() &&
+            frame.next >= 2 && !isText(node.order[frame.next - 2]) && out.back() == u'\n') {
+          out.pop_back();
+        }
         appendEncoded(node.texts[index], out);
         break;
       default: {
         const XmlClearSection& section = node.clears[index];
-        if (frame.level >= 0) appendIndent(frame.level + 1, out);
+        if (level >= 0) appendIndent(frame.level + 1, out);
         out.append(section.type->opening);
         out.append(section.content);
         out.append(section.type->closing);
-        if (frame.level >= 0) out.push_back(u'\n');
+        if (level >= 0) out.push_back(u'\n');
         break;
       }
     }
@@ -152,13 +180,36 @@ XmlSaveResult XmlNode::writeFile(std::u16string_view path, int mode) const {
   // Written beside the file and renamed over it: the previous file survives
   // every failure.
   platform::AtomicReplacement file(platform::utf16ToUtf8(path), mode);
-  if (!file.isReady()) return XmlSaveResult::kCannotCreate;
-  if (platform::fileWrite(file.descriptor(), bytes.data(), bytes.size()) !=
-          static_cast<int64_t>(bytes.size()) ||
-      !file.commit()) {
+  if (!file.isReady()) {
+    errno = file.error();
+    return XmlSaveResult::kCannotCreate;
+  }
+  if (platform::fileWrite(file.descriptor(), bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size())) {
+    const int error = errno != 0 ? errno : EIO;
+    file.discard();
+    errno = error;
+    return XmlSaveResult::kWriteFailure;
+  }
+  if (!file.commit()) {
+    errno = file.error();
     return XmlSaveResult::kWriteFailure;
   }
   return XmlSaveResult::kSaved;
+}
+
+const char* XmlNode::saveFailureText(XmlSaveResult result) {
+  switch (result) {
+    case XmlSaveResult::kSaved:
+      return "saved";
+    case XmlSaveResult::kNothingToSave:
+      return "no document was read";
+    case XmlSaveResult::kUnreadable:
+      return "what would be written would not read back";
+    case XmlSaveResult::kCannotCreate:
+    case XmlSaveResult::kWriteFailure:
+      break;
+  }
+  return std::strerror(errno != 0 ? errno : EIO);
 }
 
 bool XmlNode::saveToFile(std::u16string_view path, int mode) const {
