@@ -14,7 +14,7 @@ from ambrel_session import AmbrelSession, SocketDriver, all_windows, centre, str
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MKTTR = os.path.join(ROOT, "tools", "fixtures", "mkttr.py")
 T = string_table(os.path.join(ROOT, "data", "lang", "en.strings"))
-WARNING, NOT_SAVED, UNREADABLE, NAME_REFUSED, UNREADABLE_UNCOPIED = 227, 268, 444, 445, 447
+WARNING, UNREADABLE, NAME_REFUSED, UNREADABLE_UNCOPIED, NAME_TAKEN = 227, 444, 445, 447, 496
 FAVOURITES, ADD_GROUP = 132, 405
 MESSAGE = 1078
 OK, CLOSE = 1008, 1006
@@ -115,7 +115,7 @@ class FavouritesScreenTest(unittest.TestCase):
         self.assertEqual(self.title(), T[FAVOURITES])
         self.assertEqual(self.rows(), ["Work"])
         # The unlisted group's name stays taken, and adding it says so.
-        self.add_group("Home", NOT_SAVED)
+        self.add_group("Home", NAME_TAKEN)
         self.assertEqual(self.rows(), ["Work"])
         self.tap_control(CLOSE)
         self.assertEqual(self.dump()["screens"], [])
