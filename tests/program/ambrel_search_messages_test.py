@@ -116,12 +116,18 @@ class UnplacedPointTest(unittest.TestCase):
     def test_0_the_last_runs_points_are_read(self):
         self.assertEqual([p[0] for p in self.points], ["departure", "destination"])
 
-    def test_1_recent_search_without_a_position(self):
+    def open_recent(self, text):
+        """The recent searches, opened from the search screen, on the
+        actions of the search `text`; answers their screen."""
         self.send("operation 16")
         self.tap_item(T[421])
         recent, page = self.front(self.dump())
         self.assertEqual(page["title"], T[421])
-        self.tap_row("Nowhere, Vaduz")
+        self.tap_row(text)
+        return recent
+
+    def test_1_recent_search_without_a_position(self):
+        recent = self.open_recent("Nowhere, Vaduz")
         self.tap_item(T[144])
         self.assert_message_on_top(recent["host"])
         self.assert_points_unchanged()
@@ -158,9 +164,7 @@ class UnplacedPointTest(unittest.TestCase):
         self.assertEqual(self.dump()["screens"], [])
 
     def test_3_navigate_to_a_recent_search_without_a_position(self):
-        self.send("operation 16")
-        self.tap_item(T[421])
-        self.tap_row("Nowhere, Vaduz")
+        self.open_recent("Nowhere, Vaduz")
         # The screens end and the message shows; OK leaves the map.
         self.tap_item(T[141])
         dump = self.dump()
@@ -186,10 +190,7 @@ class UnplacedPointTest(unittest.TestCase):
         self.assertEqual(self.dump()["screens"], [])
 
     def test_5_show_on_map_of_a_recent_search_without_a_position(self):
-        self.send("operation 16")
-        self.tap_item(T[421])
-        self.tap_row("Nowhere, Vaduz")
-        recent = self.front(self.dump())[0]
+        recent = self.open_recent("Nowhere, Vaduz")
         self.tap_item(T[142])
         self.assert_message_on_top(recent["host"], 227, 498)
         self.tap_control(BACK)

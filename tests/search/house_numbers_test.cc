@@ -76,16 +76,18 @@ class HouseNumbersTest : public ::testing::Test {
     }
     ADD_FAILURE() << "no such row";
   }
-  // The house numbers of Hauptstrasse in Mitte.
-  void openHauptstrasse() {
+  // The house numbers of `street` in the area `area` of Germany, found by
+  // typing `typed`.
+  void openStreet(const std::u16string& typed, const std::u16string& area, const std::u16string& street) {
     SearchWizard& w = wizard();
     w.fireEventWithKey(kEventAddressSearch);
     w.chooseRow("germany_ta");
-    w.typedText(u"mit");
-    pick(u"Mitte");
-    pick(u"Hauptstrasse");
+    w.typedText(typed);
+    pick(area);
+    pick(street);
     ASSERT_EQ(state(), 6);
   }
+  void openHauptstrasse() { openStreet(u"mit", u"Mitte", u"Hauptstrasse"); }
 
   search_db::UserFolder user_;
   TableJunctions junctions_;
@@ -345,13 +347,8 @@ TEST_F(HouseNumbersTest, HouseNumbersWithAnAddressPointGiveThatPoint) {
 TEST_F(HouseNumbersTest, HouseTextsAreRowsAndEveryPointIsFoundOnTheStreet) {
   constexpr int32_t kX = -455000;
   constexpr int32_t kY = 185003000;
+  openStreet(u"alt", u"Altstadt", u"Marktplatz");
   SearchWizard& w = wizard();
-  w.fireEventWithKey(kEventAddressSearch);
-  w.chooseRow("germany_ta");
-  w.typedText(u"alt");
-  pick(u"Altstadt");
-  pick(u"Marktplatz");
-  ASSERT_EQ(state(), 6);
   w.housePageSize = 20;
   std::vector<std::u16string> texts;
   for (const SearchRow& row : w.pageRows()) texts.push_back(row.text);
