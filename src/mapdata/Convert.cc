@@ -180,6 +180,18 @@ bool Convert::housePosition(const MpvIds& segment, uint32_t number, int32_t& x, 
   return false;
 }
 
+bool Convert::houseTextPosition(const MpvIdsEx& segment, const std::u16string& text, int32_t& x, int32_t& y) {
+  // The point of the text at place i is stored under the number
+  // kHouseTextKey + i, above every plain number.
+  constexpr uint32_t kHouseTextKey = 0x80000000u;
+  std::vector<std::u16string> texts;
+  mapToHouseNumber(segment, texts);
+  for (size_t i = kHouseRangeTexts; i < texts.size(); ++i) {
+    if (texts[i] == text) return housePosition(segment, kHouseTextKey + static_cast<uint32_t>(i), x, y);
+  }
+  return false;
+}
+
 const std::u16string& Convert::folderOf(uint32_t sheet) const {
   static const std::u16string kNone;
   return sheet < folders_.size() ? folders_[sheet] : kNone;

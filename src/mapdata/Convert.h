@@ -108,10 +108,19 @@ class Convert : public AbstractConvertCore {
   void mapToHouseNumber(const MpvIdsEx& id, std::vector<std::u16string>& out) override;
   void mapToDbOne3(const MpvIdsEx& id, DbsIds& out) override;
 
+  // The texts of a segment's house numbers after its four range texts
+  // (mapToHouseNumber): numbers that are no plain number, such as "12a" or
+  // "3-7".
+  static constexpr size_t kHouseRangeTexts = 4;
+
   // The position of the address point of house number `number` that the
   // atlas attached to `segment` (a street segment, category 1); false when
   // there is none, also when the sheet has no such table.
   bool housePosition(const MpvIds& segment, uint32_t number, int32_t& x, int32_t& y);
+  // The position of the address point of one of the segment's house texts
+  // after its range texts; false when the segment has no such text or the
+  // text no point.
+  bool houseTextPosition(const MpvIdsEx& segment, const std::u16string& text, int32_t& x, int32_t& y);
 
  private:
   // The open-table slots, in this order.

@@ -1,6 +1,8 @@
 #include "screens/FavouriteGroupList.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "app/Wizard.h"
 #include "foundation/exception.h"
 #include "foundation/site_log.h"
+#include "platform/text_codec.h"
 #include "screens/FavouritesGroupManager.h"
 #include "userobjects/serializator_simple.h"
 #include "userobjects/user_object_manager.h"
@@ -29,6 +32,9 @@ constexpr uint32_t kNotSavedText = 268;
 constexpr uint32_t kUnreadableText = 444;
 constexpr uint32_t kUnreadableUncopiedText = 447;
 constexpr uint32_t kNameRefusedText = 445;
+constexpr uint32_t kNotSavedBecauseText = 500;
+constexpr uint32_t kGroupNameTakenText = 501;
+constexpr uint32_t kNameTooLongText = 502;
 
 }  // namespace
 
@@ -100,12 +106,28 @@ void showFavouriteGroups(ListViewPage& page, usr::FavouriteCategories groups) {
   for (const usr::FavouriteCategory& group : groups) page.addRow(group.name, std::to_string(group.id), u"", 0, 0, {});
 }
 
-void saveFavourites(ResourceContainer& context) {
+std::u16string favouritesSaveFailure(const std::function<void()>& save) {
+  errno = 0;
   try {
-    context.userObjects->save();
+    save();
+    return {};
   } catch (const nolt::exception& e) {
+    // The files' writes leave the system's reason in errno.
+    const int error = errno;
     NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+    return platform::utf8ToUtf16(error != 0 ? std::strerror(error) : "write failed");
   }
+}
+
+std::u16string saveFavourites(ResourceContainer& context) {
+  return favouritesSaveFailure([&context] { context.userObjects->save(); });
+}
+
+void showNotSaved(ResourceContainer& context, platform::WindowHandle parent, const std::u16string& reason) {
+  MessageDialog message(context, Dialog::kNextOnly, 0);
+  message.setTexts(context.translator->translateId(kWarningTitle),
+                   context.translator->translateId(kNotSavedBecauseText) + u"\n" + reason);
+  message.showModal(parent);
 }
 
 void showNameTaken(ResourceContainer& context, platform::WindowHandle parent) {
@@ -115,8 +137,11 @@ void showNameTaken(ResourceContainer& context, platform::WindowHandle parent) {
 }
 
 void showGroupNameRefused(ResourceContainer& context, platform::WindowHandle parent, const std::u16string& name) {
+  const uint32_t reason = usr::favouriteNameRefused(name)    ? kNameRefusedText
+                          : !usr::favouriteNameStorable(name) ? kNameTooLongText
+                                                              : kGroupNameTakenText;
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTextIds(kWarningTitle, usr::favouriteNameRefused(name) ? kNameRefusedText : kNotSavedText);
+  message.setTextIds(kWarningTitle, reason);
   message.showModal(parent);
 }
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/MenuListPage.h"
@@ -61,13 +63,21 @@ void fillFavouriteGroups(ResourceContainer& context, ListViewPage& page, Wizard&
 // Replaces the rows of `page` by `groups` in the locale's order.
 void showFavouriteGroups(ListViewPage& page, usr::FavouriteCategories groups);
 
-// The user objects' favourites saved; a failure is logged.
-void saveFavourites(ResourceContainer& context);
+// Runs `save`, a save of favourites; a failure is logged and answered by
+// its reason as the system words it ("No space left on device"), success
+// by an empty text.
+std::u16string favouritesSaveFailure(const std::function<void()>& save);
+// The user objects' favourites saved; answers as favouritesSaveFailure.
+std::u16string saveFavourites(ResourceContainer& context);
+// Tells that the favourites could not be saved, and why (227 / 500 and the
+// reason).
+void showNotSaved(ResourceContainer& context, platform::WindowHandle parent, const std::u16string& reason);
 
 // Shows the message that a name is already taken (227 / 268).
 void showNameTaken(ResourceContainer& context, platform::WindowHandle parent);
 // Tells why a group name was not taken: 445 for a name the favourites
-// refuse, else 268.
+// refuse, 502 for one too long to store, else 501 (another group's, or an
+// unreadable table's).
 void showGroupNameRefused(ResourceContainer& context, platform::WindowHandle parent, const std::u16string& name);
 // Once per run: the favourites tables that could not be read (444, then
 // their file names one per line), when there are any.

@@ -41,16 +41,33 @@ void FavouriteNewManager::onNext(platform::WindowHandle host) {
     InputDialog input(context(), u"", false, false, name_, false, false);
     input.setTitleById(224);
     if (input.showModal(host) != kAnswerYes) return;
-    if (context().userObjects->addPoint(group->id, input.text(), position_)) {
-      saveFavourites(context());
-      platform::endDialog(host, platform::kIdOk);
-    } else {
+    usr::AUserObjectManager& favourites = *context().userObjects;
+    if (!favourites.addPoint(group->id, input.text(), position_)) {
       showNameTaken(context(), host);
+      return;
     }
+    const std::u16string failure = saveFavourites(context());
+    if (failure.empty()) {
+      platform::endDialog(host, platform::kIdOk);
+      return;
+    }
+    // Not kept as if saved: the place leaves the group again (its table on
+    // disk is still the one before) and the chooser stays for another try.
+    for (const usr::FavouritePoint& point : favourites.categoryPoints(group->id)) {
+      if (point.name == input.text()) favourites.removePoint(point.id);
+    }
+    showNotSaved(context(), host, failure);
   } else if (mode_ == kMove && group) {
+    usr::FavouritePoint moved;
+    const bool known = context().userObjects->pointById(pointId_, moved);
     context().userObjects->movePoint(pointId_, group->id);
-    saveFavourites(context());
-    platform::endDialog(host, platform::kIdOk);
+    const std::u16string failure = saveFavourites(context());
+    if (failure.empty()) {
+      platform::endDialog(host, platform::kIdOk);
+      return;
+    }
+    if (known) context().userObjects->movePoint(pointId_, moved.category);
+    showNotSaved(context(), host, failure);
   } else {
     platform::endDialog(host, 0);
   }

@@ -39,7 +39,13 @@ void FavouritesGroupManager::renameGroup(platform::WindowHandle) {
   InputDialog input(context(), u"", false, false, groupName_, false, false);
   input.setTitleById(199);
   if (input.showModal(hostWindow()) != kAnswerYes) return;
-  if (context().userObjects->renameCategory(groupId_, input.text())) {
+  bool renamed = false;
+  // The rename saves at once; a failed save leaves the group as it was.
+  const std::u16string failure =
+      favouritesSaveFailure([&] { renamed = context().userObjects->renameCategory(groupId_, input.text()); });
+  if (!failure.empty()) {
+    showNotSaved(context(), hostWindow(), failure);
+  } else if (renamed) {
     platform::endDialog(hostWindow(), platform::kIdOk);
   } else {
     showGroupNameRefused(context(), hostWindow(), input.text());

@@ -113,6 +113,11 @@ void FavouritesGui::setDestination(platform::WindowHandle) { routePoint(kRoleDes
 void FavouritesGui::showOnMap(platform::WindowHandle) {
   const std::optional<usr::FavouritePoint> point = selectedPoint();
   if (!point) return;
+  // A place kept without a position is told; the screen stays.
+  if (point->x == usr::FavouritePoint::kMissing || point->y == usr::FavouritePoint::kMissing) {
+    showNoPosition(context(), hostWindow());
+    return;
+  }
   platform::setCursor(platform::Cursor::kWait);
   context().application->showGotoPoint(TmPoint<int>{point->x, point->y}, point->name, false);
   platform::setCursor(platform::Cursor::kArrow);

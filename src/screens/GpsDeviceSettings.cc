@@ -205,15 +205,16 @@ void GpsDeviceSettings::startTest() {
 }
 
 void GpsDeviceSettings::startSearch() {
-  const std::vector<Candidate> all = searchCandidates(searchPorts_ ? *searchPorts_ : device::COMDevice().listPorts());
   resetStatus();
-  candidates_.assign(all.begin(), all.end());
   // A TMC receiver of its own holds its port until its source is rebuilt
-  // from the settings: the search must be free to try that port too.
+  // from the settings: the search must be free to try that port too, so
+  // the ports are listed once it has let go.
   gps_.connect(false);
   savedTmcMode_ = setting(kTmcModeKey, u"");
   update(kTmcModeKey, u"none");
   gps_.restart();
+  const std::vector<Candidate> all = searchCandidates(searchPorts_ ? *searchPorts_ : device::COMDevice().listPorts());
+  candidates_.assign(all.begin(), all.end());
   gps_.addGpsListener(&autoGpsDataEvent_);
   keptTimeout_ = gps_.setTimeoutListener(&autoTimeOutEvent_);
   keptCantConnect_ = gps_.setCantConnectListener(&autoCantConnectEvent_);

@@ -132,8 +132,8 @@ class NavigationGui {
   // ends. The planned route stops being valid in every case.
   void routeAgain();
 
-  // Each saves the default set; a point that cannot be placed on a road
-  // shows message 334 and answers false.
+  // Each saves the default set with the new point; a point that cannot be
+  // placed on a road changes nothing, shows message 334 and answers false.
   bool setRoutingPoint(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects, bool centre);
   bool setRoutingPointAt(int kind, TmPoint<int> position, bool centre);
   // True when a routing point at `position` would find its road; nothing

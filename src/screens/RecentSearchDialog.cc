@@ -65,8 +65,12 @@ void RecentSearchDialog::navigateTo(platform::WindowHandle) {
 }
 
 void RecentSearchDialog::showOnMap(platform::WindowHandle) {
+  // A search stored without a position is told; the dialog stays.
+  if (!showResultOnMap(*context().application, record())) {
+    showNoPosition(context(), hostWindow());
+    return;
+  }
   platform::setCursor(platform::Cursor::kWait);
-  showResultOnMap(*context().application, record());
   closeBoth();
   context().application->closeActiveDialog();
   platform::setCursor(platform::Cursor::kArrow);

@@ -79,8 +79,14 @@ uint32_t NavigationGui::routingPointObject(int kind, TmPoint<int> position,
 
 bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects,
                                     bool centre) {
-  const uint32_t id = routingPointObject(kind, position, objects);
-  saveRoutingPointsLogged();
+  // A new point replaces the set's point of its type, and navigate to
+  // replaces them all: a point that would find no road changes nothing.
+  const TmPoint<int> at = position == kMissingPoint ? pointProfile().positionOfMapIds(objects) : position;
+  uint32_t id = 0;
+  if (canPlaceRoutingPoint(at)) {
+    id = routingPointObject(kind, position, objects);
+    saveRoutingPointsLogged();
+  }
   if (id == 0) {
     MessageDialog message(context_, Dialog::kNextOnly, 0);
     message.setTextIds(kPointsMessageTitle, kNotPlacedText);

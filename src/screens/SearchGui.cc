@@ -358,9 +358,14 @@ void SearchGui::setAsWaypoint(platform::WindowHandle) { routeResult(kEventSetWay
 void SearchGui::showOnMap(platform::WindowHandle) {
   showWait(true);
   wizard_.fireEventWithKey(kEventShowOnMap);
-  showResultOnMap(*context().application, wizard_.resultRecord());
-  platform::endDialog(hostWindow(), platform::kIdOk);
+  const bool shown = showResultOnMap(*context().application, wizard_.resultRecord());
   showWait(false);
+  // A result without a place is told; the screen stays.
+  if (!shown) {
+    showNoPosition(context(), hostWindow());
+    return;
+  }
+  platform::endDialog(hostWindow(), platform::kIdOk);
 }
 
 void SearchGui::addToFavourites(platform::WindowHandle pageWindow) {

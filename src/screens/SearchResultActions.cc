@@ -2,8 +2,17 @@
 
 #include "app/AKorvaneApplication.h"
 #include "app/MenuBuilder.h"
+#include "app/MessageDialog.h"
 
 namespace korvane {
+namespace {
+
+// Either coordinate of a place without a position.
+constexpr int32_t kMissingCoordinate = INT32_MAX;
+constexpr uint32_t kWarningTitle = 227;
+constexpr uint32_t kNoPositionText = 503;
+
+}  // namespace
 
 void addPlaceActions(MenuBuilder& menu, const PlaceActionEvents& events) {
   menu.addItemIds(events.navigateTo, 141, 285, 0, 0, 0);
@@ -18,12 +27,21 @@ bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& re
   return application.setRoutingPointAt(TmPoint<int>{record.x, record.y}, role, true);
 }
 
-void showResultOnMap(AKorvaneApplication& application, const SearchResult& record) {
+bool showResultOnMap(AKorvaneApplication& application, const SearchResult& record) {
   if (!record.ids.empty()) {
     application.showSearchResults(record.ids);
-  } else {
+  } else if (record.x != kMissingCoordinate && record.y != kMissingCoordinate) {
     application.showGotoPoint(TmPoint<int>{record.x, record.y}, record.title, false);
+  } else {
+    return false;
   }
+  return true;
+}
+
+void showNoPosition(ResourceContainer& context, platform::WindowHandle parent) {
+  MessageDialog message(context, Dialog::kNextOnly, 0);
+  message.setTextIds(kWarningTitle, kNoPositionText);
+  message.showModal(parent);
 }
 
 }  // namespace korvane

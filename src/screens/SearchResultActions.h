@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/window.h"
 #include "search/SearchRow.h"
 
 namespace korvane {
@@ -14,6 +15,7 @@ namespace korvane {
 class AEvent;
 class AKorvaneApplication;
 class MenuBuilder;
+class ResourceContainer;
 
 // Routing-point roles of the application interface.
 constexpr int kRoleNavigateTo = 1;
@@ -37,8 +39,11 @@ constexpr int kAddToFavouritesIcon = 269;
 // setRoutingPointHere(the first id, role, centred) or setRoutingPointAt;
 // answers whether the point was placed.
 bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role);
-// showSearchResults(ids) or showGotoPoint(position, name).
-void showResultOnMap(AKorvaneApplication& application, const SearchResult& record);
+// showSearchResults(ids) or showGotoPoint(position, name); false, and
+// nothing shown, for a place with neither.
+bool showResultOnMap(AKorvaneApplication& application, const SearchResult& record);
+// Tells over `parent` that the place has no position on the map (227 / 503).
+void showNoPosition(ResourceContainer& context, platform::WindowHandle parent);
 
 }  // namespace korvane
 

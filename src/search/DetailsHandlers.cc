@@ -282,6 +282,44 @@ std::string entityText(const magma::MpvIds& ids) {
   return std::to_string(ids.plot) + "," + std::to_string(ids.entity);
 }
 
+// A row of one of the street's house texts that is no plain number ("12a",
+// "3-7"): keyed like a single number, by its segments' key, "," and the
+// text, and ordered by its leading number. It holds no numbers (both steps
+// 0) and matches typing by its text.
+SearchRow houseTextRow(const std::u16string& text, const std::string& segment) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9') ++digits;
+  const uint32_t lead = houseNumber(text.substr(0, digits));
+  SearchRow row;
+  row.key = segment + "," + nolt::toNarrow(text);
+  row.text = text;
+  row.selectable = 1;
+  row.idList = {lead, 0, lead, SearchWizard::HandlerHouseNumbers::kNoNumber, 0,
+                SearchWizard::HandlerHouseNumbers::kNoNumber};
+  return row;
+}
+
+bool isTextRow(const SearchRow& row) {
+  const size_t part = row.key.rfind(';');
+  return std::count(row.key.begin() + static_cast<std::ptrdiff_t>(part == std::string::npos ? 0 : part + 1),
+                    row.key.end(), ',') == 2;
+}
+
+// The folded form a house text matches typing by: "3 - 7" as "3-7" and
+// "12A" as "12a", so runs of blanks count as one.
+std::string houseTextKey(const tie::Collate& collate, const std::u16string& text) {
+  std::string key = collate.wideToKey(text);
+  key.erase(std::unique(key.begin(), key.end(), [](char a, char b) { return a == ' ' && b == ' '; }), key.end());
+  return key;
+}
+
+// Where rows of the same text merge: a segment joins the key's segments,
+// before a text row's text.
+void addSegment(SearchRow& row, const std::string& segment, bool textRow) {
+  const size_t end = textRow ? row.key.rfind(',') : row.key.size();
+  row.key.insert(end, ";" + segment);
+}
+
 // The street's segments of one key part of the street selection.
 std::vector<magma::MpvIds> segmentsOfPart(SearchWizard& wizard, const std::string& part) {
   std::vector<magma::MpvIds> segments;
@@ -333,18 +371,28 @@ void SearchWizard::HandlerHouseNumbers::buildRows(SearchWizard& wizard) {
       std::vector<std::u16string> texts;
       wizard.converter().mapToHouseNumber(record, texts);
       Range range = segmentRange(texts);
-      auto same = std::find_if(rows.begin() + 1, rows.end(),
-                               [&range](const SearchRow& row) { return row.text == range.text; });
-      if (same != rows.end()) {
-        same->key.append(";").append(entityText(segment));
-        continue;
-      }
       SearchRow row;
       row.key = entityText(segment);
       row.text = range.text;
       row.selectable = 1;
       row.idList = range.numbers;
-      rows.push_back(row);
+      std::vector<SearchRow> found;
+      if (!range.text.empty()) found.push_back(std::move(row));
+      for (size_t i = tie_deps::Convert::kHouseRangeTexts; i < texts.size(); ++i) {
+        // A text with a key separator could not be told from its key.
+        if (texts[i].empty() || texts[i].find_first_of(u",;") != std::u16string::npos) continue;
+        found.push_back(houseTextRow(texts[i], entityText(segment)));
+      }
+      for (SearchRow& made : found) {
+        auto same = std::find_if(rows.begin() + 1, rows.end(), [&made](const SearchRow& listed) {
+          return listed.text == made.text && isTextRow(listed) == isTextRow(made);
+        });
+        if (same != rows.end()) {
+          addSegment(*same, entityText(segment), isTextRow(made));
+        } else {
+          rows.push_back(std::move(made));
+        }
+      }
     }
   }
   rows[0].key.pop_back();
@@ -356,8 +404,17 @@ void SearchWizard::HandlerHouseNumbers::buildRows(SearchWizard& wizard) {
 
 void SearchWizard::HandlerHouseNumbers::filterRows(const std::u16string& typed, SearchWizard& wizard) {
   const std::u16string text = search::queryText(typed, wizard.base().collate);
+  const std::string folded = houseTextKey(wizard.base().collate, text);
   wizard.houseNumberMatches.clear();
   for (const SearchRow& range : wizard.houseNumberRows) {
+    if (&range != &wizard.houseNumberRows.front() && isTextRow(range)) {
+      if (houseTextKey(wizard.base().collate, range.text).starts_with(folded)) {
+        SearchRow row = range;
+        row.idList = {range.idList[0]};
+        wizard.houseNumberMatches.push_back(std::move(row));
+      }
+      continue;
+    }
     for (size_t side = 0; side + 2 < range.idList.size() && side < 6; side += 3) {
       uint32_t step = range.idList[side + 1];
       if (step == 0) continue;

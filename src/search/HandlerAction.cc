@@ -59,6 +59,32 @@ std::string chosenNumber(const SearchWizard& wizard) {
   return fields.size() == 3 ? fields[2] : std::string();
 }
 
+// The segments the house-number key names ("plot,entity" parts, a single
+// number's with the number after them), taken as they are.
+std::vector<magma::MpvIds> houseRowSegments(const SearchWizard& wizard) {
+  std::vector<std::string> street = search::splitUnmarkedKey(wizard.streetSelection);
+  std::vector<magma::MpvIds> ids;
+  if (street.empty()) return ids;
+  uint16_t sheet = search::databaseIdsOfPart(street.front(), 1).sheet;
+  for (const std::string& part : nolt::splitNarrow(wizard.houseNumberKey, ";", false)) {
+    std::vector<std::string> fields = nolt::splitNarrow(part, ",", false);
+    if (fields.empty()) continue;
+    if (fields.size() == 3) fields.pop_back();
+    ids.push_back(magma::MpvIds{1, sheet, static_cast<uint16_t>(nolt::parseUIntNarrow(fields.front())),
+                                static_cast<uint16_t>(nolt::parseUIntNarrow(fields.back()))});
+  }
+  return ids;
+}
+
+// Every segment of the chosen street.
+std::vector<magma::MpvIds> allStreetSegments(SearchWizard& wizard) {
+  std::vector<magma::MpvIds> ids;
+  for (const std::string& part : search::splitUnmarkedKey(wizard.streetSelection)) {
+    wizard.converter().dbToMap({search::databaseIdsOfPart(part, 1)}, ids);
+  }
+  return ids;
+}
+
 const std::string& fieldOf(const std::vector<std::string>& fields, size_t i) {
   static const std::string kNone;
   return i < fields.size() ? fields[i] : kNone;
@@ -170,41 +196,33 @@ std::pair<int32_t, int32_t> SearchWizard::HandlerAction::resultPosition(SearchWi
 
 std::optional<std::pair<int32_t, int32_t>> SearchWizard::HandlerAction::housePoint(SearchWizard& wizard) {
   if (hasCrossing(wizard)) return std::nullopt;
-  std::string number = chosenNumber(wizard);
+  const std::string number = chosenNumber(wizard);
   if (number.empty()) return std::nullopt;
-  std::vector<std::string> street = search::splitUnmarkedKey(wizard.streetSelection);
-  if (street.empty()) return std::nullopt;
-  uint16_t sheet = search::databaseIdsOfPart(street.front(), 1).sheet;
-  for (const std::string& part : nolt::splitNarrow(wizard.houseNumberKey, ";", false)) {
-    std::vector<std::string> fields = nolt::splitNarrow(part, ",", false);
-    if (fields.size() < 2) continue;
-    magma::MpvIds segment{1, sheet, static_cast<uint16_t>(nolt::parseUIntNarrow(fields[0])),
-                          static_cast<uint16_t>(nolt::parseUIntNarrow(fields[1]))};
-    int32_t x = 0;
-    int32_t y = 0;
-    if (wizard.converter().housePosition(segment, nolt::parseUIntNarrow(number), x, y)) return std::make_pair(x, y);
+  // The number's own segments first, then the rest of the street's: the
+  // atlas keeps a point on whichever of the street's segments it chose.
+  std::vector<magma::MpvIds> segments = houseRowSegments(wizard);
+  const std::vector<magma::MpvIds> own = segments;
+  for (const magma::MpvIds& segment : allStreetSegments(wizard)) {
+    const auto same = [&segment](const magma::MpvIds& s) { return magma::sameIds(s, segment); };
+    if (std::none_of(own.begin(), own.end(), same)) segments.push_back(segment);
+  }
+  const std::u16string text = nolt::toWide(number);
+  const bool plain = HandlerHouseNumbers::isAllDigits(text);
+  HouseNumbersCbk* records = wizard.houseNumbers();
+  int32_t x = 0;
+  int32_t y = 0;
+  for (const magma::MpvIds& segment : segments) {
+    if (plain ? wizard.converter().housePosition(segment, nolt::parseUIntNarrow(number), x, y)
+              : records != nullptr &&
+                    wizard.converter().houseTextPosition(records->entityRecord(segment), text, x, y)) {
+      return std::make_pair(x, y);
+    }
   }
   return std::nullopt;
 }
 
 std::vector<magma::MpvIds> SearchWizard::HandlerAction::streetIds(SearchWizard& wizard) {
-  std::vector<std::string> parts = search::splitUnmarkedKey(wizard.streetSelection);
-  std::vector<magma::MpvIds> ids;
-  if (!wizard.houseNumberKey.empty()) {
-    // The house-number keys name the segments themselves: "plot,entity"
-    // parts, a single number's with the number after them.
-    uint16_t sheet = search::databaseIdsOfPart(parts.front(), 1).sheet;
-    for (const std::string& part : nolt::splitNarrow(wizard.houseNumberKey, ";", false)) {
-      std::vector<std::string> fields = nolt::splitNarrow(part, ",", false);
-      if (fields.empty()) continue;
-      if (fields.size() == 3) fields.pop_back();
-      ids.push_back(magma::MpvIds{1, sheet, static_cast<uint16_t>(nolt::parseUIntNarrow(fields.front())),
-                                  static_cast<uint16_t>(nolt::parseUIntNarrow(fields.back()))});
-    }
-    return ids;
-  }
-  for (const std::string& part : parts) wizard.converter().dbToMap({search::databaseIdsOfPart(part, 1)}, ids);
-  return ids;
+  return wizard.houseNumberKey.empty() ? allStreetSegments(wizard) : houseRowSegments(wizard);
 }
 
 std::vector<magma::MpvIds> SearchWizard::HandlerAction::selectionIds(SearchWizard& wizard, const std::string& key,

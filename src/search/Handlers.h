@@ -413,12 +413,14 @@ class SearchWizard::HandlerHouseNumbers : public SearchWizard::Handler {
   static bool isAllDigits(const std::u16string& text);
   // The single numbers of the range rows whose decimal text begins with
   // `text` (its blanks trimmed), each keyed by its range row's key, "," and
-  // the number.
+  // the number; and the house-text rows ("12a", "3-7") whose folded text
+  // begins with the folded `text`.
   static void filterRows(const std::u16string& text, SearchWizard& wizard);
 
  private:
-  // The "any" row, then one row per distinct range text of the chosen
-  // street's segments, ordered by their first numbers.
+  // The "any" row, then one row per distinct range text and per distinct
+  // house text of the chosen street's segments, ordered by their first
+  // numbers.
   static void buildRows(SearchWizard& wizard);
   // The list the page shows.
   static const std::vector<SearchRow>& shown(SearchWizard& wizard);
@@ -489,9 +491,10 @@ class SearchWizard::HandlerAction : public SearchWizard::Handler {
   // A crossing's, a chosen house number's or a listed postcode's point;
   // INT_MAX twice when none.
   static std::pair<int32_t, int32_t> resultPosition(SearchWizard& wizard);
-  // The address point the atlas keeps for the single house number chosen,
-  // looked up on each segment of its key; none for a range, the "any" row,
-  // or a number the atlas has no point of.
+  // The address point the atlas keeps for the single house number or house
+  // text ("12a") chosen, looked up on the segments of its key, then on the
+  // street's other segments; none for a range, the "any" row, or a number
+  // the atlas has no point of.
   static std::optional<std::pair<int32_t, int32_t>> housePoint(SearchWizard& wizard);
   // The segments of the chosen house-number row (taken from its key as
   // they are), else all segments of the street.

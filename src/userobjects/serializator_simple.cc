@@ -136,6 +136,11 @@ bool SerializatorSimple::loadTable(const std::string& relationName, FavouriteCat
                                    FavouritePoints& points) {
   tie_engine::relation* table = database_.findInRelations(relationName);
   if (table == nullptr || !tie::equals(table->attributes(), columns_)) return false;
+  // A group name the favourites never write (empty, "." or "..") was
+  // changed after it was written.
+  if (favouriteNameRefused(table->userName())) {
+    throw std::runtime_error("favourites table '" + relationName + "' holds a group name never written");
+  }
   const auto categoryId = static_cast<uint32_t>(categories.size());
   categories.push_back(FavouriteCategory{table->userName(), categoryId, false});
   tie::query rows(&database_,

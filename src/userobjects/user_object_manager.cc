@@ -1,10 +1,12 @@
 #include "userobjects/user_object_manager.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_path.h"
+#include "foundation/filedriver/file_random.h"
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "foundation/user_folders.h"
@@ -118,8 +120,10 @@ class UserObjectManager : public AUserObjectManager {
   // each; a temporary name of any other form is the user's.
   void removeAbandonedTemporaries();
   // Empties backup/ of the favourites folder (or creates it with its
-  // parents), then copies every table of the folder into it. An unreadable
-  // table keeps its copy there: neither deleted nor replaced, none made.
+  // parents), then copies every table of the folder into it. A copy there
+  // that differs from its table (still in the folder) moves to
+  // backup/previous/ first, replacing the one there. An unreadable table keeps its copy: neither deleted nor
+  // replaced, none made.
   void backupFavourites();
   // Whether a group of that name may be added or renamed to: not refused,
   // storable and not taken by another group than `id`; a WRN line for a
@@ -212,8 +216,29 @@ void UserObjectManager::removeAbandonedTemporaries() {
   }
 }
 
+namespace {
+
+// The bytes of a file; empty when it cannot be read.
+std::string fileBytes(const std::u16string& path) {
+  std::string bytes;
+  try {
+    filedriver::FileRandom file;
+    file.open(path, 1);
+    const uint32_t size = file.size();
+    if (size == filedriver::kFailed) return {};
+    bytes.resize(size);
+    if (size > 0 && file.read(bytes.data(), size) != size) return {};
+  } catch (const nolt::exception&) {
+    return {};
+  }
+  return bytes;
+}
+
+}  // namespace
+
 void UserObjectManager::backupFavourites() {
   const filedriver::FilePath backup = folder_ + u"backup/";
+  const filedriver::FilePath previous = backup + u"previous/";
   auto unreadable = [&](const std::u16string& name) {
     return std::find(unreadable_.begin(), unreadable_.end(), name) != unreadable_.end();
   };
@@ -221,7 +246,17 @@ void UserObjectManager::backupFavourites() {
   if (fileExists(backup, true)) {
     listDirectory(names, backup, u"*", false);
     for (const std::u16string& name : names) {
-      if (!unreadable(name)) deleteFile(backup + name);
+      if (unreadable(name) || !fileExists(backup + name, false)) continue;
+      // A table can be damaged and still read (a latitude changed to
+      // another on the earth): the copy of the start before, when it
+      // differs from this start's table, is kept as the previous
+      // generation, so one such start never leaves only damaged copies.
+      // The copy of a table that is gone goes with it.
+      const std::string kept = fileBytes(backup + name);
+      const std::string table = fileBytes(folder_ + name);
+      const bool keep = !kept.empty() && !table.empty() && kept != table && createDirectories(previous);
+      if (keep) deleteFile(previous + name);
+      if (!keep || !moveFile(backup + name, previous + name)) deleteFile(backup + name);
     }
   } else {
     createDirectories(backup);

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The sample's search wizard walks: an address down to a house number, every
-numeric house number of a street, the postcodes and their streets, an
+address of the extract typed in its street, the postcodes and their streets, an
 unnamed POI, and the search configuration's documents. The expectations
 come from osm_names.py's own reading of the extract."""
+import math
 import os
 import shutil
 import subprocess
@@ -60,13 +61,12 @@ def main():
     os.environ["LC_ALL"] = "en_US.UTF-8"
     names = osm_names.Names(sample.OSM, os.path.join(sample.SOURCE, "tests", "query", "collate_table.py"))
     entities = sample.manifest()["entities"]
-    map_ids = {sample.osm_id(e): "1,78,%d,%d" % (e["plot"], e["entity"]) for e in entities if e["category"] == 1}
     check = Checks()
     with tempfile.TemporaryDirectory() as home:
         os.environ["XDG_CONFIG_HOME"] = home
         street_rows(names, entities, check)
         address(names, check)
-        house_numbers(names, map_ids, check)
+        house_numbers(names, check)
         postcodes(names, check)
         unnamed_poi(entities, check)
         poi_categories(names, entities, check)
@@ -134,25 +134,49 @@ def address(names, check):
                  ("", True, "Städtle 43, Vaduz"))
 
 
-def house_numbers(names, map_ids, check):
-    """Every numeric house number of Im Pardiel in Schaan can be typed and
-    chosen on the edge it was attached to (the ranges of other edges may
-    list it too), and gives its address point."""
-    addresses = [a for a in names.addresses if a[0] == "Im Pardiel" and a[2] == "Schaan" and a[1].isdigit()]
-    points = {}
-    for a in addresses:
-        points.setdefault((int(a[1]), map_ids[names.nearest_edge(a)]), []).append(a[3])
-    pairs = sorted(points)
-    check.expect("numeric house numbers of Im Pardiel", len({n for n, _ in pairs}), 45)
-    steps = ["event:8", "type:schaan", "pick:Schaan", "type:im p", "pick:Im Pardiel"]
-    for n, ids in pairs:
-        steps += ["type:%d" % n, "choose:%s,%d" % (ids.split(",", 2)[2], n), "back"]
-    done = walk(*steps)
-    for i, (n, ids) in enumerate(pairs):
-        typed, chosen = done[5 + 3 * i], done[6 + 3 * i]
-        key = "%s,%d" % (ids.split(",", 2)[2], n)
-        check.expect("type:%d lists it on its edge" % n, (key, str(n)) in typed["rows"], True)
-        check.expect("choose:%s" % key, (chosen["built"], near(chosen["position"], points[(n, ids)])), ("", True))
+def house_numbers(names, check):
+    """Every address of the extract, lettered and ranged numbers too, typed
+    in its street: exactly one row of the page shows the number as typed,
+    and choosing it gives a point within 5 m of an address of that number
+    in that street (the nearest, when the number is there more than once)."""
+    places = {}
+    for street, number, municipality, point in names.addresses:
+        if (street, municipality) in names.edges:
+            places.setdefault((street, municipality), {}).setdefault(number, []).append(point)
+    check.expect("addresses typed", sum(len(n) for n in places.values()), 162)
+    check.expect("lettered and ranged addresses typed",
+                 sorted(n for numbers in places.values() for n in numbers if not n.isdigit()),
+                 ["12a", "12a", "12b", "21a", "3-7", "4a", "55a", "55b", "5a", "61a", "71-75", "8a"])
+    streets = sorted(places)
+    opened = [["event:8", "type:" + municipality, "pick:" + municipality, "type:" + street, "pick:" + street]
+              for street, municipality in streets]
+    listed = sample.tools(*[walk_line(*steps, *["type:" + n for n in sorted(places[s])])
+                            for steps, s in zip(opened, streets)])
+    chosen_lines, wanted = [], []
+    for steps, s, out in zip(opened, streets, listed):
+        pages = walked(out)
+        check.expect("%s, %s has house numbers" % s, pages[4].get("state"), 6)
+        choices = []
+        for number, page in zip(sorted(places[s]), pages[5:]):
+            keys = [key for key, text in page["rows"] if text == number]
+            check.expect("rows showing %s in %s, %s" % ((number,) + s), len(keys), 1)
+            if keys:
+                choices += ["type:" + number, "choose:" + keys[0], "back"]
+                wanted.append((s, number))
+        chosen_lines.append(walk_line(*steps, *choices))
+    built = [page for out in sample.tools(*chosen_lines) for page in walked(out) if page["built"] is not None]
+    check.expect("numbers chosen", len(built), len(wanted))
+    for (s, number), page in zip(wanted, built):
+        metres = min(distance_m(page["position"], point) for point in places[s][number])
+        check.expect("%s in %s, %s within 5 m" % ((number,) + s), metres <= 5, True)
+
+
+def distance_m(a, b):
+    """Metres between two points in ms of arc, in the flat plane at their
+    latitude."""
+    metres_per_ms = 40007863.0 / (360 * 3600000)
+    dx = (a[0] - b[0]) * metres_per_ms * math.cos(math.radians(b[1] / 3600000))
+    return math.hypot(dx, (a[1] - b[1]) * metres_per_ms)
 
 
 def postcodes(names, check):

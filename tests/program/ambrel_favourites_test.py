@@ -9,12 +9,12 @@ import os
 import subprocess
 import unittest
 
-from ambrel_session import AmbrelSession, SocketDriver, all_windows, centre, string_table
+from ambrel_session import AMBREL_DEV, AmbrelSession, SocketDriver, all_windows, centre, string_table
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MKTTR = os.path.join(ROOT, "tools", "fixtures", "mkttr.py")
 T = string_table(os.path.join(ROOT, "data", "lang", "en.strings"))
-WARNING, NOT_SAVED, UNREADABLE, NAME_REFUSED, UNREADABLE_UNCOPIED = 227, 268, 444, 445, 447
+WARNING, UNREADABLE, NAME_REFUSED, UNREADABLE_UNCOPIED, NAME_TAKEN = 227, 444, 445, 447, 501
 FAVOURITES, ADD_GROUP = 132, 405
 MESSAGE = 1078
 OK, CLOSE = 1008, 1006
@@ -115,7 +115,7 @@ class FavouritesScreenTest(unittest.TestCase):
         self.assertEqual(self.title(), T[FAVOURITES])
         self.assertEqual(self.rows(), ["Work"])
         # The unlisted group's name stays taken, and adding it says so.
-        self.add_group("Home", NOT_SAVED)
+        self.add_group("Home", NAME_TAKEN)
         self.assertEqual(self.rows(), ["Work"])
         self.tap_control(CLOSE)
         self.assertEqual(self.dump()["screens"], [])
@@ -129,13 +129,42 @@ class FavouritesScreenTest(unittest.TestCase):
         self.assertEqual(self.read("backup", "work.ttr"), self.read("work.ttr"))
         self.assertEqual(self.read("home.ttr"), damaged)
 
+    def test_a_damaged_latitude_leaves_a_good_copy(self):
+        """A latitude changed to another on the earth reads as if true, one
+        off the earth makes the table unreadable: after a start and a save,
+        a good copy of the table is still on disk either way, and copying it
+        back restores the group."""
+        self.start()
+        self.stop()
+        good = self.read("home.ttr")
+        for latitude, copy in ((400000000, ("backup", "home.ttr")), (5000000, ("backup", "previous", "home.ttr"))):
+            with self.subTest(latitude=latitude):
+                self.write_table("home.ttr", "Home", [["Garden", latitude, 2], ["Kitchen", 3, 4], ["Garage", 5, 6]])
+                self.start()
+                self.send("operation 17")
+                if latitude > 324000000:
+                    self.tap_control(OK)
+                self.add_group("Spare%d" % latitude, None)
+                self.tap_control(CLOSE)
+                self.stop()
+                self.assertEqual(self.read(*copy), good)
+                with open(os.path.join(self.folder, "home.ttr"), "wb") as f:
+                    f.write(self.read(*copy))
+                listed = subprocess.run([AMBREL_DEV, "favourites", "list", self.folder + "/"], capture_output=True,
+                                        text=True, check=True).stdout
+                self.assertIn("Garden\t2\t1", listed)
+
     def add_group(self, name, message):
-        """Add group with `name`: the warning `message` (a text id), OK."""
+        """Add group with `name`: the warning `message` (a text id), OK; no
+        message: the group is added."""
         self.tap_item(ADD_GROUP)
         self.assertEqual(self.title(), T[ADD_GROUP])
         if name:
             self.send("char " + name)
         self.tap_control(OK)
+        if message is None:
+            self.assertIn(name, self.rows())
+            return
         self.assertEqual(self.title(), T[WARNING])
         self.assertEqual(self.front_control(MESSAGE)["text"], T[message])
         self.tap_control(OK)

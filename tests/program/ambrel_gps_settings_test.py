@@ -182,6 +182,13 @@ class ReceiverSearchTest(ScreensCase):
         self.assertEqual(self.saved("/settings/GPS/mode"), "manual")
         self.assertEqual(self.saved("/settings/TMC/mode"), "file")
 
+    def test_the_search_tries_the_port_the_tmc_receiver_held(self):
+        settings = default_settings().replace("<TMC><mode>none</mode></TMC>",
+                                              "<TMC><mode>opentmc</mode><device><port>1</port></device></TMC>")
+        self.search(settings, "COM1")
+        self.assertEqual(self.saved("/settings/GPS/serial/port"), "1")
+        self.assertEqual(self.saved("/settings/TMC/mode"), "opentmc")
+
     def test_a_missing_speed_is_never_created(self):
         settings = default_settings().replace("<speed>4800</speed>", "")
         self.session.use_defaults(settings)

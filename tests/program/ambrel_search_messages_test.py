@@ -2,9 +2,12 @@
 recent search stored without a position and a favourite off the map. Set as
 destination shows "The routing point could not be placed." as the top
 window over the screen that asked; OK closes it and that screen answers taps
-again. The favourite is made from a recent search stored at 0,0 (off the
-sample's sheets). The screens are opened through the driver's "operation 16"
-(search) and "operation 17" (favourites)."""
+again. Navigate to ends the screens first, then says so. No try changes the
+routing points of the last run, in the program or in last_pts.nn2.xml. Show
+on map of the search without a position says so and the recent searches
+stay. The favourite is made from a recent search stored at 0,0 (off the
+sample's sheets). The screens are opened through the driver's "operation
+16" (search) and "operation 17" (favourites)."""
 import os
 import unittest
 
@@ -19,6 +22,16 @@ HISTORY = """<?xml version="1.0" encoding="UTF-8"?>
 <result><name>Null Island</name><text>Null Island</text><coord>0,0</coord></result>
 </last_searched></search_history>
 """
+# Vaduz and Malbun, as lat, lon in ms of arc.
+POINTS = """<?xml version="1.0" encoding="utf-8"?>
+<routing_points><default_set><departure><lat>169699872</lat><lon>34281198</lon></departure>
+<destination><lat>169570409</lat><lon>34592175</lon></destination></default_set></routing_points>
+"""
+
+
+def routing_points(dump):
+    """Type and position of each routing point of a dump."""
+    return [(p["type"], p["x"], p["y"]) for p in dump["navigation"]["routingPoints"]]
 
 
 class UnplacedPointTest(unittest.TestCase):
@@ -28,7 +41,13 @@ class UnplacedPointTest(unittest.TestCase):
         cls.session.write_settings()
         with open(os.path.join(cls.session.user, "search_history.xml"), "w", encoding="utf-8") as f:
             f.write(HISTORY)
+        cls.points_path = os.path.join(cls.session.user, "last_pts.nn2.xml")
+        with open(cls.points_path, "w", encoding="utf-8") as f:
+            f.write(POINTS)
         cls.driver = SocketDriver(cls.session)
+        cls.points = routing_points(cls.session.dump_now(cls.driver))
+        with open(cls.points_path, "rb") as f:
+            cls.points_file = f.read()
 
     @classmethod
     def tearDownClass(cls):
@@ -39,6 +58,11 @@ class UnplacedPointTest(unittest.TestCase):
 
     def dump(self):
         return self.session.dump_now(self.driver)
+
+    def assert_points_unchanged(self):
+        self.assertEqual(routing_points(self.dump()), self.points)
+        with open(self.points_path, "rb") as f:
+            self.assertEqual(f.read(), self.points_file)
 
     def front(self, dump):
         """The newest running screen and its shown page."""
@@ -74,13 +98,14 @@ class UnplacedPointTest(unittest.TestCase):
         # Far enough from the next tap at the same place not to make a double tap.
         self.send("wait 1000")
 
-    def assert_message_on_top(self, over):
-        """The message is the top window and its owner is the screen `over`
-        (host handle); OK closes it and answers to that screen again."""
+    def assert_message_on_top(self, over, title=168, text=334):
+        """The message (text ids) is the top window and its owner is the
+        screen `over` (host handle); OK closes it and answers to that screen
+        again."""
         dump = self.dump()
         message, page = self.front(dump)
-        self.assertEqual((page["template"], page["title"]), (86, T[168]))
-        self.assertEqual(find_control(dump["windows"], MESSAGE_TEXT)["text"], T[334])
+        self.assertEqual((page["template"], page["title"]), (86, T[title]))
+        self.assertEqual(find_control(dump["windows"], MESSAGE_TEXT)["text"], T[text])
         self.assertEqual(self.top_window(dump)["handle"], message["host"])
         self.assertEqual(dump["screens"][-2]["host"], over)
         self.tap_control(NEXT)
@@ -88,14 +113,24 @@ class UnplacedPointTest(unittest.TestCase):
         self.assertEqual(dump["screens"][-1]["host"], over)
         self.assertEqual(self.top_window(dump)["handle"], over)
 
-    def test_1_recent_search_without_a_position(self):
+    def test_0_the_last_runs_points_are_read(self):
+        self.assertEqual([p[0] for p in self.points], ["departure", "destination"])
+
+    def open_recent(self, text):
+        """The recent searches, opened from the search screen, on the
+        actions of the search `text`; answers their screen."""
         self.send("operation 16")
         self.tap_item(T[421])
         recent, page = self.front(self.dump())
         self.assertEqual(page["title"], T[421])
-        self.tap_row("Nowhere, Vaduz")
+        self.tap_row(text)
+        return recent
+
+    def test_1_recent_search_without_a_position(self):
+        recent = self.open_recent("Nowhere, Vaduz")
         self.tap_item(T[144])
         self.assert_message_on_top(recent["host"])
+        self.assert_points_unchanged()
         # The recent searches answer: Back shows the list again.
         self.tap_control(BACK)
         self.assertEqual([row["text"] for row in self.dump()["lists"][-1]["rows"]][:2],
@@ -123,8 +158,45 @@ class UnplacedPointTest(unittest.TestCase):
         self.assertEqual(page["title"], "Far : Null Island - 1/2")
         self.tap_item(T[144])
         self.assert_message_on_top(favourites["host"])
+        self.assert_points_unchanged()
         self.assertEqual(self.front(self.dump())[1]["title"], "Far : Null Island - 1/2")
         self.tap_control(CLOSE)
+        self.assertEqual(self.dump()["screens"], [])
+
+    def test_3_navigate_to_a_recent_search_without_a_position(self):
+        self.open_recent("Nowhere, Vaduz")
+        # The screens end and the message shows; OK leaves the map.
+        self.tap_item(T[141])
+        dump = self.dump()
+        self.assertEqual(self.front(dump)[1]["title"], T[168])
+        self.assertEqual(find_control(dump["windows"], MESSAGE_TEXT)["text"], T[334])
+        self.assertEqual(self.top_window(dump)["handle"], self.front(dump)[0]["host"])
+        self.tap_control(NEXT)
+        dump = self.dump()
+        self.assertEqual((dump["screens"], dump["navigation"]["mode"]), ([], 0))
+        self.assert_points_unchanged()
+
+    def test_4_navigate_to_a_favourite_off_the_map(self):
+        self.send("operation 17")
+        self.tap_row("Far")
+        self.tap_control(NEXT)
+        self.tap_row("Null Island")
+        favourites = self.front(self.dump())[0]
+        self.tap_item(T[141])
+        self.assert_message_on_top(favourites["host"])
+        self.assertEqual(self.dump()["navigation"]["mode"], 0)
+        self.assert_points_unchanged()
+        self.tap_control(CLOSE)
+        self.assertEqual(self.dump()["screens"], [])
+
+    def test_5_show_on_map_of_a_recent_search_without_a_position(self):
+        recent = self.open_recent("Nowhere, Vaduz")
+        self.tap_item(T[142])
+        self.assert_message_on_top(recent["host"], 227, 503)
+        self.tap_control(BACK)
+        self.assertEqual(self.front(self.dump())[1]["title"], T[421])
+        self.tap_control(CLOSE)
+        self.tap_control(WIDE_CLOSE)
         self.assertEqual(self.dump()["screens"], [])
 
 

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +24,7 @@
 #include "screens/FavouriteNewManager.h"
 #include "screens/FavouritesGroupManager.h"
 #include "screens/recording_doubles.h"
+#include "support/failing_writes.h"
 #include "support/test_support.h"
 #include "manager_rig.h"
 
@@ -306,6 +310,71 @@ TEST_F(FavouritesTest, ChooserAddsANewFavouriteAndRefusesATakenName) {
   enterText(u"new");
   EXPECT_EQ(chooser.doModal(owner_), platform::kIdOk);
   EXPECT_EQ(stored().at("beta").count("new 11 22"), 1u);
+}
+
+// With the disk full the chooser says so and why, keeps the place out of
+// its group and stays open; once there is room again the place is saved.
+TEST_F(FavouritesTest, ChooserTellsAFailedSaveAndStaysOpen) {
+  const Stored before = stored();
+  std::string message;
+  bool open = false;
+  std::optional<testsupport::FailingWrites> full;
+  korvane::FavouriteNewManager chooser(context_);
+  chooser.prepare(u"p9", TmPoint<int>{11, 22}, {});
+  then([&] { tapRow(static_cast<ListViewPage&>(chooser.page(0)), "beta"); });
+  then([&] {
+    full.emplace();
+    tapHost(chooser.hostWindow(), korvane::kNextButton);
+  });
+  then([] { tapHost(platform::getActiveWindow(), korvane::kNextButton); });
+  then([&] {
+    full.reset();
+    message = platform::utf16ToUtf8(platform::windowText(platform::getDlgItem(platform::getActiveWindow(), 1078)));
+    tapHost(platform::getActiveWindow(), korvane::kNextButton);
+  });
+  then([&] {
+    open = platform::isWindowVisible(chooser.hostWindow());
+    EXPECT_EQ(rig_.m().categoryPoints(groupId(u"beta")).size(), 4u);
+    tapHost(chooser.hostWindow(), korvane::kNextButton);
+  });
+  then([] { tapHost(platform::getActiveWindow(), korvane::kNextButton); });
+  EXPECT_EQ(chooser.doModal(owner_), platform::kIdOk);
+  EXPECT_EQ(message, platform::utf16ToUtf8(translator_->translateId(500)) + "\n" + std::strerror(ENOSPC));
+  EXPECT_TRUE(open);
+  Stored after = before;
+  after["beta"].insert("p9 11 22");
+  EXPECT_EQ(stored(), after);
+}
+
+// A name too long to store and, on renaming, another group's name each get
+// their own message.
+TEST_F(FavouritesTest, TakenAndOverlongGroupNamesAreTold) {
+  const std::u16string overlong(128, u'x');
+  std::vector<std::string> messages;
+  const auto keepMessage = [&] {
+    messages.push_back(
+        platform::utf16ToUtf8(platform::windowText(platform::getDlgItem(platform::getActiveWindow(), 1078))));
+    tapHost(platform::getActiveWindow(), korvane::kNextButton);
+  };
+  {
+    FavouritesGui screen(context_);
+    then([&] { tapControl(platform::getDlgItem(screen.page(0).window(), 1048)); });  // Add group
+    enterText(overlong);
+    then(keepMessage);
+    then([&] { tapHost(screen.hostWindow(), korvane::kCloseButton); });
+    screen.doModal(owner_);
+  }
+  korvane::FavouritesGroupManager manager(context_, u"gamma", groupId(u"gamma"));
+  for (const std::u16string& name : {std::u16string(u"Zug"), overlong}) {
+    then([&] { tapItem(manager, 0, 1); });  // Rename
+    enterText(name);
+    then(keepMessage);
+  }
+  then([&] { tapItem(manager, 0, 0); });  // Delete
+  manager.doModal(owner_);
+  const std::string taken = platform::utf16ToUtf8(translator_->translateId(501));
+  const std::string tooLong = platform::utf16ToUtf8(translator_->translateId(502));
+  EXPECT_EQ(messages, (std::vector<std::string>{tooLong, taken, tooLong}));
 }
 
 TEST_F(FavouritesTest, RefusedGroupNamesAreExplained) {

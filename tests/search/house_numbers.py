@@ -6,7 +6,7 @@
 # blanks. Segments with the same four texts share one range; a side runs
 # from its smaller to its larger number, every number when they differ in
 # parity and every second one otherwise; a text that is not all digits is
-# no number.
+# no number, and the texts after the four are none either.
 import json
 import sys
 
@@ -30,7 +30,7 @@ with open(request["truth"]) as f:
     truth = json.load(f)
 data = next(s["data"] for top in truth["sheets"] for s in sheets(top) if s["id"] == request["sheet"])
 street = next(s for s in data["streets"] if s["name"] == request["street"])
-ranges = {tuple(seg["house"]) for seg in street.get("segments", []) if seg.get("house")}
+ranges = {tuple(seg["house"][:4]) for seg in street.get("segments", []) if seg.get("house")}
 numbers = []
 for a1, b1, a2, b2 in ranges:
     numbers += numbers_of_side(a1, a2) + numbers_of_side(b1, b2)

@@ -3,7 +3,8 @@
 // standard search database: the north "Hauptstrasse" of Mitte has the
 // segments 0,0 (1-9 and 2-10), 0,1 (no house numbers), 0,2 and 0,3 (both
 // 11-19 and 12-20); the atlas keeps address points of 9 (on 0,0) and 15 (on
-// 0,3).
+// 0,3). The south "Marktplatz" of Altstadt has the house texts "3-7" and
+// "12a" besides its numbers.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -75,16 +76,18 @@ class HouseNumbersTest : public ::testing::Test {
     }
     ADD_FAILURE() << "no such row";
   }
-  // The house numbers of Hauptstrasse in Mitte.
-  void openHauptstrasse() {
+  // The house numbers of `street` in the area `area` of Germany, found by
+  // typing `typed`.
+  void openStreet(const std::u16string& typed, const std::u16string& area, const std::u16string& street) {
     SearchWizard& w = wizard();
     w.fireEventWithKey(kEventAddressSearch);
     w.chooseRow("germany_ta");
-    w.typedText(u"mit");
-    pick(u"Mitte");
-    pick(u"Hauptstrasse");
+    w.typedText(typed);
+    pick(area);
+    pick(street);
     ASSERT_EQ(state(), 6);
   }
+  void openHauptstrasse() { openStreet(u"mit", u"Mitte", u"Hauptstrasse"); }
 
   search_db::UserFolder user_;
   TableJunctions junctions_;
@@ -331,6 +334,62 @@ TEST_F(HouseNumbersTest, HouseNumbersWithAnAddressPointGiveThatPoint) {
     w.fireEventWithKey(kEventSetDestination);
     EXPECT_EQ(w.result.x, c.x) << c.key;
     EXPECT_EQ(w.result.title, c.text.substr(0, c.text.find(u',')));
+    w.fireEventWithKey(kEventBack);
+    ASSERT_EQ(state(), 6);
+  }
+}
+
+// Texts that are no plain number are rows of their own, merged over the
+// segments that list them, match typing by their folded text and give their
+// address points; a number's point is found on whichever of the street's
+// segments keeps it. Marktplatz: segment 0,2 lists 1-9, "3-7" and "12a",
+// 0,3 lists "12a" too and keeps the point of 5.
+TEST_F(HouseNumbersTest, HouseTextsAreRowsAndEveryPointIsFoundOnTheStreet) {
+  constexpr int32_t kX = -455000;
+  constexpr int32_t kY = 185003000;
+  openStreet(u"alt", u"Altstadt", u"Marktplatz");
+  SearchWizard& w = wizard();
+  w.housePageSize = 20;
+  std::vector<std::u16string> texts;
+  for (const SearchRow& row : w.pageRows()) texts.push_back(row.text);
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"ANY", u"1-9", u"3-7", u"12a"}));
+  EXPECT_EQ(keys(), (std::vector<std::string>{" 0,2;0,3", "0,2", "0,2,3-7", "0,2;0,3,12a"}));
+
+  const std::pair<std::u16string, std::vector<std::string>> typings[] = {
+      {u"12A", {"0,2;0,3,12a"}},
+      {u"3 - 7", {"0,2,3-7"}},
+      {u"3", {"0,2,3", "0,2,3-7"}},
+      {u"1", {"0,2,1", "0,2;0,3,12a"}},
+      {u"12b", {}},
+  };
+  for (const auto& [typed, want] : typings) {
+    w.typedText(typed);
+    EXPECT_EQ(keys(), want) << std::string(typed.begin(), typed.end());
+  }
+
+  struct Case {
+    std::u16string typed;
+    std::string key;
+    int32_t x, y;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {u"12a", "0,2;0,3,12a", kX + 380, kY - 30, u"Marktplatz 12a, Altstadt"},
+      {u"", "0,2;0,3,12a", kX + 380, kY - 30, u"Marktplatz 12a, Altstadt"},
+      {u"3-7", "0,2,3-7", kX + 150, kY + 40, u"Marktplatz 3-7, Altstadt"},
+      {u"3", "0,2,3", kX + 100, kY + 30, u"Marktplatz 3, Altstadt"},
+      // Kept by the segment that does not list it.
+      {u"5", "0,2,5", kX + 450, kY + 25, u"Marktplatz 5, Altstadt"},
+  };
+  for (const Case& c : cases) {
+    w.typedText(c.typed);
+    w.chooseRow(c.key);
+    ASSERT_EQ(state(), 8) << c.key;
+    SearchResult built = w.buildResult();
+    EXPECT_TRUE(built.ids.empty()) << c.key;
+    EXPECT_EQ(built.x, c.x) << c.key;
+    EXPECT_EQ(built.y, c.y) << c.key;
+    EXPECT_EQ(built.text, c.text);
     w.fireEventWithKey(kEventBack);
     ASSERT_EQ(state(), 6);
   }

@@ -126,6 +126,44 @@ TEST(FavouritesRecoveryTest, ATableThatGivesNoGroupKeepsItsBackupAndItsName) {
   }
 }
 
+// A latitude changed to another on the earth cannot be told from a true
+// one: the start's backup keeps the copy of the start before beside its
+// own, and copying that back restores the group.
+TEST(FavouritesRecoveryTest, ABackupKeepsThePreviousGeneration) {
+  uotest::ManagerRig rig;
+  rig.start();
+  ASSERT_TRUE(rig.m().addCategory(u"Home"));
+  ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Home"), u"Garden", {34281198, 169699872}));
+  rig.stop();
+  rig.start();
+  rig.stop();
+  const std::string home = rig.favourites + "home.ttr";
+  const std::string previous = rig.favourites + "backup/previous/home.ttr";
+  const std::string good = readFile(home);
+  ASSERT_EQ(readFile(rig.favourites + "backup/home.ttr"), good);
+  // Unchanged tables leave no previous generation.
+  EXPECT_EQ(filesLike(rig, "backup/*"), "backup/home.ttr\n");
+
+  std::string damaged = good;
+  const std::size_t lat = fieldAt(good, kDataOffsetField) + fieldAt(good, columnOffsetField(1));
+  damaged.replace(lat, 4, std::string("\x00\x00\x00\x0A", 4));  // 167772160 ms: 46.6 N
+  writeFile(home, damaged);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    rig.start();
+    ASSERT_EQ(rig.m().categoryPoints(idOf(rig.m(), u"Home")).at(0).y, 167772160);
+    rig.m().save();
+    rig.stop();
+    EXPECT_EQ(readFile(rig.favourites + "backup/home.ttr"), damaged);
+    EXPECT_EQ(readFile(previous), good);
+  }
+
+  writeFile(home, readFile(previous));
+  rig.start();
+  EXPECT_EQ(rig.m().categoryPoints(idOf(rig.m(), u"Home")).at(0).y, 169699872);
+  rig.stop();
+}
+
 TEST(FavouritesRecoveryTest, TemporariesOfEndedSavesGoAtTheStart) {
   uotest::ManagerRig rig;
   rig.start();

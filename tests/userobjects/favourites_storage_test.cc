@@ -222,6 +222,20 @@ TEST_F(FavouritesStorageTest, LoadsTablesOfTheThreeColumnsInNameOrder) {
   EXPECT_EQ(files(), (std::vector<std::string>{"a.ttr", "b.ttr", "c.ttr", "log.txt", "x.ttr"}));
 }
 
+// Group names the favourites never write are damage: their tables give no
+// group and are told as unreadable.
+TEST_F(FavouritesStorageTest, AGroupNameNeverWrittenGivesNoGroup) {
+  writeTable(file("a.ttr"), tableJson("Alpha", R"(["Home", 2, 1])"));
+  writeTable(file("e.ttr"), tableJson("", R"(["Pub", 20, 10])"));
+  writeTable(file("f.ttr"), tableJson("..", R"(["Pub", 20, 10])"));
+  FavouriteCategories categories;
+  FavouritePoints points;
+  std::vector<std::u16string> unreadable;
+  storage_.load(folder(), categories, points, unreadable);
+  EXPECT_EQ(listing(categories, points), "0 Alpha: 0 Home 1 2\n");
+  EXPECT_EQ(unreadable, (std::vector<std::u16string>{u"e.ttr", u"f.ttr"}));
+}
+
 TEST_F(FavouritesStorageTest, AMissingFolderLoadsNothing) {
   FavouriteCategories categories = {{u"Old", 0, false}};
   FavouritePoints points = {{u"P", 0, 1, 2, 0}};

@@ -21,13 +21,11 @@ What it holds:
              brand, operator or the kind's caption) and its label (the name,
              brand or operator; empty when none)
   houses     the addresses ("addr:street" and "addr:housenumber"; a closed
-             way at the mean of its ring's nodes) attached to the nearest edge
-             of their street's row (same name, same municipality); per edge
-             the texts A1, B1, A2, B2: side A the odd numbers, side B the even
-             ones, each from its smallest to its largest, so that every
-             numeric address is listed (a side without one keeps one of its
-             other texts); and per edge the position of each numeric address
-             (the first object of a number, nodes before ways, by id)
+             way at the mean of its ring's nodes; nodes before ways, by id)
+             of each street row (same name, same municipality) on the row's
+             edges as house_numbers.py numbers them: per edge the texts A1,
+             B1, A2, B2 of its ranges of odd and even numbers, then its other
+             texts ("12a", "3-7"), and the position of each number and text
   postcodes  the "addr:postcode" values as they stand (trimmed, a country
              prefix such as "LI-" or "D-" dropped), each at the mean position
              of the objects carrying it and bound to the street rows those
@@ -46,6 +44,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "fixtures"))
 import make_search_db  # noqa: E402
 from area_index import AreaGrid  # noqa: E402
 from geometry import inside, mean_point  # noqa: E402
+import house_numbers  # noqa: E402
 import osm_rules as rules  # noqa: E402
 
 ROW_FLAG, HOUSE_FLAG = 0x08, 0x04
@@ -181,35 +180,6 @@ def most_common(values):
     return min(counts, key=lambda v: (-counts[v], v)) if counts else ""
 
 
-def leading_number(text):
-    digits = ""
-    for ch in text:
-        if not ch.isdigit():
-            break
-        digits += ch
-    return int(digits) if digits else None
-
-
-def house_texts(numbers):
-    """The texts A1, B1, A2, B2 of an edge's house numbers: side A the odd
-    ones, side B the even ones (a text that is not a number by the parity of
-    its leading number, else on side A)."""
-    sides = {1: ([], []), 0: ([], [])}
-    for text in numbers:
-        lead = leading_number(text)
-        numeric, others = sides[1 if lead is None else lead % 2]
-        (numeric if text.isdigit() else others).append(text)
-    out = []
-    for numeric, others in (sides[1], sides[0]):
-        if numeric:
-            ordered = sorted(set(numeric), key=int)
-            out.append((ordered[0], ordered[-1] if len(ordered) > 1 else ""))
-        else:
-            out.append((min(others), "") if others else ("", ""))
-    (a1, a2), (b1, b2) = out
-    return [a1, b1, a2, b2]
-
-
 class SearchData:
     def __init__(self, extract, collector, entities, report, source):
         self.report = report
@@ -250,11 +220,11 @@ class SearchData:
         return cities, pois
 
     def attach_addresses(self, extract):
-        """Gives the edges their house-number texts and flag."""
+        """Gives the edges their house-number texts, points and flag."""
         objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())]
         objects += [(tags, [extract.nodes[r] for r in refs[:-1]]) for _, (refs, tags) in sorted(extract.ways.items())
                     if len(refs) > 3 and refs[0] == refs[-1]]
-        numbers, unplaced = {}, 0
+        addresses, unplaced = {}, 0
         for tags, points in objects:
             street, number = tags.get("addr:street", "").strip(), tags.get("addr:housenumber", "").strip()
             if not street or not number:
@@ -264,16 +234,14 @@ class SearchData:
             if row is None:
                 unplaced += 1
                 continue
-            edges = self.streets[row]["entities"]
-            nearest = min(edges, key=lambda e: self.places.flat.to_line(point, e["points"]))
-            numbers.setdefault(id(nearest), (nearest, []))[1].append(number)
-            if number.isdigit():
-                nearest.setdefault("house_points", {}).setdefault(int(number), point)
-        for e, texts in numbers.values():
-            e["house"] = house_texts(texts)
+            addresses.setdefault(row, []).append((number, point))
+        count = 0
+        for row, listed in addresses.items():
+            count += house_numbers.number_street(self.streets[row]["entities"], listed, self.places.flat.to_line)
+        edges = [e for s in self.streets for e in s["entities"] if "house" in e]
+        for e in edges:
             e["flags"] |= HOUSE_FLAG
-        self.report.add("addresses attached to street edges: %d on %d edges" %
-                        (sum(len(t) for _, t in numbers.values()), len(numbers)))
+        self.report.add("house numbers on street edges: %d on %d edges" % (count, len(edges)))
         self.report.add("addresses naming no street of their municipality: %d" % unplaced)
 
     def collect_postcodes(self, extract):
