@@ -15,7 +15,7 @@
 #include "app/CanvasGapi.h"
 #include "app/CodePages.h"
 #include "app/ScreenMetrics.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/skin_library.h"
 #include "scratch_folder.h"
 
 namespace {

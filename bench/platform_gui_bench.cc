@@ -16,8 +16,8 @@
 
 #include "platform/clock.h"
 #include "platform/dc.h"
-#include "platform/gui/file_chooser.h"
-#include "platform/gui/fonts.h"
+#include "platform_gui/file_chooser.h"
+#include "platform_gui/fonts.h"
 #include "platform/input.h"
 #include "platform/poll_backend.h"
 #include "platform/text_codec.h"

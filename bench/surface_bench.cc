@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/gui/language_library.h"
-#include "platform/gui/skin_library.h"
-#include "platform/gui/surface.h"
+#include "platform_gui/language_library.h"
+#include "platform_gui/skin_library.h"
+#include "platform_gui/surface.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/TranslatorRC.h"
-#include "platform/gui/language_library.h"
+#include "platform_gui/language_library.h"
 #include "platform/message_box.h"
 
 namespace {

@@ -5,8 +5,8 @@ directly or through others, and no two libraries may link each other.
 The libraries, their sources, include folders and links come from CMake's
 file API (codemodel-v2) of a configured tree, so the check reads exactly what
 the build uses and needs no list of its own. A header belongs to the library
-whose source folder holds it most closely (src/platform/gui/x.h belongs to
-ambrel_platform_gui, not ambrel_platform); a header in a folder that no
+whose source folder holds it most closely (src/platform/audio/x.h belongs
+to ambrel_platform_audio, not ambrel_platform); a header in a folder that no
 library compiles belongs to the library that adds that folder to its include
 path (tie_driver/include belongs to ambrel_storage).
 

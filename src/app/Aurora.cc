@@ -13,8 +13,8 @@
 #include "app/ScreenMetrics.h"
 #include "foundation/exception.h"
 #include "foundation/site_log.h"
-#include "platform/gui/display.h"
-#include "platform/gui/surface_display.h"
+#include "platform_gui/display.h"
+#include "platform_gui/surface_display.h"
 #include "platform/mul_div.h"
 
 namespace korvane {

@@ -5,8 +5,8 @@
 #include "app/Aurora.h"
 #include "foundation/exception.h"
 #include "foundation/site_log.h"
-#include "platform/gui/skin_library.h"
-#include "platform/gui/surface.h"
+#include "platform_gui/skin_library.h"
+#include "platform_gui/surface.h"
 
 namespace korvane {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gui/surface.h"
+#include "platform_gui/surface.h"
 #include "render/canvas.h"
 
 namespace canvas {

@@ -1,6 +1,6 @@
 #include "app/ClassicWizard.h"
 
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 
 namespace korvane {
 

@@ -16,7 +16,7 @@
 #include "foundation/text_conversion.h"
 #include "foundation/user_folders.h"
 #include "platform/dc.h"
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "platform/text_codec.h"
 #include "platform/user_folders.h"
 #include "platform/window.h"

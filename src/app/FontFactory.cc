@@ -3,7 +3,7 @@
 #include "app/ScreenMetrics.h"
 #include "foundation/exception.h"
 #include "foundation/site_log.h"
-#include "platform/gui/fonts.h"
+#include "platform_gui/fonts.h"
 
 namespace korvane {
 namespace {

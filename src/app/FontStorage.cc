@@ -1,8 +1,8 @@
 #include "app/FontStorage.h"
 
 #include "app/ScreenMetrics.h"
-#include "platform/gui/bitmap_font.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/bitmap_font.h"
+#include "platform_gui/skin_library.h"
 
 namespace korvane {
 namespace {

@@ -3,7 +3,7 @@
 #include "app/FontFactory.h"
 #include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "platform/text_codec.h"
 
 namespace korvane {

@@ -4,7 +4,7 @@
 #include "app/ResourceContainer.h"
 #include "app/Rounding.h"
 #include "app/ScreenMetrics.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 
 namespace korvane {
 namespace {

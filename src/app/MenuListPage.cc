@@ -10,8 +10,8 @@
 #include "app/Rounding.h"
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/display.h"
+#include "platform_gui/dialogs.h"
+#include "platform_gui/display.h"
 #include "platform/text_codec.h"
 
 namespace korvane {

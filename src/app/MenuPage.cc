@@ -8,8 +8,8 @@
 #include "app/JsonRect.h"
 #include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/display.h"
+#include "platform_gui/dialogs.h"
+#include "platform_gui/display.h"
 #include "platform/text_codec.h"
 
 namespace korvane {

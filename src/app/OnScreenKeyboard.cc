@@ -12,8 +12,8 @@
 #include "app/ResourceContainer.h"
 #include "app/SettingReader.h"
 #include "foundation/settings/r_operator.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/display.h"
+#include "platform_gui/dialogs.h"
+#include "platform_gui/display.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
 

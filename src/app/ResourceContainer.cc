@@ -32,7 +32,7 @@
 #include "mapdata/DbsConfig.h"
 #include "mapdata/SearchRelations.h"
 #include "mapview/map_view.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/skin_library.h"
 #include "platform/text_codec.h"
 #include "query_core/base.h"
 #include "routing/SoundsPlayer.h"

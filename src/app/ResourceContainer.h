@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/EntityTextTables.h"
-#include "platform/gui/language_library.h"
+#include "platform_gui/language_library.h"
 #include "platform/window.h"
 #include "search/SearchWizard.h"
 

@@ -4,7 +4,7 @@
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
 #include "app/SettingReader.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 #include "app/ScreenEvents.h"
 
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 
 namespace korvane {
 

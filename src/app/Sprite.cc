@@ -7,8 +7,8 @@
 #include "app/FontStorage.h"
 #include "foundation/exception.h"
 #include "foundation/site_log.h"
-#include "platform/gui/bitmap_font.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/bitmap_font.h"
+#include "platform_gui/skin_library.h"
 
 namespace korvane {
 namespace {

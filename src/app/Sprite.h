@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/ASprite.h"
-#include "platform/gui/surface.h"
+#include "platform_gui/surface.h"
 
 namespace korvane {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "foundation/logger.h"
-#include "platform/gui/language_library.h"
+#include "platform_gui/language_library.h"
 
 namespace korvane {
 namespace {

@@ -14,9 +14,9 @@
 #include "app/TranslatorRC.h"
 #include "foundation/site_log.h"
 #include "foundation/text_conversion.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/display.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/dialogs.h"
+#include "platform_gui/display.h"
+#include "platform_gui/skin_library.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/dc.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/window.h"
 
 namespace korvane {

@@ -7,8 +7,8 @@
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
 #include "app/Wizard.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/dialogs.h"
+#include "platform_gui/skin_library.h"
 
 namespace korvane {
 namespace {

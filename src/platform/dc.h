@@ -40,7 +40,7 @@ struct Size {
   int cy = 0;
 };
 
-// A typeface at one size (platform/gui/fonts.h makes them).
+// A typeface at one size (platform_gui/fonts.h makes them).
 class Font {
  public:
   virtual ~Font() = default;

@@ -1,7 +1,7 @@
 // The test driver's dump section "application".
 #include "app/ResourceContainer.h"
-#include "platform/gui/display.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/display.h"
+#include "platform_gui/skin_library.h"
 #include "platform/text_codec.h"
 #include "program/KorvaneApplication.h"
 #include "routing/SoundsPlayer.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "program/KorvaneApplication.h"
 #include "screens/CarTrackingMainMenu.h"
 

@@ -6,7 +6,7 @@
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
 #include "app/SettingReader.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "program/KorvaneApplication.h"
 #include "program/SettingsMenu.h"
 #include "screens/CarTrackingMainMenu.h"

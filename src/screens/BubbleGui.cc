@@ -9,7 +9,7 @@
 #include "app/TranslatorRC.h"
 #include "mapdata/AtlasTree.h"
 #include "mapview/map_view.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "render/view_core.h"
 #include "screens/FindNearestDialog.h"

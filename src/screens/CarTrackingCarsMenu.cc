@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/MenuBuilder.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 
 namespace korvane {
 

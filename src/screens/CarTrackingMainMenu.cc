@@ -3,7 +3,7 @@
 #include "app/AKorvaneApplication.h"
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 
 namespace korvane {
 

@@ -4,7 +4,7 @@
 
 #include "app/InputDialog.h"
 #include "app/ResourceContainer.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "userobjects/user_object_manager.h"
 

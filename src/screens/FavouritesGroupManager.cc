@@ -5,7 +5,7 @@
 #include "app/InputDialog.h"
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "screens/FavouriteGroupList.h"
 #include "userobjects/user_object_manager.h"

@@ -7,7 +7,7 @@
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "screens/FavouriteNewManager.h"
 #include "screens/SearchResultActions.h"

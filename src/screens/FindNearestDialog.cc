@@ -15,7 +15,7 @@
 #include "mapdata/AtlasTree.h"
 #include "mapdata/DbsConfig.h"
 #include "mapview/map_view.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "render/drawer_farm.h"

@@ -10,7 +10,7 @@
 #include "app/ResourceContainer.h"
 #include "foundation/coordinate_text.h"
 #include "mapdata/AtlasTree.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 
 namespace korvane {
 namespace {

@@ -17,7 +17,7 @@
 #include "foundation/site_log.h"
 #include "gps/TmcMessageBoard.h"
 #include "platform/clock.h"
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "platform/text_codec.h"
 #include "platform/user_folders.h"
 #include "screens/ActiveOwner.h"

@@ -12,7 +12,7 @@
 
 #include "foundation/settings/r_operator.h"
 #include "mapview/map_view.h"
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "platform/text_codec.h"
 #include "render/tour_list.h"
 #include "screens/OdometerGui.h"

@@ -15,7 +15,7 @@
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
 #include "mapdata/AtlasTree.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/text_codec.h"
 
 namespace korvane {

@@ -8,7 +8,7 @@
 #include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
 #include "mapview/map_view.h"
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "render/view_core.h"
 
 namespace korvane {

@@ -1,7 +1,7 @@
 // The test driver's dump section "navigation".
 #include <string>
 
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "platform/text_codec.h"
 #include "routing/Route.h"
 #include "screens/LinkId.h"

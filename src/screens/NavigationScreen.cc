@@ -7,7 +7,7 @@
 #include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
 #include "foundation/filedriver/file_operations.h"
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "platform/text_codec.h"
 #include "routing/SoundsPlayer.h"
 

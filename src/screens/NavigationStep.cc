@@ -10,7 +10,7 @@
 #include "foundation/geometry/vector.h"
 #include "mapview/map_view.h"
 #include "platform/text_codec.h"
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "render/accessor_arrows.h"
 #include "render/view_core.h"
 #include "routing/NavigationCore.h"

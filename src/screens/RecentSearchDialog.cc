@@ -6,7 +6,7 @@
 #include "app/AKorvaneApplication.h"
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "screens/SearchResultActions.h"
 

@@ -9,7 +9,7 @@
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
 #include "mapdata/AtlasTree.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "screens/RecentSearchDialog.h"
 #include "screens/SearchHistory.h"

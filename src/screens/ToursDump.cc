@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "render/tour.h"
 #include "render/tour_list.h"
 

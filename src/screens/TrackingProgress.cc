@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/clock.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 
 namespace korvane {
 

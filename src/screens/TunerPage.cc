@@ -5,7 +5,7 @@
 #include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
 #include "platform/dc.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 
 namespace korvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/layer_fixture.h"
-#include "platform/gui/skin_library.h"
-#include "platform/gui/surface.h"
+#include "platform_gui/skin_library.h"
+#include "platform_gui/surface.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "app/FontStorage.h"
 #include "app/layer_fixture.h"
-#include "platform/gui/bitmap_font.h"
-#include "platform/gui/surface_display.h"
+#include "platform_gui/bitmap_font.h"
+#include "platform_gui/surface_display.h"
 #include "support/surface_oracle.h"
 #include "support/test_support.h"
 

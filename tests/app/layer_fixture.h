@@ -10,7 +10,7 @@
 
 #include "app/Aurora.h"
 #include "app/ScreenMetrics.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/skin_library.h"
 
 namespace apptest {
 

@@ -10,7 +10,7 @@
 #include "app/AKorvaneApplication.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
-#include "platform/gui/language_library.h"
+#include "platform_gui/language_library.h"
 
 namespace apptest {
 

@@ -25,7 +25,7 @@
 #include "foundation/settings/doc.h"
 #include "platform/clock.h"
 #include "platform/dc.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/input.h"
 #include "support/step_backend.h"
 

@@ -7,7 +7,7 @@
 #include "app/FontFactory.h"
 #include "app/ScreenMetrics.h"
 #include "platform/dc.h"
-#include "platform/gui/fonts.h"
+#include "platform_gui/fonts.h"
 #include "platform/window.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/logger.h"
-#include "platform/gui/language_library.h"
+#include "platform_gui/language_library.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "support/test_support.h"

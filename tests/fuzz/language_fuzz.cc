@@ -6,7 +6,7 @@
 
 #include "app/TranslatorRC.h"
 #include "fuzz_files.h"
-#include "platform/gui/language_library.h"
+#include "platform_gui/language_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string folder = fuzzfiles::writeParts(fuzzfiles::split(data, size), {"l.strings", "l.qmm"});

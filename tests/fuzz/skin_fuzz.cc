@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_files.h"
-#include "platform/gui/bitmap_font.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/bitmap_font.h"
+#include "platform_gui/skin_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> parts = fuzzfiles::split(data, size);

@@ -22,7 +22,7 @@
 #include "app/recording_application.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "program/program_rig.h"
 #include "render/view_core.h"
 #include "screens/MapScreen.h"

@@ -18,7 +18,7 @@
 #include "app/Sprite.h"
 #include "app/Wizard.h"
 #include "gps_core/GpsFixRecord.h"
-#include "platform/gui/surface.h"
+#include "platform_gui/surface.h"
 #include "platform/input.h"
 #include "program/KorvaneApplication.h"
 #include "program/in_process_program.h"

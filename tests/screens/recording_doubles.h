@@ -9,7 +9,7 @@
 
 #include "app/recording_application.h"
 #include "mapdata/MpvData.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/text_codec.h"
 #include "search/ASearchWizard.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/TranslatorRC.h"
-#include "platform/gui/language_library.h"
+#include "platform_gui/language_library.h"
 #include "support/test_support.h"
 
 namespace korvane {

@@ -1,5 +1,5 @@
 // 16-bit surfaces as rows of words, and the words surface_oracle.py
-// computes for them (tests/platform/gui/surface_oracle.py: the packing and
+// computes for them (tests/platform_gui/surface_oracle.py: the packing and
 // blending rules, PIL and ImageMagick).
 #ifndef AMBREL_TESTS_SUPPORT_SURFACE_ORACLE_H_
 #define AMBREL_TESTS_SUPPORT_SURFACE_ORACLE_H_
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/surface.h"
+#include "platform_gui/surface.h"
 #include "support/test_support.h"
 
 namespace testsupport {
@@ -27,7 +27,7 @@ inline SurfaceRows rowsOf(const platform::Surface& surface) {
 // The oracle's rows for `arguments` (shell words, quoted by the caller).
 inline SurfaceRows surfaceOracle(const std::string& arguments) {
   CommandResult result = runCommand(
-      "/usr/bin/python3 " + shellQuote(std::string(AMBREL_SOURCE_DIR) + "/tests/platform/gui/surface_oracle.py") +
+      "/usr/bin/python3 " + shellQuote(std::string(AMBREL_SOURCE_DIR) + "/tests/platform_gui/surface_oracle.py") +
       " " + arguments);
   EXPECT_EQ(result.exitCode, 0) << arguments;
   SurfaceRows rows;

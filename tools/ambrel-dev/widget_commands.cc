@@ -10,7 +10,7 @@
 #include "app/ScreenMetrics.h"
 #include "command.h"
 #include "platform/dc.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/skin_library.h"
 #include "platform/text_codec.h"
 #include "png/png_writer.h"
 

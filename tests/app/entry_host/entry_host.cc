@@ -20,7 +20,7 @@
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "foundation/synchronization/application_mutex.h"
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "platform/window.h"
 
 namespace {

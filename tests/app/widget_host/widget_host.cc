@@ -41,7 +41,7 @@
 #include "app/ScreenMetrics.h"
 #include "app/StaticPage.h"
 #include "foundation/synchronization/application_mutex.h"
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 #include "platform/text_codec.h"
 #include "program/KorvaneApplication.h"
 #include "screens/GotoDialog.h"

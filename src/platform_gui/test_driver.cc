@@ -1,4 +1,4 @@
-#include "platform/gui/test_driver.h"
+#include "platform_gui/test_driver.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,8 +19,8 @@
 
 #include "platform/clock.h"
 #include "platform/dc.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/display.h"
+#include "platform_gui/dialogs.h"
+#include "platform_gui/display.h"
 #include "platform/input.h"
 #include "platform/instance_lock.h"
 #include "platform/system_time.h"

@@ -1,10 +1,10 @@
-#include "platform/gui/skin_library.h"
+#include "platform_gui/skin_library.h"
 
 #include <fstream>
 #include <iterator>
 
 #include "foundation/xml/xml_node.h"
-#include "platform/gui/resource_version.h"
+#include "platform_gui/resource_version.h"
 #include "platform/text_codec.h"
 
 namespace platform {

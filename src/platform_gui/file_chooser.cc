@@ -1,11 +1,11 @@
-#include "platform/gui/file_chooser.h"
+#include "platform_gui/file_chooser.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <utility>
 
 #include "platform/dc.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
 

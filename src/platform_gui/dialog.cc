@@ -2,9 +2,9 @@
 #include <unordered_map>
 
 #include "platform/dc.h"
-#include "platform/gui/dialog_class.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/fonts.h"
+#include "platform_gui/dialog_class.h"
+#include "platform_gui/dialogs.h"
+#include "platform_gui/fonts.h"
 
 namespace platform {
 namespace {

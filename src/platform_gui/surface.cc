@@ -1,4 +1,4 @@
-#include "platform/gui/surface.h"
+#include "platform_gui/surface.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/dc.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/skin_library.h"
 
 namespace platform {
 namespace {

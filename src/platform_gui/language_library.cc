@@ -1,11 +1,11 @@
-#include "platform/gui/language_library.h"
+#include "platform_gui/language_library.h"
 
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
 #include "foundation/logger.h"
-#include "platform/gui/resource_version.h"
+#include "platform_gui/resource_version.h"
 #include "platform/text_codec.h"
 
 namespace platform {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "platform/dc.h"
-#include "platform/gui/fonts.h"
-#include "platform/gui/surface.h"
+#include "platform_gui/fonts.h"
+#include "platform_gui/surface.h"
 #include "support/surface_oracle.h"
 #include "support/test_support.h"
 

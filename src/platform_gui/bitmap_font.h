@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gui/surface.h"
+#include "platform_gui/surface.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 //   <folder>/skin.xml       <skin version="a.b.c"/>
 //   <folder>/png/<id>.png   one image per id (fonts are glyph strips whose
 //                           tEXt chunk "glyph-x" gives the glyphs' x edges)
-//   <folder>/dialogs.xml    the templates (platform/gui/dialogs.h)
+//   <folder>/dialogs.xml    the templates (platform_gui/dialogs.h)
 //
 // The files are outside input: an image that does not decode, or is wider
 // or taller than kMaxSkinSide, counts as missing.
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
-#include "platform/gui/surface_display.h"
+#include "platform_gui/surface_display.h"
 
 #include "platform/dc.h"
-#include "platform/gui/fonts.h"
+#include "platform_gui/fonts.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #include <charconv>
 
 #include "foundation/xml/xml_node.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/text_codec.h"
 
 namespace platform {

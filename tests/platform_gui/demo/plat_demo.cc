@@ -9,9 +9,9 @@
 
 #include "platform/clock.h"
 #include "platform/dc.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/display.h"
-#include "platform/gui/fonts.h"
+#include "platform_gui/dialogs.h"
+#include "platform_gui/display.h"
+#include "platform_gui/fonts.h"
 #include "platform/input.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"

@@ -1,4 +1,4 @@
-#include "platform/gui/message_dialog.h"
+#include "platform_gui/message_dialog.h"
 
 #include <algorithm>
 #include <string>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/dc.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/fonts.h"
+#include "platform_gui/dialogs.h"
+#include "platform_gui/fonts.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 

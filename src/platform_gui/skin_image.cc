@@ -1,4 +1,4 @@
-#include "platform/gui/skin_library.h"
+#include "platform_gui/skin_library.h"
 
 #include "png/png_decoder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/gui/fonts.h"
+#include "platform_gui/fonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/dc.h"
-#include "platform/gui/dialogs.h"
+#include "platform_gui/dialogs.h"
 #include "platform/input.h"
 #include "support/step_backend.h"
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/gui/bitmap_font.h"
-#include "platform/gui/skin_library.h"
-#include "platform/gui/surface.h"
+#include "platform_gui/bitmap_font.h"
+#include "platform_gui/skin_library.h"
+#include "platform_gui/surface.h"
 #include "support/surface_oracle.h"
 #include "support/test_support.h"
 

@@ -1,10 +1,10 @@
 // Bitmap fonts, the display's system font, skin folders and language files.
 #include <gtest/gtest.h>
 
-#include "platform/gui/bitmap_font.h"
-#include "platform/gui/language_library.h"
-#include "platform/gui/skin_library.h"
-#include "platform/gui/surface_display.h"
+#include "platform_gui/bitmap_font.h"
+#include "platform_gui/language_library.h"
+#include "platform_gui/skin_library.h"
+#include "platform_gui/surface_display.h"
 #include "support/test_support.h"
 
 namespace {

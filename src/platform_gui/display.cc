@@ -1,4 +1,4 @@
-#include "platform/gui/display.h"
+#include "platform_gui/display.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,11 +11,11 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/gui/display_backend.h"
-#include "platform/gui/file_chooser.h"
-#include "platform/gui/fonts.h"
-#include "platform/gui/message_dialog.h"
-#include "platform/gui/test_driver.h"
+#include "platform_gui/display_backend.h"
+#include "platform_gui/file_chooser.h"
+#include "platform_gui/fonts.h"
+#include "platform_gui/message_dialog.h"
+#include "platform_gui/test_driver.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"

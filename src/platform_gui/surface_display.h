@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/gui/bitmap_font.h"
-#include "platform/gui/surface.h"
+#include "platform_gui/bitmap_font.h"
+#include "platform_gui/surface.h"
 
 namespace platform {
 

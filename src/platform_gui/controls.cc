@@ -4,9 +4,9 @@
 #include <unordered_map>
 
 #include "platform/dc.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/fonts.h"
-#include "platform/gui/dialog_class.h"
+#include "platform_gui/dialogs.h"
+#include "platform_gui/fonts.h"
+#include "platform_gui/dialog_class.h"
 #include "platform/input.h"
 #include "platform/text_codec.h"
 

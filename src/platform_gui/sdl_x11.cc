@@ -1,4 +1,4 @@
-#include "platform/gui/sdl_x11.h"
+#include "platform_gui/sdl_x11.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/dc.h"
-#include "platform/gui/display.h"
-#include "platform/gui/display_backend.h"
-#include "platform/gui/sdl_x11.h"
-#include "platform/gui/skin_library.h"
+#include "platform_gui/display.h"
+#include "platform_gui/display_backend.h"
+#include "platform_gui/sdl_x11.h"
+#include "platform_gui/skin_library.h"
 #include "platform/user_folders.h"
 #include "platform/input.h"
 #include "platform/screen_environment.h"

@@ -1,8 +1,8 @@
-#include "platform/gui/bitmap_font.h"
+#include "platform_gui/bitmap_font.h"
 
 #include <charconv>
 
-#include "platform/gui/skin_library.h"
+#include "platform_gui/skin_library.h"
 
 namespace platform {
 namespace {
