@@ -85,7 +85,7 @@ class DeadDisplayTest(unittest.TestCase):
 
     def test_a_display_that_shows_nothing_ends_the_start(self):
         display = dead_display()
-        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "gui", "xvfb_leaks.supp")
+        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform_gui", "xvfb_leaks.supp")
         done = self.session.run(["--log=" + os.path.join(self.session.logs, "t.log")], AMBREL_VIDEO="",
                                 WAYLAND_DISPLAY="", DISPLAY=display, LSAN_OPTIONS="suppressions=" + supp)
         self.assertEqual(done.returncode, 255, done.stderr)

@@ -14,7 +14,7 @@ import unittest
 from ambrel_session import AmbrelSession, forgive_leak_checker_crash, string_table
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
+SUPPRESSIONS = os.path.join(ROOT, "tests", "platform_gui", "xvfb_leaks.supp")
 T = string_table(os.path.join(ROOT, "data", "lang", "en.strings"))
 STREET_TITLE, ANY_ROW = 251, 319
 

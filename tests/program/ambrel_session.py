@@ -13,7 +13,7 @@ import sys
 from driver_session import AT_ONCE, PATIENCE, DriverSession, SocketDriver, wait_for  # noqa: F401 (for the tests)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-XVFB_SUPPRESSIONS = os.path.join(ROOT, "tests", "platform", "gui", "xvfb_leaks.supp")
+XVFB_SUPPRESSIONS = os.path.join(ROOT, "tests", "platform_gui", "xvfb_leaks.supp")
 AMBREL = os.environ.get("AMBREL", "")
 SAMPLE = os.environ.get("AMBREL_SAMPLE_DIR", "")
 AMBREL_DEV = os.environ.get("AMBREL_DEV", "")
