@@ -46,18 +46,23 @@ void AVehiclesBase::setFolder(std::u16string_view folder) {
 }
 
 int32_t AVehiclesBase::useCount() {
-  MutexHold hold(useCountLock_);
+  std::lock_guard hold(useCountLock_);
   return useCount_;
 }
 
 void AVehiclesBase::addUse() {
-  MutexHold hold(useCountLock_);
+  std::lock_guard hold(useCountLock_);
   ++useCount_;
 }
 
 void AVehiclesBase::giveBack() {
-  MutexHold hold(useCountLock_);
-  --useCount_;
+  std::lock_guard hold(useCountLock_);
+  if (--useCount_ == 0) unused_.notify_all();
+}
+
+void AVehiclesBase::waitUntilUnused() {
+  std::unique_lock hold(useCountLock_);
+  unused_.wait(hold, [this] { return useCount_ == 0; });
 }
 
 }  // namespace vehicles

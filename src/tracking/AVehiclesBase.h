@@ -5,12 +5,15 @@
 //
 // Lock order, outermost first: the manager's definitions lock, group
 // children locks from the root down, a vehicle's own locks, a node's use
-// count lock. The locks are recursive: a holder may take them again.
+// count lock. The locks but the use count's are recursive: a holder may take
+// them again.
 #ifndef AMBREL_TRACKING_AVEHICLES_BASE_H_
 #define AMBREL_TRACKING_AVEHICLES_BASE_H_
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,8 +81,10 @@ class AVehiclesBase {
   // destruction waits while the count is not 0.
   int32_t useCount();
   void addUse();
-  // Gives one use back.
+  // Gives one use back, waking the waiters when it was the last.
   void giveBack();
+  // Returns once every use has been given back.
+  void waitUntilUnused();
 
  private:
   VehiclesGroup* parent_;
@@ -87,7 +92,8 @@ class AVehiclesBase {
   beacon::Doc* document_;
   synchronization::Mutex documentLock_;
   int32_t useCount_ = 0;
-  synchronization::Mutex useCountLock_;
+  std::mutex useCountLock_;
+  std::condition_variable unused_;
   std::u16string name_;
   synchronization::Mutex nameLock_;
   std::u16string folder_;

@@ -43,7 +43,7 @@ AVehiclesBase* SubtreeWalk::next() {
   for (;;) {
     Level& level = path_.back();
     if (level.next < level.group->children_.size()) {
-      AVehiclesBase* node = level.group->children_[level.next++];
+      AVehiclesBase* node = level.group->children_[level.next++].get();
       if (node->nodeKind() == kGroupNode) pending_ = static_cast<VehiclesGroup*>(node);
       return node;
     }

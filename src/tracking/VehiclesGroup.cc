@@ -4,7 +4,6 @@
 
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rwb_operator.h"
-#include "foundation/synchronization/thread.h"
 #include "tracking/NodeNames.h"
 #include "tracking/SubtreeWalk.h"
 #include "tracking/Vehicle.h"
@@ -14,12 +13,6 @@
 namespace vehicles {
 
 using synchronization::MutexHold;
-
-namespace {
-
-constexpr uint32_t kUsePollMilliseconds = 500;
-
-}  // namespace
 
 bool vehicleIdEquals(Vehicle& vehicle, intptr_t id) { return vehicle.id() == id; }
 
@@ -45,17 +38,18 @@ VehiclesGroup::~VehiclesGroup() {
       group->children_.clear();
       locks.releaseLast();
       path.pop_back();
-      if (group != this) delete group;
+      // The emptied group goes from its parent's list.
+      if (!path.empty()) path.back().group->children_[path.back().next - 1].reset();
       continue;
     }
-    AVehiclesBase* child = group->children_[level.next++];
-    while (child->useCount() != 0) synchronization::sleep(kUsePollMilliseconds);
+    std::unique_ptr<AVehiclesBase>& child = group->children_[level.next++];
+    child->waitUntilUnused();
     if (child->nodeKind() == kGroupNode) {
-      auto* childGroup = static_cast<VehiclesGroup*>(child);
+      auto* childGroup = static_cast<VehiclesGroup*>(child.get());
       locks.take(childGroup->childrenLock_);
       path.push_back(Level{childGroup, 0});
     } else {
-      delete child;
+      child.reset();
     }
   }
 }
@@ -93,9 +87,8 @@ bool VehiclesGroup::removeChild(AVehiclesBase* node) {
     if (child != node) continue;
     if (child->useCount() != 0) return false;
     walk.skip();
-    std::vector<AVehiclesBase*>& siblings = walk.parent().children_;
+    std::vector<std::unique_ptr<AVehiclesBase>>& siblings = walk.parent().children_;
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(walk.position()));
-    delete child;
     return true;
   }
   return false;
@@ -103,21 +96,23 @@ bool VehiclesGroup::removeChild(AVehiclesBase* node) {
 
 std::vector<AVehiclesBase*> VehiclesGroup::children() {
   MutexHold hold(childrenLock_);
-  return children_;
+  std::vector<AVehiclesBase*> list;
+  list.reserve(children_.size());
+  for (const std::unique_ptr<AVehiclesBase>& child : children_) list.push_back(child.get());
+  return list;
 }
 
 void VehiclesGroup::appendChild(std::unique_ptr<AVehiclesBase> node) {
   MutexHold hold(childrenLock_);
-  children_.push_back(node.release());
+  children_.push_back(std::move(node));
 }
 
 VehiclesGroup* VehiclesGroup::childGroup(std::u16string_view name) {
-  for (AVehiclesBase* child : children_) {
-    if (child->nodeKind() == kGroupNode && child->name() == name) return static_cast<VehiclesGroup*>(child);
+  for (const std::unique_ptr<AVehiclesBase>& child : children_) {
+    if (child->nodeKind() == kGroupNode && child->name() == name) return static_cast<VehiclesGroup*>(child.get());
   }
-  auto* group = new VehiclesGroup(this, std::u16string(name), document(), folder());
-  children_.push_back(group);
-  return group;
+  children_.push_back(std::make_unique<VehiclesGroup>(this, std::u16string(name), document(), folder()));
+  return static_cast<VehiclesGroup*>(children_.back().get());
 }
 
 bool VehiclesGroup::load(VehiclesManager& manager, std::u16string_view prefix, const beacon::ROperator& element,
@@ -139,7 +134,7 @@ bool VehiclesGroup::load(VehiclesManager& manager, std::u16string_view prefix, c
     std::unique_ptr<Vehicle> vehicle =
         manager.createVehicle(group, name, group->document(), group->folder(), definitions, 0);
     Vehicle* added = vehicle.get();
-    group->children_.push_back(vehicle.release());
+    group->children_.push_back(std::move(vehicle));
     added->load(manager, name, element, hardware, definitions);
     return true;
   }

@@ -31,7 +31,7 @@ class VehiclesGroup : public AVehiclesBase {
  public:
   VehiclesGroup(VehiclesGroup* parent, std::u16string name, beacon::Doc* document, std::u16string folder);
   // Destroys the children in order, each once every use of it has been
-  // given back (checked every 500 ms).
+  // given back.
   ~VehiclesGroup() override;
 
   int nodeKind() const override { return kGroupNode; }
@@ -72,7 +72,7 @@ class VehiclesGroup : public AVehiclesBase {
   // only when that write failed (logged).
   bool saveIfEmpty(std::u16string_view prefix);
 
-  std::vector<AVehiclesBase*> children_;  // owned
+  std::vector<std::unique_ptr<AVehiclesBase>> children_;
   synchronization::Mutex childrenLock_;
 };
 
