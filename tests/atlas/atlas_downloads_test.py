@@ -286,8 +286,11 @@ def interrupted(work, failures, source):
         time.sleep(took * share)
         run.send_signal(signal.SIGTERM)
         _, err = run.communicate(timeout=600)
-        if run.returncode == 1:
-            if err != "%s: interrupted\n" % source:
+        # On a busy machine the signal may come before the interpreter has
+        # set the compiler's handler: the default action ends it before it
+        # wrote anything, which must leave the earlier atlas just as well.
+        if run.returncode in (1, -signal.SIGTERM):
+            if run.returncode == 1 and err != "%s: interrupted\n" % source:
                 failures.append("SIGTERM at %d%%: %r" % (share * 100, err))
             with open(os.path.join(out, "atlas.xml")) as f:
                 if f.read() != "<map/>\n":
