@@ -45,6 +45,10 @@ std::vector<AvoidedLink> readAvoidedLinks(const std::u16string& path) {
 }
 
 void writeAvoidedLinks(const std::u16string& path, const std::vector<AvoidedLink>& links) {
+  if (isDamagedDocument(path, kRoot)) {
+    logError(Logger::instance(), false, u"Avoided links not saved: '%ls' is damaged and kept.", path.c_str());
+    return;
+  }
   if (links.empty()) {
     if (fileExists(path, false) && !deleteFile(path)) {
       logError(Logger::instance(), false, u"Can't delete the avoided links file '%ls'.", path.c_str());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/ResourceContainer.h"
+#include "foundation/exception.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
 #include "foundation/user_folders.h"
@@ -283,6 +284,19 @@ TEST_F(OdometerTest, AMissingOrDamagedUserDocumentIsReplacedByTheDefault) {
       EXPECT_FALSE(std::filesystem::exists(userPath + ".damaged"));
     }
   }
+}
+
+// A damaged document that cannot be moved aside (a folder takes the
+// copy's name) stays as it is: the counters start from 0 and no save
+// writes over it.
+TEST_F(OdometerTest, ADamagedDocumentThatCannotBeMovedAsideIsNeverSavedOver) {
+  const std::string damaged = "<odometer><distance><private>12345";
+  testsupport::writeFile(userPath, damaged);
+  std::filesystem::create_directory(userPath + ".damaged");
+  OdometerGui odometer(gps, context);
+  EXPECT_EQ(odometer.privateDistance(), 0u);
+  EXPECT_THROW(odometer.save(), nolt::exception);
+  EXPECT_EQ(testsupport::readFile(userPath), damaged);
 }
 
 }  // namespace
