@@ -45,6 +45,10 @@ std::vector<AvoidedLink> readAvoidedLinks(const std::u16string& path) {
 }
 
 void writeAvoidedLinks(const std::u16string& path, const std::vector<AvoidedLink>& links) {
+  if (isDamagedDocument(path, kRoot)) {
+    logError(Logger::instance(), false, u"Avoided links not saved: '%ls' is damaged and kept.", path.c_str());
+    return;
+  }
   if (links.empty()) {
     if (fileExists(path, false) && !deleteFile(path)) {
       logError(Logger::instance(), false, u"Can't delete the avoided links file '%ls'.", path.c_str());
@@ -54,9 +58,15 @@ void writeAvoidedLinks(const std::u16string& path, const std::vector<AvoidedLink
   const XmlNode top = XmlNode::newDocument(kRoot, true);
   const XmlNode root = documentRoot(top, kRoot);
   for (const AvoidedLink& entry : links) {
+    const std::optional<std::u16string> id = formatLinkId(entry.element);
+    if (!id) {
+      logWarning(Logger::instance(), false, u"Avoided link '%ls' not saved: map %u has no data-set name.",
+                 entry.name.c_str(), static_cast<unsigned>(entry.element.mapId));
+      continue;
+    }
     const XmlNode link = root.addChild(u"link");
     link.addChild(u"name").setText(entry.name);
-    link.addChild(u"id").setText(formatLinkId(entry.element));
+    link.addChild(u"id").setText(*id);
   }
   if (!top.saveToFile(path)) logError(Logger::instance(), false, u"Can't save file '%ls'.", path.c_str());
 }

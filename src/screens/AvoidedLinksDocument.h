@@ -27,7 +27,8 @@ struct AvoidedLink {
 std::vector<AvoidedLink> readAvoidedLinks(const std::u16string& path);
 
 // Writes `links` as the document at `path`, replacing the file atomically;
-// no links delete the file. A failure is logged as an error.
+// no links delete the file. A failure is logged as an error, and so is a
+// damaged document kept at `path`, which is neither replaced nor deleted.
 void writeAvoidedLinks(const std::u16string& path, const std::vector<AvoidedLink>& links);
 
 }  // namespace korvane

@@ -14,14 +14,18 @@ bool isSoundDocument(const std::u16string& path, std::u16string_view root) {
   return parsed.failure == XmlLoadFailure::kNone && documentRoot(parsed.tree, root).isValid();
 }
 
+bool isDamagedDocument(const std::u16string& path, std::u16string_view root) {
+  return fileExists(path, false) && !isSoundDocument(path, root);
+}
+
 bool moveAsideWhenDamaged(const std::u16string& path, std::u16string_view root) {
-  if (!fileExists(path, false) || isSoundDocument(path, root)) return false;
+  if (!isDamagedDocument(path, root)) return false;
   if (const std::optional<std::u16string> aside = moveDamagedAside(path)) {
     logWarning(Logger::instance(), false, u"Damaged document '%ls' moved aside to '%ls'; a new one is started.",
                path.c_str(), aside->c_str());
   } else {
-    deleteFile(path);
-    logWarning(Logger::instance(), false, u"Damaged document '%ls' removed; a new one is started.", path.c_str());
+    logError(Logger::instance(), false, u"Damaged document '%ls' cannot be moved aside; it is kept as it is.",
+             path.c_str());
   }
   return true;
 }

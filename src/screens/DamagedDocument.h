@@ -1,6 +1,7 @@
 // Per-user documents that can no longer be read. Such a document is moved
 // aside, so that the next save writes a fresh one instead of failing on it
-// for ever, and the driver's data can still be looked at.
+// for ever, and the driver's data can still be looked at. One that cannot
+// be moved aside stays where it is, and nothing writes over it.
 #ifndef AMBREL_SCREENS_DAMAGED_DOCUMENT_H_
 #define AMBREL_SCREENS_DAMAGED_DOCUMENT_H_
 
@@ -14,10 +15,14 @@ namespace korvane {
 // not).
 bool isSoundDocument(const std::u16string& path, std::u16string_view root);
 
-// When the file at `path` exists and is not sound, renames it aside to a
-// numbered damaged copy beside any earlier ones (moveDamagedAside) and logs
-// one warning naming it; true
-// when it was moved. A rename that fails deletes the file instead.
+// Whether a file is at `path` and it is not sound: a writer must neither
+// replace nor delete it, as it holds the only copy of the driver's data.
+bool isDamagedDocument(const std::u16string& path, std::u16string_view root);
+
+// When the file at `path` is damaged, renames it aside to a numbered
+// damaged copy beside any earlier ones (moveDamagedAside) and logs one
+// warning naming it; true when it was damaged. A damaged file that cannot
+// be renamed is kept as it is and named in one error: it is never deleted.
 bool moveAsideWhenDamaged(const std::u16string& path, std::u16string_view root);
 
 }  // namespace korvane

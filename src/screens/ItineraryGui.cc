@@ -18,6 +18,8 @@
 #include "screens/ManoeuvreDisplay.h"
 #include "screens/NavigationScreen.h"
 #include "screens/RouteWarnings.h"
+#include "userobjects/attribute.h"
+#include "userobjects/object.h"
 #include "userobjects/rtg_point_profile.h"
 
 namespace korvane {
@@ -41,6 +43,14 @@ bool endsWith(const std::u16string& text, const std::u16string& end) {
 
 bool isPlace(const rtg::Route& route, uint32_t leg, uint32_t point) {
   return leg < route.legCount() && point < route.leg(leg).itemCount();
+}
+
+// The name of the routing point that ends the route (the route's copy of
+// the destination); empty without one.
+std::u16string destinationName(const rtg::Route& route) {
+  if (route.legCount() == 0) return u"";
+  const kanagom::usrObject& destination = route.leg(route.legCount() - 1).endRoutingPoint();
+  return destination.hasAttribute("name") ? destination.attpByName("name").valueWstring(u"") : u"";
 }
 
 }  // namespace
@@ -182,7 +192,10 @@ void ItineraryGui::fillCache(rtg::Route& route, size_t count, uint32_t fromLeg, 
     row.length = step.distance;
     row.icon = maneuverIconId(step.maneuver, 0);
     const uint32_t hint = manoeuvreHintTextId(step.maneuver);
-    row.text = joinWithDashes(edgeDisplayName(step.texts), hint != 0 ? translator.translateId(hint) : u"");
+    // The arrival has no road after it: its row names the destination.
+    const std::u16string place =
+        route.isLastPoint(row.leg, row.point) ? destinationName(route) : edgeDisplayName(step.texts);
+    row.text = joinWithDashes(place, hint != 0 ? translator.translateId(hint) : u"");
     row.colour = rowColour(flags);
     rows_.push_back(row);
   }

@@ -38,15 +38,17 @@ std::optional<RoadElementId> parseLinkId(const std::u16string& text) {
   if (parts.size() != 3) return std::nullopt;
   const std::optional<uint16_t> parcel = parseWord(parts[1]);
   const std::optional<uint16_t> edge = parseWord(parts[2]);
-  if (!parcel || !edge) return std::nullopt;
   const std::string name = platform::utf16ToUtf8(parts[0]);
-  return RoadElementId{nolt::mapSetId(name.c_str()), *parcel, *edge};
+  const uint16_t mapId = nolt::mapSetId(name.c_str());
+  if (!parcel || !edge || mapId == nolt::kNoMapSet) return std::nullopt;
+  return RoadElementId{mapId, *parcel, *edge};
 }
 
-std::u16string formatLinkId(const RoadElementId& element) {
+std::optional<std::u16string> formatLinkId(const RoadElementId& element) {
   const char* name = nolt::mapSetName(element.mapId);
-  return platform::utf8ToUtf16(name != nullptr ? name : "") + u"," + platform::utf8ToUtf16(std::to_string(element.parcel)) +
-         u"," + platform::utf8ToUtf16(std::to_string(element.edge));
+  if (name == nullptr) return std::nullopt;
+  return platform::utf8ToUtf16(name) + u"," + platform::utf8ToUtf16(std::to_string(element.parcel)) + u"," +
+         platform::utf8ToUtf16(std::to_string(element.edge));
 }
 
 }  // namespace korvane

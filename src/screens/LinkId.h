@@ -11,12 +11,13 @@
 
 namespace korvane {
 
-// The element of `text`: a set name the table does not know gives map id
-// 0xFFFF. Nothing for fewer or more than three parts, or a parcel or edge
-// that is not a whole decimal number of 0 to 65535.
+// The element of `text`. Nothing for fewer or more than three parts, a
+// data-set name the map data-set table does not hold (no map id stands for
+// it, so it could not be written back), or a parcel or edge that is not a
+// whole decimal number of 0 to 65535.
 std::optional<RoadElementId> parseLinkId(const std::u16string& text);
-// The reverse; a map id without name gives an empty first part.
-std::u16string formatLinkId(const RoadElementId& element);
+// The reverse; nothing for a map id that names no data set.
+std::optional<std::u16string> formatLinkId(const RoadElementId& element);
 // The routing provider's key of the element (direction 0: both ways).
 inline MapEdgeKey edgeKeyOf(const RoadElementId& element) {
   return MapEdgeKey{element.mapId, element.parcel, element.edge, 0};

@@ -56,9 +56,10 @@ void NavigationGui::setDumped(NavigationGui* gui) {
 std::string NavigationGui::dumpJson() {
   std::string avoided;
   for (const AvoidedLink& link : avoidedLinks_) {
+    const std::u16string id = formatLinkId(link.element).value_or(u"");
     avoided += (avoided.empty() ? "{" : ", {") + std::string("\"name\": ") +
                platform::jsonString(platform::utf16ToUtf8(link.name)) +
-               ", \"id\": " + platform::jsonString(platform::utf16ToUtf8(formatLinkId(link.element))) + "}";
+               ", \"id\": " + platform::jsonString(platform::utf16ToUtf8(id)) + "}";
   }
   const rtg::Route* route = currentRoute();
   return "{\"mode\": " + std::to_string(mode_) + ", \"routeType\": " + std::to_string(routeType_) +

@@ -1,6 +1,7 @@
 // What the navigation screen draws: the manoeuvre panel, the info panes and
 // the details page, and the texts they show. Every value checks its own
 // "unknown" marker and stays empty when it is unknown.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,13 +79,13 @@ nolt::PackedDateTime NavigationScreen::localGpsTime() const {
   return dateTimeShifted(fix_.date, fix_.time, static_cast<int64_t>(platform::utcOffsetMinutes()) * 60);
 }
 
-std::u16string NavigationScreen::arrivalText() const {
+std::u16string NavigationScreen::arrivalText(bool withSeconds) const {
   if (record_.remainingTime == ManoeuvreRecord::kUnknown) return u"";
   const nolt::PackedDateTime local = localGpsTime();
   if (local.date == nolt::PackedDateTime::kUnsetDate) return u"";
   const nolt::PackedDateTime arrival = dateTimeShifted(local.date, local.time, record_.remainingTime);
   if (arrival.date == nolt::PackedDateTime::kUnsetDate) return u"";
-  return platform::localeTimeText(calendarOf(arrival), true);
+  return platform::localeTimeText(calendarOf(arrival), withSeconds);
 }
 
 std::u16string NavigationScreen::localClockText() const {
@@ -104,7 +105,8 @@ NavigationScreen::PaneTexts NavigationScreen::paneTexts(int kind) const {
       if (record_.remainingTime != ManoeuvreRecord::kUnknown) texts.value = formatDuration(record_.remainingTime);
       break;
     case kPaneEta:
-      texts.value = arrivalText();
+      texts.value = arrivalText(true);
+      texts.shortValue = arrivalText(false);
       break;
     case kPaneTtm:
       if (record_.time != ManoeuvreRecord::kUnknown) texts.value = formatDuration(record_.time);
@@ -156,6 +158,7 @@ NavigationScreen::PaneTexts NavigationScreen::paneTexts(int kind) const {
       const nolt::PackedDateTime local = localGpsTime();
       if (local.date != nolt::PackedDateTime::kUnsetDate) {
         texts.value = platform::localeTimeText(calendarOf(local), true);
+        texts.shortValue = platform::localeTimeText(calendarOf(local), false);
       }
       break;
     }
@@ -172,10 +175,7 @@ void NavigationScreen::drawPanel() {
   if (record_.distance != ManoeuvreRecord::kUnknown) {
     const std::vector<std::u16string> parts =
         splitAtBlanks(context_.unitConvertor->formatDistance(record_.distance, nolt::UnitConvertor::kLength));
-    if (parts.size() >= 2) {
-      panel.drawText(scaledX(100), scaledY(56), parts[0], 3);
-      panel.drawText(scaledX(100), scaledY(56) - scaledY(7) + fontHeight(3), parts[1], 2);
-    }
+    if (parts.size() >= 2) drawDistance(parts[0], parts[1], w - scaledX(85));
   }
   panel.fillRect(platform::Rect{w - scaledX(10), scaledY(68), w, scaledY(100)}, kBlack);
   drawSatelliteSymbol(panel, w, 50, fix_.satellites, kSatelliteColours);
@@ -187,6 +187,31 @@ void NavigationScreen::drawPanel() {
   line(140, 100, 0, 100);
 }
 
+// The number in the large digits at (100, 56) and the unit under it, in
+// the band between the arrow and the panes (up to `right`) above the
+// street's line (100): where the unit does not fit under the number it
+// stands after it, and the pair moves left as far as it must to end
+// before the panes.
+void NavigationScreen::drawDistance(const std::u16string& number, const std::u16string& unit, int right) {
+  Sprite& panel = this->panel();
+  const int top = scaledY(56);
+  const int numberWidth = textWidth(3, number);
+  const int unitWidth = textWidth(2, unit);
+  const bool under = top + fontHeight(3) + fontHeight(2) <= scaledY(100);
+  const int gap = scaledX(2);
+  const int width = under ? std::max(numberWidth, unitWidth) : numberWidth + gap + unitWidth;
+  const int left = std::max(0, std::min(scaledX(100), right - width));
+  panel.drawText(left, top, number, 3);
+  if (under) {
+    panel.drawText(left, top + fontHeight(3), unit, 2);
+  } else {
+    panel.drawText(left + numberWidth + gap, top + fontHeight(3) - fontHeight(2), unit, 2);
+  }
+}
+
+// The value is centred; one that would reach into the title stands at
+// the pane's bottom right instead, and one wider than the pane gives way
+// to its short form when it has one.
 void NavigationScreen::drawPane(Sprite& pane, int kind) {
   const PaneTexts texts = paneTexts(kind);
   const platform::Rect bounds = pane.bounds();
@@ -194,9 +219,17 @@ void NavigationScreen::drawPane(Sprite& pane, int kind) {
   const int height = bounds.bottom - bounds.top;
   if (!texts.title.empty()) pane.drawText(0, 0, texts.title, 1);
   if (!texts.unit.empty()) pane.drawText(0, (height & ~1) - fontHeight(1), texts.unit, 1);
-  if (!texts.value.empty()) {
-    const int y = height / 2 - fontHeight(2) / 2 + (texts.unit.empty() ? scaledY(2) : 0);
-    pane.drawText(width / 2 - textWidth(2, texts.value) / 2, y, texts.value, 2);
+  const std::u16string& value =
+      textWidth(2, texts.value) > width && !texts.shortValue.empty() ? texts.shortValue : texts.value;
+  if (!value.empty()) {
+    const int valueWidth = textWidth(2, value);
+    int x = width / 2 - valueWidth / 2;
+    int y = height / 2 - fontHeight(2) / 2 + (texts.unit.empty() ? scaledY(2) : 0);
+    if (!texts.title.empty() && x < textWidth(1, texts.title) && y < fontHeight(1)) {
+      x = width - valueWidth;
+      y = height - fontHeight(2);
+    }
+    pane.drawText(x, y, value, 2);
   }
 }
 

@@ -103,11 +103,13 @@ class NavigationScreen {
   int paneKind(int pane) const { return pane == 1 ? pane1Kind_ : pane2Kind_; }
   const ManoeuvreRecord& record() const { return record_; }
 
-  // A pane's three texts; each may be empty.
+  // A pane's three texts; each may be empty. A time has a short form,
+  // hours and minutes, drawn where the whole value is wider than the pane.
   struct PaneTexts {
     std::u16string title;
     std::u16string value;
     std::u16string unit;
+    std::u16string shortValue;
   };
   PaneTexts paneTexts(int kind) const;
   // The details page's first row: local time " / " local date; empty
@@ -143,13 +145,16 @@ class NavigationScreen {
   void toggleDetails();
   void toggleVolume();
   void drawPanel();
+  void drawDistance(const std::u16string& number, const std::u16string& unit, int right);
   void drawPane(Sprite& pane, int kind);
   void drawDetails();
   void drawLevelBar();
   void stepVolume(int direction);
   // The GPS clock in local time, or an unset date.
   nolt::PackedDateTime localGpsTime() const;
-  std::u16string arrivalText() const;
+  // The local time of arrival, with or without its seconds; empty when
+  // unknown.
+  std::u16string arrivalText(bool withSeconds) const;
   int fontHeight(int kind) const;
   int textWidth(int kind, const std::u16string& text) const;
   void updateScreen();

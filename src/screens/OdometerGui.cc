@@ -105,9 +105,13 @@ void OdometerGui::load() {
   if (counter == u"business") active_ = kBusiness;
 }
 
-// The document is written whole, so one that lacks a value (or was
-// damaged) comes out complete.
+// The document is written whole, so one that lacks a value comes out
+// complete; a damaged one kept in place (it could not be moved aside) is
+// not written over.
 void OdometerGui::save() {
+  if (isDamagedDocument(path_, kRoot)) {
+    NOLT_THROW(nolt::exception, "Can't save file '%ls': it is damaged.", path_.c_str());
+  }
   std::u16string counter = active_ == kPrivate ? u"private" : u"business";
   if (active_ == kNone) counter = storedCounterText();
   const XmlNode top = XmlNode::newDocument(kRoot, true);

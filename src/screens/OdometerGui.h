@@ -58,7 +58,7 @@ class OdometerGui {
 
   // Writes the whole document: the counters, and "/counter" (with no
   // active counter the stored text, or "none"). A failed save throws
-  // nolt::exception.
+  // nolt::exception, as does a damaged document kept at the path.
   void save();
   // Unregisters the listener, forgets the previous point and closes the
   // manager screen.

@@ -75,9 +75,12 @@ TmPoint<int> unsnappedOf(const kanagom::usrObject& point) {
 }
 
 // The document at `path`, made with an empty root first when missing or
-// damaged (moved aside).
+// damaged (moved aside). A damaged one that cannot be moved aside is
+// refused: a save would write over the driver's sets.
 void openDocument(beacon::Doc& doc, const std::u16string& path) {
-  moveAsideWhenDamaged(path, kRoot);
+  if (moveAsideWhenDamaged(path, kRoot) && fileExists(path, false)) {
+    NOLT_THROW(nolt::exception, "Can't use file '%ls': it is damaged.", path.c_str());
+  }
   if (!fileExists(path, false) && !XmlNode::newDocument(kRoot, true).saveToFile(path)) {
     NOLT_THROW(nolt::exception, "Can't save file.");
   }

@@ -13,6 +13,7 @@ import json
 import os
 import re
 import subprocess
+import sys
 import unittest
 
 from ambrel_navigation_test import (FIND_ROUTE, MALBUN, NAVIGATE, NEXT, VADUZ, NavigationSession, Program,
@@ -22,6 +23,8 @@ from ambrel_session import AMBREL, AMBREL_DEV, SAMPLE, SocketDriver
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "..", "tools", "fixtures")
+sys.path.insert(0, FIXTURES)
+import mknmea  # noqa: E402
 
 
 def fixture(script, *args):
@@ -57,8 +60,9 @@ class DriveTest(VaduzMalbunCase):
         cls.start_session("<autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"
                           "<pane1>DST</pane1><pane2>TTA</pane2>")
 
-    def drive_file(self, program, name, metres, speed, every):
-        """The route's first `metres` (all of it for None) as an NMEA log."""
+    def drive_file(self, program, name, metres, speed, every, skip=0):
+        """The route's first `metres` (all of it for None) as an NMEA log,
+        starting at its first joint `skip` metres or more along it."""
         items = os.path.join(self.session.folder, name + ".items")
         with open(items, "w") as f:
             for item in program.nav()["route"]:
@@ -67,6 +71,14 @@ class DriveTest(VaduzMalbunCase):
         path = os.path.join(self.session.folder, name + ".path")
         fixture("sample_drive.py", os.path.join(SAMPLE, "liechtenstein", "cat001.mef"), items, path,
                 *(["--metres", metres] if metres else []))
+        if skip:
+            with open(path) as f:
+                points = [tuple(map(int, line.split(","))) for line in f if line.strip()]
+            walked = [0.0]
+            for a, b in zip(points, points[1:]):
+                walked.append(walked[-1] + mknmea.metres(a, b))
+            with open(path, "w") as f:
+                f.writelines("%d,%d\n" % p for p, at in zip(points, walked) if at >= skip)
         log = os.path.join(self.session.folder, name + ".nmea")
         fixture("mknmea.py", "drive", log, "--path", path, "--speed", speed, "--every", every,
                 "--start", "2007-09-15T12:00:00")

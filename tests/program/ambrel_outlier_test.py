@@ -19,18 +19,30 @@ import mknmea  # noqa: E402
 RADIUS = 6380935.276
 
 
-def moved_east(line, metres):
-    """The RMC or GGA sentence `line` with its longitude `metres` further
-    east on the sphere, checksum written anew."""
-    body = line.strip()[1:].split("*")[0]
-    fields = body.split(",")
+def fix_position(line):
+    """(latitude, longitude) in degrees of the RMC or GGA sentence `line`."""
+    fields = line.strip()[1:].split("*")[0].split(",")
     lat_at, lon_at = (3, 5) if fields[0].endswith("RMC") else (2, 4)
     lat = int(fields[lat_at][:2]) + float(fields[lat_at][2:]) / 60
     lon = int(fields[lon_at][:3]) + float(fields[lon_at][3:]) / 60
-    lon += math.degrees(metres / (RADIUS * math.cos(math.radians(lat))))
-    degrees = int(lon)
-    fields[lon_at] = "%03d%07.4f" % (degrees, (lon - degrees) * 60)
+    return lat, lon
+
+
+def placed_at(line, lat, lon):
+    """The RMC or GGA sentence `line` at (lat, lon) in degrees of the
+    northern and eastern hemispheres, checksum written anew."""
+    fields = line.strip()[1:].split("*")[0].split(",")
+    lat_at, lon_at = (3, 5) if fields[0].endswith("RMC") else (2, 4)
+    fields[lat_at] = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60)
+    fields[lon_at] = "%03d%07.4f" % (int(lon), (lon - int(lon)) * 60)
     return mknmea.sentence(",".join(fields))
+
+
+def moved_east(line, metres):
+    """The RMC or GGA sentence `line` with its longitude `metres` further
+    east on the sphere."""
+    lat, lon = fix_position(line)
+    return placed_at(line, lat, lon + math.degrees(metres / (RADIUS * math.cos(math.radians(lat)))))
 
 
 class OutlierTest(VaduzMalbunCase):
@@ -39,9 +51,9 @@ class OutlierTest(VaduzMalbunCase):
         cls.start_session("<autozoom>no</autozoom><vehicle_type>car</vehicle_type><mode>fastest</mode>"
                           "<pane1>DST</pane1><pane2>TTA</pane2>")
 
-    def drive(self, log, fixes):
-        """Navigates the replayed `log` to its end: the spoken navigation
-        jobs' files and whether it arrived."""
+    def drive(self, log, fixes, every=4):
+        """Navigates the replayed `log` (a fix every `every` seconds) to its
+        end: the spoken navigation jobs' files and whether it arrived."""
         program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
         program.send("gps-replay " + log)
@@ -49,7 +61,7 @@ class OutlierTest(VaduzMalbunCase):
         self.assertEqual(program.nav()["mode"], 2)
         # Ten fixes a step, so that each answer comes within the driver's time.
         for _ in range(0, fixes + 2, 10):
-            program.send("wait 40000")
+            program.send("wait %d" % (10 * every * 1000))
         arrived = program.nav()["mode"] == 0
         spoken = [job["files"] for job in program.dump()["sounds"] if job["name"] == "navigation"]
         self.assertEqual(program.finish(), 0)

@@ -11,8 +11,7 @@ large digits, the unit under it in the small letters), glyph by glyph from
 the skin's glyph strips (their PNG and "glyph-x" edges read with PIL). The panel lies over
 the map at opacity 192 on a black ground, so in the frame a glyph's white
 pixels are bright and everything else is dark: the bright pixels of the
-distance's area must be exactly the glyphs' white pixels (the unit's
-outline covers the number's foot)."""
+distance's area must be exactly the glyphs' white pixels."""
 import functools
 import os
 import unittest
@@ -28,10 +27,9 @@ from ambrel_session import PROGRAM_DIR
 DIGITS_STRIP, LETTERS_STRIP = 144, 142
 GLYPHS = [chr(c) for c in list(range(0x20, 0x7F)) + list(range(0xA1, 0x100))]
 # On the panel (1 unit = 2 pixels at 96 dpi): the number's top left, the
-# unit 7 units above the number's foot, and the distance's area (left of
-# the panes, between the panel's black ground's top and the street name).
+# unit right under the number, and the distance's area (left of the panes,
+# between the panel's black ground's top and the street name).
 NUMBER_AT = (200, 112)
-UNIT_RAISE = 14
 AREA = (200, 100, 620, 200)
 UNKNOWN = 4294967295
 FIXES = 50
@@ -90,7 +88,7 @@ class PanelOnScreenTest(VaduzMalbunCase):
         x, y = origin[0] + NUMBER_AT[0], origin[1] + NUMBER_AT[1]
         canvas = {}
         digits.draw(canvas, text[0], x, y)
-        letters.draw(canvas, text[1], x, y - UNIT_RAISE + digits.height)
+        letters.draw(canvas, text[1], x, y + digits.height)
         return {point for point, white in canvas.items() if white}
 
     @staticmethod

@@ -147,18 +147,22 @@ TEST_F(NavigationDocumentsTest, LinksWithOneIdKeepTheFirstNameAndBlockOnce) {
   const uint32_t open = roadAttributes();
   ASSERT_NE(open & kClosedBothWays, kClosedBothWays);
   gui().loadDisabledLinks();
-  ASSERT_EQ(gui().avoidedLinks().size(), 2u);
+  ASSERT_EQ(gui().avoidedLinks().size(), 1u);
   EXPECT_EQ(gui().avoidedLinks()[0].name, u"First");
   EXPECT_EQ(gui().avoidedLinks()[0].element, (RoadElementId{78, road.parcel, road.edge}));
-  EXPECT_EQ(gui().avoidedLinks()[1].element, (RoadElementId{0xFFFF, 1, 2}));
   EXPECT_EQ(roadAttributes() & kClosedBothWays, kClosedBothWays);
   EXPECT_TRUE(gui().isLinkDisabled(road));
+  // A link on a map without a data-set name is not written as an id that
+  // would not read back.
+  gui().addDisabledLink(u"Elsewhere", {0xFFFF, 1, 2});
+  gui().saveDisabledLinks();
+  const std::string saved = testsupport::readFile(userFile("disabled_links.xml"));
+  EXPECT_NE(saved.find("<name>First</name>"), std::string::npos);
+  EXPECT_EQ(saved.find("Elsewhere"), std::string::npos);
+  gui().removeDisabledLink({0xFFFF, 1, 2});
   // One unblock opens the road again.
   gui().removeDisabledLink(road);
   EXPECT_EQ(roadAttributes(), open);
-  gui().saveDisabledLinks();
-  EXPECT_NE(testsupport::readFile(userFile("disabled_links.xml")).find("<id>,1,2</id>"), std::string::npos);
-  gui().removeDisabledLink({0xFFFF, 1, 2});
   gui().saveDisabledLinks();
   EXPECT_FALSE(testsupport::runCommand("test -e " + testsupport::shellQuote(userFile("disabled_links.xml")))
                    .exitCode == 0);

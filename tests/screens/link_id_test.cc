@@ -18,8 +18,10 @@ TEST(LinkIdTest, TextsAndElements) {
       {u"switzerland_ta,1318,7", RoadElementId{78, 1318, 7}},
       {u"britain_ta,12,345", RoadElementId{10, 12, 345}},
       {u"britain_ta,65535,0", RoadElementId{10, 65535, 0}},
-      // An unknown data set still names a road, of no map.
-      {u"nowhere,1,2", RoadElementId{0xFFFF, 1, 2}},
+      // A data set the table does not hold has no map id to stand for it,
+      // nor does an empty name.
+      {u"nowhere,1,2", std::nullopt},
+      {u",1,2", std::nullopt},
       {u"britain_ta,12", std::nullopt},
       {u"britain_ta,12,345,6", std::nullopt},
       {u"britain_ta,70000,1", std::nullopt},
@@ -34,10 +36,11 @@ TEST(LinkIdTest, TextsAndElements) {
     ASSERT_EQ(parsed.has_value(), c.element.has_value()) << std::string(c.text.begin(), c.text.end());
     if (!parsed) continue;
     EXPECT_EQ(*parsed, *c.element) << std::string(c.text.begin(), c.text.end());
-    if (parsed->mapId != 0xFFFF) {
-      EXPECT_EQ(formatLinkId(*parsed), c.text);
-    }
+    EXPECT_EQ(formatLinkId(*parsed), c.text);
   }
+  // A map id that names no data set has no text, rather than one that
+  // would not read back.
+  EXPECT_EQ(formatLinkId(RoadElementId{0xFFFF, 1, 2}), std::nullopt);
 }
 
 }  // namespace

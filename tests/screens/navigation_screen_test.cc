@@ -198,7 +198,7 @@ TEST_F(NavigationScreenTest, DistanceInLargeDigitsAndItsUnit) {
   Sprite& reference = **layer->createSprite(800, 236, 0);
   reference.fillRect(platform::Rect{0, 100, 800, 236}, 0);
   reference.drawText(200, 112, u"450", 3);
-  reference.drawText(200, 112 - 14 + layer->fontStorage().height(3), u"m", 2);
+  reference.drawText(200, 112 + layer->fontStorage().height(3), u"m", 2);
   int differing = 0;
   for (int y = 100; y < 200; ++y) {
     for (int x = 0; x < 500; ++x) differing += screen.panel().surface().pixel(x, y) != reference.surface().pixel(x, y);

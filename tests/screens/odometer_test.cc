@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/ResourceContainer.h"
+#include "foundation/exception.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
 #include "foundation/user_folders.h"
@@ -57,15 +58,22 @@ class OdometerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     // round(acos(cos(dlon)) * R) for steps of 0.01 and 0.02 degree, and
-    // of 900 and 1800 milliseconds of arc (28 m, two seconds at 50 km/h).
+    // of 900 milliseconds of arc (28 m, two seconds at 50 km/h); then the
+    // length of CountsOnlyPlausibleMovement's drive over the equator by
+    // the haversine: fixes 900 milliseconds of arc apart, the sixth (2 km
+    // off) left out.
     const std::string script =
         "import math\n"
-        "for mas in (36000, 72000, 900, 1800):\n"
+        "for mas in (36000, 72000, 900):\n"
         "    r = mas / 206264806.24709636\n"
-        "    print(round(math.acos(math.cos(r)) * 6380935.276))\n";
+        "    print(round(math.acos(math.cos(r)) * 6380935.276))\n"
+        "def metres(a, b):\n"
+        "    return 2 * math.asin(abs(math.sin((b - a) / 206264806.24709636 / 2))) * 6380935.276\n"
+        "path = [900 * i for i in range(11) if i != 5]\n"
+        "print(repr(sum(metres(a, b) for a, b in zip(path, path[1:]))))\n";
     const std::string out = testsupport::runPython(script);
     std::istringstream lines(out);
-    lines >> oneStep >> twoSteps >> driveStep >> driveTwoSteps;
+    lines >> oneStep >> twoSteps >> driveStep >> drivenMetres;
   }
 
   void SetUp() override {
@@ -101,7 +109,7 @@ class OdometerTest : public testing::Test {
   static uint32_t oneStep;
   static uint32_t twoSteps;
   static uint32_t driveStep;
-  static uint32_t driveTwoSteps;
+  static double drivenMetres;
   testsupport::TempDir folder;
   std::optional<std::string> savedConfig;
   std::unique_ptr<AtlasTree> atlas;
@@ -113,7 +121,7 @@ class OdometerTest : public testing::Test {
 uint32_t OdometerTest::oneStep = 0;
 uint32_t OdometerTest::twoSteps = 0;
 uint32_t OdometerTest::driveStep = 0;
-uint32_t OdometerTest::driveTwoSteps = 0;
+double OdometerTest::drivenMetres = 0;
 
 // A fix 2 km off a drive counts nothing and the drive goes on from the last
 // counted point; standing with the receiver's scatter counts nothing; a
@@ -128,9 +136,9 @@ TEST_F(OdometerTest, CountsOnlyPlausibleMovement) {
     gps.listener->onGpsData(&fix);
   };
   for (int i = 0; i <= 10; ++i) feed(i == 5 ? 900 * i + 64800 : 900 * i, 50);
-  // Fix 5 was 2 km east: fix 6 counts two steps from fix 4.
-  // The steps are whole metres here; the odometer keeps their fractions.
-  EXPECT_NEAR(odometer.privateDistance(), 1000 + 8 * driveStep + driveTwoSteps, 5);
+  // Fix 5 was 2 km east: fix 6 counts two steps from fix 4. The counter
+  // holds the drive within 0.5 %.
+  EXPECT_NEAR(odometer.privateDistance(), 1000 + drivenMetres, drivenMetres * 0.005);
   const uint32_t driven = odometer.privateDistance();
   // A minute standing, the receiver scattering by up to 3 m (about 94
   // milliseconds of arc).
@@ -276,6 +284,19 @@ TEST_F(OdometerTest, AMissingOrDamagedUserDocumentIsReplacedByTheDefault) {
       EXPECT_FALSE(std::filesystem::exists(userPath + ".damaged"));
     }
   }
+}
+
+// A damaged document that cannot be moved aside (a folder takes the
+// copy's name) stays as it is: the counters start from 0 and no save
+// writes over it.
+TEST_F(OdometerTest, ADamagedDocumentThatCannotBeMovedAsideIsNeverSavedOver) {
+  const std::string damaged = "<odometer><distance><private>12345";
+  testsupport::writeFile(userPath, damaged);
+  std::filesystem::create_directory(userPath + ".damaged");
+  OdometerGui odometer(gps, context);
+  EXPECT_EQ(odometer.privateDistance(), 0u);
+  EXPECT_THROW(odometer.save(), nolt::exception);
+  EXPECT_EQ(testsupport::readFile(userPath), damaged);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "routing/RtgCore.h"
 #include "routing/SnappedRoutePosition.h"
 #include "routing/guidance_fixture.h"
+#include "userobjects/object.h"
 #include "screens/DisabledStreetsGui.h"
 #include "screens/InfoPanelSettings.h"
 #include "screens/ItineraryGui.h"
@@ -207,6 +208,30 @@ TEST_F(ItineraryTest, ShowOnMapChoosesTheRowsManoeuvre) {
   screen.showOnMap();
   ASSERT_TRUE(screen.itinerarySelectedStep(leg, point));
   EXPECT_EQ(std::make_pair(leg, point), std::make_pair(steps[2].leg, steps[2].point));
+}
+
+// The arrival has no road after it: its row, the last, names the
+// destination point the route was computed to; the rows before it name
+// their roads.
+TEST_F(ItineraryTest, TheLastRowNamesTheDestination) {
+  std::vector<kanagom::usrObject> points = {rig_->routingPoint("departure", gridPoint(0, 0.5)),
+                                            rig_->routingPoint("destination", gridPoint(2, 3.5))};
+  kanagom::usrObject named;
+  named.attrOrCreate("name").setWstring(u"Malbun, Jugendhaus");
+  ASSERT_TRUE(points[1].tryApply("set_name", &named));
+  const uint32_t id = rig_->core->computeRoute(points, 0, 0, rtg::RtgCore::kNoHeading);
+  rtg::Route& route = *rig_->routeById(id);
+  const std::vector<Step> steps = oracleSteps(route);
+  ASSERT_GE(steps.size(), 2u);
+  ItineraryGui screen(context_, *rig_->core, id, kThreshold, tools_);
+  screen.setPageSize(static_cast<uint32_t>(steps.size()));
+  screen.update(id, 0, 0, nullptr);
+  ASSERT_EQ(screen.cachedRows().size(), steps.size());
+  const ItineraryGui::Row& last = screen.cachedRows().back();
+  EXPECT_TRUE(route.isLastPoint(last.leg, last.point));
+  EXPECT_EQ(last.text, u"Malbun, Jugendhaus");
+  EXPECT_EQ(screen.shownRows().back().text, u"Malbun, Jugendhaus");
+  for (size_t i = 0; i + 1 < steps.size(); ++i) EXPECT_NE(screen.cachedRows()[i].text, last.text) << i;
 }
 
 TEST_F(ItineraryTest, NoRouteShowsTheNoRouteText) {
