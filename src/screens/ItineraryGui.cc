@@ -108,7 +108,7 @@ void ItineraryGui::update(uint32_t route, uint32_t leg, uint32_t point, navigati
   }
   if (route != route_) rows_.clear();
   route_ = route;
-  const TranslatorRC& translator = *context().translator;
+  const TranslatorRC& translator = *context().translator();
   rtg::Route* found = core_.routeById(route_);
   if (found == nullptr) {
     header_ = translator.translateId(kNoRouteText);
@@ -124,9 +124,10 @@ void ItineraryGui::update(uint32_t route, uint32_t leg, uint32_t point, navigati
   }
   const uint32_t distance = position != nullptr ? position->remainingRouteDistance() : found->totalLength();
   const uint32_t seconds = position != nullptr ? position->remainingRouteSeconds() : found->totalSeconds();
-  header_ = platform::formatWide(u"%ls %ls\n%ls %ls", translator.translateId(kRemainingDistanceText).c_str(),
-                                 context().unitConvertor->formatDistance(distance, nolt::UnitConvertor::kLength).c_str(),
-                                 translator.translateId(kRemainingTimeText).c_str(), formatDuration(seconds).c_str());
+  header_ =
+      platform::formatWide(u"%ls %ls\n%ls %ls", translator.translateId(kRemainingDistanceText).c_str(),
+                           context().unitConvertor()->formatDistance(distance, nolt::UnitConvertor::kLength).c_str(),
+                           translator.translateId(kRemainingTimeText).c_str(), formatDuration(seconds).c_str());
   if (list_ != nullptr) {
     list_->setText(header_);
     if (full) list_->refresh();
@@ -153,7 +154,7 @@ void ItineraryGui::fillCache(rtg::Route& route, size_t count, uint32_t fromLeg, 
     point = rows_.back().point;
     if (!route.nextPoint(leg, point)) return;
   }
-  const TranslatorRC& translator = *context().translator;
+  const TranslatorRC& translator = *context().translator();
   while (rows_.size() < count && isPlace(route, leg, point)) {
     const uint32_t startLeg = leg;
     const uint32_t startPoint = point;
@@ -193,7 +194,7 @@ bool ItineraryGui::leavingItem(const rtg::Route& route, uint32_t& leg, uint32_t&
 }
 
 std::u16string ItineraryGui::avoidedSuffix() {
-  return u" (" + context().translator->translateId(kAvoidedText) + u")";
+  return u" (" + context().translator()->translateId(kAvoidedText) + u")";
 }
 
 void ItineraryGui::showRows(rtg::Route& route, bool full) {
@@ -204,9 +205,10 @@ void ItineraryGui::showRows(rtg::Route& route, bool full) {
   for (size_t i = first_; i < first_ + pageSize_ && i < rows_.size(); ++i) {
     const Row& row = rows_[i];
     running += row.length;
-    ShownRow shown{keyOf(row.leg, row.point), row.text,
-                   context().unitConvertor->formatDistance(static_cast<double>(running), nolt::UnitConvertor::kLength),
-                   row.icon, row.colour};
+    ShownRow shown{
+        keyOf(row.leg, row.point), row.text,
+        context().unitConvertor()->formatDistance(static_cast<double>(running), nolt::UnitConvertor::kLength), row.icon,
+        row.colour};
     uint32_t leg = row.leg;
     uint32_t point = row.point;
     if (leavingItem(route, leg, point)) {
@@ -295,7 +297,7 @@ void ItineraryGui::addToFavourites() {
   const TmPoint<int> place = leaving ? info->geometry[0] : info->geometry[info->geometry.count() - 1];
   // Over this screen: a chooser owned by the main window would open
   // beneath it.
-  context().application->addFavourite(hostWindow(), selectedText(), place, {});
+  context().application()->addFavourite(hostWindow(), selectedText(), place, {});
 }
 
 void ItineraryGui::addToFavouritesEvent(platform::WindowHandle) {
