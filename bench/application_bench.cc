@@ -169,7 +169,7 @@ BENCHMARK(BM_StartOnTheMap)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_RefreshMap(benchmark::State& state) {
   resetUserSettings();
   korvane::KorvaneApplication application(std::vector<std::string>{});
-  crust::ViewCore& core = application.context().mapView->viewCore();
+  crust::ViewCore& core = application.context().mapView()->viewCore();
   for (auto _ : state) {
     core.setRedrawLevel(kWholeFrame);
     application.refreshMap();
@@ -375,10 +375,10 @@ BENCHMARK(BM_FindRouteAfterStart)->Unit(benchmark::kMillisecond)->Iterations(30)
 // atlas, with the guidance loop that follows its route.
 struct RouteRig {
   explicit RouteRig(korvane::ResourceContainer& context)
-      : core(context.userObjects->tube(), *context.atlas),
-        guidance(core, *context.soundPlayer, *context.unitConvertor) {
-    core.init(true, 0, 0, *context.settingsDocument, context.styleDocument);
-    guidance.loadVoiceTemplate(context.voiceFolder, u"");
+      : core(context.userObjects()->tube(), *context.atlas()),
+        guidance(core, *context.soundPlayer(), *context.unitConvertor()) {
+    core.init(true, 0, 0, *context.settingsDocument(), context.styleDocument());
+    guidance.loadVoiceTemplate(context.voiceFolder(), u"");
     for (const auto& [type, at] : {std::pair{"departure", kVaduz}, std::pair{"destination", kMalbun}}) {
       points.push_back(kanagom::usrObject::build(
           core.pointProfile(), {{"type", 7, {profileRtgPoint::typeEnumText(), std::string(type)}},
@@ -411,7 +411,7 @@ void BM_FindRouteBesideBareSearch(benchmark::State& state) {
   navigation.setRoutingPointAt(korvane::NavigationGui::kDeparture, kVaduz, false);
   navigation.setRoutingPointAt(korvane::NavigationGui::kDestination, kMalbun, false);
   RouteRig rig(application.context());
-  crust::ViewCore& core = application.context().mapView->viewCore();
+  crust::ViewCore& core = application.context().mapView()->viewCore();
   pass_times::Samples find, bare, frame;
   for (auto _ : state) {
     // The level the route's frame is drawn at, so that the lone frame is
@@ -674,8 +674,8 @@ void BM_FindNearestAny(benchmark::State& state) {
     std::vector<magma::FindProcessor::MpvDistance> hits;
     for (int32_t kind = 0; kind <= kLastPoiKind; ++kind) {
       std::vector<magma::FindProcessor::MpvDistance> found;
-      context.userObjects->findNearest(kPoiCategory, static_cast<uint32_t>(kind), magma::FindProcessor::kAllSheets,
-                                       kAgip, 3, 10000, found);
+      context.userObjects()->findNearest(kPoiCategory, static_cast<uint32_t>(kind), magma::FindProcessor::kAllSheets,
+                                         kAgip, 3, 10000, found);
       hits.insert(hits.end(), found.begin(), found.end());
     }
     std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
@@ -690,7 +690,7 @@ BENCHMARK(BM_FindNearestAny)->Unit(benchmark::kMillisecond);
 void BM_FindNearestAnyDirect(benchmark::State& state) {
   resetUserSettings();
   korvane::KorvaneApplication application(std::vector<std::string>{});
-  magma::FindProcessor& reader = application.context().userObjects->entityReader();
+  magma::FindProcessor& reader = application.context().userObjects()->entityReader();
   for (auto _ : state) {
     for (int32_t kind = 0; kind <= kLastPoiKind; ++kind) {
       std::vector<magma::FindProcessor::MpvDistance> found;

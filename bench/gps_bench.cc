@@ -45,7 +45,7 @@ void BM_OdometerStep(benchmark::State& state) {
             "<business>0</business><total>0</total></distance><counter>private</counter></odometer>\n");
   AtlasTree atlas(base + u"atlas.xml");
   korvane::ResourceContainer context;
-  context.atlas = &atlas;
+  context.servicesForTests().atlas = &atlas;
   korvane::GpsDouble gps;
   korvane::OdometerGui odometer(gps, context);
   const GpsFixRecord fixes[2] = {equatorFix(0), equatorFix(36000)};
@@ -55,7 +55,7 @@ void BM_OdometerStep(benchmark::State& state) {
     next ^= 1;
   }
   benchmark::DoNotOptimize(odometer.totalDistance());
-  context.atlas = nullptr;
+  context.servicesForTests().atlas = nullptr;
 }
 BENCHMARK(BM_OdometerStep);
 

@@ -46,8 +46,8 @@ void BM_ItineraryUpdatePerFix(benchmark::State& state) {
   nolt::UnitConvertor units;
   units.selectSystem(nolt::UnitConvertor::kMetric);
   korvane::ResourceContainer context;
-  context.translator = &translator;
-  context.unitConvertor = &units;
+  context.servicesForTests().translator = &translator;
+  context.servicesForTests().unitConvertor = &units;
   NoAvoidedRoads tools;
   korvane::ItineraryGui itinerary(context, *rig.core, id, 170, tools);
   itinerary.setPageSize(10);

@@ -59,8 +59,8 @@ struct Screens {
     korvane::setScreenDpi(96, 96);
     std::string error;
     skin = platform::SkinLibrary::open(std::string(AMBREL_PROGRAM_DIR) + "/gfxVGA", error);
-    context.skinLibrary = skin.get();
-    context.translator = &translator;
+    context.servicesForTests().skinLibrary = skin.get();
+    context.servicesForTests().translator = &translator;
     platform::setMessageBackend(&backend);
     platform::registerClass(platform::WindowClass{u"bench_owner", plainProcedure, 0, 0, platform::Cursor::kArrow});
     platform::CreateParameters p;
@@ -349,9 +349,9 @@ void BM_TmcMessageListFill1000(benchmark::State& state) {
   screenstest::CameraObjects roads;
   nolt::UnitConvertor units;
   units.selectSystem(nolt::UnitConvertor::kMetric);
-  screens.context.application = &application;
-  screens.context.userObjects = &roads;
-  screens.context.unitConvertor = &units;
+  screens.context.servicesForTests().application = &application;
+  screens.context.servicesForTests().userObjects = &roads;
+  screens.context.servicesForTests().unitConvertor = &units;
   MessageBoard board;
   std::mt19937 random(97);
   // Up to about 50 km away in each direction.

@@ -16,24 +16,24 @@ constexpr uint32_t kPlainOutline = 0xFFFFFF;
 AdvancedButton::AdvancedButton(ResourceContainer& context, int x, int y, int width, int height, int skinId,
                                const std::u16string& caption)
     : context_(context),
-      sprite_(context.aurora->createSprite(width, height, kButtonZ)),
-      caption_(context.translator->translateText(caption)) {
+      sprite_(context.aurora()->createSprite(width, height, kButtonZ)),
+      caption_(context.translator()->translateText(caption)) {
   try {
     setSkin(skinId);
   } catch (...) {
     // No destructor runs for a button that failed: its sprite goes here.
-    context_.aurora->removeSprite(sprite_);
+    context_.aurora()->removeSprite(sprite_);
     throw;
   }
   sprite().setPosition(x, y, kAnchorScreen);
   sprite().setListener(&spriteEvent_);
 }
 
-AdvancedButton::~AdvancedButton() { context_.aurora->removeSprite(sprite_); }
+AdvancedButton::~AdvancedButton() { context_.aurora()->removeSprite(sprite_); }
 
 void AdvancedButton::setSkin(int skinId) {
   if (skinId != 0) {
-    sprite().drawSkin(0, 0, skinId, *context_.skinLibrary);
+    sprite().drawSkin(0, 0, skinId, *context_.skinLibrary());
   } else {
     const platform::Surface& picture = sprite().surface();
     sprite().fillRect(0);
@@ -71,7 +71,7 @@ void AdvancedButton::SpriteEvent::onPointer(int kind) {
       return;
   }
   button_.applyState();
-  button_.context_.application->update();
+  button_.context_.application()->update();
 }
 
 }  // namespace korvane

@@ -18,7 +18,7 @@ void InfoListPage::setText(std::u16string_view text) {
 }
 
 void InfoListPage::onPaint(platform::Dc& hdc, const platform::Rect& rect) {
-  const bool night = context().nightMode;
+  const bool night = context().nightMode();
   platform::Rect box{rect.left - 1, rect.top, rect.right + 1, rect.top + infoHeaderHeight()};
   std::unique_ptr<platform::Pen> pen = platform::createPen(0x000000);
   const platform::Pen* previousPen = hdc.selectPen(pen.get());

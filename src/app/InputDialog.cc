@@ -24,7 +24,7 @@ InputDialog::InputDialog(ResourceContainer& context, std::u16string_view title, 
       useSpecialLayout_(useSpecialLayout),
       builtInLayouts_(builtInLayouts) {}
 
-void InputDialog::setTitleById(uint32_t id) { title_ = context().translator->translateId(id); }
+void InputDialog::setTitleById(uint32_t id) { title_ = context().translator()->translateId(id); }
 
 std::u16string InputDialog::text() const { return page_ != nullptr ? page_->text() : std::u16string(); }
 

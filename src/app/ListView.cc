@@ -269,7 +269,7 @@ void ListView::rebuildKeyIndex() {
 }
 
 void ListView::noteIcon(int icon) {
-  const platform::SkinImage* image = iconImage(*context_.skinLibrary, icon);
+  const platform::SkinImage* image = iconImage(*context_.skinLibrary(), icon);
   if (image != nullptr) widestIcon_ = std::max(widestIcon_, image->width);
 }
 
@@ -600,20 +600,20 @@ void ListView::notify(ADataEvent* event, const std::string& key) {
 // ---- drawing
 
 platform::Rect ListView::moreSquare(const platform::Rect& area) const {
-  const int side = Aurora::loadSkinSize(kCloseImage, *context_.skinLibrary).cx;
+  const int side = Aurora::loadSkinSize(kCloseImage, *context_.skinLibrary()).cx;
   const int top = area.top + nint((area.height() - side) / 2.0);
   return {area.right - side, top, area.right, top + side};
 }
 
 platform::Rect ListView::closeSquare(int areaWidth) const {
-  const int side = Aurora::loadSkinSize(kCloseImage, *context_.skinLibrary).cx;
+  const int side = Aurora::loadSkinSize(kCloseImage, *context_.skinLibrary()).cx;
   return {areaWidth - side - 2, 2, areaWidth - 2, side + 2};
 }
 
 void ListView::paint() {
   if (window_ == platform::kNoWindow || width_ <= 0 || height_ <= 0) return;
   const bool focused = platform::getFocus() == window_;
-  const Colours& colours = context_.nightMode ? kNight : kDay;
+  const Colours& colours = context_.nightMode() ? kNight : kDay;
   std::unique_ptr<platform::Bitmap> bitmap = platform::createBitmap(width_, height_);
   platform::Dc memory;
   memory.selectBitmap(bitmap.get());
@@ -640,7 +640,7 @@ void ListView::drawItem(platform::Dc& dc, size_t index, int slot) {
   platform::Font* const previousFont = dc.selectFont(textFont_.get());
   try {
     ListViewRow& row = rows_[index];
-    const Colours& colours = context_.nightMode ? kNight : kDay;
+    const Colours& colours = context_.nightMode() ? kNight : kDay;
     const platform::Rect slotRect = rowRect(slot);
     fill(dc, slotRect, slot % 2 == 0 ? colours.background : colours.oddRow);
     if (row.selected) {
@@ -672,9 +672,9 @@ void ListView::drawItem(platform::Dc& dc, size_t index, int slot) {
       moreArea = text;
     } else if (mode_ == kIconText || mode_ == kIconTextColumn) {
       int iconWidth = 0;
-      if (iconImage(*context_.skinLibrary, row.icon) != nullptr) {
-        iconWidth = Aurora::blendSkin(dc, &text, row.icon, *context_.skinLibrary, kAlignVertical, nullptr,
-                                      kFullOpacity).cx;
+      if (iconImage(*context_.skinLibrary(), row.icon) != nullptr) {
+        iconWidth =
+            Aurora::blendSkin(dc, &text, row.icon, *context_.skinLibrary(), kAlignVertical, nullptr, kFullOpacity).cx;
       }
       text.left += std::max(iconWidth, widestIcon_) + scaledX(10);
       if (mode_ == kIconTextColumn) {
@@ -695,7 +695,7 @@ void ListView::drawItem(platform::Dc& dc, size_t index, int slot) {
     row.cut = !fitted;
     if (row.cut) {
       const platform::Rect square = moreSquare(moreArea);
-      Aurora::drawSkinStretched(dc, &square, square.width(), square.height(), kMoreMarker, *context_.skinLibrary,
+      Aurora::drawSkinStretched(dc, &square, square.width(), square.height(), kMoreMarker, *context_.skinLibrary(),
                                 kAlignNone);
     }
   } catch (...) {
@@ -707,7 +707,7 @@ void ListView::drawItem(platform::Dc& dc, size_t index, int slot) {
 void ListView::drawDetail(platform::Dc& dc) {
   if (static_cast<size_t>(detail_) >= rows_.size()) return;
   const ListViewRow& row = rows_[static_cast<size_t>(detail_)];
-  platform::SkinLibrary& skin = *context_.skinLibrary;
+  platform::SkinLibrary& skin = *context_.skinLibrary();
   const platform::Rect close = closeSquare(width_);
   Aurora::drawSkinStretched(dc, &close, close.width(), close.height(), kCloseImage, skin, kAlignNone);
   const int side = close.width();
@@ -716,7 +716,7 @@ void ListView::drawDetail(platform::Dc& dc) {
     Aurora::drawSkinStretched(dc, &area, side, side, row.icon, skin, kAlignNone);
   }
   platform::Font* const previousFont = dc.selectFont(detailFont_.get());
-  dc.setTextColor(context_.nightMode ? kNight.text : kDay.text);
+  dc.setTextColor(context_.nightMode() ? kNight.text : kDay.text);
   dc.setBkMode(platform::kTransparent);
   platform::Rect text{area.left, area.top + side + 2, area.right, area.bottom};
   platform::Rect measured = text;
@@ -733,8 +733,8 @@ void ListView::drawButton(const void* drawItem) {
   const auto& item = *static_cast<const platform::DrawItem*>(drawItem);
   const bool disabled = (item.state & platform::kOdsDisabled) != 0;
   const bool up = item.id == kUpButton;
-  Aurora::drawButton(*item.dc, item.rect, scrollSkin(up, disabled), (item.state & platform::kOdsSelected) != 0, disabled,
-                     *context_.skinLibrary, false, context_.nightMode, up);
+  Aurora::drawButton(*item.dc, item.rect, scrollSkin(up, disabled), (item.state & platform::kOdsSelected) != 0,
+                     disabled, *context_.skinLibrary(), false, context_.nightMode(), up);
 }
 
 // ---- dump

@@ -12,7 +12,7 @@ ListViewDialog::ListViewDialog(ResourceContainer& context, uint32_t titleId)
     : Dialog(context, kNextAndClose), titleId_(titleId) {}
 
 void ListViewDialog::choiceListAddId(uint32_t textId, std::string_view key) {
-  choiceListAdd(context().translator->translateId(textId), key);
+  choiceListAdd(context().translator()->translateId(textId), key);
 }
 
 void ListViewDialog::choiceListAdd(std::u16string_view text, std::string_view key) {

@@ -13,7 +13,7 @@ namespace korvane {
 MenuBuilder::MenuBuilder(ResourceContainer& context, Wizard& wizard)
     : layout_(screenOrientation() == 0 ? 2 : (isLandscapeArea() ? 1 : 0)), wizard_(wizard), context_(context) {}
 
-void MenuBuilder::setTitleId(uint32_t id) { title_ = context_.translator->translateId(id); }
+void MenuBuilder::setTitleId(uint32_t id) { title_ = context_.translator()->translateId(id); }
 
 void MenuBuilder::setTitle(std::u16string_view title) {
   title_ = title;
@@ -46,7 +46,7 @@ std::pair<size_t, int> MenuBuilder::addItem(AEvent* event, std::u16string_view t
 
 std::pair<size_t, int> MenuBuilder::addItemIds(AEvent* event, uint32_t textId, int icon, uint32_t alternativeTextId,
                                                int alternativeIcon, uint8_t state) {
-  const TranslatorRC& translator = *context_.translator;
+  const TranslatorRC& translator = *context_.translator();
   return addItem(event, translator.translateId(textId), icon, translator.translateId(alternativeTextId),
                  alternativeIcon, state);
 }

@@ -26,7 +26,7 @@ constexpr uint32_t kTextBackground = 0x845100;
 MenuListPage::MenuListPage(ResourceContainer& context) : ListViewPage(context, false) { templateId_ = kTemplate; }
 
 void MenuListPage::addListItem(AEvent* event, uint32_t textId, int icon) {
-  buttons_.push_back(ButtonItem{event, context().translator->translateId(textId), icon});
+  buttons_.push_back(ButtonItem{event, context().translator()->translateId(textId), icon});
   layout();
   platform::showWindow(platform::getDlgItem(window(), buttons_.size() == 1 ? kFirstButton : kSecondButton),
                        platform::kSwShow);
@@ -66,8 +66,8 @@ void MenuListPage::onDrawItem(uintptr_t, intptr_t lParam) {
   ButtonItem& item = buttons_[index];
   item.drawnIcon = item.icon == 0 ? kDefaultMenuIcon : item.icon;
   Aurora::drawIconButton(*draw.dc, draw.rect, item.drawnIcon, (draw.state & platform::kOdsSelected) != 0,
-                         *context().skinLibrary, (draw.state & platform::kOdsFocus) != 0, item.text,
-                         context().nightMode, true);
+                         *context().skinLibrary(), (draw.state & platform::kOdsFocus) != 0, item.text,
+                         context().nightMode(), true);
 }
 
 const platform::Brush* MenuListPage::colourHook(platform::Dc& hdc) {

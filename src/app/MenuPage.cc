@@ -88,8 +88,8 @@ void MenuPage::onDrawItem(uintptr_t, intptr_t lParam) {
   item.drawnIcon = item.icon == 0 ? kDefaultMenuIcon : (item.state != 0 ? item.alternativeIcon : item.icon);
   item.drawnText = alternative ? item.alternativeText : item.text;
   Aurora::drawIconButton(*draw.dc, draw.rect, item.drawnIcon, (draw.state & platform::kOdsSelected) != 0,
-                         *context().skinLibrary, (draw.state & platform::kOdsFocus) != 0, item.drawnText,
-                         context().nightMode, (draw.state & platform::kOdsDisabled) == 0);
+                         *context().skinLibrary(), (draw.state & platform::kOdsFocus) != 0, item.drawnText,
+                         context().nightMode(), (draw.state & platform::kOdsDisabled) == 0);
 }
 
 std::string MenuPage::dumpItems() const {

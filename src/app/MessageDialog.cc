@@ -35,7 +35,7 @@ void MessageDialog::setTexts(std::u16string_view title, std::u16string_view mess
 }
 
 void MessageDialog::setTextIds(uint32_t titleId, uint32_t messageId) {
-  setTexts(context().translator->translateId(titleId), context().translator->translateId(messageId));
+  setTexts(context().translator()->translateId(titleId), context().translator()->translateId(messageId));
 }
 
 void MessageDialog::createPages() {

@@ -109,14 +109,14 @@ OnScreenKeyboard::~OnScreenKeyboard() {
 }
 
 bool OnScreenKeyboard::isQwertyKeyboard(const ResourceContainer& context) {
-  if (context.settingsDocument == nullptr) return false;
-  return beacon::ROperator(*context.settingsDocument, u"/").getStringOr(u"/APP/kbd_layout", u"", std::nothrow) ==
+  if (context.settingsDocument() == nullptr) return false;
+  return beacon::ROperator(*context.settingsDocument(), u"/").getStringOr(u"/APP/kbd_layout", u"", std::nothrow) ==
          u"qwerty";
 }
 
 bool OnScreenKeyboard::isKeyboardVisible(const ResourceContainer& context) {
-  if (context.settingsDocument == nullptr) return true;
-  return beacon::ROperator(*context.settingsDocument, u"/").getStringOr(u"/APP/kbd_visible", u"yes", std::nothrow) ==
+  if (context.settingsDocument() == nullptr) return true;
+  return beacon::ROperator(*context.settingsDocument(), u"/").getStringOr(u"/APP/kbd_visible", u"yes", std::nothrow) ==
          u"yes";
 }
 
@@ -401,7 +401,7 @@ void OnScreenKeyboard::paint(platform::Dc* hdc) {
   const platform::Rect client = platform::clientRect(window_);
   MemoryPicture picture(client);
   std::unique_ptr<platform::Brush> background =
-      platform::createSolidBrush(context_.nightMode ? kNightBackground : kDayBackground);
+      platform::createSolidBrush(context_.nightMode() ? kNightBackground : kDayBackground);
   picture.dc.fillRect(client, background.get());
   const bool focused = platform::getFocus() == window_;
   for (size_t i = 0; i < keys_.keys.size(); ++i) {
@@ -417,7 +417,7 @@ void OnScreenKeyboard::paint(platform::Dc* hdc) {
 
 void OnScreenKeyboard::drawKey(platform::Dc& dc, const KeyboardKey& key, bool highlighted) {
   if (key.empty) return;
-  const bool night = context_.nightMode;
+  const bool night = context_.nightMode();
   const platform::Rect& r = key.rect;
   uint32_t fill = night ? kNightBackground : kDayBackground;
   if (highlighted) fill = night ? kNightHighlight : kDayHighlight;
@@ -428,7 +428,7 @@ void OnScreenKeyboard::drawKey(platform::Dc& dc, const KeyboardKey& key, bool hi
   drawLine(dc, key.pressed ? kLowerEdgePressed : kLowerEdge,
            {{r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}, {r.right - 1, r.top - 1}});
   if (const int icon = keyIcon(key.type)) {
-    Aurora::blendSkin(dc, &r, icon, *context_.skinLibrary, kAlignCentre, nullptr, kIconOpacity);
+    Aurora::blendSkin(dc, &r, icon, *context_.skinLibrary(), kAlignCentre, nullptr, kIconOpacity);
     return;
   }
   const bool typing = key.type == kCharacterKey;

@@ -44,8 +44,9 @@ void OrderListViewPage::onDrawItem(uintptr_t, intptr_t lParam) {
   const auto& item = *reinterpret_cast<const platform::DrawItem*>(lParam);
   const bool disabled = (item.state & platform::kOdsDisabled) != 0;
   if (item.id != kMoveDownButton && item.id != kMoveUpButton) return;
-  Aurora::drawButton(*item.dc, item.rect, ListView::scrollSkin(item.id == kMoveUpButton, disabled), (item.state & platform::kOdsSelected) != 0, disabled,
-                     *context().skinLibrary, (item.state & platform::kOdsFocus) != 0, context().nightMode, false);
+  Aurora::drawButton(*item.dc, item.rect, ListView::scrollSkin(item.id == kMoveUpButton, disabled),
+                     (item.state & platform::kOdsSelected) != 0, disabled, *context().skinLibrary(),
+                     (item.state & platform::kOdsFocus) != 0, context().nightMode(), false);
 }
 
 void OrderListViewPage::refresh() {

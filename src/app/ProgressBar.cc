@@ -34,7 +34,7 @@ ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
   const int spriteHeight = floorToInt(height * 0.2);
   const int x = floorToInt(width * 0.05);
   const int y = floorToInt(height * 0.2);
-  Aurora& layer = *context_.aurora;
+  Aurora& layer = *context_.aurora();
   Aurora::ProgressSprites& kept = layer.progressSprites();
   if (!kept.band.empty() && !kept.bar.empty() && kept.bar.value()->surface().width() == spriteWidth &&
       kept.bar.value()->surface().height() == spriteHeight) {
@@ -68,9 +68,9 @@ ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
 ProgressBar::~ProgressBar() {
   hide();
   // Kept hidden for the next bar, in place of those of an earlier one.
-  Aurora::ProgressSprites& kept = context_.aurora->progressSprites();
-  kept.bar = context_.aurora->takeSprite(bar_);
-  kept.band = context_.aurora->takeSprite(background_);
+  Aurora::ProgressSprites& kept = context_.aurora()->progressSprites();
+  kept.bar = context_.aurora()->takeSprite(bar_);
+  kept.band = context_.aurora()->takeSprite(background_);
   kept.captionSerial = heldCaption_;
   kept.fill = heldFill_;
 }
@@ -118,7 +118,7 @@ void ProgressBar::draw() {
   // only that is composed and presented, as a whole frame costs several
   // times more, and a growing fill's strip a fraction of the bar.
   const platform::Rect at = (*bar_)->bounds();
-  context_.application->updateArea(
+  context_.application()->updateArea(
       onScreen_ ? platform::Rect{at.left + changed.left, at.top + changed.top, at.left + changed.right,
                                  at.top + changed.bottom}
                 : platform::unite(at, (*background_)->bounds()));
@@ -140,7 +140,7 @@ platform::Rect ProgressBar::paint() {
     return strip;
   }
   const platform::Point origin{scaledX(10), scaledY(2)};
-  Aurora::ProgressCaption& kept = context_.aurora->progressCaption();
+  Aurora::ProgressCaption& kept = context_.aurora()->progressCaption();
   const platform::Surface& surface = bar.surface();
   // The fill is white from here on in the picture before the fill is
   // painted.

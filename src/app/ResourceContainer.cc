@@ -130,21 +130,21 @@ ResourceContainer::ResourceContainer() = default;
 
 ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& application,
                                      platform::WindowHandle mainWindow, std::u16string programModule,
-                                     platform::SkinLibrary& skinLibrary)
-    : mainWindow(mainWindow),
-      skinLibrary(&skinLibrary),
-      programModule(std::move(programModule)),
-      aurora(&aurora),
-      application(&application) {
+                                     platform::SkinLibrary& skinLibrary) {
+  inUse_.mainWindow = mainWindow;
+  inUse_.skinLibrary = &skinLibrary;
+  inUse_.programModule = std::move(programModule);
+  inUse_.aurora = &aurora;
+  inUse_.application = &application;
   const std::u16string atlasFile = RegistrySettings::instance().value(u"Atlas");
   if (atlasFile.empty()) NOLT_THROW(nolt::exception, "IDC not located");
-  atlas = keep(ownedAtlas_, std::make_unique<AtlasTree>(atlasFile));
-  atlas->setSelectionById(RegistrySettings::instance().value(u"maps"), 1);
-  atlas->selectAll(AtlasSheet::kOn);
+  inUse_.atlas = keep(ownedAtlas_, std::make_unique<AtlasTree>(atlasFile));
+  atlas()->setSelectionById(RegistrySettings::instance().value(u"maps"), 1);
+  atlas()->selectAll(AtlasSheet::kOn);
 
   // Until the settings are read, and when they cannot be, every setting
   // reads as its default: the language too, for the message screens below.
-  settingsDocument = keep(ownedSettings_, beacon::createDoc(1));
+  inUse_.settingsDocument = keep(ownedSettings_, beacon::createDoc(1));
   const UserFolder userFolder = findUserFolder();
   std::u16string settingsFile;
   std::string creationFault;
@@ -152,31 +152,31 @@ ResourceContainer::ResourceContainer(Aurora& aurora, AKorvaneApplication& applic
   int settingsVersion = 0;
   if (userFolder.writable) {
     beacon::removeAbandonedSaves(userFolder.path);
-    settingsFile = userFolder.path + filedriver::FilePath(atlas->appSetting(u"sfs_settings")).fileName(false);
-    const std::u16string defaultsFile = atlas->appSetting(u"sfs_settings_def");
+    settingsFile = userFolder.path + filedriver::FilePath(atlas()->appSetting(u"sfs_settings")).fileName(false);
+    const std::u16string defaultsFile = atlas()->appSetting(u"sfs_settings_def");
     const std::unique_ptr<beacon::Doc> defaults = openSettingsDefaults(defaultsFile);
     creationFault = createUserSettings(settingsFile, defaultsFile);
-    if (creationFault.empty()) settingsFault = openUserSettings(*settingsDocument, settingsFile, defaults.get());
+    if (creationFault.empty()) settingsFault = openUserSettings(*settingsDocument(), settingsFile, defaults.get());
     if (creationFault.empty() && settingsFault.empty()) {
       // Read before the defaults could add a version the file never had.
-      settingsVersion = beacon::ROperator(*settingsDocument, u"/").getInt(u"/settings_version", 0, std::nothrow);
-      if (defaults) completeFromDefaults(*settingsDocument, *defaults);
+      settingsVersion = beacon::ROperator(*settingsDocument(), u"/").getInt(u"/settings_version", 0, std::nothrow);
+      if (defaults) completeFromDefaults(*settingsDocument(), *defaults);
       selectRegions();
     }
-    settingsDocument->setPrivate();
+    settingsDocument()->setPrivate();
   }
 
   loadLanguage();
   logDump(Logger::instance(), u"Version: %ls", versionText().c_str());
   logSystemVersion();
-  translator = keep(ownedTranslator_, std::make_unique<TranslatorRC>(languageLibrary));
+  inUse_.translator = keep(ownedTranslator_, std::make_unique<TranslatorRC>(languageLibrary()));
   if (!userFolder.writable) refuseUserFolder(userFolder.path, userFolder.reason);
   if (!creationFault.empty()) refuseSettingsFile(settingsFile, creationFault);
   if (!settingsFault.empty()) {
     refuseSettings(settingsFile, kUnreadableSettingsText, settingsFault, "settings not readable");
   }
   checkSettingsVersion(settingsVersion, settingsFile);
-  detailsMerger = keep(ownedDetailsMerger_, std::make_unique<search::DetailsMerger>());
+  inUse_.detailsMerger = keep(ownedDetailsMerger_, std::make_unique<search::DetailsMerger>());
 }
 
 ResourceContainer::~ResourceContainer() = default;
@@ -194,19 +194,19 @@ void ResourceContainer::loadLanguage() {
   std::string error;
   if (language != u"en") {
     ownedLanguage_ = platform::LanguageLibrary::open(folder + "localisation_" + platform::utf16ToUtf8(language), error);
-    if (ownedLanguage_) this->language = language;
+    if (ownedLanguage_) inUse_.language = language;
   }
   if (!ownedLanguage_) ownedLanguage_ = platform::LanguageLibrary::open(folder + "localisation", error);
   if (!ownedLanguage_) NOLT_THROW(nolt::exception, "cannot load the localisation library");
-  languageLibrary = ownedLanguage_.get();
+  inUse_.languageLibrary = ownedLanguage_.get();
 }
 
 void ResourceContainer::selectRegions() {
   // The regions chosen on the region screen: exactly those are in use.
   const std::u16string regions = setting(u"/APP/selected_regions", u"allmaps");
   if (regions != u"allmaps") {
-    atlas->selectMaps(regions);
-    atlas->selectAll(AtlasSheet::kOn);
+    atlas()->selectMaps(regions);
+    atlas()->selectAll(AtlasSheet::kOn);
   }
 }
 
@@ -226,17 +226,17 @@ void ResourceContainer::refuseSettings(const std::u16string& settingsFile, uint3
                      resetFileNames() +
                      u" from that folder into its folder ConfigBackup/, where the files of an earlier --default are "
                      u"kept under a number (settings.1.xml).");
-  showStartMessage(translator->translateId(leadText) + u"\n" + settingsFile + (detail.empty() ? u"" : u"\n" + detail) +
-                   u"\n\n" + translator->translateId(kStartAfreshText));
+  showStartMessage(translator()->translateId(leadText) + u"\n" + settingsFile +
+                   (detail.empty() ? u"" : u"\n" + detail) + u"\n\n" + translator()->translateId(kStartAfreshText));
   NOLT_THROW(nolt::exception, "%s", failure);
 }
 
 std::u16string ResourceContainer::requiredSetting(std::u16string_view path) {
   std::u16string value = setting(path, u"");
   if (value.empty()) {
-    refuseSettings(settingsDocument->fileName(), kUnreadableSettingsText,
+    refuseSettings(settingsDocument()->fileName(), kUnreadableSettingsText,
                    "its key " + platform::utf16ToUtf8(path) + " has no value", "settings not readable",
-                   translator->translateId(kEmptyKeyText) + u" " + std::u16string(path));
+                   translator()->translateId(kEmptyKeyText) + u" " + std::u16string(path));
   }
   return value;
 }
@@ -246,21 +246,21 @@ void ResourceContainer::refuseUserFolder(const std::u16string& folder, const std
   const std::u16string why = reason.empty() ? u"" : u" (" + platform::utf8ToUtf16(reason) + u")";
   reportStartProblem(u"The per-user folder " + named + u" cannot be written" + why +
                      u": the settings and the user's documents are kept there.");
-  showStartMessage(translator->translateId(kUnwritableFolderText) + u"\n" + named + why);
+  showStartMessage(translator()->translateId(kUnwritableFolderText) + u"\n" + named + why);
   NOLT_THROW(nolt::exception, "per-user folder not writable");
 }
 
 void ResourceContainer::refuseSettingsFile(const std::u16string& settingsFile, const std::string& reason) {
   const std::u16string why = u" (" + platform::utf8ToUtf16(reason) + u")";
   reportStartProblem(u"The settings file '" + settingsFile + u"' cannot be created" + why + u".");
-  showStartMessage(translator->translateId(kUnwritableSettingsText) + u"\n" + settingsFile + why);
+  showStartMessage(translator()->translateId(kUnwritableSettingsText) + u"\n" + settingsFile + why);
   NOLT_THROW(nolt::exception, "settings file not writable");
 }
 
 void ResourceContainer::showStartMessage(const std::u16string& text) {
   MessageDialog message(*this, Dialog::kNextOnly, 0);
-  message.setTexts(translator->translateId(kWarningCaptionText), text);
-  message.showModal(mainWindow);
+  message.setTexts(translator()->translateId(kWarningCaptionText), text);
+  message.showModal(mainWindow());
 }
 
 void ResourceContainer::loadResources() {
@@ -275,13 +275,13 @@ void ResourceContainer::loadResources() {
 }
 
 void ResourceContainer::selectVoice() {
-  const std::u16string sounds = atlas->appSetting(u"sounds");
+  const std::u16string sounds = atlas()->appSetting(u"sounds");
   // An empty folder would search the current one.
   if (sounds.empty()) return;
   std::vector<std::u16string> voices;
   findFilesRecursive(filedriver::FilePath(sounds).withSeparator(), u"sounds.tm6", voices);
   if (voices.empty()) return;
-  voiceFolder = filedriver::FilePath(voices.front()).directory();
+  inUse_.voiceFolder = filedriver::FilePath(voices.front()).directory();
   if (voices.size() == 1) return;
   const std::u16string wanted = setting(u"/APP/sounds", u"locale_default");
   for (const std::u16string& file : voices) {
@@ -292,7 +292,7 @@ void ResourceContainer::selectVoice() {
       continue;
     }
     if (documentValue(*voice, u"/id", u"") == wanted || documentValue(*voice, u"/lang", u"XX") == wanted) {
-      voiceFolder = filedriver::FilePath(file).directory();
+      inUse_.voiceFolder = filedriver::FilePath(file).directory();
       return;
     }
   }
@@ -300,54 +300,58 @@ void ResourceContainer::selectVoice() {
 
 void ResourceContainer::loadServices() {
   selectVoice();
-  soundPlayer = keep(ownedSoundPlayer_, std::make_unique<sound::SoundsPlayer>());
-  styleDocument = keep(ownedStyle_, beacon::createDoc(1));
+  inUse_.soundPlayer = keep(ownedSoundPlayer_, std::make_unique<sound::SoundsPlayer>());
+  inUse_.styleDocument = keep(ownedStyle_, beacon::createDoc(1));
   loadMapStyle();
 
-  searchConfig = keep(ownedSearchConfig_, std::make_unique<tie_deps::DbsConfig>());
+  inUse_.searchConfig = keep(ownedSearchConfig_, std::make_unique<tie_deps::DbsConfig>());
   {
-    TranslateProxy proxy(*translator);
-    initSearchConfig(*searchConfig, *atlas, proxy);
+    TranslateProxy proxy(*translator());
+    initSearchConfig(*searchConfig(), *atlas(), proxy);
   }
-  databaseDriver = keep(ownedDatabaseDriver_, createDatabaseDriver(*atlas));
-  database = keep(ownedDatabase_, std::make_unique<tie::base>());
-  searchRelations = keep(ownedSearchRelations_, openSearchTables(*searchConfig, *database, *databaseDriver));
+  inUse_.databaseDriver = keep(ownedDatabaseDriver_, createDatabaseDriver(*atlas()));
+  inUse_.database = keep(ownedDatabase_, std::make_unique<tie::base>());
+  inUse_.searchRelations =
+      keep(ownedSearchRelations_, openSearchTables(*searchConfig(), *database(), *databaseDriver()));
 
-  unitConvertor = keep(ownedUnitConvertor_, std::make_unique<nolt::UnitConvertor>());
-  unitConvertor->selectSystem(setting(u"/APP/unitsystem", u"") == u"metric"
-                                  ? nolt::UnitConvertor::kMetric
-                                  : nolt::UnitConvertor::kImperial);
+  inUse_.unitConvertor = keep(ownedUnitConvertor_, std::make_unique<nolt::UnitConvertor>());
+  unitConvertor()->selectSystem(setting(u"/APP/unitsystem", u"") == u"metric" ? nolt::UnitConvertor::kMetric
+                                                                              : nolt::UnitConvertor::kImperial);
 
-  mapCanvas = keep(ownedMapCanvas_, aurora->createMapSurface());
-  mapView = keep(ownedMapView_,
-                 mapview::createMapView(*atlas, *styleDocument, *settingsDocument, searchConfig, database, *mapCanvas));
-  userObjects = keep(ownedUserObjects_, usr::createUserObjectManager(*atlas, *database, *searchConfig,
-                                                                     mapView->dataProvider(), mapView->categorySet(),
-                                                                     mapView->viewCore(), mapView->rendererSetup()));
+  inUse_.mapCanvas = keep(ownedMapCanvas_, aurora()->createMapSurface());
+  inUse_.mapView = keep(ownedMapView_, mapview::createMapView(*atlas(), *styleDocument(), *settingsDocument(),
+                                                              searchConfig(), database(), *mapCanvas()));
+  inUse_.userObjects =
+      keep(ownedUserObjects_,
+           usr::createUserObjectManager(*atlas(), *database(), *searchConfig(), mapView()->dataProvider(),
+                                        mapView()->categorySet(), mapView()->viewCore(), mapView()->rendererSetup()));
 
-  entityPolylines = keep(ownedEntityPolylines_, std::make_unique<search::FinderPolylines>(userObjects->entityReader()));
-  detailsMerger->setEntityReader(entityPolylines);
-  houseNumbersCbk = keep(ownedHouseNumbersCbk_, std::make_unique<EnrichHouseNumbersCbk>(*userObjects));
-  junctionCbk = keep(ownedJunctionCbk_, std::make_unique<SearchWizard::JunctioniserCbk>(
-                                            *database, *searchConfig, *atlas, entityPolylines, houseNumbersCbk));
+  inUse_.entityPolylines =
+      keep(ownedEntityPolylines_, std::make_unique<search::FinderPolylines>(userObjects()->entityReader()));
+  detailsMerger()->setEntityReader(entityPolylines());
+  inUse_.houseNumbersCbk = keep(ownedHouseNumbersCbk_, std::make_unique<EnrichHouseNumbersCbk>(*userObjects()));
+  inUse_.junctionCbk =
+      keep(ownedJunctionCbk_, std::make_unique<SearchWizard::JunctioniserCbk>(*database(), *searchConfig(), *atlas(),
+                                                                              entityPolylines(), houseNumbersCbk()));
 }
 
 void ResourceContainer::loadMapStyle() {
-  std::u16string key = nightMode ? u"mpv_map_nm" : u"mpv_map";
+  std::u16string key = nightMode() ? u"mpv_map_nm" : u"mpv_map";
   if (isLargeScreen()) key += u"_vga";
-  styleDocument->open(atlas->appSetting(key));
+  styleDocument()->open(atlas()->appSetting(key));
 }
 
 void ResourceContainer::setNightMode(bool on) {
-  nightMode = on;
+  inUse_.nightMode = on;
   loadMapStyle();
 }
 
 SearchWizard& ResourceContainer::searchWizard() {
   if (!searchWizard_) {
-    searchWizard_ = std::make_unique<SearchWizard>(*database, *searchConfig, *atlas, houseNumbersCbk, junctionCbk);
-    searchWizard_->setDetailsMerger(detailsMerger);
-    searchWizard_->setTranslator(translator, 319);
+    searchWizard_ =
+        std::make_unique<SearchWizard>(*database(), *searchConfig(), *atlas(), houseNumbersCbk(), junctionCbk());
+    searchWizard_->setDetailsMerger(detailsMerger());
+    searchWizard_->setTranslator(translator(), 319);
   }
   return *searchWizard_;
 }
@@ -358,22 +362,22 @@ EntityTextTables& ResourceContainer::entityTextTables() {
 }
 
 std::u16string ResourceContainer::versionText() const {
-  const std::string skin = skinLibrary != nullptr ? skinLibrary->version() : "";
-  const std::string language = languageLibrary != nullptr ? languageLibrary->version() : "";
+  const std::string skin = skinLibrary() != nullptr ? skinLibrary()->version() : "";
+  const std::string language = languageLibrary() != nullptr ? languageLibrary()->version() : "";
   return u"v." + platform::utf8ToUtf16(AMBREL_VERSION) + u" (gfx." + platform::utf8ToUtf16(skin) + u"/loc." +
          platform::utf8ToUtf16(language) + u")";
 }
 
 bool ResourceContainer::saveAll() {
   bool saved = true;
-  if (mapView != nullptr) saved = runSaveStep([this] { mapView->saveViewState(); }) && saved;
-  if (userObjects != nullptr) saved = runSaveStep([this] { userObjects->save(); }) && saved;
-  if (settingsDocument != nullptr) saved = runSaveStep([this] { settingsDocument->save(); }) && saved;
+  if (mapView() != nullptr) saved = runSaveStep([this] { mapView()->saveViewState(); }) && saved;
+  if (userObjects() != nullptr) saved = runSaveStep([this] { userObjects()->save(); }) && saved;
+  if (settingsDocument() != nullptr) saved = runSaveStep([this] { settingsDocument()->save(); }) && saved;
   return saved;
 }
 
 std::u16string ResourceContainer::setting(std::u16string_view path, std::u16string_view defaultValue) const {
-  return documentValue(*settingsDocument, path, defaultValue);
+  return documentValue(*settingsDocument(), path, defaultValue);
 }
 
 bool ResourceContainer::canSendToBackground() const {

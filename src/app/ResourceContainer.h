@@ -2,7 +2,7 @@
 // services (documents, atlas, database, search configuration, translator,
 // sound player, map canvas and view, user objects, search callbacks), the
 // main window, the drawing layer, the application interface and the
-// night-mode flag, with plain access.
+// night-mode flag, each read through its accessor.
 //
 // The program builds it in two stages: the loading constructor (atlas,
 // settings, language, translator, version checks) and loadResources (voice,
@@ -10,7 +10,7 @@
 // map canvas and view, user objects, search callbacks). The context owns
 // every service it loads, and they go with it, each before those it uses. A
 // default-made context holds nothing, for screens tested over services of
-// their own that the test lends it through the public pointers.
+// their own that the test lends it (servicesForTests).
 // Failures are nolt::exceptions thrown after the throw-site log line.
 #ifndef AMBREL_APP_RESOURCE_CONTAINER_H_
 #define AMBREL_APP_RESOURCE_CONTAINER_H_
@@ -129,35 +129,74 @@ class ResourceContainer {
   // "/APP/can_send_to_background" (default "yes") is "yes".
   bool canSendToBackground() const;
 
-  // The services in use: the context's own once loaded (null before), or
-  // those a test lends a default-made context.
-  beacon::Doc* styleDocument = nullptr;     // the map style (day or night, normal or VGA)
-  beacon::Doc* settingsDocument = nullptr;  // the user's settings
-  AtlasTree* atlas = nullptr;
-  nolt::UnitConvertor* unitConvertor = nullptr;  // metric or imperial
-  tie_engine::driverTtr* databaseDriver = nullptr;
-  tie_deps::SearchRelations* searchRelations = nullptr;  // one relation per search table
-  tie::base* database = nullptr;
-  tie_deps::DbsConfig* searchConfig = nullptr;
-  TranslatorRC* translator = nullptr;
-  sound::SoundsPlayer* soundPlayer = nullptr;
-  search::DetailsMerger* detailsMerger = nullptr;
-  canvas::CanvasGapi* mapCanvas = nullptr;
-  mapview::MapView* mapView = nullptr;
-  usr::AUserObjectManager* userObjects = nullptr;
-  search::FinderPolylines* entityPolylines = nullptr;  // the details merger's entity reader
-  EnrichHouseNumbersCbk* houseNumbersCbk = nullptr;
-  SearchWizard::JunctioniserCbk* junctionCbk = nullptr;
-  platform::WindowHandle mainWindow = platform::kNoWindow;
-  // The language of the loaded specific library; empty for the general one.
-  std::u16string language;
-  platform::LanguageLibrary* languageLibrary = nullptr;
-  platform::SkinLibrary* skinLibrary = nullptr;
-  std::u16string programModule;  // the program's own file; empty: the running program
-  Aurora* aurora = nullptr;
-  AKorvaneApplication* application = nullptr;
-  bool nightMode = false;
-  std::u16string voiceFolder;  // folder of the selected voice
+  // What the context holds in use, each read through the accessor of its
+  // name below. The services it loads, it owns (the unique_ptrs below) and
+  // lends to its callers; they are null until loaded. The application layer
+  // (`aurora`), the application, the skin library and the main window it
+  // borrows from the loading constructor's caller, which keeps them for the
+  // context's life. A test lends a default-made context doubles of its own
+  // (servicesForTests) and keeps them alive as long.
+  struct Services {
+    beacon::Doc* styleDocument = nullptr;     // the map style (day or night, normal or VGA)
+    beacon::Doc* settingsDocument = nullptr;  // the user's settings
+    AtlasTree* atlas = nullptr;
+    nolt::UnitConvertor* unitConvertor = nullptr;  // metric or imperial
+    tie_engine::driverTtr* databaseDriver = nullptr;
+    tie_deps::SearchRelations* searchRelations = nullptr;  // one relation per search table
+    tie::base* database = nullptr;
+    tie_deps::DbsConfig* searchConfig = nullptr;
+    TranslatorRC* translator = nullptr;
+    sound::SoundsPlayer* soundPlayer = nullptr;
+    search::DetailsMerger* detailsMerger = nullptr;
+    canvas::CanvasGapi* mapCanvas = nullptr;
+    mapview::MapView* mapView = nullptr;
+    usr::AUserObjectManager* userObjects = nullptr;
+    search::FinderPolylines* entityPolylines = nullptr;  // the details merger's entity reader
+    EnrichHouseNumbersCbk* houseNumbersCbk = nullptr;
+    SearchWizard::JunctioniserCbk* junctionCbk = nullptr;
+    platform::WindowHandle mainWindow = platform::kNoWindow;
+    // The language of the loaded specific library; empty for the general one.
+    std::u16string language;
+    platform::LanguageLibrary* languageLibrary = nullptr;
+    platform::SkinLibrary* skinLibrary = nullptr;
+    std::u16string programModule;  // the program's own file; empty: the running program
+    Aurora* aurora = nullptr;
+    AKorvaneApplication* application = nullptr;
+    bool nightMode = false;
+    std::u16string voiceFolder;  // folder of the selected voice
+  };
+
+  beacon::Doc* styleDocument() const { return inUse_.styleDocument; }
+  beacon::Doc* settingsDocument() const { return inUse_.settingsDocument; }
+  AtlasTree* atlas() const { return inUse_.atlas; }
+  nolt::UnitConvertor* unitConvertor() const { return inUse_.unitConvertor; }
+  tie_engine::driverTtr* databaseDriver() const { return inUse_.databaseDriver; }
+  tie_deps::SearchRelations* searchRelations() const { return inUse_.searchRelations; }
+  tie::base* database() const { return inUse_.database; }
+  tie_deps::DbsConfig* searchConfig() const { return inUse_.searchConfig; }
+  TranslatorRC* translator() const { return inUse_.translator; }
+  sound::SoundsPlayer* soundPlayer() const { return inUse_.soundPlayer; }
+  search::DetailsMerger* detailsMerger() const { return inUse_.detailsMerger; }
+  canvas::CanvasGapi* mapCanvas() const { return inUse_.mapCanvas; }
+  mapview::MapView* mapView() const { return inUse_.mapView; }
+  usr::AUserObjectManager* userObjects() const { return inUse_.userObjects; }
+  search::FinderPolylines* entityPolylines() const { return inUse_.entityPolylines; }
+  EnrichHouseNumbersCbk* houseNumbersCbk() const { return inUse_.houseNumbersCbk; }
+  SearchWizard::JunctioniserCbk* junctionCbk() const { return inUse_.junctionCbk; }
+  platform::WindowHandle mainWindow() const { return inUse_.mainWindow; }
+  const std::u16string& language() const { return inUse_.language; }
+  platform::LanguageLibrary* languageLibrary() const { return inUse_.languageLibrary; }
+  platform::SkinLibrary* skinLibrary() const { return inUse_.skinLibrary; }
+  const std::u16string& programModule() const { return inUse_.programModule; }
+  Aurora* aurora() const { return inUse_.aurora; }
+  AKorvaneApplication* application() const { return inUse_.application; }
+  bool nightMode() const { return inUse_.nightMode; }
+  const std::u16string& voiceFolder() const { return inUse_.voiceFolder; }
+
+  // For tests and benchmarks only: what a default-made context holds in
+  // use, to lend it doubles (and take them back with null). The program
+  // never reassigns a loaded context's services.
+  Services& servicesForTests() { return inUse_; }
 
  private:
   void loadLanguage();
@@ -202,6 +241,7 @@ class ResourceContainer {
   std::unique_ptr<SearchWizard::JunctioniserCbk> ownedJunctionCbk_;
   std::unique_ptr<SearchWizard> searchWizard_;
   std::unique_ptr<EntityTextTables> entityTextTables_;
+  Services inUse_;
 };
 
 }  // namespace korvane

@@ -23,7 +23,7 @@ void RouteMenu::AShowHideRouteTools::closeMenuAndOwner(platform::WindowHandle pa
 }
 
 void RouteMenu::TmcTools::handle(platform::WindowHandle pageWindow) {
-  context_.application->showTmcMessages(pageWindow);
+  context_.application()->showTmcMessages(pageWindow);
 }
 
 void RouteMenu::createPages() {

@@ -31,8 +31,8 @@ constexpr FeatureSwitch kFeatures[] = {
 std::u16string readSettingOr(const ResourceContainer& context, std::u16string_view key,
                              std::u16string_view defaultText) {
   std::u16string value(kMissing);
-  if (context.settingsDocument != nullptr) {
-    value = beacon::ROperator(*context.settingsDocument, u"/").getStringOr(key, kMissing, std::nothrow);
+  if (context.settingsDocument() != nullptr) {
+    value = beacon::ROperator(*context.settingsDocument(), u"/").getStringOr(key, kMissing, std::nothrow);
   }
   if (value != kMissing) return value;
   // Layouts and menus read their keys at every build: one warning per key
@@ -54,7 +54,7 @@ bool hasFeature(const ResourceContainer& context, int feature) {
 bool isMetric(const ResourceContainer& context) { return context.setting(u"/APP/unitsystem", u"") == u"metric"; }
 
 void writeSetting(ResourceContainer& context, std::u16string_view key, std::u16string_view value) {
-  beacon::RWBOperator(*context.settingsDocument, u"/").setString(key, value);
+  beacon::RWBOperator(*context.settingsDocument(), u"/").setString(key, value);
 }
 
 }  // namespace korvane

@@ -74,7 +74,7 @@ void StaticPage::layout() {
 void StaticPage::layoutMessage(const platform::Rect& r) {
   setFonts(kMessageText, kMessageText);
   platform::Rect box = r;
-  if (templateId_ == 86 && pictureId_ != 0) box.top += Aurora::loadSkinSize(pictureId_, *context().skinLibrary).cy;
+  if (templateId_ == 86 && pictureId_ != 0) box.top += Aurora::loadSkinSize(pictureId_, *context().skinLibrary()).cy;
   const int inset = u(10);
   place(kMessageText, box.left + inset, box.top + inset, box.width() - 2 * inset, box.height() - 2 * inset);
 }
@@ -154,7 +154,7 @@ void StaticPage::layoutDeviceTest(const platform::Rect& r) {
 
 void StaticPage::onPaint(platform::Dc& hdc, const platform::Rect& rect) {
   if (pictureId_ == 0) return;
-  platform::SkinLibrary& skin = *context().skinLibrary;
+  platform::SkinLibrary& skin = *context().skinLibrary();
   const platform::Size size = Aurora::loadSkinSize(pictureId_, skin);
   const int x = (rect.width() - size.cx) / 2;
   const platform::Rect box{x, rect.top + u(2), x + size.cx, rect.top + u(2) + size.cy};

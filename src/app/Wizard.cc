@@ -68,7 +68,7 @@ void Wizard::deletePages() { pages_.clear(); }
 
 intptr_t Wizard::doModal(platform::WindowHandle parent) {
   try {
-    return platform::dialogBox(context_.skinLibrary->templates(), templateId_, parent, hostDialogProc,
+    return platform::dialogBox(context_.skinLibrary()->templates(), templateId_, parent, hostDialogProc,
                                reinterpret_cast<intptr_t>(this));
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("const std::exception& e", e.what());
@@ -87,8 +87,8 @@ void Wizard::reportScreenError(platform::WindowHandle parent, const char* what) 
   reporting = true;
   try {
     MessageDialog dialog(context_, Dialog::kNextOnly, 0);
-    dialog.setTexts(context_.translator->translateId(kScreenErrorTitle),
-                    context_.translator->translateId(kScreenErrorText) + u"\n" + nolt::toWide(what));
+    dialog.setTexts(context_.translator()->translateId(kScreenErrorTitle),
+                    context_.translator()->translateId(kScreenErrorText) + u"\n" + nolt::toWide(what));
     dialog.showModal(parent);
   } catch (...) {
     NOLT_LOG_CAUGHT("...", "N/A");
@@ -129,7 +129,7 @@ intptr_t Wizard::dialogProc(platform::WindowHandle window, uint32_t message, uin
     }
     case platform::kWmEraseBkgnd: {
       std::unique_ptr<platform::Brush> brush =
-          platform::createSolidBrush(context_.nightMode ? kNightBackground : kDayBackground);
+          platform::createSolidBrush(context_.nightMode() ? kNightBackground : kDayBackground);
       reinterpret_cast<platform::Dc*>(wParam)->fillRect(platform::clientRect(window), brush.get());
       return 1;
     }
@@ -251,8 +251,8 @@ int Wizard::buttonIcon(const platform::DrawItem& item) const {
 
 void Wizard::drawHostButton(const platform::DrawItem& item, int icon) {
   Aurora::drawButton(*item.dc, item.rect, icon, (item.state & platform::kOdsSelected) != 0,
-                     (item.state & platform::kOdsDisabled) != 0, *context_.skinLibrary,
-                     (item.state & platform::kOdsFocus) != 0, context_.nightMode, false);
+                     (item.state & platform::kOdsDisabled) != 0, *context_.skinLibrary(),
+                     (item.state & platform::kOdsFocus) != 0, context_.nightMode(), false);
   drawnIcons_[item.id] = icon;
 }
 

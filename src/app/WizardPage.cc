@@ -36,7 +36,7 @@ Wizard::WizardPage::~WizardPage() {
 }
 
 platform::WindowHandle Wizard::WizardPage::createFromTemplate(platform::WindowHandle parent) {
-  return platform::createDialog(context_.skinLibrary->templates(), templateId_, parent, pageDialogProc,
+  return platform::createDialog(context_.skinLibrary()->templates(), templateId_, parent, pageDialogProc,
                                 reinterpret_cast<intptr_t>(this));
 }
 
@@ -88,7 +88,7 @@ intptr_t Wizard::WizardPage::handleMessage(uint32_t message, uintptr_t wParam, i
     case platform::kWmCtlColorStatic: {
       auto* dc = reinterpret_cast<platform::Dc*>(wParam);
       dc->setBkMode(platform::kTransparent);
-      dc->setTextColor(context_.nightMode ? kNightText : kDayText);
+      dc->setTextColor(context_.nightMode() ? kNightText : kDayText);
       return reinterpret_cast<intptr_t>(backgroundBrush());
     }
     default:
@@ -99,13 +99,13 @@ intptr_t Wizard::WizardPage::handleMessage(uint32_t message, uintptr_t wParam, i
 void Wizard::WizardPage::drawTitle(platform::Dc& hdc, const platform::Rect& rect) {
   MemoryPicture picture(rect);
   const platform::Rect box{0, 0, rect.width(), rect.height()};
-  if (context_.nightMode) {
+  if (context_.nightMode()) {
     Aurora::gradientFill(picture.dc, box, kTitleNightTop, kTitleNightBottom);
   } else {
     Aurora::gradientFill(picture.dc, box, kTitleDayTop, kTitleDayBottom);
   }
   if (!titleFont_) titleFont_ = createGdiFont(1);
-  drawnTitle_ = titleId_ != 0 ? context_.translator->translateId(titleId_) : title_;
+  drawnTitle_ = titleId_ != 0 ? context_.translator()->translateId(titleId_) : title_;
   picture.dc.selectFont(titleFont_.get());
   picture.dc.setTextColor(0x000000);
   picture.dc.setBkMode(platform::kTransparent);
@@ -122,7 +122,7 @@ void Wizard::WizardPage::eraseBackground(platform::Dc& hdc) {
 }
 
 const platform::Brush* Wizard::WizardPage::backgroundBrush() {
-  return context_.nightMode ? nightBrush_.get() : dayBrush_.get();
+  return context_.nightMode() ? nightBrush_.get() : dayBrush_.get();
 }
 
 void Wizard::WizardPage::activate() {
@@ -140,7 +140,7 @@ void Wizard::WizardPage::setTitle(std::u16string_view text) {
   redrawTitle();
 }
 
-void Wizard::WizardPage::setTitleById(uint32_t id) { setTitle(context_.translator->translateId(id)); }
+void Wizard::WizardPage::setTitleById(uint32_t id) { setTitle(context_.translator()->translateId(id)); }
 
 void Wizard::WizardPage::redrawTitle() {
   if (!platform::isWindow(window_)) return;
@@ -153,7 +153,7 @@ void Wizard::WizardPage::setItemText(int controlId, std::u16string_view text) {
 }
 
 void Wizard::WizardPage::setItemTextById(int controlId, uint32_t id) {
-  setItemText(controlId, context_.translator->translateId(id));
+  setItemText(controlId, context_.translator()->translateId(id));
 }
 
 void Wizard::WizardPage::notePicture(int pictureId, const platform::Rect& placed) {

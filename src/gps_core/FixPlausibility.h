@@ -12,14 +12,14 @@
 // previous fixes (SpeedFromFixes: over the accepted fixes, and for a
 // rejected fix the straight way from the fix before it); when none can be
 // told (a receiver's first fixes without speeds), v is the fastest a
-// vehicle drives (SpeedFromFixes::kFastestKmh). A fix that is not plausible is rejected, unless it continues
-// a run of rejected fixes, each plausible against the one before it: the
-// kConsistentFixes-th fix of such a run is accepted, so that a real jump (a
-// ferry, a tunnel exit, a receiver that restarts elsewhere) is followed
-// after a few fixes. The
-// first fix, a fix whose time cannot be compared with the last accepted one
-// (missing or earlier) and a fix without a position are always accepted
-// (the last one changes nothing).
+// vehicle drives (SpeedFromFixes::kFastestKmh). A fix that is not plausible
+// is rejected, unless it continues a run of rejected fixes, each plausible
+// against the one before it: the kConsistentFixes-th fix of such a run is
+// accepted, so that a real jump (a ferry, a tunnel exit, a receiver that
+// restarts elsewhere) is followed after a few fixes. The first fix, a fix
+// whose time cannot be compared with the last accepted one (missing or
+// earlier) and a fix without a position are always accepted (the last one
+// changes nothing).
 #ifndef AMBREL_GPS_CORE_FIX_PLAUSIBILITY_H_
 #define AMBREL_GPS_CORE_FIX_PLAUSIBILITY_H_
 

@@ -26,8 +26,8 @@ std::string buttonJson(const AdvancedButton& button) {
 // The jobs handed to the sound player: name, the files' base names, mode.
 std::string KorvaneApplication::soundsJson() {
   std::string json;
-  if (context_ == nullptr || context_->soundPlayer == nullptr) return "[]";
-  for (const sound::SoundsPlayer::HandedJob& job : context_->soundPlayer->handedJobs()) {
+  if (context_ == nullptr || context_->soundPlayer() == nullptr) return "[]";
+  for (const sound::SoundsPlayer::HandedJob& job : context_->soundPlayer()->handedJobs()) {
     std::string files;
     for (const std::u16string& file : job.files) {
       const size_t slash = file.find_last_of(u"/\\");
@@ -64,19 +64,19 @@ std::string KorvaneApplication::dumpJson() {
   }
   // The map view's centre (x longitude, y latitude), null before the view exists.
   std::string centre = "null";
-  if (context.mapView != nullptr) {
+  if (context.mapView() != nullptr) {
     TmPoint<int> point{0, 0};
     mapCentre(point);
     centre = "[" + std::to_string(point.x) + ", " + std::to_string(point.y) + "]";
   }
   return std::string("{\"menuOpen\": ") + (menuOpen_ ? "true" : "false") +
-         ", \"nightMode\": " + (context.nightMode ? "true" : "false") +
+         ", \"nightMode\": " + (context.nightMode() ? "true" : "false") +
          ", \"navigationMode\": " + std::to_string(navigationMode()) +
          ", \"gpsState\": " + std::to_string(gpsState()) +
-         ", \"language\": " + jsonString(utf16ToUtf8(context.language)) +
+         ", \"language\": " + jsonString(utf16ToUtf8(context.language())) +
          ", \"skinFolder\": " + jsonString(skinLibrary_->folder()) +
          ", \"version\": " + jsonString(utf16ToUtf8(context.versionText())) +
-         ", \"voiceFolder\": " + jsonString(utf16ToUtf8(context.voiceFolder)) + ", \"keyBindings\": [" + bindings +
+         ", \"voiceFolder\": " + jsonString(utf16ToUtf8(context.voiceFolder())) + ", \"keyBindings\": [" + bindings +
          "], \"buttons\": {" + buttons + "}, \"column\": [" + column + "], \"columnOpen\": " +
          (modeColumnOpen_ ? "true" : "false") + ", \"buttonsHidden\": " + (buttonsHidden_ ? "true" : "false") +
          ", \"savedMapMode\": " + std::to_string(savedMapMode_) + ", \"centre\": " + centre + "}";

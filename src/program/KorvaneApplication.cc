@@ -189,7 +189,7 @@ void KorvaneApplication::showSplash() {
 }
 
 void KorvaneApplication::showVersionOnSplash() {
-  const std::u16string text = context_->translator->translateId(kProgramNameText) + u" " + context_->versionText();
+  const std::u16string text = context_->translator()->translateId(kProgramNameText) + u" " + context_->versionText();
   (*splash_)->drawText(scaledX(5), scaledY(5), text, 0);
   update();
 }
@@ -197,7 +197,7 @@ void KorvaneApplication::showVersionOnSplash() {
 void KorvaneApplication::startServices(const ApplicationOptions& options) {
   context_->loadResources();
   mapScreen_ = std::make_unique<MapScreen>(*context_);
-  aurora_->setCoordConvertor(std::make_unique<CoordConvertorProxy>(context_->mapView->viewCore()));
+  aurora_->setCoordConvertor(std::make_unique<CoordConvertorProxy>(context_->mapView()->viewCore()));
   aurora_->removeSprite(splash_);
   hasSplash_ = false;
   if (!menuOpen_) {
@@ -209,7 +209,7 @@ void KorvaneApplication::startServices(const ApplicationOptions& options) {
   gpsTmc_->setGpsButton(buttons_[kCentreGpsButton].get());
   carTracking_ = std::make_unique<CarTrackingGui>(*context_);
   navigation_ = std::make_unique<NavigationGui>(*context_, *gpsTmc_);
-  if (context_->junctionCbk != nullptr) context_->junctionCbk->setNeighbourFinder(navigation_->routingProvider());
+  if (context_->junctionCbk() != nullptr) context_->junctionCbk()->setNeighbourFinder(navigation_->routingProvider());
   if (options.commandServer) commandServer_ = std::make_unique<TcpIpServer>(options.address, options.port, *this);
   platform::setCursor(platform::Cursor::kArrow);
   warnDrivers();
@@ -218,19 +218,19 @@ void KorvaneApplication::startServices(const ApplicationOptions& options) {
 
 void KorvaneApplication::warnDrivers() {
   if (context_->setting(u"/APP/warn_drivers", u"yes") != u"yes") return;
-  TranslatorRC& translator = *context_->translator;
+  TranslatorRC& translator = *context_->translator();
   const std::u16string text =
       translator.translateId(kDriverWarningText) + u"\n\n" + translator.translateId(kWarnAgainText);
   MessageDialog warning(*context_, Dialog::kNextAndClose, 0);
   warning.setTexts(translator.translateId(kWarningCaptionText), text);
   if (warning.showModal(mainWindow_) != kAnswerYes) return;
-  beacon::Doc& settings = *context_->settingsDocument;
+  beacon::Doc& settings = *context_->settingsDocument();
   beacon::RWBOperator(settings, u"/").setString(u"/APP/warn_drivers", u"no");
   settings.save();
 }
 
 void KorvaneApplication::loadKeyBindings() {
-  beacon::ROperator entry(*context_->settingsDocument, kKeyBindingsPath);
+  beacon::ROperator entry(*context_->settingsDocument(), kKeyBindingsPath);
   for (bool valid = entry.isValid(); valid; valid = entry.next()) {
     const uint32_t key = entry.getUInt(u"vkCode", 0, std::nothrow);
     const std::u16string name = entry.getStringOr(u"action", u"", std::nothrow);
@@ -483,19 +483,19 @@ void KorvaneApplication::closeActiveDialog() {
 
 void KorvaneApplication::showHighlight(std::uint32_t id) {
   stopFollowingGps();
-  context_->userObjects->showHighlight(id);
+  context_->userObjects()->showHighlight(id);
   refreshMap();
 }
 
 void KorvaneApplication::showGotoPoint(TmPoint<int> point, const std::u16string& text, bool flag) {
   stopFollowingGps();
-  context_->userObjects->showGotoPoint(point, text, flag);
+  context_->userObjects()->showGotoPoint(point, text, flag);
   refreshMap();
 }
 
 std::uint32_t KorvaneApplication::showSearchResults(const std::vector<magma::MpvIds>& results) {
   stopFollowingGps();
-  const std::uint32_t layer = context_->userObjects->showSearchResults(results);
+  const std::uint32_t layer = context_->userObjects()->showSearchResults(results);
   refreshMap();
   return layer;
 }
@@ -653,15 +653,15 @@ int KorvaneApplication::commandRefusal(const std::string& text) {
 }
 
 void KorvaneApplication::mapCentre(TmPoint<int>& centre) {
-  const ViewState state = context_->mapView->viewState();
+  const ViewState state = context_->mapView()->viewState();
   centre = {state.centreX, state.centreY};
 }
 
-bool KorvaneApplication::isNightMode() { return context_->nightMode; }
+bool KorvaneApplication::isNightMode() { return context_->nightMode(); }
 
 void KorvaneApplication::setNightMode(bool on) {
   context_->setNightMode(on);
-  context_->mapView->reloadAtlas(*context_->atlas, *context_->styleDocument);
+  context_->mapView()->reloadAtlas(*context_->atlas(), *context_->styleDocument());
   refreshMap();
 }
 

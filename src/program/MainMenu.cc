@@ -24,15 +24,15 @@ constexpr int kGpsReplaying = 2;
 
 MainMenu::MainMenu(ResourceContainer& context) : ClassicWizard(context) {}
 
-MainMenu::~MainMenu() { context().application->setActiveDialog(platform::kNoWindow); }
+MainMenu::~MainMenu() { context().application()->setActiveDialog(platform::kNoWindow); }
 
 void MainMenu::onInit(platform::WindowHandle host) {
-  context().application->setActiveDialog(host);
+  context().application()->setActiveDialog(host);
   ClassicWizard::onInit(host);
 }
 
 void MainMenu::createPages() {
-  AKorvaneApplication& app = *context().application;
+  AKorvaneApplication& app = *context().application();
   MenuBuilder builder(context(), *this);
   builder.setTitleId(kTitleText);
   const auto placeToggle = [&builder](ToggleEvent& event, std::pair<size_t, int> item) {
@@ -59,7 +59,7 @@ void MainMenu::createPages() {
 
 void MainMenu::close() { platform::endDialog(hostWindow(), 1); }
 
-AKorvaneApplication& MainMenu::MenuEvent::application() { return *menu_.context().application; }
+AKorvaneApplication& MainMenu::MenuEvent::application() { return *menu_.context().application(); }
 
 void MainMenu::ToggleEvent::showState(bool on) {
   if (page_ != nullptr) page_->setItemState(index_, on ? 1 : 0);
@@ -114,7 +114,7 @@ void MainMenu::GotoEvent::handle(platform::WindowHandle pageWindow) {
   application().mapCentre(centre);
   GotoDialog dialog(menu_.context(), centre);
   if (!dialog.doModalConfirmed(pageWindow)) return;
-  Aurora* layer = menu_.context().aurora;
+  Aurora* layer = menu_.context().aurora();
   if (layer != nullptr) layer->showWaitCursor();
   application().showGotoPoint(dialog.point(), dialog.pointText(), false);
   menu_.close();
@@ -133,7 +133,7 @@ void MainMenu::SettingsEvent::handle(platform::WindowHandle pageWindow) {
 
 void MainMenu::MinimizeEvent::handle(platform::WindowHandle) {
   menu_.close();
-  platform::postMessage(menu_.context().mainWindow, kMinimizeMessage, 0, 0);
+  platform::postMessage(menu_.context().mainWindow(), kMinimizeMessage, 0, 0);
 }
 
 void MainMenu::AboutEvent::handle(platform::WindowHandle pageWindow) {
@@ -142,7 +142,7 @@ void MainMenu::AboutEvent::handle(platform::WindowHandle pageWindow) {
 }
 
 void MainMenu::ExitEvent::handle(platform::WindowHandle) {
-  platform::postMessage(menu_.context().mainWindow, kQuitMessage, 0, 0);
+  platform::postMessage(menu_.context().mainWindow(), kQuitMessage, 0, 0);
 }
 
 }  // namespace korvane

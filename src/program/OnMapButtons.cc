@@ -226,10 +226,10 @@ void KorvaneApplication::TmcMessageEvent::onNewMessage(const TmcMessageRecord& r
 
 void KorvaneApplication::toggleRouteOverview(bool zoomToRoute) {
   if (!mapScreen_ || !gpsTmc_ || navigationMode() != kNavigating || navigation_->currentRoute() == nullptr) return;
-  crust::ViewCore& core = context_->mapView->viewCore();
+  crust::ViewCore& core = context_->mapView()->viewCore();
   if (!savedNavigationView_) {
     auto saved = std::make_unique<SavedNavigationView>();
-    saved->view = context_->mapView->viewState();
+    saved->view = context_->mapView()->viewState();
     saved->autoZoom = navigation_->autoZoom();
     saved->gpsCentring = gpsTmc_->isCentred();
     saved->rotation = gpsTmc_->isRotateMap();
@@ -255,7 +255,7 @@ void KorvaneApplication::toggleRouteOverview(bool zoomToRoute) {
   if (saved.gpsCentring) view.centreX = view.centreY = std::numeric_limits<std::int32_t>::max();
   if (saved.rotation) view.angle = 0;
   showButtons(false, false);
-  context_->mapView->setViewState(view);
+  context_->mapView()->setViewState(view);
   savedNavigationView_.reset();
   refreshMap();
 }

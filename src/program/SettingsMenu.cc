@@ -8,7 +8,7 @@
 namespace korvane {
 
 void SettingsMenu::SettingsEvent::handle(platform::WindowHandle pageWindow) {
-  (context_.application->*operation_)(pageWindow);
+  (context_.application()->*operation_)(pageWindow);
 }
 
 SettingsMenu::GpsEvent::GpsEvent(ResourceContainer& context)

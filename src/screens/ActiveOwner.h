@@ -11,7 +11,7 @@ namespace korvane {
 
 inline platform::WindowHandle activeOwner(const ResourceContainer& context) {
   const platform::WindowHandle active = platform::getActiveWindow();
-  return active != platform::WindowHandle{} ? active : context.mainWindow;
+  return active != platform::WindowHandle{} ? active : context.mainWindow();
 }
 
 }  // namespace korvane

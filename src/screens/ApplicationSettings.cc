@@ -34,11 +34,11 @@ void ApplicationSettings::KeyboardEvent::handle(platform::WindowHandle pageWindo
 
 void ApplicationSettings::UnitsEvent::handle(platform::WindowHandle) {
   const bool toImperial = isMetric(context_);
-  if (context_.unitConvertor != nullptr) {
-    context_.unitConvertor->selectSystem(toImperial ? nolt::UnitConvertor::kImperial : nolt::UnitConvertor::kMetric);
+  if (context_.unitConvertor() != nullptr) {
+    context_.unitConvertor()->selectSystem(toImperial ? nolt::UnitConvertor::kImperial : nolt::UnitConvertor::kMetric);
   }
   writeSetting(context_, u"/APP/unitsystem", toImperial ? u"imperial" : u"metric");
-  context_.settingsDocument->save();
+  context_.settingsDocument()->save();
 }
 
 void ApplicationSettings::LanguageEvent::handle(platform::WindowHandle pageWindow) {
@@ -53,7 +53,7 @@ void ApplicationSettings::RegionsEvent::handle(platform::WindowHandle pageWindow
   if (selected == regions.storedRegionsText()) return;
   writeSetting(context_, u"/APP/selected_regions", selected);
   // Kept at once: the choice applies at the next start, however this run ends.
-  context_.settingsDocument->save();
+  context_.settingsDocument()->save();
   MessageDialog message(context_, Dialog::kCloseOnly, 0);
   message.setTextIds(kRegionsText, kRegionsRestartText);
   message.showModal(pageWindow);

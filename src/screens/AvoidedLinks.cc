@@ -74,7 +74,7 @@ void writeAvoidedLinks(const std::u16string& path, const std::vector<AvoidedLink
 void NavigationGui::addDisabledLink(const std::u16string& name, const RoadElementId& element) {
   if (isLinkDisabled(element)) return;
   if (routing::ARouting* provider = routingProvider()) provider->blockEdge(edgeKeyOf(element));
-  avoidedLinks_.push_back({name.empty() ? context_.translator->translateId(kUnnamedLinkText) : name, element});
+  avoidedLinks_.push_back({name.empty() ? context_.translator()->translateId(kUnnamedLinkText) : name, element});
 }
 
 bool NavigationGui::isLinkDisabled(const RoadElementId& element) const {
@@ -92,7 +92,7 @@ void NavigationGui::removeDisabledLink(const RoadElementId& element) {
 
 std::u16string NavigationGui::disabledLinksPath() const {
   std::u16string path;
-  settingsFilePair(context_.atlas->appSetting(u"disabled_links"), path);
+  settingsFilePair(context_.atlas()->appSetting(u"disabled_links"), path);
   return path;
 }
 

@@ -61,9 +61,9 @@ class DatabaseTextSource : public ObjectTextSource {
 
  private:
   void bind() {
-    tables_.lookup.bind(*context_.database, *context_.searchConfig, u"L");
+    tables_.lookup.bind(*context_.database(), *context_.searchConfig(), u"L");
     tables_.convert.close();
-    tables_.convert.open(*context_.atlas);
+    tables_.convert.open(*context_.atlas());
     tables_.bound = true;
   }
 
@@ -76,12 +76,12 @@ class DatabaseTextSource : public ObjectTextSource {
 std::vector<ObjectDescription> describeMapObjects(ResourceContainer& context,
                                                   const std::vector<magma::MpvIdsEx>& entities) {
   DatabaseTextSource source(context);
-  return describeEntities(source, *context.translator, entities);
+  return describeEntities(source, *context.translator(), entities);
 }
 
 BubbleGui::BubbleGui(ResourceContainer& context, TmPoint<int> screenPoint)
     : ClassicWizard(context), screenPoint_(screenPoint), mapPosition_(screenPoint) {
-  context.mapView->viewCore().projectionQuery(mapPosition_, crust::ViewCore::kScreenToMap);
+  context.mapView()->viewCore().projectionQuery(mapPosition_, crust::ViewCore::kScreenToMap);
 }
 
 void BubbleGui::createPages() {
@@ -97,11 +97,11 @@ void BubbleGui::createPages() {
 
 void BubbleGui::fillRows() {
   std::vector<magma::MpvIdsEx> drawn;
-  context().mapView->viewCore().collectVisible(screenPoint_, drawn, kAllKinds);
+  context().mapView()->viewCore().collectVisible(screenPoint_, drawn, kAllKinds);
   page_->refresh();
   const std::vector<ObjectDescription> descriptions = describeMapObjects(context(), drawn);
   if (descriptions.empty()) {
-    page_->addRow(context().translator->translateId(kNothingText), "", u"", 0, kBlack, {});
+    page_->addRow(context().translator()->translateId(kNothingText), "", u"", 0, kBlack, {});
     return;
   }
   for (size_t i = 0; i < descriptions.size(); ++i) {
@@ -115,7 +115,7 @@ void BubbleGui::findNearest(platform::WindowHandle) {
 }
 
 void BubbleGui::addToFavourites(platform::WindowHandle pageWindow) {
-  context().application->addFavourite(pageWindow, u"", mapPosition_, {});
+  context().application()->addFavourite(pageWindow, u"", mapPosition_, {});
 }
 
 }  // namespace korvane

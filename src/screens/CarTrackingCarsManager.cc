@@ -57,7 +57,7 @@ void CarTrackingCarsManager::deleteVehicle(int32_t id, platform::WindowHandle wi
   tracking::ATracking& client = gui_.client();
   // The tracked vehicle is in use: tracking must stop before it can go.
   const bool tracked = client.trackedVehicle() == id;
-  TranslatorRC& translator = *context().translator;
+  TranslatorRC& translator = *context().translator();
   MessageDialog question(context(), Dialog::kNextAndClose, 1);
   question.setTexts(translator.translateId(kDeleteTitle),
                     translator.translateId(tracked ? kStopAndDeleteQuestion : kDeleteQuestion) + u"\n" +

@@ -52,8 +52,9 @@ uint32_t failureMessage(int cause) {
 
 std::unique_ptr<tracking::ATracking> createClient(ResourceContainer& context) {
   std::u16string userPath;
-  settingsFilePair(context.atlas->appSetting(u"veh_settings"), userPath);
-  return tracking::createTracking(*context.settingsDocument, userPath, context.atlas->appSetting(u"veh_settings_def"));
+  settingsFilePair(context.atlas()->appSetting(u"veh_settings"), userPath);
+  return tracking::createTracking(*context.settingsDocument(), userPath,
+                                  context.atlas()->appSetting(u"veh_settings_def"));
 }
 
 void showMessage(ResourceContainer& context, platform::WindowHandle window, uint32_t messageId) {
@@ -72,7 +73,7 @@ CarTrackingGui::CarTrackingGui(ResourceContainer& context, std::unique_ptr<track
     static_cast<CarTrackingGui*>(gui)->showPosition(point);
   });
   client_->setEndCallback(this, [](int cause, void* gui) { static_cast<CarTrackingGui*>(gui)->requestEnded(cause); });
-  ptolemaios::TourList& tours = context_.mapView->tourList();
+  ptolemaios::TourList& tours = context_.mapView()->tourList();
   tours.addTour(kTrackedVehicleTour, kTourKind);
   tours.setTourProperty(kTrackedVehicleTour, "TourTailColour", u"a040c0");
   tours.setTourProperty(kTrackedVehicleTour, "TourHeadColour", u"8030a0");
@@ -83,7 +84,7 @@ CarTrackingGui::CarTrackingGui(ResourceContainer& context, std::unique_ptr<track
 
 CarTrackingGui::~CarTrackingGui() {
   dumpTours(nullptr);
-  context_.mapView->tourList().removeTour(kTrackedVehicleTour);
+  context_.mapView()->tourList().removeTour(kTrackedVehicleTour);
   client_.reset();
 }
 
@@ -112,7 +113,7 @@ bool CarTrackingGui::requestPositions(bool repeat, platform::WindowHandle window
   if (id < 1) return false;
   if (id != trailVehicle_) {
     // The trail is one vehicle's: another vehicle starts a new one.
-    ptolemaios::TourList& tours = context_.mapView->tourList();
+    ptolemaios::TourList& tours = context_.mapView()->tourList();
     tours.setTourVisible(kTrackedVehicleTour, false);
     tours.clearTourPositions(kTrackedVehicleTour);
     trailVehicle_ = id;
@@ -155,14 +156,14 @@ void CarTrackingGui::requestEnded(int cause) {
     awaitedEnd_ = cause;
     return;
   }
-  if (cause != tracking::kTrackingStarted) showMessage(context_, context_.mainWindow, failureMessage(cause));
+  if (cause != tracking::kTrackingStarted) showMessage(context_, context_.mainWindow(), failureMessage(cause));
 }
 
 void CarTrackingGui::hideTrackedCars() {
-  ptolemaios::TourList& tours = context_.mapView->tourList();
+  ptolemaios::TourList& tours = context_.mapView()->tourList();
   tours.setTourVisible(kTrackedVehicleTour, false);
   tours.clearTourPositions(kTrackedVehicleTour);
-  crust::ViewCore& core = context_.mapView->viewCore();
+  crust::ViewCore& core = context_.mapView()->viewCore();
   if (core.redrawLevel() < 1) core.setRedrawLevel(1);
   core.draw();
   client_->stopTracking();
@@ -171,10 +172,10 @@ void CarTrackingGui::hideTrackedCars() {
 void CarTrackingGui::showPosition(const GpsTrackPoint& point) {
   const TmPoint<int> position{point.fix.longitude, point.fix.latitude};
   if (position.x == GpsFixRecord::kNoCoordinate && position.y == GpsFixRecord::kNoCoordinate) return;
-  ptolemaios::TourList& tours = context_.mapView->tourList();
+  ptolemaios::TourList& tours = context_.mapView()->tourList();
   tours.setTourVisible(kTrackedVehicleTour, true);
   tours.addPosition(kTrackedVehicleTour, position, 0, 0, 1);
-  crust::ViewCore& core = context_.mapView->viewCore();
+  crust::ViewCore& core = context_.mapView()->viewCore();
   const int32_t width = core.viewportWidth();
   const int32_t height = core.viewportHeight();
   geometry::Box keep{width * 7 / 20, height * 7 / 20, width * 13 / 20, height * 13 / 20};
@@ -188,7 +189,7 @@ void CarTrackingGui::showPosition(const GpsTrackPoint& point) {
   }
   core.followPosition(position, keep, magma::ViewBase::kKeepRotation);
   if (core.redrawLevel() < 1) core.setRedrawLevel(1);
-  context_.application->refreshMap();
+  context_.application()->refreshMap();
 }
 
 }  // namespace korvane

@@ -17,7 +17,7 @@ constexpr intptr_t kClosedByAction = 1;
 void CarTrackingMainMenu::createPages() {
   MenuBuilder builder(context(), *this);
   builder.setTitleId(kTitle);
-  AKorvaneApplication& application = *context().application;
+  AKorvaneApplication& application = *context().application();
   builder.addItemIds(&locate_, 201, 319, 0, 0, 0);
   const auto [page, item] = builder.addItemIds(&track_, 202, 335, 203, 335, application.isTracking() ? 1 : 0);
   trackPage_ = &builder.page(page);
@@ -26,12 +26,12 @@ void CarTrackingMainMenu::createPages() {
 }
 
 void CarTrackingMainMenu::LocateEvent::handle(platform::WindowHandle pageWindow) {
-  menu_.context().application->locateCar(pageWindow);
+  menu_.context().application()->locateCar(pageWindow);
   platform::endDialog(menu_.hostWindow(), kClosedByAction);
 }
 
 void CarTrackingMainMenu::TrackEvent::handle(platform::WindowHandle pageWindow) {
-  AKorvaneApplication& application = *menu_.context().application;
+  AKorvaneApplication& application = *menu_.context().application();
   application.requestTrackedPositions(!application.isTracking(), pageWindow);
   const bool tracking = application.isTracking();
   menu_.trackPage_->setItemState(menu_.trackItem_, tracking ? 1 : 0);
@@ -39,7 +39,7 @@ void CarTrackingMainMenu::TrackEvent::handle(platform::WindowHandle pageWindow) 
 }
 
 void CarTrackingMainMenu::EditEvent::handle(platform::WindowHandle pageWindow) {
-  menu_.context().application->showTrackedCars(pageWindow);
+  menu_.context().application()->showTrackedCars(pageWindow);
 }
 
 }  // namespace korvane

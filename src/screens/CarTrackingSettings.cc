@@ -34,23 +34,23 @@ void CarTrackingSettings::createPages() {
 
 void CarTrackingSettings::TextEvent::handle(platform::WindowHandle pageWindow) {
   ResourceContainer& context = screen_.context();
-  beacon::RWBOperator settings(*context.settingsDocument, u"/");
+  beacon::RWBOperator settings(*context.settingsDocument(), u"/");
   std::u16string value = settings.getString(key_, std::nothrow);
-  if (value == kUserNamePlaceholder) value = context.translator->translateId(kUserNamePrompt);
+  if (value == kUserNamePlaceholder) value = context.translator()->translateId(kUserNamePrompt);
   const std::u16string entered = askTrackingEntry(context, pageWindow, titleId_, value, false, true, false);
   if (entered.empty()) return;
   settings.setString(key_, entered);
-  context.settingsDocument->save();
+  context.settingsDocument()->save();
 }
 
 void CarTrackingSettings::PasswordEvent::handle(platform::WindowHandle pageWindow) {
   ResourceContainer& context = screen_.context();
   const std::u16string entered = askTrackingEntry(context, pageWindow, kPasswordTitle, u"", false, true, true);
   if (entered.empty()) return;
-  beacon::RWBOperator settings(*context.settingsDocument, u"/");
+  beacon::RWBOperator settings(*context.settingsDocument(), u"/");
   settings.setString(u"/TRACKING/server_password",
-                     tracking::settingFromBytes(tracking::scrambleSetting(*context.settingsDocument, entered)));
-  context.settingsDocument->save();
+                     tracking::settingFromBytes(tracking::scrambleSetting(*context.settingsDocument(), entered)));
+  context.settingsDocument()->save();
 }
 
 }  // namespace korvane

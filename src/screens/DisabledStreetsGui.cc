@@ -42,7 +42,7 @@ void DisabledStreetsGui::fillList() {
   for (const Row& row : tools_.rows()) list_->addRow(row.text, row.key, u"", 0, 0, {});
   enableButton1008(false);
   enableButton1007(false);
-  menu_->setTitle(context().translator->translateId(kTitle));
+  menu_->setTitle(context().translator()->translateId(kTitle));
 }
 
 // A tap selects the row and enables Next, as in the itinerary; a double

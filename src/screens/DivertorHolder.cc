@@ -62,7 +62,7 @@ void NavigationGui::DivertorHolder::unblockElement(const RoadElementId& element)
 
 bool NavigationGui::DivertorHolder::askUser(const std::u16string& text) {
   ResourceContainer& context = navigation_.context_;
-  const TranslatorRC& translator = *context.translator;
+  const TranslatorRC& translator = *context.translator();
   MessageDialog question(context, Dialog::kNextAndClose, 0);
   question.setTexts(translator.translateId(kQuestionTitle),
                     translator.translateId(kQuestionIntro) + u"\n" + text + u"\n" + translator.translateId(kQuestionEnd));

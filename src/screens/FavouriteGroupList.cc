@@ -73,11 +73,11 @@ void FavouriteGroupList::addGroup(platform::WindowHandle) {
   // nothing more (that group is there to choose); any other name that was
   // not stored (taken by a table that cannot be read, or not storable) is
   // told.
-  if (context_.userObjects->addCategory(input.text())) {
+  if (context_.userObjects()->addCategory(input.text())) {
     fill();
     return;
   }
-  const usr::FavouriteCategories groups = context_.userObjects->favouriteCategories();
+  const usr::FavouriteCategories groups = context_.userObjects()->favouriteCategories();
   const bool listed = std::any_of(groups.begin(), groups.end(),
                                   [&input](const usr::FavouriteCategory& group) { return group.name == input.text(); });
   if (!listed) showGroupNameRefused(context_, screen_.hostWindow(), input.text());
@@ -96,7 +96,7 @@ void FavouriteGroupList::manageGroup(platform::WindowHandle) {
 }
 
 void fillFavouriteGroups(ResourceContainer& context, ListViewPage& page, Wizard& screen) {
-  showFavouriteGroups(page, context.userObjects->favouriteCategories());
+  showFavouriteGroups(page, context.userObjects()->favouriteCategories());
   screen.enableButton1008(false);
 }
 
@@ -120,13 +120,13 @@ std::u16string favouritesSaveFailure(const std::function<void()>& save) {
 }
 
 std::u16string saveFavourites(ResourceContainer& context) {
-  return favouritesSaveFailure([&context] { context.userObjects->save(); });
+  return favouritesSaveFailure([&context] { context.userObjects()->save(); });
 }
 
 void showNotSaved(ResourceContainer& context, platform::WindowHandle parent, const std::u16string& reason) {
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTexts(context.translator->translateId(kWarningTitle),
-                   context.translator->translateId(kNotSavedBecauseText) + u"\n" + reason);
+  message.setTexts(context.translator()->translateId(kWarningTitle),
+                   context.translator()->translateId(kNotSavedBecauseText) + u"\n" + reason);
   message.showModal(parent);
 }
 
@@ -147,22 +147,22 @@ void showGroupNameRefused(ResourceContainer& context, platform::WindowHandle par
 
 void showUnreadableFavourites(ResourceContainer& context, platform::WindowHandle parent) {
   static bool shown = false;
-  const std::vector<std::u16string> tables = context.userObjects->unreadableFavourites();
+  const std::vector<std::u16string> tables = context.userObjects()->unreadableFavourites();
   if (shown || tables.empty()) return;
   shown = true;
   // What is true of each table: its copy in backup/ is kept, or there is
   // none (backup/ was missing or never held it).
   std::u16string kept, uncopied;
   for (const std::u16string& table : tables) {
-    (context.userObjects->hasFavouritesBackup(table) ? kept : uncopied) += u"\n" + table;
+    (context.userObjects()->hasFavouritesBackup(table) ? kept : uncopied) += u"\n" + table;
   }
   std::u16string text;
-  if (!kept.empty()) text = context.translator->translateId(kUnreadableText) + kept;
+  if (!kept.empty()) text = context.translator()->translateId(kUnreadableText) + kept;
   if (!uncopied.empty()) {
-    text += (text.empty() ? u"" : u"\n") + context.translator->translateId(kUnreadableUncopiedText) + uncopied;
+    text += (text.empty() ? u"" : u"\n") + context.translator()->translateId(kUnreadableUncopiedText) + uncopied;
   }
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTexts(context.translator->translateId(kWarningTitle), text);
+  message.setTexts(context.translator()->translateId(kWarningTitle), text);
   message.showModal(parent);
 }
 

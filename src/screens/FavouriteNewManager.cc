@@ -20,7 +20,7 @@ void FavouriteNewManager::prepare(const std::u16string& name, TmPoint<int> posit
   mode_ = kAdd;
   name_ = name;
   position_ = position;
-  if (position.x == INT_MAX && position.y == INT_MAX) position_ = context().userObjects->entityPosition(ids);
+  if (position.x == INT_MAX && position.y == INT_MAX) position_ = context().userObjects()->entityPosition(ids);
 }
 
 void FavouriteNewManager::prepareMove(uint32_t pointId) {
@@ -41,7 +41,7 @@ void FavouriteNewManager::onNext(platform::WindowHandle host) {
     InputDialog input(context(), u"", false, false, name_, false, false);
     input.setTitleById(224);
     if (input.showModal(host) != kAnswerYes) return;
-    usr::AUserObjectManager& favourites = *context().userObjects;
+    usr::AUserObjectManager& favourites = *context().userObjects();
     if (!favourites.addPoint(group->id, input.text(), position_)) {
       showNameTaken(context(), host);
       return;
@@ -59,14 +59,14 @@ void FavouriteNewManager::onNext(platform::WindowHandle host) {
     showNotSaved(context(), host, failure);
   } else if (mode_ == kMove && group) {
     usr::FavouritePoint moved;
-    const bool known = context().userObjects->pointById(pointId_, moved);
-    context().userObjects->movePoint(pointId_, group->id);
+    const bool known = context().userObjects()->pointById(pointId_, moved);
+    context().userObjects()->movePoint(pointId_, group->id);
     const std::u16string failure = saveFavourites(context());
     if (failure.empty()) {
       platform::endDialog(host, platform::kIdOk);
       return;
     }
-    if (known) context().userObjects->movePoint(pointId_, moved.category);
+    if (known) context().userObjects()->movePoint(pointId_, moved.category);
     showNotSaved(context(), host, failure);
   } else {
     platform::endDialog(host, 0);

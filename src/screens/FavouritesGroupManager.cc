@@ -31,7 +31,7 @@ void FavouritesGroupManager::onOk(platform::WindowHandle host) {
 }
 
 void FavouritesGroupManager::deleteGroup(platform::WindowHandle) {
-  context().userObjects->deleteCategory(groupId_);
+  context().userObjects()->deleteCategory(groupId_);
   platform::endDialog(hostWindow(), platform::kIdOk);
 }
 
@@ -42,7 +42,7 @@ void FavouritesGroupManager::renameGroup(platform::WindowHandle) {
   bool renamed = false;
   // The rename saves at once; a failed save leaves the group as it was.
   const std::u16string failure =
-      favouritesSaveFailure([&] { renamed = context().userObjects->renameCategory(groupId_, input.text()); });
+      favouritesSaveFailure([&] { renamed = context().userObjects()->renameCategory(groupId_, input.text()); });
   if (!failure.empty()) {
     showNotSaved(context(), hostWindow(), failure);
   } else if (renamed) {

@@ -72,9 +72,9 @@ void FavouritesGui::onNext(platform::WindowHandle host) {
 
 void FavouritesGui::fillPoints() {
   if (std::optional<usr::FavouriteCategory> group = groups_.selectedGroup()) group_ = *group;
-  points_->setTitle(context().translator->translateId(kPointsTitle) + u" : " + group_.name);
+  points_->setTitle(context().translator()->translateId(kPointsTitle) + u" : " + group_.name);
   points_->refresh();
-  usr::FavouritePoints points = context().userObjects->categoryPoints(group_.id);
+  usr::FavouritePoints points = context().userObjects()->categoryPoints(group_.id);
   sortByLocaleName(points);
   for (const usr::FavouritePoint& point : points) {
     points_->addRow(point.name, std::to_string(point.id), u"", 0, 0, {});
@@ -86,7 +86,7 @@ std::optional<usr::FavouritePoint> FavouritesGui::selectedPoint() {
   const std::string key = points_->selectedKey();
   usr::FavouritePoint point;
   if (points_->list().selectedIndex() < 0 || key.empty() ||
-      !context().userObjects->pointById(static_cast<uint32_t>(std::stoul(key)), point)) {
+      !context().userObjects()->pointById(static_cast<uint32_t>(std::stoul(key)), point)) {
     return std::nullopt;
   }
   return point;
@@ -101,7 +101,7 @@ void FavouritesGui::routePoint(int role) {
   // A point that cannot be placed (off the map) has been told; the screen
   // stays on its actions.
   const std::optional<usr::FavouritePoint> point = selectedPoint();
-  if (point && !context().application->setRoutingPointAt(TmPoint<int>{point->x, point->y}, role, true)) return;
+  if (point && !context().application()->setRoutingPointAt(TmPoint<int>{point->x, point->y}, role, true)) return;
   platform::endDialog(hostWindow(), platform::kIdOk);
 }
 
@@ -119,7 +119,7 @@ void FavouritesGui::showOnMap(platform::WindowHandle) {
     return;
   }
   platform::setCursor(platform::Cursor::kWait);
-  context().application->showGotoPoint(TmPoint<int>{point->x, point->y}, point->name, false);
+  context().application()->showGotoPoint(TmPoint<int>{point->x, point->y}, point->name, false);
   platform::setCursor(platform::Cursor::kArrow);
   platform::endDialog(hostWindow(), platform::kIdOk);
 }
@@ -127,7 +127,7 @@ void FavouritesGui::showOnMap(platform::WindowHandle) {
 void FavouritesGui::deleteItem(platform::WindowHandle) {
   const std::optional<usr::FavouritePoint> point = selectedPoint();
   if (!point) return;
-  context().userObjects->removePoint(point->id);
+  context().userObjects()->removePoint(point->id);
   goTo(kPointsPage);
   fillPoints();
 }
@@ -138,7 +138,7 @@ void FavouritesGui::renameItem(platform::WindowHandle) {
   InputDialog input(context(), u"", false, false, point->name, false, false);
   input.setTitleById(199);
   if (input.showModal(hostWindow()) != kAnswerYes) return;
-  if (!context().userObjects->editPoint(point->id, input.text())) {
+  if (!context().userObjects()->editPoint(point->id, input.text())) {
     showNameTaken(context(), hostWindow());
     return;
   }

@@ -130,21 +130,21 @@ void FindNearestDialog::onInit(platform::WindowHandle host) {
 
 void FindNearestDialog::fillGroups() {
   groups_->refresh();
-  groups_->addRow(context().translator->translateId(kAnyText), kAnyKey, u"", kGenericIcon, 0, {});
-  for (const tie_deps::DbsTableRow& row : context().searchConfig->tableByName(u"poinames").rows) {
+  groups_->addRow(context().translator()->translateId(kAnyText), kAnyKey, u"", kGenericIcon, 0, {});
+  for (const tie_deps::DbsTableRow& row : context().searchConfig()->tableByName(u"poinames").rows) {
     groups_->addRow(row.name, std::to_string(row.id), u"", kKindIconBase + row.id, 0, {});
   }
-  if (!importSheets(context().atlas).empty()) {
-    groups_->addRow(context().translator->translateId(kImportsText), kImportsKey, u"", kGenericIcon, 0, {});
+  if (!importSheets(context().atlas()).empty()) {
+    groups_->addRow(context().translator()->translateId(kImportsText), kImportsKey, u"", kGenericIcon, 0, {});
   }
 }
 
 void FindNearestDialog::fillImports() {
-  const std::vector<AtlasSheet> sheets = importSheets(context().atlas);
+  const std::vector<AtlasSheet> sheets = importSheets(context().atlas());
   if (sheets.size() > 1) {
     std::string all;
     for (const AtlasSheet& sheet : sheets) all += (all.empty() ? "" : ",") + platform::utf16ToUtf8(sheet.id);
-    categories_->addRow(context().translator->translateId(kAnyText), all, u"", kGenericIcon, 0, {});
+    categories_->addRow(context().translator()->translateId(kAnyText), all, u"", kGenericIcon, 0, {});
   }
   for (const AtlasSheet& sheet : sheets) categories_->addRow(sheet.caption, platform::utf16ToUtf8(sheet.id), u"", kGenericIcon, 0, {});
 }
@@ -156,22 +156,22 @@ void FindNearestDialog::fillCategories() {
     return;
   }
   const std::u16string table = u"poinames_" + std::u16string(groupKey_.begin(), groupKey_.end());
-  const std::vector<tie_deps::DbsTableRow> rows = context().searchConfig->tableByName(table).rows;
+  const std::vector<tie_deps::DbsTableRow> rows = context().searchConfig()->tableByName(table).rows;
   if (rows.empty()) {
     // A group without kinds has nothing to search.
-    categories_->addRow(context().translator->translateId(kNothingNearText), "", u"", 0, 0, {});
+    categories_->addRow(context().translator()->translateId(kNothingNearText), "", u"", 0, 0, {});
     return;
   }
   std::string all;
   for (const tie_deps::DbsTableRow& row : rows) all += (all.empty() ? "" : ",") + std::to_string(row.id);
-  categories_->addRow(context().translator->translateId(kAnyText), all, u"", kGenericIcon, 0, {});
+  categories_->addRow(context().translator()->translateId(kAnyText), all, u"", kGenericIcon, 0, {});
   for (const tie_deps::DbsTableRow& row : rows) {
     categories_->addRow(row.name, std::to_string(row.id), u"", kKindIconBase + row.id, 0, {});
   }
 }
 
 std::vector<FindProcessor::MpvDistance> FindNearestDialog::nearestHits() {
-  usr::AUserObjectManager& objects = *context().userObjects;
+  usr::AUserObjectManager& objects = *context().userObjects();
   std::vector<FindProcessor::MpvDistance> hits;
   if (groupKey_ == kImportsKey) {
     const std::vector<std::string> sheets = partsOfKey(categoryKey_);
@@ -186,7 +186,7 @@ std::vector<FindProcessor::MpvDistance> FindNearestDialog::nearestHits() {
       }
     }
   } else if (categoryKey_ == kAnyKey) {
-    const ptolemaios::DrawerFarm* farm = context().mapView->rendererSetup().farmOf(kPoiCategory);
+    const ptolemaios::DrawerFarm* farm = context().mapView()->rendererSetup().farmOf(kPoiCategory);
     const int32_t maxClass = farm == nullptr ? -1 : farm->maxClass();
     for (int32_t kind = 0; kind <= maxClass; ++kind) {
       std::vector<FindProcessor::MpvDistance> found;
@@ -223,7 +223,7 @@ void FindNearestDialog::fillResults(const std::vector<FindProcessor::MpvDistance
   resultKey_.clear();
   resultsPage_->refresh();
   if (results_.empty()) {
-    resultsPage_->addRow(context().translator->translateId(kNothingNearText), "", u"", 0, 0, {});
+    resultsPage_->addRow(context().translator()->translateId(kNothingNearText), "", u"", 0, 0, {});
     return;
   }
   for (size_t i = 0; i < results_.size(); ++i) {
@@ -232,8 +232,8 @@ void FindNearestDialog::fillResults(const std::vector<FindProcessor::MpvDistance
       return magma::sameIds(h.id, result.entity);
     });
     std::u16string distance;
-    context().unitConvertor->format(hit->distance, nolt::UnitConvertor::kLength, distance, 3, 0);
-    const int icon = isImportSheet(context().atlas, result.entity.sheet) ? kGenericIcon : result.icon;
+    context().unitConvertor()->format(hit->distance, nolt::UnitConvertor::kLength, distance, 3, 0);
+    const int icon = isImportSheet(context().atlas(), result.entity.sheet) ? kGenericIcon : result.icon;
     resultsPage_->addRow(result.text, std::to_string(i), distance, icon, 0, {});
   }
 }
@@ -319,7 +319,7 @@ void FindNearestDialog::setRoutingPoint(int role) {
   const ObjectDescription* result = chosen();
   if (result == nullptr) return;
   // A point that cannot be placed has been told; the screen stays.
-  if (context().application->setRoutingPointHere(result->entity, role, true)) {
+  if (context().application()->setRoutingPointHere(result->entity, role, true)) {
     platform::endDialog(hostWindow(), platform::kIdOk);
   }
 }
@@ -333,7 +333,7 @@ void FindNearestDialog::showOnMap(platform::WindowHandle) {
   const ObjectDescription* result = chosen();
   if (result == nullptr) return;
   platform::setCursor(platform::Cursor::kWait);
-  context().application->showSearchResults({result->entity});
+  context().application()->showSearchResults({result->entity});
   platform::setCursor(platform::Cursor::kArrow);
   platform::endDialog(hostWindow(), platform::kIdOk);
 }
@@ -342,7 +342,7 @@ void FindNearestDialog::addToFavourites(platform::WindowHandle pageWindow) {
   const ObjectDescription* result = chosen();
   if (result == nullptr) return;
   constexpr int kUnknown = std::numeric_limits<int>::max();
-  context().application->addFavourite(pageWindow, result->name, TmPoint<int>{kUnknown, kUnknown}, {result->entity});
+  context().application()->addFavourite(pageWindow, result->name, TmPoint<int>{kUnknown, kUnknown}, {result->entity});
 }
 
 }  // namespace korvane

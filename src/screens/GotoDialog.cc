@@ -99,9 +99,9 @@ void GotoDialog::updateNext() {
 // Inside when a sheet in use covers the point; an atlas whose sheets give
 // no boundary covers every point.
 bool GotoDialog::insideAtlas(TmPoint<int> point) {
-  if (context().atlas == nullptr) return true;
+  if (context().atlas() == nullptr) return true;
   bool bounded = false;
-  for (const AtlasSheet& sheet : context().atlas->sheetStore()) {
+  for (const AtlasSheet& sheet : context().atlas()->sheetStore()) {
     if (sheet.state != AtlasSheet::kActive || sheet.boundary == geometry::emptyBox) continue;
     bounded = true;
     const geometry::Box& box = sheet.boundary;

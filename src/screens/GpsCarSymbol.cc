@@ -35,7 +35,7 @@ bool hasValidFlag(const GpsFixRecord& fix) { return fix.fix != GpsFixRecord::kNo
 }  // namespace
 
 void GpsTmcGui::createCarTour() {
-  ptolemaios::TourList& tours = context_.mapView->tourList();
+  ptolemaios::TourList& tours = context_.mapView()->tourList();
   tours.addTour(kCarTour, kCarTourKind);
   tours.setTourProperty(kCarTour, "TourHeadFile", u"gps.png");
   tours.setTourProperty(kCarTour, "TourHeadIndex", u"1");
@@ -47,10 +47,10 @@ void GpsTmcGui::createCarTour() {
 }
 
 void GpsTmcGui::applyFix(const GpsFixRecord& fix) {
-  crust::ViewCore& view = context_.mapView->viewCore();
+  crust::ViewCore& view = context_.mapView()->viewCore();
   if (gpsFixHasPosition(fix)) {
     const TmPoint<int> position{fix.longitude, fix.latitude};
-    ptolemaios::TourList& tours = context_.mapView->tourList();
+    ptolemaios::TourList& tours = context_.mapView()->tourList();
     tours.addPosition(kCarTour, position, 0, 0, 1);
     tours.setTourVisible(kCarTour, true);
     const bool moving = fix.speed != GpsFixRecord::kNoSpeed && fix.speed != 0;
@@ -116,10 +116,10 @@ void GpsTmcGui::setClockFrom(const GpsFixRecord& fix) {
 }
 
 void GpsTmcGui::clearCarSymbol() {
-  ptolemaios::TourList& tours = context_.mapView->tourList();
+  ptolemaios::TourList& tours = context_.mapView()->tourList();
   tours.setTourVisible(kCarTour, false);
   tours.clearTourPositions(kCarTour);
-  crust::ViewCore& view = context_.mapView->viewCore();
+  crust::ViewCore& view = context_.mapView()->viewCore();
   if (view.redrawLevel() < 1) view.setRedrawLevel(1);
 }
 

@@ -84,8 +84,8 @@ void GpsDeviceSettings::createPages() {
   modes_ = modes.get();
   addPage(std::move(modes));
   modes_->setTitleById(378);
-  modes_->addRow(context().translator->translateId(400), "3", u"", 0, 0, {});
-  modes_->addRow(context().translator->translateId(402), "6", u"", 0, 0, {});
+  modes_->addRow(context().translator()->translateId(400), "3", u"", 0, 0, {});
+  modes_->addRow(context().translator()->translateId(402), "6", u"", 0, 0, {});
   modes_->selectKey(std::to_string(mode_));
   modes_->setRowActivatedEvent(&rowActivatedEvent_);
 
@@ -232,7 +232,7 @@ void GpsDeviceSettings::tryNextCandidate() {
   }
   const Candidate candidate = candidates_.front();
   candidates_.pop_front();
-  setStatus(context().translator->translateId(403) + u" " + candidate.port + u", " + candidate.speed + u"...");
+  setStatus(context().translator()->translateId(403) + u" " + candidate.port + u", " + candidate.speed + u"...");
   platform::Message message;
   while (platform::peekMessage(message)) platform::dispatchMessage(message);
   update(kPortKey, candidate.port.substr(kPortPrefix.size()));
@@ -295,12 +295,12 @@ void GpsDeviceSettings::showFix(const GpsFixRecord& fix) {
   setText(kLongitude, position ? nolt::formatCoordinateMas(fix.longitude, kCoordinateStyle, kLongitudeHemisphere)
                                : std::u16string(kNotAvailable));
   std::u16string altitude(kNotAvailable), speed(kNotAvailable);
-  if (context().unitConvertor != nullptr) {
+  if (context().unitConvertor() != nullptr) {
     if (fix.altitude != GpsFixRecord::kNoAltitude) {
-      context().unitConvertor->format(fix.altitude, nolt::UnitConvertor::kHeight, altitude, 4, 0);
+      context().unitConvertor()->format(fix.altitude, nolt::UnitConvertor::kHeight, altitude, 4, 0);
     }
     if (fix.speed != GpsFixRecord::kNoSpeed) {
-      context().unitConvertor->format(fix.speed, nolt::UnitConvertor::kSpeed, speed, 3, 0);
+      context().unitConvertor()->format(fix.speed, nolt::UnitConvertor::kSpeed, speed, 3, 0);
     }
   }
   setText(kAltitude, altitude);
@@ -309,15 +309,15 @@ void GpsDeviceSettings::showFix(const GpsFixRecord& fix) {
 }
 
 void GpsDeviceSettings::setStatus(std::u16string_view text) { setText(kStatus, text); }
-void GpsDeviceSettings::setStatusId(uint32_t id) { setStatus(context().translator->translateId(id)); }
+void GpsDeviceSettings::setStatusId(uint32_t id) { setStatus(context().translator()->translateId(id)); }
 
 void GpsDeviceSettings::setText(int control, std::u16string_view text) {
   platform::setWindowText(platform::getDlgItem(status_->window(), control), text);
 }
 
 void GpsDeviceSettings::update(std::u16string_view key, std::u16string_view value) {
-  if (context().settingsDocument == nullptr) return;
-  beacon::RWOperator(*context().settingsDocument, u"/").updateString(key, value, std::nothrow);
+  if (context().settingsDocument() == nullptr) return;
+  beacon::RWOperator(*context().settingsDocument(), u"/").updateString(key, value, std::nothrow);
 }
 
 std::u16string GpsDeviceSettings::setting(std::u16string_view key, std::u16string_view defaultText) {

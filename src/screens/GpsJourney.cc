@@ -50,7 +50,7 @@ bool isPlainFileName(const std::u16string& name) {
 
 int GpsTmcGui::showMessage(int kind, std::u16string_view title, uint32_t messageId, platform::WindowHandle owner) {
   MessageDialog message(context_, kind == 1 ? Dialog::kNextAndClose : Dialog::kNextOnly, kind);
-  message.setTexts(title, context_.translator->translateId(messageId));
+  message.setTexts(title, context_.translator()->translateId(messageId));
   return message.showModal(owner);
 }
 
@@ -62,7 +62,7 @@ void GpsTmcGui::onConnectionFailed() {
   retrying_ = false;
   hideGpsStatus();
   clearCarSymbol();
-  showMessage(0, context_.translator->translateId(kNoGpsTitle), kCantConnectText, activeOwner(context_));
+  showMessage(0, context_.translator()->translateId(kNoGpsTitle), kCantConnectText, activeOwner(context_));
 }
 
 // While navigating the panel says at once what the dialog would, the
@@ -73,24 +73,24 @@ void GpsTmcGui::onDataTimeout() {
     if (!retrying_) logWarning(Logger::instance(), false, u"No data from the GPS receiver: opening it again.");
     hideGpsStatus();
     clearCarSymbol();
-    context_.application->resetMapRotation();
-    context_.application->resetInfoPanes();
-    context_.application->refreshMap();
+    context_.application()->resetMapRotation();
+    context_.application()->resetInfoPanes();
+    context_.application()->refreshMap();
     scheduleReceiverRetry();
     return;
   }
   retrying_ = false;
   hideGpsStatus();
   clearCarSymbol();
-  context_.application->resetMapRotation();
-  showMessage(0, context_.translator->translateId(kNoGpsTitle), kNoDataText, activeOwner(context_));
-  context_.application->resetInfoPanes();
+  context_.application()->resetMapRotation();
+  showMessage(0, context_.translator()->translateId(kNoGpsTitle), kNoDataText, activeOwner(context_));
+  context_.application()->resetInfoPanes();
 }
 
 void GpsTmcGui::onDataReplayed() {
   hideGpsStatus();
   clearCarSymbol();
-  showMessage(2, context_.translator->translateId(kReplayedTitle), kReplayedText, activeOwner(context_));
+  showMessage(2, context_.translator()->translateId(kReplayedTitle), kReplayedText, activeOwner(context_));
 }
 
 void GpsTmcGui::showTmcDialog(platform::WindowHandle owner) {
@@ -109,7 +109,7 @@ void GpsTmcGui::replay(bool on, platform::WindowHandle owner) {
     hub_->setMode(gpstmc::AGpsTmc::kOff, u"");
     hideGpsStatus();
     clearCarSymbol();
-    context_.application->resetMapRotation();
+    context_.application()->resetMapRotation();
     return;
   }
   if (hub_->state() != gpstmc::AGpsTmc::kOff) {

@@ -44,7 +44,7 @@ bool retryClassRegistered() {
 
 }  // namespace
 
-bool GpsTmcGui::isNavigating() const { return context_.application->navigationMode() == kNavigating; }
+bool GpsTmcGui::isNavigating() const { return context_.application()->navigationMode() == kNavigating; }
 
 void GpsTmcGui::scheduleReceiverRetry() {
   if (retryWindow_ == platform::kNoWindow && retryClassRegistered()) {

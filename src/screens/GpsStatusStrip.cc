@@ -62,7 +62,7 @@ std::u16string dateText(uint32_t date) {
 }  // namespace
 
 void GpsTmcGui::createStatusStrip() {
-  Aurora& aurora = *context_.aurora;
+  Aurora& aurora = *context_.aurora();
   const int height = scaledY(kStripHeight);
   statusStrip_ = aurora.createSprite(workAreaWidth(true), height, kStripZ);
   (*statusStrip_)->setPosition(0, workAreaHeight(true) - height, kAnchorScreen);
@@ -73,7 +73,7 @@ void GpsTmcGui::createStatusStrip() {
 Sprite& GpsTmcGui::statusStrip() const { return **statusStrip_; }
 
 void GpsTmcGui::showGpsStatus() {
-  if (gpsState() == gpstmc::AGpsTmc::kOff || context_.application->navigationMode() != 0) return;
+  if (gpsState() == gpstmc::AGpsTmc::kOff || context_.application()->navigationMode() != 0) return;
   drawStatus();
   statusStrip().show();
   if (gpsButton_ != nullptr) gpsButton_->show();
@@ -94,7 +94,7 @@ void GpsTmcGui::drawStatus() {
   const int middle = w / 2;
   strip.drawLine(middle, scaledY(2), middle, scaledY(48), kWhite);
 
-  const FontStorage& fonts = context_.aurora->fontStorage();
+  const FontStorage& fonts = context_.aurora()->fontStorage();
   const int rowHeight = fonts.height(kTextFont) - (isLargeScreen() ? 0 : 8);
   const auto row = [&](int k, const std::u16string& left, const std::u16string& right) {
     const int y = k * rowHeight;
@@ -106,7 +106,7 @@ void GpsTmcGui::drawStatus() {
     row(1, nolt::formatCoordinateMas(fix.latitude, kCoordinateStyle, kLatitudeHemisphere),
         nolt::formatCoordinateMas(fix.longitude, kCoordinateStyle, kLongitudeHemisphere));
   }
-  const nolt::UnitConvertor& units = *context_.unitConvertor;
+  const nolt::UnitConvertor& units = *context_.unitConvertor();
   std::u16string altitude, speed;
   if (fix.altitude != GpsFixRecord::kNoAltitude) {
     units.format(fix.altitude, nolt::UnitConvertor::kHeight, altitude, kAltitudeDigits, 0);

@@ -54,7 +54,7 @@ std::string clockSetsJson() {
 
 std::string GpsTmcGui::dumpJson() {
   double angle = 0;
-  context_.mapView->viewCore().getViewState(nullptr, nullptr, &angle);
+  context_.mapView()->viewCore().getViewState(nullptr, nullptr, &angle);
   return "{\"state\": " + std::to_string(gpsState()) + ", \"centred\": " + boolText(centred_) +
          ", \"rotate\": " + boolText(rotate_) + ", \"recording\": " + boolText(isRecording()) +
          ", \"replayFactor\": " + std::to_string(replaySpeed_) +

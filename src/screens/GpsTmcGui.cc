@@ -27,10 +27,10 @@ GpsTmcGui* dumped = nullptr;
 
 GpsTmcGui::GpsTmcGui(ResourceContainer& context)
     : context_(context),
-      translatorCbk_(*context.translator),
-      entityReader_(context.userObjects->entityReader()) {
-  hub_ = gpstmc::createGpsTmc(*context_.settingsDocument, *context_.atlas, entityReader_, *context_.database,
-                              *context_.searchConfig, translatorCbk_);
+      translatorCbk_(*context.translator()),
+      entityReader_(context.userObjects()->entityReader()) {
+  hub_ = gpstmc::createGpsTmc(*context_.settingsDocument(), *context_.atlas(), entityReader_, *context_.database(),
+                              *context_.searchConfig(), translatorCbk_);
   hub_->addGpsListener(&dataEvent_);
   hub_->addGpsListener(&presentEvent_);
   hub_->setCantConnectListener(&connectionFailedEvent_);
@@ -41,7 +41,7 @@ GpsTmcGui::GpsTmcGui(ResourceContainer& context)
   odometer_ = std::make_unique<OdometerGui>(*this, context_);
   centred_ = context_.setting(u"/GPS/gpspositioncentered", u"no") == u"yes";
   rotate_ = context_.setting(u"/GPS/rotatemap", u"no") == u"yes";
-  replaySpeed_ = beacon::ROperator(*context_.settingsDocument, u"/")
+  replaySpeed_ = beacon::ROperator(*context_.settingsDocument(), u"/")
                      .getUInt(u"/GPS/acceleratereplay", 0, std::nothrow);
   timeSync_ = context_.setting(u"/GPS/timesync", u"no") == u"yes";
   dumped = this;
@@ -80,8 +80,8 @@ std::string GpsTmcGui::replayCommand(std::string_view arguments) {
 GpsTmcGui::~GpsTmcGui() {
   if (dumped == this) dumped = nullptr;
   destroyRetryWindow();
-  context_.mapView->tourList().removeTour(kCarTour);
-  context_.aurora->removeSprite(statusStrip_);
+  context_.mapView()->tourList().removeTour(kCarTour);
+  context_.aurora()->removeSprite(statusStrip_);
   odometer_->close();
   odometer_.reset();
   hub_->removeGpsListener(&presentEvent_, true);
@@ -94,7 +94,7 @@ int GpsTmcGui::connect(bool on) {
     hub_->setMode(gpstmc::AGpsTmc::kOff, u"");
     hideGpsStatus();
     clearCarSymbol();
-    context_.application->resetMapRotation();
+    context_.application()->resetMapRotation();
     return hub_->state();
   }
   if (hub_->state() != gpstmc::AGpsTmc::kOff) return hub_->state();
@@ -130,7 +130,7 @@ bool GpsTmcGui::removeTmcListener(rdstmc::ATmcMessageBoard::AMessageEvent* liste
 
 void GpsTmcGui::toggleRotateMap() {
   rotate_ = !rotate_;
-  if (!rotate_) context_.application->resetMapRotation();
+  if (!rotate_) context_.application()->resetMapRotation();
 }
 
 bool GpsTmcGui::toggleCentred() {
@@ -171,7 +171,7 @@ void GpsTmcGui::setStationListener(gpstmc::ComSource::AFrqChangedEvent* listener
 std::u16string GpsTmcGui::rdsStation(bool& flag) { return hub_->rdsStation(flag); }
 
 void GpsTmcGui::save() {
-  beacon::RWBOperator gps(*context_.settingsDocument, u"/");
+  beacon::RWBOperator gps(*context_.settingsDocument(), u"/");
   gps.setString(u"/GPS/gpspositioncentered", centred_ ? u"yes" : u"no");
   gps.setString(u"/GPS/rotatemap", rotate_ ? u"yes" : u"no");
   // A missing factor (read as 0) is kept as 1x: the hub divides by it.
@@ -186,7 +186,7 @@ void GpsTmcGui::DataEvent::onGpsData(const GpsFixRecord* fix) {
   owner_.applyFix(fix_);
 }
 
-void GpsTmcGui::PresentEvent::onGpsData(const GpsFixRecord*) { owner_.context_.application->refreshMap(); }
+void GpsTmcGui::PresentEvent::onGpsData(const GpsFixRecord*) { owner_.context_.application()->refreshMap(); }
 
 std::u16string GpsTmcGui::TmcTranslatorCbk::translate(const std::u16string& text) {
   return translator_.translateText(text);

@@ -39,7 +39,7 @@ void InfoPanelSettings::createPages() {
   list_->setTitleById(pane_ == 1 ? kPane1Title : kPane2Title);
   list_->setListMode(ListView::kOneLine);
   for (const Row& row : kRows) {
-    list_->addRow(context().translator->translateId(row.text), std::to_string(row.kind), u"", 0, 0, {});
+    list_->addRow(context().translator()->translateId(row.text), std::to_string(row.kind), u"", 0, 0, {});
   }
   int current = paneKindOf(context().setting(settingOf(pane_), u""));
   if (current == kPaneLon) current = kPaneLat;
@@ -50,7 +50,7 @@ void InfoPanelSettings::onNext(platform::WindowHandle host) {
   const std::string key = list_->selectedKey();
   if (list_->list().selectedIndex() < 0 || key.empty()) return;
   const int kind = std::stoi(key);
-  beacon::RWBOperator settings(*context().settingsDocument, u"/");
+  beacon::RWBOperator settings(*context().settingsDocument(), u"/");
   if (kind == kPaneLat) {
     settings.setString(u"/NAV/pane1", kPaneKinds[kPaneLat].settingValue);
     settings.setString(u"/NAV/pane2", kPaneKinds[kPaneLon].settingValue);

@@ -118,7 +118,7 @@ void ItineraryGui::update(uint32_t route, uint32_t leg, uint32_t point, navigati
   }
   if (route != route_) rows_.clear();
   route_ = route;
-  const TranslatorRC& translator = *context().translator;
+  const TranslatorRC& translator = *context().translator();
   rtg::Route* found = core_.routeById(route_);
   if (found == nullptr) {
     header_ = translator.translateId(kNoRouteText);
@@ -134,9 +134,10 @@ void ItineraryGui::update(uint32_t route, uint32_t leg, uint32_t point, navigati
   }
   const uint32_t distance = position != nullptr ? position->remainingRouteDistance() : found->totalLength();
   const uint32_t seconds = position != nullptr ? position->remainingRouteSeconds() : found->totalSeconds();
-  header_ = platform::formatWide(u"%ls %ls\n%ls %ls", translator.translateId(kRemainingDistanceText).c_str(),
-                                 context().unitConvertor->formatDistance(distance, nolt::UnitConvertor::kLength).c_str(),
-                                 translator.translateId(kRemainingTimeText).c_str(), formatDuration(seconds).c_str());
+  header_ =
+      platform::formatWide(u"%ls %ls\n%ls %ls", translator.translateId(kRemainingDistanceText).c_str(),
+                           context().unitConvertor()->formatDistance(distance, nolt::UnitConvertor::kLength).c_str(),
+                           translator.translateId(kRemainingTimeText).c_str(), formatDuration(seconds).c_str());
   if (list_ != nullptr) {
     list_->setText(header_);
     if (full) list_->refresh();
@@ -163,7 +164,7 @@ void ItineraryGui::fillCache(rtg::Route& route, size_t count, uint32_t fromLeg, 
     point = rows_.back().point;
     if (!route.nextPoint(leg, point)) return;
   }
-  const TranslatorRC& translator = *context().translator;
+  const TranslatorRC& translator = *context().translator();
   while (rows_.size() < count && isPlace(route, leg, point)) {
     const uint32_t startLeg = leg;
     const uint32_t startPoint = point;
@@ -206,7 +207,7 @@ bool ItineraryGui::leavingItem(const rtg::Route& route, uint32_t& leg, uint32_t&
 }
 
 std::u16string ItineraryGui::avoidedSuffix() {
-  return u" (" + context().translator->translateId(kAvoidedText) + u")";
+  return u" (" + context().translator()->translateId(kAvoidedText) + u")";
 }
 
 void ItineraryGui::showRows(rtg::Route& route, bool full) {
@@ -217,9 +218,10 @@ void ItineraryGui::showRows(rtg::Route& route, bool full) {
   for (size_t i = first_; i < first_ + pageSize_ && i < rows_.size(); ++i) {
     const Row& row = rows_[i];
     running += row.length;
-    ShownRow shown{keyOf(row.leg, row.point), row.text,
-                   context().unitConvertor->formatDistance(static_cast<double>(running), nolt::UnitConvertor::kLength),
-                   row.icon, row.colour};
+    ShownRow shown{
+        keyOf(row.leg, row.point), row.text,
+        context().unitConvertor()->formatDistance(static_cast<double>(running), nolt::UnitConvertor::kLength), row.icon,
+        row.colour};
     uint32_t leg = row.leg;
     uint32_t point = row.point;
     if (leavingItem(route, leg, point)) {
@@ -308,7 +310,7 @@ void ItineraryGui::addToFavourites() {
   const TmPoint<int> place = leaving ? info->geometry[0] : info->geometry[info->geometry.count() - 1];
   // Over this screen: a chooser owned by the main window would open
   // beneath it.
-  context().application->addFavourite(hostWindow(), selectedText(), place, {});
+  context().application()->addFavourite(hostWindow(), selectedText(), place, {});
 }
 
 void ItineraryGui::addToFavouritesEvent(platform::WindowHandle) {

@@ -17,12 +17,12 @@ void KbdSettings::createPages() {
 
 void KbdSettings::VisibleEvent::handle(platform::WindowHandle) {
   writeSetting(context_, u"/APP/kbd_visible", OnScreenKeyboard::isKeyboardVisible(context_) ? u"no" : u"yes");
-  context_.settingsDocument->save();
+  context_.settingsDocument()->save();
 }
 
 void KbdSettings::LayoutEvent::handle(platform::WindowHandle) {
   writeSetting(context_, u"/APP/kbd_layout", OnScreenKeyboard::isQwertyKeyboard(context_) ? u"abcdef" : u"qwerty");
-  context_.settingsDocument->save();
+  context_.settingsDocument()->save();
 }
 
 }  // namespace korvane

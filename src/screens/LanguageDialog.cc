@@ -67,8 +67,8 @@ void LanguageDialog::createPages() {
 }
 
 void LanguageDialog::fillLanguages() {
-  languages_->addRow(context().translator->translateId(kSystemDefaultText), narrow(kSystemDefault), u"", 0, 0, {});
-  for (const AtlasLanguage& language : atlasLanguages(*context().atlas)) {
+  languages_->addRow(context().translator()->translateId(kSystemDefaultText), narrow(kSystemDefault), u"", 0, 0, {});
+  for (const AtlasLanguage& language : atlasLanguages(*context().atlas())) {
     // Only ids that name a library file of their own are offered.
     if (hasLanguageLibrary(language.id)) languages_->addRow(language.name, narrow(language.id), u"", 0, 0, {});
   }
@@ -76,11 +76,11 @@ void LanguageDialog::fillLanguages() {
 }
 
 void LanguageDialog::fillVoices() {
-  voices_->addRow(context().translator->translateId(kSystemDefaultText), narrow(kSystemDefault), u"", 0, 0, {});
-  const std::u16string folder = context().atlas->appSetting(u"sounds");
+  voices_->addRow(context().translator()->translateId(kSystemDefaultText), narrow(kSystemDefault), u"", 0, 0, {});
+  const std::u16string folder = context().atlas()->appSetting(u"sounds");
   // An empty folder would search the current one.
   const std::vector<Voice> found = folder.empty() ? std::vector<Voice>() : findVoices(folder);
-  for (const AtlasLanguage& language : atlasLanguages(*context().atlas)) {
+  for (const AtlasLanguage& language : atlasLanguages(*context().atlas())) {
     // A voice's key may be its language id, which the program reads as one.
     if (!isLanguageId(language.id)) continue;
     for (const Voice& voice : found) {
@@ -158,7 +158,7 @@ void LanguageDialog::storeChoice(platform::WindowHandle host) {
   writeSetting(context(), u"/APP/language", language);
   writeSetting(context(), u"/APP/sounds", voice);
   // Kept at once: the choice applies at the next start, however this run ends.
-  context().settingsDocument->save();
+  context().settingsDocument()->save();
   MessageDialog message(context(), Dialog::kCloseOnly, 0);
   message.setTextIds(kLanguageTitle, kRestartText);
   message.showModal(host);

@@ -26,7 +26,7 @@ const MapScreen* dumpedScreen = nullptr;
 }  // namespace
 
 MapScreen::MapScreen(ResourceContainer& context)
-    : context_(context), canvas_(*context.mapCanvas), view_(*context.mapView) {
+    : context_(context), canvas_(*context.mapCanvas()), view_(*context.mapView()) {
   dumpedScreen = this;
   platform::registerDumpSection("mapScreen",
                                 [] { return dumpedScreen != nullptr ? dumpedScreen->dumpJson() : "null"; });
@@ -37,39 +37,39 @@ MapScreen::MapScreen(ResourceContainer& context)
 MapScreen::~MapScreen() {
   if (dumpedScreen == this) dumpedScreen = nullptr;
   if (mode_ == kZoomSlider) removeSlider();
-  if (hasSprite_) context_.aurora->removeSprite(mapSprite_);
+  if (hasSprite_) context_.aurora()->removeSprite(mapSprite_);
 }
 
-uint32_t MapScreen::previewColour() const { return context_.nightMode ? kNightPreviewColour : kDayPreviewColour; }
+uint32_t MapScreen::previewColour() const { return context_.nightMode() ? kNightPreviewColour : kDayPreviewColour; }
 
-void MapScreen::refreshMap() { context_.application->refreshMap(); }
+void MapScreen::refreshMap() { context_.application()->refreshMap(); }
 
 void MapScreen::render(bool quiet) {
-  if (!quiet) context_.aurora->showWaitCursor();
+  if (!quiet) context_.aurora()->showWaitCursor();
   // The drawing core draws nothing at level 0.
   crust::ViewCore& core = view_.viewCore();
   core.setRedrawLevel(std::max(core.redrawLevel(), 1));
   core.draw();
   (*mapSprite_)->copyFrom(canvas_);
-  context_.aurora->redraw();
-  if (!quiet) context_.aurora->showArrowCursor();
+  context_.aurora()->redraw();
+  if (!quiet) context_.aurora()->showArrowCursor();
   updateZoomButtons();
   if (mode_ == kZoomSlider) placeKnob(view_.zoomPercent());
 }
 
 void MapScreen::updateZoomButtons() {
   const int level = view_.currentLevel();
-  context_.application->showZoomButtons(level != kMostDetailedLevel, level != kWidestLevel);
+  context_.application()->showZoomButtons(level != kMostDetailedLevel, level != kWidestLevel);
 }
 
 void MapScreen::resize() {
   const int width = workAreaWidth(true);
   const int height = workAreaHeight(true);
   if (!view_.setViewportSize(width, height)) return;
-  if (hasSprite_) context_.aurora->removeSprite(mapSprite_);
-  mapSprite_ = context_.aurora->createSprite(width, height, 0);
+  if (hasSprite_) context_.aurora()->removeSprite(mapSprite_);
+  mapSprite_ = context_.aurora()->createSprite(width, height, 0);
   hasSprite_ = true;
-  (*mapSprite_)->setCommandTarget(context_.mainWindow, kMapSpriteControl);
+  (*mapSprite_)->setCommandTarget(context_.mainWindow(), kMapSpriteControl);
   if (mode_ == kZoomSlider) {
     removeSlider();
     createSlider();
@@ -85,7 +85,7 @@ void MapScreen::zoom(int step) {
   view_.zoomTo(step, &width, &height, 0, TmPoint<int>{INT_MAX, INT_MAX});
   (*mapSprite_)->zoom(width, height, previewColour());
   updateZoomButtons();
-  context_.application->update();
+  context_.application()->update();
   if (mode_ == kZoomSlider) placeKnob(view_.zoomPercent());
   refreshMap();
 }
@@ -144,9 +144,9 @@ void MapScreen::press(int x, int y) {
 void MapScreen::drag(int x, int y) {
   if (mode_ != kPan || !hasPress()) return;
   (*mapSprite_)->setSecondCopy(x - pressX_, y - pressY_);
-  context_.aurora->redraw();
+  context_.aurora()->redraw();
   dragged_ = true;
-  context_.application->update();
+  context_.application()->update();
 }
 
 void MapScreen::release(int x, int y) {
@@ -157,16 +157,16 @@ void MapScreen::release(int x, int y) {
       releaseOnMap();
       return;
     case kPointInformation:
-      context_.application->showBubble({pressX_, pressY_});
+      context_.application()->showBubble({pressX_, pressY_});
       return;
     case kNavigationMenu: {
       TmPoint<int> point{pressX_, pressY_};
       view_.viewCore().projectionQuery(point, crust::ViewCore::kScreenToMap);
-      context_.application->showNavigationMenu(point);
+      context_.application()->showNavigationMenu(point);
       return;
     }
     default:
-      context_.application->showButtonsForAWhile();
+      context_.application()->showButtonsForAWhile();
       return;
   }
   if (!hasPress()) return;
@@ -176,7 +176,7 @@ void MapScreen::release(int x, int y) {
   view_.viewCore().projectionQuery(centre, crust::ViewCore::kScreenToPlanar);
   view_.centerOn(centre.x, centre.y);
   dragged_ = false;
-  context_.application->stopFollowingGps();
+  context_.application()->stopFollowingGps();
   (*mapSprite_)->clearSecondCopy();
   refreshMap();
 }

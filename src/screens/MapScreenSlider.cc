@@ -38,8 +38,8 @@ int sliderValue(int t) {
 }  // namespace
 
 void MapScreen::createSlider() {
-  Aurora& layer = *context_.aurora;
-  platform::SkinLibrary& skins = *context_.skinLibrary;
+  Aurora& layer = *context_.aurora();
+  platform::SkinLibrary& skins = *context_.skinLibrary();
   const int width = workAreaWidth(true);
   const int height = workAreaHeight(true);
 
@@ -48,7 +48,7 @@ void MapScreen::createSlider() {
   track.setHotSpot(scaledX(20), scaledY(94));
   track.setPosition(scaledX(20), height / 2, kAnchorScreen);
   track.drawSkin(0, 0, kTrackSkin, skins);
-  track.setCommandTarget(context_.mainWindow, kZoomSliderControl);
+  track.setCommandTarget(context_.mainWindow(), kZoomSliderControl);
 
   sliderKnob_ = layer.createSprite(scaledX(12), scaledY(19), kKnobZ);
   Sprite& knob = **sliderKnob_;
@@ -77,7 +77,7 @@ void MapScreen::createSlider() {
 }
 
 void MapScreen::removeSlider() {
-  Aurora& layer = *context_.aurora;
+  Aurora& layer = *context_.aurora();
   for (Aurora::SpritePosition sprite : {sliderTrack_, sliderKnob_, centreMarker_}) {
     (*sprite)->hide();
     layer.removeSprite(sprite);
@@ -117,7 +117,7 @@ void MapScreen::sliderDrag(int, int y) {
   updateZoomButtons();
   placeKnob(percent);
   // The preview follows the finger.
-  context_.application->update();
+  context_.application()->update();
 }
 
 void MapScreen::sliderRelease(int, int y) {

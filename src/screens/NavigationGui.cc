@@ -47,18 +47,18 @@ constexpr const char16_t* kRouteTypeNames[] = {u"shortest",         u"fastest", 
 
 NavigationGui::NavigationGui(ResourceContainer& context, AGpsTmcGui& gps)
     : context_(context), gps_(gps) {
-  core_ = std::make_unique<RtgProxy>(context_, context_.userObjects->tube(), *context_.atlas);
+  core_ = std::make_unique<RtgProxy>(context_, context_.userObjects()->tube(), *context_.atlas());
   // While the program starts, rather than in the first Find route, which it
   // would make three times as long as a later one.
   prepareRouteBar(context_);
-  guidance_ = std::make_unique<NavigationCore>(*core_, *context_.soundPlayer, *context_.unitConvertor);
-  guidance_->loadVoiceTemplate(context_.voiceFolder, context_.atlas->appSetting(u"navigation"));
-  guidance_->configureRouting(1, 1, 1, *context_.settingsDocument, context_.styleDocument);
-  core_->setHighlights(&context_.userObjects->highlightsProfile());
+  guidance_ = std::make_unique<NavigationCore>(*core_, *context_.soundPlayer(), *context_.unitConvertor());
+  guidance_->loadVoiceTemplate(context_.voiceFolder(), context_.atlas()->appSetting(u"navigation"));
+  guidance_->configureRouting(1, 1, 1, *context_.settingsDocument(), context_.styleDocument());
+  core_->setHighlights(&context_.userObjects()->highlightsProfile());
   readSettings();
   arrows_ = std::make_unique<ptolemaios::AccessorArrows>();
-  context_.mapView->viewCore().addAccessor(arrows_.get());
-  beacon::ROperator nav(*context_.settingsDocument, u"/");
+  context_.mapView()->viewCore().addAccessor(arrows_.get());
+  beacon::ROperator nav(*context_.settingsDocument(), u"/");
   arrowWidth_ = nav.getInt(u"/NAV/arrow_width", 25, std::nothrow);
   arrowOpacity_ = nav.getInt(u"/NAV/arrow_opacity", 50, std::nothrow);
   arrowColour_ = arrowColourOf(context_.setting(u"/NAV/arrow_color", u""));
@@ -66,11 +66,11 @@ NavigationGui::NavigationGui(ResourceContainer& context, AGpsTmcGui& gps)
   guidance_->setRouteLabels(u"", u"", routeColour_, false);
   enhancement_ = std::make_unique<EnhanceProxy>(*guidance_, plausibility_);
   gps_.setDataEnhancement(snapGps_ ? enhancement_.get() : nullptr);
-  if (context_.atlas->findSheet(u"europe_ta") != nullptr) {
+  if (context_.atlas()->findSheet(u"europe_ta") != nullptr) {
     corridor_ = std::make_unique<RouteCorridorCbk>(*guidance_, *core_);
     scout_ = std::make_unique<ScoutGui>(context_, corridor_.get());
   }
-  settingsFilePair(context_.atlas->appSetting(u"routing_points"), routingPointsPath_);
+  settingsFilePair(context_.atlas()->appSetting(u"routing_points"), routingPointsPath_);
   loadDisabledLinks();
   setUpDivertor();
   if (fileExists(routingPointsPath_, false)) {
@@ -90,8 +90,8 @@ NavigationGui::~NavigationGui() {
   gps_.setDataEnhancement(nullptr);
   saveDisabledLinks();
   removePlannedRoute();
-  context_.userObjects->tube().deleteMatching(kanagom::usrObjectLoose());
-  context_.mapView->viewCore().removeAccessor(arrows_.get());
+  context_.userObjects()->tube().deleteMatching(kanagom::usrObjectLoose());
+  context_.mapView()->viewCore().removeAccessor(arrows_.get());
   divertor_.reset();
   avoidedLinks_.clear();
   arrowIds_.clear();
@@ -141,7 +141,7 @@ void NavigationGui::setUpDivertor() {
 }
 
 void NavigationGui::saveSettings() {
-  beacon::RWBOperator nav(*context_.settingsDocument, u"/");
+  beacon::RWBOperator nav(*context_.settingsDocument(), u"/");
   const auto yesNo = [](bool on) { return on ? u"yes" : u"no"; };
   nav.setString(u"/NAV/autozoom", yesNo(autoZoom_));
   nav.setString(u"/NAV/view3d", yesNo(view3d_));
@@ -156,7 +156,7 @@ void NavigationGui::saveSettings() {
 
 void NavigationGui::setDetailNavigation(bool on) {
   detailNavigation_ = on;
-  beacon::RWBOperator(*context_.settingsDocument, u"/").setString(u"/NAV/detailnav", on ? u"yes" : u"no");
+  beacon::RWBOperator(*context_.settingsDocument(), u"/").setString(u"/NAV/detailnav", on ? u"yes" : u"no");
   guidance_->setAnnouncerMode(on ? kDetailThreshold : kPlainThreshold);
 }
 

@@ -99,7 +99,7 @@ NavigationScreen::PaneTexts NavigationScreen::paneTexts(int kind) const {
   PaneTexts texts;
   if (kind < 0 || kind >= kPaneKindCount) return texts;
   texts.title = kPaneKinds[kind].title;
-  const nolt::UnitConvertor& units = *context_.unitConvertor;
+  const nolt::UnitConvertor& units = *context_.unitConvertor();
   switch (kind) {
     case kPaneTta:
       if (record_.remainingTime != ManoeuvreRecord::kUnknown) texts.value = formatDuration(record_.remainingTime);
@@ -170,11 +170,11 @@ void NavigationScreen::drawPanel() {
   Sprite& panel = this->panel();
   const int w = workAreaWidth(true);
   panel.fillRect(platform::Rect{0, scaledY(50), w, scaledY(118)}, kBlack);
-  if (const int arrow = maneuverIconId(record_, 1); arrow != 0) panel.drawSkin(0, 0, arrow, *context_.skinLibrary);
+  if (const int arrow = maneuverIconId(record_, 1); arrow != 0) panel.drawSkin(0, 0, arrow, *context_.skinLibrary());
   if (!record_.text.empty()) panel.drawText(scaledX(1), scaledY(100), record_.text, 2);
   if (record_.distance != ManoeuvreRecord::kUnknown) {
     const std::vector<std::u16string> parts =
-        splitAtBlanks(context_.unitConvertor->formatDistance(record_.distance, nolt::UnitConvertor::kLength));
+        splitAtBlanks(context_.unitConvertor()->formatDistance(record_.distance, nolt::UnitConvertor::kLength));
     if (parts.size() >= 2) drawDistance(parts[0], parts[1], w - scaledX(85));
   }
   panel.fillRect(platform::Rect{w - scaledX(10), scaledY(68), w, scaledY(100)}, kBlack);
@@ -258,7 +258,7 @@ void NavigationScreen::drawDetails() {
   const PaneTexts latitude = paneTexts(kPaneLat);
   if (!latitude.value.empty()) centred(r + c, latitude.value + u" / " + paneTexts(kPaneLon).value);
   for (int k = 2; k <= 9; ++k) page.drawLine(0, k * r, w - 1, k * r, kWhite);
-  const nolt::UnitConvertor& units = *context_.unitConvertor;
+  const nolt::UnitConvertor& units = *context_.unitConvertor();
   std::u16string altitude, speed;
   if (fix_.altitude != GpsFixRecord::kNoAltitude) {
     units.format(fix_.altitude, nolt::UnitConvertor::kHeight, altitude, kAltitudeDigits, 0);
@@ -285,7 +285,7 @@ void NavigationScreen::drawDetails() {
   int k = 2;
   for (const Row& row : rows) {
     const int y = k++ * r + c;
-    page.drawText(scaledX(3), y, context_.translator->translateId(row.label), 2);
+    page.drawText(scaledX(3), y, context_.translator()->translateId(row.label), 2);
     if (!row.value.empty()) page.drawText(w - scaledX(3) - textWidth(2, row.value), y, row.value, 2);
   }
 }

@@ -87,7 +87,7 @@ bool NavigationGui::findRoute(bool interactive) {
   }
   platform::setCursor(platform::Cursor::kWait);
   statusMessage_.clear();
-  const TranslatorRC& translator = *context_.translator;
+  const TranslatorRC& translator = *context_.translator();
   ProgressBar bar(context_);
   startRouteBar(bar, context_);
   rtg::Route* route = nullptr;
@@ -96,7 +96,7 @@ bool NavigationGui::findRoute(bool interactive) {
     // new route's copies of the routing points, its connector lines and
     // its highlight each change user categories; no frame is drawn before
     // the route's, so each changed category is loaded once, at the end.
-    HeldRedraw held(*context_.userObjects);
+    HeldRedraw held(*context_.userObjects());
     removePlannedRoute();
     clearArrows();
     core_->attachBar(&bar);
@@ -125,7 +125,7 @@ bool NavigationGui::findRoute(bool interactive) {
 }
 
 void NavigationGui::routeFailure(int code, bool interactive) {
-  const TranslatorRC& translator = *context_.translator;
+  const TranslatorRC& translator = *context_.translator();
   std::u16string text;
   if (code == kNoRoute) {
     text = translator.translateId(kNoRouteText);
@@ -142,7 +142,7 @@ void NavigationGui::routeFailure(int code, bool interactive) {
 
 void NavigationGui::showMessage(uint32_t title, const std::u16string& text) {
   MessageDialog message(context_, Dialog::kNextOnly, 0);
-  message.setTexts(context_.translator->translateId(title), text);
+  message.setTexts(context_.translator()->translateId(title), text);
   message.showModal(activeOwner(context_));
 }
 
@@ -162,13 +162,13 @@ int NavigationGui::setNavigationMode(int mode, bool wait) {
   if (mode == mode_) return mode_;
   storedFix_ = clearedGpsFix();
   carry_.restart();
-  AKorvaneApplication& application = *context_.application;
+  AKorvaneApplication& application = *context_.application();
   if (mode == 0) {
     if (scout_) scout_->deactivate();
     application.showButtons(true, false);
     if (mode_ == 2) gps_.removeGpsListener(&gpsListener_, wait);
     screen_.reset();
-    context_.mapView->viewCore().setTilted(false);
+    context_.mapView()->viewCore().setTilted(false);
     if (gps_.isCentred() && gps_.isRotateMap()) {
       if (!savedCentred_) gps_.toggleCentred();
       if (!savedRotate_) gps_.toggleRotateMap();
@@ -184,7 +184,7 @@ int NavigationGui::setNavigationMode(int mode, bool wait) {
     plausibility_.reset();
     application.showButtons(false, true);
     gps_.addGpsListener(&gpsListener_);
-    context_.mapView->viewCore().setTilted(view3d_);
+    context_.mapView()->viewCore().setTilted(view3d_);
     createNavigationScreen();
     savedCentred_ = gps_.isCentred();
     savedRotate_ = gps_.isRotateMap();
@@ -259,19 +259,19 @@ void NavigationGui::drawRoute(bool keep, bool display) {
   rtg::Route* route = currentRoute();
   if (route == nullptr) return;
   if (!keep) route->removeHighlight();
-  const TranslatorRC& translator = *context_.translator;
+  const TranslatorRC& translator = *context_.translator();
   route->drawHighlight(translator.translateId(kRouteGroupText), translator.translateId(kRouteHighlightText),
                        routeColour_, display);
   if (display || !route->hasHighlight()) return;
   kanagom::usrObjectLoose group;
   group.attrOrCreate("_id") = kanagom::attribute::fromUint(route->highlightId());
-  context_.userObjects->tube().applyToMatching(group, "hide", nullptr);
+  context_.userObjects()->tube().applyToMatching(group, "hide", nullptr);
 }
 
 bool NavigationGui::isRouteShown() {
   rtg::Route* route = currentRoute();
   if (route == nullptr || !route->hasHighlight()) return false;
-  const kanagom::usrObject group = context_.userObjects->objectById(route->highlightId());
+  const kanagom::usrObject group = context_.userObjects()->objectById(route->highlightId());
   return group.hasAttribute("visible") && group.attpByName("visible").valueBool(false);
 }
 

@@ -32,7 +32,7 @@ constexpr char kVolumeSoundName[] = "volume_control";
 
 }  // namespace
 
-NavigationScreen::NavigationScreen(ResourceContainer& context) : context_(context), aurora_(*context.aurora) {
+NavigationScreen::NavigationScreen(ResourceContainer& context) : context_(context), aurora_(*context.aurora()) {
   pane1Kind_ = paneKindOf(context_.setting(u"/NAV/pane1", u""));
   pane2Kind_ = paneKindOf(context_.setting(u"/NAV/pane2", u""));
   const int w = workAreaWidth(true), h = workAreaHeight(true);
@@ -47,7 +47,7 @@ NavigationScreen::NavigationScreen(ResourceContainer& context) : context_(contex
   volumeButton_ = makeSprite(scaledX(16), scaledY(16), w - scaledX(16), h - scaledY(16), kVolumeZ,
                              kVolumeButtonOpacity, &volumeControlEvent_);
   volumeButton().fillRect(kBlack);
-  volumeButton().drawSkin(0, 0, kVolumeButtonImage, *context_.skinLibrary);
+  volumeButton().drawSkin(0, 0, kVolumeButtonImage, *context_.skinLibrary());
   for (Aurora::SpritePosition sprite : {panel_, pane1_, pane2_, details_, volumeButton_}) (*sprite)->hide();
 }
 
@@ -113,7 +113,7 @@ void NavigationScreen::hideDetails() {
 }
 
 void NavigationScreen::updateScreen() {
-  if (context_.application != nullptr) context_.application->update();
+  if (context_.application() != nullptr) context_.application()->update();
 }
 
 void NavigationScreen::toggleVolume() {
@@ -140,9 +140,9 @@ void NavigationScreen::openVolumeControls() {
   const int rule = fontHeight(1) - scaledY(1);
   panel.drawLine(scaledX(2), rule, w - scaledX(102), rule, kWhite);
   (*volumeDownButton_)->fillRect(kBlack);
-  (*volumeDownButton_)->drawSkin(0, 0, kVolumeDownImage, *context_.skinLibrary);
+  (*volumeDownButton_)->drawSkin(0, 0, kVolumeDownImage, *context_.skinLibrary());
   (*volumeUpButton_)->fillRect(kBlack);
-  (*volumeUpButton_)->drawSkin(0, 0, kVolumeUpImage, *context_.skinLibrary);
+  (*volumeUpButton_)->drawSkin(0, 0, kVolumeUpImage, *context_.skinLibrary());
   drawLevelBar();
   updateScreen();
 }
@@ -161,7 +161,7 @@ void NavigationScreen::closeVolumeControls() {
 // An unreadable volume (255) and anything above 100 count as level 10, so
 // the bars stay inside their area.
 int NavigationScreen::volumeLevel() const {
-  const int volume = context_.soundPlayer->volume();
+  const int volume = context_.soundPlayer()->volume();
   const int level = static_cast<int>(std::floor(volume / 10.0 + 0.5));
   return level < 0 ? 0 : (level > kMaxLevel ? kMaxLevel : level);
 }
@@ -196,13 +196,13 @@ void NavigationScreen::volumeDown() { stepVolume(-1); }
 void NavigationScreen::stepVolume(int direction) {
   const int level = volumeLevel();
   if ((direction > 0 && level == kMaxLevel) || (direction < 0 && level == 0)) return;
-  context_.soundPlayer->setVolume(static_cast<uint8_t>(10 * level + 10 * direction));
-  const std::u16string folder = context_.voiceFolder;
+  context_.soundPlayer()->setVolume(static_cast<uint8_t>(10 * level + 10 * direction));
+  const std::u16string folder = context_.voiceFolder();
   const std::u16string first = folder + (direction > 0 ? u"volume_up.wav" : u"volume_down.wav");
   const std::u16string test = folder + u"volume_test.wav";
   const std::u16string phrase = folder + (direction > 0 ? u"A-SM-02-00.wav" : u"A-SM-06-00.wav");
   const std::u16string& sound = fileExists(first, false) ? first : (fileExists(test, false) ? test : phrase);
-  context_.soundPlayer->playFile(kVolumeSoundName, sound, sound::kQueueReplace);
+  context_.soundPlayer()->playFile(kVolumeSoundName, sound, sound::kQueueReplace);
   if (volumeOpen_) drawLevelBar();
 }
 

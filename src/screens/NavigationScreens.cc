@@ -33,11 +33,11 @@ bool NavigationGui::showItinerary(platform::WindowHandle parent) {
   if (route != nullptr && itinerary_->itinerarySelectedStep(leg, point)) {
     // The destination is shown as such; any other manoeuvre by its arrow.
     if (!route->isLastPoint(leg, point)) {
-      context_.application->stopFollowingGps();
+      context_.application()->stopFollowingGps();
       showManoeuvreArrow(routeId, leg, point, true);
     } else {
       const int64_t destination = destinationId();
-      if (destination != -1) context_.application->showHighlight(static_cast<uint32_t>(destination));
+      if (destination != -1) context_.application()->showHighlight(static_cast<uint32_t>(destination));
       clearArrows();
     }
   }

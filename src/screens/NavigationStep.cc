@@ -59,7 +59,7 @@ void NavigationGui::onGpsData(const GpsFixRecord& received) {
   if (!plausibility_.accept(received)) return;
   GpsFixRecord fix = received;
   if (fix.speed == GpsFixRecord::kNoSpeed) fix.speed = plausibility_.speed();
-  context_.mapView->viewCore().setTilted(view3d_);
+  context_.mapView()->viewCore().setTilted(view3d_);
   const int result = guidance_->onGpsData(fix);
   if (result == NavigationCore::kArrived) {
     setNavigationMode(0, false);
@@ -69,7 +69,7 @@ void NavigationGui::onGpsData(const GpsFixRecord& received) {
       result == NavigationCore::kNotReady || result == NavigationCore::kNoRoutingPoints) {
     return;
   }
-  const TranslatorRC& translator = *context_.translator;
+  const TranslatorRC& translator = *context_.translator();
   if (screen_ && (!statusMessage_.empty() || result == NavigationCore::kNoRoadPosition)) {
     showText(statusMessage_.empty() ? translator.translateId(kWaitingText) : statusMessage_, fix);
     return;
@@ -135,7 +135,7 @@ ManoeuvreRecord NavigationGui::nextManoeuvre(rtg::Route& route) {
     record.text = streetText(step.texts);
   }
   if (const uint32_t hint = manoeuvreHintTextId(record); hint != 0) {
-    record.text += u" - " + context_.translator->translateId(hint);
+    record.text += u" - " + context_.translator()->translateId(hint);
   }
   record.key = static_cast<int32_t>((next.leg() << 16) + next.item());
   record.remainingDistance = position.remainingRouteDistance();
@@ -149,7 +149,7 @@ ManoeuvreRecord NavigationGui::nextManoeuvre(rtg::Route& route) {
 // twice that fits or the scale is beyond the limit.
 void NavigationGui::autoZoomFor(const ManoeuvreRecord& record, const GpsFixRecord& fix) {
   if (!autoZoom_ || !gps_.isCentred()) return;
-  mapview::AMapView& view = *context_.mapView;
+  mapview::AMapView& view = *context_.mapView();
   int32_t width = 0;
   int32_t height = 0;
   const TmPoint<int> keepCentre{INT32_MAX, INT32_MAX};
@@ -198,8 +198,8 @@ uint32_t NavigationGui::showManoeuvreArrow(uint32_t routeHandle, uint32_t leg, u
     if (info != nullptr && info->ensureGeometry() && info->geometry.count() > 0) {
       middle = info->geometry[info->geometry.count() - 1];
     }
-    crust::ViewCore& core = context_.mapView->viewCore();
-    context_.mapView->setViewState(ViewState{middle.x, middle.y, kCentredScale, 0.0});
+    crust::ViewCore& core = context_.mapView()->viewCore();
+    context_.mapView()->setViewState(ViewState{middle.x, middle.y, kCentredScale, 0.0});
     core.setRedrawLevel(std::max(core.redrawLevel(), 2));
     core.draw();
   }
@@ -219,14 +219,14 @@ void NavigationGui::showRecord(const ManoeuvreRecord& record, const GpsFixRecord
 
 void NavigationGui::createNavigationScreen() {
   screen_ = std::make_unique<NavigationScreen>(context_);
-  showText(context_.translator->translateId(kWaitingText), clearedGpsFix());
+  showText(context_.translator()->translateId(kWaitingText), clearedGpsFix());
 }
 
 void NavigationGui::showNoGpsData() {
   if (!screen_) return;
   guidance_->receiverSilent();
   storedFix_ = clearedGpsFix();
-  showText(context_.translator->translateId(kNoDataText), storedFix_);
+  showText(context_.translator()->translateId(kNoDataText), storedFix_);
 }
 
 void NavigationGui::recreateNavigationScreen() {

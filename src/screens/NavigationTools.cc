@@ -29,7 +29,7 @@ void NavigationGui::ShowHideRouteTools::handle(platform::WindowHandle pageWindow
 
 NavigationGui::EnableForRoutingTools::EnableForRoutingTools(NavigationGui& navigation, TmPoint<int> position)
     : navigation_(navigation) {
-  crust::ViewCore& view = navigation_.context_.mapView->viewCore();
+  crust::ViewCore& view = navigation_.context_.mapView()->viewCore();
   view.projectionQuery(position, crust::ViewCore::kMapToScreen);
   std::vector<magma::MpvIdsEx> drawn;
   view.collectVisible(position, drawn, kAllKinds);
@@ -86,7 +86,7 @@ void NavigationGui::DisabledStreetsGuiTools::showLinkOnMap(const std::string& ke
   ids.sheet = link->element.mapId;
   ids.plot = link->element.parcel;
   ids.entity = link->element.edge;
-  navigation_.context_.application->showSearchResults({ids});
+  navigation_.context_.application()->showSearchResults({ids});
 }
 
 std::vector<DisabledStreetsGui::Row> NavigationGui::DisabledStreetsGuiTools::rows() {
@@ -100,9 +100,9 @@ void NavigationGui::showNavigationMenu(TmPoint<int> position) {
   for (;;) {
     EnableForRoutingTools tools(*this, position);
     NavigationMenu menu(context_, tools);
-    const int result = static_cast<int>(menu.doModal(context_.mainWindow));
+    const int result = static_cast<int>(menu.doModal(context_.mainWindow()));
     if (result == NavigationMenu::kAddToFavorites) {
-      context_.application->addFavourite(context_.mainWindow, u"", position, {});
+      context_.application()->addFavourite(context_.mainWindow(), u"", position, {});
       continue;
     }
     if (result >= kNavigateTo && result <= kWaypoint) setRoutingPoint(result, position, {}, false);

@@ -80,11 +80,11 @@ OdometerGui::~OdometerGui() { close(); }
 // save never writes over the driver's counters and the run starts from the
 // default document.
 void OdometerGui::load() {
-  settingsFilePair(context_.atlas->appSetting(u"odometer"), path_);
+  settingsFilePair(context_.atlas()->appSetting(u"odometer"), path_);
   moveAsideWhenDamaged(path_, kRoot);
   if (!fileExists(path_, false)) {
-    std::u16string source = context_.atlas->appSetting(u"odometer_def");
-    if (source.empty()) source = context_.atlas->appSetting(u"odometer");
+    std::u16string source = context_.atlas()->appSetting(u"odometer_def");
+    if (source.empty()) source = context_.atlas()->appSetting(u"odometer");
     copyFile(path_, source, true);
   }
   beacon::Doc document;

@@ -64,12 +64,12 @@ void OdometerManager::showValues(uint32_t privateMetres, uint32_t businessMetres
 
 std::u16string OdometerManager::distanceText(uint32_t metres) {
   std::u16string text;
-  context().unitConvertor->format(metres, nolt::UnitConvertor::kLength, text, kDistanceDigits, 0);
+  context().unitConvertor()->format(metres, nolt::UnitConvertor::kLength, text, kDistanceDigits, 0);
   return text;
 }
 
 void OdometerManager::CounterEvent::handle(platform::WindowHandle) {
-  AKorvaneApplication& application = *manager_.context().application;
+  AKorvaneApplication& application = *manager_.context().application();
   if (reset_) {
     application.resetOdometer(counter_);
   } else {

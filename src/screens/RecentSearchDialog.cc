@@ -59,27 +59,27 @@ void RecentSearchDialog::closeBoth() {
 void RecentSearchDialog::navigateTo(platform::WindowHandle) {
   platform::setCursor(platform::Cursor::kWait);
   closeBoth();
-  context().application->closeActiveDialog();
-  setRoutingPointFor(*context().application, record(), kRoleNavigateTo);
+  context().application()->closeActiveDialog();
+  setRoutingPointFor(*context().application(), record(), kRoleNavigateTo);
   platform::setCursor(platform::Cursor::kArrow);
 }
 
 void RecentSearchDialog::showOnMap(platform::WindowHandle) {
   // A search stored without a position is told; the dialog stays.
-  if (!showResultOnMap(*context().application, record())) {
+  if (!showResultOnMap(*context().application(), record())) {
     showNoPosition(context(), hostWindow());
     return;
   }
   platform::setCursor(platform::Cursor::kWait);
   closeBoth();
-  context().application->closeActiveDialog();
+  context().application()->closeActiveDialog();
   platform::setCursor(platform::Cursor::kArrow);
 }
 
 void RecentSearchDialog::routeRecord(int role) {
   platform::setCursor(platform::Cursor::kWait);
   // A point that cannot be placed has been told; the dialog stays.
-  if (setRoutingPointFor(*context().application, record(), role)) closeBoth();
+  if (setRoutingPointFor(*context().application(), record(), role)) closeBoth();
   platform::setCursor(platform::Cursor::kArrow);
 }
 
@@ -89,7 +89,7 @@ void RecentSearchDialog::setAsWaypoint(platform::WindowHandle) { routeRecord(kRo
 
 void RecentSearchDialog::addToFavourites(platform::WindowHandle pageWindow) {
   const SearchResult& chosen = record();
-  context().application->addFavourite(pageWindow, chosen.title, TmPoint<int>{chosen.x, chosen.y}, chosen.ids);
+  context().application()->addFavourite(pageWindow, chosen.title, TmPoint<int>{chosen.x, chosen.y}, chosen.ids);
 }
 
 }  // namespace korvane

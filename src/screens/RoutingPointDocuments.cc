@@ -101,7 +101,7 @@ void NavigationGui::loadRoutingPoints(const std::u16string& path) {
   doc.open(path);
   const XmlNode set = documentRoot(doc.tree(), kRoot).childByName(u"default_set", 0);
   if (set.select(u"*").empty()) return;
-  usr::AUserObjectManager& userObjects = *context_.userObjects;
+  usr::AUserObjectManager& userObjects = *context_.userObjects();
   userObjects.blockRedraw(true);
   const auto placeOrDelete = [&](std::u16string_view name, int kind, const char* type) {
     const XmlNode node = set.childByName(name, 0);
@@ -164,12 +164,12 @@ bool NavigationGui::saveNamedSet(platform::WindowHandle owner) {
   input.setTitleById(kSaveSetTitle);
   if (input.showModal(owner) != kAnswerYes) return false;
   std::vector<NamedSetPoint> points;
-  for (const usr::RoutingPointEntry& entry : context_.userObjects->routingPointsLayer()) {
+  for (const usr::RoutingPointEntry& entry : context_.userObjects()->routingPointsLayer()) {
     const char16_t* node = entry.type == usr::RoutingPointEntry::kDeparture     ? u"departure"
                            : entry.type == usr::RoutingPointEntry::kDestination ? u"destination"
                            : entry.type == usr::RoutingPointEntry::kWaypoint    ? u"waypoint"
                                                                                 : nullptr;
-    if (node != nullptr) points.push_back({node, context_.userObjects->unsnappedPosition(entry.id)});
+    if (node != nullptr) points.push_back({node, context_.userObjects()->unsnappedPosition(entry.id)});
   }
   return writeNamedSet(routingPointsPath_, input.text(), points, [&] {
     MessageDialog question(context_, Dialog::kNextAndClose, 1);
@@ -200,12 +200,12 @@ bool NavigationGui::loadNamedSet(platform::WindowHandle owner) {
   const int chosen = chooseNamedSet(owner, kLoadSetTitle, sets, doc);
   if (chosen < 0) return false;
   const XmlNode set = sets[static_cast<size_t>(chosen)];
-  AKorvaneApplication& application = *context_.application;
+  AKorvaneApplication& application = *context_.application();
   const bool navigating = mode_ == 2;
   if (navigating) application.toggleNavigation();
   platform::setCursor(platform::Cursor::kWait);
-  for (const usr::RoutingPointEntry& entry : context_.userObjects->routingPointsLayer()) {
-    context_.userObjects->removeObject(context_.userObjects->objectById(entry.id));
+  for (const usr::RoutingPointEntry& entry : context_.userObjects()->routingPointsLayer()) {
+    context_.userObjects()->removeObject(context_.userObjects()->objectById(entry.id));
   }
   const auto place = [&](const XmlNode& node, int kind) {
     if (!node.isValid()) return;

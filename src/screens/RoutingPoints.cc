@@ -36,7 +36,7 @@ std::u16string wideOf(const kanagom::usrObject& object, const char* name) {
 
 uint32_t NavigationGui::routingPointObject(int kind, TmPoint<int> position,
                                            const std::vector<magma::MpvIds>& objects) {
-  kanagom::tube& tube = context_.userObjects->tube();
+  kanagom::tube& tube = context_.userObjects()->tube();
   if (kind == kNavigateTo) {
     kanagom::usrObjectLoose pattern;
     pattern.attrOrCreate("type_id") = attribute::fromString("Routing points");
@@ -46,7 +46,7 @@ uint32_t NavigationGui::routingPointObject(int kind, TmPoint<int> position,
   const uint32_t defaultName = kind == kDeparture  ? kDepartureName
                                : kind == kWaypoint ? kWaypointName
                                                    : kDestinationName;
-  const TranslatorRC& translator = *context_.translator;
+  const TranslatorRC& translator = *context_.translator();
   attribute sources;
   sources.setMpvArray(objects);
   kanagom::usrObject point = kanagom::usrObject::build(
@@ -98,12 +98,12 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
   if (kind == kNavigateTo) {
     setNavigationMode(2, false);
   } else if (centre) {
-    const TmPoint<int> at = context_.userObjects->snappedPosition(id);
+    const TmPoint<int> at = context_.userObjects()->snappedPosition(id);
     if (at != kMissingPoint) {
-      ViewState view = context_.mapView->viewState();
+      ViewState view = context_.mapView()->viewState();
       view.centreX = at.x;
       view.centreY = at.y;
-      context_.mapView->setViewState(view);
+      context_.mapView()->setViewState(view);
     }
   }
   routeAgain();

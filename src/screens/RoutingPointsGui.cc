@@ -73,7 +73,7 @@ void RoutingPointsGui::onNext(platform::WindowHandle host) {
   if (!selectedKey_.empty() && named != names_.end()) {
     menu_->setTitle(named->second);
   } else {
-    menu_->setTitle(context().translator->translateId(kTitle));
+    menu_->setTitle(context().translator()->translateId(kTitle));
   }
   ClassicWizard::onNext(host);
   enableMenuItems();
@@ -88,7 +88,7 @@ void RoutingPointsGui::refreshRows() {
   if (currentPage() != kListPage) return;
   list_->refresh();
   names_.clear();
-  for (const usr::RoutingPointEntry& point : context().userObjects->routingPointsLayer()) {
+  for (const usr::RoutingPointEntry& point : context().userObjects()->routingPointsLayer()) {
     list_->addRow(point.name, std::to_string(point.id), u"", iconOf(point.type), 0, {});
     names_[point.id] = point.name;
   }
@@ -126,9 +126,9 @@ void RoutingPointsGui::moveSelected(bool backward) {
   if (key.empty()) return;
   const uint32_t id = static_cast<uint32_t>(std::stoul(key));
   if (backward) {
-    context().userObjects->moveRoutingPointBackward(id);
+    context().userObjects()->moveRoutingPointBackward(id);
   } else {
-    context().userObjects->moveRoutingPointForward(id);
+    context().userObjects()->moveRoutingPointForward(id);
   }
   refreshRows();
   list_->selectKey(key);
@@ -139,7 +139,7 @@ void RoutingPointsGui::moveSelected(bool backward) {
 void RoutingPointsGui::deletePoint(platform::WindowHandle) {
   const uint32_t id = selectedId();
   if (id == 0) return;
-  usr::AUserObjectManager& userObjects = *context().userObjects;
+  usr::AUserObjectManager& userObjects = *context().userObjects();
   userObjects.removeObject(userObjects.objectById(id));
   changed_ = true;
   selectedKey_.clear();
@@ -147,7 +147,7 @@ void RoutingPointsGui::deletePoint(platform::WindowHandle) {
 }
 
 void RoutingPointsGui::deleteAll(platform::WindowHandle) {
-  usr::AUserObjectManager& userObjects = *context().userObjects;
+  usr::AUserObjectManager& userObjects = *context().userObjects();
   for (const auto& [id, name] : names_) userObjects.removeObject(userObjects.objectById(id));
   changed_ = true;
   selectedKey_.clear();
@@ -157,7 +157,7 @@ void RoutingPointsGui::deleteAll(platform::WindowHandle) {
 void RoutingPointsGui::showOnMap(platform::WindowHandle pageWindow) {
   const uint32_t id = selectedId();
   if (id == 0) return;
-  context().application->showHighlight(id);
+  context().application()->showHighlight(id);
   selectedKey_.clear();
   RouteMenu::AShowHideRouteTools::closeMenuAndOwner(pageWindow);
 }
@@ -168,19 +168,18 @@ void RoutingPointsGui::addToFavourites(platform::WindowHandle) {
   if (id == 0 || named == names_.end()) return;
   // Over this screen: a chooser owned by the main window would open
   // beneath it.
-  context().application->addFavourite(hostWindow(), named->second,
-                                      context().userObjects->snappedPosition(id), {});
+  context().application()->addFavourite(hostWindow(), named->second, context().userObjects()->snappedPosition(id), {});
 }
 
 void RoutingPointsGui::reverseRoute(platform::WindowHandle) {
-  context().userObjects->reverseRoutingPoints();
+  context().userObjects()->reverseRoutingPoints();
   selectedKey_.clear();
   changed_ = true;
   backToList();
 }
 
 void RoutingPointsGui::optimiseWaypoints(platform::WindowHandle) {
-  context().userObjects->optimizeWaypointOrder();
+  context().userObjects()->optimizeWaypointOrder();
   selectedKey_.clear();
   changed_ = true;
   backToList();

@@ -17,12 +17,12 @@ constexpr unsigned kStartPercent = 5;
 
 void startRouteBar(nolt::AProgressBar& bar, ResourceContainer& context) {
   bar.setPercent(kStartPercent);
-  bar.setText(context.translator->translateId(kProgressCaption));
+  bar.setText(context.translator()->translateId(kProgressCaption));
   bar.show();
 }
 
 void prepareRouteBar(ResourceContainer& context) {
-  ProgressBar::prepare(context, context.translator->translateId(kProgressCaption));
+  ProgressBar::prepare(context, context.translator()->translateId(kProgressCaption));
 }
 
 unsigned dampedProgress(int calls) {

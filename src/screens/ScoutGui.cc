@@ -45,7 +45,7 @@ ScoutGui::CorridorCbk& anyCorridor() {
 
 // The data folder of the camera table's sheet; empty without one.
 std::u16string cameraFolder(const ResourceContainer& context) {
-  const AtlasSheet* sheet = context.atlas != nullptr ? context.atlas->findSheet(u"europe_ta") : nullptr;
+  const AtlasSheet* sheet = context.atlas() != nullptr ? context.atlas()->findSheet(u"europe_ta") : nullptr;
   return sheet != nullptr ? sheet->dataFolder : std::u16string();
 }
 
@@ -58,8 +58,8 @@ uint64_t cameraKey(const magma::MpvIds& ids) {
 
 ScoutGui::ScoutGui(ResourceContainer& context, CorridorCbk* corridor)
     : context_(context), corridor_(corridor != nullptr ? corridor : &anyCorridor()), table_(cameraFolder(context)) {
-  icon_ = context_.aurora->createSprite(scaledX(kSpriteSize), scaledY(kSpriteSize), kSpriteZ);
-  sign_ = context_.aurora->createSprite(scaledX(kSpriteSize), scaledY(kSpriteSize), kSpriteZ);
+  icon_ = context_.aurora()->createSprite(scaledX(kSpriteSize), scaledY(kSpriteSize), kSpriteZ);
+  sign_ = context_.aurora()->createSprite(scaledX(kSpriteSize), scaledY(kSpriteSize), kSpriteZ);
   (*icon_)->setPosition(scaledX(5), scaledY(5), kAnchorScreen);
   (*sign_)->setPosition(scaledX(5), scaledY(42), kAnchorScreen);
   for (Aurora::SpritePosition sprite : {icon_, sign_}) {
@@ -72,22 +72,22 @@ ScoutGui::ScoutGui(ResourceContainer& context, CorridorCbk* corridor)
 
 ScoutGui::~ScoutGui() {
   deactivate();
-  context_.aurora->removeSprite(sign_);
-  context_.aurora->removeSprite(icon_);
+  context_.aurora()->removeSprite(sign_);
+  context_.aurora()->removeSprite(icon_);
 }
 
 void ScoutGui::loadSounds() {
   const bool imperial =
-      context_.unitConvertor != nullptr && context_.unitConvertor->system() == nolt::UnitConvertor::kImperial;
+      context_.unitConvertor() != nullptr && context_.unitConvertor()->system() == nolt::UnitConvertor::kImperial;
   for (size_t i = 0; i < entries_.size(); ++i) {
     WarningEntry& entry = entries_[i];
     const int distance = kDistances[i];
     const std::string digits = std::to_string(distance);
     entry.enabled = ScoutSettings::isScoutWarningOn(context_, distance);
-    entry.sound = context_.voiceFolder + u"scout_" + std::u16string(digits.begin(), digits.end()) + u".wav";
+    entry.sound = context_.voiceFolder() + u"scout_" + std::u16string(digits.begin(), digits.end()) + u".wav";
     entry.distance =
         imperial
-            ? static_cast<uint32_t>(context_.unitConvertor->convertTo(distance, nolt::UnitConvertor::kLength, u"yds"))
+            ? static_cast<uint32_t>(context_.unitConvertor()->convertTo(distance, nolt::UnitConvertor::kLength, u"yds"))
             : static_cast<uint32_t>(distance);
   }
   if (!active_) return;
@@ -135,7 +135,7 @@ int ScoutGui::unitSystemForTable(uint16_t mapId) {
 
 void ScoutGui::warn(int index) {
   const WarningEntry& entry = entries_[static_cast<size_t>(index)];
-  if (entry.enabled) context_.soundPlayer->playFile("scout", entry.sound, sound::kQueueLast);
+  if (entry.enabled) context_.soundPlayer()->playFile("scout", entry.sound, sound::kQueueLast);
   setIcon(kIdleIcon + 1 + index);
   countdown_ = index == 0 ? kIconCountdown : 0;
 }
@@ -144,8 +144,8 @@ bool ScoutGui::check(const GpsFixRecord& fix) {
   if (fix.longitude == GpsFixRecord::kNoCoordinate && fix.latitude == GpsFixRecord::kNoCoordinate) return false;
   const TmPoint<int> position{fix.longitude, fix.latitude};
   std::vector<magma::FindProcessor::MpvDistance> hits;
-  context_.userObjects->findNearest(kCameraCategory, kAnyClass, magma::FindProcessor::kAllSheets, position,
-                                    kSearchCount, kSearchRadius, hits);
+  context_.userObjects()->findNearest(kCameraCategory, kAnyClass, magma::FindProcessor::kAllSheets, position,
+                                      kSearchCount, kSearchRadius, hits);
   if (hits.empty()) {
     tracked_.clear();
     return false;
@@ -191,19 +191,19 @@ bool ScoutGui::cameraDetails(const magma::MpvIds& ids, ScoutCamera& camera) {
     return true;
   }
   camera = ScoutCamera{};
-  camera.position = context_.userObjects->entityPosition({ids});
+  camera.position = context_.userObjects()->entityPosition({ids});
   // Only a block of exactly the stamp block's length carries a stamp: ask
   // for one byte more to tell a longer block.
   std::array<uint8_t, kStampBlockLength + 1> block{};
-  const uint32_t length = context_.mapView != nullptr ? context_.mapView->dataProvider().forwardToProvider(
-                                                            ids.category, ids.sheet, block.data(), block.size())
-                                                      : 0;
+  const uint32_t length = context_.mapView() != nullptr ? context_.mapView()->dataProvider().forwardToProvider(
+                                                              ids.category, ids.sheet, block.data(), block.size())
+                                                        : 0;
   if (length == kStampBlockLength) {
     const uint32_t stamp =
         static_cast<uint32_t>(block[kStampOffset]) | static_cast<uint32_t>(block[kStampOffset + 1]) << 8 |
         static_cast<uint32_t>(block[kStampOffset + 2]) << 16 | static_cast<uint32_t>(block[kStampOffset + 3]) << 24;
     if (!table_.exists() || table_.stamp() != stamp) return false;
-    table_.find(context_.userObjects->entitySerial(ids), camera.angle, camera.speed);
+    table_.find(context_.userObjects()->entitySerial(ids), camera.angle, camera.speed);
   }
   cameras_.add(key, camera);
   return true;
@@ -211,7 +211,7 @@ bool ScoutGui::cameraDetails(const magma::MpvIds& ids, ScoutCamera& camera) {
 
 void ScoutGui::setIcon(int image) {
   icon().clear();
-  icon().drawSkin(0, 0, image, *context_.skinLibrary);
+  icon().drawSkin(0, 0, image, *context_.skinLibrary());
 }
 
 std::u16string ScoutGui::limitText(uint8_t speed, int unitSystem) {
@@ -226,10 +226,10 @@ void ScoutGui::drawSign(uint8_t speed, int unitSystem) {
   const std::u16string text = limitText(speed, unitSystem);
   Sprite& board = sign();
   board.clear();
-  board.drawSkin(0, 0, kSignImage, *context_.skinLibrary);
+  board.drawSkin(0, 0, kSignImage, *context_.skinLibrary());
   // The number stands centred in the sign's white disc, in the taller font
   // when it is narrower than the sign.
-  const FontStorage& fonts = context_.aurora->fontStorage();
+  const FontStorage& fonts = context_.aurora()->fontStorage();
   const int font = fonts.textWidth(kSignFont, text) < scaledX(kSpriteSize) ? kSignFont : kNarrowSignFont;
   board.drawText(scaledX(kSpriteSize / 2) - fonts.textWidth(font, text) / 2,
                  scaledY(kSpriteSize / 2) - fonts.height(font) / 2, text, font);

@@ -42,9 +42,9 @@ void ScoutSettings::createPages() {
 }
 
 void ScoutSettings::addWarnItem(int distance, AEvent* event, MenuBuilder& builder) {
-  TranslatorRC& translator = *context().translator;
-  const bool imperial = context().unitConvertor != nullptr &&
-                        context().unitConvertor->system() == nolt::UnitConvertor::kImperial;
+  TranslatorRC& translator = *context().translator();
+  const bool imperial =
+      context().unitConvertor() != nullptr && context().unitConvertor()->system() == nolt::UnitConvertor::kImperial;
   const std::string digits = std::to_string(distance);
   const std::u16string prefix = translator.translateId(kWarnAtText) + u" " +
                                 std::u16string(digits.begin(), digits.end()) + (imperial ? u" yd " : u" m ");
@@ -57,8 +57,9 @@ bool ScoutSettings::isScoutWarningOn(ResourceContainer& context, int distance) {
 }
 
 bool ScoutSettings::hasCameraData(ResourceContainer& context) {
-  if (context.atlas == nullptr) return false;
-  for (const AtlasFile& file : context.atlas->filesOfKind(AtlasCategoriser::kBlockFiles, AtlasCategoriser::kActiveSheets)) {
+  if (context.atlas() == nullptr) return false;
+  for (const AtlasFile& file :
+       context.atlas()->filesOfKind(AtlasCategoriser::kBlockFiles, AtlasCategoriser::kActiveSheets)) {
     if (file.sheetId.empty()) continue;
     const filedriver::FilePath folder = filedriver::FilePath(file.path).directory();
     if (fileExists(folder + u"cat999.mef", false)) return true;

@@ -39,8 +39,8 @@ bool hasImportMaps(const AtlasTree* atlas) {
 SearchGui::SearchGui(ResourceContainer& context, ASearchWizard& wizard)
     : Wizard(context, kFourButtonHost),
       wizard_(wizard),
-      historyFile_(context.atlas != nullptr ? search::searchHistoryPath(*context.atlas) : std::u16string()),
-      importMapsPresent_(hasImportMaps(context.atlas)) {}
+      historyFile_(context.atlas() != nullptr ? search::searchHistoryPath(*context.atlas()) : std::u16string()),
+      importMapsPresent_(hasImportMaps(context.atlas())) {}
 
 SearchGui::~SearchGui() {
   if (typingTimer_ != 0) platform::killTimer(hostWindow(), typingTimer_);
@@ -92,7 +92,7 @@ void SearchGui::createPages() {
     list->setPageDownEvent(&nextStopperEvent_);
   }
   measurePageSizes();
-  wizard_.setTranslator(context().translator, kAnyText);
+  wizard_.setTranslator(context().translator(), kAnyText);
 }
 
 // The back end pages its lists by the rows the screen shows at once, which
@@ -173,9 +173,9 @@ void SearchGui::fillList(ListViewPage& page, bool withTypedText) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const SearchRow& row = rows[i];
     const int icon = icons && row.poiType != 0xFFFF ? kPoiIconBase + row.poiType : kRowIcon;
-    const std::u16string text =
-        i == 0 && row.text == u"ANY" && context().translator != nullptr ? context().translator->translateId(kAnyText)
-                                                                        : row.text;
+    const std::u16string text = i == 0 && row.text == u"ANY" && context().translator() != nullptr
+                                    ? context().translator()->translateId(kAnyText)
+                                    : row.text;
     std::vector<TextRange> highlights(row.matchSpans.begin(), row.matchSpans.end());
     page.addRow(text, row.key, u"", icon, row.selectable ? 0 : kGreyRow, std::move(highlights));
     page.setRowEnabled(row.key, row.selectable != 0);
@@ -337,7 +337,7 @@ void SearchGui::navigateTo(platform::WindowHandle) {
   wizard_.fireEventWithKey(kEventNavigateTo);
   const SearchResult record = wizard_.resultRecord();
   platform::endDialog(hostWindow(), platform::kIdOk);
-  setRoutingPointFor(*context().application, record, kRoleNavigateTo);
+  setRoutingPointFor(*context().application(), record, kRoleNavigateTo);
   showWait(false);
 }
 
@@ -345,7 +345,7 @@ void SearchGui::routeResult(int32_t event, int role) {
   showWait(true);
   wizard_.fireEventWithKey(event);
   // A point that cannot be placed has been told; the screen stays.
-  if (setRoutingPointFor(*context().application, wizard_.resultRecord(), role)) {
+  if (setRoutingPointFor(*context().application(), wizard_.resultRecord(), role)) {
     platform::endDialog(hostWindow(), platform::kIdOk);
   }
   showWait(false);
@@ -358,7 +358,7 @@ void SearchGui::setAsWaypoint(platform::WindowHandle) { routeResult(kEventSetWay
 void SearchGui::showOnMap(platform::WindowHandle) {
   showWait(true);
   wizard_.fireEventWithKey(kEventShowOnMap);
-  const bool shown = showResultOnMap(*context().application, wizard_.resultRecord());
+  const bool shown = showResultOnMap(*context().application(), wizard_.resultRecord());
   showWait(false);
   // A result without a place is told; the screen stays.
   if (!shown) {
@@ -371,7 +371,7 @@ void SearchGui::showOnMap(platform::WindowHandle) {
 void SearchGui::addToFavourites(platform::WindowHandle pageWindow) {
   wizard_.fireEventWithKey(kEventAddToFavourites);
   const SearchResult record = wizard_.resultRecord();
-  context().application->addFavourite(pageWindow, wizard_.title(), TmPoint<int>{record.x, record.y}, record.ids);
+  context().application()->addFavourite(pageWindow, wizard_.title(), TmPoint<int>{record.x, record.y}, record.ids);
 }
 
 }  // namespace korvane

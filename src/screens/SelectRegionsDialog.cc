@@ -39,7 +39,7 @@ void SelectRegionsDialog::createPages() {
 }
 
 void SelectRegionsDialog::collectRegions() {
-  const AtlasTree& atlas = *context().atlas;
+  const AtlasTree& atlas = *context().atlas();
   for (const AtlasSheet& sheet : atlas.sheetStore()) {
     if (sheet.dataFolder.size() <= 1) continue;
     AtlasSheet region;
@@ -49,7 +49,7 @@ void SelectRegionsDialog::collectRegions() {
     }
     if (region.id.empty() || regions_.count(region.id) != 0) continue;
     const bool listed = region.listed != 0;
-    regions_[region.id] = Region{context().translator->translateText(region.caption), listed,
+    regions_[region.id] = Region{context().translator()->translateText(region.caption), listed,
                                  listed && region.state == AtlasSheet::kActive};
   }
 }

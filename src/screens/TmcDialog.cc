@@ -35,7 +35,7 @@ void TmcDialog::createPages() {
 
 void TmcDialog::onInit(platform::WindowHandle host) {
   ClassicWizard::onInit(host);
-  context().application->mapCentre(reference_);
+  context().application()->mapCentre(reference_);
   fillList();
   board_.addListener(&messageEvent_);
   enableButton1008(false);
@@ -59,7 +59,7 @@ void TmcDialog::stopListening() { board_.removeListener(&messageEvent_); }
 void TmcDialog::fillList() {
   std::vector<TmcMessageList::Entry> arrivals;
   for (TmcMessageRecord& record : board_.currentMessages()) {
-    const double distance = messageDistance(record, reference_, *context().userObjects);
+    const double distance = messageDistance(record, reference_, *context().userObjects());
     arrivals.push_back({std::move(record), distance});
   }
   messages_.assign(std::move(arrivals));
@@ -74,8 +74,8 @@ void TmcDialog::fillList() {
 
 std::u16string TmcDialog::distanceText(const TmcMessageList::Entry& entry) {
   std::u16string distance;
-  if (entry.distance != 0 && context().unitConvertor != nullptr) {
-    context().unitConvertor->format(entry.distance, nolt::UnitConvertor::kLength, distance, kSignificantDigits, 0);
+  if (entry.distance != 0 && context().unitConvertor() != nullptr) {
+    context().unitConvertor()->format(entry.distance, nolt::UnitConvertor::kLength, distance, kSignificantDigits, 0);
   }
   return distance;
 }
@@ -87,7 +87,7 @@ void TmcDialog::insertRow(size_t index) {
 }
 
 void TmcDialog::addMessage(const TmcMessageRecord& record) {
-  insertRow(messages_.insert(record, messageDistance(record, reference_, *context().userObjects)));
+  insertRow(messages_.insert(record, messageDistance(record, reference_, *context().userObjects())));
 }
 
 void TmcDialog::removeMessage(int id) {
@@ -115,10 +115,10 @@ void TmcDialog::openMessage(const std::string& key) {
 }
 
 void TmcDialog::showOnMap(platform::WindowHandle pageWindow) {
-  context().application->showSearchResults(showIds_);
+  context().application()->showSearchResults(showIds_);
   stopListening();
   RouteMenu::AShowHideRouteTools::closeMenuAndOwner(pageWindow);
-  context().application->closeActiveDialog();
+  context().application()->closeActiveDialog();
 }
 
 }  // namespace korvane

@@ -65,9 +65,9 @@ void TmcSettings::chooseProtocol(platform::WindowHandle) {
   protocols.choiceListAdd(u"Navilock", "navilock");
   protocols.setPreselectedKey(platform::utf16ToUtf8(readSettingOr(context(), kModeKey, u"none")));
   if (protocols.showModal(hostWindow()) == kAnswerNo || protocols.chosenKey().empty()) return;
-  beacon::RWOperator(*context().settingsDocument, u"/").updateString(kModeKey, platform::utf8ToUtf16(protocols.chosenKey()),
-                                                                      std::nothrow);
-  context().application->reconnectGps();
+  beacon::RWOperator(*context().settingsDocument(), u"/")
+      .updateString(kModeKey, platform::utf8ToUtf16(protocols.chosenKey()), std::nothrow);
+  context().application()->reconnectGps();
   enableTuner();
 }
 
@@ -79,7 +79,7 @@ void TmcSettings::chooseDiversions(platform::WindowHandle) {
   modes.setPreselectedKey(platform::utf16ToUtf8(readSettingOr(context(), kDivertorKey, u"off")));
   if (modes.showModal(hostWindow()) != kAnswerYes || modes.chosenKey().empty()) return;
   writeSetting(context(), kDivertorKey, platform::utf8ToUtf16(modes.chosenKey()));
-  context().application->setTmcDivertor(divertorMode(modes.chosenKey()));
+  context().application()->setTmcDivertor(divertorMode(modes.chosenKey()));
 }
 
 }  // namespace korvane

@@ -68,7 +68,7 @@ void TmcTunerDialog::createPages() {
   page_->setTitleById(kTitle);
   page_->setAutomatic(automatic_);
   refresh();
-  context().application->setStationListener(&frqChangedEvent_);
+  context().application()->setStationListener(&frqChangedEvent_);
   listening_ = true;
   timer_.setTickEvent(&tickEvent_);
   timer_.start(kRefreshPeriod);
@@ -82,14 +82,14 @@ void TmcTunerDialog::onOk(platform::WindowHandle host) {
 void TmcTunerDialog::stopListening() {
   timer_.stop();
   if (!listening_) return;
-  context().application->setStationListener(nullptr);
+  context().application()->setStationListener(nullptr);
   listening_ = false;
 }
 
 void TmcTunerDialog::refresh() {
   std::u16string station;
   bool flag = false;
-  AKorvaneApplication& application = *context().application;
+  AKorvaneApplication& application = *context().application();
   application.getRdsStation(station, flag);
   const int tenths = application.tunerFrequency();
   if (!station.empty()) station += u" - ";
@@ -98,12 +98,12 @@ void TmcTunerDialog::refresh() {
 }
 
 void TmcTunerDialog::tuneUp(platform::WindowHandle) {
-  context().application->tuneUp();
+  context().application()->tuneUp();
   refresh();
 }
 
 void TmcTunerDialog::tuneDown(platform::WindowHandle) {
-  context().application->tuneDown();
+  context().application()->tuneDown();
   refresh();
 }
 
@@ -114,7 +114,7 @@ void TmcTunerDialog::enterFrequency(platform::WindowHandle) {
     if (input.showModal(hostWindow()) != kAnswerYes) return;
     const std::optional<int> tenths = tenthsOfMhz(input.text());
     if (tenths && *tenths >= kLowestTenths && *tenths <= kHighestTenths) {
-      context().application->setTunerFrequency(*tenths);
+      context().application()->setTunerFrequency(*tenths);
       refresh();
       return;
     }
@@ -127,7 +127,7 @@ void TmcTunerDialog::enterFrequency(platform::WindowHandle) {
 void TmcTunerDialog::toggleAutomatic(platform::WindowHandle) {
   automatic_ = !automatic_;
   page_->setAutomatic(automatic_);
-  context().application->autoTune(automatic_);
+  context().application()->autoTune(automatic_);
   if (automatic_) writeSetting(context(), kFrequencyKey, u"0");
 }
 

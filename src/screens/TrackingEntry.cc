@@ -9,7 +9,7 @@ namespace korvane {
 std::u16string askTrackingEntry(ResourceContainer& context, platform::WindowHandle window, uint32_t titleId,
                                 const std::u16string& initial, bool specialLayout, bool builtInLayouts,
                                 bool masked) {
-  InputDialog dialog(context, context.translator->translateId(titleId), specialLayout, builtInLayouts, initial, false,
+  InputDialog dialog(context, context.translator()->translateId(titleId), specialLayout, builtInLayouts, initial, false,
                      masked);
   if (dialog.showModal(window) != kAnswerYes) return u"";
   return dialog.text();

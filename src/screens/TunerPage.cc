@@ -109,8 +109,8 @@ void TunerPage::onDrawItem(uintptr_t, intptr_t lParam) {
   const int picture = pictureOf(draw.id);
   if (picture == 0) return;
   Aurora::drawButton(*draw.dc, draw.rect, picture, (draw.state & platform::kOdsSelected) != 0,
-                     (draw.state & platform::kOdsDisabled) != 0, *context().skinLibrary,
-                     (draw.state & platform::kOdsFocus) != 0, context().nightMode, false);
+                     (draw.state & platform::kOdsDisabled) != 0, *context().skinLibrary(),
+                     (draw.state & platform::kOdsFocus) != 0, context().nightMode(), false);
 }
 
 }  // namespace korvane

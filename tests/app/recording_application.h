@@ -103,10 +103,10 @@ inline std::unique_ptr<platform::LanguageLibrary> openLanguage() {
 // recording application.
 struct ButtonContext {
   ButtonContext(korvane::Aurora& layer, platform::SkinLibrary& skin) {
-    context.aurora = &layer;
-    context.skinLibrary = &skin;
-    context.translator = &translator;
-    context.application = &application;
+    context.servicesForTests().aurora = &layer;
+    context.servicesForTests().skinLibrary = &skin;
+    context.servicesForTests().translator = &translator;
+    context.servicesForTests().application = &application;
   }
   ButtonContext(const ButtonContext&) = delete;
   ButtonContext& operator=(const ButtonContext&) = delete;

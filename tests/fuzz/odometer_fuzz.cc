@@ -34,7 +34,7 @@ korvane::ResourceContainer& context() {
                            "odometer.xml</odometer></app></document>\n"},
                           {"atlas.xml"});
     auto* context = new korvane::ResourceContainer();
-    context->atlas = new AtlasTree(fuzzfiles::pathOf("atlas.xml"));
+    context->servicesForTests().atlas = new AtlasTree(fuzzfiles::pathOf("atlas.xml"));
     return context;
   }();
   return *made;

@@ -19,7 +19,7 @@ if os.environ.get("AMBREL_PRIVATE_NETWORK") != "1":
                             env=dict(os.environ, AMBREL_PRIVATE_NETWORK="1")).returncode)
 
 from ambrel_session import PATIENCE, AmbrelSession, find_control, wait_for  # noqa: E402
-import ambrel_tracking_test as tracking  # noqa: E402
+from tracking_program import TEXTS, Program, fleet_tracking, locate_truck, write_documents  # noqa: E402
 
 SERVER_NAME = "tracking-server.invalid-lookup.test"
 QUICKLY = 2.0
@@ -68,9 +68,7 @@ class NameLookupTest(unittest.TestCase):
         self.session = AmbrelSession()
         self.session.use_program_folder()
         self.assertNotIn(SERVER_NAME, open("/etc/hosts").read())
-        tracking.TrackingScreensTest.write_documents(
-            self, "<TRACKING><server_ip_name>%s</server_ip_name><server_port>4000</server_port><server_user_name>"
-                  "fleet</server_user_name><server_password>1,2</server_password></TRACKING>" % SERVER_NAME)
+        write_documents(self.session, fleet_tracking(SERVER_NAME, 4000))
 
     def tearDown(self):
         self.session.close()
@@ -79,13 +77,13 @@ class NameLookupTest(unittest.TestCase):
         """Locate, the Truck: the progress screen's dump once the name
         server has the query."""
         queries = NAME_SERVER.queries
-        dump = tracking.TrackingScreensTest.locate_truck(self, program)
-        self.assertEqual(find_control(dump["windows"], 1078)["text"], tracking.TEXTS[489])
+        dump = locate_truck(program)
+        self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[489])
         self.assertTrue(wait_for(lambda: NAME_SERVER.queries > queries, PATIENCE), "no query reached the name server")
         return program.dump()
 
     def test_cancel_ends_the_request_at_once(self):
-        program = tracking.Program(self.session)
+        program = Program(self.session)
         try:
             dump = self.locate_while_the_name_is_looked_up(program)
             started = time.monotonic()
@@ -99,7 +97,7 @@ class NameLookupTest(unittest.TestCase):
         self.assertEqual(status, 0, program.driver.errors)
 
     def test_sigterm_ends_the_program_at_once(self):
-        program = tracking.Program(self.session)
+        program = Program(self.session)
         try:
             self.locate_while_the_name_is_looked_up(program)
             started = time.monotonic()

@@ -11,8 +11,8 @@ import sys
 import time
 import unittest
 
-from ambrel_session import (AT_ONCE, PATIENCE, PROGRAM_DIR, AmbrelSession, SocketDriver, centre, default_settings,
-                            find_control, string_table, wait_for)
+from ambrel_session import AT_ONCE, PATIENCE, AmbrelSession, default_settings, find_control, wait_for
+from tracking_program import TEXTS, TRUCK, Program, fleet_tracking, locate_truck, write_documents
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FIXTURES = os.path.join(SOURCE, "tools", "fixtures")
@@ -21,9 +21,6 @@ import zqbframe  # noqa: E402
 
 KEY = "17,34,51,68,85,102,119,136,153"
 SECRET = "secret12345"
-TRUCK = ("<vehicle><id>1</id><name>/Truck</name><hardware>ZQB</hardware><property><id>__UNIT_ID</id>"
-         "<value>12-345-67890-AB12</value></property></vehicle>")
-TEXTS = string_table(os.path.join(PROGRAM_DIR, "localisation.strings"))
 # R: 2024-05-06 12:34:56, every validity flag.
 RECORD = zqbframe.record((2024, 5, 6, 12, 34, 56), 169723628, 34251561, 0, 0x3F).hex()
 
@@ -43,79 +40,6 @@ def tcp_prefix(registry):
 
 def step(command, ack, replies=()):
     return {"command": command, "ack": ack, "replies": [{"payload": payload} for payload in replies]}
-
-
-class Program:
-    """The program and its driver: screens found by title, taps on items and
-    buttons, polls of the dump."""
-
-    def __init__(self, session, **env):
-        self.session = session
-        self.driver = SocketDriver(session, AMBREL_CLOCK="real", **env)
-        self.dumps = 0
-        self.texts = []
-
-    def dump(self):
-        self.dumps += 1
-        dump = self.session.dump_now(self.driver, "dump%d.json" % self.dumps)
-        with open(self.session.path("dump%d.json" % self.dumps)) as f:
-            self.texts.append(f.read())
-        return dump
-
-    def send(self, line):
-        answer = self.driver.send(line)
-        if answer != "ok":
-            raise RuntimeError("%s: %s" % (line, answer))
-
-    def top_page(self, dump):
-        screens = dump["screens"]
-        return screens[-1]["pages"][screens[-1]["current"]] if screens else None
-
-    def wait_title(self, text_id, suffix=""):
-        """The dump once the top screen's page is titled with text `text_id`
-        and `suffix`."""
-        found = {}
-        title = TEXTS[text_id] + suffix
-
-        def titled():
-            found["dump"] = self.dump()
-            page = self.top_page(found["dump"])
-            return page is not None and page["title"] == title
-        if not wait_for(titled):
-            raise AssertionError("no page titled %r: %s" % (title, self.top_page(found["dump"])))
-        return found["dump"]
-
-    def add_vehicle(self, name):
-        """In the vehicles editor: Add, `name` (none: the name entry
-        cancelled), the unit id entry cancelled."""
-        dump = self.wait_title(223)
-        self.tap_item(dump, TEXTS[224])
-        dump = self.wait_title(270)
-        if name:
-            self.send("char " + name)
-            self.tap_button(dump, 1008)
-            dump = self.wait_title(295)
-        self.tap_button(dump, 1006)
-
-    def wait_closed(self):
-        found = {}
-
-        def closed():
-            found["dump"] = self.dump()
-            return not found["dump"]["screens"]
-        if not wait_for(closed):
-            raise AssertionError("a screen stays: %s" % self.top_page(found["dump"]))
-        return found["dump"]
-
-    def tap_item(self, dump, text):
-        item, = [i for i in self.top_page(dump)["items"] if i["text"] == text]
-        self.send("tap %d %d" % centre(item["rect"]))
-
-    def tap_button(self, dump, control_id):
-        self.send("tap %d %d" % centre(find_control(dump["windows"], control_id)["rect"]))
-
-    def entry(self, dump):
-        return find_control(dump["windows"], 1059)["text"]
 
 
 class TrackingScreensTest(unittest.TestCase):
@@ -144,20 +68,15 @@ class TrackingScreensTest(unittest.TestCase):
         self.assertTrue(first.startswith("PORT "), first)
         return int(first.split()[1])
 
-    def write_documents(self, tracking, vehicles=TRUCK):
-        self.session.write_settings(default_settings().replace("</settings>", tracking + "</settings>"))
-        os.chmod(self.session.settings_path(), 0o644)
-        with open(os.path.join(self.session.user, "vehicles.xml"), "w") as f:
-            f.write('<?xml version="1.0"?>\n<vehicles><max_vehicle_id>1</max_vehicle_id>%s</vehicles>\n' % vehicles)
-
     def test_password_locate_and_vehicles(self):
         prefix = tcp_prefix(os.path.join(self.folder, "registry.ini"))
         connection = [step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
                       step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"])]
         port = self.start_server(connection + [step(5, "J", [RECORD]), step(6, "J1")])
-        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
-                             "<server_user_name>Enter user name</server_user_name><server_password>155,7,65,92"
-                             "</server_password><password_key>%s</password_key></TRACKING>" % (port, KEY))
+        write_documents(self.session,
+                        "<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
+                        "<server_user_name>Enter user name</server_user_name><server_password>155,7,65,92"
+                        "</server_password><password_key>%s</password_key></TRACKING>" % (port, KEY))
         program = Program(self.session)
         try:
             # The user name's placeholder shows as its text; the name is
@@ -167,9 +86,7 @@ class TrackingScreensTest(unittest.TestCase):
             program.tap_item(dump, TEXTS[221])
             dump = program.wait_title(298)
             self.assertEqual(program.entry(dump), TEXTS[239])
-            for _ in TEXTS[239]:
-                program.send("key BACK")
-            program.send("char fleet")
+            program.type_over(dump, "fleet")
             program.tap_button(dump, 1008)
 
             # The password: an empty masked entry; a cancel later keeps it.
@@ -208,17 +125,8 @@ class TrackingScreensTest(unittest.TestCase):
             # The vehicles: Van with a unit id after a refused one, and a
             # vehicle whose name entry was cancelled.
             program.send("operation 19")
-            dump = program.wait_title(223)
-            program.tap_item(dump, TEXTS[224])
-            dump = program.wait_title(270)
-            program.send("char Van")
-            program.tap_button(dump, 1008)
-            dump = program.wait_title(295)
-            for _ in program.entry(dump):
-                program.send("key BACK")
-            program.send("char bad")
             beeps = program.dump()["beeps"]
-            program.tap_button(dump, 1008)
+            program.add_vehicle("Van", "bad")
             message = program.wait_title(303)
             self.assertEqual(find_control(message["windows"], 1078)["text"], TEXTS[486])
             program.tap_button(message, 1008)
@@ -226,14 +134,9 @@ class TrackingScreensTest(unittest.TestCase):
             self.assertTrue(wait_for(lambda: program.dump()["beeps"] == beeps + 1))
             dump = program.dump()
             self.assertEqual(program.entry(dump), "bad")
-            for _ in "bad":
-                program.send("key BACK")
-            program.send("char 7-8-9-BUS1")
+            program.type_over(dump, "7-8-9-BUS1")
             program.tap_button(dump, 1008)
-            dump = program.wait_title(223)
-            program.tap_item(dump, TEXTS[224])
-            dump = program.wait_title(270)
-            program.tap_button(dump, 1006)
+            program.add_vehicle("")
             dump = program.wait_title(223)
             program.tap_button(dump, 1006)
             program.wait_closed()
@@ -309,24 +212,14 @@ class TrackingScreensTest(unittest.TestCase):
         mode = subprocess.run(["stat", "-c", "%a", self.session.settings_path()], capture_output=True, text=True)
         self.assertEqual(mode.stdout.strip(), "600")
 
-    def locate_truck(self, program):
-        """Locate, the Truck: the dump once a screen titled 303 is on top
-        (the progress screen or a message)."""
-        program.send("operation 41")
-        dump = program.wait_title(208)
-        program.tap_item(dump, "Truck")
-        return program.wait_title(303)
-
     def test_a_server_that_never_answers_holds_nothing(self):
         # The server takes the line and answers nothing: the connect waits on
         # the worker behind the progress screen.
         port = self.start_server([step(99, "J1")], hold_open=True)
-        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
-                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
-                             "</TRACKING>" % port)
+        write_documents(self.session, fleet_tracking("127.0.0.1", port))
         program = Program(self.session)
         try:
-            dump = self.locate_truck(program)
+            dump = locate_truck(program)
             self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[489])
             # The driver's socket answers at once throughout: a message loop
             # waiting on the held line would not answer until it closes.
@@ -353,12 +246,10 @@ class TrackingScreensTest(unittest.TestCase):
 
     def test_sigterm_while_connecting_ends_the_program_at_once(self):
         port = self.start_server([step(99, "J1")], hold_open=True)
-        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
-                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
-                             "</TRACKING>" % port)
+        write_documents(self.session, fleet_tracking("127.0.0.1", port))
         program = Program(self.session)
         try:
-            self.locate_truck(program)
+            locate_truck(program)
             time.sleep(5)
             started = time.monotonic()
             program.driver.process.terminate()
@@ -388,9 +279,7 @@ class TrackingScreensTest(unittest.TestCase):
                     self.simulator.wait()
                     self.simulator.stdout.close()
                 port = self.start_server(steps)
-                self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d"
-                                     "</server_port><server_user_name>fleet</server_user_name><server_password>1,2"
-                                     "</server_password></TRACKING>" % port)
+                write_documents(self.session, fleet_tracking("127.0.0.1", port))
                 # The last run's driver socket would answer nobody.
                 if os.path.exists(self.session.path("runtime/driver.sock")):
                     os.remove(self.session.path("runtime/driver.sock"))
@@ -403,7 +292,7 @@ class TrackingScreensTest(unittest.TestCase):
                         page = program.top_page(found["dump"])
                         return page is not None and find_control(found["dump"]["windows"], 1078)["text"] == \
                             TEXTS[message]
-                    self.locate_truck(program)
+                    locate_truck(program)
                     self.assertTrue(wait_for(told, 20), program.top_page(found["dump"]))
                     program.tap_button(found["dump"], 1008)
                     program.wait_closed()
@@ -424,9 +313,7 @@ class TrackingScreensTest(unittest.TestCase):
         port = self.start_server([step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
                                   step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"]),
                                   step(5, "J1")], hold_open=True)
-        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
-                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
-                             "</TRACKING>" % port)
+        write_documents(self.session, fleet_tracking("127.0.0.1", port))
         program = Program(self.session)
         try:
             program.send("operation tracking-menu")
@@ -500,9 +387,7 @@ class TrackingScreensTest(unittest.TestCase):
                    for i in range(3)]
         rounds = [s for record in records for s in (step(5, "J", [record]), step(6, "J1"))]
         port = self.start_server(self.connection_steps() + rounds, hold_open=True)
-        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
-                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
-                             "</TRACKING>" % port)
+        write_documents(self.session, fleet_tracking("127.0.0.1", port))
         program = Program(self.session)
         try:
             self.start_tracking(program)
@@ -532,9 +417,7 @@ class TrackingScreensTest(unittest.TestCase):
     def test_deleting_the_tracked_vehicle_stops_tracking_first(self):
         # The locate is acknowledged and never answered: tracking goes on.
         port = self.start_server(self.connection_steps() + [step(5, "J1")], hold_open=True)
-        self.write_documents("<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
-                             "<server_user_name>fleet</server_user_name><server_password>1,2</server_password>"
-                             "</TRACKING>" % port)
+        write_documents(self.session, fleet_tracking("127.0.0.1", port))
         program = Program(self.session)
         try:
             self.start_tracking(program)
@@ -584,16 +467,7 @@ class TrackingScreensTest(unittest.TestCase):
             # The screen stays open: the entries are kept as accepted.
             program.wait_title(218)
             program.send("operation 19")
-            dump = program.wait_title(223)
-            program.tap_item(dump, TEXTS[224])
-            dump = program.wait_title(270)
-            program.send("char Van")
-            program.tap_button(dump, 1008)
-            dump = program.wait_title(295)
-            for _ in program.entry(dump):
-                program.send("key BACK")
-            program.send("char 7-8-9-BUS1")
-            program.tap_button(dump, 1008)
+            program.add_vehicle("Van", "7-8-9-BUS1")
             program.wait_title(223)
         finally:
             program.driver.process.kill()
@@ -609,7 +483,7 @@ class TrackingScreensTest(unittest.TestCase):
         self.assertEqual(unit, "7-8-9-BUS1")
 
     def test_a_zero_character_typed_into_a_name_is_left_out(self):
-        self.write_documents("<TRACKING><server_port>1</server_port></TRACKING>")
+        write_documents(self.session, "<TRACKING><server_port>1</server_port></TRACKING>")
         for run in range(2):
             program = Program(self.session)
             try:
@@ -629,9 +503,10 @@ class TrackingScreensTest(unittest.TestCase):
             self.assertEqual(counts, ["2", "1"], run)
 
     def test_cars_menu_and_locate_without_server_address(self):
-        self.write_documents("<TRACKING><server_port>1</server_port><server_user_name>fleet</server_user_name>"
-                             "<server_password>1,2</server_password></TRACKING>",
-                             TRUCK + "<vehicle><id>2</id><name>/V2</name></vehicle>")
+        write_documents(self.session,
+                        "<TRACKING><server_port>1</server_port><server_user_name>fleet</server_user_name>"
+                        "<server_password>1,2</server_password></TRACKING>",
+                        TRUCK + "<vehicle><id>2</id><name>/V2</name></vehicle>")
         program = Program(self.session)
         try:
             # Ids 3 to 12 in order: 3 without a name, 5 named "Unused".

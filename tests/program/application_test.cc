@@ -75,7 +75,7 @@ TEST_F(ApplicationTest, DestinationCommandSetsANavigateTo) {
 
 TEST_F(ApplicationTest, OpenMenuKeepsTheMap) {
   const std::vector<uint16_t> before = mapPicture(*application);
-  application->context().mapView->zoomTo(mapview::MapView::kZoomOut, nullptr, nullptr, 0, {INT32_MAX, INT32_MAX});
+  application->context().mapView()->zoomTo(mapview::MapView::kZoomOut, nullptr, nullptr, 0, {INT32_MAX, INT32_MAX});
   application->holdMenuOpen(true);
   application->refreshMap();
   EXPECT_EQ(mapPicture(*application), before);

@@ -30,7 +30,7 @@ class CarTrackingTest : public testing::Test {
     delete process;
   }
 
-  static crust::ViewCore& core() { return application->context().mapView->viewCore(); }
+  static crust::ViewCore& core() { return application->context().mapView()->viewCore(); }
   static TmPoint<int> onScreen(TmPoint<int> point) {
     core().projectionQuery(point, magma::ViewBase::kMapToScreen);
     return point;
@@ -50,7 +50,7 @@ bool inside(TmPoint<int> point, int left, int top, int right, int bottom) {
 TEST_F(CarTrackingTest, APositionIsDrawnAndKeptInTheMiddleOfTheMap) {
   ASSERT_EQ(core().viewportWidth(), 800);
   ASSERT_EQ(core().viewportHeight(), 480);
-  ptolemaios::Tour* tour = application->context().mapView->tourList().find(kTrackedVehicleTour);
+  ptolemaios::Tour* tour = application->context().mapView()->tourList().find(kTrackedVehicleTour);
   ASSERT_NE(tour, nullptr);
   EXPECT_FALSE(tour->visible);
 

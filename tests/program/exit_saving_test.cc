@@ -38,13 +38,13 @@ TEST(ExitSavingTest, AFailedOdometerKeepsTheFavouritesAndTheSettings) {
   const std::string zoom = xpath(settings, "string(/settings/APP/zoom)");
   {
     KorvaneApplication application(std::vector<std::string>{});
-    usr::AUserObjectManager& favourites = *application.context().userObjects;
+    usr::AUserObjectManager& favourites = *application.context().userObjects();
     ASSERT_TRUE(favourites.addCategory(u"Trip"));
     const usr::FavouriteCategories groups = favourites.favouriteCategories();
     ASSERT_EQ(groups.size(), 1u);
     // Changed, not yet saved: only the exit saves them.
     ASSERT_TRUE(favourites.addPoint(groups[0].id, u"Lake", {100, 200}));
-    application.context().mapView->zoomTo(mapview::MapView::kZoomOut, nullptr, nullptr, 0, {INT32_MAX, INT32_MAX});
+    application.context().mapView()->zoomTo(mapview::MapView::kZoomOut, nullptr, nullptr, 0, {INT32_MAX, INT32_MAX});
 
     testsupport::LogFileCapture log(process.folder);
     EXPECT_FALSE(application.saveState());

@@ -60,8 +60,8 @@ TEST_F(FindNearestScreenTest, FavouritesKeepTheScreenAndNavigateClosesIt) {
   ResourceContainer& context = application->context();
   screenstest::Journal journal;
   screenstest::JournalApplication recorder(journal);
-  AKorvaneApplication* own = context.application;
-  context.application = &recorder;
+  AKorvaneApplication* own = context.application();
+  context.servicesForTests().application = &recorder;
   FindNearestDialog screen(context, kAgip);
   std::vector<ListViewRow> results;
   bool openAfterFavourite = false;
@@ -80,7 +80,7 @@ TEST_F(FindNearestScreenTest, FavouritesKeepTheScreenAndNavigateClosesIt) {
     tapItem(screen, kNavigateItem);
   });
   const intptr_t result = screen.doModal(application->mainWindow());
-  context.application = own;
+  context.servicesForTests().application = own;
 
   ASSERT_FALSE(results.empty());
   EXPECT_EQ(platform::utf16ToUtf8(results[0].text), "Agip; Point of interest");
@@ -100,8 +100,8 @@ TEST_F(FindNearestScreenTest, FavouritesKeepTheScreenAndNavigateClosesIt) {
 TEST_F(FindNearestScreenTest, DescribingAgainReadsTheSameLines) {
   ResourceContainer& context = application->context();
   std::vector<magma::FindProcessor::MpvDistance> found;
-  ASSERT_TRUE(context.userObjects->findNearest(kPoiCategory, kFuelStation, magma::FindProcessor::kAllSheets, kAgip,
-                                               3, 10000, found));
+  ASSERT_TRUE(context.userObjects()->findNearest(kPoiCategory, kFuelStation, magma::FindProcessor::kAllSheets, kAgip, 3,
+                                                 10000, found));
   std::vector<magma::MpvIdsEx> entities;
   for (const magma::FindProcessor::MpvDistance& hit : found) entities.push_back(hit.id);
   const std::vector<ObjectDescription> first = describeMapObjects(context, entities);

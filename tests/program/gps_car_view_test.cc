@@ -57,8 +57,8 @@ class GpsCarViewTest : public testing::Test {
   }
 
   static GpsTmcGui& gps() { return *application->gpsTmc(); }
-  static crust::ViewCore& view() { return application->context().mapView->viewCore(); }
-  static ptolemaios::Tour& car() { return *application->context().mapView->tourList().find(kCarTour); }
+  static crust::ViewCore& view() { return application->context().mapView()->viewCore(); }
+  static ptolemaios::Tour& car() { return *application->context().mapView()->tourList().find(kCarTour); }
   static TmPoint<int> onScreen(TmPoint<int> point) {
     view().projectionQuery(point, magma::ViewBase::kMapToScreen);
     return point;
@@ -154,7 +154,7 @@ class GpsStatusStripTest : public GpsCarViewTest {
  protected:
   static const Sprite& strip() {
     const Sprite* found = nullptr;
-    for (const auto& sprite : application->context().aurora->sprites()) {
+    for (const auto& sprite : application->context().aurora()->sprites()) {
       if (sprite->z() == 4096) {
         EXPECT_EQ(found, nullptr) << "one sprite at z 4096";
         found = sprite.get();
@@ -215,7 +215,7 @@ TEST_F(GpsStatusStripTest, RowTexts) {
   }
   tzset();
 
-  const FontStorage& fonts = application->context().aurora->fontStorage();
+  const FontStorage& fonts = application->context().aurora()->fontStorage();
   const int rowHeight = fonts.height(2);
   ASSERT_GT(rowHeight, 0);
   struct Row {

@@ -198,7 +198,7 @@ TEST_F(OnMapButtonsTest, ResizeMovesTheButtonsByTheColumnOrder) {
   const std::pair<int, int> zoomIn = corner(*application->button(kZoomInButton));
   platform::setWindowPos(application->mainWindow(), 0, 0, 640, 480, 0);
   const Sprite* map = nullptr;
-  for (const auto& sprite : application->context().aurora->sprites()) {
+  for (const auto& sprite : application->context().aurora()->sprites()) {
     if (sprite->eventMode() == kMapSpriteControl) map = sprite.get();
   }
   ASSERT_NE(map, nullptr);
@@ -234,15 +234,15 @@ class ModeRecorder : public apptest::RecordingApplication {
 struct ScreenOverSample {
   explicit ScreenOverSample(KorvaneApplication& program) {
     ResourceContainer& shared = program.context();
-    context.aurora = shared.aurora;
-    context.mainWindow = shared.mainWindow;
-    context.skinLibrary = shared.skinLibrary;
-    context.application = &recorder;
-    canvas = shared.aurora->createMapSurface();
-    view = std::make_unique<mapview::MapView>(*shared.atlas, *shared.styleDocument, *shared.settingsDocument, nullptr,
-                                              nullptr, *canvas);
-    context.mapCanvas = canvas.get();
-    context.mapView = view.get();
+    context.servicesForTests().aurora = shared.aurora();
+    context.servicesForTests().mainWindow = shared.mainWindow();
+    context.servicesForTests().skinLibrary = shared.skinLibrary();
+    context.servicesForTests().application = &recorder;
+    canvas = shared.aurora()->createMapSurface();
+    view = std::make_unique<mapview::MapView>(*shared.atlas(), *shared.styleDocument(), *shared.settingsDocument(),
+                                              nullptr, nullptr, *canvas);
+    context.servicesForTests().mapCanvas = canvas.get();
+    context.servicesForTests().mapView = view.get();
     screen = std::make_unique<MapScreen>(context);
   }
   TmPoint<int> mapPoint(int x, int y) {
@@ -250,7 +250,7 @@ struct ScreenOverSample {
     view->viewCore().projectionQuery(point, crust::ViewCore::kScreenToMap);
     return point;
   }
-  size_t spriteCount() const { return context.aurora->sprites().size(); }
+  size_t spriteCount() const { return context.aurora()->sprites().size(); }
 
   ModeRecorder recorder;
   ResourceContainer context;
@@ -287,7 +287,7 @@ TEST_F(OnMapButtonsTest, ZoomSliderMarksTheMapTapAndFollowsTheScreen) {
   ASSERT_EQ(sample.spriteCount(), withoutSlider + 3);
   const Sprite* marker = nullptr;
   const Sprite* track = nullptr;
-  for (const auto& sprite : application->context().aurora->sprites()) {
+  for (const auto& sprite : application->context().aurora()->sprites()) {
     if (sprite->lastSkin() == 175) marker = sprite.get();
     if (sprite->eventMode() == kZoomSliderControl) track = sprite.get();
   }
@@ -306,7 +306,7 @@ TEST_F(OnMapButtonsTest, ZoomSliderMarksTheMapTapAndFollowsTheScreen) {
   screen.resize();
   setWorkAreaSize(800, 480);
   track = nullptr;
-  for (const auto& sprite : application->context().aurora->sprites()) {
+  for (const auto& sprite : application->context().aurora()->sprites()) {
     if (sprite->eventMode() == kZoomSliderControl) track = sprite.get();
   }
   ASSERT_NE(track, nullptr);

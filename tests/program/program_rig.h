@@ -86,7 +86,7 @@ class RefreshCountingProgram : public korvane::KorvaneApplication {
 
 // The map sprite's pixels, row by row.
 inline std::vector<uint16_t> mapPicture(korvane::KorvaneApplication& application) {
-  for (const auto& sprite : application.context().aurora->sprites()) {
+  for (const auto& sprite : application.context().aurora()->sprites()) {
     if (sprite->eventMode() != 243) continue;
     const platform::Surface& surface = sprite->surface();
     std::vector<uint16_t> pixels;

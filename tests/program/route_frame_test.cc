@@ -50,7 +50,7 @@ class RouteFrameTest : public apptest::InProcessProgramTest {
     InProcessProgramTest::TearDown();
   }
 
-  crust::ViewCore& core() { return application->context().mapView->viewCore(); }
+  crust::ViewCore& core() { return application->context().mapView()->viewCore(); }
   std::vector<uint16_t> mapPicture() { return apptest::mapPicture(*application); }
   // The route's points on the screen, away from its edges.
   std::vector<TmPoint<int>> onScreen(rtg::Route& route) {
@@ -112,9 +112,9 @@ TEST_F(RouteFrameTest, FindRouteLeavesTheRouteToTheNextFrame) {
 // as it was before the route.
 TEST_F(RouteFrameTest, TheNextFrameShowsAMadeRouteAndNoLongerARemovedOne) {
   korvane::ResourceContainer& context = application->context();
-  rtg::RtgCore routing(context.userObjects->tube(), *context.atlas);
-  routing.init(true, 0, 0, *context.settingsDocument, context.styleDocument);
-  routing.setHighlights(&context.userObjects->highlightsProfile());
+  rtg::RtgCore routing(context.userObjects()->tube(), *context.atlas());
+  routing.init(true, 0, 0, *context.settingsDocument(), context.styleDocument());
+  routing.setHighlights(&context.userObjects()->highlightsProfile());
   std::vector<kanagom::usrObject> points;
   for (const auto& [type, at] : {std::pair{"departure", kVaduz}, std::pair{"destination", kMalbun}}) {
     points.push_back(kanagom::usrObject::build(
@@ -124,7 +124,7 @@ TEST_F(RouteFrameTest, TheNextFrameShowsAMadeRouteAndNoLongerARemovedOne) {
                                  {"rtg_points_set_name", 9, {std::u16string(u"route frame test")}}}));
   }
   // The view around Vaduz, where the route begins.
-  context.mapView->setViewState(ViewState{kVaduz.x, kVaduz.y, 4000, 0.0});
+  context.mapView()->setViewState(ViewState{kVaduz.x, kVaduz.y, 4000, 0.0});
   application->refreshMap();
   const std::vector<uint16_t> without = mapPicture();
 

@@ -129,9 +129,9 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
   for (const char16_t* key : {u"/SCOUT/warn100", u"/SCOUT/warn500", u"/SCOUT/warn1000"}) {
     writeSetting(context, key, u"yes");
   }
-  sound::SoundsPlayer* own = context.soundPlayer;
+  sound::SoundsPlayer* own = context.soundPlayer();
   RecordingPlayer player;
-  context.soundPlayer = &player;
+  context.servicesForTests().soundPlayer = &player;
   {
     ScoutGui scout(context, nullptr);
     scout.activate();
@@ -168,7 +168,7 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
     EXPECT_FALSE(scout.check(fix));
     EXPECT_EQ(scout.icon().lastSkin(), 166);
   }
-  context.soundPlayer = own;
+  context.servicesForTests().soundPlayer = own;
 }
 
 // The warner's per-fix step replayed in python over the cameras of the
@@ -232,9 +232,9 @@ TEST_F(SpeedCameraWarnerTest, ChecksMatchAReplayInPython) {
     writeSetting(context, key, u"yes");
   }
   writeSetting(context, u"/APP/unitsystem", u"metric");
-  sound::SoundsPlayer* own = context.soundPlayer;
+  sound::SoundsPlayer* own = context.soundPlayer();
   RecordingPlayer player;
-  context.soundPlayer = &player;
+  context.servicesForTests().soundPlayer = &player;
   const TmPoint<int> from{34432783, 169971801}, to{34400821, 169952553};
   std::vector<TmPoint<int>> fixes;
   for (int i = 0; i < 8; ++i) {
@@ -260,7 +260,7 @@ TEST_F(SpeedCameraWarnerTest, ChecksMatchAReplayInPython) {
                   std::to_string(scout.sign().isShown()) + " " + (jobs.empty() ? "-" : jobs) + "\n";
     }
   }
-  context.soundPlayer = own;
+  context.servicesForTests().soundPlayer = own;
   EXPECT_EQ(replayed, testsupport::runPython(kCheckReplay, input));
 }
 
@@ -319,7 +319,7 @@ TEST_F(SpeedCameraWarnerTest, TheLimitStandsInTheSignsWhiteDisc) {
   ASSERT_TRUE(scout.sign().isShown());
   const platform::Surface& sign = scout.sign().surface();
   Sprite plain(sign.width(), sign.height(), 0, nullptr);
-  plain.drawSkin(0, 0, ScoutGui::kSignImage, *context.skinLibrary);
+  plain.drawSkin(0, 0, ScoutGui::kSignImage, *context.skinLibrary());
   const platform::Surface& picture = plain.surface();
   EXPECT_NE(picture.pixel(sign.width() / 2, sign.height() - 2), platform::kColourKey565);
   EXPECT_NE(picture.pixel(sign.width() - 2, sign.height() / 2), platform::kColourKey565);
@@ -386,9 +386,9 @@ TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
     KorvaneApplication application(std::vector<std::string>{});
     ResourceContainer& context = application.context();
     writeSetting(context, u"/SCOUT/warn1000", u"yes");
-    sound::SoundsPlayer* own = context.soundPlayer;
+    sound::SoundsPlayer* own = context.soundPlayer();
     RecordingPlayer player;
-    context.soundPlayer = &player;
+    context.servicesForTests().soundPlayer = &player;
     {
       ScoutGui scout(context, nullptr);
       GpsFixRecord fix{};
@@ -399,7 +399,7 @@ TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
       EXPECT_EQ(player.jobs.empty(), !c.warned) << change;
       EXPECT_FALSE(scout.sign().isShown()) << change;
     }
-    context.soundPlayer = own;
+    context.servicesForTests().soundPlayer = own;
   }
 }
 

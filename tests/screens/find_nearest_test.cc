@@ -32,9 +32,9 @@ class FindNearestImportsTest : public apptest::ScreenTest {
   void openAtlas(int imports) {
     folders_.writeImports(imports);
     atlas_ = folders_.open();
-    context_.atlas = atlas_.get();
-    context_.searchConfig = &config_;
-    context_.userObjects = &objects_;
+    context_.servicesForTests().atlas = atlas_.get();
+    context_.servicesForTests().searchConfig = &config_;
+    context_.servicesForTests().userObjects = &objects_;
   }
 
   static ListViewPage& listPage(FindNearestDialog& screen, size_t index) {

@@ -104,7 +104,7 @@ class GpsDeviceSettingsTest : public apptest::ScreenTest {
     });
   }
   std::u16string trying(std::u16string_view candidate) {
-    return context_.translator->translateId(403) + u" " + std::u16string(candidate) + u"...";
+    return context_.translator()->translateId(403) + u" " + std::u16string(candidate) + u"...";
   }
 
   void SetUp() override {
@@ -185,7 +185,7 @@ TEST_F(GpsDeviceSettingsTest, SearchKeepsThePortThatDeliversAndNextStoresManual)
     fix.satellites = 8;
     fix.course = 90;
     gps_.listener->onGpsData(&fix);
-    EXPECT_EQ(status(screen), context_.translator->translateId(404));
+    EXPECT_EQ(status(screen), context_.translator()->translateId(404));
     EXPECT_EQ(platform::windowText(platform::getDlgItem(screen.page(1).window(), 1069)), u"yes");
     EXPECT_EQ(platform::windowText(platform::getDlgItem(screen.page(1).window(), 1071)), u"8");
     EXPECT_EQ(platform::windowText(platform::getDlgItem(screen.page(1).window(), 1077)), u"90");
@@ -271,20 +271,20 @@ TEST_F(GpsDeviceSettingsTest, ManualPathStoresThePortNumberAndSpeedAndTestsThem)
     EXPECT_EQ(screen.currentPage(), 1u);
     EXPECT_EQ(setting(u"/GPS/serial/speed"), u"4800");
     EXPECT_EQ(gps_.connections, (std::vector<bool>{false, true}));
-    EXPECT_EQ(status(screen), context_.translator->translateId(349));
+    EXPECT_EQ(status(screen), context_.translator()->translateId(349));
     EXPECT_EQ(text(1069), u"no");
     for (int control : {1071, 1073, 1074, 1075, 1076, 1077}) EXPECT_EQ(text(control), u"n/a") << control;
     EXPECT_TRUE(enabled(screen, korvane::kNextButton));
     gps_.timeout->onEvent();
-    EXPECT_EQ(status(screen), context_.translator->translateId(351));
+    EXPECT_EQ(status(screen), context_.translator()->translateId(351));
     gps_.cantConnect->onEvent();
-    EXPECT_EQ(status(screen), context_.translator->translateId(352));
+    EXPECT_EQ(status(screen), context_.translator()->translateId(352));
     ASSERT_NE(gps_.listener, nullptr);
     GpsFixRecord fix = clearedGpsFix();
     fix.fix = 0;
     fix.satellites = 3;
     gps_.listener->onGpsData(&fix);
-    EXPECT_EQ(status(screen), context_.translator->translateId(350));
+    EXPECT_EQ(status(screen), context_.translator()->translateId(350));
     EXPECT_EQ(text(1071), u"3");
     tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kBackButton));
   });

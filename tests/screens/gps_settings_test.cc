@@ -58,7 +58,7 @@ TEST_F(GpsSettingsTest, ItemsShowTheCurrentStatesAndTheReceiverBySwitch) {
     then([&] {
       const auto& items = menuPage(menu).items();
       ASSERT_EQ(items.size(), c.states.size());
-      EXPECT_EQ(menuPage(menu).drawnTitle(), context_.translator->translateId(133));
+      EXPECT_EQ(menuPage(menu).drawnTitle(), context_.translator()->translateId(133));
       for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].state, c.states[i]) << c.feature << i;
       platform::endDialog(menu.hostWindow(), 0);
     });

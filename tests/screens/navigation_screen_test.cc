@@ -87,15 +87,15 @@ class NavigationScreenTest : public testing::Test {
     apptest::useWideScreen();
     layer = std::make_unique<Aurora>(*skin);
     units.selectSystem(nolt::UnitConvertor::kMetric);
-    context.aurora = layer.get();
-    context.skinLibrary = skin;
-    context.translator = translator;
-    context.application = &application;
-    context.unitConvertor = &units;
+    context.servicesForTests().aurora = layer.get();
+    context.servicesForTests().skinLibrary = skin;
+    context.servicesForTests().translator = translator;
+    context.servicesForTests().application = &application;
+    context.servicesForTests().unitConvertor = &units;
     player->level = 100;
     player->jobs.clear();
-    context.soundPlayer = player;
-    context.voiceFolder = std::u16string(voice.path().begin(), voice.path().end()) + u"/";
+    context.servicesForTests().soundPlayer = player;
+    context.servicesForTests().voiceFolder = std::u16string(voice.path().begin(), voice.path().end()) + u"/";
     writeSettings("");
   }
 
@@ -105,7 +105,7 @@ class NavigationScreenTest : public testing::Test {
                                      "</NAV></settings>");
     settings = std::make_unique<beacon::Doc>();
     settings->open(std::u16string(path.begin(), path.end()));
-    context.settingsDocument = settings.get();
+    context.servicesForTests().settingsDocument = settings.get();
   }
   void writeVoiceFile(const std::string& name) {
     testsupport::runCommand("/usr/bin/python3 " +

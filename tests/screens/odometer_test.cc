@@ -86,13 +86,13 @@ class OdometerTest : public testing::Test {
                                "</odometer><odometer_def>__APPPATH__odometer_def.xml</odometer_def></app>"
                                "</document>\n");
     atlas = std::make_unique<AtlasTree>(platform::utf8ToUtf16(folder.file("atlas.xml")));
-    context.atlas = atlas.get();
+    context.servicesForTests().atlas = atlas.get();
     std::u16string user;
     settingsFilePair(platform::utf8ToUtf16(folder.file("odometer.xml")), user);
     userPath = platform::utf16ToUtf8(user);
   }
   void TearDown() override {
-    context.atlas = nullptr;
+    context.servicesForTests().atlas = nullptr;
     if (savedConfig) {
       setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
     } else {

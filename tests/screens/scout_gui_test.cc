@@ -84,19 +84,19 @@ class ScoutGuiTest : public testing::Test {
     apptest::useWideScreen();
     layer = std::make_unique<Aurora>(*skin);
     units.selectSystem(nolt::UnitConvertor::kMetric);
-    context.aurora = layer.get();
-    context.skinLibrary = skin;
-    context.unitConvertor = &units;
-    context.userObjects = &cameras;
+    context.servicesForTests().aurora = layer.get();
+    context.servicesForTests().skinLibrary = skin;
+    context.servicesForTests().unitConvertor = &units;
+    context.servicesForTests().userObjects = &cameras;
     player->jobs.clear();
-    context.soundPlayer = player;
-    context.voiceFolder = u"/voice/";
+    context.servicesForTests().soundPlayer = player;
+    context.servicesForTests().voiceFolder = u"/voice/";
     writeSettings("<warn100>yes</warn100><warn500>yes</warn500><warn1000>yes</warn1000>");
     cameras.positions = {{0, {1000, 2000}}, {1, {1100, 2100}}, {2, {1200, 2200}}};
   }
   void TearDown() override {
-    context.userObjects = nullptr;
-    context.soundPlayer = nullptr;
+    context.servicesForTests().userObjects = nullptr;
+    context.servicesForTests().soundPlayer = nullptr;
   }
 
   void writeSettings(const std::string& scout) {
@@ -105,7 +105,7 @@ class ScoutGuiTest : public testing::Test {
         path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<settings><SCOUT>" + scout + "</SCOUT></settings>");
     settings = std::make_unique<beacon::Doc>();
     settings->open(std::u16string(path.begin(), path.end()));
-    context.settingsDocument = settings.get();
+    context.servicesForTests().settingsDocument = settings.get();
   }
   bool check() { return scout->check(fixAt(500, 600)); }
 

@@ -60,7 +60,7 @@ class TmcTunerTest : public apptest::ScreenTest {
     ScreenTest::SetUp();
     library_.station = u"Radio X";
     platform::setGpsTmcLibrary(&library_);
-    context_.application = &application_;
+    context_.servicesForTests().application = &application_;
   }
   void TearDown() override {
     EXPECT_TRUE(backend_.steps.empty()) << "steps left unrun";
@@ -106,7 +106,7 @@ class TmcTunerTest : public apptest::ScreenTest {
   void closeScreen(TmcTunerDialog& screen) {
     then([&] { tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kCloseButton)); });
   }
-  std::u16string text(uint32_t id) { return context_.translator->translateId(id); }
+  std::u16string text(uint32_t id) { return context_.translator()->translateId(id); }
   static std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
 
   testsupport::RecordingTuner library_;

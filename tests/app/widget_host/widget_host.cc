@@ -397,7 +397,7 @@ void finish(const std::string& command, long long result, const std::u16string& 
 
 void openScreen(const std::string& line) {
   korvane::ResourceContainer& context = g_application->context();
-  const platform::WindowHandle main = context.mainWindow;
+  const platform::WindowHandle main = context.mainWindow();
   const std::vector<std::string> w = words(line);
   const std::string& command = w[0];
   auto number = [&](size_t i) { return i < w.size() ? std::stoi(w[i]) : 0; };
