@@ -58,15 +58,15 @@ class NavigationPanelFitTest : public testing::Test {
     skin = apptest::openSkin(platform::skinFolderName(isLargeScreen()));
     layer = std::make_unique<Aurora>(*skin);
     units.selectSystem(nolt::UnitConvertor::kMetric);
-    context.aurora = layer.get();
-    context.skinLibrary = skin.get();
-    context.unitConvertor = &units;
+    context.servicesForTests().aurora = layer.get();
+    context.servicesForTests().skinLibrary = skin.get();
+    context.servicesForTests().unitConvertor = &units;
     const std::string path = folder.file("settings.xml");
     testsupport::writeFile(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<settings><NAV><pane1>ETA</pane1>"
                                  "<pane2>TTA</pane2></NAV></settings>");
     settings = std::make_unique<beacon::Doc>();
     settings->open(std::u16string(path.begin(), path.end()));
-    context.settingsDocument = settings.get();
+    context.servicesForTests().settingsDocument = settings.get();
   }
 
   // The white pixels of `text` drawn alone in font `kind`.
