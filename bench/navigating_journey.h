@@ -16,27 +16,23 @@
 #ifndef AMBREL_BENCH_NAVIGATING_JOURNEY_H_
 #define AMBREL_BENCH_NAVIGATING_JOURNEY_H_
 
-#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/ScreenMetrics.h"
-#include "foundation/registry_settings.h"
 #include "platform/clock.h"
 #include "platform/dc.h"
 #include "platform/window.h"
-#include "platform_gui/display.h"
 #include "program/KorvaneApplication.h"
 #include "screens/GpsTmcGui.h"
+#include "program_process.h"
 
 namespace benchsupport {
 
@@ -102,32 +98,15 @@ class NavigatingJourney {
     std::vector<double> frameSeconds;
   };
 
-  // Makes the process's folders, registry and user files under a fresh
-  // temporary folder, installs the clock, starts the display and builds
-  // the application; then Find route, the replay and Navigate. The first
-  // fix is due 150 ms later. One journey per process: the display and the
-  // clock are the process's.
+  // Installs the clock, makes the process's environment and the user's
+  // files and builds the application; then Find route, the replay and
+  // Navigate. The first fix is due 150 ms later. One journey per process:
+  // the display and the clock are the process's.
   NavigatingJourney() : clock_(JourneyInputs::clockStart()) {
     platform::setClockSource(&clock_);
-    char pattern[] = "/tmp/ambrel_journey_XXXXXX";
-    const std::string base = mkdtemp(pattern);
-    const std::string user = base + "/config/Ambrel/7.1";
-    for (const std::string& folder : {base + "/runtime", base + "/config", base + "/config/Ambrel", user}) {
-      mkdir(folder.c_str(), 0700);
-    }
-    write(base + "/registry.ini", "[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nAtlas=" +
-                                      std::string(AMBREL_SAMPLE_DIR) +
-                                      "/atlas.xml\nmaps=allmaps\nmajor_ver=7\nminor_ver=1\n");
+    const std::string user = startProgramProcess();
     write(user + "/" + JourneyInputs::kSettingsFile, JourneyInputs::settings());
     write(user + "/" + JourneyInputs::kPointsFile, JourneyInputs::routingPoints());
-    setenv("AMBREL_REGISTRY_FILE", (base + "/registry.ini").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
-    setenv("AMBREL_VIDEO", "headless", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    korvane::initScreenSize();
-    RegistrySettings::instance().identifier = korvane::kProgramIdentifier;
-    platform::startDisplay();
     program_ = std::make_unique<Program>(std::vector<std::string>{});
     program_->findRoute();
     program_->gpsTmc()->replayCommand(JourneyInputs::log());
