@@ -47,7 +47,6 @@
 // shares the GUI thread with a map render of about 10 ms.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
@@ -67,7 +66,6 @@
 #include "app/SearchDatabase.h"
 #include "app/SettingReader.h"
 #include "app_core/TranslateCbk.h"
-#include "foundation/registry_settings.h"
 #include "foundation/settings/doc.h"
 #include "mapdata/AtlasTree.h"
 #include "mapdata/DbsConfig.h"
@@ -100,6 +98,7 @@
 #include "userobjects/rtg_point_profile.h"
 #include "userobjects/user_object_manager.h"
 #include "pass_times.h"
+#include "program_process.h"
 
 namespace {
 
@@ -127,26 +126,7 @@ constexpr int kWholeFrame = 3;
 
 // Made once per process: the environment the application reads.
 const std::string& programProcess() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/ambrel_bench_XXXXXX";
-    std::string base = mkdtemp(pattern);
-    mkdir((base + "/runtime").c_str(), 0700);
-    const std::string user = base + "/config/Ambrel/7.1";
-    mkdir((base + "/config").c_str(), 0700);
-    mkdir((base + "/config/Ambrel").c_str(), 0700);
-    mkdir(user.c_str(), 0700);
-    writeText(base + "/registry.ini", "[SOFTWARE\\Brastovel\\Set\\glenmoor_7]\nAtlas=" + kSample +
-                                          "/atlas.xml\nmaps=allmaps\nmajor_ver=7\nminor_ver=1\n");
-    setenv("AMBREL_REGISTRY_FILE", (base + "/registry.ini").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
-    setenv("AMBREL_VIDEO", "headless", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    korvane::initScreenSize();
-    RegistrySettings::instance().identifier = korvane::kProgramIdentifier;
-    platform::startDisplay();
-    return user;
-  }();
+  static const std::string folder = benchsupport::startProgramProcess();
   return folder;
 }
 

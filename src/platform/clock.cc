@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -128,6 +129,29 @@ void ManualClock::setLocalTime(const CalendarTime& time) {
 void ManualClock::setUtcTime(const CalendarTime& time) {
   std::lock_guard<std::mutex> lock(manualClockMutex());
   utc_ = time;
+}
+
+uint32_t VirtualClock::tickCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tick_;
+}
+
+void VirtualClock::sleep(uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void VirtualClock::advance(uint32_t milliseconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  tick_ += milliseconds;
+}
+
+CalendarTime VirtualClock::calendar(bool local) {
+  uint32_t elapsed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    elapsed = tick_ - kStartTick;
+  }
+  return calendarAt(start_ + elapsed / 1000, static_cast<int>(elapsed % 1000), local);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 
 namespace platform {
 
@@ -66,6 +67,28 @@ class ManualClock : public ClockSource {
   uint32_t tick_ = 0;
   CalendarTime local_;
   CalendarTime utc_;
+};
+
+// The test driver's clock: the tick and the calendar move only when
+// advanced, the tick from kStartTick and the calendar from `start`;
+// sleeping takes real time and leaves them. Thread-safe.
+class VirtualClock : public ClockSource {
+ public:
+  static constexpr uint32_t kStartTick = 1000000;
+
+  explicit VirtualClock(time_t start) : start_(start) {}
+  uint32_t tickCount() override;
+  CalendarTime localTime() override { return calendar(true); }
+  CalendarTime utcTime() override { return calendar(false); }
+  void sleep(uint32_t milliseconds) override;
+  void advance(uint32_t milliseconds);
+
+ private:
+  CalendarTime calendar(bool local);
+
+  std::mutex mutex_;
+  uint32_t tick_ = kStartTick;
+  time_t start_;
 };
 
 }  // namespace platform

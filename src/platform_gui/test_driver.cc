@@ -29,42 +29,6 @@
 
 namespace platform {
 
-// The driver's clock: the tick and the calendar move only when the driver
-// advances them; sleeping takes real time and leaves them.
-class VirtualClock : public ClockSource {
- public:
-  static constexpr uint32_t kStartTick = 1000000;
-
-  explicit VirtualClock(time_t start) : start_(start) {}
-  uint32_t tickCount() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return tick_;
-  }
-  CalendarTime localTime() override { return calendar(true); }
-  CalendarTime utcTime() override { return calendar(false); }
-  void sleep(uint32_t milliseconds) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  }
-  void advance(uint32_t milliseconds) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    tick_ += milliseconds;
-  }
-
- private:
-  CalendarTime calendar(bool local) {
-    uint32_t elapsed;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      elapsed = tick_ - kStartTick;
-    }
-    return calendarAt(start_ + elapsed / 1000, static_cast<int>(elapsed % 1000), local);
-  }
-
-  std::mutex mutex_;
-  uint32_t tick_ = kStartTick;
-  time_t start_;
-};
-
 namespace {
 
 constexpr size_t kMaxLine = 4096;

@@ -28,6 +28,7 @@ void GlyphBitmaps::reindex() {
 
 void GlyphBitmaps::startFrame() {
   ++frame_;
+  if (frame_ % kSweepFrames != 0) return;
   // The slots stay valid while no entry moves.
   if (std::erase_if(entries_, [this](const Entry& entry) { return frame_ - entry.kept.frame > kIdleFrames; }) != 0) {
     reindex();

@@ -1,9 +1,12 @@
 // GlyphBitmaps: the coverage bitmaps of the glyphs a text atom drew in the
-// current and the last few frames, so that labels drawn again at the same
-// places and angles are not rendered by FreeType once more. While the map
-// moves, the rounding of each label's ends changes its direction by a pixel
-// now and then, back and forth among a few directions: a label finds its
-// bitmaps of a direction it had a few frames before.
+// current and the last several hundred frames, so that labels drawn again at
+// the same places and angles are not rendered by FreeType once more. While
+// the map moves, the rounding of each label's ends changes its direction by
+// a pixel now and then, back and forth among a few directions: a label finds
+// its bitmaps of a direction it had a few frames before. While the map turns
+// with the car, a turned glyph comes back at the same whole degree and
+// quarter pixel in another label or minutes later: a journey's labels
+// draw most of their glyphs from a few tens of thousands of bitmaps.
 //
 // A glyph's bitmap depends on its outline (face file, size, glyph index and,
 // in a straight text, its pen offset from the text's start), the turn,
@@ -65,13 +68,17 @@ struct KeptGlyph {
 class GlyphBitmaps {
  public:
   // More glyphs than this are not kept: making room for more drops all (a
-  // frame full of labels holds a few thousand).
-  static constexpr std::size_t kMaxGlyphs = 16384;
-  // Glyphs not looked up in this many frames in a row are dropped.
-  static constexpr std::uint32_t kIdleFrames = 8;
+  // frame full of labels holds a few thousand, the sample journey's frames
+  // about 36,000 in all; a glyph and its halo take some 400 bytes).
+  static constexpr std::size_t kMaxGlyphs = 65536;
+  // Glyphs not looked up in this many frames in a row are dropped by the
+  // next sweep, which every kSweepFrames-th frame start makes: a sweep
+  // visits every glyph, and so does indexing the kept ones again.
+  static constexpr std::uint32_t kIdleFrames = 512;
+  static constexpr std::uint32_t kSweepFrames = 64;
 
-  // Starts a frame: drops the glyphs not looked up in any of the
-  // kIdleFrames frames before it.
+  // Starts a frame; each kSweepFrames-th drops the glyphs not looked up in
+  // any of the kIdleFrames frames before it.
   void startFrame();
   // Drops every glyph when `count` more would pass kMaxGlyphs; called before
   // the look-ups of one text, whose references then stay valid.

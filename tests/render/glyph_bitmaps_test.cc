@@ -1,5 +1,6 @@
-// The kept glyph bitmaps: found again by their whole key, dropped when
-// kIdleFrames frames pass without them, all dropped at the limit.
+// The kept glyph bitmaps: found again by their whole key, dropped by the
+// first sweep after kIdleFrames frames pass without them, all dropped at the
+// limit.
 #include "render/glyph_bitmaps.h"
 
 #include <gtest/gtest.h>
@@ -31,15 +32,16 @@ TEST(GlyphBitmapsTest, KeptByTheWholeKeyUntilFramesPassWithoutThem) {
   EXPECT_EQ(bitmaps.lookUp(keyOf(7, 32)).stroke, 1000);
   EXPECT_EQ(bitmaps.lookUp(keyOf(7, 16)).stroke, 0);  // new, empty
 
-  // The first kIdleFrames frame starts keep all (each was looked up in the
-  // frame before the first); the next keeps only the three looked up in
-  // the first frame, found again.
-  bitmaps.startFrame();
-  EXPECT_EQ(bitmaps.size(), 502u);
-  bitmaps.makeRoom(3);
-  for (std::uint32_t i : {3u, 250u, 499u}) bitmaps.lookUp(keyOf(i));
-  for (std::uint32_t frame = 2; frame <= GlyphBitmaps::kIdleFrames; ++frame) {
+  // Every glyph was looked up in the frame before the first, three again
+  // in frame kSweepFrames. The sweeps up to frame kIdleFrames keep all; the
+  // next one, kSweepFrames frames later, keeps only those three, found
+  // again.
+  for (std::uint32_t frame = 1; frame < GlyphBitmaps::kIdleFrames + GlyphBitmaps::kSweepFrames; ++frame) {
     bitmaps.startFrame();
+    if (frame == GlyphBitmaps::kSweepFrames) {
+      bitmaps.makeRoom(3);
+      for (std::uint32_t i : {3u, 250u, 499u}) bitmaps.lookUp(keyOf(i));
+    }
     EXPECT_EQ(bitmaps.size(), 502u) << frame;
   }
   bitmaps.startFrame();
