@@ -7,6 +7,16 @@
 
 namespace {
 
+// Removes the order entry of the item `index` of `kind`; the entries of the
+// later items of that kind move down by one.
+void removeOrderEntry(XmlNodeData& record, size_t index, XmlItemKind kind) {
+  auto& order = record.order;
+  order.erase(static_cast<size_t>(std::find(order.begin(), order.end(), xmlOrderEntry(index, kind)) - order.begin()));
+  for (uint32_t& entry : order) {
+    if ((entry & 3) == kind && (entry >> 2) > index) entry -= 4;
+  }
+}
+
 // Removes `record`'s entries from its parent: its child pointer and its order
 // entry; the order entries of later children move down by one.
 void detachFromParent(XmlNodeData* record) {
@@ -15,20 +25,17 @@ void detachFromParent(XmlNodeData* record) {
   record->heldByParent = false;
   if (parent == nullptr) return;
   auto& children = parent->children;
-  auto found = std::find(children.rbegin(), children.rend(), record);
-  if (found == children.rend()) return;
-  size_t index = static_cast<size_t>(children.rend() - found) - 1;
-  children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
-  auto& order = parent->order;
-  order.erase(std::find(order.begin(), order.end(), xmlOrderEntry(index, kXmlChildItem)));
-  for (uint32_t& entry : order) {
-    if ((entry & 3) == kXmlChildItem && (entry >> 2) > index) entry -= 4;
-  }
+  auto found = std::find(std::make_reverse_iterator(children.end()), std::make_reverse_iterator(children.begin()),
+                         record);
+  if (found.base() == children.begin()) return;
+  const auto index = static_cast<size_t>(found.base() - children.begin()) - 1;
+  children.erase(index);
+  removeOrderEntry(*parent, index, kXmlChildItem);
 }
 
 void appendText(XmlNodeData& record, std::u16string_view value) {
-  record.order.push_back(xmlOrderEntry(record.texts.size(), kXmlTextItem));
-  record.texts.emplace_back(value, &record.memory);
+  record.order.push_back(record.memory, xmlOrderEntry(record.texts.size(), kXmlTextItem));
+  record.texts.emplace_back(record.memory, value, &record.memory);
 }
 
 // The child elements of `record` whose name equals `name`, in order.
@@ -41,37 +48,62 @@ void forEachChildNamed(const XmlNodeData& record, std::u16string_view name, Visi
   }
 }
 
-}  // namespace
-
-XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration) {
+XmlNodeData* newRecordWithName(XmlDocumentMemory& memory, std::u16string_view name, bool ownsName,
+                               bool declaration) {
   memory.addUser();
   void* place = memory.allocateBytes(sizeof(XmlNodeData), alignof(XmlNodeData));
   auto* record = new (place) XmlNodeData(memory);
-  record->name.assign(name);
+  record->name = name;
+  record->ownsName = ownsName;
   record->declaration = declaration;
   return record;
 }
 
-namespace {
-
 // Ends a record whose references are gone, then lets go of its memory.
 void destroyRecord(XmlNodeData* record) noexcept {
   XmlDocumentMemory& memory = record->memory;
+  record->children.destroy(memory);
+  record->texts.destroy(memory);
+  record->order.destroy(memory);
+  if (XmlNodeExtras* extras = record->extras) {
+    extras->attributes.destroy(memory);
+    extras->attributeText.destroy(memory);
+    extras->clears.destroy(memory);
+    memory.deallocateBytes(extras, sizeof(XmlNodeExtras), alignof(XmlNodeExtras));
+  }
+  if (record->ownsName) {
+    memory.deallocateBytes(const_cast<char16_t*>(record->name.data()), record->name.size() * sizeof(char16_t),
+                           alignof(char16_t));
+  }
   record->~XmlNodeData();
   memory.deallocateBytes(record, sizeof(XmlNodeData), alignof(XmlNodeData));
   memory.removeUser();
 }
 
-}  // namespace
-
-XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bool declaration) {
-  XmlNodeData* child = newRecord(parent.memory, name, declaration);
+XmlNodeData* appendChild(XmlNodeData& parent, XmlNodeData* child) {
   child->parent = &parent;
   child->heldByParent = true;
   child->references = 1;
-  parent.order.push_back(xmlOrderEntry(parent.children.size(), kXmlChildItem));
-  parent.children.push_back(child);
+  parent.order.push_back(parent.memory, xmlOrderEntry(parent.children.size(), kXmlChildItem));
+  parent.children.push_back(parent.memory, child);
   return child;
+}
+
+}  // namespace
+
+XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration) {
+  if (name.empty()) return newRecordWithName(memory, {}, false, declaration);
+  auto* copy = static_cast<char16_t*>(memory.allocateBytes(name.size() * sizeof(char16_t), alignof(char16_t)));
+  std::copy(name.begin(), name.end(), copy);
+  return newRecordWithName(memory, std::u16string_view(copy, name.size()), true, declaration);
+}
+
+XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bool declaration) {
+  return appendChild(parent, newRecord(parent.memory, name, declaration));
+}
+
+XmlNodeData* appendChildRecordNamed(XmlNodeData& parent, std::u16string_view sharedName, bool declaration) {
+  return appendChild(parent, newRecordWithName(parent.memory, sharedName, false, declaration));
 }
 
 void releaseRecord(XmlNodeData* record) noexcept {
@@ -149,32 +181,32 @@ void XmlNode::addText(std::u16string_view value) const {
 void XmlNode::addAttribute(std::u16string_view name,
                            std::optional<std::u16string_view> value) const {
   if (data_ == nullptr) return;
-  XmlString& text = data_->attributeText;
-  XmlAttribute& attribute = data_->attributes.emplace_back();
-  attribute.nameStart = static_cast<uint32_t>(text.size());
+  XmlDocumentMemory& memory = data_->memory;
+  XmlNodeExtras& extras = data_->extrasMade();
+  XmlArray<char16_t>& text = extras.attributeText;
+  XmlAttribute& attribute = extras.attributes.emplace_back(memory);
+  attribute.nameStart = text.size();
   attribute.nameSize = static_cast<uint32_t>(name.size());
-  text.append(name);
-  attribute.valueStart = static_cast<uint32_t>(text.size());
+  std::copy(name.begin(), name.end(), text.grow(memory, name.size()));
+  attribute.valueStart = text.size();
   attribute.valueSize = value ? static_cast<uint32_t>(value->size()) : XmlAttribute::kNoValue;
-  if (value) text.append(*value);
+  if (value) std::copy(value->begin(), value->end(), text.grow(memory, value->size()));
 }
 
 void XmlNode::addClear(std::u16string_view content,
                        const xml_format::ClearSectionType& type) const {
   if (data_ == nullptr) return;
-  data_->order.push_back(xmlOrderEntry(data_->clears.size(), kXmlClearItem));
-  data_->clears.push_back(XmlClearSection{XmlString(content, &data_->memory), &type});
+  XmlDocumentMemory& memory = data_->memory;
+  XmlArray<XmlClearSection>& clears = data_->extrasMade().clears;
+  data_->order.push_back(memory, xmlOrderEntry(clears.size(), kXmlClearItem));
+  clears.emplace_back(memory, XmlClearSection{std::pmr::u16string(content, &memory), &type});
 }
 
 void XmlNode::deleteText(int i) const {
   if (data_ == nullptr || i < 0 || static_cast<size_t>(i) >= data_->texts.size()) return;
   auto index = static_cast<size_t>(i);
-  data_->texts.erase(data_->texts.begin() + i);
-  auto& order = data_->order;
-  order.erase(std::find(order.begin(), order.end(), xmlOrderEntry(index, kXmlTextItem)));
-  for (uint32_t& entry : order) {
-    if ((entry & 3) == kXmlTextItem && (entry >> 2) > index) entry -= 4;
-  }
+  data_->texts.erase(index);
+  removeOrderEntry(*data_, index, kXmlTextItem);
 }
 
 int XmlNode::childCount() const {
@@ -221,14 +253,14 @@ const std::pmr::u16string* XmlNode::textAt(int i) const {
 }
 
 std::u16string_view XmlNode::nameText() const {
-  return data_ == nullptr ? std::u16string_view() : std::u16string_view(data_->name);
+  return data_ == nullptr ? std::u16string_view() : data_->name;
 }
 
 std::optional<std::u16string> XmlNode::attribute(std::u16string_view name) const {
   if (data_ == nullptr) return std::nullopt;
-  for (const XmlAttribute& a : data_->attributes) {
-    if (data_->attributeName(a) == name) {
-      std::optional<std::u16string_view> value = data_->attributeValue(a);
+  for (const XmlAttribute* a = data_->attributesBegin(); a != data_->attributesEnd(); ++a) {
+    if (data_->attributeName(*a) == name) {
+      std::optional<std::u16string_view> value = data_->attributeValue(*a);
       return value ? std::optional<std::u16string>(*value) : std::nullopt;
     }
   }

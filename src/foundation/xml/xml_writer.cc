@@ -56,7 +56,7 @@ void appendIndent(int level, std::u16string& out) {
 }
 
 bool isTextOnly(const XmlNodeData& node) {
-  return node.texts.size() == 1 && node.children.empty() && node.clears.empty();
+  return node.texts.size() == 1 && node.children.empty() && node.clearCount() == 0;
 }
 
 bool isText(uint32_t orderEntry) { return (orderEntry & 3) == kXmlTextItem; }
@@ -73,11 +73,11 @@ void openNode(const XmlNodeData& node, int level, std::u16string& out) {
   out.push_back(u'<');
   if (node.declaration) out.push_back(u'?');
   out.append(node.name);
-  for (const XmlAttribute& attribute : node.attributes) {
-    if (attribute.nameSize == 0) continue;
+  for (const XmlAttribute* attribute = node.attributesBegin(); attribute != node.attributesEnd(); ++attribute) {
+    if (attribute->nameSize == 0) continue;
     out.push_back(u' ');
-    out.append(node.attributeName(attribute));
-    if (std::optional<std::u16string_view> value = node.attributeValue(attribute)) {
+    out.append(node.attributeName(*attribute));
+    if (std::optional<std::u16string_view> value = node.attributeValue(*attribute)) {
       out.append(u"=\"");
       appendEncoded(*value, out);
       out.push_back(u'"');
@@ -150,7 +150,7 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
         appendEncoded(node.texts[index], out);
         break;
       default: {
-        const XmlClearSection& section = node.clears[index];
+        const XmlClearSection& section = node.extras->clears[index];
         if (level >= 0) appendIndent(frame.level + 1, out);
         out.append(section.type->opening);
         out.append(section.content);
