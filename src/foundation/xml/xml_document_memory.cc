@@ -4,15 +4,11 @@
 #include <cstdint>
 #include <new>
 
-namespace {
+XmlDocumentMemory* XmlDocumentMemory::createForParse(std::size_t firstBlockSize) {
+  return new XmlDocumentMemory(true, firstBlockSize);
+}
 
-// Blocks double in size from the first, so that a small document (settings)
-// takes little and a large one few blocks.
-constexpr std::size_t kFirstBlockSize = 4096;
-
-}  // namespace
-
-XmlDocumentMemory* XmlDocumentMemory::create(bool parsing) { return new XmlDocumentMemory(parsing); }
+XmlDocumentMemory* XmlDocumentMemory::createOnHeap() { return new XmlDocumentMemory(false, 0); }
 
 void XmlDocumentMemory::removeUser() noexcept {
   if (--users_ == 0) delete this;
@@ -39,7 +35,7 @@ void* XmlDocumentMemory::allocateElsewhere(std::size_t bytes, std::size_t alignm
     return p;
   }
   // The last block has no room: a new one, whose start is rounded up.
-  const std::size_t last = blocks_.empty() ? kFirstBlockSize / 2 : blocks_.back().size;
+  const std::size_t last = blocks_.empty() ? firstBlockSize_ / 2 : blocks_.back().size;
   const std::size_t size = std::max(2 * last, bytes + alignment);
   blocks_.reserve(blocks_.size() + 1);
   const Block block{static_cast<std::byte*>(::operator new(size)), size};

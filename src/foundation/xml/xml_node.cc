@@ -8,9 +8,11 @@
 namespace {
 
 // Removes the order entry of the item `index` of `kind`; the entries of the
-// later items of that kind move down by one.
+// later items of that kind move down by one. Content of one kind keeps no
+// entries.
 void removeOrderEntry(XmlNodeData& record, size_t index, XmlItemKind kind) {
-  auto& order = record.order;
+  if (!record.ordersContent()) return;
+  auto& order = record.extras->order;
   order.erase(static_cast<size_t>(std::find(order.begin(), order.end(), xmlOrderEntry(index, kind)) - order.begin()));
   for (uint32_t& entry : order) {
     if ((entry & 3) == kind && (entry >> 2) > index) entry -= 4;
@@ -34,8 +36,8 @@ void detachFromParent(XmlNodeData* record) {
 }
 
 void appendText(XmlNodeData& record, std::u16string_view value) {
-  record.order.push_back(record.memory, xmlOrderEntry(record.texts.size(), kXmlTextItem));
   record.texts.emplace_back(record.memory, value, &record.memory);
+  noteContentAdded(record, kXmlTextItem);
 }
 
 // The child elements of `record` whose name equals `name`, in order.
@@ -64,11 +66,11 @@ void destroyRecord(XmlNodeData* record) noexcept {
   XmlDocumentMemory& memory = record->memory;
   record->children.destroy(memory);
   record->texts.destroy(memory);
-  record->order.destroy(memory);
   if (XmlNodeExtras* extras = record->extras) {
     extras->attributes.destroy(memory);
     extras->attributeText.destroy(memory);
     extras->clears.destroy(memory);
+    extras->order.destroy(memory);
     memory.deallocateBytes(extras, sizeof(XmlNodeExtras), alignof(XmlNodeExtras));
   }
   if (record->ownsName) {
@@ -84,12 +86,34 @@ XmlNodeData* appendChild(XmlNodeData& parent, XmlNodeData* child) {
   child->parent = &parent;
   child->heldByParent = true;
   child->references = 1;
-  parent.order.push_back(parent.memory, xmlOrderEntry(parent.children.size(), kXmlChildItem));
   parent.children.push_back(parent.memory, child);
+  noteContentAdded(parent, kXmlChildItem);
   return child;
 }
 
 }  // namespace
+
+void noteContentAdded(XmlNodeData& record, XmlItemKind kind) {
+  const size_t count = record.contentCount();
+  auto sizeOf = [&record](XmlItemKind k) -> size_t {
+    return k == kXmlChildItem ? record.children.size() : k == kXmlTextItem ? record.texts.size() : record.clearCount();
+  };
+  const size_t index = sizeOf(kind) - 1;
+  if (!record.ordersContent()) {
+    // Content of one kind still: its order is its array's.
+    if (index + 1 == count) return;
+    // The first item of a second kind: the order of the items before it,
+    // all of the other kind, is written out.
+    XmlItemKind before = kind;
+    for (XmlItemKind other : {kXmlChildItem, kXmlTextItem, kXmlClearItem}) {
+      if (other != kind && sizeOf(other) > 0) before = other;
+    }
+    XmlNodeExtras& extras = record.extrasMade();
+    extras.order.reserve(record.memory, 2 * count);
+    for (size_t i = 0; i + 1 < count; ++i) extras.order.push_back(record.memory, xmlOrderEntry(i, before));
+  }
+  record.extras->order.push_back(record.memory, xmlOrderEntry(index, kind));
+}
 
 XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration) {
   if (name.empty()) return newRecordWithName(memory, {}, false, declaration);
@@ -166,7 +190,7 @@ void XmlNode::release() noexcept {
 }
 
 XmlNode XmlNode::createTop(std::u16string_view name, bool declaration) {
-  return XmlNode(newRecord(*XmlDocumentMemory::create(false), name, declaration));
+  return XmlNode(newRecord(*XmlDocumentMemory::createOnHeap(), name, declaration));
 }
 
 XmlNode XmlNode::addChildElement(std::u16string_view name, bool declaration) const {
@@ -197,9 +221,8 @@ void XmlNode::addClear(std::u16string_view content,
                        const xml_format::ClearSectionType& type) const {
   if (data_ == nullptr) return;
   XmlDocumentMemory& memory = data_->memory;
-  XmlArray<XmlClearSection>& clears = data_->extrasMade().clears;
-  data_->order.push_back(memory, xmlOrderEntry(clears.size(), kXmlClearItem));
-  clears.emplace_back(memory, XmlClearSection{std::pmr::u16string(content, &memory), &type});
+  data_->extrasMade().clears.emplace_back(memory, XmlClearSection{std::pmr::u16string(content, &memory), &type});
+  noteContentAdded(*data_, kXmlClearItem);
 }
 
 void XmlNode::deleteText(int i) const {

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <memory_resource>
 #include <new>
 #include <optional>
@@ -46,14 +46,8 @@ class XmlArray {
   void reserve(XmlDocumentMemory& memory, size_t n) {
     if (n <= capacity_) return;
     T* grown = static_cast<T*>(memory.allocateBytes(n * sizeof(T), alignof(T)));
-    if constexpr (std::is_trivially_copyable_v<T>) {
-      if (size_ > 0) std::memcpy(static_cast<void*>(grown), data_, size_ * sizeof(T));
-    } else {
-      for (uint32_t i = 0; i < size_; ++i) {
-        new (grown + i) T(std::move(data_[i]));
-        data_[i].~T();
-      }
-    }
+    std::uninitialized_move(begin(), end(), grown);
+    std::destroy(begin(), end());
     if (data_ != nullptr) memory.deallocateBytes(data_, capacity_ * sizeof(T), alignof(T));
     data_ = grown;
     capacity_ = static_cast<uint32_t>(n);
@@ -84,15 +78,13 @@ class XmlArray {
 
   // Removes the i-th element; the later ones move down by one.
   void erase(size_t i) {
-    for (size_t k = i; k + 1 < size_; ++k) data_[k] = std::move(data_[k + 1]);
-    data_[--size_].~T();
+    std::move(begin() + i + 1, end(), begin() + i);
+    std::destroy_at(data_ + --size_);
   }
 
   // Ends the elements and gives the storage back.
   void destroy(XmlDocumentMemory& memory) noexcept {
-    if constexpr (!std::is_trivially_destructible_v<T>) {
-      for (uint32_t i = 0; i < size_; ++i) data_[i].~T();
-    }
+    std::destroy(begin(), end());
     if (data_ != nullptr) memory.deallocateBytes(data_, capacity_ * sizeof(T), alignof(T));
     data_ = nullptr;
     size_ = capacity_ = 0;
@@ -120,14 +112,6 @@ struct XmlAttribute {
   uint32_t valueSize;  // kNoValue for an attribute without value
 };
 
-// What few elements have: attributes and clear sections.
-struct XmlNodeExtras {
-  XmlArray<XmlAttribute> attributes;
-  // The names and values of `attributes`, one after another.
-  XmlArray<char16_t> attributeText;
-  XmlArray<XmlClearSection> clears;
-};
-
 // Kinds of content items, the low two bits of an order entry; the entry's
 // upper bits index the array of that kind.
 enum XmlItemKind : uint32_t { kXmlChildItem = 0, kXmlTextItem = 2, kXmlClearItem = 3 };
@@ -135,6 +119,20 @@ enum XmlItemKind : uint32_t { kXmlChildItem = 0, kXmlTextItem = 2, kXmlClearItem
 inline uint32_t xmlOrderEntry(size_t index, XmlItemKind kind) {
   return static_cast<uint32_t>(index << 2) | kind;
 }
+
+// What few elements have: attributes, clear sections, and the order of
+// content of more than one kind.
+struct XmlNodeExtras {
+  XmlArray<XmlAttribute> attributes;
+  // The names and values of `attributes`, one after another.
+  XmlArray<char16_t> attributeText;
+  XmlArray<XmlClearSection> clears;
+  // One entry per child, text and clear section, in document order, once
+  // the content has items of two kinds; empty while it has one kind only
+  // (most elements: children alone, or one text), whose order is that of
+  // its array.
+  XmlArray<uint32_t> order;
+};
 
 // A record and everything it holds live in its document's memory, of which
 // it is a user. Its texts are strings of that memory as a memory resource,
@@ -158,12 +156,17 @@ struct XmlNodeData {
   bool heldByParent = false;
   XmlArray<XmlNodeData*> children;
   XmlArray<std::pmr::u16string> texts;
-  // One entry per child, text and clear section, in document order.
-  XmlArray<uint32_t> order;
   XmlNodeExtras* extras = nullptr;
 
-  size_t contentCount() const { return order.size(); }
   uint32_t clearCount() const { return extras == nullptr ? 0 : extras->clears.size(); }
+  size_t contentCount() const { return children.size() + texts.size() + clearCount(); }
+  // Whether the content's order is kept in `extras->order`.
+  bool ordersContent() const { return extras != nullptr && !extras->order.empty(); }
+  // The order entry of the i-th content item.
+  uint32_t orderEntry(size_t i) const {
+    if (ordersContent()) return extras->order[i];
+    return xmlOrderEntry(i, !children.empty() ? kXmlChildItem : !texts.empty() ? kXmlTextItem : kXmlClearItem);
+  }
   // The extras, made when first needed.
   XmlNodeExtras& extrasMade() {
     if (extras == nullptr) {
@@ -192,6 +195,10 @@ XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool
 // in the parent's memory as long as the memory does.
 XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bool declaration);
 XmlNodeData* appendChildRecordNamed(XmlNodeData& parent, std::u16string_view sharedName, bool declaration);
+
+// Notes the content item just appended to the array of `kind` in the order
+// of `record`'s content.
+void noteContentAdded(XmlNodeData& record, XmlItemKind kind);
 
 // Subtracts one reference; at zero the record leaves its parent, its
 // children are released (a cleared child is only detached) and it is freed.

@@ -402,44 +402,66 @@ char16_t* widenInto(std::string_view in, char16_t* out) { return out + platform:
 template <typename CharT>
 class NameTable {
  public:
+  // Room for the names of a usual document (the settings have forty)
+  // before the first growth.
+  NameTable() : slots_(128) {}
+
   // The kept copy of `name`, a span of the text being parsed, made on its
   // first use.
   std::u16string_view intern(XmlDocumentMemory& memory, std::basic_string_view<CharT> name) {
     if (2 * (count_ + 1) > slots_.size()) grow();
     const size_t mask = slots_.size() - 1;
-    for (size_t i = hashOf(name) & mask;; i = (i + 1) & mask) {
+    const auto hash = static_cast<uint32_t>(hashOf(name));
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
-      if (slot.written.data() == nullptr) {
+      if (slot.kept == nullptr) {
         auto* copy = static_cast<char16_t*>(memory.allocateBytes(name.size() * sizeof(char16_t), alignof(char16_t)));
-        slot = {name, std::u16string_view(copy, static_cast<size_t>(widenInto(name, copy) - copy))};
+        slot = {copy, static_cast<uint32_t>(widenInto(name, copy) - copy), hash};
         ++count_;
-        return slot.kept;
+        return slot.view();
       }
-      if (slot.written == name) return slot.kept;
+      if (slot.hash == hash && isKeptAs(name, slot.view())) return slot.view();
     }
   }
 
  private:
+  // A name kept, and the hash of the text it was read from.
   struct Slot {
-    std::basic_string_view<CharT> written;  // no data: an empty slot
-    std::u16string_view kept;
+    const char16_t* kept;  // null: an empty slot
+    uint32_t size;
+    uint32_t hash;
+
+    std::u16string_view view() const { return {kept, size}; }
   };
 
   // FNV-1a over the units.
-  static size_t hashOf(std::basic_string_view<CharT> name) {
+  static uint64_t hashOf(std::basic_string_view<CharT> name) {
     uint64_t hash = 14695981039346656037u;
     for (CharT c : name) hash = (hash ^ unitValue(c)) * 1099511628211u;
-    return static_cast<size_t>(hash ^ (hash >> 29));
+    return hash ^ (hash >> 29);
+  }
+
+  // Whether `name` converts to `kept`.
+  static bool isKeptAs(std::basic_string_view<CharT> name, std::u16string_view kept) {
+    size_t i = 0;
+    if (name.size() == kept.size()) {
+      while (i < name.size() && unitValue(name[i]) == kept[i]) ++i;
+      if (i == name.size()) return true;
+    }
+    if (sizeof(CharT) == 2 || (i < name.size() && unitValue(name[i]) < 128)) return false;
+    std::u16string converted(name.size(), u'\0');
+    converted.resize(static_cast<size_t>(widenInto(name, converted.data()) - converted.data()));
+    return converted == kept;
   }
 
   void grow() {
-    std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+    std::vector<Slot> old(2 * slots_.size());
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-      if (slot.written.data() == nullptr) continue;
-      size_t i = hashOf(slot.written) & mask;
-      while (slots_[i].written.data() != nullptr) i = (i + 1) & mask;
+      if (slot.kept == nullptr) continue;
+      size_t i = slot.hash & mask;
+      while (slots_[i].kept != nullptr) i = (i + 1) & mask;
       slots_[i] = slot;
     }
   }
@@ -624,7 +646,14 @@ char16_t* XmlParser<CharT>::store(View span, bool decode, char16_t* out) {
 
 template <typename CharT>
 XmlParseResult XmlParser<CharT>::run() {
-  XmlDocumentMemory& memory = *XmlDocumentMemory::create(true);
+  // The parse's own working storage comes first, so that the part of the
+  // block below that the tree leaves unwritten does not put it on pages of
+  // its own: every new page costs a fault.
+  frames_.reserve(16);
+  plainAttributes_.reserve(8);
+  // A tree takes about eight bytes for each character of its text (a
+  // record, its text and arrays for an element of a few characters).
+  XmlDocumentMemory& memory = *XmlDocumentMemory::createForParse(4096 + 8 * text_.size());
   XmlNode top(newRecord(memory, u"", false));
   frames_.push_back(Frame{top.data_, Mode::kContent});
   while (!frames_.empty()) {
@@ -883,10 +912,10 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::storePendingText(Frame& frame,
     while (end > start && isWhitespace(text_[end - 1])) --end;
   }
   XmlNodeData& node = *frame.node;
-  node.order.push_back(node.memory, xmlOrderEntry(node.texts.size(), kXmlTextItem));
-  if (!appendStored(text_.substr(start, end - start), true, node.texts.emplace_back(node.memory, &node.memory))) {
-    return fail(XmlLoadFailure::kBadEntity);
-  }
+  const bool stored =
+      appendStored(text_.substr(start, end - start), true, node.texts.emplace_back(node.memory, &node.memory));
+  noteContentAdded(node, kXmlTextItem);
+  if (!stored) return fail(XmlLoadFailure::kBadEntity);
   return Step::kGoOn;
 }
 

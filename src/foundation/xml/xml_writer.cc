@@ -61,7 +61,10 @@ bool isTextOnly(const XmlNodeData& node) {
 
 bool isText(uint32_t orderEntry) { return (orderEntry & 3) == kXmlTextItem; }
 
-bool endsWithText(const XmlNodeData& node) { return !node.order.empty() && isText(node.order.back()); }
+bool endsWithText(const XmlNodeData& node) {
+  const size_t count = node.contentCount();
+  return count > 0 && isText(node.orderEntry(count - 1));
+}
 
 bool writesTags(const XmlNodeData& node) { return !node.name.empty(); }
 
@@ -125,12 +128,13 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const XmlNodeData& node = *frame.node;
-    if (frame.next == node.order.size()) {
+    const size_t count = node.contentCount();
+    if (frame.next == count) {
       closeNode(node, frame.level, out);
       stack.pop_back();
       continue;
     }
-    const uint32_t entry = node.order[frame.next++];
+    const uint32_t entry = node.orderEntry(frame.next++);
     const size_t index = entry >> 2;
     const int level = contentLevel(node, frame.level);
     switch (entry & 3) {
@@ -143,8 +147,8 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
       case kXmlTextItem:
         // The line feed that ended the item before an element's last text
         // would be read as part of the text.
-        if (level >= 0 && writesTags(node) && !node.declaration && frame.next == node.order.size() &&
-            frame.next >= 2 && !isText(node.order[frame.next - 2]) && out.back() == u'\n') {
+        if (level >= 0 && writesTags(node) && !node.declaration && frame.next == count && frame.next >= 2 &&
+            !isText(node.orderEntry(frame.next - 2)) && out.back() == u'\n') {
           out.pop_back();
         }
         appendEncoded(node.texts[index], out);
