@@ -15,6 +15,7 @@
 // (UTF-8 in, a tree out and freed).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -196,6 +197,10 @@ bool parseFileInto(const std::string& side, const char* path, const std::u16stri
 // the growth of resident memory to its peak and with the tree kept.
 int parseOnceChild(int argc, char** argv) {
   if (argc != 2) return 2;
+  // The heap as a program has it, not kept warm (side_by_side.h): blocks of
+  // 128 KiB and more are mapped on their own.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
   Trees trees;
   const std::u16string widePath = platform::utf8ToUtf16(argv[1]);
   const double residentBefore = residentBytes();

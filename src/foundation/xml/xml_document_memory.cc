@@ -4,8 +4,20 @@
 #include <cstdint>
 #include <new>
 
-XmlDocumentMemory* XmlDocumentMemory::createForParse(std::size_t firstBlockSize) {
-  return new XmlDocumentMemory(true, firstBlockSize);
+namespace {
+
+// The least size of a first block: one that malloc maps on its own (its
+// threshold is 128 KiB at the start of a process), whose pages are made
+// only as they are written, and after whose end it writes no header of the
+// next chunk, on a page that the tree would not have touched.
+constexpr std::size_t kLeastFirstBlockSize = 128 * 1024;
+
+}  // namespace
+
+// The functions a parse runs are [[gnu::hot]], kept together with the
+// parser's (see xml_node_data.h).
+[[gnu::hot]] XmlDocumentMemory* XmlDocumentMemory::createForParse(std::size_t firstBlockSize) {
+  return new XmlDocumentMemory(true, std::max(firstBlockSize, kLeastFirstBlockSize));
 }
 
 XmlDocumentMemory* XmlDocumentMemory::createOnHeap() { return new XmlDocumentMemory(false, 0); }
@@ -14,7 +26,7 @@ void XmlDocumentMemory::removeUser() noexcept {
   if (--users_ == 0) delete this;
 }
 
-bool XmlDocumentMemory::removeHandle() noexcept {
+[[gnu::hot]] bool XmlDocumentMemory::removeHandle() noexcept {
   if (--handles_ > 0 || parsing_ || heapAllocations_ > 0) return false;
   delete this;
   return true;
@@ -24,11 +36,11 @@ XmlDocumentMemory::~XmlDocumentMemory() {
   for (const Block& block : blocks_) ::operator delete(block.start);
 }
 
-void* XmlDocumentMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
+[[gnu::hot]] void* XmlDocumentMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
   return allocateBytes(bytes, alignment);
 }
 
-void* XmlDocumentMemory::allocateElsewhere(std::size_t bytes, std::size_t alignment) {
+[[gnu::hot]] void* XmlDocumentMemory::allocateElsewhere(std::size_t bytes, std::size_t alignment) {
   if (!parsing_) {
     void* p = ::operator new(bytes, std::align_val_t(alignment));
     ++heapAllocations_;

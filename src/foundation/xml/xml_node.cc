@@ -50,7 +50,7 @@ void forEachChildNamed(const XmlNodeData& record, std::u16string_view name, Visi
   }
 }
 
-XmlNodeData* newRecordWithName(XmlDocumentMemory& memory, std::u16string_view name, bool ownsName,
+[[gnu::hot]] XmlNodeData* newRecordWithName(XmlDocumentMemory& memory, std::u16string_view name, bool ownsName,
                                bool declaration) {
   memory.addUser();
   void* place = memory.allocateBytes(sizeof(XmlNodeData), alignof(XmlNodeData));
@@ -62,7 +62,7 @@ XmlNodeData* newRecordWithName(XmlDocumentMemory& memory, std::u16string_view na
 }
 
 // Ends a record whose references are gone, then lets go of its memory.
-void destroyRecord(XmlNodeData* record) noexcept {
+[[gnu::hot]] void destroyRecord(XmlNodeData* record) noexcept {
   XmlDocumentMemory& memory = record->memory;
   record->children.destroy(memory);
   record->texts.destroy(memory);
@@ -82,7 +82,7 @@ void destroyRecord(XmlNodeData* record) noexcept {
   memory.removeUser();
 }
 
-XmlNodeData* appendChild(XmlNodeData& parent, XmlNodeData* child) {
+[[gnu::hot]] XmlNodeData* appendChild(XmlNodeData& parent, XmlNodeData* child) {
   child->parent = &parent;
   child->heldByParent = true;
   child->references = 1;
@@ -93,7 +93,7 @@ XmlNodeData* appendChild(XmlNodeData& parent, XmlNodeData* child) {
 
 }  // namespace
 
-void noteContentAdded(XmlNodeData& record, XmlItemKind kind) {
+[[gnu::hot]] void noteContentAdded(XmlNodeData& record, XmlItemKind kind) {
   const size_t count = record.contentCount();
   auto sizeOf = [&record](XmlItemKind k) -> size_t {
     return k == kXmlChildItem ? record.children.size() : k == kXmlTextItem ? record.texts.size() : record.clearCount();
@@ -115,7 +115,7 @@ void noteContentAdded(XmlNodeData& record, XmlItemKind kind) {
   record.extras->order.push_back(record.memory, xmlOrderEntry(index, kind));
 }
 
-XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration) {
+[[gnu::hot]] XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration) {
   if (name.empty()) return newRecordWithName(memory, {}, false, declaration);
   auto* copy = static_cast<char16_t*>(memory.allocateBytes(name.size() * sizeof(char16_t), alignof(char16_t)));
   std::copy(name.begin(), name.end(), copy);
@@ -126,18 +126,17 @@ XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bo
   return appendChild(parent, newRecord(parent.memory, name, declaration));
 }
 
-XmlNodeData* appendChildRecordNamed(XmlNodeData& parent, std::u16string_view sharedName, bool declaration) {
+[[gnu::hot]] XmlNodeData* appendChildRecordNamed(XmlNodeData& parent, std::u16string_view sharedName, bool declaration) {
   return appendChild(parent, newRecordWithName(parent.memory, sharedName, false, declaration));
 }
 
-void releaseRecord(XmlNodeData* record) noexcept {
+[[gnu::hot]] void releaseRecord(XmlNodeData* record) noexcept {
   if (record == nullptr || --record->references > 0) return;
   detachFromParent(record);
-  // Freed without recursion, so that a deep document cannot exhaust the stack.
-  std::vector<XmlNodeData*> dying{record};
-  while (!dying.empty()) {
-    XmlNodeData* current = dying.back();
-    dying.pop_back();
+  // Freed without recursion, so that a deep document cannot exhaust the
+  // stack; the list is made only when a child goes with the record.
+  std::vector<XmlNodeData*> dying;
+  for (XmlNodeData* current = record; current != nullptr;) {
     for (XmlNodeData* child : current->children) {
       child->parent = nullptr;
       // A cleared child gave up its parent's reference already; it lives on
@@ -147,10 +146,15 @@ void releaseRecord(XmlNodeData* record) noexcept {
       if (--child->references == 0) dying.push_back(child);
     }
     destroyRecord(current);
+    current = nullptr;
+    if (!dying.empty()) {
+      current = dying.back();
+      dying.pop_back();
+    }
   }
 }
 
-XmlNode::XmlNode(XmlNodeData* data) noexcept : data_(data) {
+[[gnu::hot]] XmlNode::XmlNode(XmlNodeData* data) noexcept : data_(data) {
   if (data_ == nullptr) return;
   ++data_->references;
   data_->memory.addHandle();
@@ -160,7 +164,7 @@ XmlNode::XmlNode(const XmlNode& other) noexcept : XmlNode(other.data_) {}
 
 XmlNode::XmlNode(XmlNode&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
 
-XmlNode& XmlNode::operator=(const XmlNode& other) noexcept {
+[[gnu::hot]] XmlNode& XmlNode::operator=(const XmlNode& other) noexcept {
   if (other.data_ != data_) {
     XmlNode copy(other);
     std::swap(data_, copy.data_);
@@ -168,7 +172,7 @@ XmlNode& XmlNode::operator=(const XmlNode& other) noexcept {
   return *this;
 }
 
-XmlNode& XmlNode::operator=(XmlNode&& other) noexcept {
+[[gnu::hot]] XmlNode& XmlNode::operator=(XmlNode&& other) noexcept {
   if (&other != this) {
     release();
     data_ = other.data_;
@@ -177,9 +181,9 @@ XmlNode& XmlNode::operator=(XmlNode&& other) noexcept {
   return *this;
 }
 
-XmlNode::~XmlNode() { release(); }
+[[gnu::hot]] XmlNode::~XmlNode() { release(); }
 
-void XmlNode::release() noexcept {
+[[gnu::hot]] void XmlNode::release() noexcept {
   XmlNodeData* data = data_;
   if (data == nullptr) return;
   data_ = nullptr;
@@ -236,7 +240,7 @@ int XmlNode::childCount() const {
   return data_ == nullptr ? 0 : static_cast<int>(data_->children.size());
 }
 
-XmlNode XmlNode::childAt(int i) const {
+[[gnu::hot]] XmlNode XmlNode::childAt(int i) const {
   if (data_ == nullptr || i < 0 || static_cast<size_t>(i) >= data_->children.size()) {
     return XmlNode();
   }

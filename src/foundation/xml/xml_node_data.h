@@ -6,6 +6,12 @@
 // kept in each); what few elements have (attributes, clear sections) hangs
 // from one pointer, made on first use; its name is not copied per record
 // while a document is parsed, but shared by the elements of that name.
+//
+// The functions a parse runs carry [[gnu::hot]], here and in the module's
+// files: GCC keeps such functions together (.text.hot), so that the first
+// parse of a process faults in a page or two of code, not one for each
+// place the functions would otherwise lie. The program parses each of its
+// documents once, and a page fault costs more than parsing a small one.
 #ifndef AMBREL_FOUNDATION_XML_XML_NODE_DATA_H_
 #define AMBREL_FOUNDATION_XML_XML_NODE_DATA_H_
 

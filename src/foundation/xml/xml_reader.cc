@@ -1,4 +1,7 @@
-// The reader: a tolerant single-pass parser of wide text, and loading files.
+// The reader: a tolerant single-pass parser of UTF-8 or wide text, and
+// loading files. UTF-8 is parsed as it stands, each name, value and text
+// converted to UTF-16 where the tree keeps it; the functions a parse runs
+// are [[gnu::hot]] (see xml_node_data.h).
 //
 // Tokens are read with whitespace skipped before each. In a start tag the
 // parser collects attributes (name, name=value, name="value", or a bare
@@ -170,7 +173,7 @@ constexpr size_t kDecodeSlack = 8;
 // characters may be read from its start, and `out` has room for
 // `in.size() + kDecodeSlack` (decoding never lengthens the text; what is
 // written past its result is left for the caller to cut off).
-char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
+[[gnu::hot]] char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
   const char16_t* p = in.data();
   const char16_t* const end = p + in.size();
   // A block that starts before this stays within `readable`.
@@ -219,7 +222,7 @@ char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
 
 // Writes `in` at `out` as it stands, in blocks as decodeInto copies a text
 // without "&": the same characters readable, the same room beyond its end.
-char16_t* copyInto(std::u16string_view in, size_t readable, char16_t* out) {
+[[gnu::hot]] char16_t* copyInto(std::u16string_view in, size_t readable, char16_t* out) {
   size_t i = 0;
 #if defined(__SSE2__)
   for (; i < in.size() && i + 8 <= readable; i += 8) {
@@ -287,7 +290,7 @@ class Tokenizer {
 
   // The next token of an element's content, where quotes, "=", ">" and "/>"
   // are ordinary text: all that runs up to the next "<" is one text token.
-  Token nextInContent() {
+  [[gnu::hot]] Token nextInContent() {
     while (pos_ < text_.size() && isWhitespace(text_[pos_])) ++pos_;
     if (pos_ >= text_.size() || text_[pos_] == u'<') return next();
     const size_t start = pos_;
@@ -295,7 +298,7 @@ class Tokenizer {
     return {TokenKind::kText, start, pos_};
   }
 
-  Token next() {
+  [[gnu::hot]] Token next() {
     while (pos_ < text_.size() && isWhitespace(text_[pos_])) ++pos_;
     const size_t start = pos_;
     if (pos_ >= text_.size()) return {TokenKind::kEnd, start, start};
@@ -342,7 +345,7 @@ class Tokenizer {
   // The next token when next() would read it as a text of ASCII name
   // characters after a letter, "_" or ":" (so an XML name), read as next()
   // reads it; false, having read nothing, for any other.
-  bool nextAsciiName(Token& token) {
+  [[gnu::hot]] bool nextAsciiName(Token& token) {
     const size_t start = pos_;
     if (start >= text_.size() || !beginsAsciiName(text_[start])) return false;
     size_t i = start + 1;
@@ -371,7 +374,7 @@ class Tokenizer {
 
   // Ordinary text from `from` up to whitespace (consumed), "<", "=", ">",
   // "/>" or the end of the text.
-  Token scanText(size_t start, size_t from) {
+  [[gnu::hot]] Token scanText(size_t start, size_t from) {
     size_t i = from;
     for (; i < text_.size(); ++i) {
       const uint32_t c = unitValue(text_[i]);
@@ -395,7 +398,7 @@ class Tokenizer {
 // most `in.size()` units. A UTF-8 span must begin and end at ASCII characters
 // (or the text's ends), so that it converts as it does within the whole text.
 char16_t* widenInto(std::u16string_view in, char16_t* out) { return std::copy(in.begin(), in.end(), out); }
-char16_t* widenInto(std::string_view in, char16_t* out) { return out + platform::utf8ToUtf16BeforeZero(in, out); }
+[[gnu::hot]] char16_t* widenInto(std::string_view in, char16_t* out) { return out + platform::utf8ToUtf16BeforeZero(in, out); }
 
 // The element names of one parse, each kept once in the document's memory
 // as UTF-16: a document repeats a few names many times over.
@@ -408,7 +411,7 @@ class NameTable {
 
   // The kept copy of `name`, a span of the text being parsed, made on its
   // first use.
-  std::u16string_view intern(XmlDocumentMemory& memory, std::basic_string_view<CharT> name) {
+  [[gnu::hot]] std::u16string_view intern(XmlDocumentMemory& memory, std::basic_string_view<CharT> name) {
     if (2 * (count_ + 1) > slots_.size()) grow();
     const size_t mask = slots_.size() - 1;
     const auto hash = static_cast<uint32_t>(hashOf(name));
@@ -482,7 +485,7 @@ class XmlParser {
 
   explicit XmlParser(View text) : text_(text), tokens_(text) {}
 
-  XmlParseResult run();
+  [[gnu::hot]] XmlParseResult run();
 
  private:
   enum class Mode { kStartTag, kContent };
@@ -500,14 +503,14 @@ class XmlParser {
     size_t contentStart = 0;
   };
 
-  Step readPlainAttributes();
-  Step storePlainAttributes(size_t length);
-  Step startTagStep(Frame& frame, const Token& token);
-  Step contentStep(Frame& frame, const Token& token);
+  [[gnu::hot]] Step readPlainAttributes();
+  [[gnu::hot]] Step storePlainAttributes(size_t length);
+  [[gnu::hot]] Step startTagStep(Frame& frame, const Token& token);
+  [[gnu::hot]] Step contentStep(Frame& frame, const Token& token);
   // Writes `span` of the text at `out` as UTF-16 (decoded as decodeInto
   // does when `decode`) and returns the end of what it wrote, or null where
   // decoding fails. `out` has room for `span.size() + kDecodeSlack` units.
-  char16_t* store(View span, bool decode, char16_t* out);
+  [[gnu::hot]] char16_t* store(View span, bool decode, char16_t* out);
   // Appends `span` to `out` as store writes it; false where it fails.
   template <typename String>
   bool appendStored(View span, bool decode, String& out) {
@@ -542,11 +545,11 @@ class XmlParser {
       return xml_format::equalsIgnoringCase(written, name);
     }
   }
-  Step storePendingText(Frame& frame, size_t end, bool keepWhitespace);
+  [[gnu::hot]] Step storePendingText(Frame& frame, size_t end, bool keepWhitespace);
   Step readClearSection(Frame& frame, const xml_format::ClearSectionType& type);
-  Step endTag(Frame& frame, const Token& tagStart);
-  Step closeElement(Frame& frame, const Token& tagStart);
-  Step completeElement();
+  [[gnu::hot]] Step endTag(Frame& frame, const Token& tagStart);
+  [[gnu::hot]] Step closeElement(Frame& frame, const Token& tagStart);
+  [[gnu::hot]] Step completeElement();
   Step fail(XmlLoadFailure failure) {
     // An element left open is reported where the first one was noticed.
     if (failure != XmlLoadFailure::kMissingEndTag || failure_ != XmlLoadFailure::kMissingEndTag) {
@@ -1023,7 +1026,7 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
   return XmlParser<char16_t>(text).run();
 }
 
-XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
+[[gnu::hot]] XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
   // Parsed as it stands: the text ends at its first zero byte, the one that
   // gives the zero character.
   const void* zero = std::memchr(bytes.data(), '\0', bytes.size());
@@ -1037,7 +1040,7 @@ namespace {
 // the file's size and one byte more (so that the same call meets the end),
 // or on while a file that grows keeps filling it. False when the file cannot
 // be opened or read.
-bool readWholeFile(const std::string& path, std::string& bytes) {
+[[gnu::hot]] bool readWholeFile(const std::string& path, std::string& bytes) {
   const int descriptor = platform::openFile(path, {.read = true, .pattern = platform::AccessPattern::kSequential});
   if (descriptor < 0) return false;
   const int64_t size = platform::fileSize(descriptor);
@@ -1060,7 +1063,7 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-XmlParseResult XmlNode::parseFile(std::u16string_view path) {
+[[gnu::hot]] XmlParseResult XmlNode::parseFile(std::u16string_view path) {
   XmlParseResult result;
   std::string bytes;
   if (!readWholeFile(platform::utf16ToUtf8(path), bytes)) {
