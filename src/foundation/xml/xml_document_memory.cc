@@ -11,13 +11,18 @@ namespace {
 // only as they are written, and after whose end it writes no header of the
 // next chunk, on a page that the tree would not have touched.
 constexpr std::size_t kLeastFirstBlockSize = 128 * 1024;
+// The largest: a large document's blocks double from there, each one of a
+// size that malloc takes back into its heap once freed and gives out again
+// (it raises its threshold to the mappings given back), so that a program
+// reading such documents again and again finds their pages made.
+constexpr std::size_t kLargestFirstBlockSize = 1024 * 1024;
 
 }  // namespace
 
 // The functions a parse runs are [[gnu::hot]], kept together with the
 // parser's (see xml_node_data.h).
 [[gnu::hot]] XmlDocumentMemory* XmlDocumentMemory::createForParse(std::size_t firstBlockSize) {
-  return new XmlDocumentMemory(true, std::max(firstBlockSize, kLeastFirstBlockSize));
+  return new XmlDocumentMemory(true, std::clamp(firstBlockSize, kLeastFirstBlockSize, kLargestFirstBlockSize));
 }
 
 XmlDocumentMemory* XmlDocumentMemory::createOnHeap() { return new XmlDocumentMemory(false, 0); }

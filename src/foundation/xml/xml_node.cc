@@ -50,8 +50,8 @@ void forEachChildNamed(const XmlNodeData& record, std::u16string_view name, Visi
   }
 }
 
-[[gnu::hot]] XmlNodeData* newRecordWithName(XmlDocumentMemory& memory, std::u16string_view name, bool ownsName,
-                               bool declaration) {
+[[gnu::hot]] XmlNodeData* newRecordWithName(XmlDocumentMemory& memory, std::u16string_view name,
+                                           bool ownsName, bool declaration) {
   memory.addUser();
   void* place = memory.allocateBytes(sizeof(XmlNodeData), alignof(XmlNodeData));
   auto* record = new (place) XmlNodeData(memory);
@@ -126,7 +126,8 @@ XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bo
   return appendChild(parent, newRecord(parent.memory, name, declaration));
 }
 
-[[gnu::hot]] XmlNodeData* appendChildRecordNamed(XmlNodeData& parent, std::u16string_view sharedName, bool declaration) {
+[[gnu::hot]] XmlNodeData* appendChildRecordNamed(XmlNodeData& parent, std::u16string_view sharedName,
+                                                bool declaration) {
   return appendChild(parent, newRecordWithName(parent.memory, sharedName, false, declaration));
 }
 

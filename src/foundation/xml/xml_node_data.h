@@ -1,11 +1,12 @@
 // The node record behind XmlNode handles; seen only by the XML module.
 //
-// A record is kept small, for a document's memory is most of what reading it
-// costs: every new page is a fault. Its arrays are a pointer and two 32-bit
-// counts in its document's memory, which the record passes in (no allocator
-// kept in each); what few elements have (attributes, clear sections) hangs
-// from one pointer, made on first use; its name is not copied per record
-// while a document is parsed, but shared by the elements of that name.
+// A record is kept small (80 bytes), for a document's memory is most of what
+// reading it costs: every new page is a fault. Its arrays are a pointer and
+// two 32-bit counts in its document's memory, which the record passes in (no
+// allocator kept in each); what few elements have (attributes, clear
+// sections, the order of content of more than one kind) hangs from one
+// pointer, made on first use; its name is not copied per record while a
+// document is parsed, but shared by the elements of that name.
 //
 // The functions a parse runs carry [[gnu::hot]], here and in the module's
 // files: GCC keeps such functions together (.text.hot), so that the first

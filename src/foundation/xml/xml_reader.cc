@@ -398,7 +398,23 @@ class Tokenizer {
 // most `in.size()` units. A UTF-8 span must begin and end at ASCII characters
 // (or the text's ends), so that it converts as it does within the whole text.
 char16_t* widenInto(std::u16string_view in, char16_t* out) { return std::copy(in.begin(), in.end(), out); }
-[[gnu::hot]] char16_t* widenInto(std::string_view in, char16_t* out) { return out + platform::utf8ToUtf16BeforeZero(in, out); }
+[[gnu::hot]] char16_t* widenInto(std::string_view in, char16_t* out) {
+  // ASCII, the usual, is widened here, sixteen bytes at a time; the
+  // converter takes over at the first other byte (which an ASCII byte
+  // precedes, so that it converts as it does within the whole text).
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= in.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+  }
+#endif
+  for (; i < in.size() && unitValue(in[i]) < 0x80; ++i) out[i] = static_cast<char16_t>(in[i]);
+  if (i == in.size()) return out + i;
+  return out + i + platform::utf8ToUtf16BeforeZero(in.substr(i), out + i);
+}
 
 // The element names of one parse, each kept once in the document's memory
 // as UTF-16: a document repeats a few names many times over.
@@ -444,14 +460,16 @@ class NameTable {
     return hash ^ (hash >> 29);
   }
 
-  // Whether `name` converts to `kept`.
+  // Whether `name` converts to `kept`. While the units are ASCII they are
+  // the kept name's one for one.
   static bool isKeptAs(std::basic_string_view<CharT> name, std::u16string_view kept) {
-    size_t i = 0;
     if (name.size() == kept.size()) {
+      size_t i = 0;
       while (i < name.size() && unitValue(name[i]) == kept[i]) ++i;
       if (i == name.size()) return true;
+      if (sizeof(CharT) == 2 || unitValue(name[i]) < 128) return false;
     }
-    if (sizeof(CharT) == 2 || (i < name.size() && unitValue(name[i]) < 128)) return false;
+    if (sizeof(CharT) == 2) return false;
     std::u16string converted(name.size(), u'\0');
     converted.resize(static_cast<size_t>(widenInto(name, converted.data()) - converted.data()));
     return converted == kept;
@@ -524,7 +542,8 @@ class XmlParser {
   // `span` as UTF-16, valid until the next call.
   std::u16string_view widened(View span) {
     widened_.resize(span.size());
-    return std::u16string_view(widened_.data(), static_cast<size_t>(widenInto(span, widened_.data()) - widened_.data()));
+    const char16_t* end = widenInto(span, widened_.data());
+    return std::u16string_view(widened_.data(), static_cast<size_t>(end - widened_.data()));
   }
   // Whether `written`, a span of the text, is `name` (letters A to Z in any
   // case).
@@ -586,7 +605,8 @@ class XmlParser {
     if (attributes_.empty()) return;
     XmlNodeExtras& extras = node.extrasMade();
     const uint32_t offset = extras.attributeText.size();
-    std::copy(attributeText_.begin(), attributeText_.end(), extras.attributeText.grow(node.memory, attributeText_.size()));
+    char16_t* const text = extras.attributeText.grow(node.memory, attributeText_.size());
+    std::copy(attributeText_.begin(), attributeText_.end(), text);
     extras.attributes.reserve(node.memory, extras.attributes.size() + attributes_.size());
     for (XmlAttribute attribute : attributes_) {
       attribute.nameStart += offset;
@@ -924,7 +944,7 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::storePendingText(Frame& frame,
 
 template <typename CharT>
 typename XmlParser<CharT>::Step XmlParser<CharT>::readClearSection(Frame& frame,
-                                            const xml_format::ClearSectionType& type) {
+                                                                   const xml_format::ClearSectionType& type) {
   const size_t start = tokens_.position();
   size_t end = std::u16string_view::npos;
   if (type.nested) {
