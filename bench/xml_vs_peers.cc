@@ -148,28 +148,32 @@ AMBREL_XML_SIDE_BY_SIDE("Accented", accentedDocument);
 
 constexpr char kParseOnceFlag[] = "--parse-once";
 
-// This process's resident memory now, in bytes.
-double residentBytes() {
-  long pages = 0, resident = 0;
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm != nullptr) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
-// The page faults of this thread so far, and the process's peak resident
-// memory in bytes.
-struct Usage {
-  double faults, peakBytes;
+// This process's resident memory now and at its peak (since its start: a
+// program started has its own peak, where getrusage's would count the
+// memory of the process it was started from), in bytes.
+struct Resident {
+  double now = 0, peak = 0;
 };
 
-Usage usageNow() {
-  rusage thread, process;
+Resident resident() {
+  Resident bytes;
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return bytes;
+  char line[256];
+  double kilobytes = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kilobytes) == 1) bytes.peak = 1024 * kilobytes;
+    if (std::sscanf(line, "VmRSS: %lf kB", &kilobytes) == 1) bytes.now = 1024 * kilobytes;
+  }
+  std::fclose(status);
+  return bytes;
+}
+
+// The page faults of this thread so far.
+double faultsNow() {
+  rusage thread;
   getrusage(RUSAGE_THREAD, &thread);
-  getrusage(RUSAGE_SELF, &process);
-  return {static_cast<double>(thread.ru_minflt + thread.ru_majflt), 1024.0 * static_cast<double>(process.ru_maxrss)};
+  return static_cast<double>(thread.ru_minflt + thread.ru_majflt);
 }
 
 // The trees of the three sides, kept until the memory is measured.
@@ -203,15 +207,16 @@ int parseOnceChild(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 128 * 1024);
   Trees trees;
   const std::u16string widePath = platform::utf8ToUtf16(argv[1]);
-  const double residentBefore = residentBytes();
-  const Usage before = usageNow();
+  const Resident before = resident();
+  const double faultsBefore = faultsNow();
   bool parsed = false;
   const double seconds = side_by_side::secondsOf([&] { parsed = parseFileInto(argv[0], argv[1], widePath, trees); });
-  const Usage after = usageNow();
+  const double faults = faultsNow() - faultsBefore;
+  const Resident after = resident();
   if (!parsed) return 1;
   char line[128];
-  std::snprintf(line, sizeof line, "%.9g %.0f %.0f %.0f", seconds, after.faults - before.faults,
-                after.peakBytes - residentBefore, residentBytes() - residentBefore);
+  std::snprintf(line, sizeof line, "%.9g %.0f %.0f %.0f", seconds, faults, after.peak - before.now,
+                after.now - before.now);
   return fresh_process::report(line);
 }
 
