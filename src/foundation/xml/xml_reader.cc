@@ -669,14 +669,14 @@ char16_t* XmlParser<CharT>::store(View span, bool decode, char16_t* out) {
 
 template <typename CharT>
 XmlParseResult XmlParser<CharT>::run() {
-  // The parse's own working storage comes first, so that the part of the
-  // block below that the tree leaves unwritten does not put it on pages of
-  // its own: every new page costs a fault.
+  // The parse's own working storage is made first, beside the text's, so
+  // that the part of the block that the tree leaves unwritten does not push
+  // it onto pages of its own: every new page costs a fault.
   frames_.reserve(16);
   plainAttributes_.reserve(8);
   // A tree takes about eight bytes for each character of its text (a
   // record, its text and arrays for an element of a few characters).
-  XmlDocumentMemory& memory = *XmlDocumentMemory::createForParse(4096 + 8 * text_.size());
+  XmlDocumentMemory& memory = *XmlDocumentMemory::createForParse(8 * text_.size());
   XmlNode top(newRecord(memory, u"", false));
   frames_.push_back(Frame{top.data_, Mode::kContent});
   while (!frames_.empty()) {
