@@ -1,10 +1,6 @@
 #include "routino_first_search.h"
 
 #include <routino.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,21 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "fresh_process.h"
 #include "mapdata/AtlasTree.h"
 #include "pass_times.h"
 #include "platform/text_codec.h"
 #include "routing/RoutingProvider.h"
-
-extern char** environ;
 
 namespace first_search {
 namespace {
 
 constexpr char kOursFlag[] = "--first-search-ours";
 constexpr char kRoutinoFlag[] = "--first-search-routino";
-// The child's descriptor for its seconds: its standard output carries the
-// program's log.
-constexpr int kSecondsDescriptor = 3;
 const std::string kRoutinoData = "/usr/share/routino/";
 
 std::string text(double value) {
@@ -35,36 +27,10 @@ std::string text(double value) {
   return buffer;
 }
 
-// Runs this program with the arguments and reads the seconds it writes; 0,
-// said on the standard error, when it fails.
+// Runs this program with the arguments and reads the seconds it writes; 0
+// when it fails.
 double secondsOfChild(const std::vector<std::string>& arguments) {
-  int out[2];
-  if (pipe(out) != 0) return 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // The read end goes first: it may be the descriptor the seconds take.
-  // The child's log stays out of the benchmark's output.
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_adddup2(&actions, out[1], kSecondsDescriptor);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv{const_cast<char*>("/proc/self/exe")};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string printed;
-  char buffer[256];
-  for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, size_t(n));
-  close(out[0]);
-  int status = 0;
-  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "routino side by side: the first search %s %s failed\n", arguments[0].c_str(),
-                 arguments[1].c_str());
-    return 0;
-  }
-  return std::atof(printed.c_str());
+  return std::atof(fresh_process::outputOfChild(arguments).c_str());
 }
 
 std::vector<std::string> keyText(const MapEdgeKey& key, double fraction) {
@@ -73,7 +39,7 @@ std::vector<std::string> keyText(const MapEdgeKey& key, double fraction) {
 }
 
 // The child's exit status after writing its seconds for the parent.
-int report(double seconds) { return dprintf(kSecondsDescriptor, "%.9g\n", seconds) > 0 ? 0 : 1; }
+int report(double seconds) { return fresh_process::report(text(seconds)); }
 
 MapEdgeKey keyOf(char** fields) {
   return MapEdgeKey{uint16_t(std::atoi(fields[0])), uint16_t(std::atoi(fields[1])), uint16_t(std::atoi(fields[2])),

@@ -8,28 +8,10 @@
 #include <string>
 
 #include "foundation/xml/xml_node.h"
+#include "large_xml_document.h"
 #include "platform/text_codec.h"
 
 namespace {
-
-// About 5 MB of UTF-8: 50,000 elements in 10,000 groups of a parent and four
-// children with attributes, texts and entities.
-std::string largeDocument() {
-  std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<atlas>\n";
-  char line[512];
-  for (int i = 0; i < 10000; ++i) {
-    std::snprintf(line, sizeof line,
-                  " <sheet id=\"%d\" name=\"sheet &amp; number %d of the atlas\" kind=\"vector\">\n"
-                  "  <title>Glenmoor to Ashby, part %d of the northern road network</title>\n"
-                  "  <folder>__APPPATH__maps/glenmoor/part_%05d/with/a/longish/path/</folder>\n"
-                  "  <bounds>-123456789 987654321 -123400000 987600000 &lt;inclusive&gt;</bounds>\n"
-                  "  <note>Montr\xC3\xA9" "al \xE2\x82\xAC %d, a note with some words to fill the line</note>\n"
-                  " </sheet>\n",
-                  i, i, i, i, i);
-    text += line;
-  }
-  return text + "</atlas>\n";
-}
 
 std::string temporaryPath(const char* name) {
   const char* folder = getenv("TMPDIR");
@@ -38,7 +20,7 @@ std::string temporaryPath(const char* name) {
 }
 
 void BM_ParseLargeDocument(benchmark::State& state) {
-  const std::string bytes = largeDocument();
+  const std::string bytes = benchsupport::largeXmlDocument();
   const std::string path = temporaryPath("ambrel-xml-bench");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -54,7 +36,7 @@ void BM_ParseLargeDocument(benchmark::State& state) {
 BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLargeDocument(benchmark::State& state) {
-  const std::string bytes = largeDocument();
+  const std::string bytes = benchsupport::largeXmlDocument();
   XmlNode doc = XmlNode::parseText(platform::utf8ToUtf16(bytes.substr(3))).tree;
   const std::u16string path = platform::utf8ToUtf16(temporaryPath("ambrel-xml-bench-save"));
   for (auto _ : state) {

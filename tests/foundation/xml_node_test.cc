@@ -1,4 +1,6 @@
 #include "foundation/xml/xml_node.h"
+
+#include "foundation/xml/xml_format.h"
 #include "foundation/xml_flat.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,54 @@ TEST(XmlNodeTest, SetTextAndDeleteTextKeepTheContentOrder) {
   XmlNode none = parse(u"<a/>");
   none.setText(u"v");
   EXPECT_EQ(flat(none), u"<a>v</a>");
+}
+
+// Content of one kind keeps its order in its array alone; the first item of
+// a second kind, read or added, makes the order explicit. Either way items
+// keep their order through additions and removals.
+TEST(XmlNodeTest, ContentKeepsItsOrderAcrossKinds) {
+  const xml_format::ClearSectionType& comment = xml_format::kClearSections[3];
+  struct Case {
+    std::u16string document;
+    void (*edit)(const XmlNode&);
+    std::u16string written;
+  } cases[] = {
+      {u"<a><b/><c/></a>", [](const XmlNode& a) { a.addText(u"t"); }, u"<a><b/><c/>t</a>"},
+      {u"<a>t</a>", [](const XmlNode& a) { a.addChild(u"b"); }, u"<a>t<b/></a>"},
+      {u"<a>t</a>", [](const XmlNode& a) { a.addClear(u"n", comment); }, u"<a>t<!--n--></a>"},
+      {u"<a><!--n--></a>", [](const XmlNode& a) { a.addChild(u"b"); }, u"<a><!--n--><b/></a>"},
+      {u"<a><b/><!--n--><c/></a>", [](const XmlNode& a) { a.addText(u"t"); }, u"<a><b/><!--n--><c/>t</a>"},
+      {u"<a><b/><c/></a>", [](const XmlNode& a) { a.childAt(0).clear(); }, u"<a><c/></a>"},
+      {u"<a><b/>t<c/></a>",
+       [](const XmlNode& a) {
+         a.childAt(0).clear();
+         a.addChild(u"d");
+       },
+       u"<a>t<c/><d/></a>"},
+      {u"<a><b/>t<c/></a>",
+       [](const XmlNode& a) {
+         a.deleteText(0);
+         a.childAt(1).clear();
+         a.addText(u"u");
+       },
+       u"<a><b/>u</a>"},
+      {u"<a>t<b/></a>",
+       [](const XmlNode& a) {
+         a.childAt(0).clear();
+         a.deleteText(0);
+         a.addChild(u"c");
+         a.addText(u"u");
+       },
+       u"<a><c/>u</a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.document.begin(), c.document.end()));
+    XmlNode a = parse(c.document);
+    c.edit(a);
+    EXPECT_EQ(flat(a), c.written);
+    // And it reads back as written.
+    EXPECT_EQ(flat(XmlNode::parseText(flat(a)).tree), c.written);
+  }
 }
 
 TEST(XmlNodeTest, ClearWaitsForOtherHandles) {

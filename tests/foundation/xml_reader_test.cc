@@ -269,6 +269,47 @@ TEST(XmlReaderTest, Utf8TextEndsAtAZeroAnywhere) {
   }
 }
 
+// UTF-8 is read as it stands, each name, value and text converted where the
+// tree keeps it: every document reads as its conversion to wide text does,
+// malformed sequences beside markup, names beyond ASCII and the end tags
+// that match them (or fail to), and runs that cross the scans' blocks.
+TEST(XmlReaderTest, Utf8ReadsAsItsWideConversion) {
+  const std::string cases[] = {
+      "<a>\xC3<b/>\xE2\x82</a>",
+      "<a v=\"\xC3\" w='\xE2\x82\xAC\xFF'>\x80\x81</a>",
+      "<a \xFF=\"1\">t</a>",
+      "<\xC3\xA9 a=\"\xC3\xBC&lt;\">\xC3\xB6</\xC3\xA9>",
+      "<\xC3\x84></\xC3\xA4>",
+      "<a\xC3\xA9></A\xC3\x89>",
+      "<n>t</\xC3\xB1>",
+      "<\xC3\xBC x=\"1\"><c/></\xC3\xBC >",
+      "<r><\xC3\xA9><\xC3\xA8></\xC3\xA9></r>",
+      "<a b\xC3\x97=\"1\"/>",
+      "<\xC3\x97/>",
+      "<a>x &amp; \xC3\xA9&#233;&#x1F600;\xF0\x9F\x98\x80 &lt;\xE2\x82\xAC&gt;</a>",
+      "<a>\xC3&amp;</a>",
+      "<a>&bad;\xC3\xA9</a>",
+      "<a><![CDATA[x\xC3]]><!-- \xE2\x82 --></a>",
+      "<!DOCTYPE \xC3\xA9 [<!ENTITY a \"\xC3\">]><x/>",
+      "<?xml version=\"1.0\"?>\n<r a=b\xC3\xA9 c>t\xC3</r>",
+      "<a>0123456789abcd\xC3\xA9<b/>0123456789abcdef\xC3</a>",
+      "<a v=\"0123456789abcdef\xC3\xA9&amp;0123456789abcdef\"/>",
+      "<a>\n\xC3\xA9\n<b>\n</c>\n",
+      "<a =\"\xC3&amp;\">t</a>",
+  };
+  for (const std::string& input : cases) {
+    SCOPED_TRACE(input);
+    XmlParseResult utf8 = XmlNode::parseUtf8(input);
+    XmlParseResult wide = XmlNode::parseText(platform::utf8ToUtf16(input));
+    EXPECT_EQ(utf8.failure, wide.failure);
+    EXPECT_EQ(utf8.line, wide.line);
+    EXPECT_EQ(flat(utf8.tree), flat(wide.tree));
+  }
+  // A name beyond ASCII closes in any letter case of its ASCII letters only.
+  EXPECT_EQ(flat(XmlNode::parseUtf8("<a\xC3\xA9>t</A\xC3\xA9>").tree), u"<a\u00e9>t</a\u00e9>");
+  EXPECT_EQ(XmlNode::parseUtf8("<\xC3\x84></\xC3\xA4>").failure, XmlLoadFailure::kUnmatchedEndTag);
+}
+
 TEST(XmlReaderTest, StartAndEndTagWithNothingBetweenKeepOneEmptyText) {
   XmlNode both = XmlNode::parseText(u"<a></a>").tree;
   ASSERT_EQ(both.textCount(), 1);

@@ -6,19 +6,32 @@
 
 namespace {
 
-// Blocks double in size from the first, so that a small document (settings)
-// takes little and a large one few blocks.
-constexpr std::size_t kFirstBlockSize = 4096;
+// The least size of a first block: one that malloc maps on its own (its
+// threshold is 128 KiB at the start of a process), whose pages are made
+// only as they are written, and after whose end it writes no header of the
+// next chunk, on a page that the tree would not have touched.
+constexpr std::size_t kLeastFirstBlockSize = 128 * 1024;
+// The largest: a large document's blocks double from there, each one of a
+// size that malloc takes back into its heap once freed and gives out again
+// (it raises its threshold to the mappings given back), so that a program
+// reading such documents again and again finds their pages made.
+constexpr std::size_t kLargestFirstBlockSize = 1024 * 1024;
 
 }  // namespace
 
-XmlDocumentMemory* XmlDocumentMemory::create(bool parsing) { return new XmlDocumentMemory(parsing); }
+// The functions a parse runs are [[gnu::hot]], kept together with the
+// parser's (see xml_node_data.h).
+[[gnu::hot]] XmlDocumentMemory* XmlDocumentMemory::createForParse(std::size_t firstBlockSize) {
+  return new XmlDocumentMemory(true, std::clamp(firstBlockSize, kLeastFirstBlockSize, kLargestFirstBlockSize));
+}
+
+XmlDocumentMemory* XmlDocumentMemory::createOnHeap() { return new XmlDocumentMemory(false, 0); }
 
 void XmlDocumentMemory::removeUser() noexcept {
   if (--users_ == 0) delete this;
 }
 
-bool XmlDocumentMemory::removeHandle() noexcept {
+[[gnu::hot]] bool XmlDocumentMemory::removeHandle() noexcept {
   if (--handles_ > 0 || parsing_ || heapAllocations_ > 0) return false;
   delete this;
   return true;
@@ -28,18 +41,18 @@ XmlDocumentMemory::~XmlDocumentMemory() {
   for (const Block& block : blocks_) ::operator delete(block.start);
 }
 
-void* XmlDocumentMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
+[[gnu::hot]] void* XmlDocumentMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
   return allocateBytes(bytes, alignment);
 }
 
-void* XmlDocumentMemory::allocateElsewhere(std::size_t bytes, std::size_t alignment) {
+[[gnu::hot]] void* XmlDocumentMemory::allocateElsewhere(std::size_t bytes, std::size_t alignment) {
   if (!parsing_) {
     void* p = ::operator new(bytes, std::align_val_t(alignment));
     ++heapAllocations_;
     return p;
   }
   // The last block has no room: a new one, whose start is rounded up.
-  const std::size_t last = blocks_.empty() ? kFirstBlockSize / 2 : blocks_.back().size;
+  const std::size_t last = blocks_.empty() ? firstBlockSize_ / 2 : blocks_.back().size;
   const std::size_t size = std::max(2 * last, bytes + alignment);
   blocks_.reserve(blocks_.size() + 1);
   const Block block{static_cast<std::byte*>(::operator new(size)), size};

@@ -25,8 +25,14 @@
 
 class XmlDocumentMemory final : public std::pmr::memory_resource {
  public:
-  // A memory without users that carves blocks (`parsing`) or uses the heap.
-  static XmlDocumentMemory* create(bool parsing);
+  // A memory without users for a parse, which carves blocks: the first of
+  // `firstBlockSize` bytes (what the parse expects its tree to take, so that
+  // one block serves; pages of it never written cost nothing), but of
+  // 128 KiB at least and 1 MiB at most, the next ones each twice the size of
+  // the last.
+  static XmlDocumentMemory* createForParse(std::size_t firstBlockSize);
+  // A memory without users that uses the heap.
+  static XmlDocumentMemory* createOnHeap();
 
   void addUser() noexcept { ++users_; }
   // Frees the memory when the last user goes.
@@ -63,7 +69,8 @@ class XmlDocumentMemory final : public std::pmr::memory_resource {
     std::size_t size;
   };
 
-  explicit XmlDocumentMemory(bool parsing) : parsing_(parsing) {}
+  XmlDocumentMemory(bool parsing, std::size_t firstBlockSize)
+      : parsing_(parsing), firstBlockSize_(firstBlockSize) {}
   ~XmlDocumentMemory() override;
 
   void* do_allocate(std::size_t bytes, std::size_t alignment) override;
@@ -75,6 +82,7 @@ class XmlDocumentMemory final : public std::pmr::memory_resource {
   void* allocateElsewhere(std::size_t bytes, std::size_t alignment);
 
   bool parsing_;
+  std::size_t firstBlockSize_;
   std::size_t users_ = 0;
   std::size_t handles_ = 0;
   std::size_t heapAllocations_ = 0;  // live ones, made after the parse

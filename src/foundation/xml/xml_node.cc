@@ -7,6 +7,18 @@
 
 namespace {
 
+// Removes the order entry of the item `index` of `kind`; the entries of the
+// later items of that kind move down by one. Content of one kind keeps no
+// entries.
+void removeOrderEntry(XmlNodeData& record, size_t index, XmlItemKind kind) {
+  if (!record.ordersContent()) return;
+  auto& order = record.extras->order;
+  order.erase(static_cast<size_t>(std::find(order.begin(), order.end(), xmlOrderEntry(index, kind)) - order.begin()));
+  for (uint32_t& entry : order) {
+    if ((entry & 3) == kind && (entry >> 2) > index) entry -= 4;
+  }
+}
+
 // Removes `record`'s entries from its parent: its child pointer and its order
 // entry; the order entries of later children move down by one.
 void detachFromParent(XmlNodeData* record) {
@@ -15,20 +27,17 @@ void detachFromParent(XmlNodeData* record) {
   record->heldByParent = false;
   if (parent == nullptr) return;
   auto& children = parent->children;
-  auto found = std::find(children.rbegin(), children.rend(), record);
-  if (found == children.rend()) return;
-  size_t index = static_cast<size_t>(children.rend() - found) - 1;
-  children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
-  auto& order = parent->order;
-  order.erase(std::find(order.begin(), order.end(), xmlOrderEntry(index, kXmlChildItem)));
-  for (uint32_t& entry : order) {
-    if ((entry & 3) == kXmlChildItem && (entry >> 2) > index) entry -= 4;
-  }
+  auto found = std::find(std::make_reverse_iterator(children.end()), std::make_reverse_iterator(children.begin()),
+                         record);
+  if (found.base() == children.begin()) return;
+  const auto index = static_cast<size_t>(found.base() - children.begin()) - 1;
+  children.erase(index);
+  removeOrderEntry(*parent, index, kXmlChildItem);
 }
 
 void appendText(XmlNodeData& record, std::u16string_view value) {
-  record.order.push_back(xmlOrderEntry(record.texts.size(), kXmlTextItem));
-  record.texts.emplace_back(value, &record.memory);
+  record.texts.emplace_back(record.memory, value, &record.memory);
+  noteContentAdded(record, kXmlTextItem);
 }
 
 // The child elements of `record` whose name equals `name`, in order.
@@ -41,47 +50,94 @@ void forEachChildNamed(const XmlNodeData& record, std::u16string_view name, Visi
   }
 }
 
-}  // namespace
-
-XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration) {
+[[gnu::hot]] XmlNodeData* newRecordWithName(XmlDocumentMemory& memory, std::u16string_view name,
+                                           bool ownsName, bool declaration) {
   memory.addUser();
   void* place = memory.allocateBytes(sizeof(XmlNodeData), alignof(XmlNodeData));
   auto* record = new (place) XmlNodeData(memory);
-  record->name.assign(name);
+  record->name = name;
+  record->ownsName = ownsName;
   record->declaration = declaration;
   return record;
 }
 
-namespace {
-
 // Ends a record whose references are gone, then lets go of its memory.
-void destroyRecord(XmlNodeData* record) noexcept {
+[[gnu::hot]] void destroyRecord(XmlNodeData* record) noexcept {
   XmlDocumentMemory& memory = record->memory;
+  record->children.destroy(memory);
+  record->texts.destroy(memory);
+  if (XmlNodeExtras* extras = record->extras) {
+    extras->attributes.destroy(memory);
+    extras->attributeText.destroy(memory);
+    extras->clears.destroy(memory);
+    extras->order.destroy(memory);
+    memory.deallocateBytes(extras, sizeof(XmlNodeExtras), alignof(XmlNodeExtras));
+  }
+  if (record->ownsName) {
+    memory.deallocateBytes(const_cast<char16_t*>(record->name.data()), record->name.size() * sizeof(char16_t),
+                           alignof(char16_t));
+  }
   record->~XmlNodeData();
   memory.deallocateBytes(record, sizeof(XmlNodeData), alignof(XmlNodeData));
   memory.removeUser();
 }
 
-}  // namespace
-
-XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bool declaration) {
-  XmlNodeData* child = newRecord(parent.memory, name, declaration);
+[[gnu::hot]] XmlNodeData* appendChild(XmlNodeData& parent, XmlNodeData* child) {
   child->parent = &parent;
   child->heldByParent = true;
   child->references = 1;
-  parent.order.push_back(xmlOrderEntry(parent.children.size(), kXmlChildItem));
-  parent.children.push_back(child);
+  parent.children.push_back(parent.memory, child);
+  noteContentAdded(parent, kXmlChildItem);
   return child;
 }
 
-void releaseRecord(XmlNodeData* record) noexcept {
+}  // namespace
+
+[[gnu::hot]] void noteContentAdded(XmlNodeData& record, XmlItemKind kind) {
+  const size_t count = record.contentCount();
+  auto sizeOf = [&record](XmlItemKind k) -> size_t {
+    return k == kXmlChildItem ? record.children.size() : k == kXmlTextItem ? record.texts.size() : record.clearCount();
+  };
+  const size_t index = sizeOf(kind) - 1;
+  if (!record.ordersContent()) {
+    // Content of one kind still: its order is its array's.
+    if (index + 1 == count) return;
+    // The first item of a second kind: the order of the items before it,
+    // all of the other kind, is written out.
+    XmlItemKind before = kind;
+    for (XmlItemKind other : {kXmlChildItem, kXmlTextItem, kXmlClearItem}) {
+      if (other != kind && sizeOf(other) > 0) before = other;
+    }
+    XmlNodeExtras& extras = record.extrasMade();
+    extras.order.reserve(record.memory, 2 * count);
+    for (size_t i = 0; i + 1 < count; ++i) extras.order.push_back(record.memory, xmlOrderEntry(i, before));
+  }
+  record.extras->order.push_back(record.memory, xmlOrderEntry(index, kind));
+}
+
+[[gnu::hot]] XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool declaration) {
+  if (name.empty()) return newRecordWithName(memory, {}, false, declaration);
+  auto* copy = static_cast<char16_t*>(memory.allocateBytes(name.size() * sizeof(char16_t), alignof(char16_t)));
+  std::copy(name.begin(), name.end(), copy);
+  return newRecordWithName(memory, std::u16string_view(copy, name.size()), true, declaration);
+}
+
+XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bool declaration) {
+  return appendChild(parent, newRecord(parent.memory, name, declaration));
+}
+
+[[gnu::hot]] XmlNodeData* appendChildRecordNamed(XmlNodeData& parent, std::u16string_view sharedName,
+                                                bool declaration) {
+  return appendChild(parent, newRecordWithName(parent.memory, sharedName, false, declaration));
+}
+
+[[gnu::hot]] void releaseRecord(XmlNodeData* record) noexcept {
   if (record == nullptr || --record->references > 0) return;
   detachFromParent(record);
-  // Freed without recursion, so that a deep document cannot exhaust the stack.
-  std::vector<XmlNodeData*> dying{record};
-  while (!dying.empty()) {
-    XmlNodeData* current = dying.back();
-    dying.pop_back();
+  // Freed without recursion, so that a deep document cannot exhaust the
+  // stack; the list is made only when a child goes with the record.
+  std::vector<XmlNodeData*> dying;
+  for (XmlNodeData* current = record; current != nullptr;) {
     for (XmlNodeData* child : current->children) {
       child->parent = nullptr;
       // A cleared child gave up its parent's reference already; it lives on
@@ -91,10 +147,15 @@ void releaseRecord(XmlNodeData* record) noexcept {
       if (--child->references == 0) dying.push_back(child);
     }
     destroyRecord(current);
+    current = nullptr;
+    if (!dying.empty()) {
+      current = dying.back();
+      dying.pop_back();
+    }
   }
 }
 
-XmlNode::XmlNode(XmlNodeData* data) noexcept : data_(data) {
+[[gnu::hot]] XmlNode::XmlNode(XmlNodeData* data) noexcept : data_(data) {
   if (data_ == nullptr) return;
   ++data_->references;
   data_->memory.addHandle();
@@ -104,7 +165,7 @@ XmlNode::XmlNode(const XmlNode& other) noexcept : XmlNode(other.data_) {}
 
 XmlNode::XmlNode(XmlNode&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
 
-XmlNode& XmlNode::operator=(const XmlNode& other) noexcept {
+[[gnu::hot]] XmlNode& XmlNode::operator=(const XmlNode& other) noexcept {
   if (other.data_ != data_) {
     XmlNode copy(other);
     std::swap(data_, copy.data_);
@@ -112,7 +173,7 @@ XmlNode& XmlNode::operator=(const XmlNode& other) noexcept {
   return *this;
 }
 
-XmlNode& XmlNode::operator=(XmlNode&& other) noexcept {
+[[gnu::hot]] XmlNode& XmlNode::operator=(XmlNode&& other) noexcept {
   if (&other != this) {
     release();
     data_ = other.data_;
@@ -121,9 +182,9 @@ XmlNode& XmlNode::operator=(XmlNode&& other) noexcept {
   return *this;
 }
 
-XmlNode::~XmlNode() { release(); }
+[[gnu::hot]] XmlNode::~XmlNode() { release(); }
 
-void XmlNode::release() noexcept {
+[[gnu::hot]] void XmlNode::release() noexcept {
   XmlNodeData* data = data_;
   if (data == nullptr) return;
   data_ = nullptr;
@@ -134,7 +195,7 @@ void XmlNode::release() noexcept {
 }
 
 XmlNode XmlNode::createTop(std::u16string_view name, bool declaration) {
-  return XmlNode(newRecord(*XmlDocumentMemory::create(false), name, declaration));
+  return XmlNode(newRecord(*XmlDocumentMemory::createOnHeap(), name, declaration));
 }
 
 XmlNode XmlNode::addChildElement(std::u16string_view name, bool declaration) const {
@@ -149,39 +210,38 @@ void XmlNode::addText(std::u16string_view value) const {
 void XmlNode::addAttribute(std::u16string_view name,
                            std::optional<std::u16string_view> value) const {
   if (data_ == nullptr) return;
-  XmlString& text = data_->attributeText;
-  XmlAttribute& attribute = data_->attributes.emplace_back();
-  attribute.nameStart = static_cast<uint32_t>(text.size());
+  XmlDocumentMemory& memory = data_->memory;
+  XmlNodeExtras& extras = data_->extrasMade();
+  XmlArray<char16_t>& text = extras.attributeText;
+  XmlAttribute& attribute = extras.attributes.emplace_back(memory);
+  attribute.nameStart = text.size();
   attribute.nameSize = static_cast<uint32_t>(name.size());
-  text.append(name);
-  attribute.valueStart = static_cast<uint32_t>(text.size());
+  std::copy(name.begin(), name.end(), text.grow(memory, name.size()));
+  attribute.valueStart = text.size();
   attribute.valueSize = value ? static_cast<uint32_t>(value->size()) : XmlAttribute::kNoValue;
-  if (value) text.append(*value);
+  if (value) std::copy(value->begin(), value->end(), text.grow(memory, value->size()));
 }
 
 void XmlNode::addClear(std::u16string_view content,
                        const xml_format::ClearSectionType& type) const {
   if (data_ == nullptr) return;
-  data_->order.push_back(xmlOrderEntry(data_->clears.size(), kXmlClearItem));
-  data_->clears.push_back(XmlClearSection{XmlString(content, &data_->memory), &type});
+  XmlDocumentMemory& memory = data_->memory;
+  data_->extrasMade().clears.emplace_back(memory, XmlClearSection{std::pmr::u16string(content, &memory), &type});
+  noteContentAdded(*data_, kXmlClearItem);
 }
 
 void XmlNode::deleteText(int i) const {
   if (data_ == nullptr || i < 0 || static_cast<size_t>(i) >= data_->texts.size()) return;
   auto index = static_cast<size_t>(i);
-  data_->texts.erase(data_->texts.begin() + i);
-  auto& order = data_->order;
-  order.erase(std::find(order.begin(), order.end(), xmlOrderEntry(index, kXmlTextItem)));
-  for (uint32_t& entry : order) {
-    if ((entry & 3) == kXmlTextItem && (entry >> 2) > index) entry -= 4;
-  }
+  data_->texts.erase(index);
+  removeOrderEntry(*data_, index, kXmlTextItem);
 }
 
 int XmlNode::childCount() const {
   return data_ == nullptr ? 0 : static_cast<int>(data_->children.size());
 }
 
-XmlNode XmlNode::childAt(int i) const {
+[[gnu::hot]] XmlNode XmlNode::childAt(int i) const {
   if (data_ == nullptr || i < 0 || static_cast<size_t>(i) >= data_->children.size()) {
     return XmlNode();
   }
@@ -221,14 +281,14 @@ const std::pmr::u16string* XmlNode::textAt(int i) const {
 }
 
 std::u16string_view XmlNode::nameText() const {
-  return data_ == nullptr ? std::u16string_view() : std::u16string_view(data_->name);
+  return data_ == nullptr ? std::u16string_view() : data_->name;
 }
 
 std::optional<std::u16string> XmlNode::attribute(std::u16string_view name) const {
   if (data_ == nullptr) return std::nullopt;
-  for (const XmlAttribute& a : data_->attributes) {
-    if (data_->attributeName(a) == name) {
-      std::optional<std::u16string_view> value = data_->attributeValue(a);
+  for (const XmlAttribute* a = data_->attributesBegin(); a != data_->attributesEnd(); ++a) {
+    if (data_->attributeName(*a) == name) {
+      std::optional<std::u16string_view> value = data_->attributeValue(*a);
       return value ? std::optional<std::u16string>(*value) : std::nullopt;
     }
   }

@@ -179,6 +179,7 @@ class XmlNode {
   bool saveToFile(std::u16string_view path, int mode = -1) const;
 
  private:
+  template <typename CharT>
   friend class XmlParser;
   // Takes one more reference to `data` (null gives the empty handle).
   explicit XmlNode(XmlNodeData* data) noexcept;

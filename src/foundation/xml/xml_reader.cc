@@ -1,4 +1,7 @@
-// The reader: a tolerant single-pass parser of wide text, and loading files.
+// The reader: a tolerant single-pass parser of UTF-8 or wide text, and
+// loading files. UTF-8 is parsed as it stands, each name, value and text
+// converted to UTF-16 where the tree keeps it; the functions a parse runs
+// are [[gnu::hot]] (see xml_node_data.h).
 //
 // Tokens are read with whitespace skipped before each. In a start tag the
 // parser collects attributes (name, name=value, name="value", or a bare
@@ -20,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,6 +31,7 @@
 #include "foundation/xml/xml_format.h"
 #include "foundation/xml/xml_node.h"
 #include "foundation/xml/xml_node_data.h"
+#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "platform/unicode_text.h"
 
@@ -44,37 +47,68 @@ using xml_format::isXmlName;
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 constexpr uint32_t kLastCodePoint = 0x10FFFF;
 
-// The position of the first `a`, `b` or `c` in `text` at or after `from`,
-// or the text's size: eight (or four) characters at a time while none of
+// The text's units as numbers: a byte of UTF-8 from 0 to 255.
+inline uint32_t unitValue(char c) { return static_cast<unsigned char>(c); }
+inline uint32_t unitValue(char16_t c) { return c; }
+
+// The position of the first `a`, `b` or `c` (ASCII characters) in `text` at
+// or after `from`, or the text's size: sixteen bytes at a time while none of
 // them matches.
-size_t findAny(std::u16string_view text, size_t from, char16_t a, char16_t b, char16_t c) {
+template <typename CharT>
+size_t findAny(std::basic_string_view<CharT> text, size_t from, char16_t a, char16_t b, char16_t c) {
   size_t i = from;
 #if defined(__SSE2__)
-  const __m128i as = _mm_set1_epi16(static_cast<short>(a)), bs = _mm_set1_epi16(static_cast<short>(b)),
-                cs = _mm_set1_epi16(static_cast<short>(c));
-  for (; i + 8 <= text.size(); i += 8) {
+  constexpr size_t kUnits = 16 / sizeof(CharT);
+  auto same = [](__m128i x, __m128i y) {
+    if constexpr (sizeof(CharT) == 1) return _mm_cmpeq_epi8(x, y);
+    return _mm_cmpeq_epi16(x, y);
+  };
+  auto spread = [](char16_t unit) {
+    if constexpr (sizeof(CharT) == 1) return _mm_set1_epi8(static_cast<char>(unit));
+    return _mm_set1_epi16(static_cast<short>(unit));
+  };
+  const __m128i as = spread(a), bs = spread(b), cs = spread(c);
+  for (; i + kUnits <= text.size(); i += kUnits) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const int found = _mm_movemask_epi8(_mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(units, as), _mm_cmpeq_epi16(units, bs)), _mm_cmpeq_epi16(units, cs)));
-    if (found != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
-  }
-#else
-  constexpr uint64_t kLows = 0x0001000100010001, kHighs = 0x8000800080008000;
-  auto hasZero = [](uint64_t units) { return ((units - kLows) & ~units & kHighs) != 0; };
-  const uint64_t as = kLows * a, bs = kLows * b, cs = kLows * c;
-  for (uint64_t units; i + 4 <= text.size(); i += 4) {
-    std::memcpy(&units, text.data() + i, sizeof units);
-    if (hasZero(units ^ as) || hasZero(units ^ bs) || hasZero(units ^ cs)) break;
+    const int found = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(same(units, as), same(units, bs)), same(units, cs)));
+    if (found != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found))) / sizeof(CharT);
   }
 #endif
-  while (i < text.size() && text[i] != a && text[i] != b && text[i] != c) ++i;
+  while (i < text.size() && unitValue(text[i]) != a && unitValue(text[i]) != b && unitValue(text[i]) != c) ++i;
   return i;
 }
 
 // The position of the first `a` or `b` in `text` at or after `from`, or the
 // text's size.
-size_t findEither(std::u16string_view text, size_t from, char16_t a, char16_t b) {
+template <typename CharT>
+size_t findEither(std::basic_string_view<CharT> text, size_t from, char16_t a, char16_t b) {
   return findAny(text, from, a, b, b);
+}
+
+// Whether `text` is `ascii` (ASCII characters), the letters A to Z in any
+// case.
+template <typename CharT>
+bool equalsAsciiIgnoringCase(std::basic_string_view<CharT> text, std::u16string_view ascii) {
+  if (text.size() != ascii.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (xml_format::foldAscii(static_cast<char16_t>(unitValue(text[i]))) != xml_format::foldAscii(ascii[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The position of `ascii` (ASCII characters) in `text` from `from` on, or
+// npos.
+template <typename CharT>
+size_t findAscii(std::basic_string_view<CharT> text, size_t from, std::u16string_view ascii) {
+  for (size_t i = from; (i = findEither(text, i, ascii[0], ascii[0])) < text.size(); ++i) {
+    if (text.size() - i < ascii.size()) break;
+    size_t k = 1;
+    while (k < ascii.size() && unitValue(text[i + k]) == ascii[k]) ++k;
+    if (k == ascii.size()) return i;
+  }
+  return std::u16string_view::npos;
 }
 
 // Whether `c` begins an XML name made of ASCII name characters: a letter,
@@ -139,7 +173,7 @@ constexpr size_t kDecodeSlack = 8;
 // characters may be read from its start, and `out` has room for
 // `in.size() + kDecodeSlack` (decoding never lengthens the text; what is
 // written past its result is left for the caller to cut off).
-char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
+[[gnu::hot]] char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
   const char16_t* p = in.data();
   const char16_t* const end = p + in.size();
   // A block that starts before this stays within `readable`.
@@ -188,7 +222,7 @@ char16_t* decodeInto(std::u16string_view in, size_t readable, char16_t* out) {
 
 // Writes `in` at `out` as it stands, in blocks as decodeInto copies a text
 // without "&": the same characters readable, the same room beyond its end.
-char16_t* copyInto(std::u16string_view in, size_t readable, char16_t* out) {
+[[gnu::hot]] char16_t* copyInto(std::u16string_view in, size_t readable, char16_t* out) {
   size_t i = 0;
 #if defined(__SSE2__)
   for (; i < in.size() && i + 8 <= readable; i += 8) {
@@ -198,18 +232,6 @@ char16_t* copyInto(std::u16string_view in, size_t readable, char16_t* out) {
   if (i >= in.size()) return out + in.size();
 #endif
   return std::copy(in.begin() + static_cast<std::ptrdiff_t>(i), in.end(), out + i);
-}
-
-// Appends `in` to `out` decoded as decodeInto does, `readable` characters
-// of text standing from its start; false where it fails.
-template <typename String>
-bool appendDecoded(std::u16string_view in, size_t readable, String& out) {
-  const size_t start = out.size();
-  out.resize(start + in.size() + kDecodeSlack);
-  const char16_t* end = decodeInto(in, readable, out.data() + start);
-  if (end == nullptr) return false;
-  out.resize(static_cast<size_t>(end - out.data()));
-  return true;
 }
 
 // Characters that end an ordinary text: whitespace, and "<", "=", ">" and
@@ -229,7 +251,7 @@ constexpr auto kCharClasses = [] {
   return classes;
 }();
 
-inline uint8_t classOf(char16_t c) { return c < 128 ? kCharClasses[c] : uint8_t{kOrdinary}; }
+inline uint8_t classOf(uint32_t c) { return c < 128 ? kCharClasses[c] : uint8_t{kOrdinary}; }
 
 enum class TokenKind {
   kEnd,
@@ -250,19 +272,25 @@ struct Token {
   size_t end;
   const xml_format::ClearSectionType* section = nullptr;
 
-  std::u16string_view in(std::u16string_view text) const { return text.substr(start, end - start); }
+  template <typename CharT>
+  std::basic_string_view<CharT> in(std::basic_string_view<CharT> text) const {
+    return text.substr(start, end - start);
+  }
 };
 
+// Reads UTF-16 text (CharT char16_t) or UTF-8 (char): every character that
+// ends a token is ASCII, and no byte of a UTF-8 character beyond ASCII is.
+template <typename CharT>
 class Tokenizer {
  public:
-  explicit Tokenizer(std::u16string_view text) : text_(text) {}
+  explicit Tokenizer(std::basic_string_view<CharT> text) : text_(text) {}
 
   size_t position() const { return pos_; }
   void moveTo(size_t position) { pos_ = position; }
 
   // The next token of an element's content, where quotes, "=", ">" and "/>"
   // are ordinary text: all that runs up to the next "<" is one text token.
-  Token nextInContent() {
+  [[gnu::hot]] Token nextInContent() {
     while (pos_ < text_.size() && isWhitespace(text_[pos_])) ++pos_;
     if (pos_ >= text_.size() || text_[pos_] == u'<') return next();
     const size_t start = pos_;
@@ -270,17 +298,17 @@ class Tokenizer {
     return {TokenKind::kText, start, pos_};
   }
 
-  Token next() {
+  [[gnu::hot]] Token next() {
     while (pos_ < text_.size() && isWhitespace(text_[pos_])) ++pos_;
     const size_t start = pos_;
     if (pos_ >= text_.size()) return {TokenKind::kEnd, start, start};
-    const char16_t c = text_[pos_];
-    const char16_t following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : u'\0';
+    const auto c = static_cast<char16_t>(unitValue(text_[pos_]));
+    const auto following = static_cast<char16_t>(pos_ + 1 < text_.size() ? unitValue(text_[pos_ + 1]) : 0);
     // Every clear section opens with "<" and then "!" or a letter.
     if (c == u'<' && following != u'/' && following != u'?') {
       for (const xml_format::ClearSectionType& type : xml_format::kClearSections) {
         if (xml_format::foldAscii(type.opening[1]) != xml_format::foldAscii(following)) continue;
-        if (xml_format::equalsIgnoringCase(text_.substr(pos_, type.opening.size()), type.opening)) {
+        if (equalsAsciiIgnoringCase(text_.substr(pos_, type.opening.size()), type.opening)) {
           pos_ += type.opening.size();
           return {TokenKind::kClearSection, start, pos_, &type};
         }
@@ -317,14 +345,14 @@ class Tokenizer {
   // The next token when next() would read it as a text of ASCII name
   // characters after a letter, "_" or ":" (so an XML name), read as next()
   // reads it; false, having read nothing, for any other.
-  bool nextAsciiName(Token& token) {
+  [[gnu::hot]] bool nextAsciiName(Token& token) {
     const size_t start = pos_;
     if (start >= text_.size() || !beginsAsciiName(text_[start])) return false;
     size_t i = start + 1;
     while (i < text_.size() && classOf(text_[i]) == kNameCharacter) ++i;
     pos_ = i;
     if (i < text_.size()) {
-      const char16_t c = text_[i];
+      const char16_t c = static_cast<char16_t>(unitValue(text_[i]));
       const uint8_t kind = classOf(c);
       // Characters that scanText reads on over.
       if (kind == kOrdinary || (c == u'/' && (i + 1 >= text_.size() || text_[i + 1] != u'>'))) {
@@ -346,10 +374,10 @@ class Tokenizer {
 
   // Ordinary text from `from` up to whitespace (consumed), "<", "=", ">",
   // "/>" or the end of the text.
-  Token scanText(size_t start, size_t from) {
+  [[gnu::hot]] Token scanText(size_t start, size_t from) {
     size_t i = from;
     for (; i < text_.size(); ++i) {
-      const char16_t c = text_[i];
+      const uint32_t c = unitValue(text_[i]);
       const uint8_t kind = classOf(c);
       if (kind <= kOrdinary) continue;
       if (kind == kSpace) {
@@ -362,19 +390,120 @@ class Tokenizer {
     return {TokenKind::kText, start, i};
   }
 
-  std::u16string_view text_;
+  std::basic_string_view<CharT> text_;
   size_t pos_ = 0;
+};
+
+// Writes `in` at `out` as UTF-16 and returns the end of what it wrote, at
+// most `in.size()` units. A UTF-8 span must begin and end at ASCII characters
+// (or the text's ends), so that it converts as it does within the whole text.
+char16_t* widenInto(std::u16string_view in, char16_t* out) { return std::copy(in.begin(), in.end(), out); }
+[[gnu::hot]] char16_t* widenInto(std::string_view in, char16_t* out) {
+  // ASCII, the usual, is widened here, sixteen bytes at a time; the
+  // converter takes over at the first other byte (which an ASCII byte
+  // precedes, so that it converts as it does within the whole text).
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= in.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+  }
+#endif
+  for (; i < in.size() && unitValue(in[i]) < 0x80; ++i) out[i] = static_cast<char16_t>(in[i]);
+  if (i == in.size()) return out + i;
+  return out + i + platform::utf8ToUtf16BeforeZero(in.substr(i), out + i);
+}
+
+// The element names of one parse, each kept once in the document's memory
+// as UTF-16: a document repeats a few names many times over.
+template <typename CharT>
+class NameTable {
+ public:
+  // Room for the names of a usual document (the settings have forty)
+  // before the first growth.
+  NameTable() : slots_(128) {}
+
+  // The kept copy of `name`, a span of the text being parsed, made on its
+  // first use.
+  [[gnu::hot]] std::u16string_view intern(XmlDocumentMemory& memory, std::basic_string_view<CharT> name) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    const auto hash = static_cast<uint32_t>(hashOf(name));
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.kept == nullptr) {
+        auto* copy = static_cast<char16_t*>(memory.allocateBytes(name.size() * sizeof(char16_t), alignof(char16_t)));
+        slot = {copy, static_cast<uint32_t>(widenInto(name, copy) - copy), hash};
+        ++count_;
+        return slot.view();
+      }
+      if (slot.hash == hash && isKeptAs(name, slot.view())) return slot.view();
+    }
+  }
+
+ private:
+  // A name kept, and the hash of the text it was read from.
+  struct Slot {
+    const char16_t* kept;  // null: an empty slot
+    uint32_t size;
+    uint32_t hash;
+
+    std::u16string_view view() const { return {kept, size}; }
+  };
+
+  // FNV-1a over the units.
+  static uint64_t hashOf(std::basic_string_view<CharT> name) {
+    uint64_t hash = 14695981039346656037u;
+    for (CharT c : name) hash = (hash ^ unitValue(c)) * 1099511628211u;
+    return hash ^ (hash >> 29);
+  }
+
+  // Whether `name` converts to `kept`. While the units are ASCII they are
+  // the kept name's one for one.
+  static bool isKeptAs(std::basic_string_view<CharT> name, std::u16string_view kept) {
+    if (name.size() == kept.size()) {
+      size_t i = 0;
+      while (i < name.size() && unitValue(name[i]) == kept[i]) ++i;
+      if (i == name.size()) return true;
+      if (sizeof(CharT) == 2 || unitValue(name[i]) < 128) return false;
+    }
+    if (sizeof(CharT) == 2) return false;
+    std::u16string converted(name.size(), u'\0');
+    converted.resize(static_cast<size_t>(widenInto(name, converted.data()) - converted.data()));
+    return converted == kept;
+  }
+
+  void grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.kept == nullptr) continue;
+      size_t i = slot.hash & mask;
+      while (slots_[i].kept != nullptr) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;  // open addressing
+  size_t count_ = 0;
 };
 
 }  // namespace
 
 // One parse: the text, the elements open at the moment (innermost last) and
-// the failure found so far.
+// the failure found so far. The text is UTF-16 (CharT char16_t), or UTF-8
+// (char) read as it stands, each span converted where the tree keeps it.
+template <typename CharT>
 class XmlParser {
  public:
-  explicit XmlParser(std::u16string_view text) : text_(text), tokens_(text) {}
+  using View = std::basic_string_view<CharT>;
 
-  XmlParseResult run();
+  explicit XmlParser(View text) : text_(text), tokens_(text) {}
+
+  [[gnu::hot]] XmlParseResult run();
 
  private:
   enum class Mode { kStartTag, kContent };
@@ -392,15 +521,54 @@ class XmlParser {
     size_t contentStart = 0;
   };
 
-  Step readPlainAttributes();
-  Step storePlainAttributes(size_t length);
-  Step startTagStep(Frame& frame, const Token& token);
-  Step contentStep(Frame& frame, const Token& token);
-  Step storePendingText(Frame& frame, size_t end, bool keepWhitespace);
+  [[gnu::hot]] Step readPlainAttributes();
+  [[gnu::hot]] Step storePlainAttributes(size_t length);
+  [[gnu::hot]] Step startTagStep(Frame& frame, const Token& token);
+  [[gnu::hot]] Step contentStep(Frame& frame, const Token& token);
+  // Writes `span` of the text at `out` as UTF-16 (decoded as decodeInto
+  // does when `decode`) and returns the end of what it wrote, or null where
+  // decoding fails. `out` has room for `span.size() + kDecodeSlack` units.
+  [[gnu::hot]] char16_t* store(View span, bool decode, char16_t* out);
+  // Appends `span` to `out` as store writes it; false where it fails.
+  template <typename String>
+  bool appendStored(View span, bool decode, String& out) {
+    const size_t start = out.size();
+    out.resize(start + span.size() + kDecodeSlack);
+    const char16_t* end = store(span, decode, out.data() + start);
+    if (end == nullptr) return false;
+    out.resize(static_cast<size_t>(end - out.data()));
+    return true;
+  }
+  // `span` as UTF-16, valid until the next call.
+  std::u16string_view widened(View span) {
+    widened_.resize(span.size());
+    const char16_t* end = widenInto(span, widened_.data());
+    return std::u16string_view(widened_.data(), static_cast<size_t>(end - widened_.data()));
+  }
+  // Whether `written`, a span of the text, is `name` (letters A to Z in any
+  // case).
+  bool namesMatch(View written, std::u16string_view name) {
+    if constexpr (sizeof(CharT) == 1) {
+      // While the bytes are ASCII they are the name's characters one for one.
+      if (written.size() == name.size()) {
+        size_t i = 0;
+        while (i < name.size() && unitValue(written[i]) < 128 &&
+               xml_format::foldAscii(static_cast<char16_t>(written[i])) == xml_format::foldAscii(name[i])) {
+          ++i;
+        }
+        if (i == name.size()) return true;
+        if (unitValue(written[i]) < 128) return false;
+      }
+      return xml_format::equalsIgnoringCase(widened(written), name);
+    } else {
+      return xml_format::equalsIgnoringCase(written, name);
+    }
+  }
+  [[gnu::hot]] Step storePendingText(Frame& frame, size_t end, bool keepWhitespace);
   Step readClearSection(Frame& frame, const xml_format::ClearSectionType& type);
-  Step endTag(Frame& frame, const Token& tagStart);
-  Step closeElement(Frame& frame, const Token& tagStart);
-  Step completeElement();
+  [[gnu::hot]] Step endTag(Frame& frame, const Token& tagStart);
+  [[gnu::hot]] Step closeElement(Frame& frame, const Token& tagStart);
+  [[gnu::hot]] Step completeElement();
   Step fail(XmlLoadFailure failure) {
     // An element left open is reported where the first one was noticed.
     if (failure != XmlLoadFailure::kMissingEndTag || failure_ != XmlLoadFailure::kMissingEndTag) {
@@ -411,20 +579,23 @@ class XmlParser {
   }
   // The line of `position` in the text, from 1.
   int lineAt(size_t position) const {
-    const std::u16string_view before = text_.substr(0, std::min(position, text_.size()));
-    return 1 + static_cast<int>(std::count(before.begin(), before.end(), u'\n'));
+    const View before = text_.substr(0, std::min(position, text_.size()));
+    return 1 + static_cast<int>(std::count(before.begin(), before.end(), CharT{'\n'}));
   }
   // Gathers an attribute of the start tag being read: its name, then its
-  // value (appendValue) when it has one.
-  void addAttributeName(std::u16string_view name) {
-    attributes_.push_back(XmlAttribute{static_cast<uint32_t>(attributeText_.size()),
-                                       static_cast<uint32_t>(name.size()), 0, XmlAttribute::kNoValue});
-    attributeText_.append(name);
+  // value (appendValue) when it has one. False when the name is not an XML
+  // name.
+  bool addAttributeName(View name) {
+    const auto start = static_cast<uint32_t>(attributeText_.size());
+    appendStored(name, false, attributeText_);
+    const auto size = static_cast<uint32_t>(attributeText_.size() - start);
+    attributes_.push_back(XmlAttribute{start, size, 0, XmlAttribute::kNoValue});
+    return isXmlName(std::u16string_view(attributeText_).substr(start));
   }
-  bool appendValue(std::u16string_view value) {
+  bool appendValue(View value) {
     XmlAttribute& attribute = attributes_.back();
     attribute.valueStart = static_cast<uint32_t>(attributeText_.size());
-    if (!appendDecoded(value, readableFrom(value), attributeText_)) return false;
+    if (!appendStored(value, true, attributeText_)) return false;
     attribute.valueSize = static_cast<uint32_t>(attributeText_.size() - attribute.valueStart);
     return true;
   }
@@ -432,39 +603,42 @@ class XmlParser {
   // and text are then allocated once each.
   void moveAttributes(XmlNodeData& node) {
     if (attributes_.empty()) return;
-    const auto offset = static_cast<uint32_t>(node.attributeText.size());
-    node.attributeText.reserve(node.attributeText.size() + attributeText_.size());
-    node.attributeText.append(attributeText_);
-    node.attributes.reserve(node.attributes.size() + attributes_.size());
+    XmlNodeExtras& extras = node.extrasMade();
+    const uint32_t offset = extras.attributeText.size();
+    char16_t* const text = extras.attributeText.grow(node.memory, attributeText_.size());
+    std::copy(attributeText_.begin(), attributeText_.end(), text);
+    extras.attributes.reserve(node.memory, extras.attributes.size() + attributes_.size());
     for (XmlAttribute attribute : attributes_) {
       attribute.nameStart += offset;
       attribute.valueStart += offset;
-      node.attributes.push_back(attribute);
+      extras.attributes.push_back(node.memory, attribute);
     }
     attributes_.clear();
     attributeText_.clear();
   }
 
   // How many characters of the text stand from the start of `span` on.
-  size_t readableFrom(std::u16string_view span) const {
+  size_t readableFrom(View span) const {
     return static_cast<size_t>(text_.data() + text_.size() - span.data());
   }
   bool isTop(const Frame& frame) const { return &frame == &frames_.front(); }
-  bool pendingEndTagMatches(const XmlNodeData& node) const {
-    return !node.name.empty() && !node.declaration && xml_format::equalsIgnoringCase(node.name, pendingEndTag_);
+  bool pendingEndTagMatches(const XmlNodeData& node) {
+    return !node.name.empty() && !node.declaration && namesMatch(pendingEndTag_, node.name);
   }
 
-  std::u16string_view text_;
-  Tokenizer tokens_;
+  View text_;
+  Tokenizer<CharT> tokens_;
   std::vector<Frame> frames_;
   XmlLoadFailure failure_ = XmlLoadFailure::kNone;
   // Where the parser stood when it met `failure_`.
   size_t failureAt_ = 0;
   // An end tag that did not close the element that read it, offered to the
   // enclosing elements; empty when none.
-  std::u16string_view pendingEndTag_;
+  View pendingEndTag_;
   // Where entities of a value that no attribute keeps are decoded.
   std::u16string scratch_;
+  // Where spans of UTF-8 are converted before they are decoded or compared.
+  std::u16string widened_;
   // The attributes of the start tag being read, their names and values in
   // `attributeText_`.
   std::vector<XmlAttribute> attributes_;
@@ -476,10 +650,33 @@ class XmlParser {
     bool entities;     // the value has an "&" to decode
   };
   std::vector<PlainAttribute> plainAttributes_;
+  NameTable<CharT> names_;
 };
 
-XmlParseResult XmlParser::run() {
-  XmlDocumentMemory& memory = *XmlDocumentMemory::create(true);
+template <typename CharT>
+char16_t* XmlParser<CharT>::store(View span, bool decode, char16_t* out) {
+  if constexpr (sizeof(CharT) == 1) {
+    // Converted straight where it goes, or (with an entity to decode) first
+    // where it is decoded from.
+    if (!decode || std::memchr(span.data(), '&', span.size()) == nullptr) return widenInto(span, out);
+    widened_.resize(span.size() + kDecodeSlack);
+    const auto size = static_cast<size_t>(widenInto(span, widened_.data()) - widened_.data());
+    return decodeInto(std::u16string_view(widened_.data(), size), widened_.size(), out);
+  } else {
+    return decode ? decodeInto(span, readableFrom(span), out) : copyInto(span, readableFrom(span), out);
+  }
+}
+
+template <typename CharT>
+XmlParseResult XmlParser<CharT>::run() {
+  // The parse's own working storage is made first, beside the text's, so
+  // that the part of the block that the tree leaves unwritten does not push
+  // it onto pages of its own: every new page costs a fault.
+  frames_.reserve(16);
+  plainAttributes_.reserve(8);
+  // A tree takes about eight bytes for each character of its text (a
+  // record, its text and arrays for an element of a few characters).
+  XmlDocumentMemory& memory = *XmlDocumentMemory::createForParse(8 * text_.size());
   XmlNode top(newRecord(memory, u"", false));
   frames_.push_back(Frame{top.data_, Mode::kContent});
   while (!frames_.empty()) {
@@ -496,8 +693,7 @@ XmlParseResult XmlParser::run() {
   if (failure_ != XmlLoadFailure::kNone) result.line = lineAt(failureAt_);
   if (failure_ != XmlLoadFailure::kNone && failure_ != XmlLoadFailure::kMissingEndTag) return result;
   const XmlNodeData& content = *top.data_;
-  if (content.children.size() == 1 && content.texts.empty() && content.clears.empty() &&
-      content.attributes.empty()) {
+  if (content.children.size() == 1 && content.texts.empty() && content.extras == nullptr) {
     result.tree = top.childAt(0);  // the nameless top goes with `top`
   } else {
     result.tree = top;
@@ -511,7 +707,8 @@ XmlParseResult XmlParser::run() {
 // usual end, ">" or "/>". The tokens take over from the first attribute of
 // any other form, or any other end. The attributes are found first, so that
 // the element's list and text are allocated once.
-XmlParser::Step XmlParser::readPlainAttributes() {
+template <typename CharT>
+typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
   const size_t n = text_.size();
   auto skipWhitespace = [this, n](size_t i) {
     while (i < n && isWhitespace(text_[i])) ++i;
@@ -563,36 +760,38 @@ XmlParser::Step XmlParser::readPlainAttributes() {
 
 // Stores the attributes readPlainAttributes found, `length` characters of
 // names and values before decoding, in the element being read.
-XmlParser::Step XmlParser::storePlainAttributes(size_t length) {
+template <typename CharT>
+typename XmlParser<CharT>::Step XmlParser<CharT>::storePlainAttributes(size_t length) {
   XmlNodeData& node = *frames_.back().node;
   // The names and values are written straight into the element's text, at
   // most `length` characters (values only shrink when decoded) and the
   // decoding's slack, which is then cut to what was written.
-  XmlString& text = node.attributeText;
+  XmlNodeExtras& extras = node.extrasMade();
+  XmlArray<char16_t>& text = extras.attributeText;
   const size_t textStart = text.size();
-  text.resize(textStart + length + kDecodeSlack);
-  char16_t* const base = text.data();
+  text.grow(node.memory, length + kDecodeSlack);
+  char16_t* const base = text.begin();
   char16_t* out = base + textStart;
-  node.attributes.reserve(node.attributes.size() + plainAttributes_.size());
+  extras.attributes.reserve(node.memory, extras.attributes.size() + plainAttributes_.size());
   for (const PlainAttribute& plain : plainAttributes_) {
-    const std::u16string_view name = text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart);
-    if (!plain.checkedName && !isXmlName(name)) return fail(XmlLoadFailure::kBadName);
-    XmlAttribute& attribute = node.attributes.emplace_back();
+    XmlAttribute& attribute = extras.attributes.emplace_back(node.memory);
     attribute.nameStart = static_cast<uint32_t>(out - base);
-    attribute.nameSize = static_cast<uint32_t>(name.size());
-    out = copyInto(name, text_.size() - plain.nameStart, out);
+    out = store(text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart), false, out);
+    attribute.nameSize = static_cast<uint32_t>(out - base - attribute.nameStart);
+    if (!plain.checkedName && !isXmlName(std::u16string_view(base + attribute.nameStart, attribute.nameSize))) {
+      return fail(XmlLoadFailure::kBadName);
+    }
     attribute.valueStart = static_cast<uint32_t>(out - base);
-    const std::u16string_view value = text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart);
-    const size_t readable = text_.size() - plain.valueStart;
-    out = plain.entities ? decodeInto(value, readable, out) : copyInto(value, readable, out);
+    out = store(text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart), plain.entities, out);
     if (out == nullptr) return fail(XmlLoadFailure::kBadEntity);
     attribute.valueSize = static_cast<uint32_t>(out - base - attribute.valueStart);
   }
-  text.resize(static_cast<size_t>(out - base));
+  text.shrink(static_cast<size_t>(out - base));
   return Step::kGoOn;
 }
 
-XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& given) {
+template <typename CharT>
+typename XmlParser<CharT>::Step XmlParser<CharT>::startTagStep(Frame& frame, const Token& given) {
   XmlNodeData& node = *frame.node;
   // A declaration has no end: "/>" ends its tag as "?>" does, so that what
   // follows is read into it, as it is written back.
@@ -600,7 +799,7 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& given) {
   if (node.declaration && token.kind == TokenKind::kShortEnd) token.kind = TokenKind::kClose;
   // In a declaration a final "?" belongs to the closing "?>".
   auto trimmed = [&node, this](const Token& t) {
-    std::u16string_view value = t.in(text_);
+    View value = t.in(text_);
     if (node.declaration && !value.empty() && value.back() == u'?') value.remove_suffix(1);
     return value;
   };
@@ -627,18 +826,14 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& given) {
     case Attribute::kName: {
       const Token name{TokenKind::kText, frame.nameStart, frame.nameEnd};
       if (token.kind == TokenKind::kText) {
-        if (!isXmlName(name.in(text_))) return fail(XmlLoadFailure::kBadName);
-        addAttributeName(name.in(text_));
+        if (!addAttributeName(name.in(text_))) return fail(XmlLoadFailure::kBadName);
         frame.nameStart = token.start;
         frame.nameEnd = token.end;
         return Step::kGoOn;
       }
       if (token.kind == TokenKind::kClose || token.kind == TokenKind::kShortEnd) {
-        std::u16string_view bare = trimmed(name);
-        if (!bare.empty()) {
-          if (!isXmlName(bare)) return fail(XmlLoadFailure::kBadName);
-          addAttributeName(bare);
-        }
+        const View bare = trimmed(name);
+        if (!bare.empty() && !addAttributeName(bare)) return fail(XmlLoadFailure::kBadName);
         moveAttributes(node);
         frame.attribute = Attribute::kNone;
         if (token.kind == TokenKind::kShortEnd) return completeElement();
@@ -653,15 +848,14 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& given) {
     }
     case Attribute::kNameAndEquals:
       if (token.kind == TokenKind::kText || token.kind == TokenKind::kQuoted) {
-        std::u16string_view value = trimmed(token);
+        View value = trimmed(token);
         if (token.kind == TokenKind::kQuoted) value = value.substr(1, value.size() - 2);
-        std::u16string_view name = text_.substr(frame.nameStart, frame.nameEnd - frame.nameStart);
+        const View name = text_.substr(frame.nameStart, frame.nameEnd - frame.nameStart);
         if (name.empty()) {
           scratch_.clear();
-          if (!appendDecoded(value, readableFrom(value), scratch_)) return fail(XmlLoadFailure::kBadEntity);
+          if (!appendStored(value, true, scratch_)) return fail(XmlLoadFailure::kBadEntity);
         } else {
-          if (!isXmlName(name)) return fail(XmlLoadFailure::kBadName);
-          addAttributeName(name);
+          if (!addAttributeName(name)) return fail(XmlLoadFailure::kBadName);
           if (!appendValue(value)) return fail(XmlLoadFailure::kBadEntity);
         }
         frame.attribute = Attribute::kNone;
@@ -672,7 +866,8 @@ XmlParser::Step XmlParser::startTagStep(Frame& frame, const Token& given) {
   return fail(XmlLoadFailure::kUnexpectedToken);
 }
 
-XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
+template <typename CharT>
+typename XmlParser<CharT>::Step XmlParser<CharT>::contentStep(Frame& frame, const Token& token) {
   switch (token.kind) {
     case TokenKind::kText:
     // Not met in content, where Tokenizer::nextInContent reads these as
@@ -696,11 +891,12 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
       }
       const bool declaration = token.kind == TokenKind::kDeclaration;
       if (declaration && !isTop(frame)) return fail(XmlLoadFailure::kNestedDeclaration);
-      std::u16string_view tagName = name.in(text_);
+      View tagName = name.in(text_);
       // "<?name?>": the "?" belongs to the closing "?>".
       if (declaration && tagName.size() > 1 && tagName.back() == u'?') tagName.remove_suffix(1);
-      if (!checkedName && !isXmlName(tagName)) return fail(XmlLoadFailure::kBadName);
-      XmlNodeData* child = appendChildRecord(*frame.node, tagName, declaration);
+      const std::u16string_view kept = names_.intern(frame.node->memory, tagName);
+      if (!checkedName && !isXmlName(kept)) return fail(XmlLoadFailure::kBadName);
+      XmlNodeData* child = appendChildRecordNamed(*frame.node, kept, declaration);
       // Filled in place: `frame` is not used after this.
       Frame& opened = frames_.emplace_back();
       opened.node = child;
@@ -728,7 +924,8 @@ XmlParser::Step XmlParser::contentStep(Frame& frame, const Token& token) {
 // Stores the pending text, which runs up to `end`: with its trailing
 // whitespace removed, or (`keepWhitespace`) with its start moved back over
 // the whitespace before it.
-XmlParser::Step XmlParser::storePendingText(Frame& frame, size_t end, bool keepWhitespace) {
+template <typename CharT>
+typename XmlParser<CharT>::Step XmlParser<CharT>::storePendingText(Frame& frame, size_t end, bool keepWhitespace) {
   if (!frame.hasPendingText) return Step::kGoOn;
   frame.hasPendingText = false;
   size_t start = frame.pendingTextStart;
@@ -738,16 +935,16 @@ XmlParser::Step XmlParser::storePendingText(Frame& frame, size_t end, bool keepW
     while (end > start && isWhitespace(text_[end - 1])) --end;
   }
   XmlNodeData& node = *frame.node;
-  node.order.push_back(xmlOrderEntry(node.texts.size(), kXmlTextItem));
-  if (!appendDecoded(text_.substr(start, end - start), text_.size() - start,
-                     node.texts.emplace_back(&node.memory))) {
-    return fail(XmlLoadFailure::kBadEntity);
-  }
+  const bool stored =
+      appendStored(text_.substr(start, end - start), true, node.texts.emplace_back(node.memory, &node.memory));
+  noteContentAdded(node, kXmlTextItem);
+  if (!stored) return fail(XmlLoadFailure::kBadEntity);
   return Step::kGoOn;
 }
 
-XmlParser::Step XmlParser::readClearSection(Frame& frame,
-                                            const xml_format::ClearSectionType& type) {
+template <typename CharT>
+typename XmlParser<CharT>::Step XmlParser<CharT>::readClearSection(Frame& frame,
+                                                                   const xml_format::ClearSectionType& type) {
   const size_t start = tokens_.position();
   size_t end = std::u16string_view::npos;
   if (type.nested) {
@@ -761,15 +958,16 @@ XmlParser::Step XmlParser::readClearSection(Frame& frame,
       }
     }
   } else {
-    end = text_.find(type.closing, start);
+    end = findAscii(text_, start, type.closing);
   }
   if (end == std::u16string_view::npos) return fail(XmlLoadFailure::kUnterminatedSection);
-  XmlNode(frame.node).addClear(text_.substr(start, end - start), type);
+  XmlNode(frame.node).addClear(widened(text_.substr(start, end - start)), type);
   tokens_.moveTo(end + type.closing.size());
   return Step::kGoOn;
 }
 
-XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
+template <typename CharT>
+typename XmlParser<CharT>::Step XmlParser<CharT>::endTag(Frame& frame, const Token& tagStart) {
   // A declaration's parent is the nameless top: the tag closes nothing open.
   if (frame.node->declaration) return fail(XmlLoadFailure::kUnmatchedEndTag);
   if (storePendingText(frame, tagStart.start, true) == Step::kStop) return Step::kStop;
@@ -778,7 +976,7 @@ XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
   const std::u16string_view own = frame.node->name;
   const size_t close = tokens_.position() + own.size();
   if (!own.empty() && close < text_.size() && text_[close] == u'>' &&
-      xml_format::equalsIgnoringCase(text_.substr(tokens_.position(), own.size()), own)) {
+      namesMatch(text_.substr(tokens_.position(), own.size()), own)) {
     tokens_.moveTo(close + 1);
     return closeElement(frame, tagStart);
   }
@@ -786,7 +984,7 @@ XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
   if (name.kind != TokenKind::kText || tokens_.next().kind != TokenKind::kClose) {
     return fail(XmlLoadFailure::kBadEndTag);
   }
-  if (!isXmlName(name.in(text_))) return fail(XmlLoadFailure::kBadName);
+  if (!isXmlName(widened(name.in(text_)))) return fail(XmlLoadFailure::kBadName);
   pendingEndTag_ = name.in(text_);
   if (!pendingEndTagMatches(*frame.node)) {
     // Left for an enclosing element; the document stays loadable, but this
@@ -803,11 +1001,12 @@ XmlParser::Step XmlParser::endTag(Frame& frame, const Token& tagStart) {
 }
 
 // Ends the element of `frame` at its own end tag, which starts at `tagStart`.
-XmlParser::Step XmlParser::closeElement(Frame& frame, const Token& tagStart) {
+template <typename CharT>
+typename XmlParser<CharT>::Step XmlParser<CharT>::closeElement(Frame& frame, const Token& tagStart) {
   if (frame.hasContentStart) {
-    std::u16string_view content = text_.substr(frame.contentStart, tagStart.start - frame.contentStart);
-    if (std::all_of(content.begin(), content.end(), isWhitespace)) {
-      XmlNode(frame.node).addText(content);
+    const View content = text_.substr(frame.contentStart, tagStart.start - frame.contentStart);
+    if (std::all_of(content.begin(), content.end(), [](CharT c) { return isWhitespace(c); })) {
+      XmlNode(frame.node).addText(widened(content));
     }
   }
   return completeElement();
@@ -815,7 +1014,8 @@ XmlParser::Step XmlParser::closeElement(Frame& frame, const Token& tagStart) {
 
 // Ends the innermost element; an end tag it left pending closes the
 // enclosing element of that name, every element in between staying open.
-XmlParser::Step XmlParser::completeElement() {
+template <typename CharT>
+typename XmlParser<CharT>::Step XmlParser<CharT>::completeElement() {
   frames_.pop_back();
   while (!pendingEndTag_.empty()) {
     Frame& enclosing = frames_.back();
@@ -843,31 +1043,50 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
   }
 #endif
   text = text.substr(0, findEither(text, plain, u'\0', u'\0'));
-  return XmlParser(text).run();
+  return XmlParser<char16_t>(text).run();
 }
 
-XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
-  // The converter stops at the zero, so the text needs no search for one. It
-  // writes into storage of its own, left unfilled until then.
-  const auto text = std::make_unique_for_overwrite<char16_t[]>(bytes.size());
-  const size_t size = platform::utf8ToUtf16BeforeZero(bytes, text.get());
-  return XmlParser(std::u16string_view(text.get(), size)).run();
+[[gnu::hot]] XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
+  // Parsed as it stands: the text ends at its first zero byte, the one that
+  // gives the zero character.
+  const void* zero = std::memchr(bytes.data(), '\0', bytes.size());
+  if (zero != nullptr) bytes = bytes.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - bytes.data()));
+  return XmlParser<char>(bytes).run();
 }
 
-XmlParseResult XmlNode::parseFile(std::u16string_view path) {
-  XmlParseResult result;
-  std::FILE* file = std::fopen(platform::utf16ToUtf8(path).c_str(), "rb");
-  if (file == nullptr) {
-    result.failure = XmlLoadFailure::kCannotOpen;
-    return result;
+namespace {
+
+// Reads the file at `path` whole into `bytes`: in one call into storage of
+// the file's size and one byte more (so that the same call meets the end),
+// or on while a file that grows keeps filling it. False when the file cannot
+// be opened or read.
+[[gnu::hot]] bool readWholeFile(const std::string& path, std::string& bytes) {
+  const int descriptor = platform::openFile(path, {.read = true, .pattern = platform::AccessPattern::kSequential});
+  if (descriptor < 0) return false;
+  const int64_t size = platform::fileSize(descriptor);
+  bytes.resize(size > 0 ? static_cast<size_t>(size) + 1 : 4096);
+  size_t filled = 0;
+  for (;;) {
+    const int64_t read = platform::fileRead(descriptor, bytes.data() + filled, bytes.size() - filled);
+    if (read < 0) {
+      platform::closeFile(descriptor);
+      return false;
+    }
+    filled += static_cast<size_t>(read);
+    if (filled < bytes.size()) break;
+    bytes.resize(2 * bytes.size());
   }
+  platform::closeFile(descriptor);
+  bytes.resize(filled);
+  return true;
+}
+
+}  // namespace
+
+[[gnu::hot]] XmlParseResult XmlNode::parseFile(std::u16string_view path) {
+  XmlParseResult result;
   std::string bytes;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-  const bool readFailed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (readFailed) {
+  if (!readWholeFile(platform::utf16ToUtf8(path), bytes)) {
     result.failure = XmlLoadFailure::kCannotOpen;
     return result;
   }

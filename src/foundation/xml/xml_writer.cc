@@ -56,12 +56,15 @@ void appendIndent(int level, std::u16string& out) {
 }
 
 bool isTextOnly(const XmlNodeData& node) {
-  return node.texts.size() == 1 && node.children.empty() && node.clears.empty();
+  return node.texts.size() == 1 && node.children.empty() && node.clearCount() == 0;
 }
 
 bool isText(uint32_t orderEntry) { return (orderEntry & 3) == kXmlTextItem; }
 
-bool endsWithText(const XmlNodeData& node) { return !node.order.empty() && isText(node.order.back()); }
+bool endsWithText(const XmlNodeData& node) {
+  const size_t count = node.contentCount();
+  return count > 0 && isText(node.orderEntry(count - 1));
+}
 
 bool writesTags(const XmlNodeData& node) { return !node.name.empty(); }
 
@@ -73,11 +76,11 @@ void openNode(const XmlNodeData& node, int level, std::u16string& out) {
   out.push_back(u'<');
   if (node.declaration) out.push_back(u'?');
   out.append(node.name);
-  for (const XmlAttribute& attribute : node.attributes) {
-    if (attribute.nameSize == 0) continue;
+  for (const XmlAttribute* attribute = node.attributesBegin(); attribute != node.attributesEnd(); ++attribute) {
+    if (attribute->nameSize == 0) continue;
     out.push_back(u' ');
-    out.append(node.attributeName(attribute));
-    if (std::optional<std::u16string_view> value = node.attributeValue(attribute)) {
+    out.append(node.attributeName(*attribute));
+    if (std::optional<std::u16string_view> value = node.attributeValue(*attribute)) {
       out.append(u"=\"");
       appendEncoded(*value, out);
       out.push_back(u'"');
@@ -125,12 +128,13 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const XmlNodeData& node = *frame.node;
-    if (frame.next == node.order.size()) {
+    const size_t count = node.contentCount();
+    if (frame.next == count) {
       closeNode(node, frame.level, out);
       stack.pop_back();
       continue;
     }
-    const uint32_t entry = node.order[frame.next++];
+    const uint32_t entry = node.orderEntry(frame.next++);
     const size_t index = entry >> 2;
     const int level = contentLevel(node, frame.level);
     switch (entry & 3) {
@@ -143,14 +147,14 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
       case kXmlTextItem:
         // The line feed that ended the item before an element's last text
         // would be read as part of the text.
-        if (level >= 0 && writesTags(node) && !node.declaration && frame.next == node.order.size() &&
-            frame.next >= 2 && !isText(node.order[frame.next - 2]) && out.back() == u'\n') {
+        if (level >= 0 && writesTags(node) && !node.declaration && frame.next == count && frame.next >= 2 &&
+            !isText(node.orderEntry(frame.next - 2)) && out.back() == u'\n') {
           out.pop_back();
         }
         appendEncoded(node.texts[index], out);
         break;
       default: {
-        const XmlClearSection& section = node.clears[index];
+        const XmlClearSection& section = node.extras->clears[index];
         if (level >= 0) appendIndent(frame.level + 1, out);
         out.append(section.type->opening);
         out.append(section.content);
