@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <cstdio>
 
 #include "platform/message_queue.h"
 #include "platform/screen_environment.h"

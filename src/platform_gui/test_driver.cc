@@ -14,7 +14,6 @@
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <thread>
 #include <utility>
 
 #include "platform/clock.h"
