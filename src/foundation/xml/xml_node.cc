@@ -137,7 +137,7 @@ XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bo
   // Freed without recursion, so that a deep document cannot exhaust the
   // stack; the list is made only when a child goes with the record.
   std::vector<XmlNodeData*> dying;
-  for (XmlNodeData* current = record; current != nullptr;) {
+  for (XmlNodeData* current = record;;) {
     for (XmlNodeData* child : current->children) {
       child->parent = nullptr;
       // A cleared child gave up its parent's reference already; it lives on
@@ -147,11 +147,9 @@ XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bo
       if (--child->references == 0) dying.push_back(child);
     }
     destroyRecord(current);
-    current = nullptr;
-    if (!dying.empty()) {
-      current = dying.back();
-      dying.pop_back();
-    }
+    if (dying.empty()) return;
+    current = dying.back();
+    dying.pop_back();
   }
 }
 
