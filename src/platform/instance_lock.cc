@@ -54,7 +54,6 @@ std::string socketBeside(const std::string& lockPath) {
 std::string fallbackPathFor(std::string_view name) {
   std::optional<std::string> folder = applicationDataFolder();
   if (!folder) return std::string();
-  ::mkdir(folder->c_str(), 0700);
   return *folder + "/" + std::string(name) + ".lock";
 }
 
@@ -127,6 +126,8 @@ InstanceLock::InstanceLock(std::string_view name) {
   int fd = openLockFile(path);
   if (fd < 0) {
     path = fallbackPathFor(name);
+    // The folder is made for the lock when the user has none yet.
+    if (!path.empty()) ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0700);
     fd = openLockFile(path);
   }
   // Without any lock file the program runs without the lock.
