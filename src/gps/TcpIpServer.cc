@@ -172,6 +172,7 @@ bool TcpIpServer::start(const std::string& address, int port) {
   }
   listenSocket_ = socket;
   listenAddress_ = *parsed;
+  listenPort_ = platform::localPortOf(socket);
   if (!isLoopbackAddress(*parsed)) {
     logWarning(Logger::instance(), false,
                u"TcpIpServer::start - listening on %hs:%d, reachable from other machines", address.c_str(), port);
@@ -185,13 +186,14 @@ bool TcpIpServer::start(const std::string& address, int port) {
 
 bool TcpIpServer::isListening() { return listenSocket_ >= 0; }
 
-uint16_t TcpIpServer::localPort() { return listenSocket_ >= 0 ? platform::localPortOf(listenSocket_) : 0; }
+uint16_t TcpIpServer::localPort() { return listenPort_; }
 
 void TcpIpServer::stop() {
   closeAll();
   if (timer_) timer_->stop();
   platform::closeTcpSocket(listenSocket_);
   listenSocket_ = -1;
+  listenPort_ = 0;
 }
 
 void TcpIpServer::onTick() {

@@ -163,6 +163,8 @@ class TcpIpServer : public ATcpIpServer {
   Tick tick_{*this};
   ARequestEvent* listener_ = nullptr;
   uint32_t listenAddress_ = 0;
+  // Read once when listening starts: every request is checked against it.
+  uint16_t listenPort_ = 0;
   std::vector<Connection> connections_;
   bool mayBeWaiting_ = false;
   // When the next request may be acted on.

@@ -69,20 +69,21 @@ void GpsTmcGui::onConnectionFailed() {
 // receiver is opened again by itself; a dialog would cover the navigation
 // screen.
 void GpsTmcGui::onDataTimeout() {
-  if (liveWanted_ && isNavigating() && hub_->state() == gpstmc::AGpsTmc::kOff) {
-    if (!retrying_) logWarning(Logger::instance(), false, u"No data from the GPS receiver: opening it again.");
-    hideGpsStatus();
-    clearCarSymbol();
-    context_.application()->resetMapRotation();
+  const bool retry = liveWanted_ && isNavigating() && hub_->state() == gpstmc::AGpsTmc::kOff;
+  if (!retry) {
+    retrying_ = false;
+  } else if (!retrying_) {
+    logWarning(Logger::instance(), false, u"No data from the GPS receiver: opening it again.");
+  }
+  hideGpsStatus();
+  clearCarSymbol();
+  context_.application()->resetMapRotation();
+  if (retry) {
     context_.application()->resetInfoPanes();
     context_.application()->refreshMap();
     scheduleReceiverRetry();
     return;
   }
-  retrying_ = false;
-  hideGpsStatus();
-  clearCarSymbol();
-  context_.application()->resetMapRotation();
   showMessage(0, context_.translator()->translateId(kNoGpsTitle), kNoDataText, activeOwner(context_));
   context_.application()->resetInfoPanes();
 }

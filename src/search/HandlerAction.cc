@@ -1,6 +1,7 @@
 // The action pages and the result they yield.
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -201,10 +202,10 @@ std::optional<std::pair<int32_t, int32_t>> SearchWizard::HandlerAction::housePoi
   // The number's own segments first, then the rest of the street's: the
   // atlas keeps a point on whichever of the street's segments it chose.
   std::vector<magma::MpvIds> segments = houseRowSegments(wizard);
-  const std::vector<magma::MpvIds> own = segments;
+  const auto ownEnd = static_cast<std::ptrdiff_t>(segments.size());
   for (const magma::MpvIds& segment : allStreetSegments(wizard)) {
     const auto same = [&segment](const magma::MpvIds& s) { return magma::sameIds(s, segment); };
-    if (std::none_of(own.begin(), own.end(), same)) segments.push_back(segment);
+    if (std::none_of(segments.begin(), segments.begin() + ownEnd, same)) segments.push_back(segment);
   }
   const std::u16string text = nolt::toWide(number);
   const bool plain = HandlerHouseNumbers::isAllDigits(text);
