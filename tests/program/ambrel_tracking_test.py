@@ -259,11 +259,8 @@ class TrackingScreensTest(unittest.TestCase):
             program.driver.process.wait(timeout=PATIENCE)
             self.assertLess(time.monotonic() - started, AT_ONCE)
         finally:
-            if program.driver.process.poll() is None:
-                program.driver.finish()
-            else:
-                program.driver.process.communicate()
-                program.driver.sock.close()
+            # Quits the program, or reaps it when it has ended.
+            program.driver.finish()
 
     def test_each_failure_says_its_cause_and_track_is_offered_again(self):
         cases = [
