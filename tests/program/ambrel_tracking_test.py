@@ -73,6 +73,26 @@ class TrackingScreensTest(unittest.TestCase):
         self.assertTrue(first.startswith("PORT "), first)
         return int(first.split()[1])
 
+    def wait_told(self, program, text_id, seconds):
+        """The dump once the message on top says text `text_id`, within
+        `seconds`."""
+        found = {}
+
+        def told():
+            found["dump"] = program.dump()
+            page = program.top_page(found["dump"])
+            return page is not None and find_control(found["dump"]["windows"], 1078)["text"] == TEXTS[text_id]
+        self.assertTrue(wait_for(told, seconds), program.top_page(found["dump"]))
+        return found["dump"]
+
+    def assert_track_offered(self, program):
+        """The tracking menu offers Track again; Close closes it."""
+        program.send("operation tracking-menu")
+        dump = program.wait_title(237)
+        self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
+        program.tap_button(dump, 1006)
+        program.wait_closed()
+
     def test_password_locate_and_vehicles(self):
         prefix = tcp_prefix(os.path.join(self.folder, "registry.ini"))
         port = self.start_server(CONNECTION + [step(5, "J", [RECORD]), step(6, "J1")])
@@ -238,11 +258,7 @@ class TrackingScreensTest(unittest.TestCase):
             dump = program.wait_closed()
             tour, = [t for t in dump["tours"] if t["id"] == 42]
             self.assertEqual((tour["visible"], tour["positions"]), (False, []))
-            program.send("operation tracking-menu")
-            dump = program.wait_title(237)
-            self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
-            program.tap_button(dump, 1006)
-            program.wait_closed()
+            self.assert_track_offered(program)
         finally:
             out, status = program.driver.finish()
         self.assertEqual(status, 0, program.driver.errors)
@@ -283,22 +299,10 @@ class TrackingScreensTest(unittest.TestCase):
                     os.remove(self.session.path("runtime/driver.sock"))
                 program = Program(self.session)
                 try:
-                    found = {}
-
-                    def told():
-                        found["dump"] = program.dump()
-                        page = program.top_page(found["dump"])
-                        return page is not None and find_control(found["dump"]["windows"], 1078)["text"] == \
-                            TEXTS[message]
                     locate_truck(program)
-                    self.assertTrue(wait_for(told, 20), program.top_page(found["dump"]))
-                    program.tap_button(found["dump"], 1008)
+                    program.tap_button(self.wait_told(program, message, 20), 1008)
                     program.wait_closed()
-                    program.send("operation tracking-menu")
-                    dump = program.wait_title(237)
-                    self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
-                    program.tap_button(dump, 1006)
-                    program.wait_closed()
+                    self.assert_track_offered(program)
                 finally:
                     program.driver.finish()
                 # Each start begins a new log: one line for the failure.
@@ -383,23 +387,13 @@ class TrackingScreensTest(unittest.TestCase):
         program = Program(self.session)
         try:
             self.start_tracking(program)
-            found = {}
-
-            def told():
-                found["dump"] = program.dump()
-                page = program.top_page(found["dump"])
-                return page is not None and find_control(found["dump"]["windows"], 1078)["text"] == TEXTS[307]
             # Three rounds and the silent one: about 30 s.
-            self.assertTrue(wait_for(told, 2 * PATIENCE), program.top_page(found["dump"]))
-            tour, = [t for t in found["dump"]["tours"] if t["id"] == 42]
+            dump = self.wait_told(program, 307, 2 * PATIENCE)
+            tour, = [t for t in dump["tours"] if t["id"] == 42]
             self.assertEqual(tour["positions"], [[34251561, 169723628 + 1000 * i] for i in range(3)])
-            program.tap_button(found["dump"], 1008)
+            program.tap_button(dump, 1008)
             program.wait_closed()
-            program.send("operation tracking-menu")
-            dump = program.wait_title(237)
-            self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
-            program.tap_button(dump, 1006)
-            program.wait_closed()
+            self.assert_track_offered(program)
         finally:
             program.driver.finish()
         ended = [line for line in self.session.log_texts() if "Tracking - request for vehicle 1 ended" in line]
