@@ -181,7 +181,7 @@ class OdometerTest(unittest.TestCase):
         # The drive's files go into the session's folder.
         self.session = session
         # The whole route at 90 km/h, a fix every 8 s.
-        log, _ = guidance.DriveTest.drive_file(self, program, "whole", None, 90, 8)
+        log, _ = guidance.drive_file(self.session, program, "whole", None, 90, 8)
         with open(log, "rb") as f:
             lines = f.read().splitlines(keepends=True)
         positions = nmea_positions(log)

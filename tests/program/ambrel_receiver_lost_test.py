@@ -35,7 +35,7 @@ class ReceiverLostTest(VaduzMalbunCase):
     def test_unplugged_then_plugged_again(self):
         program = ReceiverLostTest.program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
-        log, fixes = guidance.DriveTest.drive_file(self, program, "drive", 2400, 72, 2)
+        log, fixes = guidance.drive_file(self.session, program, "drive", 2400, 72, 2)
         pairs = fix_pairs(log)
         program.menu_item(NAVIGATE)
         port = os.open(self.session.port.b, os.O_RDWR | os.O_NOCTTY)

@@ -21,7 +21,7 @@ class ReceiverRetryTest(VaduzMalbunCase):
     def test_silence_then_data_again(self):
         program = ReceiverRetryTest.program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
-        log, fixes = guidance.DriveTest.drive_file(self, program, "start", 800, 36, 1)
+        log, fixes = guidance.drive_file(self.session, program, "start", 800, 36, 1)
         pairs = fix_pairs(log)
         program.menu_item(NAVIGATE)
         self.assertEqual(program.dump()["gps"]["state"], 1)
