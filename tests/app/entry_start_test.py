@@ -8,6 +8,7 @@ import subprocess
 import time
 import unittest
 
+from driver_session import private_mounts
 from entry_session import HOST, PROMPT_SECONDS, Session, SocketDriver, texts
 
 RESET_FILES = ["last_pts.nn2.xml", "odometer.xml", "settings.xml", "vehicles.xml", "ambrel.log.txt"]
@@ -142,8 +143,8 @@ class ResetTest(unittest.TestCase):
     def test_a_move_that_fails_midway_is_undone(self):
         # The backup folder is a small file system of its own: moving into it
         # copies, and settings.xml does not fit after the two files before it.
-        unshare = shutil.which("unshare")
-        if unshare is None or subprocess.run([unshare, "-rm", "true"]).returncode != 0:
+        mounts = private_mounts()
+        if mounts is None:
             self.skipTest("no private mount namespace here")
         big = "<settings>%s</settings>\n" % ("x" * 200000)
         for folder in (self.user, self.originals):
@@ -153,7 +154,7 @@ class ResetTest(unittest.TestCase):
         script = 'mount -t tmpfs -o size=128k none "$1" && cp "$2" "$1/settings.xml" && shift 2 && exec "$@"'
         older = os.path.join(self.session.folder, "older.xml")
         shutil.copy(os.path.join(self.backup, "settings.xml"), older)
-        done = subprocess.run([unshare, "-rm", "sh", "-c", script, "sh", self.backup, older, self.session.program,
+        done = subprocess.run([*mounts, "sh", "-c", script, "sh", self.backup, older, self.session.program,
                                "--default", "--log=" + log],
                               env=self.session.env(AMBREL_TEST_SCRIPT=self.write_quit()), capture_output=True,
                               text=True, timeout=30)

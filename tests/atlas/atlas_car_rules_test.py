@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Routes keep to the rules of the road, on small extracts compiled by
 build_atlas.py and planned by `route plan`, against networkx over the same
-ways with the rules written here:
+ways with the rules written here (the barriers and access keys those of the
+census, osm_census.py):
 
 - a ladder of two streets joined by rungs: a bollard, a cycle barrier and a
   private gate on rung nodes, and rungs tagged vehicle=no and
@@ -28,6 +29,7 @@ import tempfile
 
 import networkx
 
+import osm_census
 import osm_graph
 import sample
 
@@ -36,21 +38,10 @@ CLOSED_ACCESS = ("no", "agricultural", "forestry")
 UNPOSTED = {"motorway": 120, "motorway_link": 60, "trunk": 100, "tertiary": 70, "residential": 30}
 
 
-def car_access(tags):
-    return next((tags[k] for k in ("motorcar", "motor_vehicle", "vehicle", "access") if k in tags), None)
-
-
-def barrier_closed(tags):
-    """A barrier a car does not pass (as the tagging guidelines read)."""
-    if tags.get("barrier") in ("bollard", "cycle_barrier", "block"):
-        return car_access(tags) not in ("yes", "permissive", "designated", "destination")
-    return tags.get("barrier") in ("gate", "lift_gate") and car_access(tags) in ("no", "private")
-
-
 def ways_directions(tags):
     """The directions a car may drive a way: +1 along its nodes, -1 against."""
     oneway = tags.get("oneway")
-    if car_access(tags) in CLOSED_ACCESS or oneway == "reversible":
+    if osm_census.car_access(tags) in CLOSED_ACCESS or oneway == "reversible":
         return []
     if oneway == "no":
         return [1, -1]
@@ -103,7 +94,7 @@ class Fixture:
             for i, (a, b) in enumerate(zip(refs, refs[1:])):
                 metres = osm_graph.metres(self.mas(a), self.mas(b))
                 weight = metres / (posted_kmh(tags) / 3.6) if fastest else metres
-                ends = [(n, w, i) if barrier_closed(self.nodes[n][2]) else n for n in (a, b)]
+                ends = [(n, w, i) if osm_census.closed_to_cars(self.nodes[n][2]) else n for n in (a, b)]
                 for sense in (ways_directions(tags) if directed else [1, -1]):
                     u, v = ends if sense == 1 else ends[::-1]
                     graph.add_edge(u, v, weight=weight, metres=metres)

@@ -20,7 +20,6 @@ written here, judged by oracles over the fixtures (shapely for the towns):
   hidden folder beside it (a compile that ends before the signal leaves the
   new atlas whole).
 """
-import bz2
 import json
 import os
 import signal
@@ -35,39 +34,6 @@ import sample
 
 COMPILER = os.path.join(sample.SOURCE, "tools", "atlas", "build_atlas.py")
 MS = 3600000
-
-
-class Extract:
-    """An OSM document under construction; node positions in degrees."""
-
-    def __init__(self, bounds=None):
-        self.parts, self.points = [], {}
-        if bounds is not None:
-            self.parts.append('<bounds minlat="%.7f" minlon="%.7f" maxlat="%.7f" maxlon="%.7f"/>' % bounds)
-
-    def node(self, i, lon, lat, **tags):
-        self.points[i] = (lon, lat)
-        self.parts.append('<node id="%d" lat="%.7f" lon="%.7f">%s</node>' % (i, lat, lon, self.tags(tags)))
-        return i
-
-    def way(self, i, refs, **tags):
-        self.parts.append('<way id="%d">%s%s</way>' % (i, "".join('<nd ref="%d"/>' % r for r in refs),
-                                                       self.tags(tags)))
-        return i
-
-    def relation(self, i, ways, **tags):
-        self.parts.append('<relation id="%d">%s%s</relation>' % (
-            i, "".join('<member type="way" ref="%d" role="outer"/>' % w for w in ways), self.tags(tags)))
-
-    @staticmethod
-    def tags(tags):
-        return "".join('<tag k="%s" v="%s"/>' % (k, v) for k, v in sorted(tags.items()))
-
-    def write(self, path):
-        text = '<?xml version="1.0"?><osm version="0.6">%s</osm>' % "".join(self.parts)
-        with open(path, "wb") as f:
-            f.write(bz2.compress(text.encode()))
-        return path
 
 
 def compile_osm(path, out):
@@ -95,7 +61,7 @@ STREETS = [(500, "Lindenweg", [(0.01, 0.01), (0.02, 0.012), (0.03, 0.01)]),
 
 def towns_fixture():
     """The extract and {town: shapely polygon}."""
-    x, shapes, node = Extract(), {}, [100]
+    x, shapes, node = sample.Extract(), {}, [100]
 
     def ring(way_id, box):
         west, south, east, north = box
@@ -165,7 +131,7 @@ HUB = (9.015, 47.01)
 def cut_fixture():
     """The extract (nodes outside BOX are left out, as a download does, but
     the ways keep them) and the oracle's counts."""
-    x = Extract(BOX)
+    x = sample.Extract(BOX)
     outside = 900000  # ids of nodes that lie outside the box: not written
 
     def inside(lon, lat):

@@ -16,7 +16,6 @@ here with the speeds and classes OpenStreetMap's car rules give them:
   2 GB (/usr/bin/time's maximum resident set) and routes from end to end
   over the motorway's length.
 """
-import bz2
 import json
 import math
 import os
@@ -60,38 +59,11 @@ def metres(a, b):
     return 2 * RADIUS * math.asin(math.sqrt(h))
 
 
-class Extract:
-    """An OSM document under construction; node positions in degrees."""
-
-    def __init__(self):
-        self.parts, self.points = [], {}
-
-    def node(self, i, lon, lat, **tags):
-        self.points[i] = (lon, lat)
-        self.parts.append('<node id="%d" lat="%.7f" lon="%.7f">%s</node>' % (i, lat, lon, self.tags(tags)))
-        return i
-
-    def way(self, i, refs, **tags):
-        self.parts.append('<way id="%d">%s%s</way>' % (i, "".join('<nd ref="%d"/>' % r for r in refs),
-                                                       self.tags(tags)))
-
-    @staticmethod
-    def tags(tags):
-        return "".join('<tag k="%s" v="%s"/>' % (k.replace("_", ":") if k.startswith("addr_") else k, v)
-                       for k, v in sorted(tags.items()))
-
-    def write(self, path):
-        text = '<?xml version="1.0"?><osm version="0.6">%s</osm>' % "".join(self.parts)
-        with open(path, "wb") as f:
-            f.write(bz2.compress(text.encode()))
-        return path
-
-
 def every_class():
     """The chain (way 100 + k from node 1000 + 2k over 1001 + 2k), the
     railways (way 200 + k along 50.01 N) and the places and dropped values;
     answers the extract and {way id: (its nodes, what it stands for)}."""
-    x, ways = Extract(), {}
+    x, ways = sample.Extract(), {}
     for k, (highway, extra, cls, speed) in enumerate(CHAIN):
         refs = [x.node(1000 + 2 * k + j, LON + STEP * (k + j / 2), LAT) for j in (0, 1, 2)]
         x.way(100 + k, refs, highway=highway, **extra)
@@ -225,7 +197,7 @@ def check_every_class(work, failures):
 def check_unnamed(work, failures):
     """Two unnamed residential ways meeting at a corner: a route between
     their far ends."""
-    x = Extract()
+    x = sample.Extract()
     x.node(1, 9.50, 47.10)
     x.node(2, 9.51, 47.10)
     x.node(3, 9.51, 47.11)
@@ -252,7 +224,7 @@ def check_wide(work, failures):
     10 E by a primary road from 48 N to 53.4 N (600 km), a
     node every 1 km or so, with a secondary road and a village every 21 km
     along the first."""
-    x = Extract()
+    x = sample.Extract()
     steps, west, east, south, north = 600, 5.5, 14.5, 48.0, 53.4
     chain = [x.node(1 + i, west + (east - west) * i / steps, 50.7) for i in range(steps + 1)]
     x.way(1, chain, highway="motorway")

@@ -1,5 +1,7 @@
 """What the sample atlas's tests share: where the atlas, its extract and the
-tool are, and how to run the tool and read the manifest."""
+tool are, how to run the tool and read the manifest, and small extracts
+written for the compiler."""
+import bz2
 import json
 import math
 import os
@@ -149,3 +151,40 @@ def shrunk(zoom, base, minimum, shrinking):
     """A drawer's width at the zoom, as the renderer shrinks it."""
     size = math.floor(base * ((100 - shrinking) * 0.01) ** ((math.log(zoom) - math.log(1000)) / math.log(2)) + 0.5)
     return max(minimum, size)
+
+
+class Extract:
+    """An OSM document under construction, within the file's <bounds>
+    (south, west, north, east in degrees) when given; node positions in
+    degrees. A tag key "addr_..." is written "addr:..."."""
+
+    def __init__(self, bounds=None):
+        self.parts, self.points = [], {}
+        if bounds is not None:
+            self.parts.append('<bounds minlat="%.7f" minlon="%.7f" maxlat="%.7f" maxlon="%.7f"/>' % bounds)
+
+    def node(self, i, lon, lat, **tags):
+        self.points[i] = (lon, lat)
+        self.parts.append('<node id="%d" lat="%.7f" lon="%.7f">%s</node>' % (i, lat, lon, self.tags(tags)))
+        return i
+
+    def way(self, i, refs, **tags):
+        self.parts.append('<way id="%d">%s%s</way>' % (i, "".join('<nd ref="%d"/>' % r for r in refs),
+                                                       self.tags(tags)))
+        return i
+
+    def relation(self, i, ways, **tags):
+        """A relation of the ways `ways`, each in the role "outer"."""
+        self.parts.append('<relation id="%d">%s%s</relation>' % (
+            i, "".join('<member type="way" ref="%d" role="outer"/>' % w for w in ways), self.tags(tags)))
+
+    @staticmethod
+    def tags(tags):
+        return "".join('<tag k="%s" v="%s"/>' % (k.replace("_", ":") if k.startswith("addr_") else k, v)
+                       for k, v in sorted(tags.items()))
+
+    def write(self, path):
+        text = '<?xml version="1.0"?><osm version="0.6">%s</osm>' % "".join(self.parts)
+        with open(path, "wb") as f:
+            f.write(bz2.compress(text.encode()))
+        return path

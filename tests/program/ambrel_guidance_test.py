@@ -54,41 +54,43 @@ def wait_for_message(program):
     return None
 
 
+def drive_file(session, program, name, metres, speed, every, skip=0):
+    """The route of `program` (its first `metres`, all of it for None) as an
+    NMEA log in `session`'s folder, starting at its first joint `skip` metres
+    or more along it; and its number of fixes."""
+    items = os.path.join(session.folder, name + ".items")
+    with open(items, "w") as f:
+        for item in program.nav()["route"]:
+            f.write("%d %d %d %d %d 0\n" % (item["map"], item["parcel"], item["edge"], item["direction"],
+                                            item["length"]))
+    path = os.path.join(session.folder, name + ".path")
+    fixture("sample_drive.py", os.path.join(SAMPLE, "liechtenstein", "cat001.mef"), items, path,
+            *(["--metres", metres] if metres else []))
+    if skip:
+        with open(path) as f:
+            points = [tuple(map(int, line.split(","))) for line in f if line.strip()]
+        walked = [0.0]
+        for a, b in zip(points, points[1:]):
+            walked.append(walked[-1] + mknmea.metres(a, b))
+        with open(path, "w") as f:
+            f.writelines("%d,%d\n" % p for p, at in zip(points, walked) if at >= skip)
+    log = os.path.join(session.folder, name + ".nmea")
+    fixture("mknmea.py", "drive", log, "--path", path, "--speed", speed, "--every", every,
+            "--start", "2007-09-15T12:00:00")
+    with open(log) as f:
+        return log, len(f.read().splitlines()) // 2
+
+
 class DriveTest(VaduzMalbunCase):
     @classmethod
     def setUpClass(cls):
         cls.start_session("<autozoom>yes</autozoom><vehicle_type>car</vehicle_type><mode>shortest</mode>"
                           "<pane1>DST</pane1><pane2>TTA</pane2>")
 
-    def drive_file(self, program, name, metres, speed, every, skip=0):
-        """The route's first `metres` (all of it for None) as an NMEA log,
-        starting at its first joint `skip` metres or more along it."""
-        items = os.path.join(self.session.folder, name + ".items")
-        with open(items, "w") as f:
-            for item in program.nav()["route"]:
-                f.write("%d %d %d %d %d 0\n" % (item["map"], item["parcel"], item["edge"], item["direction"],
-                                                item["length"]))
-        path = os.path.join(self.session.folder, name + ".path")
-        fixture("sample_drive.py", os.path.join(SAMPLE, "liechtenstein", "cat001.mef"), items, path,
-                *(["--metres", metres] if metres else []))
-        if skip:
-            with open(path) as f:
-                points = [tuple(map(int, line.split(","))) for line in f if line.strip()]
-            walked = [0.0]
-            for a, b in zip(points, points[1:]):
-                walked.append(walked[-1] + mknmea.metres(a, b))
-            with open(path, "w") as f:
-                f.writelines("%d,%d\n" % p for p, at in zip(points, walked) if at >= skip)
-        log = os.path.join(self.session.folder, name + ".nmea")
-        fixture("mknmea.py", "drive", log, "--path", path, "--speed", speed, "--every", every,
-                "--start", "2007-09-15T12:00:00")
-        with open(log) as f:
-            return log, len(f.read().splitlines()) // 2
-
     def test_1_panel_follows_the_drive(self):
         program = DriveTest.program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
-        log, fixes = self.drive_file(program, "first2km", 2000, 50, 2)
+        log, fixes = drive_file(self.session, program, "first2km", 2000, 50, 2)
         program.send("gps-replay " + log)
         program.menu_item(NAVIGATE)
         nav = program.nav()
@@ -131,7 +133,7 @@ class DriveTest(VaduzMalbunCase):
             "<pane1>TIME</pane1><pane2>DATE</pane2>"))
         program = DriveTest.program = ClockProgram(self, self.session, "2007-09-15T14:32:00")
         program.menu_item(FIND_ROUTE)
-        log, _ = self.drive_file(program, "clock", 200, 50, 2)
+        log, _ = drive_file(self.session, program, "clock", 200, 50, 2)
         program.send("gps-replay " + log)
         program.menu_item(NAVIGATE)
         panes = program.nav()["screen"]
@@ -146,7 +148,7 @@ class DriveTest(VaduzMalbunCase):
         program.menu_item(NAVIGATE)
         program.tap_control(1006)
         program.menu_item(FIND_ROUTE)
-        log, fixes = self.drive_file(program, "whole", None, 90, 4)
+        log, fixes = drive_file(self.session, program, "whole", None, 90, 4)
         program.send("gps-replay " + log)
         program.menu_item(NAVIGATE)
         self.assertEqual(program.nav()["mode"], 2)

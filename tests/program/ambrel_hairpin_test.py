@@ -107,8 +107,8 @@ class HairpinTest(VaduzMalbunCase):
             with self.subTest(speed=speed):
                 program = Program(self, self.session)
                 program.menu_item(FIND_ROUTE)
-                log, count = guidance.DriveTest.drive_file(self, program, "hairpins%d" % speed, TO, speed, EVERY,
-                                                           skip=FROM)
+                log, count = guidance.drive_file(self.session, program, "hairpins%d" % speed, TO, speed, EVERY,
+                                                 skip=FROM)
                 self.assertEqual(program.finish(), 0)
                 with open(log, newline="") as f:
                     lines = f.readlines()

@@ -105,11 +105,8 @@ class NameLookupTest(unittest.TestCase):
             program.driver.process.wait(timeout=PATIENCE)
             self.assertLess(time.monotonic() - started, QUICKLY)
         finally:
-            if program.driver.process.poll() is None:
-                program.driver.finish()
-            else:
-                program.driver.process.communicate()
-                program.driver.sock.close()
+            # Quits the program, or reaps it when it has ended.
+            program.driver.finish()
 
 
 if __name__ == "__main__":

@@ -11,20 +11,13 @@ import os
 import subprocess
 import unittest
 
-from ambrel_navigation_test import FIND_ROUTE, NAVIGATE, NavigationSession, Program
-from ambrel_session import PROGRAM_DIR, SocketDriver, differing_pixels
+from ambrel_guidance_test import ClockProgram
+from ambrel_navigation_test import FIND_ROUTE, NAVIGATE, NavigationSession
+from ambrel_session import PROGRAM_DIR, differing_pixels
 
 FRAMES = os.path.join(PROGRAM_DIR, "navigating_frames")
 JOURNEY = os.path.join(PROGRAM_DIR, "nmea", "vaduz-malbun.nmea")
 SECONDS = (30, 150, 400, 700, 1000)
-
-
-class JourneyProgram(Program):
-    """A run on the virtual clock from `start`."""
-
-    def __init__(self, test, session, start):
-        self.test, self.session, self.count = test, session, 0
-        self.driver = SocketDriver(session, [], AMBREL_CLOCK_START=start, LC_ALL="C")
 
 
 class NavigatingFramesTest(unittest.TestCase):
@@ -51,7 +44,7 @@ class NavigatingFramesTest(unittest.TestCase):
                 out.write(f.read())
         with open(os.path.join(frames, "clock_start.txt")) as f:
             start = f.read().strip()
-        program = self.program = JourneyProgram(self, self.session, start)
+        program = self.program = ClockProgram(self, self.session, start)
         program.menu_item(FIND_ROUTE)
         program.send("gps-replay " + JOURNEY)
         program.menu_item(NAVIGATE)

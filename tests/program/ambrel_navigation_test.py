@@ -151,12 +151,29 @@ class Program:
     def answer(self):
         self.send("key Return")
 
+    def feed_fix(self, port, pairs, index, wait_ms):
+        """Writes fix `index` of `pairs` (fix_pairs) to the receiver's `port`,
+        waits (bounded) until the program has it, then `wait_ms` on its
+        clock."""
+        os.write(port, pairs[index])
+        time = pairs[index].split(b",")[1][:6].decode()
+        shown = "%s:%s:%s" % (time[:2], time[2:4], time[4:6])
+        self.test.assertTrue(wait_for(lambda: self.dump()["gps"]["fix"]["time"] == shown, 10), index)
+        self.send("wait %d" % wait_ms)
+
     def screens(self):
         return self.dump().get("screens", [])
 
     def finish(self):
         _, status = self.driver.finish()
         return status
+
+
+def fix_pairs(log):
+    """The fixes of the NMEA `log`, each its two sentences as bytes."""
+    with open(log, "rb") as f:
+        lines = f.read().splitlines(keepends=True)
+    return [lines[i] + lines[i + 1] for i in range(0, len(lines) - 1, 2)]
 
 
 def strings():

@@ -24,7 +24,7 @@ import unittest
 import ambrel_guidance_test as guidance
 from ambrel_gps_test import GPS_TRACKING, STEP_MAS, ClockedProgram, arc_metres, equator_pair, nmea_positions
 from ambrel_navigation_test import FIND_ROUTE, MALBUN, MAS, RADIUS, VADUZ, NavigationSession, points_file
-from ambrel_outlier_test import moved_east
+from ambrel_outlier_test import fix_position, moved_east
 from driver_session import wait_for
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "fixtures"))
@@ -47,11 +47,8 @@ def northwards(second, north, kmh, gga_only=False, east=0.0):
     clock = "%02d%02d%02d.00" % (12 + second // 3600, second // 60 % 60, second % 60)
     gga = mknmea.sentence("GPGGA,%s,%s,%s,1,08,1.0,450.0,M,0.0,M,," % (clock, lat, lon))
     rmc = mknmea.sentence("GPRMC,%s,A,%s,%s,%.1f,0.0,150907,," % (clock, lat, lon, kmh / 1.852))
-
-    def mas(text, width):
-        value = (int(text[:width]) + float(text[width:text.index(",")]) / 60) * 3600000
-        return value if text[-1] in "NE" else -value
-    return (gga if gga_only else rmc + gga).encode("ascii"), (mas(lon, 3), mas(lat, 2))
+    carried = fix_position(gga)
+    return (gga if gga_only else rmc + gga).encode("ascii"), (carried[1] * 3600000, carried[0] * 3600000)
 
 
 def great_circle(a, b):
@@ -184,7 +181,7 @@ class OdometerTest(unittest.TestCase):
         # The drive's files go into the session's folder.
         self.session = session
         # The whole route at 90 km/h, a fix every 8 s.
-        log, _ = guidance.DriveTest.drive_file(self, program, "whole", None, 90, 8)
+        log, _ = guidance.drive_file(self.session, program, "whole", None, 90, 8)
         with open(log, "rb") as f:
             lines = f.read().splitlines(keepends=True)
         positions = nmea_positions(log)

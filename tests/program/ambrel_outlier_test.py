@@ -70,7 +70,7 @@ class OutlierTest(VaduzMalbunCase):
     def test_a_fix_2_km_off_changes_nothing_spoken(self):
         program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
-        log, fixes = guidance.DriveTest.drive_file(self, program, "whole", None, 90, 4)
+        log, fixes = guidance.drive_file(self.session, program, "whole", None, 90, 4)
         self.assertEqual(program.finish(), 0)
         with open(log, newline="") as f:
             lines = f.readlines()

@@ -102,7 +102,7 @@ class PanelOnScreenTest(VaduzMalbunCase):
     def test_drawn_distance_is_the_dumped_one_after_each_fix(self):
         program = PanelOnScreenTest.program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
-        log, fixes = guidance.DriveTest.drive_file(self, program, "panel", 1500, 50, 2)
+        log, fixes = guidance.drive_file(self.session, program, "panel", 1500, 50, 2)
         self.assertGreater(fixes, FIXES)
         program.send("gps-replay " + log)
         program.menu_item(NAVIGATE)

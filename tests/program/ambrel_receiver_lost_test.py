@@ -15,7 +15,7 @@ import os
 import unittest
 
 import ambrel_guidance_test as guidance
-from ambrel_navigation_test import FIND_ROUTE, NAVIGATE, Program, SilentPort, VaduzMalbunCase, strings
+from ambrel_navigation_test import FIND_ROUTE, NAVIGATE, Program, SilentPort, VaduzMalbunCase, fix_pairs, strings
 from ambrel_panel_test import PanelOnScreenTest
 from driver_session import wait_for
 
@@ -35,24 +35,14 @@ class ReceiverLostTest(VaduzMalbunCase):
     def test_unplugged_then_plugged_again(self):
         program = ReceiverLostTest.program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
-        log, fixes = guidance.DriveTest.drive_file(self, program, "drive", 2400, 72, 2)
-        with open(log, "rb") as f:
-            lines = f.read().splitlines(keepends=True)
-        pairs = [lines[i] + lines[i + 1] for i in range(0, len(lines) - 1, 2)]
+        log, fixes = guidance.drive_file(self.session, program, "drive", 2400, 72, 2)
+        pairs = fix_pairs(log)
         program.menu_item(NAVIGATE)
         port = os.open(self.session.port.b, os.O_RDWR | os.O_NOCTTY)
 
-        def send_fix(index):
-            """Writes fix `index` and waits (bounded) until the program has it."""
-            os.write(port, pairs[index])
-            time = pairs[index].split(b",")[1][:6].decode()
-            shown = "%s:%s:%s" % (time[:2], time[2:4], time[4:6])
-            self.assertTrue(wait_for(lambda: program.dump()["gps"]["fix"]["time"] == shown, 10), index)
-            program.send("wait 2000")
-
         # 2 km at 40 m a fix.
         for i in range(50):
-            send_fix(i)
+            program.feed_fix(port, pairs, i, 2000)
         before = program.nav()["record"]
         self.assertNotEqual(before["remainingTime"], UNKNOWN, before)
         self.assertEqual(self.lost_sounds(program), [])
@@ -98,7 +88,7 @@ class ReceiverLostTest(VaduzMalbunCase):
         self.addCleanup(os.close, port)
         program.send("wait 1000")
         for i in range(50, 56):
-            send_fix(i)
+            program.feed_fix(port, pairs, i, 2000)
         after = program.nav()["record"]
         self.assertNotEqual(after["text"], texts[324], after)
         self.assertNotEqual(after["remainingTime"], UNKNOWN, after)

@@ -8,7 +8,7 @@ import os
 import unittest
 
 import ambrel_guidance_test as guidance
-from ambrel_navigation_test import FIND_ROUTE, NAVIGATE, Program, VaduzMalbunCase
+from ambrel_navigation_test import FIND_ROUTE, NAVIGATE, Program, VaduzMalbunCase, fix_pairs
 from driver_session import wait_for
 
 
@@ -21,25 +21,15 @@ class ReceiverRetryTest(VaduzMalbunCase):
     def test_silence_then_data_again(self):
         program = ReceiverRetryTest.program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
-        log, fixes = guidance.DriveTest.drive_file(self, program, "start", 800, 36, 1)
-        with open(log, "rb") as f:
-            lines = f.read().splitlines(keepends=True)
-        pairs = [lines[i] + lines[i + 1] for i in range(0, len(lines) - 1, 2)]
+        log, fixes = guidance.drive_file(self.session, program, "start", 800, 36, 1)
+        pairs = fix_pairs(log)
         program.menu_item(NAVIGATE)
         self.assertEqual(program.dump()["gps"]["state"], 1)
         port = os.open(self.session.port.b, os.O_RDWR | os.O_NOCTTY)
         self.addCleanup(os.close, port)
 
-        def send_fix(index):
-            """Writes fix `index` and waits (bounded) until the program has it."""
-            os.write(port, pairs[index])
-            time = pairs[index].split(b",")[1][:6].decode()
-            shown = "%s:%s:%s" % (time[:2], time[2:4], time[4:6])
-            self.assertTrue(wait_for(lambda: program.dump()["gps"]["fix"]["time"] == shown, 10), index)
-            program.send("wait 1000")
-
         for i in range(8):
-            send_fix(i)
+            program.feed_fix(port, pairs, i, 1000)
         before = program.nav()["record"]
         self.assertNotEqual(before["remainingTime"], 4294967295, before)
 
@@ -53,7 +43,7 @@ class ReceiverRetryTest(VaduzMalbunCase):
         self.assertEqual(program.nav()["mode"], 2)
 
         for i in range(8, 12):
-            send_fix(i)
+            program.feed_fix(port, pairs, i, 1000)
         after = program.nav()["record"]
         self.assertNotEqual(after["remainingTime"], 4294967295, after)
         self.assertLess(after["remainingDistance"], before["remainingDistance"])

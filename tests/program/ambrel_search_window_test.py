@@ -7,14 +7,11 @@ Städtle's list: the whole street is the search recorded. The screen is
 opened through the driver's "operation 16"."""
 import json
 import os
-import subprocess
-import sys
 import unittest
 
-from ambrel_session import AmbrelSession, forgive_leak_checker_crash, string_table
+from ambrel_session import XVFB_SUPPRESSIONS, run_under_xvfb, string_table
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SUPPRESSIONS = os.path.join(ROOT, "tests", "platform_gui", "xvfb_leaks.supp")
 T = string_table(os.path.join(ROOT, "data", "lang", "en.strings"))
 STREET_TITLE, ANY_ROW = 251, 319
 
@@ -124,24 +121,14 @@ finally:
 
 class SearchWindowTest(unittest.TestCase):
     def test_typing_in_a_real_window(self):
-        env = dict(os.environ)
-        env.pop("AMBREL_VIDEO", None)
-        done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", INSIDE,
-                               "suppressions=" + SUPPRESSIONS], env=env, capture_output=True, text=True, timeout=180)
-        report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
-        forgive_leak_checker_crash(report, done.stderr)
+        report, done = run_under_xvfb("800x480", INSIDE, "suppressions=" + XVFB_SUPPRESSIONS, timeout=180)
         self.assertEqual(report.get("ROW"), "True", done.stdout + done.stderr)
         self.assertEqual(report.get("AE"), "['0']", done.stdout)
         self.assertEqual(report.get("STATUS"), "0", done.stderr)
 
     def test_return_at_once_after_typing_acts_on_the_typed_list(self):
-        env = dict(os.environ)
-        env.pop("AMBREL_VIDEO", None)
-        done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x480x24", sys.executable, "-c", STREET,
-                               "suppressions=" + SUPPRESSIONS, T[STREET_TITLE], T[ANY_ROW]],
-                              env=env, capture_output=True, text=True, timeout=180)
-        report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
-        forgive_leak_checker_crash(report, done.stderr)
+        report, done = run_under_xvfb("800x480", STREET, "suppressions=" + XVFB_SUPPRESSIONS, T[STREET_TITLE],
+                                      T[ANY_ROW], timeout=180)
         self.assertEqual(report.get("STREETS"), "True", done.stdout + done.stderr)
         self.assertEqual(json.loads(report.get("SEARCHED", "null")), "Städtle, Vaduz", done.stdout + done.stderr)
         self.assertEqual(report.get("STATUS"), "0", done.stderr)

@@ -140,6 +140,19 @@ def forgive_leak_checker_crash(report, errors):
         report["STATUS"] = "0"
 
 
+def run_under_xvfb(screen, script, *args, timeout=360):
+    """Runs the python `script` with `args` inside xvfb-run (one screen of
+    `screen` pixels, "WxH"), without AMBREL_VIDEO. Answers its "KEY value"
+    lines as a dict, a leak checker's crash forgiven, and the finished run."""
+    env = dict(os.environ)
+    env.pop("AMBREL_VIDEO", None)
+    done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 %sx24" % screen, sys.executable, "-c", script, *args],
+                          env=env, capture_output=True, text=True, timeout=timeout)
+    report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
+    forgive_leak_checker_crash(report, done.stderr)
+    return report, done
+
+
 # twm names X core fonts for its title bars and menus ("fixed" is always
 # there) and places new windows itself instead of asking for a click.
 TWMRC = "".join('%s "fixed"\n' % kind for kind in
@@ -154,13 +167,7 @@ def run_under_window_manager(session, script, *args):
     twmrc = session.path("twmrc")
     with open(twmrc, "w") as f:
         f.write(TWMRC)
-    env = dict(os.environ)
-    env.pop("AMBREL_VIDEO", None)
-    done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", sys.executable, "-c", script, twmrc,
-                           "suppressions=" + XVFB_SUPPRESSIONS, *args],
-                          env=env, capture_output=True, text=True, timeout=360)
-    report = dict(line.split(" ", 1) for line in done.stdout.splitlines() if " " in line)
-    forgive_leak_checker_crash(report, done.stderr)
+    report, done = run_under_xvfb("1024x768", script, twmrc, "suppressions=" + XVFB_SUPPRESSIONS, *args)
     return report, done.stdout + done.stderr
 
 

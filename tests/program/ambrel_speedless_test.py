@@ -49,7 +49,7 @@ class SpeedlessTest(VaduzMalbunCase):
     def check(self, name, kmh, every, late=0):
         program = Program(self, self.session)
         program.menu_item(FIND_ROUTE)
-        log, fixes = guidance.DriveTest.drive_file(self, program, name, None, kmh, every)
+        log, fixes = guidance.drive_file(self.session, program, name, None, kmh, every)
         self.assertEqual(program.finish(), 0)
         with open(log, newline="") as f:
             lines = f.readlines()

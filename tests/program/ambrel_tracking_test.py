@@ -42,6 +42,11 @@ def step(command, ack, replies=()):
     return {"command": command, "ack": ack, "replies": [{"payload": payload} for payload in replies]}
 
 
+# The server's steps of a connection that succeeds, up to the first locate.
+CONNECTION = [step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
+              step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"])]
+
+
 class TrackingScreensTest(unittest.TestCase):
     def setUp(self):
         self.session = AmbrelSession()
@@ -68,11 +73,29 @@ class TrackingScreensTest(unittest.TestCase):
         self.assertTrue(first.startswith("PORT "), first)
         return int(first.split()[1])
 
+    def wait_told(self, program, text_id, seconds):
+        """The dump once the message on top says text `text_id`, within
+        `seconds`."""
+        found = {}
+
+        def told():
+            found["dump"] = program.dump()
+            page = program.top_page(found["dump"])
+            return page is not None and find_control(found["dump"]["windows"], 1078)["text"] == TEXTS[text_id]
+        self.assertTrue(wait_for(told, seconds), program.top_page(found["dump"]))
+        return found["dump"]
+
+    def assert_track_offered(self, program):
+        """The tracking menu offers Track again; Close closes it."""
+        program.send("operation tracking-menu")
+        dump = program.wait_title(237)
+        self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
+        program.tap_button(dump, 1006)
+        program.wait_closed()
+
     def test_password_locate_and_vehicles(self):
         prefix = tcp_prefix(os.path.join(self.folder, "registry.ini"))
-        connection = [step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
-                      step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"])]
-        port = self.start_server(connection + [step(5, "J", [RECORD]), step(6, "J1")])
+        port = self.start_server(CONNECTION + [step(5, "J", [RECORD]), step(6, "J1")])
         write_documents(self.session,
                         "<TRACKING><server_ip_name>127.0.0.1</server_ip_name><server_port>%d</server_port>"
                         "<server_user_name>Enter user name</server_user_name><server_password>155,7,65,92"
@@ -235,11 +258,7 @@ class TrackingScreensTest(unittest.TestCase):
             dump = program.wait_closed()
             tour, = [t for t in dump["tours"] if t["id"] == 42]
             self.assertEqual((tour["visible"], tour["positions"]), (False, []))
-            program.send("operation tracking-menu")
-            dump = program.wait_title(237)
-            self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
-            program.tap_button(dump, 1006)
-            program.wait_closed()
+            self.assert_track_offered(program)
         finally:
             out, status = program.driver.finish()
         self.assertEqual(status, 0, program.driver.errors)
@@ -256,21 +275,16 @@ class TrackingScreensTest(unittest.TestCase):
             program.driver.process.wait(timeout=PATIENCE)
             self.assertLess(time.monotonic() - started, AT_ONCE)
         finally:
-            if program.driver.process.poll() is None:
-                program.driver.finish()
-            else:
-                program.driver.process.communicate()
-                program.driver.sock.close()
+            # Quits the program, or reaps it when it has ended.
+            program.driver.finish()
 
     def test_each_failure_says_its_cause_and_track_is_offered_again(self):
-        connection = [step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
-                      step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"])]
         cases = [
             ("wrong password", [step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "JCE")], 483),
-            ("empty reply", connection + [step(5, "J", [""]), step(6, "J1")], 488),
-            ("unit unknown", connection[:3] + [step(104, "J1", ["6e6f6e65"])], 484),
-            ("line closed", connection + [step(5, "J1")], 487),
-            ("50 MB of junk", connection + [dict(step(5, "J1"), junk=50 * 1000 * 1000)], 494),
+            ("empty reply", CONNECTION + [step(5, "J", [""]), step(6, "J1")], 488),
+            ("unit unknown", CONNECTION[:3] + [step(104, "J1", ["6e6f6e65"])], 484),
+            ("line closed", CONNECTION + [step(5, "J1")], 487),
+            ("50 MB of junk", CONNECTION + [dict(step(5, "J1"), junk=50 * 1000 * 1000)], 494),
         ]
         for what, steps, message in cases:
             with self.subTest(what):
@@ -285,22 +299,10 @@ class TrackingScreensTest(unittest.TestCase):
                     os.remove(self.session.path("runtime/driver.sock"))
                 program = Program(self.session)
                 try:
-                    found = {}
-
-                    def told():
-                        found["dump"] = program.dump()
-                        page = program.top_page(found["dump"])
-                        return page is not None and find_control(found["dump"]["windows"], 1078)["text"] == \
-                            TEXTS[message]
                     locate_truck(program)
-                    self.assertTrue(wait_for(told, 20), program.top_page(found["dump"]))
-                    program.tap_button(found["dump"], 1008)
+                    program.tap_button(self.wait_told(program, message, 20), 1008)
                     program.wait_closed()
-                    program.send("operation tracking-menu")
-                    dump = program.wait_title(237)
-                    self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
-                    program.tap_button(dump, 1006)
-                    program.wait_closed()
+                    self.assert_track_offered(program)
                 finally:
                     program.driver.finish()
                 # Each start begins a new log: one line for the failure.
@@ -310,9 +312,7 @@ class TrackingScreensTest(unittest.TestCase):
     def test_tracking_stops_at_once_while_the_server_is_silent(self):
         # The locate is acknowledged and never answered: the thread waits
         # up to 30 s for a reply when turning tracking off.
-        port = self.start_server([step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
-                                  step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"]),
-                                  step(5, "J1")], hold_open=True)
+        port = self.start_server(CONNECTION + [step(5, "J1")], hold_open=True)
         write_documents(self.session, fleet_tracking("127.0.0.1", port))
         program = Program(self.session)
         try:
@@ -368,10 +368,6 @@ class TrackingScreensTest(unittest.TestCase):
         finally:
             program.driver.finish()
 
-    def connection_steps(self):
-        return [step(1, "J1", ["ver_2.1.0".encode().hex()]), step(100, "J1"), step(101, "J1"),
-                step(104, "J1", ["ver_9.4.0".encode().hex()]), step(102, "J1", ["0000000000"])]
-
     def start_tracking(self, program):
         program.send("operation tracking-menu")
         dump = program.wait_title(237)
@@ -386,28 +382,18 @@ class TrackingScreensTest(unittest.TestCase):
         records = [zqbframe.record((2024, 5, 6, 12, 34, 56 + i), 169723628 + 1000 * i, 34251561, 0, 0x3F).hex()
                    for i in range(3)]
         rounds = [s for record in records for s in (step(5, "J", [record]), step(6, "J1"))]
-        port = self.start_server(self.connection_steps() + rounds, hold_open=True)
+        port = self.start_server(CONNECTION + rounds, hold_open=True)
         write_documents(self.session, fleet_tracking("127.0.0.1", port))
         program = Program(self.session)
         try:
             self.start_tracking(program)
-            found = {}
-
-            def told():
-                found["dump"] = program.dump()
-                page = program.top_page(found["dump"])
-                return page is not None and find_control(found["dump"]["windows"], 1078)["text"] == TEXTS[307]
             # Three rounds and the silent one: about 30 s.
-            self.assertTrue(wait_for(told, 2 * PATIENCE), program.top_page(found["dump"]))
-            tour, = [t for t in found["dump"]["tours"] if t["id"] == 42]
+            dump = self.wait_told(program, 307, 2 * PATIENCE)
+            tour, = [t for t in dump["tours"] if t["id"] == 42]
             self.assertEqual(tour["positions"], [[34251561, 169723628 + 1000 * i] for i in range(3)])
-            program.tap_button(found["dump"], 1008)
+            program.tap_button(dump, 1008)
             program.wait_closed()
-            program.send("operation tracking-menu")
-            dump = program.wait_title(237)
-            self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
-            program.tap_button(dump, 1006)
-            program.wait_closed()
+            self.assert_track_offered(program)
         finally:
             program.driver.finish()
         ended = [line for line in self.session.log_texts() if "Tracking - request for vehicle 1 ended" in line]
@@ -416,7 +402,7 @@ class TrackingScreensTest(unittest.TestCase):
 
     def test_deleting_the_tracked_vehicle_stops_tracking_first(self):
         # The locate is acknowledged and never answered: tracking goes on.
-        port = self.start_server(self.connection_steps() + [step(5, "J1")], hold_open=True)
+        port = self.start_server(CONNECTION + [step(5, "J1")], hold_open=True)
         write_documents(self.session, fleet_tracking("127.0.0.1", port))
         program = Program(self.session)
         try:

@@ -9,7 +9,6 @@ file that cannot be made, is named with the reason, and nothing lands in
 the working folder instead; an empty required key is named."""
 import os
 import re
-import shutil
 import signal
 import subprocess
 import time
@@ -20,6 +19,7 @@ from ambrel_language_test import write_language
 from ambrel_menus_test import MenuSteps, texts
 from ambrel_session import DEFAULT_SETTINGS, AmbrelSession, SocketDriver, default_settings, find_control, row_point
 from ambrel_settings_test import AUSTRIA, atlas_copy
+from driver_session import private_mounts
 
 WARNING, NOT_COMPATIBLE, UNREADABLE, START_AFRESH, FOLDER_NOT_WRITABLE = 227, 385, 490, 491, 492
 SETTINGS_NOT_WRITABLE, EMPTY_KEY = 495, 496
@@ -290,12 +290,12 @@ class UserFolderTest(UserSettingsCase):
     def test_a_full_disk_is_named(self):
         # The configuration folder is a small file system of its own, filled
         # up: an empty file can still be made there, nothing can be written.
-        unshare = shutil.which("unshare")
-        if unshare is None or subprocess.run([unshare, "-rm", "true"]).returncode != 0:
+        mounts = private_mounts()
+        if mounts is None:
             self.skipTest("no private mount namespace here")
         fill = 'mount -t tmpfs -o size=64k none "$1" && (dd if=/dev/zero of="$1/fill" bs=4k 2>/dev/null; true) ' \
                '&& shift && exec "$@"'
-        result, message = self.start_refused([unshare, "-rm", "sh", "-c", fill, "sh", self.session.path("config")])
+        result, message = self.start_refused([*mounts, "sh", "-c", fill, "sh", self.session.path("config")])
         folder = self.session.user + "/"
         self.assertEqual(message, (self.texts[WARNING], self.texts[FOLDER_NOT_WRITABLE] + "\n" + folder +
                                    " (No space left on device)"))

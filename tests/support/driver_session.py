@@ -7,6 +7,7 @@ script (run) or line by line through the driver's socket (SocketDriver).
 import json
 import os
 import select
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -40,6 +41,16 @@ def wait_for(predicate, seconds=PATIENCE):
             return True
         time.sleep(0.02)
     return predicate()
+
+
+def private_mounts():
+    """The command words that run a command in mount and user namespaces of
+    its own (root there, so that it may mount a small file system), or None
+    where this machine allows none."""
+    unshare = shutil.which("unshare")
+    if unshare is None or subprocess.run([unshare, "-rm", "true"]).returncode != 0:
+        return None
+    return [unshare, "-rm"]
 
 
 def run_tool(*args):
