@@ -298,8 +298,8 @@ TEST_F(HouseNumbersTest, AddressResultsNameSegmentsOrACrossingsPoint) {
 }
 
 // A number the atlas keeps an address point of is that point, whichever
-// segment of its range row holds it; the ranges, the "any" row and a
-// crossing name no number.
+// segment of its range row holds it, typed or as the first of a range row
+// that has one; the "any" row and a crossing name no number.
 TEST_F(HouseNumbersTest, HouseNumbersWithAnAddressPointGiveThatPoint) {
   // The standard database's points, from SEGMENT_ORIGIN + (1000, 500).
   constexpr int32_t kX0 = -459000;
@@ -316,8 +316,11 @@ TEST_F(HouseNumbersTest, HouseNumbersWithAnAddressPointGiveThatPoint) {
       {u"15", "0,2;0,3,15", "", kX0 + 1290, kY0 + 120, u"Hauptstrasse 15, Mitte"},
       // A number of the same range without a point of its own.
       {u"11", "0,2;0,3,11", "1,21,0,2;1,21,0,3", INT_MAX, INT_MAX, u"Hauptstrasse 11, Mitte"},
-      // A range row.
-      {u"", "0,2;0,3", "1,21,0,2;1,21,0,3", INT_MAX, INT_MAX, u"Hauptstrasse, Mitte"},
+      // A range row lands on the first number it names that has a point
+      // (11 and 13 have none) and names it.
+      {u"", "0,2;0,3", "", kX0 + 1290, kY0 + 120, u"Hauptstrasse 15, Mitte"},
+      // 1-9, 2-10: 9 is the first with a point, before any of 2-10.
+      {u"", "0,0", "", kX0 + 330, kY0 - 20, u"Hauptstrasse 9, Mitte"},
   };
   openHauptstrasse();
   SearchWizard& w = wizard();
