@@ -66,7 +66,7 @@ void RecentSearchDialog::navigateTo(platform::WindowHandle) {
 
 void RecentSearchDialog::showOnMap(platform::WindowHandle) {
   // A search stored without a position is told; the dialog stays.
-  if (!showResultOnMap(*context().application(), record())) {
+  if (!showResultOnMap(context(), record())) {
     showNoPosition(context(), hostWindow());
     return;
   }

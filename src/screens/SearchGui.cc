@@ -358,7 +358,7 @@ void SearchGui::setAsWaypoint(platform::WindowHandle) { routeResult(kEventSetWay
 void SearchGui::showOnMap(platform::WindowHandle) {
   showWait(true);
   wizard_.fireEventWithKey(kEventShowOnMap);
-  const bool shown = showResultOnMap(*context().application(), wizard_.resultRecord());
+  const bool shown = showResultOnMap(context(), wizard_.resultRecord());
   showWait(false);
   // A result without a place is told; the screen stays.
   if (!shown) {

@@ -3,6 +3,8 @@
 #include "app/AKorvaneApplication.h"
 #include "app/MenuBuilder.h"
 #include "app/MessageDialog.h"
+#include "app/ResourceContainer.h"
+#include "mapdata/AtlasTree.h"
 
 namespace korvane {
 namespace {
@@ -27,15 +29,30 @@ bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& re
   return application.setRoutingPointAt(TmPoint<int>{record.x, record.y}, role, true);
 }
 
-bool showResultOnMap(AKorvaneApplication& application, const SearchResult& record) {
+bool showResultOnMap(ResourceContainer& context, const SearchResult& record) {
+  AKorvaneApplication& application = *context.application();
+  const TmPoint<int> at{record.x, record.y};
   if (!record.ids.empty()) {
     application.showSearchResults(record.ids);
-  } else if (record.x != kMissingCoordinate && record.y != kMissingCoordinate) {
-    application.showGotoPoint(TmPoint<int>{record.x, record.y}, record.title, false);
+  } else if (record.x != kMissingCoordinate && record.y != kMissingCoordinate && isOnLoadedMaps(context, at)) {
+    application.showGotoPoint(at, record.title, false);
   } else {
     return false;
   }
   return true;
+}
+
+bool isOnLoadedMaps(const ResourceContainer& context, TmPoint<int> point) {
+  const AtlasTree* atlas = context.atlas();
+  if (atlas == nullptr) return true;
+  bool bounded = false;
+  for (const AtlasSheet& sheet : atlas->sheetsWithState(AtlasSheet::kActive)) {
+    if (sheet.boundary == geometry::emptyBox) continue;
+    bounded = true;
+    const geometry::Box& box = sheet.boundary;
+    if (box.minX <= point.x && point.x <= box.maxX && box.minY <= point.y && point.y <= box.maxY) return true;
+  }
+  return !bounded;
 }
 
 void showNoPosition(ResourceContainer& context, platform::WindowHandle parent) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "foundation/tm_point.h"
 #include "platform/window.h"
 #include "search/SearchRow.h"
 
@@ -40,8 +41,12 @@ constexpr int kAddToFavouritesIcon = 269;
 // answers whether the point was placed.
 bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role);
 // showSearchResults(ids) or showGotoPoint(position, name); false, and
-// nothing shown, for a place with neither.
-bool showResultOnMap(AKorvaneApplication& application, const SearchResult& record);
+// nothing shown, for a place with neither or at a position outside every
+// loaded map.
+bool showResultOnMap(ResourceContainer& context, const SearchResult& record);
+// Whether `point` lies inside the boundary of an active sheet of the atlas;
+// true when no sheet gives a boundary (nothing to tell it by).
+bool isOnLoadedMaps(const ResourceContainer& context, TmPoint<int> point);
 // Tells over `parent` that the place has no position on the map (227 / 503).
 void showNoPosition(ResourceContainer& context, platform::WindowHandle parent);
 
