@@ -78,6 +78,10 @@ class AKorvaneApplication : public ACommandTarget {
   // that asked stays open).
   virtual bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre) = 0;
   virtual bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) = 0;
+  // Whether a routing point at `point`, or at the entities' position when
+  // `point` is missing, would find its road; nothing changes, nothing is
+  // told.
+  virtual bool canPlaceRoutingPoint(TmPoint<int> point, const std::vector<magma::MpvIds>& ids) = 0;
   virtual void findRoute() = 0;
   virtual int navigationMode() = 0;
   virtual void toggleNavigation() = 0;

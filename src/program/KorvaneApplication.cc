@@ -561,6 +561,10 @@ bool KorvaneApplication::setRoutingPointHere(const magma::MpvIds& ids, int kind,
   return placed;
 }
 
+bool KorvaneApplication::canPlaceRoutingPoint(TmPoint<int> point, const std::vector<magma::MpvIds>& ids) {
+  return navigation_ && navigation_->canPlaceRoutingPoint(point, ids);
+}
+
 void KorvaneApplication::findRoute() {
   closeActiveDialog();
   if (navigation_) navigation_->findRoute(true);

@@ -136,6 +136,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   // only the map is refreshed.
   bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override;
   bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) override;
+  bool canPlaceRoutingPoint(TmPoint<int> point, const std::vector<magma::MpvIds>& ids) override;
   void findRoute() override;
   // 0 without the navigation controller.
   int navigationMode() override;

@@ -139,6 +139,9 @@ class NavigationGui {
   // True when a routing point at `position` would find its road; nothing
   // changes.
   bool canPlaceRoutingPoint(TmPoint<int> position);
+  // The same for a point at `position`, or at the objects' position when it
+  // is missing.
+  bool canPlaceRoutingPoint(TmPoint<int> position, const std::vector<magma::MpvIds>& objects);
   bool setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre);
 
   // Runs the navigation menu for the map point: a routing point of the

@@ -58,9 +58,11 @@ void RecentSearchDialog::closeBoth() {
 
 void RecentSearchDialog::navigateTo(platform::WindowHandle) {
   platform::setCursor(platform::Cursor::kWait);
-  closeBoth();
-  context().application()->closeActiveDialog();
-  setRoutingPointFor(*context().application(), record(), kRoleNavigateTo);
+  AKorvaneApplication& application = *context().application();
+  navigateToResult(application, record(), [&] {
+    closeBoth();
+    application.closeActiveDialog();
+  });
   platform::setCursor(platform::Cursor::kArrow);
 }
 

@@ -81,9 +81,8 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
                                     bool centre) {
   // A new point replaces the set's point of its type, and navigate to
   // replaces them all: a point that would find no road changes nothing.
-  const TmPoint<int> at = position == kMissingPoint ? pointProfile().positionOfMapIds(objects) : position;
   uint32_t id = 0;
-  if (canPlaceRoutingPoint(at)) {
+  if (canPlaceRoutingPoint(position, objects)) {
     id = routingPointObject(kind, position, objects);
     saveRoutingPointsLogged();
   }
@@ -115,6 +114,10 @@ bool NavigationGui::setRoutingPointAt(int kind, TmPoint<int> position, bool cent
 }
 
 bool NavigationGui::canPlaceRoutingPoint(TmPoint<int> position) { return pointProfile().canSnap(position); }
+
+bool NavigationGui::canPlaceRoutingPoint(TmPoint<int> position, const std::vector<magma::MpvIds>& objects) {
+  return canPlaceRoutingPoint(position == kMissingPoint ? pointProfile().positionOfMapIds(objects) : position);
+}
 
 bool NavigationGui::setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre) {
   return setRoutingPoint(kind, kMissingPoint, objects, centre);

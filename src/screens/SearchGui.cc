@@ -335,9 +335,8 @@ void SearchGui::recentSearches(platform::WindowHandle) {
 void SearchGui::navigateTo(platform::WindowHandle) {
   showWait(true);
   wizard_.fireEventWithKey(kEventNavigateTo);
-  const SearchResult record = wizard_.resultRecord();
-  platform::endDialog(hostWindow(), platform::kIdOk);
-  setRoutingPointFor(*context().application(), record, kRoleNavigateTo);
+  navigateToResult(*context().application(), wizard_.resultRecord(),
+                   [this] { platform::endDialog(hostWindow(), platform::kIdOk); });
   showWait(false);
 }
 

@@ -29,6 +29,16 @@ bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& re
   return application.setRoutingPointAt(TmPoint<int>{record.x, record.y}, role, true);
 }
 
+bool navigateToResult(AKorvaneApplication& application, const SearchResult& record,
+                      const std::function<void()>& close) {
+  const std::vector<magma::MpvIds> ids(record.ids.begin(), record.ids.begin() + (record.ids.empty() ? 0 : 1));
+  const TmPoint<int> at = ids.empty() ? TmPoint<int>{record.x, record.y} : kMissingPoint;
+  // Refused, it tells the driver and changes nothing.
+  if (!application.canPlaceRoutingPoint(at, ids)) return setRoutingPointFor(application, record, kRoleNavigateTo);
+  close();
+  return setRoutingPointFor(application, record, kRoleNavigateTo);
+}
+
 bool showResultOnMap(ResourceContainer& context, const SearchResult& record) {
   AKorvaneApplication& application = *context.application();
   const TmPoint<int> at{record.x, record.y};

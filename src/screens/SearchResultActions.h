@@ -6,6 +6,7 @@
 #define AMBREL_SCREENS_SEARCH_RESULT_ACTIONS_H_
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/tm_point.h"
 #include "platform/window.h"
@@ -40,6 +41,11 @@ constexpr int kAddToFavouritesIcon = 269;
 // setRoutingPointHere(the first id, role, centred) or setRoutingPointAt;
 // answers whether the point was placed.
 bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role);
+// Navigate to: the screens are ended by `close` before the point is set,
+// and only when it can be placed; one that cannot be placed is told over
+// the screen that asked, which stays. Answers whether it was placed.
+bool navigateToResult(AKorvaneApplication& application, const SearchResult& record,
+                      const std::function<void()>& close);
 // showSearchResults(ids) or showGotoPoint(position, name); false, and
 // nothing shown, for a place with neither or at a position outside every
 // loaded map.

@@ -56,6 +56,7 @@ class RecordingApplication : public korvane::AKorvaneApplication {
   void showTmcSettings(platform::WindowHandle) override {}
   bool setRoutingPointAt(TmPoint<int>, int, bool) override { return true; }
   bool setRoutingPointHere(const magma::MpvIds&, int, bool) override { return true; }
+  bool canPlaceRoutingPoint(TmPoint<int>, const std::vector<magma::MpvIds>&) override { return true; }
   void findRoute() override {}
   int navigationMode() override { return 0; }
   void toggleNavigation() override {}

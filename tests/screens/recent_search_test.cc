@@ -99,6 +99,12 @@ TEST_F(RecentSearchTest, UnplacedPointKeepsBothScreens) {
   });
   then([&] {
     application_.watched = {dialog.hostWindow(), parent.hostWindow()};
+    // Navigate to is refused before either screen ends.
+    tapControl(platform::getDlgItem(dialog.page(1).window(), korvane::MenuPage::controlOfItem(0)));
+  });
+  then([&] {
+    EXPECT_TRUE(platform::isWindowVisible(dialog.hostWindow()));
+    EXPECT_TRUE(platform::isWindowVisible(parent.hostWindow()));
     tapControl(platform::getDlgItem(dialog.page(1).window(), korvane::MenuPage::controlOfItem(3)));
   });
   then([&] {
@@ -109,7 +115,8 @@ TEST_F(RecentSearchTest, UnplacedPointKeepsBothScreens) {
   });
   parent.showModal(owner_);
   EXPECT_EQ(result, platform::kIdOk);
-  EXPECT_EQ(journal_, (Journal{"setRoutingPointHere 1/78/1300/7 2 1", "setRoutingPointHere 1/78/1300/7 2 1"}));
+  EXPECT_EQ(journal_, (Journal{"setRoutingPointHere 1/78/1300/7 1 1", "setRoutingPointHere 1/78/1300/7 2 1",
+                               "setRoutingPointHere 1/78/1300/7 2 1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

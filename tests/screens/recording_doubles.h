@@ -96,6 +96,7 @@ class JournalApplication : public apptest::RecordingApplication {
     note("setRoutingPointHere " + idsText(ids) + " " + std::to_string(kind) + " " + std::to_string(centre));
     return placeable;
   }
+  bool canPlaceRoutingPoint(TmPoint<int>, const std::vector<magma::MpvIds>&) override { return placeable; }
   void addFavourite(platform::WindowHandle window, const std::u16string& name, TmPoint<int> point,
                     const std::vector<magma::MpvIds>& ids) override {
     note("addFavourite " + std::string(window != platform::kNoWindow ? "window " : "none ") +

@@ -188,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
     Actions, SearchGuiActionTest,
     ::testing::Values(ActionCase{0, true, {"event 15", "setRoutingPointHere 1/78/1327/15 1 1 ended"}},
                       ActionCase{0, false, {"event 15", "setRoutingPointAt 12,34 1 1 ended"}},
+                      // Refused before the screen ends: it stays with its search.
+                      ActionCase{0, true, {"event 15", "setRoutingPointHere 1/78/1327/15 1 1"}, false},
+                      ActionCase{0, false, {"event 15", "setRoutingPointAt 12,34 1 1"}, false},
                       ActionCase{1, true, {"event 17", "setRoutingPointHere 1/78/1327/15 3 1"}},
                       ActionCase{2, false, {"event 19", "setRoutingPointAt 12,34 4 1"}},
                       ActionCase{3, true, {"event 18", "setRoutingPointHere 1/78/1327/15 2 1"}},
