@@ -101,7 +101,7 @@ void FavouritesGui::routePoint(int role) {
   // A point that cannot be placed (off the map) has been told; the screen
   // stays on its actions.
   const std::optional<usr::FavouritePoint> point = selectedPoint();
-  if (point && !context().application()->setRoutingPointAt(TmPoint<int>{point->x, point->y}, role, true)) return;
+  if (point && !context().application()->setRoutingPointAt(TmPoint<int>{point->x, point->y}, role, true, point->name)) return;
   platform::endDialog(hostWindow(), platform::kIdOk);
 }
 

@@ -24,9 +24,20 @@ void addPlaceActions(MenuBuilder& menu, const PlaceActionEvents& events) {
   menu.addItemIds(events.showOnMap, 142, 267, 0, 0, 0);
 }
 
+std::u16string chosenPlaceName(const SearchResult& record) {
+  if (record.title.empty()) return {};
+  // The address line ends in the town: "Landstrasse 73, Schaan".
+  const size_t comma = record.text.rfind(u',');
+  if (comma == std::u16string::npos) return record.title;
+  const size_t town = record.text.find_first_not_of(u' ', comma + 1);
+  if (town == std::u16string::npos) return record.title;
+  return record.text.substr(town) + u", " + record.title;
+}
+
 bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role) {
-  if (!record.ids.empty()) return application.setRoutingPointHere(record.ids.front(), role, true);
-  return application.setRoutingPointAt(TmPoint<int>{record.x, record.y}, role, true);
+  const std::u16string name = chosenPlaceName(record);
+  if (!record.ids.empty()) return application.setRoutingPointHere(record.ids.front(), role, true, name);
+  return application.setRoutingPointAt(TmPoint<int>{record.x, record.y}, role, true, name);
 }
 
 bool navigateToResult(AKorvaneApplication& application, const SearchResult& record,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "foundation/tm_point.h"
 #include "platform/window.h"
@@ -38,8 +39,12 @@ void addPlaceActions(MenuBuilder& menu, const PlaceActionEvents& events);
 constexpr uint32_t kAddToFavouritesText = 146;
 constexpr int kAddToFavouritesIcon = 269;
 
-// setRoutingPointHere(the first id, role, centred) or setRoutingPointAt;
-// answers whether the point was placed.
+// The name of a routing point made from a found place: its town (the last
+// part of its address line), ", ", then its title ("Schaan, Landstrasse
+// 73"); the title alone without a town; empty without a title.
+std::u16string chosenPlaceName(const SearchResult& record);
+// setRoutingPointHere(the first id, role, centred) or setRoutingPointAt,
+// named chosenPlaceName; answers whether the point was placed.
 bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role);
 // Navigate to: the screens are ended by `close` before the point is set,
 // and only when it can be placed; one that cannot be placed is told over
