@@ -170,6 +170,9 @@ def house_numbers(names, check):
     for (s, number), page in zip(wanted, built):
         metres = min(distance_m(page["position"], point) for point in places[s][number])
         check.expect("%s in %s, %s within 5 m" % ((number,) + s), metres <= 5, True)
+        # The address line a routing point is named from: the street with
+        # the number as tagged, then the municipality.
+        check.expect("%s in %s, %s named" % ((number,) + s), page["text"], "%s %s, %s" % (s[0], number, s[1]))
 
 
 def named_numbers(text):
