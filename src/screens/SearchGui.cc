@@ -335,19 +335,30 @@ void SearchGui::recentSearches(platform::WindowHandle) {
 void SearchGui::navigateTo(platform::WindowHandle) {
   showWait(true);
   wizard_.fireEventWithKey(kEventNavigateTo);
-  navigateToResult(*context().application(), wizard_.resultRecord(),
-                   [this] { platform::endDialog(hostWindow(), platform::kIdOk); });
+  if (!navigateToResult(*context().application(), wizard_.resultRecord(),
+                        [this] { platform::endDialog(hostWindow(), platform::kIdOk); })) {
+    backToList();
+  }
   showWait(false);
 }
 
 void SearchGui::routeResult(int32_t event, int role) {
   showWait(true);
   wizard_.fireEventWithKey(event);
-  // A point that cannot be placed has been told; the screen stays.
   if (setRoutingPointFor(*context().application(), wizard_.resultRecord(), role)) {
     platform::endDialog(hostWindow(), platform::kIdOk);
+  } else {
+    backToList();
   }
   showWait(false);
+}
+
+// A point that cannot be placed has been told; the screen stays, back on
+// the list it was chosen from, with the text typed there.
+void SearchGui::backToList() {
+  if (!wizard_.canDo(kEventBack)) return;
+  wizard_.fireEventWithKey(kEventBack);
+  refresh();
 }
 
 void SearchGui::setAsDeparture(platform::WindowHandle) { routeResult(kEventSetDeparture, kRoleDeparture); }

@@ -82,6 +82,7 @@ class SearchGui : public Wizard {
   void setAsDestination(platform::WindowHandle);
   void setAsWaypoint(platform::WindowHandle);
   void routeResult(int32_t event, int role);
+  void backToList();
   void addToFavourites(platform::WindowHandle pageWindow);
   void rowActivated(platform::WindowHandle, const std::string& key);
   void keyChanged(platform::WindowHandle, const std::u16string& text);

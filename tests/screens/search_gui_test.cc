@@ -151,7 +151,7 @@ TEST_F(SearchGuiTest, RowsCarryIconsColoursAndTheAnyLabel) {
 
 // Each action: the events it fires and the calls the application gets,
 // each noting whether the screen had already ended. A routing point that
-// cannot be placed leaves the screen open.
+// cannot be placed leaves the screen open, back on the list.
 struct ActionCase {
   int item;  // position in the actions menu
   bool withIds;
@@ -190,13 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
     Actions, SearchGuiActionTest,
     ::testing::Values(ActionCase{0, true, {"event 15", "setRoutingPointHere 1/78/1327/15 1 1 [Schaan, Agip] ended"}},
                       ActionCase{0, false, {"event 15", "setRoutingPointAt 12,34 1 1 [Schaan, Agip] ended"}},
-                      // Refused before the screen ends: it stays with its search.
-                      ActionCase{0, true, {"event 15", "setRoutingPointHere 1/78/1327/15 1 1 [Schaan, Agip]"}, false},
-                      ActionCase{0, false, {"event 15", "setRoutingPointAt 12,34 1 1 [Schaan, Agip]"}, false},
+                      // Refused before the screen ends: it stays, back on the
+                      // list the place was chosen from.
+                      ActionCase{0, true, {"event 15", "setRoutingPointHere 1/78/1327/15 1 1 [Schaan, Agip]", "event 3"},
+                                 false},
+                      ActionCase{0, false, {"event 15", "setRoutingPointAt 12,34 1 1 [Schaan, Agip]", "event 3"}, false},
                       ActionCase{1, true, {"event 17", "setRoutingPointHere 1/78/1327/15 3 1 [Schaan, Agip]"}},
                       ActionCase{2, false, {"event 19", "setRoutingPointAt 12,34 4 1 [Schaan, Agip]"}},
                       ActionCase{3, true, {"event 18", "setRoutingPointHere 1/78/1327/15 2 1 [Schaan, Agip]"}},
-                      ActionCase{3, false, {"event 18", "setRoutingPointAt 12,34 2 1 [Schaan, Agip]"}, false},
+                      ActionCase{3, false, {"event 18", "setRoutingPointAt 12,34 2 1 [Schaan, Agip]", "event 3"}, false},
                       ActionCase{4, true, {"event 16", "showSearchResults 1/78/1327/15"}},
                       ActionCase{4, false, {"event 16", "showGotoPoint 12,34 Agip 0"}},
                       ActionCase{5, true, {"event 20", "addFavourite window Agip 12,34 1"}}));
