@@ -335,7 +335,7 @@ void SearchGui::recentSearches(platform::WindowHandle) {
 void SearchGui::navigateTo(platform::WindowHandle) {
   showWait(true);
   wizard_.fireEventWithKey(kEventNavigateTo);
-  if (!navigateToResult(*context().application(), wizard_.resultRecord(),
+  if (!navigateToResult(*context().application(), actionResult(),
                         [this] { platform::endDialog(hostWindow(), platform::kIdOk); })) {
     backToList();
   }
@@ -345,12 +345,20 @@ void SearchGui::navigateTo(platform::WindowHandle) {
 void SearchGui::routeResult(int32_t event, int role) {
   showWait(true);
   wizard_.fireEventWithKey(event);
-  if (setRoutingPointFor(*context().application(), wizard_.resultRecord(), role)) {
+  if (setRoutingPointFor(*context().application(), actionResult(), role)) {
     platform::endDialog(hostWindow(), platform::kIdOk);
   } else {
     backToList();
   }
   showWait(false);
+}
+
+// The wizard's result of the action, with the address line that names the
+// place (the wizard leaves the text of an action's result empty).
+SearchResult SearchGui::actionResult() {
+  SearchResult record = wizard_.resultRecord();
+  if (record.text.empty()) record.text = wizard_.resultText();
+  return record;
 }
 
 // A point that cannot be placed has been told; the screen stays, back on
