@@ -42,34 +42,27 @@ class DestinationNamesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         os.environ.setdefault("LC_ALL", "en_US.UTF-8")
+        cls.session = NavigationSession()
+        cls.session.write_settings(route_screens.settings())
         names, cls.places = oracle()
         # One lettered address of the extract, whichever it is.
         lettered = sorted(k for k in cls.places if k[1][-1:] == LETTERED and (k[0], cls.places[k]) in names.edges)
         cls.chosen = CHOSEN + lettered[:1]
+        cls.session.write_points(navigation.points_file(VADUZ, MALBUN))
 
-    def setUp(self):
-        self.session = NavigationSession()
-        self.session.write_settings(route_screens.settings())
-        self.session.write_points(navigation.points_file(VADUZ, MALBUN))
-
-    def tearDown(self):
-        self.session.close()
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
 
     def search_page(self, program):
         screen = program.dump()["screens"][-1]
         return screen["pages"][screen["current"]]
 
-    def tap_search_row(self, program, text):
+    def tap_search_row(self, screens, text):
         """Taps the row `text` of the search screen's visible list."""
-        dump = program.dump()
-        window = [w for w in route_screens.Screens.all_windows(dump["windows"])
-                  if w["class"] == "KorvaneListView" and w["visible"]][-1]
-        listing = [entry for entry in dump["lists"] if entry["rect"] == window["rect"]][-1]
-        texts = [row["text"] for row in listing["rows"]]
+        texts = [row[0] for row in screens.rows()]
         self.assertIn(text, texts)
-        slot = texts.index(text) - listing["firstVisible"]
-        rect = listing["rect"]
-        program.send("tap %d %d" % (rect[0] + 100, rect[1] + slot * listing["rowHeight"] + listing["rowHeight"] // 2))
+        screens.tap_row(texts.index(text))
 
     def set_destination(self, program, street, number, municipality):
         program.send("operation 16")
@@ -80,10 +73,9 @@ class DestinationNamesTest(unittest.TestCase):
         screens.tap_item(ADDRESS)
         for typed in (municipality, street, number):
             program.send("char " + typed)
-            # Past the typing delay, and far from the last tap at the same
-            # place, so that the next is no double tap.
+            # Past the typing delay.
             program.send("wait 1000")
-            self.tap_search_row(program, typed)
+            self.tap_search_row(screens, typed)
         screens.tap_item(SET_AS_DESTINATION)
         self.assertEqual(program.screens(), [])
 
