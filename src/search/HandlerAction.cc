@@ -215,16 +215,9 @@ std::pair<int32_t, int32_t> SearchWizard::HandlerAction::resultPosition(SearchWi
 
 std::optional<SearchWizard::HandlerAction::House> SearchWizard::HandlerAction::chosenHouse(SearchWizard& wizard) {
   if (hasCrossing(wizard)) return std::nullopt;
-  std::vector<std::string> named;
-  if (std::string number = chosenNumber(wizard); !number.empty()) {
-    named.push_back(std::move(number));
-  } else if (const SearchRow* row = chosenRangeRow(wizard)) {
-    HandlerHouseNumbers::anyNumber(*row, [&named](uint32_t n) {
-      named.push_back(std::to_string(n));
-      return false;
-    });
-  }
-  if (named.empty()) return std::nullopt;
+  const std::string number = chosenNumber(wizard);
+  const SearchRow* range = number.empty() ? chosenRangeRow(wizard) : nullptr;
+  if (number.empty() && range == nullptr) return std::nullopt;
   // The row's own segments first, then the rest of the street's: the
   // atlas keeps a point on whichever of the street's segments it chose.
   std::vector<magma::MpvIds> segments = houseRowSegments(wizard);
@@ -234,20 +227,28 @@ std::optional<SearchWizard::HandlerAction::House> SearchWizard::HandlerAction::c
     if (std::none_of(segments.begin(), segments.begin() + ownEnd, same)) segments.push_back(segment);
   }
   HouseNumbersCbk* records = wizard.houseNumbers();
-  for (const std::string& number : named) {
-    const std::u16string text = nolt::toWide(number);
+  std::optional<House> house;
+  const auto find = [&](const std::string& named) {
+    const std::u16string text = nolt::toWide(named);
     const bool plain = HandlerHouseNumbers::isAllDigits(text);
     int32_t x = 0;
     int32_t y = 0;
     for (const magma::MpvIds& segment : segments) {
-      if (plain ? wizard.converter().housePosition(segment, nolt::parseUIntNarrow(number), x, y)
+      if (plain ? wizard.converter().housePosition(segment, nolt::parseUIntNarrow(named), x, y)
                 : records != nullptr &&
                       wizard.converter().houseTextPosition(records->entityRecord(segment), text, x, y)) {
-        return House{number, {x, y}};
+        house = House{named, {x, y}};
+        return true;
       }
     }
+    return false;
+  };
+  if (range == nullptr) {
+    find(number);
+  } else {
+    HandlerHouseNumbers::anyNumber(*range, [&find](uint32_t n) { return find(std::to_string(n)); });
   }
-  return std::nullopt;
+  return house;
 }
 
 std::vector<magma::MpvIds> SearchWizard::HandlerAction::streetIds(SearchWizard& wizard) {
