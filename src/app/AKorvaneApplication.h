@@ -75,9 +75,15 @@ class AKorvaneApplication : public ACommandTarget {
   // destination, 3 departure, 4 waypoint. Modes: 0 no route, 1 planned,
   // 2 navigating. Setting a routing point answers whether it was placed (a
   // point that cannot be placed has been told to the driver, and the screen
-  // that asked stays open).
-  virtual bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre) = 0;
-  virtual bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) = 0;
+  // that asked stays open). The point is named `name`, what the driver
+  // chose ("Schaan, Landstrasse 73"); an empty name names it after the road
+  // it is placed on.
+  virtual bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre, const std::u16string& name) = 0;
+  virtual bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre, const std::u16string& name) = 0;
+  // Whether a routing point at `point`, or at the entities' position when
+  // `point` is missing, would find its road; nothing changes, nothing is
+  // told.
+  virtual bool canPlaceRoutingPoint(TmPoint<int> point, const std::vector<magma::MpvIds>& ids) = 0;
   virtual void findRoute() = 0;
   virtual int navigationMode() = 0;
   virtual void toggleNavigation() = 0;

@@ -549,16 +549,21 @@ void KorvaneApplication::showBubble(TmPoint<int> point) {
   bubble.doModal(mainWindow_);
 }
 
-bool KorvaneApplication::setRoutingPointAt(TmPoint<int> point, int kind, bool centre) {
-  const bool placed = navigation_ && navigation_->setRoutingPointAt(kind, point, centre);
+bool KorvaneApplication::setRoutingPointAt(TmPoint<int> point, int kind, bool centre, const std::u16string& name) {
+  const bool placed = navigation_ && navigation_->setRoutingPointAt(kind, point, centre, name);
   refreshMap();
   return placed;
 }
 
-bool KorvaneApplication::setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) {
-  const bool placed = navigation_ && navigation_->setRoutingPointHere(kind, {ids}, centre);
+bool KorvaneApplication::setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre,
+                                             const std::u16string& name) {
+  const bool placed = navigation_ && navigation_->setRoutingPointHere(kind, {ids}, centre, name);
   refreshMap();
   return placed;
+}
+
+bool KorvaneApplication::canPlaceRoutingPoint(TmPoint<int> point, const std::vector<magma::MpvIds>& ids) {
+  return navigation_ && navigation_->canPlaceRoutingPoint(point, ids);
 }
 
 void KorvaneApplication::findRoute() {
@@ -637,7 +642,7 @@ void KorvaneApplication::addFavourite(platform::WindowHandle window, const std::
 
 void KorvaneApplication::applyCommand(const std::string& text) {
   const DestinationCommand command = parseDestinationCommand(text);
-  if (command.kind == DestinationCommand::kDestination) setRoutingPointAt(command.point, 1, true);
+  if (command.kind == DestinationCommand::kDestination) setRoutingPointAt(command.point, 1, true, {});
 }
 
 int KorvaneApplication::commandRefusal(const std::string& text) {

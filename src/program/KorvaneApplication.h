@@ -134,8 +134,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showTmcSettings(platform::WindowHandle window) override;
   // The navigation controller's, then refreshMap; without the controller
   // only the map is refreshed.
-  bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override;
-  bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) override;
+  bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre, const std::u16string& name) override;
+  bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre, const std::u16string& name) override;
+  bool canPlaceRoutingPoint(TmPoint<int> point, const std::vector<magma::MpvIds>& ids) override;
   void findRoute() override;
   // 0 without the navigation controller.
   int navigationMode() override;

@@ -101,7 +101,7 @@ void FavouritesGui::routePoint(int role) {
   // A point that cannot be placed (off the map) has been told; the screen
   // stays on its actions.
   const std::optional<usr::FavouritePoint> point = selectedPoint();
-  if (point && !context().application()->setRoutingPointAt(TmPoint<int>{point->x, point->y}, role, true)) return;
+  if (point && !context().application()->setRoutingPointAt(TmPoint<int>{point->x, point->y}, role, true, point->name)) return;
   platform::endDialog(hostWindow(), platform::kIdOk);
 }
 
@@ -113,8 +113,10 @@ void FavouritesGui::setDestination(platform::WindowHandle) { routePoint(kRoleDes
 void FavouritesGui::showOnMap(platform::WindowHandle) {
   const std::optional<usr::FavouritePoint> point = selectedPoint();
   if (!point) return;
-  // A place kept without a position is told; the screen stays.
-  if (point->x == usr::FavouritePoint::kMissing || point->y == usr::FavouritePoint::kMissing) {
+  // A place kept without a position, or outside every loaded map, is told;
+  // the screen and the view stay.
+  if (point->x == usr::FavouritePoint::kMissing || point->y == usr::FavouritePoint::kMissing ||
+      !isOnLoadedMaps(context(), TmPoint<int>{point->x, point->y})) {
     showNoPosition(context(), hostWindow());
     return;
   }

@@ -319,7 +319,7 @@ void FindNearestDialog::setRoutingPoint(int role) {
   const ObjectDescription* result = chosen();
   if (result == nullptr) return;
   // A point that cannot be placed has been told; the screen stays.
-  if (context().application()->setRoutingPointHere(result->entity, role, true)) {
+  if (context().application()->setRoutingPointHere(result->entity, role, true, {})) {
     platform::endDialog(hostWindow(), platform::kIdOk);
   }
 }

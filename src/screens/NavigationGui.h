@@ -132,14 +132,20 @@ class NavigationGui {
   // ends. The planned route stops being valid in every case.
   void routeAgain();
 
-  // Each saves the default set with the new point; a point that cannot be
-  // placed on a road changes nothing, shows message 334 and answers false.
-  bool setRoutingPoint(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects, bool centre);
-  bool setRoutingPointAt(int kind, TmPoint<int> position, bool centre);
+  // Each saves the default set with the new point, named `name` when it is
+  // not empty (routingPointObject); a point that cannot be placed on a road
+  // changes nothing, shows message 334 and answers false.
+  bool setRoutingPoint(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects, bool centre,
+                       const std::u16string& name = {});
+  bool setRoutingPointAt(int kind, TmPoint<int> position, bool centre, const std::u16string& name = {});
   // True when a routing point at `position` would find its road; nothing
   // changes.
   bool canPlaceRoutingPoint(TmPoint<int> position);
-  bool setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre);
+  // The same for a point at `position`, or at the objects' position when it
+  // is missing.
+  bool canPlaceRoutingPoint(TmPoint<int> position, const std::vector<magma::MpvIds>& objects);
+  bool setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre,
+                           const std::u16string& name = {});
 
   // Runs the navigation menu for the map point: a routing point of the
   // chosen kind there (not centred), the road there avoided or allowed, or
@@ -317,8 +323,11 @@ class NavigationGui {
   void showMessage(uint32_t title, const std::u16string& text);
   void removePlannedRoute();
   void warnAboutRoute(rtg::Route& route);
-  // The routing point's "_id", or 0 when it could not be placed.
-  uint32_t routingPointObject(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects);
+  // The routing point's "_id", or 0 when it could not be placed. It is
+  // named `name`, what the driver chose; when that is empty, after the
+  // road it snapped to ("town, street"), else after its kind.
+  uint32_t routingPointObject(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects,
+                              const std::u16string& name);
   // The routing points of the set in route order.
   std::vector<kanagom::usrObject> routingPoints();
   profileRtgPoint& pointProfile();

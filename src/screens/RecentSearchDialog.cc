@@ -58,15 +58,17 @@ void RecentSearchDialog::closeBoth() {
 
 void RecentSearchDialog::navigateTo(platform::WindowHandle) {
   platform::setCursor(platform::Cursor::kWait);
-  closeBoth();
-  context().application()->closeActiveDialog();
-  setRoutingPointFor(*context().application(), record(), kRoleNavigateTo);
+  AKorvaneApplication& application = *context().application();
+  navigateToResult(application, record(), [&] {
+    closeBoth();
+    application.closeActiveDialog();
+  });
   platform::setCursor(platform::Cursor::kArrow);
 }
 
 void RecentSearchDialog::showOnMap(platform::WindowHandle) {
   // A search stored without a position is told; the dialog stays.
-  if (!showResultOnMap(*context().application(), record())) {
+  if (!showResultOnMap(context(), record())) {
     showNoPosition(context(), hostWindow());
     return;
   }

@@ -1,7 +1,9 @@
 // The routing-points document: the default set the controller mirrors and
 // the named sets of the routing points screen. "lat" and "lon" hold the
 // latitude and longitude in milliseconds of arc of the place the driver
-// chose ("unsnapped_coordinate"), not the road point it was snapped to.
+// chose ("unsnapped_coordinate"), not the road point it was snapped to; a
+// point of the default set also keeps its "name", so that a place named as
+// the driver chose it keeps that name across runs.
 #include <optional>
 
 #include "app/AKorvaneApplication.h"
@@ -62,10 +64,11 @@ std::optional<TmPoint<int>> pointOf(const XmlNode& node) {
   return TmPoint<int>{*lon, *lat};
 }
 
-void addPoint(const XmlNode& parent, std::u16string_view name, TmPoint<int> at) {
+XmlNode addPoint(const XmlNode& parent, std::u16string_view name, TmPoint<int> at) {
   const XmlNode node = parent.addChild(name);
   node.addChild(u"lat").setText(platform::utf8ToUtf16(std::to_string(at.y)));
   node.addChild(u"lon").setText(platform::utf8ToUtf16(std::to_string(at.x)));
+  return node;
 }
 
 TmPoint<int> unsnappedOf(const kanagom::usrObject& point) {
@@ -106,7 +109,9 @@ void NavigationGui::loadRoutingPoints(const std::u16string& path) {
   const auto placeOrDelete = [&](std::u16string_view name, int kind, const char* type) {
     const XmlNode node = set.childByName(name, 0);
     if (node.isValid()) {
-      if (const std::optional<TmPoint<int>> at = pointOf(node)) routingPointObject(kind, *at, {});
+      if (const std::optional<TmPoint<int>> at = pointOf(node)) {
+        routingPointObject(kind, *at, {}, childText(node, u"name"));
+      }
       return;
     }
     for (const kanagom::usrObject& point : pointProfile().pointsOfSet(kRoutingPointSet, false, type)) {
@@ -117,7 +122,7 @@ void NavigationGui::loadRoutingPoints(const std::u16string& path) {
   placeOrDelete(u"destination", kDestination, "destination");
   for (const XmlNode& node : set.select(u"waypoint")) {
     const std::optional<TmPoint<int>> at = pointOf(node);
-    if (at && (at->x != 0 || at->y != 0)) routingPointObject(kWaypoint, *at, {});
+    if (at && (at->x != 0 || at->y != 0)) routingPointObject(kWaypoint, *at, {}, childText(node, u"name"));
   }
   userObjects.blockRedraw(false);
 }
@@ -135,7 +140,10 @@ void NavigationGui::saveRoutingPoints(const std::u16string& path) {
     for (const kanagom::usrObject& point : points) {
       if (point.attpByName("type").valueString("") != type) continue;
       const TmPoint<int> at = unsnappedOf(point);
-      if (at != kMissingPoint) addPoint(set, platform::utf8ToUtf16(type), at);
+      if (at == kMissingPoint) continue;
+      const XmlNode node = addPoint(set, platform::utf8ToUtf16(type), at);
+      const std::u16string name = point.hasAttribute("name") ? point.attpByName("name").valueWstring(u"") : u"";
+      if (!name.empty()) node.addChild(u"name").setText(name);
     }
   }
   doc.save();
@@ -209,7 +217,7 @@ bool NavigationGui::loadNamedSet(platform::WindowHandle owner) {
   }
   const auto place = [&](const XmlNode& node, int kind) {
     if (!node.isValid()) return;
-    if (const std::optional<TmPoint<int>> at = pointOf(node)) application.setRoutingPointAt(*at, kind, false);
+    if (const std::optional<TmPoint<int>> at = pointOf(node)) application.setRoutingPointAt(*at, kind, false, {});
   };
   place(set.childByName(u"departure", 0), kDeparture);
   for (const XmlNode& node : set.select(u"waypoint")) place(node, kWaypoint);

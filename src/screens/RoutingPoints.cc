@@ -35,7 +35,7 @@ std::u16string wideOf(const kanagom::usrObject& object, const char* name) {
 }  // namespace
 
 uint32_t NavigationGui::routingPointObject(int kind, TmPoint<int> position,
-                                           const std::vector<magma::MpvIds>& objects) {
+                                           const std::vector<magma::MpvIds>& objects, const std::u16string& chosen) {
   kanagom::tube& tube = context_.userObjects()->tube();
   if (kind == kNavigateTo) {
     kanagom::usrObjectLoose pattern;
@@ -64,9 +64,14 @@ uint32_t NavigationGui::routingPointObject(int kind, TmPoint<int> position,
     point.clear();
     return 0;
   }
-  const std::u16string town = wideOf(point, "town");
-  const std::u16string street = wideOf(point, "name");
-  std::u16string name = !town.empty() && !street.empty() ? town + u", " + street : town.empty() ? street : town;
+  // The snapped road serves routing; it names only a point the driver did
+  // not name by choosing it.
+  std::u16string name = chosen;
+  if (name.empty()) {
+    const std::u16string town = wideOf(point, "town");
+    const std::u16string street = wideOf(point, "name");
+    name = !town.empty() && !street.empty() ? town + u", " + street : town.empty() ? street : town;
+  }
   if (name.empty()) name = translator.translateId(defaultName);
   kanagom::usrObject named;
   named.attrOrCreate("name").setWstring(name);
@@ -78,13 +83,12 @@ uint32_t NavigationGui::routingPointObject(int kind, TmPoint<int> position,
 }
 
 bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::vector<magma::MpvIds>& objects,
-                                    bool centre) {
+                                    bool centre, const std::u16string& name) {
   // A new point replaces the set's point of its type, and navigate to
   // replaces them all: a point that would find no road changes nothing.
-  const TmPoint<int> at = position == kMissingPoint ? pointProfile().positionOfMapIds(objects) : position;
   uint32_t id = 0;
-  if (canPlaceRoutingPoint(at)) {
-    id = routingPointObject(kind, position, objects);
+  if (canPlaceRoutingPoint(position, objects)) {
+    id = routingPointObject(kind, position, objects, name);
     saveRoutingPointsLogged();
   }
   if (id == 0) {
@@ -110,14 +114,19 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
   return true;
 }
 
-bool NavigationGui::setRoutingPointAt(int kind, TmPoint<int> position, bool centre) {
-  return setRoutingPoint(kind, position, {}, centre);
+bool NavigationGui::setRoutingPointAt(int kind, TmPoint<int> position, bool centre, const std::u16string& name) {
+  return setRoutingPoint(kind, position, {}, centre, name);
 }
 
 bool NavigationGui::canPlaceRoutingPoint(TmPoint<int> position) { return pointProfile().canSnap(position); }
 
-bool NavigationGui::setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre) {
-  return setRoutingPoint(kind, kMissingPoint, objects, centre);
+bool NavigationGui::canPlaceRoutingPoint(TmPoint<int> position, const std::vector<magma::MpvIds>& objects) {
+  return canPlaceRoutingPoint(position == kMissingPoint ? pointProfile().positionOfMapIds(objects) : position);
+}
+
+bool NavigationGui::setRoutingPointHere(int kind, const std::vector<magma::MpvIds>& objects, bool centre,
+                                        const std::u16string& name) {
+  return setRoutingPoint(kind, kMissingPoint, objects, centre, name);
 }
 
 int64_t NavigationGui::departureId() { return pointIdOfType("departure"); }

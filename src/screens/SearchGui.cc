@@ -335,20 +335,38 @@ void SearchGui::recentSearches(platform::WindowHandle) {
 void SearchGui::navigateTo(platform::WindowHandle) {
   showWait(true);
   wizard_.fireEventWithKey(kEventNavigateTo);
-  const SearchResult record = wizard_.resultRecord();
-  platform::endDialog(hostWindow(), platform::kIdOk);
-  setRoutingPointFor(*context().application(), record, kRoleNavigateTo);
+  if (!navigateToResult(*context().application(), actionResult(),
+                        [this] { platform::endDialog(hostWindow(), platform::kIdOk); })) {
+    backToList();
+  }
   showWait(false);
 }
 
 void SearchGui::routeResult(int32_t event, int role) {
   showWait(true);
   wizard_.fireEventWithKey(event);
-  // A point that cannot be placed has been told; the screen stays.
-  if (setRoutingPointFor(*context().application(), wizard_.resultRecord(), role)) {
+  if (setRoutingPointFor(*context().application(), actionResult(), role)) {
     platform::endDialog(hostWindow(), platform::kIdOk);
+  } else {
+    backToList();
   }
   showWait(false);
+}
+
+// The wizard's result of the action, with the address line that names the
+// place (the wizard leaves the text of an action's result empty).
+SearchResult SearchGui::actionResult() {
+  SearchResult record = wizard_.resultRecord();
+  if (record.text.empty()) record.text = wizard_.resultText();
+  return record;
+}
+
+// A point that cannot be placed has been told; the screen stays, back on
+// the list it was chosen from, with the text typed there.
+void SearchGui::backToList() {
+  if (!wizard_.canDo(kEventBack)) return;
+  wizard_.fireEventWithKey(kEventBack);
+  refresh();
 }
 
 void SearchGui::setAsDeparture(platform::WindowHandle) { routeResult(kEventSetDeparture, kRoleDeparture); }
@@ -358,7 +376,7 @@ void SearchGui::setAsWaypoint(platform::WindowHandle) { routeResult(kEventSetWay
 void SearchGui::showOnMap(platform::WindowHandle) {
   showWait(true);
   wizard_.fireEventWithKey(kEventShowOnMap);
-  const bool shown = showResultOnMap(*context().application(), wizard_.resultRecord());
+  const bool shown = showResultOnMap(context(), wizard_.resultRecord());
   showWait(false);
   // A result without a place is told; the screen stays.
   if (!shown) {

@@ -82,6 +82,8 @@ class SearchGui : public Wizard {
   void setAsDestination(platform::WindowHandle);
   void setAsWaypoint(platform::WindowHandle);
   void routeResult(int32_t event, int role);
+  void backToList();
+  SearchResult actionResult();
   void addToFavourites(platform::WindowHandle pageWindow);
   void rowActivated(platform::WindowHandle, const std::string& key);
   void keyChanged(platform::WindowHandle, const std::u16string& text);

@@ -3,6 +3,8 @@
 #include "app/AKorvaneApplication.h"
 #include "app/MenuBuilder.h"
 #include "app/MessageDialog.h"
+#include "app/ResourceContainer.h"
+#include "mapdata/AtlasTree.h"
 
 namespace korvane {
 namespace {
@@ -22,20 +24,56 @@ void addPlaceActions(MenuBuilder& menu, const PlaceActionEvents& events) {
   menu.addItemIds(events.showOnMap, 142, 267, 0, 0, 0);
 }
 
-bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role) {
-  if (!record.ids.empty()) return application.setRoutingPointHere(record.ids.front(), role, true);
-  return application.setRoutingPointAt(TmPoint<int>{record.x, record.y}, role, true);
+std::u16string chosenPlaceName(const SearchResult& record) {
+  if (record.title.empty()) return {};
+  // The address line ends in the town: "Landstrasse 73, Schaan".
+  const size_t comma = record.text.rfind(u',');
+  if (comma == std::u16string::npos) return record.title;
+  const size_t town = record.text.find_first_not_of(u' ', comma + 1);
+  if (town == std::u16string::npos) return record.title;
+  return record.text.substr(town) + u", " + record.title;
 }
 
-bool showResultOnMap(AKorvaneApplication& application, const SearchResult& record) {
+bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role) {
+  const std::u16string name = chosenPlaceName(record);
+  if (!record.ids.empty()) return application.setRoutingPointHere(record.ids.front(), role, true, name);
+  return application.setRoutingPointAt(TmPoint<int>{record.x, record.y}, role, true, name);
+}
+
+bool navigateToResult(AKorvaneApplication& application, const SearchResult& record,
+                      const std::function<void()>& close) {
+  const std::vector<magma::MpvIds> ids(record.ids.begin(), record.ids.begin() + (record.ids.empty() ? 0 : 1));
+  const TmPoint<int> at = ids.empty() ? TmPoint<int>{record.x, record.y} : kMissingPoint;
+  // Refused, it tells the driver and changes nothing.
+  if (!application.canPlaceRoutingPoint(at, ids)) return setRoutingPointFor(application, record, kRoleNavigateTo);
+  close();
+  return setRoutingPointFor(application, record, kRoleNavigateTo);
+}
+
+bool showResultOnMap(ResourceContainer& context, const SearchResult& record) {
+  AKorvaneApplication& application = *context.application();
+  const TmPoint<int> at{record.x, record.y};
   if (!record.ids.empty()) {
     application.showSearchResults(record.ids);
-  } else if (record.x != kMissingCoordinate && record.y != kMissingCoordinate) {
-    application.showGotoPoint(TmPoint<int>{record.x, record.y}, record.title, false);
+  } else if (record.x != kMissingCoordinate && record.y != kMissingCoordinate && isOnLoadedMaps(context, at)) {
+    application.showGotoPoint(at, record.title, false);
   } else {
     return false;
   }
   return true;
+}
+
+bool isOnLoadedMaps(const ResourceContainer& context, TmPoint<int> point) {
+  const AtlasTree* atlas = context.atlas();
+  if (atlas == nullptr) return true;
+  bool bounded = false;
+  for (const AtlasSheet& sheet : atlas->sheetsWithState(AtlasSheet::kActive)) {
+    if (sheet.boundary == geometry::emptyBox) continue;
+    bounded = true;
+    const geometry::Box& box = sheet.boundary;
+    if (box.minX <= point.x && point.x <= box.maxX && box.minY <= point.y && point.y <= box.maxY) return true;
+  }
+  return !bounded;
 }
 
 void showNoPosition(ResourceContainer& context, platform::WindowHandle parent) {

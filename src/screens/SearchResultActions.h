@@ -6,7 +6,10 @@
 #define AMBREL_SCREENS_SEARCH_RESULT_ACTIONS_H_
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
+#include "foundation/tm_point.h"
 #include "platform/window.h"
 #include "search/SearchRow.h"
 
@@ -36,12 +39,25 @@ void addPlaceActions(MenuBuilder& menu, const PlaceActionEvents& events);
 constexpr uint32_t kAddToFavouritesText = 146;
 constexpr int kAddToFavouritesIcon = 269;
 
-// setRoutingPointHere(the first id, role, centred) or setRoutingPointAt;
-// answers whether the point was placed.
+// The name of a routing point made from a found place: its town (the last
+// part of its address line), ", ", then its title ("Schaan, Landstrasse
+// 73"); the title alone without a town; empty without a title.
+std::u16string chosenPlaceName(const SearchResult& record);
+// setRoutingPointHere(the first id, role, centred) or setRoutingPointAt,
+// named chosenPlaceName; answers whether the point was placed.
 bool setRoutingPointFor(AKorvaneApplication& application, const SearchResult& record, int role);
+// Navigate to: the screens are ended by `close` before the point is set,
+// and only when it can be placed; one that cannot be placed is told over
+// the screen that asked, which stays. Answers whether it was placed.
+bool navigateToResult(AKorvaneApplication& application, const SearchResult& record,
+                      const std::function<void()>& close);
 // showSearchResults(ids) or showGotoPoint(position, name); false, and
-// nothing shown, for a place with neither.
-bool showResultOnMap(AKorvaneApplication& application, const SearchResult& record);
+// nothing shown, for a place with neither or at a position outside every
+// loaded map.
+bool showResultOnMap(ResourceContainer& context, const SearchResult& record);
+// Whether `point` lies inside the boundary of an active sheet of the atlas;
+// true when no sheet gives a boundary (nothing to tell it by).
+bool isOnLoadedMaps(const ResourceContainer& context, TmPoint<int> point);
 // Tells over `parent` that the place has no position on the map (227 / 503).
 void showNoPosition(ResourceContainer& context, platform::WindowHandle parent);
 

@@ -313,9 +313,16 @@ std::string houseTextKey(const tie::Collate& collate, const std::u16string& text
   return key;
 }
 
-// Where rows of the same text merge: a segment joins the key's segments,
-// before a text row's text.
+// The segments of a row's key: a text row's without its text.
+std::string segmentsKey(const SearchRow& row) {
+  return isTextRow(row) ? row.key.substr(0, row.key.rfind(',')) : row.key;
+}
+
+// Where rows of the same text merge: a segment not yet in the key joins
+// the key's segments, before a text row's text.
 void addSegment(SearchRow& row, const std::string& segment, bool textRow) {
+  const std::string listed = ";" + segmentsKey(row) + ";";
+  if (listed.find(";" + segment + ";") != std::string::npos) return;
   const size_t end = textRow ? row.key.rfind(',') : row.key.size();
   row.key.insert(end, ";" + segment);
 }
@@ -384,14 +391,19 @@ void SearchWizard::HandlerHouseNumbers::buildRows(SearchWizard& wizard) {
         found.push_back(houseTextRow(texts[i], entityText(segment)));
       }
       for (SearchRow& made : found) {
-        auto same = std::find_if(rows.begin() + 1, rows.end(), [&made](const SearchRow& listed) {
-          return listed.text == made.text && isTextRow(listed) == isTextRow(made);
-        });
-        if (same != rows.end()) {
-          addSegment(*same, entityText(segment), isTextRow(made));
-        } else {
+        auto same = std::find_if(rows.begin() + 1, rows.end(),
+                                 [&made](const SearchRow& listed) { return listed.text == made.text; });
+        if (same == rows.end()) {
           rows.push_back(std::move(made));
+          continue;
         }
+        // One row per text: a range shown as one house's text ("71-75")
+        // keeps the text's key, so that choosing it lands on that house,
+        // and the range's numbers, so that typing still lists them.
+        const bool textRow = isTextRow(*same);
+        addSegment(*same, entityText(segment), textRow);
+        if (textRow && !isTextRow(made)) same->idList = made.idList;
+        if (!textRow && isTextRow(made)) same->key += "," + nolt::toNarrow(made.text);
       }
     }
   }
@@ -413,28 +425,36 @@ void SearchWizard::HandlerHouseNumbers::filterRows(const std::u16string& typed, 
         row.idList = {range.idList[0]};
         wizard.houseNumberMatches.push_back(std::move(row));
       }
-      continue;
     }
-    for (size_t side = 0; side + 2 < range.idList.size() && side < 6; side += 3) {
-      uint32_t step = range.idList[side + 1];
-      if (step == 0) continue;
-      // Counted in 64 bits: a last number near the top of the range must
-      // still end the loop.
-      for (uint64_t n = range.idList[side]; n <= range.idList[side + 2]; n += step) {
-        std::string digits = std::to_string(n);
-        bool matches = text.size() <= digits.size() &&
-                       std::equal(text.begin(), text.end(), digits.begin(),
-                                  [](char16_t typed, char digit) { return typed == static_cast<char16_t>(digit); });
-        if (!matches) continue;
-        SearchRow row;
-        row.key = range.key + "," + digits;
-        row.text.assign(digits.begin(), digits.end());
-        row.idList = {static_cast<uint32_t>(n)};
-        row.selectable = 1;
-        wizard.houseNumberMatches.push_back(std::move(row));
-      }
+    const std::string segments = segmentsKey(range);
+    anyNumber(range, [&](uint32_t n) {
+      std::string digits = std::to_string(n);
+      bool matches = text.size() <= digits.size() &&
+                     std::equal(text.begin(), text.end(), digits.begin(),
+                                [](char16_t typed, char digit) { return typed == static_cast<char16_t>(digit); });
+      if (!matches) return false;
+      SearchRow row;
+      row.key = segments + "," + digits;
+      row.text.assign(digits.begin(), digits.end());
+      row.idList = {n};
+      row.selectable = 1;
+      wizard.houseNumberMatches.push_back(std::move(row));
+      return false;
+    });
+  }
+}
+
+bool SearchWizard::HandlerHouseNumbers::anyNumber(const SearchRow& row, const std::function<bool(uint32_t)>& visit) {
+  for (size_t side = 0; side + 2 < row.idList.size() && side < 6; side += 3) {
+    uint32_t step = row.idList[side + 1];
+    if (step == 0) continue;
+    // Counted in 64 bits: a last number near the top of the range must
+    // still end the loop.
+    for (uint64_t n = row.idList[side]; n <= row.idList[side + 2]; n += step) {
+      if (visit(static_cast<uint32_t>(n))) return true;
     }
   }
+  return false;
 }
 
 void SearchWizard::HandlerHouseNumbers::onEnter(int32_t event, const std::string&, const std::u16string& text,

@@ -60,6 +60,17 @@ std::string chosenNumber(const SearchWizard& wizard) {
   return fields.size() == 3 ? fields[2] : std::string();
 }
 
+// The listed range row the house-number key names; null for a single
+// number, a house text, the "any" row or a key no longer listed.
+const SearchRow* chosenRangeRow(const SearchWizard& wizard) {
+  const std::string& key = wizard.houseNumberKey;
+  // The "any" row's key begins with a blank.
+  if (key.empty() || key.front() == ' ' || !chosenNumber(wizard).empty()) return nullptr;
+  const std::vector<SearchRow>& rows = wizard.houseNumberRows;
+  const auto row = std::find_if(rows.begin(), rows.end(), [&key](const SearchRow& r) { return r.key == key; });
+  return row != rows.end() ? &*row : nullptr;
+}
+
 // The segments the house-number key names ("plot,entity" parts, a single
 // number's with the number after them), taken as they are.
 std::vector<magma::MpvIds> houseRowSegments(const SearchWizard& wizard) {
@@ -135,8 +146,15 @@ std::u16string SearchWizard::HandlerAction::resultText(SearchWizard& wizard) {
   Place place = placeOf(state);
   if (place.purpose == nullptr) return {};
   std::u16string text = detailsText(wizard, place.purpose, wizard.*place.selection);
-  std::string number = state == kAddress && !hasCrossing(wizard) ? chosenNumber(wizard) : std::string();
-  // A house number chosen follows the street's name: "Street 43, Town".
+  // The house number chosen, or the one a range row lands on, follows the
+  // street's name: "Street 43, Town".
+  std::string number;
+  if (state == kAddress && !hasCrossing(wizard)) {
+    number = chosenNumber(wizard);
+    if (number.empty()) {
+      if (std::optional<House> house = chosenHouse(wizard)) number = house->text;
+    }
+  }
   if (!number.empty() && !text.empty()) {
     text.insert(std::min(text.find(u','), text.size()), u" " + nolt::toWide(number));
   }
@@ -163,7 +181,7 @@ std::vector<magma::MpvIds> SearchWizard::HandlerAction::objectIds(SearchWizard& 
   int32_t state = wizard.steps.current().state;
   if (state == kAddress) {
     // A crossing or a house's address point is given by its position.
-    if (hasCrossing(wizard) || housePoint(wizard)) return {};
+    if (hasCrossing(wizard) || chosenHouse(wizard)) return {};
     return streetIds(wizard);
   }
   if (state == kPostcode) {
@@ -184,7 +202,7 @@ std::pair<int32_t, int32_t> SearchWizard::HandlerAction::resultPosition(SearchWi
     return {nolt::parseIntNarrow(fieldOf(fields, 0)), nolt::parseIntNarrow(fieldOf(fields, 1))};
   }
   if (state == kAddress) {
-    if (std::optional<std::pair<int32_t, int32_t>> house = housePoint(wizard)) return *house;
+    if (std::optional<House> house = chosenHouse(wizard)) return house->point;
   }
   if (state == kPostcode) {
     std::vector<std::string> fields = nolt::splitNarrow(wizard.postcodeKey, ",", true);
@@ -195,11 +213,12 @@ std::pair<int32_t, int32_t> SearchWizard::HandlerAction::resultPosition(SearchWi
   return {INT_MAX, INT_MAX};
 }
 
-std::optional<std::pair<int32_t, int32_t>> SearchWizard::HandlerAction::housePoint(SearchWizard& wizard) {
+std::optional<SearchWizard::HandlerAction::House> SearchWizard::HandlerAction::chosenHouse(SearchWizard& wizard) {
   if (hasCrossing(wizard)) return std::nullopt;
   const std::string number = chosenNumber(wizard);
-  if (number.empty()) return std::nullopt;
-  // The number's own segments first, then the rest of the street's: the
+  const SearchRow* range = number.empty() ? chosenRangeRow(wizard) : nullptr;
+  if (number.empty() && range == nullptr) return std::nullopt;
+  // The row's own segments first, then the rest of the street's: the
   // atlas keeps a point on whichever of the street's segments it chose.
   std::vector<magma::MpvIds> segments = houseRowSegments(wizard);
   const auto ownEnd = static_cast<std::ptrdiff_t>(segments.size());
@@ -207,19 +226,29 @@ std::optional<std::pair<int32_t, int32_t>> SearchWizard::HandlerAction::housePoi
     const auto same = [&segment](const magma::MpvIds& s) { return magma::sameIds(s, segment); };
     if (std::none_of(segments.begin(), segments.begin() + ownEnd, same)) segments.push_back(segment);
   }
-  const std::u16string text = nolt::toWide(number);
-  const bool plain = HandlerHouseNumbers::isAllDigits(text);
   HouseNumbersCbk* records = wizard.houseNumbers();
-  int32_t x = 0;
-  int32_t y = 0;
-  for (const magma::MpvIds& segment : segments) {
-    if (plain ? wizard.converter().housePosition(segment, nolt::parseUIntNarrow(number), x, y)
-              : records != nullptr &&
-                    wizard.converter().houseTextPosition(records->entityRecord(segment), text, x, y)) {
-      return std::make_pair(x, y);
+  std::optional<House> house;
+  const auto find = [&](const std::string& named) {
+    const std::u16string text = nolt::toWide(named);
+    const bool plain = HandlerHouseNumbers::isAllDigits(text);
+    int32_t x = 0;
+    int32_t y = 0;
+    for (const magma::MpvIds& segment : segments) {
+      if (plain ? wizard.converter().housePosition(segment, nolt::parseUIntNarrow(named), x, y)
+                : records != nullptr &&
+                      wizard.converter().houseTextPosition(records->entityRecord(segment), text, x, y)) {
+        house = House{named, {x, y}};
+        return true;
+      }
     }
+    return false;
+  };
+  if (range == nullptr) {
+    find(number);
+  } else {
+    HandlerHouseNumbers::anyNumber(*range, [&find](uint32_t n) { return find(std::to_string(n)); });
   }
-  return std::nullopt;
+  return house;
 }
 
 std::vector<magma::MpvIds> SearchWizard::HandlerAction::streetIds(SearchWizard& wizard) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -416,6 +417,11 @@ class SearchWizard::HandlerHouseNumbers : public SearchWizard::Handler {
   // the number; and the house-text rows ("12a", "3-7") whose folded text
   // begins with the folded `text`.
   static void filterRows(const std::u16string& text, SearchWizard& wizard);
+  // Calls `visit` with every number a range row names, first side then
+  // second, each from its first to its last number by its step, until
+  // `visit` answers true; answers whether it did. Rows without numbers
+  // (the "any" row, house texts) name none.
+  static bool anyNumber(const SearchRow& row, const std::function<bool(uint32_t)>& visit);
 
  private:
   // The "any" row, then one row per distinct range text and per distinct
@@ -491,11 +497,18 @@ class SearchWizard::HandlerAction : public SearchWizard::Handler {
   // A crossing's, a chosen house number's or a listed postcode's point;
   // INT_MAX twice when none.
   static std::pair<int32_t, int32_t> resultPosition(SearchWizard& wizard);
-  // The address point the atlas keeps for the single house number or house
-  // text ("12a") chosen, looked up on the segments of its key, then on the
-  // street's other segments; none for a range, the "any" row, or a number
-  // the atlas has no point of.
-  static std::optional<std::pair<int32_t, int32_t>> housePoint(SearchWizard& wizard);
+  // The house a chosen house-number row lands on: its number or text and
+  // the address point the atlas keeps for it.
+  struct House {
+    std::string text;
+    std::pair<int32_t, int32_t> point;
+  };
+  // The house of the single number or house text ("12a") chosen; of a
+  // range row, the first number it names that has a point, else its own
+  // text (a range tagged as one house, "71-75"). Each is looked up on the
+  // segments of the row's key, then on the street's other segments. None
+  // for the "any" row, a crossing, or when the atlas keeps no such point.
+  static std::optional<House> chosenHouse(SearchWizard& wizard);
   // The segments of the chosen house-number row (taken from its key as
   // they are), else all segments of the street.
   static std::vector<magma::MpvIds> streetIds(SearchWizard& wizard);

@@ -54,8 +54,9 @@ class RecordingApplication : public korvane::AKorvaneApplication {
   void showBubble(TmPoint<int>) override {}
   void showTmcMessages(platform::WindowHandle) override {}
   void showTmcSettings(platform::WindowHandle) override {}
-  bool setRoutingPointAt(TmPoint<int>, int, bool) override { return true; }
-  bool setRoutingPointHere(const magma::MpvIds&, int, bool) override { return true; }
+  bool setRoutingPointAt(TmPoint<int>, int, bool, const std::u16string&) override { return true; }
+  bool setRoutingPointHere(const magma::MpvIds&, int, bool, const std::u16string&) override { return true; }
+  bool canPlaceRoutingPoint(TmPoint<int>, const std::vector<magma::MpvIds>&) override { return true; }
   void findRoute() override {}
   int navigationMode() override { return 0; }
   void toggleNavigation() override {}

@@ -67,6 +67,7 @@ def main():
         street_rows(names, entities, check)
         address(names, check)
         house_numbers(names, check)
+        untyped_house_rows(names, check)
         postcodes(names, check)
         unnamed_poi(entities, check)
         poi_categories(names, entities, check)
@@ -169,6 +170,61 @@ def house_numbers(names, check):
     for (s, number), page in zip(wanted, built):
         metres = min(distance_m(page["position"], point) for point in places[s][number])
         check.expect("%s in %s, %s within 5 m" % ((number,) + s), metres <= 5, True)
+        # The address line a routing point is named from: the street with
+        # the number as tagged, then the municipality.
+        check.expect("%s in %s, %s named" % ((number,) + s), page["text"], "%s %s, %s" % (s[0], number, s[1]))
+
+
+def named_numbers(text):
+    """The house texts a row's label names, in label order: each side of
+    "2-12, 7" from its smaller to its larger number (every number when they
+    differ in parity, else every second), a single number, or a text."""
+    named = []
+    for side in text.split(", "):
+        ends = side.split("-")
+        if len(ends) == 2 and all(e.isascii() and e.isdigit() for e in ends):
+            low, high = sorted(int(e) for e in ends)
+            named += [str(n) for n in range(low, high + 1, 1 if (high - low) % 2 else 2)]
+        else:
+            named.append(side)
+    return named
+
+
+def untyped_house_rows(names, check):
+    """Every row of every street's house-number list before a digit is
+    typed, chosen: it lands within 5 m of the address it names (a text
+    tagged as one house, "71-75", is that house; a range, the first number
+    it names that the extract has in that street). No two rows of a list
+    show the same text."""
+    places = {}
+    for street, number, municipality, point in names.addresses:
+        if (street, municipality) in names.edges:
+            places.setdefault((street, municipality), {}).setdefault(number, []).append(point)
+    streets = sorted(places)
+    opened = [["event:8", "type:" + municipality, "pick:" + municipality, "type:" + street, "pick:" + street]
+              for street, municipality in streets]
+    # Enough pages of four rows for every number the street has.
+    listed = sample.tools(*[walk_line(*steps, *["down"] * (len(places[s]) // 4 + 2))
+                            for steps, s in zip(opened, streets)])
+    chosen_lines, wanted = [], []
+    for steps, s, out in zip(opened, streets, listed):
+        rows = [row for page in walked(out)[4:] for row in page["rows"] if not row[0].startswith(" ")]
+        shown = sorted({row for row in rows})
+        texts = [text for _, text in shown]
+        check.expect("rows of the same text in %s, %s" % s, sorted(t for t in set(texts) if texts.count(t) > 1), [])
+        choices = []
+        for key, text in shown:
+            named = [text] if text in places[s] else [n for n in named_numbers(text) if n in places[s]]
+            if named:
+                choices += ["choose:" + key, "back"]
+                wanted.append((s, text, named[0]))
+        chosen_lines.append(walk_line(*steps, *choices))
+    check.expect("untyped rows naming an address", len(wanted) > 0, True)
+    built = [page for out in sample.tools(*chosen_lines) for page in walked(out) if page["built"] is not None]
+    check.expect("untyped rows chosen", len(built), len(wanted))
+    for (s, text, number), page in zip(wanted, built):
+        metres = min(distance_m(page["position"], point) for point in places[s][number])
+        check.expect("row %s in %s, %s within 5 m of %s" % ((text,) + s + (number,)), metres <= 5, True)
 
 
 def distance_m(a, b):

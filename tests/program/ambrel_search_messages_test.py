@@ -5,8 +5,9 @@ window over the screen that asked; OK closes it and that screen answers taps
 again. Navigate to ends the screens first, then says so. No try changes the
 routing points of the last run, in the program or in last_pts.nn2.xml. Show
 on map of the search without a position says so and the recent searches
-stay. The favourite is made from a recent search stored at 0,0 (off the
-sample's sheets). The screens are opened through the driver's "operation
+stay. The favourites are made from recent searches stored at 0,0 and in
+Zurich (off the sample's sheets, as from another atlas); Show on map of
+either says that it has no position on the map and the view stays. The screens are opened through the driver's "operation
 16" (search) and "operation 17" (favourites)."""
 import os
 import unittest
@@ -20,6 +21,7 @@ HISTORY = """<?xml version="1.0" encoding="UTF-8"?>
 <search_history><country_id/><last_searched>
 <result><name>Nowhere</name><text>Nowhere, Vaduz</text></result>
 <result><name>Null Island</name><text>Null Island</text><coord>0,0</coord></result>
+<result><name>Zurich</name><text>Zurich</text><coord>30744000,170532000</coord></result>
 </last_searched></search_history>
 """
 # Vaduz and Malbun, as lat, lon in ms of arc.
@@ -136,17 +138,25 @@ class UnplacedPointTest(unittest.TestCase):
         self.assertEqual([row["text"] for row in self.dump()["lists"][-1]["rows"]][:2],
                          ["Nowhere, Vaduz", "Null Island"])
 
-    def test_2_favourite_off_the_map(self):
-        # Null Island (0,0) becomes the favourite "Null Island" of group "Far".
-        self.tap_row("Null Island")
+    def keep_as_favourite(self, text, new_group):
+        """The recent search `text`, on the recent searches' list, added to
+        the group "Far" (made first when `new_group`)."""
+        self.tap_row(text)
         self.tap_item(T[146])
-        self.tap_control(1048)
-        self.send("char Far")
-        self.tap_control(NEXT)
+        if new_group:
+            self.tap_control(1048)
+            self.send("char Far")
+            self.tap_control(NEXT)
         self.tap_row("Far")
         self.tap_control(NEXT)
         self.tap_control(NEXT)
         self.assertEqual(self.front(self.dump())[1]["title"], T[421])
+
+    def test_2_favourite_off_the_map(self):
+        # Null Island (0,0) and Zurich become favourites of group "Far".
+        self.keep_as_favourite("Null Island", True)
+        self.tap_control(BACK)
+        self.keep_as_favourite("Zurich", False)
         self.tap_control(CLOSE)
         self.tap_control(WIDE_CLOSE)
         self.assertEqual(self.dump()["screens"], [])
@@ -164,17 +174,18 @@ class UnplacedPointTest(unittest.TestCase):
         self.assertEqual(self.dump()["screens"], [])
 
     def test_3_navigate_to_a_recent_search_without_a_position(self):
-        self.open_recent("Nowhere, Vaduz")
-        # The screens end and the message shows; OK leaves the map.
+        recent = self.open_recent("Nowhere, Vaduz")
+        # Refused before any screen ends: the message is over the recent
+        # searches, and OK leaves the driver there.
         self.tap_item(T[141])
-        dump = self.dump()
-        self.assertEqual(self.front(dump)[1]["title"], T[168])
-        self.assertEqual(find_control(dump["windows"], MESSAGE_TEXT)["text"], T[334])
-        self.assertEqual(self.top_window(dump)["handle"], self.front(dump)[0]["host"])
-        self.tap_control(NEXT)
-        dump = self.dump()
-        self.assertEqual((dump["screens"], dump["navigation"]["mode"]), ([], 0))
+        self.assert_message_on_top(recent["host"])
+        self.assertEqual(self.dump()["navigation"]["mode"], 0)
         self.assert_points_unchanged()
+        self.tap_control(BACK)
+        self.assertEqual(self.front(self.dump())[1]["title"], T[421])
+        self.tap_control(CLOSE)
+        self.tap_control(WIDE_CLOSE)
+        self.assertEqual(self.dump()["screens"], [])
 
     def test_4_navigate_to_a_favourite_off_the_map(self):
         self.send("operation 17")
@@ -198,6 +209,21 @@ class UnplacedPointTest(unittest.TestCase):
         self.tap_control(CLOSE)
         self.tap_control(WIDE_CLOSE)
         self.assertEqual(self.dump()["screens"], [])
+
+    def test_6_show_on_map_of_favourites_off_the_map(self):
+        for name in ("Null Island", "Zurich"):
+            view = self.dump()["mapScreen"]["centre"]
+            self.send("operation 17")
+            self.tap_row("Far")
+            self.tap_control(NEXT)
+            self.tap_row(name)
+            favourites = self.front(self.dump())[0]
+            self.tap_item(T[142])
+            self.assert_message_on_top(favourites["host"], 227, 503)
+            self.tap_control(CLOSE)
+            dump = self.dump()
+            self.assertEqual(dump["screens"], [])
+            self.assertEqual(dump["mapScreen"]["centre"], view, name)
 
 
 if __name__ == "__main__":

@@ -36,7 +36,7 @@ class RecordingProgram : public KorvaneApplication {
     bool centre;
   };
   using KorvaneApplication::KorvaneApplication;
-  bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override {
+  bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre, const std::u16string&) override {
     routingPoints.push_back({point, kind, centre});
     return true;
   }

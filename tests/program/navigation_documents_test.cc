@@ -192,6 +192,25 @@ TEST_F(NavigationDocumentsTest, DefaultSetReplacesTheRoutingPointsItNames) {
   EXPECT_EQ(points(), std::vector<std::string>{"destination@169570409,34592175"});
 }
 
+// A point named as the driver chose it keeps that name in the document and
+// when the document is read again; one placed by its position alone is
+// named after its road.
+TEST_F(NavigationDocumentsTest, ChosenNamesAreKeptAcrossRuns) {
+  const std::string dumped = "\"name\": \"Vaduz, Home 1\"";
+  gui().setRoutingPointAt(NavigationGui::kDestination, kVaduz, false, u"Vaduz, Home 1");
+  EXPECT_EQ(xpath("string(/routing_points/default_set/destination/name)"), "Vaduz, Home 1");
+  EXPECT_NE(gui().dumpJson().find(dumped), std::string::npos);
+  gui().setRoutingPointAt(NavigationGui::kDestination, kVaduz, false);
+  const std::string road = xpath("string(/routing_points/default_set/destination/name)");
+  EXPECT_FALSE(road.empty());
+  EXPECT_NE(road, "Vaduz, Home 1");
+  testsupport::writeFile(userFile("other.xml"),
+                         pointsXml("<default_set><destination><lat>169699872</lat><lon>34281198</lon>"
+                                   "<name>Vaduz, Home 1</name></destination></default_set>"));
+  gui().loadRoutingPoints(gui16(userFile("other.xml")));
+  EXPECT_NE(gui().dumpJson().find(dumped), std::string::npos);
+}
+
 TEST_F(NavigationDocumentsTest, NamedSetsAskBeforeReplacingAndComeBeforeTheDefaultSet) {
   apptest::setVaduzMalbun(gui());
   answerSave(u"Home", 0);

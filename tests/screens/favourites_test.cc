@@ -172,7 +172,7 @@ TEST_F(FavouritesTest, ListsInLocaleOrderTitlesThePointAndNavigates) {
     tapItem(screen, 2, 0);
   });
   EXPECT_EQ(screen.doModal(owner_), platform::kIdOk);
-  EXPECT_EQ(journal_, (Journal{"setRoutingPointAt 100,200 1 1"}));
+  EXPECT_EQ(journal_, (Journal{"setRoutingPointAt 100,200 1 1 [p1]"}));
 }
 
 TEST_F(FavouritesTest, SquareScreenHasFourAndFourActions) {

@@ -99,6 +99,12 @@ TEST_F(RecentSearchTest, UnplacedPointKeepsBothScreens) {
   });
   then([&] {
     application_.watched = {dialog.hostWindow(), parent.hostWindow()};
+    // Navigate to is refused before either screen ends.
+    tapControl(platform::getDlgItem(dialog.page(1).window(), korvane::MenuPage::controlOfItem(0)));
+  });
+  then([&] {
+    EXPECT_TRUE(platform::isWindowVisible(dialog.hostWindow()));
+    EXPECT_TRUE(platform::isWindowVisible(parent.hostWindow()));
     tapControl(platform::getDlgItem(dialog.page(1).window(), korvane::MenuPage::controlOfItem(3)));
   });
   then([&] {
@@ -109,16 +115,17 @@ TEST_F(RecentSearchTest, UnplacedPointKeepsBothScreens) {
   });
   parent.showModal(owner_);
   EXPECT_EQ(result, platform::kIdOk);
-  EXPECT_EQ(journal_, (Journal{"setRoutingPointHere 1/78/1300/7 2 1", "setRoutingPointHere 1/78/1300/7 2 1"}));
+  EXPECT_EQ(journal_, (Journal{"setRoutingPointHere 1/78/1300/7 1 1 [Vaduz, Städtle]", "setRoutingPointHere 1/78/1300/7 2 1 [Vaduz, Städtle]",
+                               "setRoutingPointHere 1/78/1300/7 2 1 [Vaduz, Städtle]"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, RecentSearchTest,
     ::testing::Values(
-        RecentCase{0, 0, {"closeActiveDialog ended", "setRoutingPointHere 1/78/1300/7 1 1 ended"}},
-        RecentCase{1, 0, {"closeActiveDialog ended", "setRoutingPointAt 34251561,169723628 1 1 ended"}},
+        RecentCase{0, 0, {"closeActiveDialog ended", "setRoutingPointHere 1/78/1300/7 1 1 [Vaduz, Städtle] ended"}},
+        RecentCase{1, 0, {"closeActiveDialog ended", "setRoutingPointAt 34251561,169723628 1 1 [Vaduz, Agip] ended"}},
         RecentCase{1, 4, {"showGotoPoint 34251561,169723628 Agip 0", "closeActiveDialog ended"}},
         RecentCase{0, 4, {"showSearchResults 1/78/1300/7", "closeActiveDialog ended"}},
-        RecentCase{0, 1, {"setRoutingPointHere 1/78/1300/7 3 1"}}));
+        RecentCase{0, 1, {"setRoutingPointHere 1/78/1300/7 3 1 [Vaduz, Städtle]"}}));
 
 }  // namespace

@@ -22,6 +22,11 @@ inline std::string idsText(const magma::MpvIds& ids) {
          std::to_string(ids.entity);
 }
 
+// A routing point's name as " [name]"; nothing for none.
+inline std::string nameText(const std::u16string& name) {
+  return name.empty() ? std::string() : " [" + platform::utf16ToUtf8(name) + "]";
+}
+
 inline std::string pointText(TmPoint<int> point) { return std::to_string(point.x) + "," + std::to_string(point.y); }
 
 class RecordingWizard : public ASearchWizard {
@@ -88,14 +93,17 @@ class JournalApplication : public apptest::RecordingApplication {
     note("showSearchResults " + idsText(ids.front()));
     return 0;
   }
-  bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre) override {
-    note("setRoutingPointAt " + pointText(point) + " " + std::to_string(kind) + " " + std::to_string(centre));
+  bool setRoutingPointAt(TmPoint<int> point, int kind, bool centre, const std::u16string& name) override {
+    note("setRoutingPointAt " + pointText(point) + " " + std::to_string(kind) + " " + std::to_string(centre) +
+         nameText(name));
     return placeable;
   }
-  bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre) override {
-    note("setRoutingPointHere " + idsText(ids) + " " + std::to_string(kind) + " " + std::to_string(centre));
+  bool setRoutingPointHere(const magma::MpvIds& ids, int kind, bool centre, const std::u16string& name) override {
+    note("setRoutingPointHere " + idsText(ids) + " " + std::to_string(kind) + " " + std::to_string(centre) +
+         nameText(name));
     return placeable;
   }
+  bool canPlaceRoutingPoint(TmPoint<int>, const std::vector<magma::MpvIds>&) override { return placeable; }
   void addFavourite(platform::WindowHandle window, const std::u16string& name, TmPoint<int> point,
                     const std::vector<magma::MpvIds>& ids) override {
     note("addFavourite " + std::string(window != platform::kNoWindow ? "window " : "none ") +

@@ -14,6 +14,7 @@
 #include "app/screen_fixture.h"
 #include "platform/message_box.h"
 #include "screens/recording_doubles.h"
+#include "screens/SearchResultActions.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(SearchGuiTest, RowsCarryIconsColoursAndTheAnyLabel) {
 
 // Each action: the events it fires and the calls the application gets,
 // each noting whether the screen had already ended. A routing point that
-// cannot be placed leaves the screen open.
+// cannot be placed leaves the screen open, back on the list.
 struct ActionCase {
   int item;  // position in the actions menu
   bool withIds;
@@ -166,6 +167,7 @@ TEST_P(SearchGuiActionTest, ReachesTheApplication) {
   wizard_.result.x = 12;
   wizard_.result.y = 34;
   wizard_.result.title = u"Agip";
+  wizard_.result.text = u"Agip, Landstrasse 5, Schaan";
   if (c.withIds) wizard_.result.ids = {magma::MpvIds{1, 78, 1327, 15}};
   application_.placeable = c.placeable;
   SearchGui screen(context_, wizard_);
@@ -186,15 +188,41 @@ TEST_P(SearchGuiActionTest, ReachesTheApplication) {
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, SearchGuiActionTest,
-    ::testing::Values(ActionCase{0, true, {"event 15", "setRoutingPointHere 1/78/1327/15 1 1 ended"}},
-                      ActionCase{0, false, {"event 15", "setRoutingPointAt 12,34 1 1 ended"}},
-                      ActionCase{1, true, {"event 17", "setRoutingPointHere 1/78/1327/15 3 1"}},
-                      ActionCase{2, false, {"event 19", "setRoutingPointAt 12,34 4 1"}},
-                      ActionCase{3, true, {"event 18", "setRoutingPointHere 1/78/1327/15 2 1"}},
-                      ActionCase{3, false, {"event 18", "setRoutingPointAt 12,34 2 1"}, false},
+    ::testing::Values(ActionCase{0, true, {"event 15", "setRoutingPointHere 1/78/1327/15 1 1 [Schaan, Agip] ended"}},
+                      ActionCase{0, false, {"event 15", "setRoutingPointAt 12,34 1 1 [Schaan, Agip] ended"}},
+                      // Refused before the screen ends: it stays, back on the
+                      // list the place was chosen from.
+                      ActionCase{0, true, {"event 15", "setRoutingPointHere 1/78/1327/15 1 1 [Schaan, Agip]", "event 3"},
+                                 false},
+                      ActionCase{0, false, {"event 15", "setRoutingPointAt 12,34 1 1 [Schaan, Agip]", "event 3"}, false},
+                      ActionCase{1, true, {"event 17", "setRoutingPointHere 1/78/1327/15 3 1 [Schaan, Agip]"}},
+                      ActionCase{2, false, {"event 19", "setRoutingPointAt 12,34 4 1 [Schaan, Agip]"}},
+                      ActionCase{3, true, {"event 18", "setRoutingPointHere 1/78/1327/15 2 1 [Schaan, Agip]"}},
+                      ActionCase{3, false, {"event 18", "setRoutingPointAt 12,34 2 1 [Schaan, Agip]", "event 3"}, false},
                       ActionCase{4, true, {"event 16", "showSearchResults 1/78/1327/15"}},
                       ActionCase{4, false, {"event 16", "showGotoPoint 12,34 Agip 0"}},
                       ActionCase{5, true, {"event 20", "addFavourite window Agip 12,34 1"}}));
+
+// A routing point made from a found place is named after it, its town
+// first, never after the road it snaps to.
+TEST(ChosenPlaceName, IsTheTownThenTheTitle) {
+  struct Case {
+    std::u16string title, text, name;
+  };
+  const Case cases[] = {
+      {u"Landstrasse 73", u"Landstrasse 73, Schaan", u"Schaan, Landstrasse 73"},
+      {u"Kunstmuseum", u"Kunstmuseum, Städtle 32, Vaduz", u"Vaduz, Kunstmuseum"},
+      {u"Vaduz", u"Vaduz", u"Vaduz"},
+      {u"Städtle", u"Städtle, ", u"Städtle"},
+      {u"", u"Landstrasse, Schaan", u""},
+  };
+  for (const Case& c : cases) {
+    SearchResult record;
+    record.title = c.title;
+    record.text = c.text;
+    EXPECT_EQ(korvane::chosenPlaceName(record), c.name) << platform::utf16ToUtf8(c.text);
+  }
+}
 
 TEST_F(SearchGuiTest, SquareScreenPagesTheActionsWithoutEvents) {
   apptest::useScreen(480, 480);

@@ -298,8 +298,8 @@ TEST_F(HouseNumbersTest, AddressResultsNameSegmentsOrACrossingsPoint) {
 }
 
 // A number the atlas keeps an address point of is that point, whichever
-// segment of its range row holds it; the ranges, the "any" row and a
-// crossing name no number.
+// segment of its range row holds it, typed or as the first of a range row
+// that has one; the "any" row and a crossing name no number.
 TEST_F(HouseNumbersTest, HouseNumbersWithAnAddressPointGiveThatPoint) {
   // The standard database's points, from SEGMENT_ORIGIN + (1000, 500).
   constexpr int32_t kX0 = -459000;
@@ -316,8 +316,11 @@ TEST_F(HouseNumbersTest, HouseNumbersWithAnAddressPointGiveThatPoint) {
       {u"15", "0,2;0,3,15", "", kX0 + 1290, kY0 + 120, u"Hauptstrasse 15, Mitte"},
       // A number of the same range without a point of its own.
       {u"11", "0,2;0,3,11", "1,21,0,2;1,21,0,3", INT_MAX, INT_MAX, u"Hauptstrasse 11, Mitte"},
-      // A range row.
-      {u"", "0,2;0,3", "1,21,0,2;1,21,0,3", INT_MAX, INT_MAX, u"Hauptstrasse, Mitte"},
+      // A range row lands on the first number it names that has a point
+      // (11 and 13 have none) and names it.
+      {u"", "0,2;0,3", "", kX0 + 1290, kY0 + 120, u"Hauptstrasse 15, Mitte"},
+      // 1-9, 2-10: 9 is the first with a point, before any of 2-10.
+      {u"", "0,0", "", kX0 + 330, kY0 - 20, u"Hauptstrasse 9, Mitte"},
   };
   openHauptstrasse();
   SearchWizard& w = wizard();
@@ -343,7 +346,8 @@ TEST_F(HouseNumbersTest, HouseNumbersWithAnAddressPointGiveThatPoint) {
 // segments that list them, match typing by their folded text and give their
 // address points; a number's point is found on whichever of the street's
 // segments keeps it. Marktplatz: segment 0,2 lists 1-9, "3-7" and "12a",
-// 0,3 lists "12a" too and keeps the point of 5.
+// 0,3 the range 3-7 (one row with the text "3-7", whose numbers typing
+// still lists) and "12a" too, and keeps the point of 5.
 TEST_F(HouseNumbersTest, HouseTextsAreRowsAndEveryPointIsFoundOnTheStreet) {
   constexpr int32_t kX = -455000;
   constexpr int32_t kY = 185003000;
@@ -353,12 +357,12 @@ TEST_F(HouseNumbersTest, HouseTextsAreRowsAndEveryPointIsFoundOnTheStreet) {
   std::vector<std::u16string> texts;
   for (const SearchRow& row : w.pageRows()) texts.push_back(row.text);
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"ANY", u"1-9", u"3-7", u"12a"}));
-  EXPECT_EQ(keys(), (std::vector<std::string>{" 0,2;0,3", "0,2", "0,2,3-7", "0,2;0,3,12a"}));
+  EXPECT_EQ(keys(), (std::vector<std::string>{" 0,2;0,3", "0,2", "0,2;0,3,3-7", "0,2;0,3,12a"}));
 
   const std::pair<std::u16string, std::vector<std::string>> typings[] = {
       {u"12A", {"0,2;0,3,12a"}},
-      {u"3 - 7", {"0,2,3-7"}},
-      {u"3", {"0,2,3", "0,2,3-7"}},
+      {u"3 - 7", {"0,2;0,3,3-7"}},
+      {u"3", {"0,2,3", "0,2;0,3,3-7", "0,2;0,3,3"}},
       {u"1", {"0,2,1", "0,2;0,3,12a"}},
       {u"12b", {}},
   };
@@ -376,7 +380,8 @@ TEST_F(HouseNumbersTest, HouseTextsAreRowsAndEveryPointIsFoundOnTheStreet) {
   const Case cases[] = {
       {u"12a", "0,2;0,3,12a", kX + 380, kY - 30, u"Marktplatz 12a, Altstadt"},
       {u"", "0,2;0,3,12a", kX + 380, kY - 30, u"Marktplatz 12a, Altstadt"},
-      {u"3-7", "0,2,3-7", kX + 150, kY + 40, u"Marktplatz 3-7, Altstadt"},
+      {u"3-7", "0,2;0,3,3-7", kX + 150, kY + 40, u"Marktplatz 3-7, Altstadt"},
+      {u"", "0,2;0,3,3-7", kX + 150, kY + 40, u"Marktplatz 3-7, Altstadt"},
       {u"3", "0,2,3", kX + 100, kY + 30, u"Marktplatz 3, Altstadt"},
       // Kept by the segment that does not list it.
       {u"5", "0,2,5", kX + 450, kY + 25, u"Marktplatz 5, Altstadt"},
