@@ -23,7 +23,10 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+# A quoted include or an angled one: `#include <screens/MapScreen.h>` finds our
+# headers through the include path as the quoted form does. An angled include
+# that names no file of the scanned folders (<vector>, <SDL.h>) is left alone.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 SCANNED = ("src/", "tools/", "tie_driver/")
 SOURCE_SUFFIXES = (".cc", ".h", ".hpp", ".inc")
 
@@ -114,11 +117,12 @@ class Layers:
                    and path.startswith(root + "/")}
         return self._lowest(holders) if holders else None
 
-    def resolve(self, includer, included, root):
+    def resolve(self, includer, included, root, angled=False):
         """The relative path of the file an include names: beside the includer
-        first, then under each include folder of the includer's library."""
+        first (a quoted include only), then under each include folder of the
+        includer's library."""
         library = self.owner(includer)
-        candidates = [os.path.join(os.path.dirname(includer), included)]
+        candidates = [] if angled else [os.path.join(os.path.dirname(includer), included)]
         candidates += [os.path.join(folder, included)
                        for folder in sorted(self.includes.get(library, ()))]
         for candidate in candidates:
@@ -159,7 +163,8 @@ def main(argv):
             continue
         text = open(os.path.join(root, path), encoding="utf-8", errors="replace").read()
         for match in INCLUDE.finditer(text):
-            target = layers.resolve(path, match.group(1), root)
+            quoted, angled = match.groups()
+            target = layers.resolve(path, quoted or angled, root, angled=angled is not None)
             if target is None:
                 continue
             checked += 1
