@@ -11,10 +11,16 @@ library compiles belongs to the library that adds that folder to its include
 path (tie_driver/include belongs to ambrel_storage).
 
 Usage: layers.py REPLY_DIR [SOURCE_ROOT]
+       layers.py REPLY_DIR --rows
 REPLY_DIR is the tree's .cmake/api/v1/reply; SOURCE_ROOT (by default the
 source folder the tree was configured from) is the tree of files to scan,
 laid out as the configured one. Prints one line per fault and exits 1 when
 there is any, else prints a summary and exits 0.
+
+With --rows it prints the picture of doc/architecture.md instead: the
+targets in rows, top to bottom, each target on the lowest row above every
+target it links, so that each row links only rows below it. Names drop
+the "ambrel_" prefix.
 """
 
 import glob
@@ -131,6 +137,25 @@ class Layers:
                 return candidate
         return None
 
+    def rows(self):
+        """The targets by row, the lowest first: a target that links nothing
+        is on row 0, any other one row above the highest it links."""
+        row = {}
+
+        def place(name):
+            if name not in row:
+                row[name] = 0  # a cycle, reported by cycles(), stops here
+                row[name] = 1 + max((place(linked) for linked in self.links.get(name, ())
+                                     if linked in self.links), default=-1)
+            return row[name]
+
+        rows = []
+        for name in sorted(self.links):
+            index = place(name)
+            rows.extend([] for _ in range(index + 1 - len(rows)))
+            rows[index].append(name)
+        return [sorted(names) for names in rows]
+
     def cycles(self):
         """Pairs of libraries that each reach the other."""
         pairs = set()
@@ -149,12 +174,21 @@ def scanned_files(root):
                     yield os.path.relpath(os.path.join(folder, file), root)
 
 
+def print_rows(layers):
+    for names in reversed(layers.rows()):
+        short = [name[len("ambrel_"):] if name.startswith("ambrel_") else name for name in names]
+        print("    " + "   ".join(short))
+
+
 def main(argv):
     if len(argv) not in (2, 3):
         sys.exit(__doc__)
     configured_root, targets = load_codemodel(argv[1])
-    root = argv[2] if len(argv) == 3 else configured_root
     layers = Layers(configured_root, targets)
+    if argv[2:] == ["--rows"]:
+        print_rows(layers)
+        return 0
+    root = argv[2] if len(argv) == 3 else configured_root
     faults = []
     checked = 0
     for path in sorted(scanned_files(root)):
