@@ -4,6 +4,8 @@ BENCH_DIR ?= build-release
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+# WERROR=ON builds with warnings as errors, as CI does.
+WERROR ?= OFF
 
 .PHONY: all setup configure build test bench fuzz run clean
 
@@ -15,7 +17,7 @@ setup:
 # The test tree builds what `make test` runs: the benchmarks live in the
 # Release tree of `make bench`.
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Asan -DAMBREL_BENCHMARKS=OFF >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Asan -DAMBREL_BENCHMARKS=OFF -DAMBREL_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -551,7 +551,7 @@ void BM_DrawNavigationScreen(benchmark::State& state) {
   resetUserSettings();
   korvane::KorvaneApplication application(std::vector<std::string>{});
   korvane::NavigationScreen screen(application.context());
-  korvane::ManoeuvreRecord record;
+  korvane::ManoeuvreAhead record;
   record.kind = 2;
   record.words[0] = 3;
   record.distance = 450;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../tests/screens/gps_tmc_double.h"
+#include "../tests/support/services_key.h"
 #include "app/ResourceContainer.h"
 #include "foundation/sphere_distance.h"
 #include "foundation/user_folders.h"
@@ -45,7 +46,7 @@ void BM_OdometerStep(benchmark::State& state) {
             "<business>0</business><total>0</total></distance><counter>private</counter></odometer>\n");
   AtlasTree atlas(base + u"atlas.xml");
   korvane::ResourceContainer context;
-  context.servicesForTests().atlas = &atlas;
+  context.servicesForTests(kServicesTestKey).atlas = &atlas;
   korvane::GpsDouble gps;
   korvane::OdometerGui odometer(gps, context);
   const GpsFixRecord fixes[2] = {equatorFix(0), equatorFix(36000)};
@@ -55,7 +56,7 @@ void BM_OdometerStep(benchmark::State& state) {
     next ^= 1;
   }
   benchmark::DoNotOptimize(odometer.totalDistance());
-  context.servicesForTests().atlas = nullptr;
+  context.servicesForTests(kServicesTestKey).atlas = nullptr;
 }
 BENCHMARK(BM_OdometerStep);
 

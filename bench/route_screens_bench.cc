@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/services_key.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
 #include "foundation/unit_convertor.h"
@@ -46,8 +47,8 @@ void BM_ItineraryUpdatePerFix(benchmark::State& state) {
   nolt::UnitConvertor units;
   units.selectSystem(nolt::UnitConvertor::kMetric);
   korvane::ResourceContainer context;
-  context.servicesForTests().translator = &translator;
-  context.servicesForTests().unitConvertor = &units;
+  context.servicesForTests(kServicesTestKey).translator = &translator;
+  context.servicesForTests(kServicesTestKey).unitConvertor = &units;
   NoAvoidedRoads tools;
   korvane::ItineraryGui itinerary(context, *rig.core, id, 170, tools);
   itinerary.setPageSize(10);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/services_key.h"
 #include "app/Dialog.h"
 #include "app/KeyboardLayout.h"
 #include "app/ListView.h"
@@ -59,8 +60,8 @@ struct Screens {
     korvane::setScreenDpi(96, 96);
     std::string error;
     skin = platform::SkinLibrary::open(std::string(AMBREL_PROGRAM_DIR) + "/gfxVGA", error);
-    context.servicesForTests().skinLibrary = skin.get();
-    context.servicesForTests().translator = &translator;
+    context.servicesForTests(kServicesTestKey).skinLibrary = skin.get();
+    context.servicesForTests(kServicesTestKey).translator = &translator;
     platform::setMessageBackend(&backend);
     platform::registerClass(platform::WindowClass{u"bench_owner", plainProcedure, 0, 0, platform::Cursor::kArrow});
     platform::CreateParameters p;
@@ -349,9 +350,9 @@ void BM_TmcMessageListFill1000(benchmark::State& state) {
   screenstest::CameraObjects roads;
   nolt::UnitConvertor units;
   units.selectSystem(nolt::UnitConvertor::kMetric);
-  screens.context.servicesForTests().application = &application;
-  screens.context.servicesForTests().userObjects = &roads;
-  screens.context.servicesForTests().unitConvertor = &units;
+  screens.context.servicesForTests(kServicesTestKey).application = &application;
+  screens.context.servicesForTests(kServicesTestKey).userObjects = &roads;
+  screens.context.servicesForTests(kServicesTestKey).unitConvertor = &units;
   MessageBoard board;
   std::mt19937 random(97);
   // Up to about 50 km away in each direction.

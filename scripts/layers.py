@@ -11,10 +11,16 @@ library compiles belongs to the library that adds that folder to its include
 path (tie_driver/include belongs to ambrel_storage).
 
 Usage: layers.py REPLY_DIR [SOURCE_ROOT]
+       layers.py REPLY_DIR --rows
 REPLY_DIR is the tree's .cmake/api/v1/reply; SOURCE_ROOT (by default the
 source folder the tree was configured from) is the tree of files to scan,
 laid out as the configured one. Prints one line per fault and exits 1 when
 there is any, else prints a summary and exits 0.
+
+With --rows it prints the picture of doc/architecture.md instead: the
+targets in rows, top to bottom, each target on the lowest row above every
+target it links, so that each row links only rows below it. Names drop
+the "ambrel_" prefix.
 """
 
 import glob
@@ -23,7 +29,10 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+# A quoted include or an angled one: `#include <screens/MapScreen.h>` finds our
+# headers through the include path as the quoted form does. An angled include
+# that names no file of the scanned folders (<vector>, <SDL.h>) is left alone.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 SCANNED = ("src/", "tools/", "tie_driver/")
 SOURCE_SUFFIXES = (".cc", ".h", ".hpp", ".inc")
 
@@ -114,11 +123,12 @@ class Layers:
                    and path.startswith(root + "/")}
         return self._lowest(holders) if holders else None
 
-    def resolve(self, includer, included, root):
+    def resolve(self, includer, included, root, angled=False):
         """The relative path of the file an include names: beside the includer
-        first, then under each include folder of the includer's library."""
+        first (a quoted include only), then under each include folder of the
+        includer's library."""
         library = self.owner(includer)
-        candidates = [os.path.join(os.path.dirname(includer), included)]
+        candidates = [] if angled else [os.path.join(os.path.dirname(includer), included)]
         candidates += [os.path.join(folder, included)
                        for folder in sorted(self.includes.get(library, ()))]
         for candidate in candidates:
@@ -126,6 +136,25 @@ class Layers:
             if os.path.isfile(os.path.join(root, candidate)):
                 return candidate
         return None
+
+    def rows(self):
+        """The targets by row, the lowest first: a target that links nothing
+        is on row 0, any other one row above the highest it links."""
+        row = {}
+
+        def place(name):
+            if name not in row:
+                row[name] = 0  # a cycle, reported by cycles(), stops here
+                row[name] = 1 + max((place(linked) for linked in self.links.get(name, ())
+                                     if linked in self.links), default=-1)
+            return row[name]
+
+        rows = []
+        for name in sorted(self.links):
+            index = place(name)
+            rows.extend([] for _ in range(index + 1 - len(rows)))
+            rows[index].append(name)
+        return [sorted(names) for names in rows]
 
     def cycles(self):
         """Pairs of libraries that each reach the other."""
@@ -145,12 +174,21 @@ def scanned_files(root):
                     yield os.path.relpath(os.path.join(folder, file), root)
 
 
+def print_rows(layers):
+    for names in reversed(layers.rows()):
+        short = [name[len("ambrel_"):] if name.startswith("ambrel_") else name for name in names]
+        print("    " + "   ".join(short))
+
+
 def main(argv):
     if len(argv) not in (2, 3):
         sys.exit(__doc__)
     configured_root, targets = load_codemodel(argv[1])
-    root = argv[2] if len(argv) == 3 else configured_root
     layers = Layers(configured_root, targets)
+    if argv[2:] == ["--rows"]:
+        print_rows(layers)
+        return 0
+    root = argv[2] if len(argv) == 3 else configured_root
     faults = []
     checked = 0
     for path in sorted(scanned_files(root)):
@@ -159,7 +197,8 @@ def main(argv):
             continue
         text = open(os.path.join(root, path), encoding="utf-8", errors="replace").read()
         for match in INCLUDE.finditer(text):
-            target = layers.resolve(path, match.group(1), root)
+            quoted, angled = match.groups()
+            target = layers.resolve(path, quoted or angled, root, angled=angled is not None)
             if target is None:
                 continue
             checked += 1

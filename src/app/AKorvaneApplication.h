@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TcpIpServer.h"
+#include "app/CommandServer.h"
 #include "gps/ComSource.h"
 #include "foundation/tm_point.h"
 #include "platform/window.h"

@@ -17,8 +17,8 @@
 #include "foundation/user_folders.h"
 #include "platform/dc.h"
 #include "platform_gui/display.h"
+#include "platform/system_folders.h"
 #include "platform/text_codec.h"
-#include "platform/user_folders.h"
 #include "platform/window.h"
 
 using filedriver::FilePath;

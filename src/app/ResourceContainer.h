@@ -193,10 +193,18 @@ class ResourceContainer {
   bool nightMode() const { return inUse_.nightMode; }
   const std::u16string& voiceFolder() const { return inUse_.voiceFolder; }
 
+  // The key servicesForTests asks for. Only its friend makes one, and that
+  // is defined for test code alone (tests/support/services_key.h), so the
+  // program cannot reach the hook.
+  class TestKey {
+    friend struct ServicesTestKeyMaker;
+    constexpr TestKey() = default;
+  };
+
   // For tests and benchmarks only: what a default-made context holds in
   // use, to lend it doubles (and take them back with null). The program
   // never reassigns a loaded context's services.
-  Services& servicesForTests() { return inUse_; }
+  Services& servicesForTests(TestKey) { return inUse_; }
 
  private:
   void loadLanguage();

@@ -28,6 +28,27 @@
 //       ...show, answer or recover...
 //     }
 //   (foundation/site_log.h; throw with NOLT_THROW, which logs the throw site).
+//   A handler that passes the failure on (any `throw` in its body) needs no
+//   log line: the handler that ends the operation logs it.
+// - std::bad_alloc and any other failure nothing below caught end the
+//   program in the last handler of app/EntryPoint.cc, which logs the site to
+//   standard error, gives the display back and answers -1.
+// - scripts/check-errors (run by CI) lists every throw of a type outside the
+//   family above and every catch that neither passes the failure on nor has
+//   the shape above, unless its file is on the list below.
+//
+// Intended sites: handlers that cannot take the shape, each with its reason.
+//   src/foundation/exception.cc: the exception's own constructor is noexcept;
+//     without memory for its text it keeps the bare prefix.
+//   src/query_core/tie_error.cc: likewise for the engine error's message.
+//   src/foundation/logger.cc: the logger cannot log its own failure; a line
+//     it cannot write is dropped, a message box it cannot show answers No.
+//   src/foundation/site_log.cc: the site log cannot log its own failure;
+//     without memory it writes the bare template.
+//   src/platform/name_lookup.cc: the platform sits below the log; a lookup
+//     thread that cannot start is answered as a name not found.
+//   src/app/EntryPoint.cc: the last handler, above: it catches everything
+//     (`catch (...)` included) and writes the site to standard error.
 #ifndef AMBREL_FOUNDATION_EXCEPTION_H_
 #define AMBREL_FOUNDATION_EXCEPTION_H_
 

@@ -5,8 +5,8 @@
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_path.h"
 #include "foundation/registry_settings.h"
+#include "platform/system_folders.h"
 #include "platform/text_codec.h"
-#include "platform/user_folders.h"
 
 using filedriver::FilePath;
 

@@ -17,8 +17,8 @@
 #include <optional>
 
 #include "platform/file_io.h"
+#include "platform/system_folders.h"
 #include "platform/text_codec.h"
-#include "platform/user_folders.h"
 #include "platform/window.h"
 
 namespace platform {

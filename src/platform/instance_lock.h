@@ -1,7 +1,7 @@
 // The single-instance lock: an exclusive advisory lock (flock) on the file
 // "<name>.lock" in the runtime folder (platform/file_io.h), or, when that
 // folder is refused or takes no file, in the user's application-data
-// folder (platform/user_folders.h), so that a refused runtime folder never
+// folder (platform/system_folders.h), so that a refused runtime folder never
 // lets a second instance run. The lock lasts as long as the object, and
 // ends with the process at the latest, however it ends.
 //

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/file_system.h"
-#include "platform/user_folders.h"
+#include "platform/system_folders.h"
 
 namespace platform {
 namespace {

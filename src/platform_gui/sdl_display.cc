@@ -16,9 +16,9 @@
 #include "platform_gui/display_backend.h"
 #include "platform_gui/sdl_x11.h"
 #include "platform_gui/skin_library.h"
-#include "platform/user_folders.h"
 #include "platform/input.h"
 #include "platform/screen_environment.h"
+#include "platform/system_folders.h"
 #include "platform/text_codec.h"
 
 namespace platform {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TcpIpServer.h"
+#include "app/CommandServer.h"
 
 namespace korvane {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "routing/DynamicAtlasIDs.h"
-#include "routing/MapEdgeKey.h"
+#include "routing/RtgConvertor.h"
 
 class MultiRtgConvertor : public AbstractRtgConvertor {
  public:

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "routing/MapEdgeKey.h"
+#include "routing/RtgConvertor.h"
 
 class RtgParcConvertor : public AbstractRtgConvertor {
  public:

@@ -7,7 +7,7 @@ constexpr uint32_t kRoundabout = 5;
 
 }  // namespace
 
-bool ManoeuvreCarry::apply(ManoeuvreRecord& record) {
+bool ManoeuvreCarry::apply(ManoeuvreAhead& record) {
   const bool changed = record.key != key_;
   if (changed) {
     if (key_ != -1) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screens/ManoeuvreRecord.h"
+#include "screens/ManoeuvreAhead.h"
 
 namespace korvane {
 
@@ -24,7 +24,7 @@ class ManoeuvreCarry {
   // new one's (a roundabout's word 2, else 0). A record farther away than
   // the carry then shows the previous manoeuvre at its distance less the
   // carry. True on a key change.
-  bool apply(ManoeuvreRecord& record);
+  bool apply(ManoeuvreAhead& record);
 
   int32_t key() const { return key_; }
   uint32_t carry() const { return carry_; }

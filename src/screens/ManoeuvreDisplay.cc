@@ -1,7 +1,7 @@
 #include "screens/ManoeuvreDisplay.h"
 
 #include "routing/ARtgCore.h"
-#include "screens/ManoeuvreRecord.h"
+#include "screens/ManoeuvreAhead.h"
 #include "screens/NavigationScreen.h"
 
 namespace korvane {
@@ -9,8 +9,8 @@ namespace {
 
 // A route item's manoeuvre as the navigation screen's record: the
 // direction word first, then the roundabout's length and the weight.
-ManoeuvreRecord screenRecord(const ::ManoeuvreRecord& maneuver) {
-  ManoeuvreRecord record;
+ManoeuvreAhead screenRecord(const ::ManoeuvreRecord& maneuver) {
+  ManoeuvreAhead record;
   record.kind = maneuver.kind;
   record.words[0] = maneuver.a;
   record.words[1] = maneuver.b;

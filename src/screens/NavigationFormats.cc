@@ -64,7 +64,7 @@ int paneKindOf(const std::u16string& value) {
   return kPaneTta;
 }
 
-int maneuverIconId(const ManoeuvreRecord& record, int large) {
+int maneuverIconId(const ManoeuvreAhead& record, int large) {
   if (large != 0 && large != 1) return 0;
   if (record.kind == kRoundabout) {
     const int image = roundaboutImage(record.words[0]);
@@ -78,7 +78,7 @@ int maneuverIconId(const ManoeuvreRecord& record, int large) {
   return 0;
 }
 
-uint32_t manoeuvreHintTextId(const ManoeuvreRecord& record) {
+uint32_t manoeuvreHintTextId(const ManoeuvreAhead& record) {
   if (record.kind == kRoundabout) {
     const uint32_t exit = record.words[0] & 0xFF;
     return exit >= 1 && exit <= kLastExit ? kFirstExitText + exit : 0;

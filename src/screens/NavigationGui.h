@@ -30,8 +30,8 @@
 #include "mapdata/MpvData.h"
 #include "platform/window.h"
 #include "screens/AvoidedLinksDocument.h"
+#include "screens/ManoeuvreAhead.h"
 #include "screens/ManoeuvreCarry.h"
-#include "screens/ManoeuvreRecord.h"
 
 class NavigationCore;
 class XmlNode;
@@ -211,7 +211,7 @@ class NavigationGui {
   // Null unless navigating.
   NavigationScreen* navigationScreen() { return screen_.get(); }
   // The record last handed to the navigation screen.
-  const ManoeuvreRecord& shownRecord() const { return shown_; }
+  const ManoeuvreAhead& shownRecord() const { return shown_; }
   size_t arrowCount() const { return arrowIds_.size(); }
 
   // The "/NAV" keys the controller owns, then the default set.
@@ -309,11 +309,11 @@ class NavigationGui {
   void setUpDivertor();
   void setRouteFlag(uint32_t flag, bool on);
   // The manoeuvre ahead of the guidance loop's snapped position on `route`.
-  ManoeuvreRecord nextManoeuvre(rtg::Route& route);
-  void autoZoomFor(const ManoeuvreRecord& record, const GpsFixRecord& fix);
+  ManoeuvreAhead nextManoeuvre(rtg::Route& route);
+  void autoZoomFor(const ManoeuvreAhead& record, const GpsFixRecord& fix);
   // A record with only a text, for messages.
   void showText(const std::u16string& text, const GpsFixRecord& fix);
-  void showRecord(const ManoeuvreRecord& record, const GpsFixRecord& fix);
+  void showRecord(const ManoeuvreAhead& record, const GpsFixRecord& fix);
   void createNavigationScreen();
   // The per-fix step's members of the dump section.
   std::string stepJson();
@@ -381,7 +381,7 @@ class NavigationGui {
   std::unique_ptr<ScoutGui> scout_;
   std::unique_ptr<NavigationScreen> screen_;
   ManoeuvreCarry carry_;
-  ManoeuvreRecord shown_;
+  ManoeuvreAhead shown_;
   bool initialZoomDone_ = false;
   // The divertor's mode: 0 off, 1 on, 2 ask.
   int divertorMode_ = 0;

@@ -80,7 +80,7 @@ nolt::PackedDateTime NavigationScreen::localGpsTime() const {
 }
 
 std::u16string NavigationScreen::arrivalText(bool withSeconds) const {
-  if (record_.remainingTime == ManoeuvreRecord::kUnknown) return u"";
+  if (record_.remainingTime == ManoeuvreAhead::kUnknown) return u"";
   const nolt::PackedDateTime local = localGpsTime();
   if (local.date == nolt::PackedDateTime::kUnsetDate) return u"";
   const nolt::PackedDateTime arrival = dateTimeShifted(local.date, local.time, record_.remainingTime);
@@ -102,17 +102,17 @@ NavigationScreen::PaneTexts NavigationScreen::paneTexts(int kind) const {
   const nolt::UnitConvertor& units = *context_.unitConvertor();
   switch (kind) {
     case kPaneTta:
-      if (record_.remainingTime != ManoeuvreRecord::kUnknown) texts.value = formatDuration(record_.remainingTime);
+      if (record_.remainingTime != ManoeuvreAhead::kUnknown) texts.value = formatDuration(record_.remainingTime);
       break;
     case kPaneEta:
       texts.value = arrivalText(true);
       texts.shortValue = arrivalText(false);
       break;
     case kPaneTtm:
-      if (record_.time != ManoeuvreRecord::kUnknown) texts.value = formatDuration(record_.time);
+      if (record_.time != ManoeuvreAhead::kUnknown) texts.value = formatDuration(record_.time);
       break;
     case kPaneDst:
-      if (record_.remainingDistance != ManoeuvreRecord::kUnknown) {
+      if (record_.remainingDistance != ManoeuvreAhead::kUnknown) {
         quantityTexts(units.formatDistance(record_.remainingDistance, nolt::UnitConvertor::kLength), texts.value,
                       texts.unit);
       }
@@ -172,7 +172,7 @@ void NavigationScreen::drawPanel() {
   panel.fillRect(platform::Rect{0, scaledY(50), w, scaledY(118)}, kBlack);
   if (const int arrow = maneuverIconId(record_, 1); arrow != 0) panel.drawSkin(0, 0, arrow, *context_.skinLibrary());
   if (!record_.text.empty()) panel.drawText(scaledX(1), scaledY(100), record_.text, 2);
-  if (record_.distance != ManoeuvreRecord::kUnknown) {
+  if (record_.distance != ManoeuvreAhead::kUnknown) {
     const std::vector<std::u16string> parts =
         splitAtBlanks(context_.unitConvertor()->formatDistance(record_.distance, nolt::UnitConvertor::kLength));
     if (parts.size() >= 2) drawDistance(parts[0], parts[1], w - scaledX(85));
@@ -265,7 +265,7 @@ void NavigationScreen::drawDetails() {
   }
   if (fix_.speed != GpsFixRecord::kNoSpeed) units.format(fix_.speed, nolt::UnitConvertor::kSpeed, speed, kSpeedDigits, 0);
   const std::u16string distance =
-      record_.remainingDistance != ManoeuvreRecord::kUnknown
+      record_.remainingDistance != ManoeuvreAhead::kUnknown
           ? units.formatDistance(record_.remainingDistance, nolt::UnitConvertor::kLength)
           : u"";
   struct Row {

@@ -72,7 +72,7 @@ void NavigationScreen::TapEvent::onPointer(int kind) {
   if (kind == kPointerUp) (screen_.*action_)();
 }
 
-void NavigationScreen::update(const ManoeuvreRecord& record, const GpsFixRecord& fix) {
+void NavigationScreen::update(const ManoeuvreAhead& record, const GpsFixRecord& fix) {
   record_ = record;
   fix_ = fix;
   for (Sprite* sprite : {&panel(), &pane(1), &pane(2)}) {

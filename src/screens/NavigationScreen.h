@@ -19,7 +19,7 @@
 #include "app/Aurora.h"
 #include "foundation/packed_date_time.h"
 #include "gps_core/GpsFixRecord.h"
-#include "screens/ManoeuvreRecord.h"
+#include "screens/ManoeuvreAhead.h"
 
 namespace korvane {
 
@@ -56,10 +56,10 @@ extern const PaneKindRow kPaneKinds[kPaneKindCount];
 int paneKindOf(const std::u16string& value);
 // The arrow image of the manoeuvre: large 1 the large id, 0 the small one,
 // any other value 0; 0 as well for a kind or direction without image.
-int maneuverIconId(const ManoeuvreRecord& record, int large);
+int maneuverIconId(const ManoeuvreAhead& record, int large);
 // Text 270 + n for a roundabout's exit n of 1..15; 287 for keep left (direction
 // 0), 286 for keep right; 0 otherwise.
-uint32_t manoeuvreHintTextId(const ManoeuvreRecord& record);
+uint32_t manoeuvreHintTextId(const ManoeuvreAhead& record);
 // The height of the panel's opaque band: scaledY(68).
 int navigationPanelHeight();
 // "hh:mm:ss", the hours with at least two digits.
@@ -81,7 +81,7 @@ class NavigationScreen {
 
   // Copies both, shows and redraws the panel, the panes, the volume button
   // and (while visible) the details page. Does not compose or present.
-  void update(const ManoeuvreRecord& record, const GpsFixRecord& fix);
+  void update(const ManoeuvreAhead& record, const GpsFixRecord& fix);
   // Kept for the next update.
   void setPaneKinds(int pane1, int pane2);
 
@@ -101,7 +101,7 @@ class NavigationScreen {
   bool detailsVisible() const;
   bool volumeOpen() const { return volumeOpen_; }
   int paneKind(int pane) const { return pane == 1 ? pane1Kind_ : pane2Kind_; }
-  const ManoeuvreRecord& record() const { return record_; }
+  const ManoeuvreAhead& record() const { return record_; }
 
   // A pane's three texts; each may be empty. A time has a short form,
   // hours and minutes, drawn where the whole value is wider than the pane.
@@ -177,7 +177,7 @@ class NavigationScreen {
   Aurora::SpritePosition volumePanel_;
   int pane1Kind_ = kPaneTta;
   int pane2Kind_ = kPaneTta;
-  ManoeuvreRecord record_;
+  ManoeuvreAhead record_;
   GpsFixRecord fix_ = clearedGpsFix();
 };
 

@@ -81,7 +81,7 @@ void NavigationGui::onGpsData(const GpsFixRecord& received) {
   const uint32_t handle = guidance_->currentRouteHandle();
   rtg::Route* route = handle != 0 ? core_->routeById(handle) : nullptr;
   if (route == nullptr) return;
-  ManoeuvreRecord record = nextManoeuvre(*route);
+  ManoeuvreAhead record = nextManoeuvre(*route);
   const bool routeChanged = core_->takeRouteComputed();
   if (routeChanged) {
     clearArrows();
@@ -100,7 +100,7 @@ void NavigationGui::onGpsData(const GpsFixRecord& received) {
   } else if (guidance_->snappedPosition().remainingRouteDistance() == 0) {
     arrived_ = true;
     if (screen_) {
-      ManoeuvreRecord arrival;
+      ManoeuvreAhead arrival;
       arrival.kind = kWithoutDirection;
       arrival.words[2] = kFullWeight;
       arrival.text = translator.translateId(kArrivedText);
@@ -115,8 +115,8 @@ void NavigationGui::onGpsData(const GpsFixRecord& received) {
   if (divertor_) divertor_->update(routeChanged, route);
 }
 
-ManoeuvreRecord NavigationGui::nextManoeuvre(rtg::Route& route) {
-  ManoeuvreRecord record;
+ManoeuvreAhead NavigationGui::nextManoeuvre(rtg::Route& route) {
+  ManoeuvreAhead record;
   navigation::SnappedRoutePosition position = guidance_->snappedPosition();
   if (position.route() == nullptr) return record;
   const int threshold = manoeuvreThreshold();
@@ -147,7 +147,7 @@ ManoeuvreRecord NavigationGui::nextManoeuvre(rtg::Route& route) {
 // the road ahead (7 seconds at the speed, 60 km/h without one, plus the way
 // to the manoeuvre) leaves the visible part above the panel, and in when
 // twice that fits or the scale is beyond the limit.
-void NavigationGui::autoZoomFor(const ManoeuvreRecord& record, const GpsFixRecord& fix) {
+void NavigationGui::autoZoomFor(const ManoeuvreAhead& record, const GpsFixRecord& fix) {
   if (!autoZoom_ || !gps_.isCentred()) return;
   mapview::AMapView& view = *context_.mapView();
   int32_t width = 0;
@@ -207,12 +207,12 @@ uint32_t NavigationGui::showManoeuvreArrow(uint32_t routeHandle, uint32_t leg, u
 }
 
 void NavigationGui::showText(const std::u16string& text, const GpsFixRecord& fix) {
-  ManoeuvreRecord record;
+  ManoeuvreAhead record;
   record.text = text;
   showRecord(record, fix);
 }
 
-void NavigationGui::showRecord(const ManoeuvreRecord& record, const GpsFixRecord& fix) {
+void NavigationGui::showRecord(const ManoeuvreAhead& record, const GpsFixRecord& fix) {
   shown_ = record;
   screen_->update(record, fix);
 }
@@ -236,7 +236,7 @@ void NavigationGui::recreateNavigationScreen() {
 }
 
 std::string NavigationGui::stepJson() {
-  const ManoeuvreRecord& r = shown_;
+  const ManoeuvreAhead& r = shown_;
   std::string json = "{\"kind\": " + std::to_string(r.kind) + ", \"words\": [" + std::to_string(r.words[0]) + ", " +
                      std::to_string(r.words[1]) + ", " + std::to_string(r.words[2]) +
                      "], \"distance\": " + std::to_string(r.distance) + ", \"time\": " + std::to_string(r.time) +

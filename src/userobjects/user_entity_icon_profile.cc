@@ -27,8 +27,6 @@ const kanagom::profile::actTableEntry kActions[] = {
 
 }  // namespace
 
-std::multimap<std::u16string, std::uint32_t> UserEntityIconProfile::categories;
-
 UserEntityIconProfile::UserEntityIconProfile() { iconDescribe(); }
 
 UserEntityIconProfile::UserEntityIconProfile(kanagom::tube* engine, kanagom::AHighlightsProfile* highlights)
@@ -40,23 +38,10 @@ UserEntityIconProfile::~UserEntityIconProfile() = default;
 
 std::string UserEntityIconProfile::profileName() const { return "user_entity_icon"; }
 
-bool UserEntityIconProfile::reservedQuery(const attribute&, attribute&) { return false; }
-
-bool UserEntityIconProfile::applyAction(usrObject& object, std::int32_t action, usrObject* other) {
-  return rows_.apply(*this, object, action, other);
-}
-
-bool UserEntityIconProfile::isActionAvailable(usrObject& object, std::int32_t action) {
-  return rows_.available(*this, object, action);
-}
-
 void UserEntityIconProfile::describe() { iconDescribe(); }
 
 void UserEntityIconProfile::iconDescribe() {
-  UserEntityCoreProfile::describe();
-  rows_.begin(static_cast<std::int32_t>(actCount()));
-  defineFromTable(kAttributes, kActions, true);
-  rows_.grow(actCount());
+  describeTables(kAttributes, kActions);
   auto meatTest = [this](usrObject&) { return hasMeat(); };
   rows_.set(actIndex("set_icon_file_path"),
             [this](usrObject& object, usrObject* other) { return setIconFilePath(object, other); }, meatTest);
@@ -64,13 +49,9 @@ void UserEntityIconProfile::iconDescribe() {
             [this](usrObject& object, usrObject* other) { return setPosition(object, other); }, meatTest);
 }
 
-void UserEntityIconProfile::dropCategory(std::uint32_t category) { eraseStyleOf(categories, category); }
-
-void UserEntityIconProfile::resetStyles() { categories.clear(); }
-
 bool UserEntityIconProfile::refreshCategory(usrObject& object) {
   const std::u16string path = attributeOrEmpty(object, "icon_file_path").valueWstring(u"");
-  return joinOrCreate(object, categories, path, kPictureModel, [&path] { return modelParams{{"filename", path}}; });
+  return joinOrCreate(object, categories(), path, kPictureModel, [&path] { return modelParams{{"filename", path}}; });
 }
 
 bool UserEntityIconProfile::addEntity(usrObject& object) {

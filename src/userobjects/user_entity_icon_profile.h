@@ -7,28 +7,23 @@
 #define AMBREL_USEROBJECTS_USER_ENTITY_ICON_PROFILE_H_
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "userobjects/user_entity_core_profile.h"
-#include "userobjects/user_entity_part_rows.h"
+#include "userobjects/user_entity_part_profile.h"
 
-class UserEntityIconProfile : public virtual UserEntityCoreProfile {
+class UserEntityIconProfile : public UserEntityRowsProfile<UserEntityIconProfile> {
  public:
+  // The style of a picture category: its icon path.
+  using styleKey = std::u16string;
+
   // An icon profile of its own: the core bound to `engine`, then the icon
   // describe.
   UserEntityIconProfile(kanagom::tube* engine, kanagom::AHighlightsProfile* highlights);
   ~UserEntityIconProfile() override;
 
   std::string profileName() const override;
-  bool reservedQuery(const kanagom::attribute& question, kanagom::attribute& answer) override;
-  // Part dispatch (UserEntityPartRows).
-  bool applyAction(kanagom::usrObject& object, std::int32_t action, kanagom::usrObject* other) override;
-  bool isActionAvailable(kanagom::usrObject& object, std::int32_t action) override;
   void describe() override;
-  // Forgets the first icon style entry of `category`.
-  void dropCategory(std::uint32_t category) override;
   // Joins the picture category of the object's icon path, zoom range and
   // status, or creates one with its four model parameters. False without
   // "EffectorMeat", without a new category id or when "add_category" fails
@@ -47,11 +42,6 @@ class UserEntityIconProfile : public virtual UserEntityCoreProfile {
   // below 2 only takes the position.
   bool setPosition(kanagom::usrObject& object, kanagom::usrObject* other);
 
-  // Empties the process-wide icon style map (tests start from it).
-  static void resetStyles();
-  // The icon style map: several categories may share one path.
-  static const std::multimap<std::u16string, std::uint32_t>& styles() { return categories; }
-
  protected:
   // The icon part: empty rows, then the icon describe (no engine yet).
   UserEntityIconProfile();
@@ -59,11 +49,6 @@ class UserEntityIconProfile : public virtual UserEntityCoreProfile {
   // sets the icon rows.
   void iconDescribe();
   const UserEntityPartRows& iconRows() const { return rows_; }
-
- private:
-  static std::multimap<std::u16string, std::uint32_t> categories;
-
-  UserEntityPartRows rows_;
 };
 
 #endif  // AMBREL_USEROBJECTS_USER_ENTITY_ICON_PROFILE_H_

@@ -56,8 +56,6 @@ std::u16string hexOf(std::uint32_t colour) { return nolt::Colour::fromRaw(colour
 
 }  // namespace
 
-std::multimap<UserEntityLineProfile::styleKey, std::uint32_t> UserEntityLineProfile::categories;
-
 UserEntityLineProfile::UserEntityLineProfile(kanagom::tube* engine, kanagom::AHighlightsProfile* highlights)
     : UserEntityCoreProfile(engine, highlights), baseActionCount_(static_cast<std::int32_t>(actCount())) {
   defineFromTable(kAttributes, nullptr, true);
@@ -66,8 +64,6 @@ UserEntityLineProfile::UserEntityLineProfile(kanagom::tube* engine, kanagom::AHi
 UserEntityLineProfile::~UserEntityLineProfile() = default;
 
 std::string UserEntityLineProfile::profileName() const { return "user_entity_line"; }
-
-bool UserEntityLineProfile::reservedQuery(const attribute&, attribute&) { return false; }
 
 bool UserEntityLineProfile::applyAction(usrObject& object, std::int32_t action, usrObject* other) {
   if (action < 0) return false;
@@ -79,10 +75,6 @@ bool UserEntityLineProfile::isActionAvailable(usrObject& object, std::int32_t ac
   if (action < 0 || action >= baseActionCount_) return false;
   return UserEntityCoreProfile::isActionAvailable(object, action);
 }
-
-void UserEntityLineProfile::dropCategory(std::uint32_t category) { eraseStyleOf(categories, category); }
-
-void UserEntityLineProfile::resetStyles() { categories.clear(); }
 
 UserEntityLineProfile::styleKey UserEntityLineProfile::keyOf(const usrObject& object) {
   styleKey key;
@@ -100,7 +92,7 @@ UserEntityLineProfile::styleKey UserEntityLineProfile::keyOf(const usrObject& ob
 
 bool UserEntityLineProfile::refreshCategory(usrObject& object) {
   const styleKey key = keyOf(object);
-  return joinOrCreate(object, categories, key, kLineModel, [&key] {
+  return joinOrCreate(object, categories(), key, kLineModel, [&key] {
     return modelParams{{"fill_color", hexOf(key.fillColour)},
                        {"frame_color", hexOf(key.frameColour)},
                        {"style_color", hexOf(key.styleColour)},

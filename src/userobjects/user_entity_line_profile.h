@@ -8,14 +8,13 @@
 #define AMBREL_USEROBJECTS_USER_ENTITY_LINE_PROFILE_H_
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "userobjects/attribute_set.h"
-#include "userobjects/user_entity_core_profile.h"
+#include "userobjects/user_entity_part_profile.h"
 
-class UserEntityLineProfile : public UserEntityCoreProfile {
+class UserEntityLineProfile : public UserEntityPartProfile<UserEntityLineProfile> {
  public:
   // The style of a line category, compared field by field in this order.
   struct styleKey {
@@ -39,14 +38,11 @@ class UserEntityLineProfile : public UserEntityCoreProfile {
   ~UserEntityLineProfile() override;
 
   std::string profileName() const override;
-  bool reservedQuery(const kanagom::attribute& question, kanagom::attribute& answer) override;
   // The core's below its action count; true past it (the profile has no
   // actions of its own); false for a negative index.
   bool applyAction(kanagom::usrObject& object, std::int32_t action, kanagom::usrObject* other) override;
   // The core's below its action count; false otherwise.
   bool isActionAvailable(kanagom::usrObject& object, std::int32_t action) override;
-  // Forgets the first style entry of `category`.
-  void dropCategory(std::uint32_t category) override;
   // Joins the category of the object's style, zoom range and status, or
   // creates one with its twelve model parameters. False without
   // "EffectorMeat", without a new category id or when "add_category" fails
@@ -65,14 +61,8 @@ class UserEntityLineProfile : public UserEntityCoreProfile {
 
   // The style key of an object's attributes.
   static styleKey keyOf(const kanagom::usrObject& object);
-  // Empties the process-wide style map (tests start from it).
-  static void resetStyles();
-  // The style map: several categories may share one key.
-  static const std::multimap<styleKey, std::uint32_t>& styles() { return categories; }
 
  private:
-  static std::multimap<styleKey, std::uint32_t> categories;
-
   // The number of the core's actions.
   std::int32_t baseActionCount_;
 };

@@ -92,8 +92,6 @@ std::u16string numberOf(std::uint32_t value) { return nolt::formatInt(static_cas
 
 }  // namespace
 
-std::multimap<UserEntityTextProfile::styleKey, std::uint32_t> UserEntityTextProfile::categories;
-
 UserEntityTextProfile::UserEntityTextProfile() { textDescribe(); }
 
 UserEntityTextProfile::UserEntityTextProfile(kanagom::tube* engine, kanagom::AHighlightsProfile* highlights)
@@ -105,23 +103,10 @@ UserEntityTextProfile::~UserEntityTextProfile() = default;
 
 std::string UserEntityTextProfile::profileName() const { return "user_entity_text"; }
 
-bool UserEntityTextProfile::reservedQuery(const attribute&, attribute&) { return false; }
-
-bool UserEntityTextProfile::applyAction(usrObject& object, std::int32_t action, usrObject* other) {
-  return rows_.apply(*this, object, action, other);
-}
-
-bool UserEntityTextProfile::isActionAvailable(usrObject& object, std::int32_t action) {
-  return rows_.available(*this, object, action);
-}
-
 void UserEntityTextProfile::describe() { textDescribe(); }
 
 void UserEntityTextProfile::textDescribe() {
-  UserEntityCoreProfile::describe();
-  rows_.begin(static_cast<std::int32_t>(actCount()));
-  defineFromTable(kAttributes, kActions, true);
-  rows_.grow(actCount());
+  describeTables(kAttributes, kActions);
   auto meatTest = [this](usrObject&) { return hasMeat(); };
   for (const char* name : kLabelAttributes) {
     std::string action = std::string("set_") + name;
@@ -144,10 +129,6 @@ void UserEntityTextProfile::textDescribe() {
   }
 }
 
-void UserEntityTextProfile::dropCategory(std::uint32_t category) { eraseStyleOf(categories, category); }
-
-void UserEntityTextProfile::resetStyles() { categories.clear(); }
-
 UserEntityTextProfile::styleKey UserEntityTextProfile::keyOf(const usrObject& object) {
   styleKey key;
   key.fontSize = uintOf(object, "font_size", 0);
@@ -163,7 +144,7 @@ UserEntityTextProfile::styleKey UserEntityTextProfile::keyOf(const usrObject& ob
 
 bool UserEntityTextProfile::refreshCategory(usrObject& object) {
   const styleKey key = keyOf(object);
-  return joinOrCreate(object, categories, key, kTextModel, [&key] {
+  return joinOrCreate(object, categories(), key, kTextModel, [&key] {
     return modelParams{{"font_size", numberOf(key.fontSize)},
                        {"size_shrinking", numberOf(key.shrinking)},
                        {"horizontal_align", nameOf(key.aligns >> 16, kHorizontal)},

@@ -8,14 +8,12 @@
 #define AMBREL_USEROBJECTS_USER_ENTITY_TEXT_PROFILE_H_
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "userobjects/user_entity_core_profile.h"
-#include "userobjects/user_entity_part_rows.h"
+#include "userobjects/user_entity_part_profile.h"
 
-class UserEntityTextProfile : public virtual UserEntityCoreProfile {
+class UserEntityTextProfile : public UserEntityRowsProfile<UserEntityTextProfile> {
  public:
   // The look of a text category, compared field by field in this order.
   // `aligns` packs the horizontal alignment ("left" 1, "center" 2, "right"
@@ -38,13 +36,7 @@ class UserEntityTextProfile : public virtual UserEntityCoreProfile {
   ~UserEntityTextProfile() override;
 
   std::string profileName() const override;
-  bool reservedQuery(const kanagom::attribute& question, kanagom::attribute& answer) override;
-  // Part dispatch (UserEntityPartRows).
-  bool applyAction(kanagom::usrObject& object, std::int32_t action, kanagom::usrObject* other) override;
-  bool isActionAvailable(kanagom::usrObject& object, std::int32_t action) override;
   void describe() override;
-  // Forgets the first text style entry of `category`.
-  void dropCategory(std::uint32_t category) override;
   // Joins the text category of the object's look, zoom range and status,
   // or creates one with its eleven model parameters. False without
   // "EffectorMeat", without a new category id or when "add_category" fails
@@ -73,9 +65,6 @@ class UserEntityTextProfile : public virtual UserEntityCoreProfile {
 
   // The style key of an object's attributes.
   static styleKey keyOf(const kanagom::usrObject& object);
-  // Empties the process-wide text style map (tests start from it).
-  static void resetStyles();
-  static const std::multimap<styleKey, std::uint32_t>& styles() { return categories; }
 
  protected:
   // The text part: empty rows, then the text describe (no engine yet).
@@ -84,11 +73,6 @@ class UserEntityTextProfile : public virtual UserEntityCoreProfile {
   // (names present stay as they are) and sets the text rows.
   void textDescribe();
   const UserEntityPartRows& textRows() const { return rows_; }
-
- private:
-  static std::multimap<styleKey, std::uint32_t> categories;
-
-  UserEntityPartRows rows_;
 };
 
 #endif  // AMBREL_USEROBJECTS_USER_ENTITY_TEXT_PROFILE_H_

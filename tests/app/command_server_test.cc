@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TcpIpServer.h"
+#include "app/CommandServer.h"
 #include "platform/window.h"
 #include "support/test_support.h"
 

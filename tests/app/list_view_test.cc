@@ -317,7 +317,7 @@ TEST_F(ListViewTest, PaintsSlotsSelectionAndFrameInTheDayAndNightColours) {
   };
   for (const Case& c : {Case{false, 0xC7E5DF, 0xA9C7C5, 0x29308C, 0x83CFF7},
                         Case{true, 0x000000, 0x982D00, 0xFF8000, 0xDC0000}}) {
-    context_.servicesForTests().nightMode = c.night;
+    context_.servicesForTests(kServicesTestKey).nightMode = c.night;
     list_->paint();
     const Screen screen = composeScreen();
     EXPECT_EQ(screen.at(700, 60), c.even) << c.night;

@@ -11,6 +11,7 @@
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
 #include "platform_gui/language_library.h"
+#include "support/services_key.h"
 
 namespace apptest {
 
@@ -104,10 +105,10 @@ inline std::unique_ptr<platform::LanguageLibrary> openLanguage() {
 // recording application.
 struct ButtonContext {
   ButtonContext(korvane::Aurora& layer, platform::SkinLibrary& skin) {
-    context.servicesForTests().aurora = &layer;
-    context.servicesForTests().skinLibrary = &skin;
-    context.servicesForTests().translator = &translator;
-    context.servicesForTests().application = &application;
+    context.servicesForTests(kServicesTestKey).aurora = &layer;
+    context.servicesForTests(kServicesTestKey).skinLibrary = &skin;
+    context.servicesForTests(kServicesTestKey).translator = &translator;
+    context.servicesForTests(kServicesTestKey).application = &application;
   }
   ButtonContext(const ButtonContext&) = delete;
   ButtonContext& operator=(const ButtonContext&) = delete;

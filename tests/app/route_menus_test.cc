@@ -61,7 +61,7 @@ class RouteMenusTest : public apptest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    context_.servicesForTests().application = &application_;
+    context_.servicesForTests(kServicesTestKey).application = &application_;
   }
   static MenuPage& menuPage(korvane::Wizard& screen) { return static_cast<MenuPage&>(screen.page(0)); }
   static WindowHandle item(korvane::Wizard& screen, int index) {

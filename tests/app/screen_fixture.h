@@ -27,6 +27,7 @@
 #include "platform/dc.h"
 #include "platform_gui/dialogs.h"
 #include "platform/input.h"
+#include "support/services_key.h"
 #include "support/step_backend.h"
 
 namespace apptest {
@@ -61,8 +62,8 @@ class ScreenTest : public ::testing::Test {
     useScreen(800, 480);
     platform::setMessageBackend(&backend_);
     platform::setClockSource(&clock_);
-    context_.servicesForTests().skinLibrary = skin_;
-    context_.servicesForTests().translator = translator_;
+    context_.servicesForTests(kServicesTestKey).skinLibrary = skin_;
+    context_.servicesForTests(kServicesTestKey).translator = translator_;
     writeSettings(kDefaultSettings);
     openOwner();
   }
@@ -82,7 +83,7 @@ class ScreenTest : public ::testing::Test {
     p.style = platform::kWsVisible;
     p.rect = platform::Rect{0, 0, korvane::workAreaWidth(false), korvane::workAreaHeight(false)};
     owner_ = platform::createWindow(p);
-    context_.servicesForTests().mainWindow = owner_;
+    context_.servicesForTests(kServicesTestKey).mainWindow = owner_;
   }
 
   std::string settingsPath() const {
@@ -97,7 +98,7 @@ class ScreenTest : public ::testing::Test {
     settings_ = std::make_unique<beacon::Doc>();
     const std::string path = settingsPath();
     settings_->open(std::u16string(path.begin(), path.end()));
-    context_.servicesForTests().settingsDocument = settings_.get();
+    context_.servicesForTests(kServicesTestKey).settingsDocument = settings_.get();
   }
 
   // Queues steps to run one by one whenever the loop is idle.

@@ -72,7 +72,7 @@ TEST_F(AboutFitTest, VersionAndMemoryFitTheirFields) {
     int width, height, dpi;
   } cases[] = {{800, 480, 96}, {320, 240, 48}, {240, 320, 48}};
   // The real version text names the language file's version too.
-  context_.servicesForTests().languageLibrary = language_;
+  context_.servicesForTests(kServicesTestKey).languageLibrary = language_;
   for (const Case& c : cases) {
     platform::destroyWindow(owner_);
     apptest::useScreen(c.width, c.height);
@@ -102,7 +102,7 @@ TEST_F(AboutFitTest, VersionAndMemoryFitTheirFields) {
     });
     about.doModal(owner_);
   }
-  context_.servicesForTests().languageLibrary = nullptr;
+  context_.servicesForTests(kServicesTestKey).languageLibrary = nullptr;
   apptest::useScreen(800, 480);
 }
 

@@ -388,7 +388,7 @@ TEST_F(WizardTest, PagesTakeDayOrNightColoursAtEachPaint) {
     EXPECT_EQ(day.at(2, 24), 0xADC2D2u);
     EXPECT_EQ(day.at(2, 49), 0x698BA4u);
     EXPECT_EQ(brightest(textRect, day), 0xFFFFFFu);
-    context_.servicesForTests().nightMode = true;
+    context_.servicesForTests(kServicesTestKey).nightMode = true;
     platform::invalidateRect(dialog.hostWindow(), nullptr, true);
   });
   then([&] {

@@ -17,6 +17,7 @@
 #include "screens/DamagedDocument.h"
 #include "screens/OdometerGui.h"
 #include "screens/gps_tmc_double.h"
+#include "support/services_key.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ korvane::ResourceContainer& context() {
                            "odometer.xml</odometer></app></document>\n"},
                           {"atlas.xml"});
     auto* context = new korvane::ResourceContainer();
-    context->servicesForTests().atlas = new AtlasTree(fuzzfiles::pathOf("atlas.xml"));
+    context->servicesForTests(kServicesTestKey).atlas = new AtlasTree(fuzzfiles::pathOf("atlas.xml"));
     return context;
   }();
   return *made;

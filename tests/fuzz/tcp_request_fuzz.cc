@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/CommandServer.h"
 #include "app/DestinationCommand.h"
-#include "app/TcpIpServer.h"
 #include "gps/TcpIpServer.h"
 #include "platform/tcp_socket.h"
 

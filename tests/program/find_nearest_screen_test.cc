@@ -20,6 +20,7 @@
 #include "screens/BubbleGui.h"
 #include "screens/FindNearestDialog.h"
 #include "screens/recording_doubles.h"
+#include "support/services_key.h"
 #include "userobjects/user_object_manager.h"
 
 namespace korvane {
@@ -61,7 +62,7 @@ TEST_F(FindNearestScreenTest, FavouritesKeepTheScreenAndNavigateClosesIt) {
   screenstest::Journal journal;
   screenstest::JournalApplication recorder(journal);
   AKorvaneApplication* own = context.application();
-  context.servicesForTests().application = &recorder;
+  context.servicesForTests(kServicesTestKey).application = &recorder;
   FindNearestDialog screen(context, kAgip);
   std::vector<ListViewRow> results;
   bool openAfterFavourite = false;
@@ -80,7 +81,7 @@ TEST_F(FindNearestScreenTest, FavouritesKeepTheScreenAndNavigateClosesIt) {
     tapItem(screen, kNavigateItem);
   });
   const intptr_t result = screen.doModal(application->mainWindow());
-  context.servicesForTests().application = own;
+  context.servicesForTests(kServicesTestKey).application = own;
 
   ASSERT_FALSE(results.empty());
   EXPECT_EQ(platform::utf16ToUtf8(results[0].text), "Agip; Point of interest");

@@ -97,8 +97,8 @@ class MainMenuTest : public apptest::ScreenTest {
     p.style = platform::kWsVisible;
     p.rect = platform::Rect{0, 0, 800, 480};
     main_ = platform::createWindow(p);
-    context_.servicesForTests().mainWindow = main_;
-    context_.servicesForTests().application = &log_;
+    context_.servicesForTests(kServicesTestKey).mainWindow = main_;
+    context_.servicesForTests(kServicesTestKey).application = &log_;
   }
   void TearDown() override {
     platform::destroyWindow(main_);

@@ -26,6 +26,7 @@
 #include "program/program_rig.h"
 #include "render/view_core.h"
 #include "screens/MapScreen.h"
+#include "support/services_key.h"
 #include "support/step_backend.h"
 
 namespace korvane {
@@ -234,15 +235,15 @@ class ModeRecorder : public apptest::RecordingApplication {
 struct ScreenOverSample {
   explicit ScreenOverSample(KorvaneApplication& program) {
     ResourceContainer& shared = program.context();
-    context.servicesForTests().aurora = shared.aurora();
-    context.servicesForTests().mainWindow = shared.mainWindow();
-    context.servicesForTests().skinLibrary = shared.skinLibrary();
-    context.servicesForTests().application = &recorder;
+    context.servicesForTests(kServicesTestKey).aurora = shared.aurora();
+    context.servicesForTests(kServicesTestKey).mainWindow = shared.mainWindow();
+    context.servicesForTests(kServicesTestKey).skinLibrary = shared.skinLibrary();
+    context.servicesForTests(kServicesTestKey).application = &recorder;
     canvas = shared.aurora()->createMapSurface();
     view = std::make_unique<mapview::MapView>(*shared.atlas(), *shared.styleDocument(), *shared.settingsDocument(),
                                               nullptr, nullptr, *canvas);
-    context.servicesForTests().mapCanvas = canvas.get();
-    context.servicesForTests().mapView = view.get();
+    context.servicesForTests(kServicesTestKey).mapCanvas = canvas.get();
+    context.servicesForTests(kServicesTestKey).mapView = view.get();
     screen = std::make_unique<MapScreen>(context);
   }
   TmPoint<int> mapPoint(int x, int y) {

@@ -30,6 +30,7 @@
 #include "screens/ScoutSettings.h"
 #include "storage/relation_format.h"
 #include "support/log_capture.h"
+#include "support/services_key.h"
 #include "support/silent_output.h"
 #include "support/test_support.h"
 
@@ -131,7 +132,7 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
   }
   sound::SoundsPlayer* own = context.soundPlayer();
   RecordingPlayer player;
-  context.servicesForTests().soundPlayer = &player;
+  context.servicesForTests(kServicesTestKey).soundPlayer = &player;
   {
     ScoutGui scout(context, nullptr);
     scout.activate();
@@ -168,7 +169,7 @@ TEST_F(SpeedCameraWarnerTest, SampleCamerasWarnByGradeWithTheirLimit) {
     EXPECT_FALSE(scout.check(fix));
     EXPECT_EQ(scout.icon().lastSkin(), 166);
   }
-  context.servicesForTests().soundPlayer = own;
+  context.servicesForTests(kServicesTestKey).soundPlayer = own;
 }
 
 // The warner's per-fix step replayed in python over the cameras of the
@@ -234,7 +235,7 @@ TEST_F(SpeedCameraWarnerTest, ChecksMatchAReplayInPython) {
   writeSetting(context, u"/APP/unitsystem", u"metric");
   sound::SoundsPlayer* own = context.soundPlayer();
   RecordingPlayer player;
-  context.servicesForTests().soundPlayer = &player;
+  context.servicesForTests(kServicesTestKey).soundPlayer = &player;
   const TmPoint<int> from{34432783, 169971801}, to{34400821, 169952553};
   std::vector<TmPoint<int>> fixes;
   for (int i = 0; i < 8; ++i) {
@@ -260,7 +261,7 @@ TEST_F(SpeedCameraWarnerTest, ChecksMatchAReplayInPython) {
                   std::to_string(scout.sign().isShown()) + " " + (jobs.empty() ? "-" : jobs) + "\n";
     }
   }
-  context.servicesForTests().soundPlayer = own;
+  context.servicesForTests(kServicesTestKey).soundPlayer = own;
   EXPECT_EQ(replayed, testsupport::runPython(kCheckReplay, input));
 }
 
@@ -388,7 +389,7 @@ TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
     writeSetting(context, u"/SCOUT/warn1000", u"yes");
     sound::SoundsPlayer* own = context.soundPlayer();
     RecordingPlayer player;
-    context.servicesForTests().soundPlayer = &player;
+    context.servicesForTests(kServicesTestKey).soundPlayer = &player;
     {
       ScoutGui scout(context, nullptr);
       GpsFixRecord fix{};
@@ -399,7 +400,7 @@ TEST(SpeedCameraStampTest, StampedCamerasNeedTheirTable) {
       EXPECT_EQ(player.jobs.empty(), !c.warned) << change;
       EXPECT_FALSE(scout.sign().isShown()) << change;
     }
-    context.servicesForTests().soundPlayer = own;
+    context.servicesForTests(kServicesTestKey).soundPlayer = own;
   }
 }
 

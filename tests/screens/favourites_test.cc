@@ -61,8 +61,8 @@ class FavouritesTest : public apptest::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     rig_.start();
-    context_.servicesForTests().userObjects = &rig_.m();
-    context_.servicesForTests().application = &application_;
+    context_.servicesForTests(kServicesTestKey).userObjects = &rig_.m();
+    context_.servicesForTests(kServicesTestKey).application = &application_;
     for (const std::string& name : kGroups) rig_.m().addCategory(platform::utf8ToUtf16(name));
     const uint32_t beta = groupId(u"beta");
     for (const char16_t* name : {u"p2", u"P3", u"p1", u"Öp"}) {
@@ -402,7 +402,7 @@ TEST_F(FavouritesTest, UnreadableTablesAreShownOnceARun) {
   bytes.resize(bytes.size() - 40);
   testsupport::writeFile(gamma, bytes);
   rig_.start();
-  context_.servicesForTests().userObjects = &rig_.m();
+  context_.servicesForTests(kServicesTestKey).userObjects = &rig_.m();
   std::vector<std::string> readable = kGroups;
   std::erase(readable, "gamma");
   for (int opening = 0; opening < 2; ++opening) {

@@ -32,9 +32,9 @@ class FindNearestImportsTest : public apptest::ScreenTest {
   void openAtlas(int imports) {
     folders_.writeImports(imports);
     atlas_ = folders_.open();
-    context_.servicesForTests().atlas = atlas_.get();
-    context_.servicesForTests().searchConfig = &config_;
-    context_.servicesForTests().userObjects = &objects_;
+    context_.servicesForTests(kServicesTestKey).atlas = atlas_.get();
+    context_.servicesForTests(kServicesTestKey).searchConfig = &config_;
+    context_.servicesForTests(kServicesTestKey).userObjects = &objects_;
   }
 
   static ListViewPage& listPage(FindNearestDialog& screen, size_t index) {

@@ -24,6 +24,7 @@
 #include "platform/screen_environment.h"
 #include "platform_gui/skin_library.h"
 #include "screens/NavigationScreen.h"
+#include "support/services_key.h"
 #include "support/test_support.h"
 
 namespace korvane {
@@ -58,15 +59,15 @@ class NavigationPanelFitTest : public testing::Test {
     skin = apptest::openSkin(platform::skinFolderName(isLargeScreen()));
     layer = std::make_unique<Aurora>(*skin);
     units.selectSystem(nolt::UnitConvertor::kMetric);
-    context.servicesForTests().aurora = layer.get();
-    context.servicesForTests().skinLibrary = skin.get();
-    context.servicesForTests().unitConvertor = &units;
+    context.servicesForTests(kServicesTestKey).aurora = layer.get();
+    context.servicesForTests(kServicesTestKey).skinLibrary = skin.get();
+    context.servicesForTests(kServicesTestKey).unitConvertor = &units;
     const std::string path = folder.file("settings.xml");
     testsupport::writeFile(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<settings><NAV><pane1>ETA</pane1>"
                                  "<pane2>TTA</pane2></NAV></settings>");
     settings = std::make_unique<beacon::Doc>();
     settings->open(std::u16string(path.begin(), path.end()));
-    context.servicesForTests().settingsDocument = settings.get();
+    context.servicesForTests(kServicesTestKey).settingsDocument = settings.get();
   }
 
   // The white pixels of `text` drawn alone in font `kind`.
@@ -106,7 +107,7 @@ TEST_F(NavigationPanelFitTest, TheDistanceStaysWholeBetweenTheArrowAndThePanes) 
     const int w = workAreaWidth(true);
     const platform::Rect field{0, scaledY(50), w - scaledX(85), scaledY(100)};
     for (const uint32_t metres : distances) {
-      ManoeuvreRecord record;
+      ManoeuvreAhead record;
       record.distance = metres;
       GpsFixRecord fix = clearedGpsFix();
       fix.satellites = 0;
@@ -132,7 +133,7 @@ TEST_F(NavigationPanelFitTest, ThePanesTimesStayWholeBesideTheirTitles) {
   for (const ScreenSize& size : kSizes) {
     useSize(size);
     NavigationScreen screen(context);
-    ManoeuvreRecord record;
+    ManoeuvreAhead record;
     record.remainingTime = 3600;
     GpsFixRecord fix = clearedGpsFix();
     fix.date = 2026 << 16 | 12 << 8 | 18;

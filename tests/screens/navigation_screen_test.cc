@@ -24,6 +24,7 @@
 #include "routing/APlayer.h"
 #include "routing/SoundsPlayer.h"
 #include "screens/NavigationScreen.h"
+#include "support/services_key.h"
 #include "support/silent_output.h"
 #include "support/test_support.h"
 
@@ -87,15 +88,15 @@ class NavigationScreenTest : public testing::Test {
     apptest::useWideScreen();
     layer = std::make_unique<Aurora>(*skin);
     units.selectSystem(nolt::UnitConvertor::kMetric);
-    context.servicesForTests().aurora = layer.get();
-    context.servicesForTests().skinLibrary = skin;
-    context.servicesForTests().translator = translator;
-    context.servicesForTests().application = &application;
-    context.servicesForTests().unitConvertor = &units;
+    context.servicesForTests(kServicesTestKey).aurora = layer.get();
+    context.servicesForTests(kServicesTestKey).skinLibrary = skin;
+    context.servicesForTests(kServicesTestKey).translator = translator;
+    context.servicesForTests(kServicesTestKey).application = &application;
+    context.servicesForTests(kServicesTestKey).unitConvertor = &units;
     player->level = 100;
     player->jobs.clear();
-    context.servicesForTests().soundPlayer = player;
-    context.servicesForTests().voiceFolder = std::u16string(voice.path().begin(), voice.path().end()) + u"/";
+    context.servicesForTests(kServicesTestKey).soundPlayer = player;
+    context.servicesForTests(kServicesTestKey).voiceFolder = std::u16string(voice.path().begin(), voice.path().end()) + u"/";
     writeSettings("");
   }
 
@@ -105,7 +106,7 @@ class NavigationScreenTest : public testing::Test {
                                      "</NAV></settings>");
     settings = std::make_unique<beacon::Doc>();
     settings->open(std::u16string(path.begin(), path.end()));
-    context.servicesForTests().settingsDocument = settings.get();
+    context.servicesForTests(kServicesTestKey).settingsDocument = settings.get();
   }
   void writeVoiceFile(const std::string& name) {
     testsupport::runCommand("/usr/bin/python3 " +
@@ -155,7 +156,7 @@ TEST_F(NavigationScreenTest, SpritesOfTheScreen) {
     EXPECT_EQ(e.sprite->opacity(), e.opacity);
     EXPECT_FALSE(e.sprite->visible());
   }
-  screen.update(ManoeuvreRecord{}, clearedGpsFix());
+  screen.update(ManoeuvreAhead{}, clearedGpsFix());
   EXPECT_TRUE(screen.panel().visible());
   EXPECT_TRUE(screen.pane(2).visible());
   EXPECT_TRUE(screen.volumeButton().visible());
@@ -179,7 +180,7 @@ TEST_F(NavigationScreenTest, SatelliteBars) {
   for (const Case& c : cases) {
     GpsFixRecord fix = clearedGpsFix();
     fix.satellites = c.satellites;
-    screen.update(ManoeuvreRecord{}, fix);
+    screen.update(ManoeuvreAhead{}, fix);
     for (size_t i = 0; i < c.bars.size(); ++i) {
       EXPECT_EQ(screen.panel().surface().pixel(790, 175 - 12 * static_cast<int>(i)), word(c.bars[i]))
           << int{c.satellites} << " bar " << i;
@@ -189,7 +190,7 @@ TEST_F(NavigationScreenTest, SatelliteBars) {
 
 TEST_F(NavigationScreenTest, DistanceInLargeDigitsAndItsUnit) {
   NavigationScreen screen(context);
-  ManoeuvreRecord record;
+  ManoeuvreAhead record;
   record.distance = 450;
   GpsFixRecord fix = clearedGpsFix();
   fix.satellites = 0;
@@ -211,7 +212,7 @@ TEST_F(NavigationScreenTest, PaneTexts) {
   NavigationScreen screen(context);
   EXPECT_EQ(screen.paneKind(1), kPaneTtm);
   EXPECT_EQ(screen.paneKind(2), kPaneTta);
-  ManoeuvreRecord record;
+  ManoeuvreAhead record;
   record.time = 65;
   record.remainingDistance = 0;
   record.remainingTime = 3909;
@@ -246,7 +247,7 @@ TEST_F(NavigationScreenTest, PaneTexts) {
 
 TEST_F(NavigationScreenTest, TapsOpenAndCloseDetailsAndVolume) {
   NavigationScreen screen(context);
-  screen.update(ManoeuvreRecord{}, clearedGpsFix());
+  screen.update(ManoeuvreAhead{}, clearedGpsFix());
   const auto tap = [&](int x, int y) {
     layer->dispatchPointer(x, y, kPointerDown);
     layer->dispatchPointer(x, y, kPointerUp);
@@ -322,7 +323,7 @@ TEST_F(NavigationScreenTest, LocalGpsClockUsesTheWholeOffset) {
   NavigationScreen screen(context);
   GpsFixRecord fix = clearedGpsFix();
   fix.date = 2007 << 16 | 12 << 8 | 31;
-  ManoeuvreRecord record;
+  ManoeuvreAhead record;
   record.remainingTime = 7200;
   for (const std::string zone : {"XXX-1", "IST-5:30", "NPT-5:45"}) {
     setenv("TZ", zone.c_str(), 1);

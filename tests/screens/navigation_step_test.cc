@@ -79,8 +79,8 @@ TEST(NavigationFormatsTest, NoCalendarMomentIsUnknown) {
   EXPECT_EQ(dateTimeShifted(0xFFFFFFFF, 0, 60).date, nolt::PackedDateTime::kUnsetDate);
 }
 
-ManoeuvreRecord manoeuvre(uint32_t kind, uint32_t direction) {
-  ManoeuvreRecord record;
+ManoeuvreAhead manoeuvre(uint32_t kind, uint32_t direction) {
+  ManoeuvreAhead record;
   record.kind = kind;
   record.words[0] = direction;
   return record;
@@ -90,7 +90,7 @@ uint32_t roundabout(int angle, uint32_t exit) { return static_cast<uint32_t>(sta
 
 TEST(NavigationFormatsTest, ArrowImagesAndHints) {
   struct Case {
-    ManoeuvreRecord record;
+    ManoeuvreAhead record;
     int large;
     int small;
   };
@@ -114,7 +114,7 @@ TEST(NavigationFormatsTest, ArrowImagesAndHints) {
   EXPECT_EQ(maneuverIconId(manoeuvre(2, 8), 2), 0);
 
   struct Hint {
-    ManoeuvreRecord record;
+    ManoeuvreAhead record;
     uint32_t text;
   };
   const Hint hints[] = {{manoeuvre(5, roundabout(90, 0)), 0},  {manoeuvre(5, roundabout(90, 1)), 271},
@@ -171,8 +171,8 @@ TEST(NavigationFormatsTest, PanelHeightAndPaneKinds) {
   EXPECT_EQ(paneKindOf(u"tta"), kPaneTta);
 }
 
-ManoeuvreRecord keyed(int32_t key, uint32_t kind, uint32_t word2, uint32_t distance) {
-  ManoeuvreRecord record;
+ManoeuvreAhead keyed(int32_t key, uint32_t kind, uint32_t word2, uint32_t distance) {
+  ManoeuvreAhead record;
   record.key = key;
   record.kind = kind;
   record.words[1] = word2;
@@ -184,7 +184,7 @@ ManoeuvreRecord keyed(int32_t key, uint32_t kind, uint32_t word2, uint32_t dista
 // new route shows the next manoeuvre at once; only key changes count.
 TEST(ManoeuvreCarryTest, PassedRoundaboutStaysUntilItsLengthIsDriven) {
   struct Step {
-    ManoeuvreRecord fed;
+    ManoeuvreAhead fed;
     bool routeChanged;
     bool keyChange;
     uint32_t shownKind;
@@ -201,7 +201,7 @@ TEST(ManoeuvreCarryTest, PassedRoundaboutStaysUntilItsLengthIsDriven) {
   ManoeuvreCarry carry;
   for (const Step& step : steps) {
     if (step.routeChanged) carry.restart();
-    ManoeuvreRecord record = step.fed;
+    ManoeuvreAhead record = step.fed;
     EXPECT_EQ(carry.apply(record), step.keyChange) << step.fed.key << " " << step.fed.distance;
     EXPECT_EQ(record.kind, step.shownKind) << step.fed.key << " " << step.fed.distance;
     EXPECT_EQ(record.distance, step.shownDistance) << step.fed.key << " " << step.fed.distance;
@@ -212,7 +212,7 @@ TEST(ManoeuvreCarryTest, PassedRoundaboutStaysUntilItsLengthIsDriven) {
 
 TEST(ManoeuvreCarryTest, FirstKeyAfterRestartHasNoCarry) {
   ManoeuvreCarry carry;
-  ManoeuvreRecord record = keyed(7, 2, 0, 4000000000u);
+  ManoeuvreAhead record = keyed(7, 2, 0, 4000000000u);
   carry.apply(record);
   EXPECT_EQ(carry.carry(), ManoeuvreCarry::kNoCarry);
   EXPECT_EQ(record.distance, 4000000000u);

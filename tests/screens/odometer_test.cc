@@ -22,6 +22,7 @@
 #include "platform/text_codec.h"
 #include "screens/OdometerGui.h"
 #include "screens/gps_tmc_double.h"
+#include "support/services_key.h"
 #include "support/test_support.h"
 
 namespace korvane {
@@ -86,13 +87,13 @@ class OdometerTest : public testing::Test {
                                "</odometer><odometer_def>__APPPATH__odometer_def.xml</odometer_def></app>"
                                "</document>\n");
     atlas = std::make_unique<AtlasTree>(platform::utf8ToUtf16(folder.file("atlas.xml")));
-    context.servicesForTests().atlas = atlas.get();
+    context.servicesForTests(kServicesTestKey).atlas = atlas.get();
     std::u16string user;
     settingsFilePair(platform::utf8ToUtf16(folder.file("odometer.xml")), user);
     userPath = platform::utf16ToUtf8(user);
   }
   void TearDown() override {
-    context.servicesForTests().atlas = nullptr;
+    context.servicesForTests(kServicesTestKey).atlas = nullptr;
     if (savedConfig) {
       setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
     } else {

@@ -46,7 +46,7 @@ class RecentSearchTest : public apptest::ScreenTest, public ::testing::WithParam
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    context_.servicesForTests().application = &application_;
+    context_.servicesForTests(kServicesTestKey).application = &application_;
   }
   static void tapNext(korvane::Wizard& screen) {
     tapControl(platform::getDlgItem(screen.hostWindow(), korvane::kNextButton));

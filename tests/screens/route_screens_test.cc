@@ -97,7 +97,7 @@ class ItineraryTest : public apptest::ScreenTest {
   }
   void SetUp() override {
     ScreenTest::SetUp();
-    context_.servicesForTests().unitConvertor = &rig_->units;
+    context_.servicesForTests(kServicesTestKey).unitConvertor = &rig_->units;
   }
   std::u16string distance(uint64_t metres) {
     return rig_->units.formatDistance(static_cast<double>(metres), nolt::UnitConvertor::kLength);

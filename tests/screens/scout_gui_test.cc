@@ -20,6 +20,7 @@
 #include "screens/ScoutCameraCache.h"
 #include "screens/ScoutGui.h"
 #include "support/log_capture.h"
+#include "support/services_key.h"
 #include "support/silent_output.h"
 #include "support/test_support.h"
 
@@ -84,19 +85,19 @@ class ScoutGuiTest : public testing::Test {
     apptest::useWideScreen();
     layer = std::make_unique<Aurora>(*skin);
     units.selectSystem(nolt::UnitConvertor::kMetric);
-    context.servicesForTests().aurora = layer.get();
-    context.servicesForTests().skinLibrary = skin;
-    context.servicesForTests().unitConvertor = &units;
-    context.servicesForTests().userObjects = &cameras;
+    context.servicesForTests(kServicesTestKey).aurora = layer.get();
+    context.servicesForTests(kServicesTestKey).skinLibrary = skin;
+    context.servicesForTests(kServicesTestKey).unitConvertor = &units;
+    context.servicesForTests(kServicesTestKey).userObjects = &cameras;
     player->jobs.clear();
-    context.servicesForTests().soundPlayer = player;
-    context.servicesForTests().voiceFolder = u"/voice/";
+    context.servicesForTests(kServicesTestKey).soundPlayer = player;
+    context.servicesForTests(kServicesTestKey).voiceFolder = u"/voice/";
     writeSettings("<warn100>yes</warn100><warn500>yes</warn500><warn1000>yes</warn1000>");
     cameras.positions = {{0, {1000, 2000}}, {1, {1100, 2100}}, {2, {1200, 2200}}};
   }
   void TearDown() override {
-    context.servicesForTests().userObjects = nullptr;
-    context.servicesForTests().soundPlayer = nullptr;
+    context.servicesForTests(kServicesTestKey).userObjects = nullptr;
+    context.servicesForTests(kServicesTestKey).soundPlayer = nullptr;
   }
 
   void writeSettings(const std::string& scout) {
@@ -105,7 +106,7 @@ class ScoutGuiTest : public testing::Test {
         path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<settings><SCOUT>" + scout + "</SCOUT></settings>");
     settings = std::make_unique<beacon::Doc>();
     settings->open(std::u16string(path.begin(), path.end()));
-    context.servicesForTests().settingsDocument = settings.get();
+    context.servicesForTests(kServicesTestKey).settingsDocument = settings.get();
   }
   bool check() { return scout->check(fixAt(500, 600)); }
 

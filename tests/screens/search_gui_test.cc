@@ -35,7 +35,7 @@ class SearchGuiTest : public apptest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    context_.servicesForTests().application = &application_;
+    context_.servicesForTests(kServicesTestKey).application = &application_;
   }
   size_t count(const std::string& entry) const { return std::count(journal_.begin(), journal_.end(), entry); }
   // The pages after the menus: typing list, plain list, details.

@@ -66,8 +66,8 @@ class TmcDialogTest : public apptest::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     rig_.start();
-    context_.servicesForTests().userObjects = &rig_.m();
-    context_.servicesForTests().application = &application_;
+    context_.servicesForTests(kServicesTestKey).userObjects = &rig_.m();
+    context_.servicesForTests(kServicesTestKey).application = &application_;
   }
   void TearDown() override {
     rig_.stop();
@@ -185,8 +185,8 @@ TEST_F(TmcDialogTest, RowsRunFromTheMapCentreOutwards) {
   screenstest::CameraObjects roads;
   nolt::UnitConvertor units;
   units.selectSystem(nolt::UnitConvertor::kMetric);
-  context_.servicesForTests().userObjects = &roads;
-  context_.servicesForTests().unitConvertor = &units;
+  context_.servicesForTests(kServicesTestKey).userObjects = &roads;
+  context_.servicesForTests(kServicesTestKey).unitConvertor = &units;
   const std::pair<int, int> kmOfEntity[] = {{1, 5}, {2, 1}, {3, 1}, {5, 3}};
   for (const auto& [entity, km] : kmOfEntity) {
     roads.positions[static_cast<uint16_t>(entity)] = {1000, 2000 + km * kPerKm};

@@ -30,7 +30,7 @@ class TmcSettingsTest : public apptest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    context_.servicesForTests().application = &application_;
+    context_.servicesForTests(kServicesTestKey).application = &application_;
   }
   std::u16string setting(std::u16string_view key) { return korvane::readSettingOr(context_, key, u"missing"); }
   static bool tunerEnabled(korvane::TmcSettings& menu) {

@@ -60,7 +60,7 @@ class TmcTunerTest : public apptest::ScreenTest {
     ScreenTest::SetUp();
     library_.station = u"Radio X";
     platform::setGpsTmcLibrary(&library_);
-    context_.servicesForTests().application = &application_;
+    context_.servicesForTests(kServicesTestKey).application = &application_;
   }
   void TearDown() override {
     EXPECT_TRUE(backend_.steps.empty()) << "steps left unrun";

@@ -1,5 +1,6 @@
-"""The layer check fails on an include against the layers, naming the file,
-the header and both libraries, and on two libraries that link each other."""
+"""The layer check fails on an include against the layers, quoted or angled,
+naming the file, the header and both libraries, and on two libraries that
+link each other."""
 
 import json
 import os
@@ -14,19 +15,29 @@ SOURCE = os.environ["AMBREL_SOURCE_DIR"]
 
 
 class WrongIncludeTest(unittest.TestCase):
+    # (lines added to a render file, the header the fault names): the angled
+    # form of one of our headers fails as the quoted form does, while system
+    # and library headers beside it stay outside the check.
+    CASES = [
+        (['#include "screens/AGpsTmcGui.h"'], "src/screens/AGpsTmcGui.h"),
+        (["#include <vector>", "#include <SDL.h>", "#include <screens/MapScreen.h>"],
+         "src/screens/MapScreen.h"),
+    ]
+
     def test_a_render_file_including_a_screen_header_fails(self):
-        with tempfile.TemporaryDirectory() as copy:
-            for top in ("src", "tools", "tie_driver"):
-                shutil.copytree(os.path.join(SOURCE, top), os.path.join(copy, top))
-            render = "src/render/accessor.cc"
-            with open(os.path.join(copy, render), "a") as file:
-                file.write('#include "screens/AGpsTmcGui.h"\n')
-            result = subprocess.run(["bash", os.path.join(SOURCE, "scripts/check-layers"), copy],
-                                    capture_output=True, text=True, timeout=600)
-        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertEqual(result.stdout.splitlines(), [
-            f"{render}:{self.last_line(render) + 1}: ambrel_render includes src/screens/AGpsTmcGui.h, "
-            "of ambrel_screens, which ambrel_render does not link"])
+        render = "src/render/accessor.cc"
+        for lines, header in self.CASES:
+            with self.subTest(include=lines[-1]), tempfile.TemporaryDirectory() as copy:
+                for top in ("src", "tools", "tie_driver"):
+                    shutil.copytree(os.path.join(SOURCE, top), os.path.join(copy, top))
+                with open(os.path.join(copy, render), "a") as file:
+                    file.write("".join(line + "\n" for line in lines))
+                result = subprocess.run(["bash", os.path.join(SOURCE, "scripts/check-layers"), copy],
+                                        capture_output=True, text=True, timeout=600)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertEqual(result.stdout.splitlines(), [
+                    f"{render}:{self.last_line(render) + len(lines)}: ambrel_render includes {header}, "
+                    "of ambrel_screens, which ambrel_render does not link"])
 
     @staticmethod
     def last_line(path):

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include "app/CommandServer.h"
 #include "app/DestinationCommand.h"
-#include "app/TcpIpServer.h"
 #include "command.h"
 #include "numbers.h"
 #include "foundation/synchronization/thread.h"

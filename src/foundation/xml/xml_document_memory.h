@@ -15,6 +15,16 @@
 // from their parents, which share their memory, so with the last handle to
 // any of its records every record of the memory goes: when nothing of them
 // is on the heap then, the memory goes at once, without a visit to each.
+//
+// Why the two counts are kept by hand, and the memory deletes itself, rather
+// than held by a std::shared_ptr in every record: a record keeps a plain
+// reference to its memory (8 bytes; a shared_ptr is 16 and a parse makes a
+// record per element), adding a user is a plain increment where a
+// shared_ptr's count is atomic on every record made, and the last handle
+// frees every record with the memory at once, which owners held by each
+// record cannot do: each would go on its own, visited one by one. The
+// counts are touched only where records and handles are made and let go
+// (xml_node.cc), never by a caller of the tree.
 #ifndef AMBREL_FOUNDATION_XML_XML_DOCUMENT_MEMORY_H_
 #define AMBREL_FOUNDATION_XML_XML_DOCUMENT_MEMORY_H_
 

@@ -183,7 +183,16 @@ class planner {
   void createExecReadUnionSingle(std::vector<relationPrep>& preps, std::int32_t member);
   // One read descriptor per member.
   void createExecReadUnionCross(std::vector<relationPrep>& preps);
-  // Step 4 of createExecutor: a scheme over any other number of relations.
+  // The plan of a scheme over more than one relation (createExecutor plans
+  // a single relation itself). A read is planned by its join kind: a cross
+  // join deals the predicate's conjuncts to the relations (predicateDeal),
+  // a major-detail join puts the relations in major-detail order as it
+  // deals them (predicateDealReorder), and both build the cross executor; a
+  // union plans its one restricted member or every member in turn and keeps
+  // no filters; any other join kind plans nothing. An insert, update or
+  // delete deals the conjuncts as a cross join does and builds its cross
+  // executor. The conjuncts no relation took become joined-row filters
+  // (keepFilters).
   void planSeveral(const tie::scheme& s, tie::base& database);
   void planCross(const CrossPlan& plan, const tie::scheme& s, std::vector<relationPrep>& preps,
                  const AttrNameList& hidden);

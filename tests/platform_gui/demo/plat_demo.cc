@@ -15,8 +15,8 @@
 #include "platform/input.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
+#include "platform/system_folders.h"
 #include "platform/text_codec.h"
-#include "platform/user_folders.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "platform/user_folders.h"
+#include "platform/system_folders.h"
 
 #include <unistd.h>
 

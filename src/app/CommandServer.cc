@@ -1,4 +1,4 @@
-#include "app/TcpIpServer.h"
+#include "app/CommandServer.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 // The conversion between map edge keys and graph nodes.
-#ifndef AMBREL_ROUTING_MAPEDGEKEY_H_
-#define AMBREL_ROUTING_MAPEDGEKEY_H_
+#ifndef AMBREL_ROUTING_RTGCONVERTOR_H_
+#define AMBREL_ROUTING_RTGCONVERTOR_H_
 
 #include <cstdint>
 
@@ -16,4 +16,4 @@ class AbstractRtgConvertor {
   virtual int32_t memoryUsage() const = 0;
 };
 
-#endif  // AMBREL_ROUTING_MAPEDGEKEY_H_
+#endif  // AMBREL_ROUTING_RTGCONVERTOR_H_

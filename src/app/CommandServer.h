@@ -4,8 +4,8 @@
 // text, unchanged, to the command entry. The command runs in a tick of its
 // own timer just after the server's tick, never inside it: whatever the
 // command shows (a message, a progress bar) cannot hold the server.
-#ifndef AMBREL_APP_TCP_IP_SERVER_H_
-#define AMBREL_APP_TCP_IP_SERVER_H_
+#ifndef AMBREL_APP_COMMAND_SERVER_H_
+#define AMBREL_APP_COMMAND_SERVER_H_
 
 #include <deque>
 #include <memory>
@@ -74,4 +74,4 @@ class TcpIpServer {
 
 }  // namespace korvane
 
-#endif  // AMBREL_APP_TCP_IP_SERVER_H_
+#endif  // AMBREL_APP_COMMAND_SERVER_H_

@@ -1,6 +1,6 @@
 // The folders the program is given by the system.
-#ifndef AMBREL_PLATFORM_USER_FOLDERS_H_
-#define AMBREL_PLATFORM_USER_FOLDERS_H_
+#ifndef AMBREL_PLATFORM_SYSTEM_FOLDERS_H_
+#define AMBREL_PLATFORM_SYSTEM_FOLDERS_H_
 
 #include <optional>
 #include <string>
@@ -18,4 +18,4 @@ std::string programFolder();
 
 }  // namespace platform
 
-#endif  // AMBREL_PLATFORM_USER_FOLDERS_H_
+#endif  // AMBREL_PLATFORM_SYSTEM_FOLDERS_H_

@@ -1,15 +1,16 @@
-// korvane::ManoeuvreRecord: what the per-fix navigation step hands to the
-// navigation screen. Not routing's ManoeuvreRecord (a route item's
-// manoeuvre), which this one's kind and words are taken from.
-#ifndef AMBREL_SCREENS_MANOEUVRE_RECORD_H_
-#define AMBREL_SCREENS_MANOEUVRE_RECORD_H_
+// korvane::ManoeuvreAhead: the next manoeuvre as the per-fix navigation step
+// hands it to the navigation screen, with the distances and times to it and
+// to the destination. Its kind and words are taken from routing's
+// ManoeuvreRecord (a route item's manoeuvre, routing/ManoeuvreRecord.h).
+#ifndef AMBREL_SCREENS_MANOEUVRE_AHEAD_H_
+#define AMBREL_SCREENS_MANOEUVRE_AHEAD_H_
 
 #include <cstdint>
 #include <string>
 
 namespace korvane {
 
-struct ManoeuvreRecord {
+struct ManoeuvreAhead {
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
 
   // The route's manoeuvre kinds: 0 none, 2 turn, 3 keep to a side, 4 slip
@@ -29,4 +30,4 @@ struct ManoeuvreRecord {
 
 }  // namespace korvane
 
-#endif  // AMBREL_SCREENS_MANOEUVRE_RECORD_H_
+#endif  // AMBREL_SCREENS_MANOEUVRE_AHEAD_H_
