@@ -12,6 +12,7 @@
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
 #include "app/Wizard.h"
+#include "foundation/decimal_reading.h"
 #include "foundation/exception.h"
 #include "foundation/site_log.h"
 #include "platform/text_codec.h"
@@ -57,9 +58,10 @@ void FavouriteGroupList::fill() { fillFavouriteGroups(context_, *page_, screen_)
 std::optional<usr::FavouriteCategory> FavouriteGroupList::selectedGroup() const {
   if (page_->list().selectedIndex() < 0) return std::nullopt;
   const std::string key = page_->selectedKey();
-  if (key.empty()) return std::nullopt;
+  const std::optional<unsigned long> id = nolt::readDecimal<unsigned long>(key, {.cRuntime = true});
+  if (!id) return std::nullopt;
   usr::FavouriteCategory group;
-  group.id = static_cast<uint32_t>(std::stoul(key));
+  group.id = static_cast<uint32_t>(*id);
   group.name = page_->selectedText();
   return group;
 }

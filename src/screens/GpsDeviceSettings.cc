@@ -8,6 +8,7 @@
 #include "app/StaticPage.h"
 #include "app/TranslatorRC.h"
 #include "foundation/coordinate_text.h"
+#include "foundation/decimal_reading.h"
 #include "foundation/settings/rw_operator.h"
 #include "foundation/tuple.h"
 #include "foundation/unit_convertor.h"
@@ -123,9 +124,9 @@ void GpsDeviceSettings::rowActivated(platform::WindowHandle, const std::string& 
 void GpsDeviceSettings::onNext(platform::WindowHandle host) {
   switch (currentPage()) {
     case kModePage: {
-      const std::string key = modes_->selectedKey();
-      if (key.empty()) return;
-      mode_ = std::stoi(key);
+      const std::optional<int> mode = nolt::readDecimal<int>(modes_->selectedKey(), {.cRuntime = true});
+      if (!mode) return;
+      mode_ = *mode;
       if (mode_ == kAutomatic) {
         update(kModeKey, u"auto");
         goTo(kStatusPage);

@@ -4,6 +4,7 @@
 #include "app/ListViewPage.h"
 #include "app/ResourceContainer.h"
 #include "app/RouteMenu.h"
+#include "foundation/decimal_reading.h"
 #include "foundation/unit_convertor.h"
 
 namespace korvane {
@@ -100,8 +101,9 @@ void TmcDialog::rowTapped(platform::WindowHandle, const std::string&) { enableBu
 void TmcDialog::rowSelected(platform::WindowHandle, const std::string& key) { openMessage(key); }
 
 void TmcDialog::openMessage(const std::string& key) {
-  if (key.empty()) return;
-  const TmcMessageRecord record = board_.findMessage(std::stoi(key));
+  const std::optional<int> id = nolt::readDecimal<int>(key, {.cRuntime = true});
+  if (!id) return;
+  const TmcMessageRecord record = board_.findMessage(*id);
   menu_->setTitle(record.locationText);
   const bool hasRoad = !record.location.roadElements.empty();
   menu_->page(0).enableItem(0, hasRoad);

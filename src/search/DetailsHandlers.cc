@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app_core/ATranslator.h"
+#include "foundation/decimal_reading.h"
 #include "foundation/text_conversion.h"
 #include "foundation/tm_point.h"
 #include "mapdata/Convert.h"
@@ -241,13 +242,7 @@ const std::vector<SearchRow>& SearchWizard::HandlerHouseNumbers::shown(SearchWiz
 namespace {
 
 uint32_t houseNumber(const std::u16string& text) {
-  if (!SearchWizard::HandlerHouseNumbers::isAllDigits(text)) return SearchWizard::HandlerHouseNumbers::kNoNumber;
-  uint64_t value = 0;
-  for (char16_t c : text) {
-    value = value * 10 + static_cast<uint64_t>(c - u'0');
-    if (value > 0xFFFFFFFFu) return SearchWizard::HandlerHouseNumbers::kNoNumber;
-  }
-  return static_cast<uint32_t>(value);
+  return nolt::readDecimal<uint32_t>(text).value_or(SearchWizard::HandlerHouseNumbers::kNoNumber);
 }
 
 // One side's text and its numbers in ascending order.
