@@ -6,7 +6,7 @@
 
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_path.h"
-#include "foundation/filedriver/file_random.h"
+#include "foundation/filedriver/whole_file.h"
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "foundation/user_folders.h"
@@ -216,26 +216,6 @@ void UserObjectManager::removeAbandonedTemporaries() {
   }
 }
 
-namespace {
-
-// The bytes of a file; empty when it cannot be read.
-std::string fileBytes(const std::u16string& path) {
-  std::string bytes;
-  try {
-    filedriver::FileRandom file;
-    file.open(path, 1);
-    const uint32_t size = file.size();
-    if (size == filedriver::kFailed) return {};
-    bytes.resize(size);
-    if (size > 0 && file.read(bytes.data(), size) != size) return {};
-  } catch (const nolt::exception&) {
-    return {};
-  }
-  return bytes;
-}
-
-}  // namespace
-
 void UserObjectManager::backupFavourites() {
   const filedriver::FilePath backup = folder_ + u"backup/";
   const filedriver::FilePath previous = backup + u"previous/";
@@ -252,8 +232,9 @@ void UserObjectManager::backupFavourites() {
       // differs from this start's table, is kept as the previous
       // generation, so one such start never leaves only damaged copies.
       // The copy of a table that is gone goes with it.
-      const std::string kept = fileBytes(backup + name);
-      const std::string table = fileBytes(folder_ + name);
+      // A file that cannot be read counts as empty.
+      const std::string kept = filedriver::readWholeFile(backup + name).bytes;
+      const std::string table = filedriver::readWholeFile(folder_ + name).bytes;
       const bool keep = !kept.empty() && !table.empty() && kept != table && createDirectories(previous);
       if (keep) deleteFile(previous + name);
       if (!keep || !moveFile(backup + name, previous + name)) deleteFile(backup + name);
