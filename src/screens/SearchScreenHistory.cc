@@ -1,5 +1,5 @@
 #include "foundation/filedriver/damaged_file.h"
-#include "screens/SearchHistory.h"
+#include "screens/SearchScreenHistory.h"
 
 #include <charconv>
 #include <optional>
