@@ -5,17 +5,12 @@
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/whole_file.h"
 #include "foundation/logger.h"
+#include "png/png_checksums.h"
 #include "png/png_decoder.h"
 #include "render/icon_reader.h"
 #include "render/image_list.h"
 #include "render/pixmap.h"
 #include "render/pixmap_set.h"
-
-namespace {
-
-constexpr std::uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-
-}  // namespace
 
 std::vector<std::uint8_t> PixmapLoader::readAll(const std::u16string& path) {
   if (!fileExists(path, false)) return {};
@@ -27,7 +22,7 @@ std::vector<std::uint8_t> PixmapLoader::readAll(const std::u16string& path) {
 }
 
 int PixmapLoader::detectKind(const std::uint8_t* bytes, std::size_t count) {
-  if (count >= sizeof kPngSignature && std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0) return kPng;
+  if (count >= sizeof png::kSignature && std::memcmp(bytes, png::kSignature, sizeof png::kSignature) == 0) return kPng;
   if (count >= 4 && bytes[2] == 1 && bytes[3] == 0) return kIcon;
   return kDetect;
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "foundation/angle_units.h"
 #include "foundation/geometry/vector.h"
 #include "foundation/site_log.h"
 #include "mapdata/AtlasTree.h"
@@ -23,7 +24,7 @@ namespace rtg {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using nolt::kDegreesPerRadian;
 
 bool progressOf(void* context) { return static_cast<RtgCore*>(context)->onSearchProgress(); }
 

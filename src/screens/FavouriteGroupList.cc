@@ -28,7 +28,7 @@ constexpr uint32_t kAddGroupText = 405;
 constexpr uint32_t kManageGroupText = 406;
 constexpr int kAddGroupIcon = 269;
 constexpr int kManageGroupIcon = 281;
-constexpr uint32_t kWarningTitle = 227;
+constexpr uint32_t kGroupWarningTitle = 227;
 constexpr uint32_t kNotSavedText = 268;
 constexpr uint32_t kUnreadableText = 444;
 constexpr uint32_t kUnreadableUncopiedText = 447;
@@ -127,14 +127,14 @@ std::u16string saveFavourites(ResourceContainer& context) {
 
 void showNotSaved(ResourceContainer& context, platform::WindowHandle parent, const std::u16string& reason) {
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTexts(context.translator()->translateId(kWarningTitle),
+  message.setTexts(context.translator()->translateId(kGroupWarningTitle),
                    context.translator()->translateId(kNotSavedBecauseText) + u"\n" + reason);
   message.showModal(parent);
 }
 
 void showNameTaken(ResourceContainer& context, platform::WindowHandle parent) {
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTextIds(kWarningTitle, kNotSavedText);
+  message.setTextIds(kGroupWarningTitle, kNotSavedText);
   message.showModal(parent);
 }
 
@@ -143,7 +143,7 @@ void showGroupNameRefused(ResourceContainer& context, platform::WindowHandle par
                           : !usr::favouriteNameStorable(name) ? kNameTooLongText
                                                               : kGroupNameTakenText;
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTextIds(kWarningTitle, reason);
+  message.setTextIds(kGroupWarningTitle, reason);
   message.showModal(parent);
 }
 
@@ -164,7 +164,7 @@ void showUnreadableFavourites(ResourceContainer& context, platform::WindowHandle
     text += (text.empty() ? u"" : u"\n") + context.translator()->translateId(kUnreadableUncopiedText) + uncopied;
   }
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTexts(context.translator()->translateId(kWarningTitle), text);
+  message.setTexts(context.translator()->translateId(kGroupWarningTitle), text);
   message.showModal(parent);
 }
 

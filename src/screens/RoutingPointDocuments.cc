@@ -30,8 +30,8 @@
 namespace korvane {
 namespace {
 
-constexpr char16_t kRoot[] = u"routing_points";
-constexpr uint32_t kWarningsTitle = 227;
+constexpr char16_t kRoutingPointsRoot[] = u"routing_points";
+constexpr uint32_t kDocumentWarningsTitle = 227;
 constexpr uint32_t kLoadSetTitle = 409;
 constexpr uint32_t kSaveSetTitle = 410;
 constexpr uint32_t kReplaceSetText = 411;
@@ -81,17 +81,17 @@ TmPoint<int> unsnappedOf(const kanagom::usrObject& point) {
 // damaged (moved aside). A damaged one that cannot be moved aside is
 // refused: a save would write over the driver's sets.
 void openDocument(beacon::Doc& doc, const std::u16string& path) {
-  if (moveAsideWhenDamaged(path, kRoot) && fileExists(path, false)) {
+  if (moveAsideWhenDamaged(path, kRoutingPointsRoot) && fileExists(path, false)) {
     NOLT_THROW(nolt::exception, "Can't use file '%ls': it is damaged.", path.c_str());
   }
-  if (!fileExists(path, false) && !XmlNode::newDocument(kRoot, true).saveToFile(path)) {
+  if (!fileExists(path, false) && !XmlNode::newDocument(kRoutingPointsRoot, true).saveToFile(path)) {
     NOLT_THROW(nolt::exception, "Can't save file.");
   }
   doc.open(path);
 }
 
 XmlNode rootOf(const beacon::Doc& doc) {
-  const XmlNode root = documentRoot(doc.tree(), kRoot);
+  const XmlNode root = documentRoot(doc.tree(), kRoutingPointsRoot);
   if (!root.isValid()) NOLT_THROW(nolt::exception, "Can't read.");
   return root;
 }
@@ -99,10 +99,10 @@ XmlNode rootOf(const beacon::Doc& doc) {
 }  // namespace
 
 void NavigationGui::loadRoutingPoints(const std::u16string& path) {
-  if (moveAsideWhenDamaged(path, kRoot)) return;
+  if (moveAsideWhenDamaged(path, kRoutingPointsRoot)) return;
   beacon::Doc doc;
   doc.open(path);
-  const XmlNode set = documentRoot(doc.tree(), kRoot).childByName(u"default_set", 0);
+  const XmlNode set = documentRoot(doc.tree(), kRoutingPointsRoot).childByName(u"default_set", 0);
   if (set.select(u"*").empty()) return;
   usr::AUserObjectManager& userObjects = *context_.userObjects();
   userObjects.blockRedraw(true);
@@ -181,7 +181,7 @@ bool NavigationGui::saveNamedSet(platform::WindowHandle owner) {
   }
   return writeNamedSet(routingPointsPath_, input.text(), points, [&] {
     MessageDialog question(context_, Dialog::kNextAndClose, 1);
-    question.setTextIds(kWarningsTitle, kReplaceSetText);
+    question.setTextIds(kDocumentWarningsTitle, kReplaceSetText);
     return question.showModal(owner) == kAnswerYes;
   });
 }

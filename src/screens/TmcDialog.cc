@@ -10,7 +10,7 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTitle = 398;
+constexpr uint32_t kTmcTitle = 398;
 constexpr uint32_t kShowOnMapText = 142;
 constexpr int kShowOnMapIcon = 267;
 constexpr int kSignificantDigits = 3;
@@ -26,7 +26,7 @@ void TmcDialog::createPages() {
   auto list = std::make_unique<ListViewPage>(context(), false);
   list_ = list.get();
   addPage(std::move(list));
-  list_->setTitleById(kTitle);
+  list_->setTitleById(kTmcTitle);
   list_->setListMode(ListView::kIconTextColumn);
   list_->setRowSelectedEvent(&rowTappedEvent_);
   list_->setRowActivatedEvent(&rowSelectedEvent_);

@@ -22,7 +22,7 @@ std::u16string search::anyRowLabel(SearchWizard& wizard) {
 
 namespace {
 
-bool isEntering(int32_t event) {
+bool isEnteringDetails(int32_t event) {
   return event == kEventRowChosen || event == kEventBack || event == kEventNext;
 }
 
@@ -70,7 +70,7 @@ void SearchWizard::DetailsHandler::onEnter(int32_t event, const std::string& key
   std::string& selection = wizard.*traits_.selection;
   if (traits_.selectsEventKey) selection = key;
   SearchStep& step = wizard.steps.current();
-  if (!isEntering(event)) {
+  if (!isEnteringDetails(event)) {
     movePage(event, step);
     return;
   }
@@ -132,7 +132,7 @@ SearchWizard::HandlerImportDetails::HandlerImportDetails()
 void SearchWizard::EnumeratedHandler::onEnter(int32_t event, const std::string&, const std::u16string& text,
                                               SearchWizard& wizard, bool moved) {
   SearchStep& step = wizard.steps.current();
-  if (!isEntering(event) && event != traits_.menuEvent) {
+  if (!isEnteringDetails(event) && event != traits_.menuEvent) {
     movePage(event, step);
     return;
   }
@@ -455,7 +455,7 @@ bool SearchWizard::HandlerHouseNumbers::anyNumber(const SearchRow& row, const st
 void SearchWizard::HandlerHouseNumbers::onEnter(int32_t event, const std::string&, const std::u16string& text,
                                                 SearchWizard& wizard, bool moved) {
   SearchStep& step = wizard.steps.current();
-  if (isEntering(event)) {
+  if (isEnteringDetails(event)) {
     std::string kept = wizard.houseNumberKey;
     wizard.houseNumberKey.clear();
     buildRows(wizard);
@@ -587,7 +587,7 @@ void SearchWizard::HandlerJunctions::buildRows(SearchWizard& wizard) {
 void SearchWizard::HandlerJunctions::onEnter(int32_t event, const std::string&, const std::u16string&,
                                              SearchWizard& wizard, bool moved) {
   SearchStep& step = wizard.steps.current();
-  if (isEntering(event) || event == kEventAddressSearch) {
+  if (isEnteringDetails(event) || event == kEventAddressSearch) {
     buildRows(wizard);
     if (!moved) step.page = 0;
     if (wizard.junctionKey.empty()) {
