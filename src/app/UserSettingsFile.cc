@@ -10,6 +10,7 @@
 #include "foundation/logger.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/missing_keys.h"
+#include "foundation/site_log.h"
 #include "foundation/user_folders.h"
 #include "foundation/xml/xml_node.h"
 #include "platform/atomic_file.h"
@@ -82,7 +83,8 @@ std::unique_ptr<beacon::Doc> openSettingsDefaults(const std::u16string& path) {
   std::unique_ptr<beacon::Doc> defaults = beacon::createDoc(1);
   try {
     defaults->open(path);
-  } catch (const nolt::exception&) {
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     logWarning(Logger::instance(), false, u"The default settings '%ls' cannot be read; no keys are added from them.",
                path.c_str());
     return nullptr;
@@ -93,7 +95,8 @@ std::unique_ptr<beacon::Doc> openSettingsDefaults(const std::u16string& path) {
 std::string openUserSettings(beacon::Doc& document, const std::u16string& path, const beacon::Doc* defaults) {
   try {
     document.open(path);
-  } catch (const nolt::exception&) {
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     return unreadableReason(path);
   }
   const XmlNode root = beacon::rootElement(document);

@@ -55,7 +55,7 @@ class HeldRedraw {
     try {
       userObjects_.blockRedraw(false);
     } catch (const std::exception& e) {
-      NOLT_LOG_CAUGHT("", e.what());
+      NOLT_LOG_CAUGHT("std::exception& e", e.what());
     }
   }
   HeldRedraw(const HeldRedraw&) = delete;

@@ -132,7 +132,8 @@ std::u16string OdometerGui::storedCounterText() const {
   beacon::Doc document;
   try {
     document.open(path_);
-  } catch (const nolt::exception&) {
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     return u"none";
   }
   const beacon::ROperator values(document, u"/");
@@ -236,6 +237,7 @@ void OdometerGui::saveWhileCounting() {
   try {
     save();
   } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     lastSave_ = platform::tickCount();
     logWarning(Logger::instance(), false, u"Odometer not saved: %hs", e.what());
   }
