@@ -48,8 +48,8 @@
 // since it was mapped (cut short by another process), a junction list that
 // is empty, lies past the entries or lacks its node, or a ring of records
 // that does not close within 14 successors, logs one warning naming the
-// file and the fault, and the throw site, and throws a plain text (const
-// char*). GUI thread only.
+// file and the fault, and the throw site, and throws GraphDamage (its
+// failure() one of the read-failure texts below). GUI thread only.
 #ifndef AMBREL_ROUTING_GRAPHDATA2_H_
 #define AMBREL_ROUTING_GRAPHDATA2_H_
 
@@ -92,6 +92,11 @@ class GraphData2 final : public AbstractGraphQuery {
   // Whether a read has met damage (a read-failure text was thrown); the
   // file is then named in one warning, the first time.
   bool isDamaged() const { return damaged_; }
+  // For a reader that finds damage in what the reads gave (a route path
+  // that repeats a node): marks the file damaged as a read's check does,
+  // naming it and `reason` in the one warning, logs the caller's site and
+  // throws GraphDamage.
+  [[noreturn]] void reportDamage(const char* reason, const char* source, int line) const;
   uint32_t edgeCount() const { return edgeCount_; }
   // The record of the node's edge; throws the read-failure texts. Inline:
   // the searches' every step reads records, nearly always kept ones.
@@ -315,6 +320,8 @@ class GraphData2 final : public AbstractGraphQuery {
   // time, logs the throw site (a line of GraphData2.cc) and throws
   // `failure`.
   [[noreturn]] void damaged(const char* failure, const char* reason, int line) const;
+  // Marks the file damaged; names it and `reason` in a warning the first time.
+  void markDamaged(const char* reason) const;
   // The node's position in the list; damaged when it is missing.
   uint32_t positionIn(const JunctionList& list, uint32_t node) const;
   // The decoded record, kept when the edge is in the area.
