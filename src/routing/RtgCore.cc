@@ -168,13 +168,17 @@ uint32_t RtgCore::computeRoute(const std::vector<kanagom::usrObject>& points, in
   } catch (const GraphDamage& e) {
     // A damaged graph file, named in its warning: the route is refused.
     NOLT_LOG_CAUGHT("GraphDamage& e", e.what());
-    if (provider_ != nullptr) provider_->dropDamagedGraphs();
+    dropDamagedGraphs();
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("", e.what());
   } catch (...) {
     NOLT_LOG_CAUGHT("unhandled", "N/A");
   }
   return 0;
+}
+
+void RtgCore::dropDamagedGraphs() {
+  if (provider_ != nullptr) provider_->dropDamagedGraphs();
 }
 
 void RtgCore::analyseManoeuvres(Route& route) {

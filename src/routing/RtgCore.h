@@ -113,6 +113,9 @@ class RtgCore : public ARtgCore {
   bool edgePoints(const MapEdgeKey& key, geometry::Vector& points) override;
   bool edgeDescription(const MapEdgeKey& key, EdgeTexts& texts) override;
   bool removeRoute(uint32_t id) override;
+  // Closes the graph files that have shown damage, for a handler of
+  // GraphDamage: their maps are not routed again.
+  void dropDamagedGraphs();
 
  private:
   // The bearing in which the last leg of `route` arrives; kNoHeading when

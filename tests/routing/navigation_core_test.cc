@@ -460,6 +460,40 @@ TEST_F(NavigationCoreTest, WrongDirectionIsSaidAtMostEveryThirtySeconds) {
   EXPECT_GE(messages.said.back().second, second - 31) << "said while it lasts";
 }
 
+// Back the way it came, waiting there the wrong way round, then turning
+// back toward the destination a second before the phrase is due again:
+// nothing about turning round is said once the car has turned.
+TEST_F(NavigationCoreTest, NothingIsSaidAboutTurningOnceTurned) {
+  rig.loadVoice();
+  const std::vector<DriveFix> fixes = rig.drive(pathOf(start({kWest, kEast}), kWest, {kEast}), 10);
+  ASSERT_GT(fixes.size(), 40u);
+  for (size_t k = 0; k < 30; ++k) ASSERT_EQ(feed(fixes[k].position, fixes[k].course), NavigationCore::kProcessed);
+  RouteStateMessages messages(rig);
+  for (size_t k = 29; k-- > 5;) {
+    feed(fixes[k].position, static_cast<int16_t>((fixes[k + 1].course + 180) % 360));
+    messages.after(second - 1);
+  }
+  for (int k = 0; k < 120 && messages.said.size() < 2; ++k) {
+    feed(fixes[5].position, GpsFixRecord::kNoCourse, 1, 0);
+    messages.after(second - 1);
+  }
+  ASSERT_EQ(messages.said.size(), 2u);
+  while (second < messages.said.back().second + 29) {
+    feed(fixes[5].position, GpsFixRecord::kNoCourse, 1, 0);
+    messages.after(second - 1);
+  }
+  const int turned = second;
+  for (size_t k = 6; k < fixes.size(); ++k) {
+    const int answer = feed(fixes[k].position, fixes[k].course);
+    messages.after(second - 1);
+    if (answer == NavigationCore::kArrived) break;
+  }
+  for (const auto& [text, when] : messages.said) {
+    EXPECT_EQ(text, "opposite_direction");
+    EXPECT_LT(when, turned) << "said " << when - turned << " s after the turn";
+  }
+}
+
 // The DISTANCE part of a spelled phrase: "destination_500m_1" gives
 // "500m", "standard_later_1km_3" "1km"; empty without one.
 std::string distanceOf(const std::string& text) {
