@@ -57,7 +57,7 @@ class RoutingProvider : public ARouting {
   static constexpr uint32_t kUnreadableWord = 0x30000;
   // Closes the graphs whose files have shown damage (named in a warning
   // when it met them), in both graph sets: their maps are not routed again.
-  // For the catcher of a graph's read-failure text.
+  // For a handler of GraphDamage.
   void dropDamagedGraphs();
   // How many graphs dropDamagedGraphs has closed so far: a reader whose
   // damage a lower call answered (edgeAttributes) sees it grow.
