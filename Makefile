@@ -4,6 +4,7 @@ BENCH_DIR ?= build-release
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+ATLAS ?=
 
 .PHONY: all setup configure build test bench fuzz run clean
 
@@ -36,13 +37,14 @@ bench:
 fuzz: setup
 	@FUZZ_DIR=$(FUZZ_DIR) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz
 
-# Builds the program in the Release tree and starts it on the sample atlas
-# (scripts/run: a window with a display, else one headless map picture).
+# Builds the program in the Release tree and starts it on the sample atlas,
+# or on the compiled atlas in the folder ATLAS (make run ATLAS=DIR) (scripts/run:
+# a window with a display, else one headless map picture).
 run: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBREL_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target ambrel program_resources sample_atlas sample_journey
 	@echo "Map data © OpenStreetMap contributors, ODbL 1.0"
-	@bash scripts/run $(BENCH_DIR)
+	@bash scripts/run $(BENCH_DIR) $(ATLAS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)

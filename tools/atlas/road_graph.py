@@ -138,7 +138,7 @@ def road(tags):
     attr = (ACCESS_ONLY if access_only else cls) << 11 | direction_code(tags) << 16
     if highway.endswith("_link"):
         attr |= LINK
-    if tags.get("junction") == "roundabout":
+    if tags.get("junction") in ONE_WAY_JUNCTIONS:  # a circular junction is guided as a roundabout
         attr |= ROUNDABOUT
     speed = max_speed(tags)
     if (speed is not None and speed <= URBAN_SPEED) or (speed is None and highway in URBAN_HIGHWAYS):
