@@ -130,15 +130,18 @@ def caption_and_start(out):
 
 
 def named_without_places(work, failures):
-    """"--name" captions the atlas; without a place it starts at the data's
-    centre."""
+    """"--name" captions the atlas and names its data folder, in safe
+    characters; without a place it starts at the data's centre."""
     out = os.path.join(work, "placeless")
     road = SMALL.replace('<tag k="place" v="village"/>', "")
-    done = compile_into(write(out + ".osm.bz2", bz2.compress(road.encode())), out, 1, "--name", "Kleines Land")
+    done = compile_into(write(out + ".osm.bz2", bz2.compress(road.encode())), out, 1, "--name", "Kleines Länd/..")
     got = caption_and_start(out) if done.returncode == 0 else done.stderr.decode()
-    expected = (["Kleines Land"], ((34272000 + 34282800) // 2, (169704000 + 169711200) // 2, 4000))
+    expected = (["Kleines Länd/.."], ((34272000 + 34282800) // 2, (169704000 + 169711200) // 2, 4000))
     if got != expected:
         failures.append("placeless: caption and start view %s, expected %s" % (got, expected))
+    folders = sorted(name for name in os.listdir(out) if os.path.isfile(os.path.join(out, name, "street.ttr")))
+    if folders != ["kleines_land"]:
+        failures.append("placeless: data folders %s, expected kleines_land" % folders)
 
 
 def without_boundaries(work, failures):

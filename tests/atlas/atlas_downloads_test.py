@@ -27,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 
 from shapely.geometry import Point, Polygon
 
@@ -96,7 +97,9 @@ def towns(work, failures):
     if done.returncode != 0:
         failures.append("towns: exit %d, %s" % (done.returncode, done.stderr))
         return
-    atlas, folder = os.path.join(out, "atlas.xml"), os.path.join(out, "liechtenstein")
+    atlas = os.path.join(out, "atlas.xml")
+    folder = next(s.findtext("data_path") for s in ET.parse(atlas).getroot().iter("sheet")
+                  if s.findtext("id") == "switzerland_ta")
     listed = sample.tool("search", "list", "--atlas", atlas, "area", "switzerland_ta", "--page-size", "50", "")
     names = sorted(line.split("\t")[1] for line in listed.splitlines() if line.startswith("!area,"))
     if names != sorted(TOWNS):

@@ -8,12 +8,13 @@ most important named place: city, town, village, ...), else after the file.
 OUT is built in a temporary folder beside it and put in OUT's place only
 when complete; the documents name OUT's final path. Written into OUT:
   atlas.xml        europe_ta holding switzerland_ta (the caption), whose
-                   data folder is OUT/liechtenstein/; the application
+                   data folder OUT/NAME/ is named after the caption
+                   (data_folder: OUT/liechtenstein/ for the sample); the application
                    settings (style documents, fonts, images, search config)
   style.xml        categories and drawers
   style_night.xml  the same with night colours
   dbs_config.xml   the label ("T") and detail ("L") lookup tables
-  liechtenstein/   catNNN.mef per category, street.ttr, city.ttr, poi.ttr,
+  NAME/            catNNN.mef per category, street.ttr, city.ttr, poi.ttr,
                    the id-conversion tables and the routing files (graph.bin,
                    hydra_tab.bin, nav.bin)
   graph.json       the road graph as mkgraph.py describes it, for the oracles
@@ -55,7 +56,7 @@ coarser where the extent needs more than the block files' 65535 plots or
 more leaves than the extract has map entities, so that a country's extract
 takes memory in proportion to its data.
 
-The search database (search_db.py) adds to liechtenstein/ the area.ttr and
+The search database (search_db.py) adds to NAME/ the area.ttr and
 pcd_area.ttr relation files, the postcode binding pcd_binding.tth and the
 house numbers (tie_3_m2h.tth, house_number.tcb), and to dbs_config.xml the
 search templates and the POI code tables. With AMBREL_DEV_TOOL naming
@@ -72,6 +73,7 @@ import json  # noqa: E402
 import math  # noqa: E402
 import os  # noqa: E402
 import shutil  # noqa: E402
+import unicodedata  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The vehicles document without vehicles and its document type.
@@ -93,7 +95,9 @@ import map_icons  # noqa: E402
 import road_graph  # noqa: E402
 import speed_cameras  # noqa: E402
 
-SHEET_ID, MAP_ID, FOLDER = "switzerland_ta", 78, "liechtenstein"
+# The sheet's id and map id stay a row of the map data-set table, which the
+# program takes the map id from; the data folder is named after the caption.
+SHEET_ID, MAP_ID = "switzerland_ta", 78
 CAMERA_FOLDER = "europe"  # the continent's data folder: the speed-camera table
 BOX = make_mef.BOX_UNIT
 ORIGIN_UNIT = make_mef.ORIGIN_UNIT
@@ -124,6 +128,22 @@ class Report:
     def dropped_lines(self):
         return ["dropped %s=%s: %d %s%s" % (key, value, n, kind, "" if n == 1 else "s")
                 for (key, value, kind), n in sorted(self.dropped.items())]
+
+
+# Names the data folder must not take: the atlas's other folders.
+TAKEN_FOLDERS = (CAMERA_FOLDER, "images", "voices")
+
+
+def data_folder(caption):
+    """The sheet's data folder, named after the caption: lower-case ASCII
+    letters and digits, accents dropped, each run of anything else one "_"
+    ("Liechtenstein" -> "liechtenstein", "Baden-Württemberg" ->
+    "baden_wurttemberg"); "map" when nothing is left or the name is one of
+    the atlas's other folders."""
+    letters = unicodedata.normalize("NFKD", caption.lower())
+    name = "".join(c if c.isascii() and c.isalnum() else "" if unicodedata.combining(c) else " " for c in letters)
+    name = "_".join(name.split())[:64]
+    return "map" if not name or name in TAKEN_FOLDERS else name
 
 
 def clean_line(points):
@@ -529,7 +549,8 @@ def build(osm_file, work, final, report, caption=None):
                    else os.path.basename(osm_file).split(".")[0])
     centre = start_view(extract, main_place, bounds)
     stamp = extract.crc % 32768
-    folder = os.path.join(work, FOLDER)
+    folder_name = data_folder(caption)
+    folder = os.path.join(work, folder_name)
     os.makedirs(folder)
     search = search_db.SearchData(extract, collector, entities, report, osm_file)
     used = {}
@@ -546,14 +567,14 @@ def build(osm_file, work, final, report, caption=None):
     if cameras:
         files["cat%03d.mef" % speed_cameras.CATEGORY] = speed_cameras.category_file(cameras, tree.boxes[0], stamp)
         used[speed_cameras.CATEGORY] = {speed_cameras.CLASS}
-    final_folder = os.path.join(final, FOLDER) + "/"
+    final_folder = os.path.join(final, folder_name) + "/"
     style_file = os.path.join(final, "style.xml")
     night_file = os.path.join(final, "style_night.xml")
     truth = {
         "sheets": [{"id": "europe_ta", "level": "continent", "boundary": bounds, "folder": CAMERA_FOLDER,
                     "data_path": os.path.join(final, CAMERA_FOLDER) + "/", "sheets": [
             {"id": SHEET_ID, "map_id": MAP_ID, "caption": caption, "level": "country", "boundary": bounds,
-             "folder": FOLDER, "data_path": final_folder, "files": files}]}],
+             "folder": folder_name, "data_path": final_folder, "files": files}]}],
         "categories": atlas_style.categories(used),
         "app": {"mpv_map": style_file, "mpv_map_nm": night_file, "mpv_map_vga": style_file,
                 "mpv_map_nm_vga": night_file, "font_path": [FONT_PATH],
