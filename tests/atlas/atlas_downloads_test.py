@@ -18,7 +18,10 @@ written here, judged by oracles over the fixtures (shapely for the towns):
   with an atlas cache of its own) and a SIGTERM early, midway and late in a
   compile end in one line "FILE: fault" with status 1 and leave the earlier atlas as it was, with no
   hidden folder beside it (a compile that ends before the signal leaves the
-  new atlas whole).
+  new atlas whole). A compile killed by SIGKILL leaves its hidden folder,
+  which the next compile into the same folder removes, never that of a
+  compile still running; an output folder that cannot be made is named
+  with the operating system's reason.
 """
 import json
 import os
@@ -231,8 +234,10 @@ def full_disk(work, failures, source):
     done = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", parent, COMPILER, source], env=env,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     lines = done.stderr.splitlines()
-    # The line names the file that could not be written: one in OUT.
-    if done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(os.path.join(parent, "atlas")):
+    # The line names the file that could not be written, one in OUT, and
+    # the operating system's reason.
+    if (done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(os.path.join(parent, "atlas"))
+            or not lines[0].endswith(": No space left on device")):
         failures.append("full disk: exit %d, %r" % (done.returncode, done.stderr))
     if done.stdout != "atlas\n<map/>\n":
         failures.append("full disk: the tmpfs holds %r afterwards" % done.stdout)
@@ -270,6 +275,68 @@ def interrupted(work, failures, source):
             failures.append("SIGTERM at %d%%: left %s" % (share * 100, leftovers(parent, ["atlas"])))
 
 
+def hidden(parent):
+    return sorted(name for name in os.listdir(parent) if name.startswith("."))
+
+
+def killed(work, failures, source):
+    """A compile killed (SIGKILL) leaves its hidden work folder; the next
+    compile into the same OUT removes it, but never the work folder of a
+    compile still running (here one stopped by SIGSTOP), which then
+    completes."""
+    parent = os.path.join(work, "killed")
+    out = earlier_atlas(parent)
+    env = dict(os.environ, PYTHONHASHSEED="1")
+
+    def started():
+        """A compile into OUT and its hidden folder, once it has one."""
+        before = set(hidden(parent))
+        run = subprocess.Popen(["/usr/bin/python3", COMPILER, source, out], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 120
+        while run.poll() is None and time.monotonic() < deadline:
+            made = set(hidden(parent)) - before
+            if made:
+                return run, made.pop()
+            time.sleep(0.01)
+        return run, None
+
+    run, left = started()
+    run.kill()
+    run.communicate()
+    if left is None or hidden(parent) != [left]:
+        failures.append("killed: hidden folders %s after SIGKILL (the compile ended %s)" % (
+            hidden(parent), run.returncode))
+    stopped, working = started()
+    if working is None:
+        failures.append("killed: the second compile made no hidden folder")
+        stopped.kill()
+        stopped.communicate()
+        return
+    stopped.send_signal(signal.SIGSTOP)
+    again = compile_osm(source, out)
+    if again.returncode != 0 or hidden(parent) != [working]:
+        failures.append("killed: next compile exit %d %r, hidden folders %s, expected only %s" % (
+            again.returncode, again.stderr, hidden(parent), working))
+    stopped.send_signal(signal.SIGCONT)
+    _, err = stopped.communicate(timeout=600)
+    if stopped.returncode != 0 or hidden(parent) or not os.path.exists(os.path.join(out, "manifest.json")):
+        failures.append("killed: the stopped compile ended %d %r, hidden folders %s" % (
+            stopped.returncode, err, hidden(parent)))
+
+
+def unmakeable(work, failures, source):
+    """An OUT whose folder cannot be made is named with the reason."""
+    blocker = os.path.join(work, "a-file")
+    with open(blocker, "w") as f:
+        f.write("x")
+    for out, named, reason in ((os.path.join(blocker, "atlas"), blocker, "File exists"),
+                               ("/proc/atlas", "/proc/atlas", "No such file or directory")):
+        done = compile_osm(source, out)
+        if done.returncode != 1 or done.stderr.splitlines() != ["%s: %s" % (named, reason)]:
+            failures.append("%s: exit %d, %r" % (out, done.returncode, done.stderr))
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
@@ -277,6 +344,8 @@ def main():
         bounding_box(work, failures)
         source = os.path.join(work, "towns.osm.bz2")
         full_disk(work, failures, source)
+        killed(work, failures, source)
+        unmakeable(work, failures, source)
         interrupted(work, failures, source)
     for f in failures:
         print(f)
