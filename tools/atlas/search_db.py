@@ -42,7 +42,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "fixtures"))
 import make_search_db  # noqa: E402
-from area_index import AreaGrid  # noqa: E402
+from area_index import AreaGrid, BorderIndex  # noqa: E402
 from geometry import inside, mean_point  # noqa: E402
 import house_numbers  # noqa: E402
 import osm_rules as rules  # noqa: E402
@@ -82,6 +82,8 @@ def codes():
 
 class Flat:
     """Local flat metres around a latitude."""
+
+    north = METRES_PER_MS
 
     def __init__(self, latitude_ms):
         self.east = math.cos(math.radians(latitude_ms / 3600000.0)) * METRES_PER_MS
@@ -129,6 +131,7 @@ class Municipalities:
         self.grid = AreaGrid(list(zip(self.rings, self.holes)))
         ys = [p[1] for rings in self.rings for ring in rings for p in ring]
         self.flat = Flat((min(ys) + max(ys)) / 2 if ys else 0)
+        self.borders = BorderIndex(self.rings, self.flat)
 
     def cover(self, extract, report, source):
         """One area over the extract's nodes (its box grown by one), named
@@ -154,10 +157,7 @@ class Municipalities:
         """The index of the municipality holding the point, else of the one
         whose border is nearest."""
         found = self.holding(point)
-        if found is not None:
-            return found
-        return min(range(len(self.rings)),
-                   key=lambda i: min(self.flat.to_line(point, ring) for ring in self.rings[i]))
+        return found if found is not None else self.borders.nearest(point)
 
 
 COUNTRY_PREFIX = re.compile(r"[A-Z]{1,3}-(?=\w)")
