@@ -83,7 +83,7 @@ class BorderIndexTest(unittest.TestCase):
         rnd = random.Random(3)
         # Inside, between and far outside the areas, and on their vertices
         # (distance 0, where equal distances decide by the area's order).
-        points = [(rnd.randint(-3000, 6500), rnd.randint(-3000, 6500)) for _ in range(1000)]
+        points = [(rnd.randint(-3000, 6500), rnd.randint(-3000, 6500)) for _ in range(3000)]
         points += [p for rings in outers for ring in rings for p in ring] + [(10 ** 6, -10 ** 6)]
         for point in points:
             plain = min(range(len(outers)), key=lambda i: min(flat.to_line(point, ring) for ring in outers[i]))

@@ -131,24 +131,27 @@ class BorderIndex:
         if not self.cells:
             return None
         cx, cy = self.column(point[0]), self.row(point[1])
-        # Beyond this ring no cell holds an edge.
+        # The rings of cells around the point that meet the grid: from the
+        # first that reaches it to the last that holds any of it.
+        first = max(0, -cx, cx - self.columns, -cy, cy - self.rows)
         last = max(abs(cx), abs(cx - self.columns), abs(cy), abs(cy - self.rows))
         best = None
-        for k in range(last + 1):
+        for k in range(first, last + 1):
             # An edge in a cell of ring k or beyond is at least k - 1 cells away.
             if best is not None and best[0] < (k - 1) * self.side:
                 break
-            for cell in ring_cells(cx, cy, k):
+            for cell in self.ring_cells(cx, cy, k):
                 for i, a, b in self.cells.get(cell, ()):
                     found = (self.flat.to_segment(point, a, b), i)
                     if best is None or found < best:
                         best = found
         return best[1]
 
-
-def ring_cells(cx, cy, k):
-    """The cells at Chebyshev distance k from (cx, cy)."""
-    if k == 0:
-        return [(cx, cy)]
-    cells = [(cx + d, cy + e) for d in range(-k, k + 1) for e in (-k, k)]
-    return cells + [(cx + d, cy + e) for d in (-k, k) for e in range(-k + 1, k)]
+    def ring_cells(self, cx, cy, k):
+        """The grid's cells at Chebyshev distance k from (cx, cy)."""
+        if k == 0:
+            return [(cx, cy)]
+        xs = range(max(cx - k, 0), min(cx + k, self.columns) + 1)
+        ys = range(max(cy - k + 1, 0), min(cy + k - 1, self.rows) + 1)
+        cells = [(x, y) for y in (cy - k, cy + k) if 0 <= y <= self.rows for x in xs]
+        return cells + [(x, y) for x in (cx - k, cx + k) if 0 <= x <= self.columns for y in ys]
