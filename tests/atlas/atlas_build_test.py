@@ -7,8 +7,8 @@ value of 400 digits, a member of no type) gives
 one line naming the file and the fault, exit status 1, and leaves an
 earlier atlas as it was and no temporary folder. An extract
 without municipal boundaries (three nodes: a village "Dorf", a fuel
-station, a residential way "Hauptstrasse") compiles into one area named
-after the village, which the search lists with the street, and map-render
+station, a residential way "Hauptstrasse") compiles into one area, the
+village, which the search lists with the street, and map-render
 draws the road; the atlas is captioned "Dorf" and starts at the village
 (the main place). Without the village's place tag and with "--name" the
 atlas is captioned as the option says and starts at the data's centre."""
@@ -151,8 +151,8 @@ def without_boundaries(work, failures):
         failures.append("small extract: exit %d, %s" % (done.returncode, done.stderr.decode()))
         return
     with open(os.path.join(out, "report.txt")) as f:
-        if 'one area "Dorf" covers the extract' not in f.read():
-            failures.append("small extract: the report names no area Dorf")
+        if "no municipal boundaries: streets filed under the nearest of 1 places" not in f.read():
+            failures.append("small extract: the report names no place standing for a municipality")
     if caption_and_start(out) != (["Dorf"], (34272000, 169704000, 4000)):
         failures.append("small extract: caption and start view %s, not Dorf's" % (caption_and_start(out),))
     atlas = os.path.join(out, "atlas.xml")

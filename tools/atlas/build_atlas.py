@@ -552,7 +552,7 @@ def build(osm_file, work, final, report, caption=None):
     folder_name = data_folder(caption)
     folder = os.path.join(work, folder_name)
     os.makedirs(folder)
-    search = search_db.SearchData(extract, collector, entities, report, osm_file)
+    search = search_db.SearchData(extract, collector, entities, report, caption)
     used = {}
     for e in entities:
         used.setdefault(e["category"], set()).add(e["class"])

@@ -10,8 +10,10 @@ What it holds:
   areas      the municipalities (the boundaries the collector chose), each
              with the name of the level-6 relation whose outline holds it
              (when the municipalities are of a finer level);
-             without any, one area covering the extract, named after its most
-             important place (else after the file)
+             without any, one area per place node inside the extract (the
+             villages, towns and cities, else every place), each holding
+             what lies nearest it; without a place either, one area named
+             after the atlas's caption
   streets    one row per (name, municipality) of the named road edges, by the
              municipality holding the edge's middle node (else the nearest);
              its road number the "ref" most of its edges carry (ties: the
@@ -103,15 +105,20 @@ class Flat:
         return min(self.to_segment(p, a, b) for a, b in zip(points, points[1:]))
 
 
+# The least place class that stands for a municipality where the extract
+# has no boundaries: a village.
+PLACE_AREA_CLASS = rules.PLACE_CLASSES["village"]
+
 # The admin_level whose boundaries name the municipalities' districts.
 DISTRICT_LEVEL = "6"
 
 
 class Municipalities:
     """The municipalities' outer rings, holes and districts; finds the one
-    holding a point."""
+    holding a point, or the nearest. An extract without municipal
+    boundaries has one area per place node instead (see `places`)."""
 
-    def __init__(self, extract, collector, report, source):
+    def __init__(self, extract, collector, report, caption):
         self.names, self.districts, self.rings, self.holes = [], [], [], []
         districts = []
         if collector.municipal_level is not None and int(collector.municipal_level) > int(DISTRICT_LEVEL):
@@ -127,28 +134,47 @@ class Municipalities:
             self.districts.append(district)
             self.rings.append(rings)
             self.holes.append(holes)
+        borders = self.rings
         if not self.names:
-            self.cover(extract, report, source)
+            borders = self.places(extract, report, caption)
         self.grid = AreaGrid(list(zip(self.rings, self.holes)))
-        ys = [p[1] for rings in self.rings for ring in rings for p in ring]
+        ys = [p[1] for rings in borders for ring in rings for p in ring]
         self.flat = Flat((min(ys) + max(ys)) / 2 if ys else 0)
-        self.borders = BorderIndex(self.rings, self.flat)
+        self.borders = BorderIndex(borders, self.flat)
 
-    def cover(self, extract, report, source):
-        """One area over the extract's nodes (its box grown by one), named
-        after the main place (osm_rules.main_place), else after the file
-        `source` without its extensions."""
-        main = rules.main_place(extract.node_tags)
-        name = (extract.node_tags[main]["name"].strip() if main is not None
-                else os.path.basename(source).split(".")[0])
-        xs = [p[0] for p in extract.nodes.values()]
-        ys = [p[1] for p in extract.nodes.values()]
-        x0, y0, x1, y1 = min(xs) - 1, min(ys) - 1, max(xs) + 1, max(ys) + 1
-        self.names.append(name)
+    def places(self, extract, report, caption):
+        """Without municipal boundaries, one area per named place node
+        inside the extract (within the file's bounds, when it gives them):
+        the villages, towns and cities, else every named place; a point
+        belongs to the nearest. Without any place, one area named after the
+        atlas's caption holds everything (at the extract's centre). Answers
+        each area's point as a ring of one point for the border index."""
+        bounds = extract.bounds
+        found = []
+        for node_id, tags in sorted(extract.node_tags.items()):
+            cls, name = rules.place_class(tags), tags.get("name", "").strip()
+            x, y = extract.nodes[node_id]
+            if cls is not None and name and (bounds is None or (bounds[0] <= x <= bounds[2]
+                                                                and bounds[1] <= y <= bounds[3])):
+                found.append((cls, name, (x, y)))
+        settled = [place for place in found if place[0] >= PLACE_AREA_CLASS]
+        chosen = settled or found
+        for _, name, _ in chosen:
+            self.names.append(name)
+            self.districts.append("")
+            self.rings.append([])
+            self.holes.append([])
+        if chosen:
+            report.add("no municipal boundaries: streets filed under the nearest of %d places" % len(chosen))
+            return [[[point, point]] for _, _, point in chosen]
+        self.names.append(caption)
         self.districts.append("")
-        self.rings.append([[(x0, y0), (x1, y0), (x1, y1), (x0, y1), (x0, y0)]])
+        self.rings.append([])
         self.holes.append([])
-        report.add('no municipal boundaries: one area "%s" covers the extract' % name)
+        report.add('no municipal boundaries nor places: one area "%s" covers the extract' % caption)
+        xs, ys = [p[0] for p in extract.nodes.values()], [p[1] for p in extract.nodes.values()]
+        centre = ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+        return [[[centre, centre]]]
 
     def holding(self, point):
         """The index of the municipality holding the point, else None."""
@@ -202,9 +228,9 @@ def most_common(values):
 
 
 class SearchData:
-    def __init__(self, extract, collector, entities, report, source):
+    def __init__(self, extract, collector, entities, report, caption):
         self.report = report
-        self.places = Municipalities(extract, collector, report, source)
+        self.places = Municipalities(extract, collector, report, caption)
         self.streets = self.number_streets(entities)
         self.street_row = {(s["name"], s["area"]): row for row, s in enumerate(self.streets)}
         self.keyed_rows = {}  # street_key -> [row]
