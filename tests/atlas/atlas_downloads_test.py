@@ -11,9 +11,10 @@ written here, judged by oracles over the fixtures (shapely for the towns):
   lacks, one way has no node in it, one crosses 180 degrees of longitude,
   15 road ends meet at one junction, and the main place lies outside the
   bounds. It compiles; report.txt counts the cut ways and the way without
-  nodes and names the way across 180 degrees and the junction; the road
-  graph holds 14 edge ends at that junction; the start view lies inside the
-  bounds.
+  nodes and names the way across 180 degrees and the junction, which is
+  split in two junctions of at most 14 edge ends, joined by a connector,
+  so that a route leads from each way to the next through it; the start
+  view lies inside the bounds.
 - failures: a full disk (a tmpfs of 1 MB, where user namespaces allow one,
   with an atlas cache of its own) and a SIGTERM early, midway and late in a
   compile end in one line "FILE: fault" with status 1 and leave the earlier atlas as it was, with no
@@ -24,6 +25,7 @@ written here, judged by oracles over the fixtures (shapely for the towns):
   with the operating system's reason.
 """
 import json
+import math
 import os
 import signal
 import subprocess
@@ -47,6 +49,13 @@ def compile_osm(path, out):
 
 def ms(point):
     return tuple(int(v * MS + 0.5) for v in point)
+
+
+def metres(a, b):
+    """Haversine metres between two (lon, lat) points in degrees."""
+    lon1, lat1, lon2, lat2 = (math.radians(v) for v in (a[0], a[1], b[0], b[1]))
+    h = math.sin((lat2 - lat1) / 2) ** 2 + math.cos(lat1) * math.cos(lat2) * math.sin((lon2 - lon1) / 2) ** 2
+    return 2 * 6380935.276 * math.asin(math.sqrt(h))
 
 
 # --- Towns -----------------------------------------------------------------------
@@ -185,15 +194,25 @@ def bounding_box(work, failures):
         report = f.read().splitlines()
     for line in ["ways cut at the extract's edge: %d" % cut, "ways without a node in the extract, left out: %d" % lost,
                  "way 34 left out: it crosses 180 degrees of longitude",
-                 "node 1: 15 road edge ends meet there, more than 14: 1 left out"]:
+                 "node 1: 15 road edge ends meet there, more than 14: split into 2 junctions"]:
         if line not in report:
             failures.append("cut: report.txt lacks %r" % line)
     with open(os.path.join(out, "graph.json")) as f:
         graph = json.load(f)
-    at_hub = [j for j, p in enumerate(graph["junctions"]) if tuple(p) == ms(HUB)]
-    ends = sum((e["from"] in at_hub) + (e["to"] in at_hub) for e in graph["edges"])
-    if ends != 14:
-        failures.append("cut: %d edge ends at the hub, expected 14" % ends)
+    near_hub = [j for j, p in enumerate(graph["junctions"]) if abs(p[0] - ms(HUB)[0]) <= 5 and p[1] == ms(HUB)[1]]
+    ends = [sum((e["from"] == j) + (e["to"] == j) for e in graph["edges"]) for j in near_hub]
+    # The fifteen ways and the connector's two ends, at most 14 a junction.
+    if sum(ends) != 17 or max(ends) > 14:
+        failures.append("cut: edge ends at the hub's junctions %s, expected 17 in all, at most 14 each" % ends)
+    # Every way at the hub stays routable: from each way's far end to the
+    # next way's, through the hub.
+    spokes = [x.points[400 + k] for k in range(15)]
+    pairs = [("%.7f,%.7f" % (a[1], a[0]), "%.7f,%.7f" % (b[1], b[0])) for a, b in zip(spokes, spokes[1:] + spokes[:1])]
+    planned = sample.planned_metres(os.path.join(out, "atlas.xml"), os.path.join(out, "style.xml"), 0, pairs)
+    for (a, b), got in zip(zip(spokes, spokes[1:] + spokes[:1]), planned):
+        expected = metres(a, HUB) + metres(HUB, b)
+        if got is None or abs(got - expected) > 3:
+            failures.append("cut: the route %s -> %s through the hub: %s m, expected %.0f m" % (a, b, got, expected))
     with open(os.path.join(out, "settings_def.xml")) as f:
         text = f.read()
     start = tuple(int(text.split("<%s>" % k)[1].split("<")[0]) for k in ("x", "y"))

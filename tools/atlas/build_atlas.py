@@ -237,36 +237,69 @@ class Collector:
     def roads(self, ways):
         """Road ways cut into edges at every junction: a way's end, a node
         that road ways pass twice or more, or a barrier closed to cars. A
-        junction holds at most road_graph.MAX_LEAVING edge ends: the edges
-        that would pass that number are left out, in the ways' order, with
-        one report line per junction."""
+        junction holds at most road_graph.MAX_LEAVING edge ends: where more
+        meet, the node is split (split_crowded), with one report line per
+        node."""
         roads = [(way_id, refs, tags, rules.road_class(tags)) for way_id, (refs, tags) in ways]
         roads = [r for r in roads if r[3] is not None]
         passes = {}
         for _, refs, _, _ in roads:
             for ref in refs:
                 passes[ref] = passes.get(ref, 0) + 1
-        ends, left_out = {}, {}
         barriers = road_graph.barrier_nodes(self.x)
+        edges = []  # (way id, refs, tags, class)
         for way_id, refs, tags, cls in roads:
             cuts = [i for i, ref in enumerate(refs)
                     if i == 0 or i == len(refs) - 1 or passes[ref] >= 2 or ref in barriers]
-            name, ref = name_of(tags), tags.get("ref", "").strip()
-            for a, b in zip(cuts, cuts[1:]):
-                first, last = refs[a], refs[b]
-                needed = {first: 1 + (first == last), last: 1 + (first == last)}
-                if any(ends.get(node, 0) + n > road_graph.MAX_LEAVING for node, n in needed.items()):
-                    for node, n in needed.items():
-                        left_out[node] = left_out.get(node, 0) + n
-                    continue
-                for node, n in needed.items():
-                    ends[node] = ends.get(node, 0) + n
-                self.add(rules.ROADS, cls, "line", self.points(refs[a:b + 1]),
-                         {"kind": "way", "id": way_id, "first_node": first, "last_node": last},
-                         name=name, ref=ref)
-        for node in sorted(n for n in left_out if ends.get(n, 0) + left_out[n] > road_graph.MAX_LEAVING):
-            self.report.add("node %d: %d road edge ends meet there, more than %d: %d left out" %
-                            (node, ends.get(node, 0) + left_out[node], road_graph.MAX_LEAVING, left_out[node]))
+            edges += [(way_id, refs[a:b + 1], tags, cls) for a, b in zip(cuts, cuts[1:])]
+        ends = {}
+        for _, refs, _, _ in edges:
+            for node in (refs[0], refs[-1]):
+                ends[node] = ends.get(node, 0) + 1
+        twin_of = self.split_crowded(ends, edges)
+        for index, (way_id, refs, tags, cls) in enumerate(edges):
+            points = self.points(refs)
+            first, last = twin_of.get((index, 0), refs[0]), twin_of.get((index, 1), refs[-1])
+            points[0], points[-1] = self.x.nodes[first], self.x.nodes[last]
+            self.add(rules.ROADS, cls, "line", points,
+                     {"kind": "way", "id": way_id, "first_node": first, "last_node": last},
+                     name=name_of(tags), ref=tags.get("ref", "").strip())
+
+    # Split nodes' twins and their connectors take ids far below any of a
+    # file's own.
+    SPLIT_IDS = -(10 ** 15)
+
+    def split_crowded(self, ends, edges):
+        """Splits each node where more edge ends meet than a junction holds
+        into the node and twins 1 ms of arc (3 cm) east of each other, each
+        joined to the node by a two-way connector road of the class of the
+        first edge it takes: the node keeps its first ends, each twin takes
+        the next MAX_LEAVING - 1. Adds the twins and connectors to the
+        extract and answers {(edge index, end): twin node id}."""
+        most = road_graph.MAX_LEAVING
+        twin_of = {}
+        for node in sorted(n for n, count in ends.items() if count > most):
+            twins = 1
+            while (most - twins) + twins * (most - 1) < ends[node]:
+                twins += 1
+            at = [(i, end) for i, (_, refs, _, _) in enumerate(edges)
+                  for end, ref in ((0, refs[0]), (1, refs[-1])) if ref == node]
+            x, y = self.x.nodes[node]
+            for k in range(twins):
+                taken = at[most - twins + k * (most - 1):most - twins + (k + 1) * (most - 1)]
+                twin = self.SPLIT_IDS - len(self.x.nodes)
+                self.x.nodes[twin] = (x + k + 1, y)
+                for key in taken:
+                    twin_of[key] = twin
+                tags = edges[taken[0][0]][2]
+                connector = {"highway": tags["highway"], "oneway": "no"}
+                way_id = self.SPLIT_IDS - len(self.x.ways)
+                self.x.ways[way_id] = ([node, twin], connector)
+                self.add(rules.ROADS, rules.road_class(connector), "line", [(x, y), (x + k + 1, y)],
+                         {"kind": "way", "id": way_id, "first_node": node, "last_node": twin}, name="", ref="")
+            self.report.add("node %d: %d road edge ends meet there, more than %d: split into %d junctions" %
+                            (node, ends[node], most, twins + 1))
+        return twin_of
 
     def borders(self):
         """The ways of the countries (class 0) and of the municipalities
