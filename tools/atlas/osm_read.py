@@ -32,8 +32,8 @@ library refuses (a coordinate that is no number, an id that is no integer,
 XML that is not well-formed, a damaged PBF block) is one BadInput
 "cannot read: " and the library's reason.
 """
+import array
 import os
-import struct
 import tempfile
 import zlib
 
@@ -64,9 +64,9 @@ def decimal_text(units):
 
 
 def coordinates(node):
-    """The node's (x, y) in ms of arc; raises BadInput for one it lacks or
-    one outside the earth's ranges, which the library gives as an invalid
-    location."""
+    """The node's (x, y) in ms of arc (as ms_of_arc); raises BadInput for
+    one it lacks or one outside the earth's ranges, which the library gives
+    as an invalid location."""
     location = node.location
     x, y = location.x, location.y
     if not location.valid():
@@ -86,14 +86,12 @@ TAG_LENGTH = 255
 
 def tags_of(element, owner):
     """The element's tags as a dictionary; `owner` names it in the message."""
-    tags = {}
-    for tag in element.tags:
-        key, value = tag.k, tag.v
+    tags = {tag.k: tag.v for tag in element.tags}
+    for key, value in tags.items():
         if len(key) > TAG_LENGTH or len(value) > TAG_LENGTH:
             raise BadInput("%s: the tag %r has a %s of %d characters, more than %d" %
                            (owner, key[:20], "key" if len(key) > TAG_LENGTH else "value",
                             max(len(key), len(value)), TAG_LENGTH))
-        tags[key] = value
     return tags
 
 
@@ -159,44 +157,66 @@ def read(path):
 
 
 class Reader(osmium.SimpleHandler):
-    """Fills an Extract from the library's callbacks, keeping the CRC of
-    what it takes."""
+    """Fills an Extract from the library's callbacks. What it takes goes
+    into the CRC: the ids and coordinates gathered in an array and added
+    in large pieces, the tags and members as text."""
 
     def __init__(self, extract):
         super().__init__()
         self.x = extract
-        self.crc = 0
+        self.nodes = extract.nodes
+        self.numbers = array.array("q")
+        self.crc_value = 0
 
-    def take(self, data):
-        self.crc = zlib.crc32(data, self.crc)
+    def take_numbers(self):
+        self.crc_value = zlib.crc32(self.numbers, self.crc_value)
+        del self.numbers[:]
 
-    def take_tags(self, tags):
-        for key, value in tags.items():
-            self.take(("%s\0%s\0" % (key, value)).encode("utf-8"))
+    def take_text(self, text):
+        self.crc_value = zlib.crc32(text.encode("utf-8"), self.crc_value)
+
+    @property
+    def crc(self):
+        self.take_numbers()
+        return self.crc_value
 
     def node(self, node):
-        point = coordinates(node)
-        self.x.nodes[node.id] = point
-        self.take(struct.pack("<qii", node.id, point[0], point[1]))
+        location = node.location
+        if not location.valid():
+            coordinates(node)  # raises the fault
+        node_id, x, y = node.id, (36 * location.x + 50) // 100, (36 * location.y + 50) // 100
+        self.nodes[node_id] = (x, y)
+        self.numbers.extend((node_id, x, y))
         if node.tags:
-            tags = tags_of(node, "node %d" % node.id)
-            self.x.node_tags[node.id] = tags
-            self.take_tags(tags)
+            tags = tags_of(node, "node %d" % node_id)
+            self.x.node_tags[node_id] = tags
+            self.take_tagged(tags)
+        if len(self.numbers) >= NUMBERS_PER_CRC:
+            self.take_numbers()
+
+    def take_tagged(self, tags):
+        self.take_numbers()
+        self.take_text("".join("%s\0%s\0" % item for item in tags.items()))
 
     def way(self, way):
         refs = [n.ref for n in way.nodes]
         tags = tags_of(way, "way %d" % way.id)
         self.x.ways[way.id] = (refs, tags)
-        self.take(struct.pack("<q%dq" % len(refs), way.id, *refs))
-        self.take_tags(tags)
+        self.numbers.append(way.id)
+        self.numbers.extend(refs)
+        self.take_tagged(tags)
 
     def relation(self, relation):
         members = [(MEMBER_TYPES[m.type], m.ref, m.role) for m in relation.members]
         tags = tags_of(relation, "relation %d" % relation.id)
         self.x.relations[relation.id] = (members, tags)
-        self.take(struct.pack("<q", relation.id))
-        self.take_tags({"%s%d" % (kind[0], ref): role for kind, ref, role in members})
-        self.take_tags(tags)
+        self.numbers.append(relation.id)
+        self.take_tagged({"%s%d" % (kind[0], ref): role for kind, ref, role in members})
+        self.take_tagged(tags)
+
+
+# Numbers gathered before they go into the CRC.
+NUMBERS_PER_CRC = 1 << 16
 
 
 # Ms of arc of half a turn: a step between two nodes of a way longer than
