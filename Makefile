@@ -31,6 +31,7 @@ bench:
 	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/start_bench.py"; /usr/bin/python3 bench/start_bench.py $(BENCH_DIR)
 	@echo "== bench/atlas_compile_bench.py"; /usr/bin/python3 bench/atlas_compile_bench.py $(BENCH_DIR)
+	@echo "== bench/atlas_vs_maptool.py"; /usr/bin/python3 bench/atlas_vs_maptool.py $(BENCH_DIR)
 
 # Runs every fuzz target for FUZZ_SECONDS from the seeds the fixture writers
 # generate; what a target finds is minimised into tests/fuzz/corpus/<reader>/.
