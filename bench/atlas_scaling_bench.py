@@ -18,9 +18,7 @@ import tempfile
 
 import osmium
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-COMPILER = os.path.join(SOURCE, "tools", "atlas", "build_atlas.py")
-EXTRACT = os.path.join(SOURCE, "data", "osm", "liechtenstein-2013-08-03.osm.bz2")
+from atlas_compile_bench import COMPILER, EXTRACT, compiler_env
 ID_STEP = 10 ** 9  # each copy's ids are offset by this, times its number
 
 
@@ -96,9 +94,7 @@ def main():
         sys.exit("usage: atlas_scaling_bench.py BUILD_TREE [N ...]")
     tree = os.path.abspath(sys.argv[1])
     sizes = [int(a) for a in sys.argv[2:]] or [2, 6, 12]
-    env = dict(os.environ, PYTHONHASHSEED="1", PYTHONDONTWRITEBYTECODE="1",
-               AMBREL_DEV_TOOL=os.path.join(tree, "tools", "ambrel-dev", "ambrel-dev"),
-               AMBREL_ATLAS_CACHE=os.path.join(tree, "atlas-cache"))
+    env = compiler_env(tree)
     sample = Sample()
     sample.apply_file(EXTRACT)
     rows = []

@@ -11,20 +11,11 @@ the words indexes and its atlas cache warm (a first compile fills it and is
 not counted); maptool reads the same file through bzcat, as its manual
 shows. Prints each round, the medians and the ratio of the medians."""
 import os
-import resource
 import statistics
 import subprocess
-import sys
 import tempfile
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-COMPILER = os.path.join(SOURCE, "tools", "atlas", "build_atlas.py")
-EXTRACT = os.path.join(SOURCE, "data", "osm", "liechtenstein-2013-08-03.osm.bz2")
-
-
-def children_cpu():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
+from atlas_compile_bench import COMPILER, EXTRACT, arguments, children_cpu, compiler_env
 
 
 def cpu_of(command, **options):
@@ -34,13 +25,8 @@ def cpu_of(command, **options):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: atlas_vs_maptool.py BUILD_TREE [ROUNDS]")
-    tree = os.path.abspath(sys.argv[1])
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    env = dict(os.environ, PYTHONHASHSEED="1", PYTHONDONTWRITEBYTECODE="1",
-               AMBREL_DEV_TOOL=os.path.join(tree, "tools", "ambrel-dev", "ambrel-dev"),
-               AMBREL_ATLAS_CACHE=os.path.join(tree, "atlas-cache"))
+    tree, rounds = arguments("atlas_vs_maptool.py BUILD_TREE [ROUNDS]")
+    env = compiler_env(tree)
     with tempfile.TemporaryDirectory(prefix="atlas-vs-maptool-") as work:
         atlas = os.path.join(work, "atlas")
         compiler = ["/usr/bin/python3", COMPILER, "--name", "Liechtenstein", EXTRACT, atlas]
