@@ -45,7 +45,7 @@ run: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBREL_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target ambrel program_resources sample_atlas sample_journey
 	@echo "Map data © OpenStreetMap contributors, ODbL 1.0"
-	@bash scripts/run $(BENCH_DIR) $(ATLAS)
+	@bash scripts/run $(BENCH_DIR) "$(ATLAS)"
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)
