@@ -6,7 +6,8 @@ line "FILE: fault".
 and answers the exit status: 0 with OUT replaced; 1 with OUT unchanged, no
 hidden folder left and the fault on standard error. SIGTERM, SIGINT and
 SIGHUP interrupt the build as a fault ("interrupted"); while OUT is being
-replaced they wait, and a replacement under way completes.
+replaced they wait, and a replacement under way completes; once the
+outcome is told they are ignored.
 
 The hidden folders carry the compiler's process id in their names
 (".OUT.new-PID-xxxx", ".OUT.old-PID-xxxx"): one that a killed compiler left
@@ -123,8 +124,12 @@ def replace(work, out):
 
 def compile_into(out, source, build):
     """Runs `build(work)` and puts its folder in OUT's place (see the module's
-    description); `source` names the input in the fault line."""
-    previous = {number: signal.signal(number, _interrupt) for number in STOP_SIGNALS}
+    description); `source` names the input in the fault line. The stop
+    signals stay ignored afterwards: the compile's outcome is settled and
+    told, so a late signal must not end the program with another line and
+    status (the caller only exits)."""
+    for number in STOP_SIGNALS:
+        signal.signal(number, _interrupt)
     work = None
     try:
         parent = os.path.dirname(out)
@@ -147,9 +152,8 @@ def compile_into(out, source, build):
         return 1
     finally:
         # A signal that came while OUT was replaced, or while a failure was
-        # cleaned up, has nothing left to stop: it is dropped.
+        # cleaned up, or that comes later, has nothing left to stop: it is
+        # dropped.
         for number in STOP_SIGNALS:
             signal.signal(number, signal.SIG_IGN)
         signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
-        for number, handler in previous.items():
-            signal.signal(number, handler)
