@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -340,16 +341,13 @@ TEST_F(TcpIpServerTest, GarbageIsDroppedWithOneWarningAndTheNextClientServed) {
     if (c.closeAfter) bad.close();
     Client good(port_);
     good.send(kValid);
-    step(5000);
-    if (c.closeAfter) {
-      // No request came: the slot goes to the next client at once.
-      EXPECT_EQ(requests_.texts.size(), ++served) << c.reason;
-      continue;
-    }
-    EXPECT_EQ(requests_.texts.size(), served) << c.reason;
-    EXPECT_TRUE(bad.closedSilently()) << c.reason;
+    // The bad request is dropped as it is read and leaves the slot to the
+    // good one.
     step(5000);
     EXPECT_EQ(requests_.texts.size(), ++served) << c.reason;
+    if (!c.closeAfter) {
+      EXPECT_TRUE(bad.closedSilently()) << c.reason;
+    }
   }
   std::vector<std::string> want;
   for (const Case& c : cases) want.push_back("WRN TcpIpServer::readRequest - request dropped: " + c.reason);
@@ -416,11 +414,55 @@ TEST_F(TcpIpServerTest, IdleAndVanishingClientsNeverKeepARequestOut) {
     // The idle ones still held go within the request limit.
     for (int i = 0; i < 11; ++i) step(100);
   }
+  // A hundred idle, eight of them held: 92 dropped, ten of them written
+  // and the rest counted when the minute is over.
+  const std::string kCrowded = "TcpIpServer::readRequest - request dropped: too many connections without a request";
+  step(LogLimit::kMinute);
   size_t crowded = 0;
-  for (const std::string& text : logTexts()) {
-    crowded += text == "WRN TcpIpServer::readRequest - request dropped: too many connections without a request";
+  for (const std::string& text : logTexts()) crowded += text == "WRN " + kCrowded;
+  EXPECT_EQ(crowded, static_cast<size_t>(LogLimit::kLinesPerMinute));
+  const std::vector<std::string> texts = logTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "WRN 82 more lines left out in the last minute: " + kCrowded),
+            texts.end());
+}
+
+// A burst of bad requests is answered or closed on the look that reads
+// it, never in turn for the slot: a good request among them is handed on
+// at the first open slot, and the next one at the slot after.
+TEST_F(TcpIpServerTest, BadRequestsNeverWaitForTheSlot) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string reply;  // empty: closed without a byte
+  };
+  const Case cases[] = {
+      {"refused", "GET /bad HTTP/1.0\r\n\r\n", "HTTP/1.0 422 Unprocessable Entity\r\n\r\n"},
+      {"with a Referer", "GET /destination=1;2 HTTP/1.1\r\nReferer: http://a/\r\n\r\n", ""},
+      {"without a line break", std::string(5000, 'x'), ""},
+  };
+  constexpr int kBad = 40;
+  for (const Case& c : cases) {
+    const size_t before = requests_.texts.size();
+    // Sent again for the next slot: nothing they did before counts.
+    for (const char* text : {"first", "second"}) {
+      std::vector<std::unique_ptr<Client>> bad;
+      for (int i = 0; i < kBad; ++i) {
+        bad.push_back(std::make_unique<Client>(port_));
+        bad.back()->send(c.bytes);
+      }
+      Client good(port_);
+      good.send("GET /" + std::string(text) + " HTTP/1.0\r\n\r\n");
+      // The slot opens: its look takes the 32 connections the server may
+      // hold and settles them, the next look, 100 ms later, the rest and
+      // the good request.
+      step(5000);
+      step(100);
+      ASSERT_EQ(requests_.texts.size(), before + (text[0] == 'f' ? 1 : 2)) << c.what;
+      EXPECT_EQ(requests_.texts.back(), std::string(text) + " ") << c.what;
+      for (std::unique_ptr<Client>& client : bad) EXPECT_EQ(client->reply(), c.reply) << c.what;
+      step(4900);
+    }
   }
-  EXPECT_EQ(crowded, 92u) << "a hundred idle, eight of them held";
 }
 
 int openDescriptors() {
