@@ -465,6 +465,99 @@ TEST_F(TcpIpServerTest, BadRequestsNeverWaitForTheSlot) {
   }
 }
 
+// Refuses every text, writing its warning through the server's limit.
+class LoggedRefusals : public tcp_ip::ATcpIpServer::ARequestEvent {
+ public:
+  explicit LoggedRefusals(tcp_ip::TcpIpServer& server) : server_(server) {}
+  int refusal(const std::string& text) override {
+    if (server_.requestLog().admit("refused")) logWarning(Logger::instance(), false, u"refused: %hs", text.c_str());
+    return 404;
+  }
+  void onRequest(const std::string&) override {}
+
+ private:
+  tcp_ip::TcpIpServer& server_;
+};
+
+// A socket connected to `port` that has sent `bytes`; closed with a reset
+// so that thousands of them leave no port waiting behind.
+int rawClient(uint16_t port, const std::string& bytes) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  linger reset{1, 0};
+  setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  timeval limit{2, 0};
+  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  if (!bytes.empty()) {
+    EXPECT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  return socket;
+}
+
+// Of each kind of per-request warning, at most ten a minute are written and
+// one line counts the rest, however many requests come.
+TEST_F(TcpIpServerTest, FloodsAddFewLogLinesAMinute) {
+  LoggedRefusals refusals(server_);
+  server_.setListener(&refusals);
+  constexpr int kEach = 10000;
+  constexpr int kBatch = 50;
+  // Each batch is taken by the look at the slot and those that follow it
+  // every 100 ms while connections wait.
+  constexpr uint32_t kBatchTime = tcp_ip::TcpIpServer::kAcceptPeriod;
+  uint32_t elapsed = 0;
+  uint32_t total = 0;
+  for (int sent = 0; sent < kEach; sent += kBatch) {
+    std::vector<int> refused;
+    for (int i = 0; i < kBatch; ++i) {
+      ::close(rawClient(port_, ""));
+      refused.push_back(rawClient(port_, "GET /x" + std::to_string(sent + i) + " HTTP/1.0\r\n\r\n"));
+    }
+    // Until every refusal is answered, at most a slot and the looks after.
+    elapsed = 0;
+    for (size_t answered = 0; answered < refused.size() && elapsed < kBatchTime + 1000; elapsed += 100) {
+      step(100);
+      char reply[64];
+      while (answered < refused.size() && ::recv(refused[answered], reply, sizeof reply, MSG_PEEK | MSG_DONTWAIT) > 0) {
+        ++answered;
+      }
+    }
+    total += elapsed;
+    for (int socket : refused) {
+      char reply[64];
+      EXPECT_GT(::recv(socket, reply, sizeof reply, MSG_DONTWAIT), 0);
+      ::close(socket);
+    }
+  }
+  step(LogLimit::kMinute);
+  const uint32_t minutes = (total + LogLimit::kMinute) / LogLimit::kMinute + 1;
+
+  // Every refusal is written or counted; connections that went before they
+  // were read are dropped as closed early (some may never be accepted).
+  const std::string kClosed = "TcpIpServer::readRequest - request dropped: client closed before the end of the request";
+  int refusedLines = 0;
+  int closedLines = 0;
+  int refusedCounted = 0;
+  const std::vector<std::string> texts = logTexts();
+  for (const std::string& text : texts) {
+    const size_t more = text.find(" more lines left out in the last minute: ");
+    if (more != std::string::npos) {
+      if (text.substr(more + 41) == "refused") refusedCounted += std::stoi(text.substr(4, more - 4));
+      continue;
+    }
+    refusedLines += text.rfind("WRN refused: ", 0) == 0;
+    closedLines += text == "WRN " + kClosed;
+  }
+  EXPECT_EQ(refusedLines + refusedCounted, kEach);
+  EXPECT_GE(refusedLines, 1);
+  EXPECT_GE(closedLines, 1);
+  const size_t bound = 2 * minutes * (LogLimit::kLinesPerMinute + 1);
+  EXPECT_LE(texts.size(), bound) << "over " << minutes << " minutes";
+}
+
 int openDescriptors() {
   int count = 0;
   DIR* dir = opendir("/proc/self/fd");
