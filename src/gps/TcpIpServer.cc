@@ -231,7 +231,8 @@ void TcpIpServer::acceptWaiting() {
     }
     const int socket = platform::acceptTcp(listenSocket_);
     if (socket < 0) return;
-    connections_.push_back(Connection{socket, std::string(), platform::tickCount(), false, false, false, std::string()});
+    connections_.push_back(
+        Connection{socket, std::string(), platform::tickCount(), false, false, false, std::string()});
     // Read at once, so that a client that sent its request is never taken
     // for a silent one.
     receiveReady(connections_.back());
