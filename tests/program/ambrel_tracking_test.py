@@ -235,6 +235,62 @@ class TrackingScreensTest(unittest.TestCase):
         mode = subprocess.run(["stat", "-c", "%a", self.session.settings_path()], capture_output=True, text=True)
         self.assertEqual(mode.stdout.strip(), "600")
 
+    def test_keys_held_twice_are_edited_in_their_first_place(self):
+        # A hand edit put a key twice, or the whole section: every entry is
+        # written where reads find it, the screen stays open, and the next
+        # start shows what was entered.
+        files = [
+            ("<TRACKING><server_ip_name>10.0.0.1</server_ip_name><server_ip_name>10.0.0.2</server_ip_name>"
+             "<server_port>1</server_port><server_port>2</server_port><server_user_name>a</server_user_name>"
+             "<server_user_name>b</server_user_name><server_password>1</server_password>"
+             "<server_password>2</server_password></TRACKING>", "/settings/TRACKING/server_ip_name"),
+            ("<TRACKING><server_ip_name>10.0.0.1</server_ip_name></TRACKING>"
+             "<TRACKING><server_ip_name>10.0.0.2</server_ip_name><server_port>2</server_port></TRACKING>",
+             "/settings/TRACKING"),
+        ]
+        texts = [(219, 296, "10.0.0.7"), (220, 297, "4000"), (221, 298, "fleet")]
+        default_key = [0x5A, 0x17, 0xC3, 0x8E, 0x41, 0xD2, 0x6B, 0x39, 0xF4]
+        for tracking, key in files:
+            self.session.write_settings(default_settings().replace("</settings>", tracking + "</settings>"))
+            program = Program(self.session)
+            try:
+                program.send("operation 13")
+                for item, title, text in texts + [(222, 299, SECRET)]:
+                    dump = program.wait_title(218)
+                    program.tap_item(dump, TEXTS[item])
+                    dump = program.wait_title(title)
+                    program.type_over(dump, text)
+                    program.tap_button(dump, 1008)
+                dump = program.wait_title(218)
+                program.tap_button(dump, 1006)
+                program.wait_closed()
+            finally:
+                out, status = program.driver.finish()
+            self.assertEqual(status, 0, program.driver.errors)
+            first = "(/*/TRACKING)[1]/%s[1]"
+            self.assertEqual([self.session.setting(first % key) for key in
+                              ("server_ip_name", "server_port", "server_user_name", "server_password")],
+                             ["10.0.0.7", "4000", "fleet", ",".join(str(b) for b in xor_password(SECRET, default_key))])
+            warning = "RWBOperator::buildPath - %s holds %s more than once; the first is written" % (
+                self.session.settings_path(), key)
+            self.assertIn(warning, self.session.log_texts())
+
+            program = Program(self.session)
+            try:
+                program.send("operation 13")
+                for item, title, text in texts:
+                    dump = program.wait_title(218)
+                    program.tap_item(dump, TEXTS[item])
+                    dump = program.wait_title(title)
+                    self.assertEqual(program.entry(dump), text)
+                    program.tap_button(dump, 1006)
+                dump = program.wait_title(218)
+                program.tap_button(dump, 1006)
+                program.wait_closed()
+            finally:
+                out, status = program.driver.finish()
+            self.assertEqual(status, 0, program.driver.errors)
+
     def test_a_server_that_never_answers_holds_nothing(self):
         # The server takes the line and answers nothing: the connect waits on
         # the worker behind the progress screen.
