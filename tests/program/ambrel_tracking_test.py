@@ -60,10 +60,12 @@ class TrackingScreensTest(unittest.TestCase):
             self.simulator.stdout.close()
         self.session.close()
 
-    def start_server(self, steps, hold_open=False):
+    def start_server(self, steps, hold_open=False, then=None):
+        """The stand-in on a port of its own; `then`: the scenario of the
+        next connection."""
         scenario = self.session.path("scenario.json")
         with open(scenario, "w") as f:
-            json.dump({"steps": steps, "hold_open": hold_open}, f)
+            json.dump(dict({"steps": steps, "hold_open": hold_open}, **({"next": then} if then else {})), f)
         # A line held open outlasts every bound of AT_ONCE by far, so that a
         # program waiting on it could never pass for one that did not.
         seconds = 4 * PATIENCE if hold_open else 30
@@ -455,6 +457,54 @@ class TrackingScreensTest(unittest.TestCase):
         ended = [line for line in self.session.log_texts() if "Tracking - request for vehicle 1 ended" in line]
         self.assertEqual(len(ended), 1, ended)
         self.assertIn("no answer from the server", ended[0])
+
+    def test_another_unit_for_the_tracked_vehicle_starts_a_new_trail(self):
+        # Two positions of the Truck's unit, then its unit id is changed: the
+        # request starts again for the new unit on a new connection, and the
+        # trail holds the new unit's positions only.
+        def rounds(latitude):
+            records = [zqbframe.record((2024, 5, 6, 12, 34, 56 + i), latitude + 1000 * i, 34251561, 0, 0x3F).hex()
+                       for i in range(2)]
+            return [s for record in records for s in (step(5, "J", [record]), step(6, "J1"))]
+        old, new = 169723628, 169753628
+        port = self.start_server(CONNECTION + rounds(old), hold_open=True,
+                                 then={"steps": CONNECTION + rounds(new), "hold_open": True})
+        write_documents(self.session, fleet_tracking("127.0.0.1", port))
+        program = Program(self.session)
+        trails = []
+
+        def trail(first):
+            """Two positions, the first at latitude `first` or beyond."""
+            positions = [t for t in program.dump()["tours"] if t["id"] == 42][0]["positions"]
+            trails.append(positions)
+            return len(positions) >= 2 and positions[0][1] >= first
+        try:
+            self.start_tracking(program)
+            self.assertTrue(wait_for(lambda: trail(old), 2 * PATIENCE), trails[-1:])
+            program.send("operation 19")
+            dump = program.wait_title(223)
+            program.tap_item(dump, TEXTS[225])
+            dump = program.wait_title(208)
+            program.tap_item(dump, "Truck")
+            dump = program.wait_title(270)
+            program.tap_button(dump, 1008)
+            dump = program.wait_title(295)
+            program.type_over(dump, "12-345-67890-CD34")
+            program.tap_button(dump, 1008)
+            dump = program.wait_title(223)
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+            self.assertTrue(wait_for(lambda: trail(new), 2 * PATIENCE), trails[-1:])
+        finally:
+            program.driver.finish()
+        for positions in trails:
+            self.assertFalse({p[1] >= new for p in positions} == {True, False}, positions)
+        self.assertEqual(trails[-1], [[34251561, new + 1000 * i] for i in range(2)])
+        self.simulator.wait(timeout=10)
+        frames = [json.loads(line) for line in self.simulator.stdout.read().splitlines()]
+        locates = [f["payload"] for f in frames if f["command"] == 5]
+        self.assertIn(b"AB12".hex(), locates[0])
+        self.assertIn(b"CD34".hex(), locates[-1])
 
     def test_deleting_the_tracked_vehicle_stops_tracking_first(self):
         # The locate is acknowledged and never answered: tracking goes on.
