@@ -165,19 +165,25 @@ class Requests : public tcp_ip::ATcpIpServer::ARequestEvent {
   bool throwNext = false;
 };
 
-// A blocking client socket with 2 s timeouts.
+// A blocking socket with 2 s timeouts, connected to `port` on the loopback
+// address when `connected` comes back true.
+int loopbackSocket(uint16_t port, bool& connected) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  timeval limit{2, 0};
+  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  return socket;
+}
+
 class Client {
  public:
   explicit Client(uint16_t port) {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    timeval limit{2, 0};
-    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    socket_ = loopbackSocket(port, connected);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~Client() { ::close(socket_); }
@@ -482,16 +488,11 @@ class LoggedRefusals : public tcp_ip::ATcpIpServer::ARequestEvent {
 // A socket connected to `port` that has sent `bytes`; closed with a reset
 // so that thousands of them leave no port waiting behind.
 int rawClient(uint16_t port, const std::string& bytes) {
-  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  bool connected = false;
+  const int socket = loopbackSocket(port, connected);
+  EXPECT_TRUE(connected);
   linger reset{1, 0};
   setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  timeval limit{2, 0};
-  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   if (!bytes.empty()) {
     EXPECT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
   }

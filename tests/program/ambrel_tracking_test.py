@@ -95,6 +95,28 @@ class TrackingScreensTest(unittest.TestCase):
         program.tap_button(dump, 1006)
         program.wait_closed()
 
+    def edit_settings(self, program, entries, shown=False):
+        """In the tracking settings, each (item, title, text) of `entries`:
+        with `shown` None, the entry must show the text and is cancelled;
+        else it is typed over the entry, which must show `shown` unless that
+        is False, and entered. Then the settings screen is closed."""
+        program.send("operation 13")
+        for item, title, text in entries:
+            dump = program.wait_title(218)
+            program.tap_item(dump, TEXTS[item])
+            dump = program.wait_title(title)
+            if shown is None:
+                self.assertEqual(program.entry(dump), text)
+                program.tap_button(dump, 1006)
+                continue
+            if shown is not False:
+                self.assertEqual(program.entry(dump), shown)
+            program.type_over(dump, text)
+            program.tap_button(dump, 1008)
+        dump = program.wait_title(218)
+        program.tap_button(dump, 1006)
+        program.wait_closed()
+
     def test_password_locate_and_vehicles(self):
         prefix = tcp_prefix(os.path.join(self.folder, "registry.ini"))
         port = self.start_server(CONNECTION + [step(5, "J", [RECORD]), step(6, "J1")])
@@ -216,17 +238,7 @@ class TrackingScreensTest(unittest.TestCase):
         program = Program(self.session)
         entries = [(219, 296, "10.0.0.7"), (220, 297, "4000"), (221, 298, "fleet"), (222, 299, SECRET)]
         try:
-            program.send("operation 13")
-            for item, title, text in entries:
-                dump = program.wait_title(218)
-                program.tap_item(dump, TEXTS[item])
-                dump = program.wait_title(title)
-                self.assertEqual(program.entry(dump), "")
-                program.send("char " + text)
-                program.tap_button(dump, 1008)
-            dump = program.wait_title(218)
-            program.tap_button(dump, 1006)
-            program.wait_closed()
+            self.edit_settings(program, entries, shown="")
         finally:
             out, status = program.driver.finish()
         self.assertEqual(status, 0, program.driver.errors)
@@ -256,16 +268,7 @@ class TrackingScreensTest(unittest.TestCase):
             self.session.write_settings(default_settings().replace("</settings>", tracking + "</settings>"))
             program = Program(self.session)
             try:
-                program.send("operation 13")
-                for item, title, text in texts + [(222, 299, SECRET)]:
-                    dump = program.wait_title(218)
-                    program.tap_item(dump, TEXTS[item])
-                    dump = program.wait_title(title)
-                    program.type_over(dump, text)
-                    program.tap_button(dump, 1008)
-                dump = program.wait_title(218)
-                program.tap_button(dump, 1006)
-                program.wait_closed()
+                self.edit_settings(program, texts + [(222, 299, SECRET)])
             finally:
                 out, status = program.driver.finish()
             self.assertEqual(status, 0, program.driver.errors)
@@ -279,16 +282,7 @@ class TrackingScreensTest(unittest.TestCase):
 
             program = Program(self.session)
             try:
-                program.send("operation 13")
-                for item, title, text in texts:
-                    dump = program.wait_title(218)
-                    program.tap_item(dump, TEXTS[item])
-                    dump = program.wait_title(title)
-                    self.assertEqual(program.entry(dump), text)
-                    program.tap_button(dump, 1006)
-                dump = program.wait_title(218)
-                program.tap_button(dump, 1006)
-                program.wait_closed()
+                self.edit_settings(program, texts, shown=None)
             finally:
                 out, status = program.driver.finish()
             self.assertEqual(status, 0, program.driver.errors)
