@@ -645,13 +645,15 @@ void KorvaneApplication::applyCommand(const std::string& text) {
   if (command.kind == DestinationCommand::kDestination) setRoutingPointAt(command.point, 1, true, {});
 }
 
-int KorvaneApplication::commandRefusal(const std::string& text) {
-  const DestinationCommand command = parseDestinationCommand(text);
+int KorvaneApplication::commandRefusal(const std::string& text, LogLimit& log) {
+  const DestinationCommand command = parseDestinationCommand(text, &log);
   if (command.kind == DestinationCommand::kIgnored) return 404;
   if (command.kind == DestinationCommand::kRefused) return 400;
   if (!navigation_ || !navigation_->canPlaceRoutingPoint(command.point)) {
-    logWarning(Logger::instance(), false, u"applyCommand - destination refused, no road near it: '%hs'",
-               tcp_ip::printableForLog(text).c_str());
+    if (log.admit("applyCommand - destination refused, no road near it")) {
+      logWarning(Logger::instance(), false, u"applyCommand - destination refused, no road near it: '%hs'",
+                 tcp_ip::printableForLog(text).c_str());
+    }
     return 422;
   }
   return 0;

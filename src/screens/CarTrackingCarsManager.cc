@@ -79,7 +79,14 @@ void CarTrackingCarsManager::editVehicle(int32_t id, platform::WindowHandle wind
   std::u16string unitId = client.vehicleUnitId(id);
   for (;;) {
     unitId = askTrackingEntry(context(), window, kUnitIdTitle, unitId, true, true, false);
-    if (unitId.empty() || client.setVehicleUnitId(id, unitId)) return;
+    if (unitId.empty()) return;
+    // The client starts the tracked vehicle's request again for another
+    // unit; the trail then starts again with the new unit's positions.
+    const bool newTrail = client.trackedVehicle() == id && client.vehicleUnitId(id) != unitId;
+    if (client.setVehicleUnitId(id, unitId)) {
+      if (newTrail) gui_.clearTrail();
+      return;
+    }
     platform::messageBeep(kSimpleBeep);
     MessageDialog format(context(), Dialog::kNextOnly, 0);
     format.setTextIds(kTrackingTitle, kUnitIdFormat);

@@ -160,13 +160,17 @@ void CarTrackingGui::requestEnded(int cause) {
 }
 
 void CarTrackingGui::hideTrackedCars() {
+  clearTrail();
+  client_->stopTracking();
+}
+
+void CarTrackingGui::clearTrail() {
   ptolemaios::TourList& tours = context_.mapView()->tourList();
   tours.setTourVisible(kTrackedVehicleTour, false);
   tours.clearTourPositions(kTrackedVehicleTour);
   crust::ViewCore& core = context_.mapView()->viewCore();
   if (core.redrawLevel() < 1) core.setRedrawLevel(1);
   core.draw();
-  client_->stopTracking();
 }
 
 void CarTrackingGui::showPosition(const GpsTrackPoint& point) {

@@ -74,6 +74,8 @@ class ATracking {
   virtual bool removeVehicle(int32_t id) = 0;
   virtual void renameVehicle(int32_t id, std::u16string_view name) = 0;
   // False unless `text` reads as a unit serial number "%d-%d-%d-%hs".
+  // Another unit for the tracked vehicle ends the request under way and
+  // starts one for the new unit (its positions are reported afresh).
   virtual bool setVehicleUnitId(int32_t id, std::u16string_view text) = 0;
   virtual bool isTracking() = 0;
   // The id of the vehicle being tracked; 0 when none.

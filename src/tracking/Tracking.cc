@@ -147,9 +147,16 @@ bool Tracking::setVehicleUnitId(int32_t id, std::u16string_view text) {
   uint8_t address[thd_nolt::kUnitAddressSize];
   if (!thd_nolt::readUnitAddress(text, address)) return false;
   FoundVehicle vehicle(*manager_, id);
-  if (vehicle.get() == nullptr || !vehicle.get()->setProperty(u"__UNIT_ID", text)) return false;
-  manager_->saveDocument();
-  return true;
+  if (vehicle.get() == nullptr) return false;
+  // The request under way asks for the old unit and may hold one of its
+  // positions not yet reported: it ends before the unit changes, and a new
+  // one starts for the new unit, so that no trail joins two units.
+  const bool restart = vehicle.get() == tracked_ && vehicle.get()->property(u"__UNIT_ID") != text;
+  if (restart) stopTracking();
+  const bool set = vehicle.get()->setProperty(u"__UNIT_ID", text);
+  if (set) manager_->saveDocument();
+  if (restart) startTracking(repeat_, id);
+  return set;
 }
 
 bool Tracking::isTracking() { return tracked_ != nullptr; }
@@ -185,6 +192,7 @@ int Tracking::startTracking(bool repeat, int32_t id) {
     return kInvalidUnitId;
   }
   stopTracking();
+  repeat_ = repeat;
   tracked_ = found.release();
   tracked_->setRecording(false);
   action_ = std::make_unique<thd::TrackingHardwareAction>(*hardware_->findActionDefinition("locate"),

@@ -102,6 +102,8 @@ class Tracking : public ATracking {
   std::unique_ptr<thd::TrackingHardwareAction> action_;
   // Holds one use while tracked.
   vehicles::Vehicle* tracked_ = nullptr;
+  // Whether the request under way repeats.
+  bool repeat_ = false;
   PositionCallback callback_ = nullptr;
   void* callbackData_ = nullptr;
   EndCallback endCallback_ = nullptr;
