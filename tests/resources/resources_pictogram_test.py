@@ -3,7 +3,8 @@
 named as its stylesheet names it, a drawn pictogram, the map's POI symbol,
 or letters only where they are the sign itself. The built tiles carry white
 ink in their middle; the generator refuses a glyph name the stylesheet lacks
-and a glyph that draws nothing."""
+and a glyph that draws nothing; the icons' licence notice is in the
+program folder."""
 import json
 import os
 import re
@@ -97,6 +98,15 @@ def main():
             path = os.path.join(PROGRAM, folder, 'png', '%d.png' % e['id'])
             check(os.path.exists(path) and has_ink(path, 'poiKind' in e), '%s: %d shows nothing' % (folder, e['id']))
     refusals()
+    # The pictures' licence notice, in the program folder, carries the
+    # package's copyright lines and names the licence by its URI.
+    with open('/usr/share/doc/fonts-materialdesignicons-webfont/copyright', encoding='utf-8') as f:
+        package = f.read()
+    lines = re.search(r'^Files: \*\nCopyright: (.*?)\nLicense:', package, re.M | re.S).group(1).split('\n')
+    with open(os.path.join(PROGRAM, 'icons-notice.txt'), encoding='utf-8') as f:
+        notice = f.read()
+    for line in lines + ['https://creativecommons.org/licenses/by/4.0/', 'Disclaimer of warranties']:
+        check(line.strip() in notice, 'icons-notice.txt lacks "%s"' % line.strip())
     for failure in failures[:40]:
         print(failure)
     sys.exit(1 if failures else 0)
