@@ -94,7 +94,7 @@ int highSigned(intptr_t value) { return static_cast<int16_t>(static_cast<uint16_
 
 KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   if (screenDpiX() == 0) readScreenDpi();
-  const ApplicationOptions options = readApplicationOptions(words);
+  const ApplicationOptions options = readApplicationOptions(words, workAreaWidth(false), workAreaHeight(false));
   for (const std::string& refused : options.refused) {
     std::fprintf(stderr, "%s\n", refused.c_str());
     std::fflush(stderr);
