@@ -26,12 +26,22 @@ constexpr char16_t kProbeName[] = u"write-probe";
 constexpr size_t kProbeBytes = 8192;
 
 // Why a file that the document could not open is no settings document.
+// The system's reason why `path` cannot be opened for reading.
+std::string openingError(const std::u16string& path) {
+  platform::OpenOptions reading;
+  reading.read = true;
+  const int descriptor = platform::openFile(platform::toSystemPath(path), reading);
+  if (descriptor < 0) return std::strerror(errno);
+  platform::closeFile(descriptor);
+  return "the system gives no reason";
+}
+
 std::string unreadableReason(const std::u16string& path) {
   switch (XmlNode::parseFile(path).failure) {
     case XmlLoadFailure::kEmptyFile:
       return "it is empty";
     case XmlLoadFailure::kCannotOpen:
-      return "it cannot be opened";
+      return "it cannot be opened (" + openingError(path) + ")";
     default:
       return "it is not well-formed XML (damaged or cut short)";
   }

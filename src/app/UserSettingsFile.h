@@ -46,8 +46,9 @@ std::string createUserSettings(const std::u16string& path, const std::u16string&
 std::unique_ptr<beacon::Doc> openSettingsDefaults(const std::u16string& path);
 
 // Opens the user's settings file `path` (made by createUserSettings) into
-// `document`. Answers why the file cannot be used as settings: "it is empty", "it cannot be opened", "it is not well-formed
-// XML (damaged or cut short)", or "it has no <NAME> root element" where
+// `document`. Answers why the file cannot be used as settings: "it is
+// empty", "it cannot be opened (REASON)" with the system's reason, "it is
+// not well-formed XML (damaged or cut short)", or "it has no <NAME> root element" where
 // NAME is the root element of `defaults` (any root element will do without
 // defaults); empty when it was read. The file is never changed here.
 std::string openUserSettings(beacon::Doc& document, const std::u16string& path, const beacon::Doc* defaults);
