@@ -1,6 +1,6 @@
 """The program in a real window under Xvfb and twm, driven by xdotool: with
 the on-screen keyboard hidden the real keyboard types into the city list,
-which narrows as on-screen taps narrow it; a resized window shows every
+which narrows as on-screen taps narrow it, and Return takes the row left; a resized window shows every
 on-map button where the dump (and so a tap) finds it at once, with the
 main menu and Go to open too, no control leaves the window, and the window
 keeps the least size its layout fits."""
@@ -71,6 +71,38 @@ try:
             break
         rows = listing()
     show("ROWS", rows)
+finally:
+    lines, status = driver.finish()
+    print("STATUS", status)
+    wm.terminate()
+    session.close()
+'''
+
+# The city list of Address with the on-screen keyboard hidden: "vad" typed
+# and Return pressed on the real keyboard. Reports the list's rows before
+# Return, and the page's title and rows after it.
+ENTER = PRELUDE + r'''
+def listing():
+    shown = [e for e in dump()["lists"] if e["rows"] and e["rect"][1] == 50]
+    return [r["text"] for r in shown[-1]["rows"]] if shown else None
+try:
+    run("xdotool", "windowfocus", "--sync", window)
+    driver.send("operation 16")
+    wait_for(lambda: bool(dump()["screens"]))
+    address, = [i for i in page()["items"] if i["id"] == 1048]
+    click(*centre(address["rect"]))
+    wait_for(lambda: listing() is not None)
+    before = listing()
+    title = page()["title"]
+    run("xdotool", "type", "--delay", "60", "vad")
+    wait_for(lambda: listing() != before)
+    time.sleep(1)
+    show("ROWS", listing())
+    run("xdotool", "key", "Return")
+    wait_for(lambda: page()["title"] != title)
+    time.sleep(1)
+    show("TITLE", page()["title"])
+    show("AFTER", listing())
 finally:
     lines, status = driver.finish()
     print("STATUS", status)
@@ -161,6 +193,13 @@ class WindowLayoutTest(unittest.TestCase):
         self.assertTrue(rows["taps"], rows)
         self.assertTrue(all("sch" in row.lower() for row in rows["taps"]), rows)
         self.assertEqual(rows["real"], rows["taps"])
+
+    def test_return_takes_the_row_with_the_on_screen_keyboard_hidden(self):
+        report, everything = self.run_inside(ENTER, "<warn_drivers>no</warn_drivers><kbd_visible>no</kbd_visible>")
+        self.assertEqual(json.loads(report.get("ROWS", "null")), ["Vaduz"], everything)
+        # Vaduz taken: its streets, and typing no longer goes on in the city list.
+        self.assertNotEqual(json.loads(report.get("TITLE", "null")), "City/Region", everything)
+        self.assertIn("St\u00e4dtle", json.loads(report.get("AFTER", "null")), everything)
 
     def test_a_resize_draws_every_control_in_its_new_place(self):
         app = "<warn_drivers>no</warn_drivers>"
