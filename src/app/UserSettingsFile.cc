@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/exception.h"
@@ -128,5 +129,13 @@ void reportStartProblem(const std::u16string& text) {
   std::fprintf(stderr, "%s\n", platform::utf16ToUtf8(text).c_str());
   std::fflush(stderr);
 }
+
+namespace {
+std::u16string g_startNotice;
+}  // namespace
+
+void noteStartNotice(const std::u16string& text) { g_startNotice = text; }
+
+std::u16string takeStartNotice() { return std::exchange(g_startNotice, std::u16string()); }
 
 }  // namespace korvane

@@ -62,6 +62,12 @@ void completeFromDefaults(beacon::Doc& document, const beacon::Doc& defaults);
 // a failing start is read when no log can be found.
 void reportStartProblem(const std::u16string& text);
 
+// A start problem that the start goes on after, kept to be said on screen
+// too once the program's window is up: the last noted wins; taking it
+// leaves none.
+void noteStartNotice(const std::u16string& text);
+std::u16string takeStartNotice();
+
 }  // namespace korvane
 
 #endif  // AMBREL_APP_USER_SETTINGS_FILE_H_
