@@ -131,7 +131,8 @@ void StaticPage::layoutInformation(const platform::Rect& r) {
   y += 3 * g;
   place(1038, x0, y, total, h);
   y += h + halfGap;
-  place(1039, x0, y, total, 5 * h);
+  // Up to five rows, but not past the page's bottom.
+  place(1039, x0, y, total, std::max(h, std::min(5 * h, r.bottom - y)));
 }
 
 void StaticPage::layoutDeviceTest(const platform::Rect& r) {

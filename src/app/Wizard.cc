@@ -195,17 +195,12 @@ void Wizard::endHost() {
 }
 
 // While the driver types (the focus in an entry line or on the on-screen
-// keyboard) Enter presses the default button of the screen typed in; a
-// focused list gets the Enter key itself (it takes or opens its selected
-// row); anywhere else it is Space for the focused control, which presses a
+// keyboard) Enter presses the default button of the screen typed in;
+// anywhere else it is Space for the focused control, which presses a
 // focused button.
 void Wizard::pressEnter() {
   const platform::WindowHandle focus = platform::getFocus();
   const std::u16string focusClass = platform::windowClassName(focus);
-  if (focusClass == u"KorvaneListView") {
-    platform::sendMessage(focus, platform::kWmKeyUp, platform::kVkReturn, 0);
-    return;
-  }
   if (focusClass == u"edit" || focusClass == u"KorvaneKeyboard") {
     for (platform::WindowHandle w = focus; w != platform::kNoWindow; w = platform::getParent(w)) {
       const auto screen = std::find_if(g_running.begin(), g_running.end(), [w](Wizard* s) { return s->host_ == w; });

@@ -197,9 +197,10 @@ class WindowLayoutTest(unittest.TestCase):
     def test_return_takes_the_row_with_the_on_screen_keyboard_hidden(self):
         report, everything = self.run_inside(ENTER, "<warn_drivers>no</warn_drivers><kbd_visible>no</kbd_visible>")
         self.assertEqual(json.loads(report.get("ROWS", "null")), ["Vaduz"], everything)
-        # Vaduz taken: its streets, and typing no longer goes on in the city list.
-        self.assertNotEqual(json.loads(report.get("TITLE", "null")), "City/Region", everything)
-        self.assertIn("St\u00e4dtle", json.loads(report.get("AFTER", "null")), everything)
+        # Vaduz taken once: the street list, from its first street on.
+        self.assertEqual(json.loads(report.get("TITLE", "null")), "Street", everything)
+        self.assertEqual(json.loads(report.get("AFTER", "null"))[:2], ["Adlerkreisel", "Alte Landstrasse"],
+                         everything)
 
     def test_a_resize_draws_every_control_in_its_new_place(self):
         app = "<warn_drivers>no</warn_drivers>"
