@@ -34,20 +34,26 @@ def click(x, y):
     run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
 '''
 
-# The city list of the search screen's Address, "sch" typed: by the real
-# keyboard ("real") or by taps on the on-screen keyboard ("taps").
-TYPING = PRELUDE + r'''
-how = sys.argv[4]
+# The search screen's Address opened on its city list, and that list's rows.
+CITY = PRELUDE + r'''
 def listing():
     shown = [e for e in dump()["lists"] if e["rows"] and e["rect"][1] == 50]
     return [r["text"] for r in shown[-1]["rows"]] if shown else None
-try:
+def open_city_list():
     run("xdotool", "windowfocus", "--sync", window)
     driver.send("operation 16")
     wait_for(lambda: bool(dump()["screens"]))
     address, = [i for i in page()["items"] if i["id"] == 1048]
     click(*centre(address["rect"]))
     wait_for(lambda: listing() is not None)
+'''
+
+# The city list, "sch" typed: by the real keyboard ("real") or by taps on
+# the on-screen keyboard ("taps").
+TYPING = CITY + r'''
+how = sys.argv[4]
+try:
+    open_city_list()
     before = listing()
     d = dump()
     shown = [w["rect"] for w in all_windows(d["windows"]) if w["class"] == "KorvaneKeyboard" and w["visible"]]
@@ -81,17 +87,9 @@ finally:
 # The city list of Address with the on-screen keyboard hidden: "vad" typed
 # and Return pressed on the real keyboard. Reports the list's rows before
 # Return, and the page's title and rows after it.
-ENTER = PRELUDE + r'''
-def listing():
-    shown = [e for e in dump()["lists"] if e["rows"] and e["rect"][1] == 50]
-    return [r["text"] for r in shown[-1]["rows"]] if shown else None
+ENTER = CITY + r'''
 try:
-    run("xdotool", "windowfocus", "--sync", window)
-    driver.send("operation 16")
-    wait_for(lambda: bool(dump()["screens"]))
-    address, = [i for i in page()["items"] if i["id"] == 1048]
-    click(*centre(address["rect"]))
-    wait_for(lambda: listing() is not None)
+    open_city_list()
     before = listing()
     title = page()["title"]
     run("xdotool", "type", "--delay", "60", "vad")
