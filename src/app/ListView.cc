@@ -503,10 +503,14 @@ void ListView::onKeyUp(uintptr_t key) {
   const int selected = selectedIndex();
   switch (key) {
     case platform::kVkReturn:
+      // Enter opens and closes a cut row's detail view, and takes any other
+      // row as Right does.
       if (detail_ >= 0) {
         hideDetail();
       } else if (selected >= 0 && rows_[static_cast<size_t>(selected)].cut) {
         showDetail(selected);
+      } else if (selected >= 0 && rows_[static_cast<size_t>(selected)].enabled) {
+        notify(clicked_, rows_[static_cast<size_t>(selected)].key);
       }
       break;
     case platform::kVkUp: selectPrevious(); break;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/exception.h"
@@ -26,12 +27,22 @@ constexpr char16_t kProbeName[] = u"write-probe";
 constexpr size_t kProbeBytes = 8192;
 
 // Why a file that the document could not open is no settings document.
+// The system's reason why `path` cannot be opened for reading.
+std::string openingError(const std::u16string& path) {
+  platform::OpenOptions reading;
+  reading.read = true;
+  const int descriptor = platform::openFile(platform::toSystemPath(path), reading);
+  if (descriptor < 0) return std::strerror(errno);
+  platform::closeFile(descriptor);
+  return "the system gives no reason";
+}
+
 std::string unreadableReason(const std::u16string& path) {
   switch (XmlNode::parseFile(path).failure) {
     case XmlLoadFailure::kEmptyFile:
       return "it is empty";
     case XmlLoadFailure::kCannotOpen:
-      return "it cannot be opened";
+      return "it cannot be opened (" + openingError(path) + ")";
     default:
       return "it is not well-formed XML (damaged or cut short)";
   }
@@ -118,5 +129,13 @@ void reportStartProblem(const std::u16string& text) {
   std::fprintf(stderr, "%s\n", platform::utf16ToUtf8(text).c_str());
   std::fflush(stderr);
 }
+
+namespace {
+std::u16string g_startNotice;
+}  // namespace
+
+void noteStartNotice(const std::u16string& text) { g_startNotice = text; }
+
+std::u16string takeStartNotice() { return std::exchange(g_startNotice, std::u16string()); }
 
 }  // namespace korvane

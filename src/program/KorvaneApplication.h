@@ -263,6 +263,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showSplash();
   void showVersionOnSplash();
   void startServices(const ApplicationOptions& options);
+  // The start problem noted before the window was up (a failed --default),
+  // said in a message before the drivers' warning.
+  void showStartNotice();
   void warnDrivers();
   void loadKeyBindings();
   void runKeyAction(int action);
