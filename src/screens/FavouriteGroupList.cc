@@ -73,7 +73,17 @@ void FavouriteGroupList::addGroup(platform::WindowHandle) {
   // nothing more (that group is there to choose); any other name that was
   // not stored (taken by a table that cannot be read, or not storable) is
   // told.
-  if (context_.userObjects()->addCategory(input.text())) {
+  usr::AUserObjectManager& favourites = *context_.userObjects();
+  if (favourites.addCategory(input.text())) {
+    // Saved at once: a group that could not be stored goes again.
+    const std::u16string failure = saveFavourites(context_);
+    if (!failure.empty()) {
+      for (const usr::FavouriteCategory& group : favourites.favouriteCategories()) {
+        if (group.name == input.text()) favourites.deleteCategory(group.id);
+      }
+      showNotSaved(context_, screen_.hostWindow(), failure);
+      return;
+    }
     fill();
     return;
   }

@@ -31,7 +31,12 @@ void FavouritesGroupManager::onOk(platform::WindowHandle host) {
 }
 
 void FavouritesGroupManager::deleteGroup(platform::WindowHandle) {
-  context().userObjects()->deleteCategory(groupId_);
+  // A table that cannot be deleted keeps its group; the screen stays.
+  const std::u16string failure = favouritesSaveFailure([&] { context().userObjects()->deleteCategory(groupId_); });
+  if (!failure.empty()) {
+    showNotSaved(context(), hostWindow(), failure);
+    return;
+  }
   platform::endDialog(hostWindow(), platform::kIdOk);
 }
 

@@ -1,9 +1,11 @@
 #include "userobjects/user_object_manager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 
+#include "foundation/exception.h"
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_path.h"
 #include "foundation/filedriver/file_random.h"
@@ -405,7 +407,13 @@ bool UserObjectManager::renameCategory(std::uint32_t id, const std::u16string& n
 void UserObjectManager::deleteCategory(std::uint32_t id) {
   auto found = std::find_if(categories_.begin(), categories_.end(), [&](const auto& c) { return c.id == id; });
   if (found != categories_.end()) {
-    serializer_->deleteCategory(folder_, found->name);
+    if (!serializer_->deleteCategory(folder_, found->name)) {
+      // The reason stays in errno for the message, past the site's log line.
+      const int error = errno;
+      nolt::logThrowSite(__FILE__, __LINE__);
+      errno = error;
+      throw nolt::exception("Can't delete the favourites group '%ls'.", found->name.c_str());
+    }
     categories_.erase(found);
   }
   std::erase_if(points_, [&](const FavouritePoint& p) { return p.category == id; });
