@@ -16,6 +16,7 @@
 #include "foundation/site_log.h"
 #include "platform/text_codec.h"
 #include "screens/FavouritesGroupManager.h"
+#include "screens/SaveFailureMessage.h"
 #include "userobjects/serializator_simple.h"
 #include "userobjects/user_object_manager.h"
 
@@ -116,28 +117,12 @@ void showFavouriteGroups(ListViewPage& page, usr::FavouriteCategories groups) {
   for (const usr::FavouriteCategory& group : groups) page.addRow(group.name, std::to_string(group.id), u"", 0, 0, {});
 }
 
-std::u16string favouritesSaveFailure(const std::function<void()>& save) {
-  errno = 0;
-  try {
-    save();
-    return {};
-  } catch (const nolt::exception& e) {
-    // The files' writes leave the system's reason in errno.
-    const int error = errno;
-    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
-    return platform::utf8ToUtf16(error != 0 ? std::strerror(error) : "write failed");
-  }
-}
-
 std::u16string saveFavourites(ResourceContainer& context) {
-  return favouritesSaveFailure([&context] { context.userObjects()->save(); });
+  return saveFailureReason([&context] { context.userObjects()->save(); });
 }
 
 void showNotSaved(ResourceContainer& context, platform::WindowHandle parent, const std::u16string& reason) {
-  MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTexts(context.translator()->translateId(kWarningTitle),
-                   context.translator()->translateId(kNotSavedBecauseText) + u"\n" + reason);
-  message.showModal(parent);
+  showSaveFailure(context, parent, kNotSavedBecauseText, reason);
 }
 
 void showNameTaken(ResourceContainer& context, platform::WindowHandle parent) {
