@@ -211,7 +211,7 @@ void UserObjectManager::removeAbandonedTemporaries() {
   std::vector<std::u16string> names;
   listDirectory(names, folder_, u"*.ttr.tmp*", false);
   for (const std::u16string& name : names) {
-    if (!platform::isAbandonedTemporary(platform::utf16ToUtf8(name))) continue;
+    if (!platform::isAbandonedTemporary(platform::utf16ToUtf8(folder_ + name))) continue;
     if (deleteFile(folder_ + name)) {
       logInfo(Logger::instance(), u"Favourites: removed '%ls', left by a save that did not end.", name.c_str());
     }
