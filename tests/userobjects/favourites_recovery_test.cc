@@ -173,7 +173,8 @@ TEST(FavouritesRecoveryTest, TemporariesOfEndedSavesGoAtTheStart) {
   if (child == 0) _exit(0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
   const std::string ended = "big.ttr.tmp" + std::to_string(child) + "-0-0000abcd";
-  const std::string living = "big.ttr.tmp" + std::to_string(getpid()) + "-3-deadbeef";
+  // Another process that lives: this one's own pid names no running save.
+  const std::string living = "big.ttr.tmp" + std::to_string(getppid()) + "-3-deadbeef";
   for (const std::string& name : {ended, living, std::string("notes.ttr.tmpx")}) {
     writeFile(rig.favourites + name, "x");
   }
