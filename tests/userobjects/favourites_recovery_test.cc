@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +163,37 @@ TEST(FavouritesRecoveryTest, ABackupKeepsThePreviousGeneration) {
   rig.start();
   EXPECT_EQ(rig.m().categoryPoints(idOf(rig.m(), u"Home")).at(0).y, 169699872);
   rig.stop();
+}
+
+// Three starts after an unseen damage, each adding a place (so each
+// start's table differs from the copy before): the copy from before the
+// damage is still one of the generations.
+TEST(FavouritesRecoveryTest, ThreeChangedStartsKeepACopyFromBeforeADamage) {
+  uotest::ManagerRig rig;
+  rig.start();
+  ASSERT_TRUE(rig.m().addCategory(u"Home"));
+  ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Home"), u"Garden", {34281198, 169699872}));
+  rig.stop();
+  const std::string home = rig.favourites + "home.ttr";
+  const std::string good = readFile(home);
+  std::string damaged = good;
+  const std::size_t lat = fieldAt(good, kDataOffsetField) + fieldAt(good, columnOffsetField(1));
+  damaged.replace(lat, 4, std::string("\x00\x00\x00\x0A", 4));
+  rig.start();  // the good table's copy is made
+  rig.stop();
+  writeFile(home, damaged);
+  for (int start = 0; start < 3; ++start) {
+    rig.start();
+    ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Home"), u"Place" + std::u16string(1, u'0' + start),
+                                 {34281198, 169699872}));
+    rig.m().save();
+    rig.stop();
+  }
+  std::vector<std::string> generations;
+  for (const char* folder : {"backup/", "backup/previous/", "backup/previous.2/", "backup/previous.3/"}) {
+    generations.push_back(readFile(rig.favourites + folder + "home.ttr"));
+  }
+  EXPECT_NE(std::find(generations.begin(), generations.end(), good), generations.end());
 }
 
 TEST(FavouritesRecoveryTest, TemporariesOfEndedSavesGoAtTheStart) {
