@@ -56,12 +56,18 @@ class DamagedDocumentsTest(unittest.TestCase):
                 self.assertEqual(f.read(), damage)
         self.assertEqual(len(self.warnings_naming(".damaged.2")), 1, self.session.warnings())
 
-    def test_a_cut_avoided_roads_file_is_moved_aside(self):
+    def write_links(self, rest):
+        """The avoided-roads file: one link named Landstrasse, its id and
+        the document's end being `rest`. Its path."""
         links = os.path.join(self.session.user, "disabled_links.xml")
         os.makedirs(self.session.user, exist_ok=True)
         with open(links, "w") as f:
             f.write('<?xml version="1.0" encoding="utf-8"?>\n<disabled_links><link><name>Landstrasse</name>'
-                    "<id>switzerland_ta,3,")
+                    "<id>switzerland_ta,3," + rest)
+        return links
+
+    def test_a_cut_avoided_roads_file_is_moved_aside(self):
+        links = self.write_links("")
         self.session.write_settings(nav_settings())
         program = Program(self, self.session)
         self.assertEqual(program.nav()["avoided"], [])
@@ -76,11 +82,7 @@ class DamagedDocumentsTest(unittest.TestCase):
     def test_an_exit_that_cannot_save_routing_documents_fails(self):
         # A folder left in each document's place while the program runs:
         # the exit's saves cannot put a file there.
-        links = os.path.join(self.session.user, "disabled_links.xml")
-        os.makedirs(self.session.user, exist_ok=True)
-        with open(links, "w") as f:
-            f.write('<?xml version="1.0" encoding="utf-8"?>\n<disabled_links><link><name>Landstrasse</name>'
-                    "<id>switzerland_ta,3,4</id></link></disabled_links>\n")
+        links = self.write_links("4</id></link></disabled_links>\n")
         self.session.write_points(navigation.points_file(navigation.VADUZ, MALBUN))
         self.session.write_settings(nav_settings())
         program = Program(self, self.session)

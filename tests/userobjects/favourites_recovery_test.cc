@@ -130,12 +130,17 @@ TEST(FavouritesRecoveryTest, ATableThatGivesNoGroupKeepsItsBackupAndItsName) {
 // A latitude changed to another on the earth cannot be told from a true
 // one: the start's backup keeps the copy of the start before beside its
 // own, and copying that back restores the group.
-TEST(FavouritesRecoveryTest, ABackupKeepsThePreviousGeneration) {
-  uotest::ManagerRig rig;
+// A run that leaves the group Home with the place Garden.
+void storeHome(uotest::ManagerRig& rig) {
   rig.start();
   ASSERT_TRUE(rig.m().addCategory(u"Home"));
   ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Home"), u"Garden", {34281198, 169699872}));
   rig.stop();
+}
+
+TEST(FavouritesRecoveryTest, ABackupKeepsThePreviousGeneration) {
+  uotest::ManagerRig rig;
+  storeHome(rig);
   rig.start();
   rig.stop();
   const std::string home = rig.favourites + "home.ttr";
@@ -170,10 +175,7 @@ TEST(FavouritesRecoveryTest, ABackupKeepsThePreviousGeneration) {
 // damage is still one of the generations.
 TEST(FavouritesRecoveryTest, ThreeChangedStartsKeepACopyFromBeforeADamage) {
   uotest::ManagerRig rig;
-  rig.start();
-  ASSERT_TRUE(rig.m().addCategory(u"Home"));
-  ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Home"), u"Garden", {34281198, 169699872}));
-  rig.stop();
+  storeHome(rig);
   const std::string home = rig.favourites + "home.ttr";
   const std::string good = readFile(home);
   std::string damaged = good;
