@@ -310,6 +310,7 @@ bool KorvaneApplication::saveState() {
   if (startFailed_) return true;
   bool saved = true;
   if (navigation_) saved = runSaveStep([this] { navigation_->saveSettings(); }) && saved;
+  if (navigation_) saved = runSaveStep([this] { navigation_->saveDisabledLinks(); }) && saved;
   if (gpsTmc_) saved = runSaveStep([this] { gpsTmc_->save(); }) && saved;
   if (context_) saved = context_->saveAll() && saved;
   return saved;

@@ -99,7 +99,10 @@ void CarTrackingGui::showTrackingSettings(platform::WindowHandle window) {
 }
 
 int CarTrackingGui::chooseCar(platform::WindowHandle window) {
-  const std::vector<int32_t> ids = client_->vehicleIds(false);
+  // Only vehicles with a name are offered: one left nameless by a cancelled
+  // Add has no item, so it does not count.
+  std::vector<int32_t> ids = client_->vehicleIds(false);
+  std::erase_if(ids, [this](int32_t id) { return client_->vehicleName(id).empty(); });
   if (ids.empty()) {
     showMessage(context_, window, kNoVehicles);
     return -1;

@@ -534,6 +534,26 @@ class TrackingScreensTest(unittest.TestCase):
                                text=True).stdout.strip()
         self.assertEqual(count, "0")
 
+    def test_a_vehicle_left_nameless_is_no_vehicle_to_choose(self):
+        # Add -> Cancel as the only vehicle: Locate and Track tell that
+        # there are none, as without any vehicle.
+        write_documents(self.session, fleet_tracking("127.0.0.1", 9), vehicles="")
+        program = Program(self.session)
+        try:
+            program.send("operation 19")
+            program.add_vehicle("")
+            dump = program.wait_title(223)
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+            for operation in ("41", "39 on"):
+                program.send("operation " + operation)
+                dump = program.wait_title(303)
+                self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[304], operation)
+                program.tap_button(dump, 1008)
+                program.wait_closed()
+        finally:
+            program.driver.finish()
+
     def test_settings_and_vehicles_outlive_a_kill(self):
         self.session.write_settings(default_settings())
         program = Program(self.session)
