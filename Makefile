@@ -6,6 +6,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 # WERROR=ON builds with warnings as errors, as CI does.
 WERROR ?= OFF
+ATLAS ?=
 
 .PHONY: all setup configure build test bench fuzz run clean
 
@@ -32,19 +33,21 @@ bench:
 	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/start_bench.py"; /usr/bin/python3 bench/start_bench.py $(BENCH_DIR)
 	@echo "== bench/atlas_compile_bench.py"; /usr/bin/python3 bench/atlas_compile_bench.py $(BENCH_DIR)
+	@echo "== bench/atlas_vs_maptool.py"; /usr/bin/python3 bench/atlas_vs_maptool.py $(BENCH_DIR)
 
 # Runs every fuzz target for FUZZ_SECONDS from the seeds the fixture writers
 # generate; what a target finds is minimised into tests/fuzz/corpus/<reader>/.
 fuzz: setup
 	@FUZZ_DIR=$(FUZZ_DIR) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz
 
-# Builds the program in the Release tree and starts it on the sample atlas
-# (scripts/run: a window with a display, else one headless map picture).
+# Builds the program in the Release tree and starts it on the sample atlas,
+# or on the compiled atlas in the folder ATLAS (make run ATLAS=DIR) (scripts/run:
+# a window with a display, else one headless map picture).
 run: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBREL_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target ambrel program_resources sample_atlas sample_journey
 	@echo "Map data © OpenStreetMap contributors, ODbL 1.0"
-	@bash scripts/run $(BENCH_DIR)
+	@bash scripts/run $(BENCH_DIR) "$(ATLAS)"
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)

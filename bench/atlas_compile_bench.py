@@ -26,6 +26,14 @@ def children_cpu():
     return usage.ru_utime + usage.ru_stime
 
 
+def compiler_env(tree):
+    """The environment the build runs the compiler in: the tree's ambrel-dev
+    and atlas cache."""
+    return dict(os.environ, PYTHONHASHSEED="1", PYTHONDONTWRITEBYTECODE="1",
+                AMBREL_DEV_TOOL=os.path.join(tree, "tools", "ambrel-dev", "ambrel-dev"),
+                AMBREL_ATLAS_CACHE=os.path.join(tree, "atlas-cache"))
+
+
 def compile_cpu(env, out):
     """CPU seconds of one compile into `out`."""
     before = children_cpu()
@@ -34,14 +42,17 @@ def compile_cpu(env, out):
     return children_cpu() - before
 
 
-def main():
+def arguments(usage):
+    """(BUILD_TREE, count: 5 unless given) of the command line, which
+    `usage` shows."""
     if len(sys.argv) < 2:
-        sys.exit("usage: atlas_compile_bench.py BUILD_TREE [RUNS]")
-    tree = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    env = dict(os.environ, PYTHONHASHSEED="1", PYTHONDONTWRITEBYTECODE="1",
-               AMBREL_DEV_TOOL=os.path.join(tree, "tools", "ambrel-dev", "ambrel-dev"),
-               AMBREL_ATLAS_CACHE=os.path.join(tree, "atlas-cache"))
+        sys.exit("usage: " + usage)
+    return os.path.abspath(sys.argv[1]), int(sys.argv[2]) if len(sys.argv) > 2 else 5
+
+
+def main():
+    tree, runs = arguments("atlas_compile_bench.py BUILD_TREE [RUNS]")
+    env = compiler_env(tree)
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "liechtenstein")
         compile_cpu(env, out)

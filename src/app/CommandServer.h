@@ -1,7 +1,8 @@
 // The application's side of the command server: starts it on the
 // configured address and port, refuses the texts the application's command
 // entry refuses (answered with a 4xx status), and passes every other request
-// text, unchanged, to the command entry. The command runs in a tick of its
+// text, unchanged, to the command entry. The warnings of refused texts go
+// through the server's limit on per-request warnings. The command runs in a tick of its
 // own timer just after the server's tick, never inside it: whatever the
 // command shows (a message, a progress bar) cannot hold the server.
 #ifndef AMBREL_APP_COMMAND_SERVER_H_
@@ -26,8 +27,8 @@ class ACommandTarget {
  public:
   virtual ~ACommandTarget() = default;
   // 0 when the command may be applied, else the HTTP status it is refused
-  // with. Decides without changing anything.
-  virtual int commandRefusal(const std::string& /*text*/) { return 0; }
+  // with. Decides without changing anything; its warnings go through `log`.
+  virtual int commandRefusal(const std::string& /*text*/, LogLimit& /*log*/) { return 0; }
   virtual void applyCommand(const std::string& text) = 0;
 };
 
@@ -49,7 +50,9 @@ class TcpIpServer {
   class RequestEvent : public tcp_ip::ATcpIpServer::ARequestEvent {
    public:
     explicit RequestEvent(TcpIpServer& owner) : owner_(owner) {}
-    int refusal(const std::string& text) override { return owner_.target_.commandRefusal(text); }
+    int refusal(const std::string& text) override {
+      return owner_.target_.commandRefusal(text, owner_.server_->requestLog());
+    }
     void onRequest(const std::string& text) override;
 
    private:

@@ -39,27 +39,29 @@ std::optional<double> plainDecimal(std::string_view text) {
   return value;
 }
 
-DestinationCommand logged(DestinationCommand::Kind kind, std::string_view text) {
-  const char16_t* format = kind == DestinationCommand::kIgnored ? u"applyCommand - command ignored: '%hs'"
-                                                                : u"applyCommand - destination refused: '%hs'";
-  logWarning(Logger::instance(), false, format, tcp_ip::printableForLog(text).c_str());
+DestinationCommand logged(DestinationCommand::Kind kind, std::string_view text, LogLimit* log) {
+  const char* line =
+      kind == DestinationCommand::kIgnored ? "applyCommand - command ignored" : "applyCommand - destination refused";
+  if (log == nullptr || log->admit(line)) {
+    logWarning(Logger::instance(), false, u"%hs: '%hs'", line, tcp_ip::printableForLog(text).c_str());
+  }
   return {kind, {0, 0}};
 }
 
 }  // namespace
 
-DestinationCommand parseDestinationCommand(std::string_view text) {
+DestinationCommand parseDestinationCommand(std::string_view text, LogLimit* log) {
   size_t equals = text.find('=');
   if (equals == std::string_view::npos || text.substr(0, equals) != "destination") {
-    return logged(DestinationCommand::kIgnored, text);
+    return logged(DestinationCommand::kIgnored, text, log);
   }
   std::string_view value = text.substr(equals + 1);
   size_t semicolon = value.find(';');
-  if (semicolon == std::string_view::npos) return logged(DestinationCommand::kRefused, text);
+  if (semicolon == std::string_view::npos) return logged(DestinationCommand::kRefused, text, log);
   std::optional<double> latitude = plainDecimal(value.substr(0, semicolon));
   std::optional<double> longitude = plainDecimal(value.substr(semicolon + 1));
   if (!latitude || !longitude || std::fabs(*latitude) > 90 || std::fabs(*longitude) > 180) {
-    return logged(DestinationCommand::kRefused, text);
+    return logged(DestinationCommand::kRefused, text, log);
   }
   DestinationCommand command;
   command.kind = DestinationCommand::kDestination;

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "foundation/log_limit.h"
 #include "foundation/tm_point.h"
 
 namespace korvane {
@@ -21,8 +22,8 @@ struct DestinationCommand {
 // numbers ("[+-]digits[.digits]" or ".digits", blanks around them allowed)
 // split at the first ";", within +-90 and +-180 degrees; anything else is
 // refused. Each is multiplied by 3600000 and truncated toward zero. Ignored
-// and refused commands are logged as warnings.
-DestinationCommand parseDestinationCommand(std::string_view text);
+// and refused commands are logged as warnings, through `log` when given.
+DestinationCommand parseDestinationCommand(std::string_view text, LogLimit* log = nullptr);
 
 }  // namespace korvane
 

@@ -31,6 +31,8 @@ constexpr char16_t kBackupFolder[] = u"ConfigBackup/";
 constexpr int kSaveFailedExitCode = 1;
 // The exit code of a run ended by the loss of its display.
 constexpr int kDisplayLostExitCode = 2;
+// The exit code of a --default refused because another instance runs.
+constexpr int kRefusedResetExitCode = 3;
 constexpr const char16_t* kResetFiles[] = {u"last_pts.nn2.xml", u"odometer.xml", u"settings.xml",
                                            u"vehicles.xml", kLogFileName};
 
@@ -162,10 +164,14 @@ std::u16string resetConfiguration(const FilePath& programFolder) {
 int winMainBody(std::string_view commandLine, const ApplicationFactory& factory,
                 synchronization::AnApplicationMutex& mutex) {
   // A second instance only brings the first to the front: no folder is made
-  // and no log opened.
-  if (mutex.anotherInstance(true, kMainWindowClass, kMainWindowTitle)) return 0;
-
+  // and no log opened. Asked for --default, it refuses: the running one
+  // holds the files that would move.
   CommandWords command = readCommandWords(commandLine);
+  if (mutex.anotherInstance(true, kMainWindowClass, kMainWindowTitle)) {
+    if (!command.reset) return 0;
+    std::fputs("--default is refused: Ambrel is running; end it first. No file was moved.\n", stderr);
+    return kRefusedResetExitCode;
+  }
   FilePath programFolder = appDirectoryPath();
   RegistrySettings::instance().identifier = kProgramIdentifier;
   std::u16string logPath;
@@ -174,7 +180,9 @@ int winMainBody(std::string_view commandLine, const ApplicationFactory& factory,
   if (command.logPath) logPath = *command.logPath;
   openLog(logPath);
   if (!resetFailure.empty()) {
-    reportStartProblem(u"--default moved nothing: " + resetFailure + u" The files stay where they were.");
+    const std::u16string told = u"--default moved nothing: " + resetFailure + u" The files stay where they were.";
+    reportStartProblem(told);
+    noteStartNotice(told);
   }
 
   std::unique_ptr<AEntryApplication> application;

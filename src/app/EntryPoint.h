@@ -8,7 +8,10 @@
 // first hyphen is a word too, and words keep their blanks). The entry point
 // acts on words by prefix: "default" moves the user's documents and log into
 // the backup folder "ConfigBackup/" of the per-user folder (resetConfiguration
-// below; a reset that failed is reported on standard error and in the log);
+// below; a reset that failed is reported on standard error and in the log,
+// and noted for the screen (noteStartNotice), and the start goes on; while
+// another instance runs, "default" is refused with a line on standard error
+// and a status other than 0, nothing moved);
 // "log=" names the log file; "noshortcut" does nothing. The application
 // reads its own options from the same words.
 #ifndef AMBREL_APP_ENTRY_POINT_H_

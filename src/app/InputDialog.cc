@@ -47,12 +47,20 @@ void InputDialog::setCheck(std::function<bool(const std::u16string&)> acceptable
   refusedText_ = messageId;
 }
 
+void InputDialog::setCommit(std::function<bool(const std::u16string&, platform::WindowHandle)> commit) {
+  commit_ = std::move(commit);
+}
+
 void InputDialog::onNext(platform::WindowHandle host) {
   if (acceptable_ && !acceptable_(text())) {
     MessageDialog message(context(), Dialog::kNextOnly, 0);
     message.setTextIds(kWarningTitle, refusedText_);
     message.showModal(host);
     page_->activate();  // the typing goes on in the entry line
+    return;
+  }
+  if (commit_ && !commit_(text(), host)) {
+    page_->activate();
     return;
   }
   Dialog::onNext(host);

@@ -28,6 +28,10 @@ class InputDialog : public Dialog {
   // Next accepts only a text for which `acceptable` is true; for any other
   // it shows the text `messageId` under the title "Warning".
   void setCheck(std::function<bool(const std::u16string&)> acceptable, uint32_t messageId);
+  // Next, once the check accepts the text, runs `commit` on it: the dialog
+  // closes only when `commit` answers true; otherwise it stays with the
+  // text, `commit` having told the driver why (over `host`).
+  void setCommit(std::function<bool(const std::u16string& text, platform::WindowHandle host)> commit);
 
   void createPages() override;
   // Only disables Back: close and Next keep their state, Next following
@@ -44,6 +48,7 @@ class InputDialog : public Dialog {
   bool builtInLayouts_;
   std::function<bool(const std::u16string&)> acceptable_;
   uint32_t refusedText_ = 0;
+  std::function<bool(const std::u16string&, platform::WindowHandle)> commit_;
   InputPage* page_ = nullptr;  // owned by the screen once added
 };
 

@@ -1,5 +1,7 @@
 #include "app/InputPage.h"
 
+#include <algorithm>
+
 #include "app/FontFactory.h"
 #include "app/ResourceContainer.h"
 #include "app/Rounding.h"
@@ -51,7 +53,11 @@ void InputPage::layout() {
   const uint32_t flags = platform::kSwpNoZOrder | platform::kSwpNoActivate;
   int entryY;
   if (OnScreenKeyboard::isKeyboardVisible(context())) {
-    const int keyboardHeight = korvane::keyboardHeight(OnScreenKeyboard::isQwertyKeyboard(context()));
+    // The keyboard takes its height up to what leaves the entry line a gap
+    // above and below it: the typed text stays in sight on a low screen.
+    const int gap = scaledY(4);
+    const int keyboardHeight = std::min(korvane::keyboardHeight(OnScreenKeyboard::isQwertyKeyboard(context())),
+                                        r.height() - entryHeight - 2 * gap);
     int keyboardX = 0, keyboardWidth = width;
     if (screenOrientation() == 1) {
       keyboardWidth = nint(0.75 * width);

@@ -1,6 +1,7 @@
 #include "app/ListView.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
 #include <sstream>
 
@@ -503,10 +504,14 @@ void ListView::onKeyUp(uintptr_t key) {
   const int selected = selectedIndex();
   switch (key) {
     case platform::kVkReturn:
+      // Enter opens and closes a cut row's detail view, and takes any other
+      // row as Right does.
       if (detail_ >= 0) {
         hideDetail();
       } else if (selected >= 0 && rows_[static_cast<size_t>(selected)].cut) {
         showDetail(selected);
+      } else if (selected >= 0 && rows_[static_cast<size_t>(selected)].enabled) {
+        notify(clicked_, rows_[static_cast<size_t>(selected)].key);
       }
       break;
     case platform::kVkUp: selectPrevious(); break;
@@ -698,8 +703,8 @@ void ListView::drawItem(platform::Dc& dc, size_t index, int slot) {
       Aurora::drawSkinStretched(dc, &square, square.width(), square.height(), kMoreMarker, *context_.skinLibrary(),
                                 kAlignNone);
     }
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "ListView::drawItem");
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
   }
   dc.selectFont(previousFont);
 }

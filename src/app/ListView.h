@@ -3,9 +3,10 @@
 // slots, one page at a time, with two skin scroll buttons "Up" and "Down"
 // at its right edge and a hidden edit line that collects typed characters.
 // A row whose text does not fit shows a more marker; tapping it (or Enter
-// on the selected row) opens the detail view, which shows that row alone.
+// on the selected row) opens the detail view, which shows that row alone;
+// Enter on a row that is not cut takes it as the Right key does.
 //
-// The list decides nothing about its rows: taps, double taps, the Right key,
+// The list decides nothing about its rows: taps, double taps, Right and Enter,
 // paging (when the page asks for it) and typed text go to the events the
 // page sets. Events are not owned. GUI thread only.
 //

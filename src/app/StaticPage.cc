@@ -97,7 +97,7 @@ void StaticPage::layoutCounters(const platform::Rect& r) {
 }
 
 void StaticPage::layoutInformation(const platform::Rect& r) {
-  setFonts(1036, 1044);
+  setFonts(1036, 1046);
   const int total = std::min(textWidth(kEightTests), r.width() - u(3));
   const int half = total / 2;
   const int g = workAreaHeight(false) < 550 ? u(4) : u(10);
@@ -107,8 +107,8 @@ void StaticPage::layoutInformation(const platform::Rect& r) {
   int y = r.top + 2 * g;
   place(1036, x0, y, total, h);
   y += h + 3 * g;
-  // The version, the memory and the map data's attribution (which the
-  // data's licence requires whole) take the row beside their labels where
+  // The version, the memory, the map data's attribution and the icons'
+  // licence line (which their licences require whole) take the row beside their labels where
   // they fit, else a row of their own below them.
   auto labelledRow = [&](int label, int value, int labelWidth) {
     place(label, x0, y, labelWidth, h);
@@ -126,10 +126,13 @@ void StaticPage::layoutInformation(const platform::Rect& r) {
   labelledRow(1040, 1041, labels);
   y += halfGap;
   labelledRow(1043, 1044, ownTextWidth(1043));
+  y += halfGap;
+  labelledRow(1045, 1046, ownTextWidth(1045));
   y += 3 * g;
   place(1038, x0, y, total, h);
   y += h + halfGap;
-  place(1039, x0, y, total, 5 * h);
+  // Up to five rows, but not past the page's bottom.
+  place(1039, x0, y, total, std::max(h, std::min(5 * h, r.bottom - y)));
 }
 
 void StaticPage::layoutDeviceTest(const platform::Rect& r) {

@@ -2,7 +2,7 @@
 // picture centred at its top:
 //   86, 94   one message text 1078 (86 below the picture)
 //   99       a heading 1077 and three label/value rows 1071-1076
-//   103      the information page 1036-1044
+//   103      the information page 1036-1046
 //   151      the device test rows 1062-1077 and a box 1078
 // Any other template is left as it is.
 #ifndef AMBREL_APP_STATIC_PAGE_H_

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/exception.h"
@@ -10,7 +11,6 @@
 #include "foundation/logger.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/missing_keys.h"
-#include "foundation/site_log.h"
 #include "foundation/user_folders.h"
 #include "foundation/xml/xml_node.h"
 #include "platform/atomic_file.h"
@@ -27,12 +27,22 @@ constexpr char16_t kProbeName[] = u"write-probe";
 constexpr size_t kProbeBytes = 8192;
 
 // Why a file that the document could not open is no settings document.
+// The system's reason why `path` cannot be opened for reading.
+std::string openingError(const std::u16string& path) {
+  platform::OpenOptions reading;
+  reading.read = true;
+  const int descriptor = platform::openFile(platform::toSystemPath(path), reading);
+  if (descriptor < 0) return std::strerror(errno);
+  platform::closeFile(descriptor);
+  return "the system gives no reason";
+}
+
 std::string unreadableReason(const std::u16string& path) {
   switch (XmlNode::parseFile(path).failure) {
     case XmlLoadFailure::kEmptyFile:
       return "it is empty";
     case XmlLoadFailure::kCannotOpen:
-      return "it cannot be opened";
+      return "it cannot be opened (" + openingError(path) + ")";
     default:
       return "it is not well-formed XML (damaged or cut short)";
   }
@@ -83,8 +93,7 @@ std::unique_ptr<beacon::Doc> openSettingsDefaults(const std::u16string& path) {
   std::unique_ptr<beacon::Doc> defaults = beacon::createDoc(1);
   try {
     defaults->open(path);
-  } catch (const nolt::exception& e) {
-    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+  } catch (const nolt::exception&) {
     logWarning(Logger::instance(), false, u"The default settings '%ls' cannot be read; no keys are added from them.",
                path.c_str());
     return nullptr;
@@ -95,8 +104,7 @@ std::unique_ptr<beacon::Doc> openSettingsDefaults(const std::u16string& path) {
 std::string openUserSettings(beacon::Doc& document, const std::u16string& path, const beacon::Doc* defaults) {
   try {
     document.open(path);
-  } catch (const nolt::exception& e) {
-    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
+  } catch (const nolt::exception&) {
     return unreadableReason(path);
   }
   const XmlNode root = beacon::rootElement(document);
@@ -121,5 +129,13 @@ void reportStartProblem(const std::u16string& text) {
   std::fprintf(stderr, "%s\n", platform::utf16ToUtf8(text).c_str());
   std::fflush(stderr);
 }
+
+namespace {
+std::u16string g_startNotice;
+}  // namespace
+
+void noteStartNotice(const std::u16string& text) { g_startNotice = text; }
+
+std::u16string takeStartNotice() { return std::exchange(g_startNotice, std::u16string()); }
 
 }  // namespace korvane

@@ -46,8 +46,9 @@ std::string createUserSettings(const std::u16string& path, const std::u16string&
 std::unique_ptr<beacon::Doc> openSettingsDefaults(const std::u16string& path);
 
 // Opens the user's settings file `path` (made by createUserSettings) into
-// `document`. Answers why the file cannot be used as settings: "it is empty", "it cannot be opened", "it is not well-formed
-// XML (damaged or cut short)", or "it has no <NAME> root element" where
+// `document`. Answers why the file cannot be used as settings: "it is
+// empty", "it cannot be opened (REASON)" with the system's reason, "it is
+// not well-formed XML (damaged or cut short)", or "it has no <NAME> root element" where
 // NAME is the root element of `defaults` (any root element will do without
 // defaults); empty when it was read. The file is never changed here.
 std::string openUserSettings(beacon::Doc& document, const std::u16string& path, const beacon::Doc* defaults);
@@ -60,6 +61,12 @@ void completeFromDefaults(beacon::Doc& document, const beacon::Doc& defaults);
 // Writes `text` (UTF-8) as an "ERR" log line and on standard error, where
 // a failing start is read when no log can be found.
 void reportStartProblem(const std::u16string& text);
+
+// A start problem that the start goes on after, kept to be said on screen
+// too once the program's window is up: the last noted wins; taking it
+// leaves none.
+void noteStartNotice(const std::u16string& text);
+std::u16string takeStartNotice();
 
 }  // namespace korvane
 

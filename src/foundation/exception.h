@@ -65,6 +65,11 @@
 //     failure of any type, not only a standard one, is logged as "..." and
 //     answered false rather than ending the program in the middle of the
 //     saves.
+//   src/app/UserSettingsFile.cc openSettingsDefaults: a settings file that
+//     cannot be read is told in one line naming it (a warning here, the
+//     start's error for openUserSettings, from the reason it answers);
+//     the site's line would name it a second time.
+//   src/app/UserSettingsFile.cc openUserSettings: likewise.
 //   src/app/Wizard.cc Wizard::doModal: a screen's modal loop is where its
 //     actions end: a failure of any type is logged as "..." and shown.
 //   src/app/Wizard.cc Wizard::reportScreenError: the box that shows a

@@ -63,6 +63,12 @@ class AGpsTmc {
   // is then off).
   virtual void setNmeaLog(const std::u16string& path) = 0;
   virtual bool isNmeaLogging() = 0;
+  // A recording whose fix cannot be written (a full disk) stops by itself,
+  // keeping the fixes written before: the listener hears of it, and
+  // nmeaLogFailure() words the system's reason until the next recording.
+  // Answers the previous listener.
+  virtual AGpsEvent* setRecordingFailedListener(AGpsEvent* listener) = 0;
+  virtual std::u16string nmeaLogFailure() = 0;
   // Listeners (not owned) in registration order; one may be registered
   // more than once.
   virtual void addGpsListener(AGpsDataEvent* listener) = 0;

@@ -319,9 +319,12 @@ void GpsTmc::dispatch(const GpsFixRecord& fix) {
   const GpsFixRecord* chosen = enhancement_ != nullptr ? enhancement_->enhance(&work, &currentFix_) : &currentFix_;
   const GpsFixRecord copy = *chosen;
   forEachListener([&copy](AGpsDataEvent* listener) { listener->onGpsData(&copy); });
-  if (nmeaWriter_) {
-    std::string sentences = NmeaWriter::buildSentences(fix);
-    nmeaWriter_->stream().write(sentences.data(), static_cast<uint32_t>(sentences.size()));
+  if (nmeaWriter_ && !nmeaWriter_->writeFix(NmeaWriter::buildSentences(fix))) {
+    nmeaLogFailure_ = nmeaWriter_->failure();
+    logError(Logger::instance(), false, u"Recording '%ls' stopped: %ls.", nmeaWriter_->path().c_str(),
+             nmeaLogFailure_.c_str());
+    nmeaWriter_.reset();
+    if (recordingFailedListener_ != nullptr) recordingFailedListener_->onEvent();
   }
   addAutosavePoint(fix);
 }
@@ -379,8 +382,14 @@ AGpsTmc::AGpsEvent* GpsTmc::setCantConnectListener(AGpsEvent* listener) {
   return listener;
 }
 
+AGpsTmc::AGpsEvent* GpsTmc::setRecordingFailedListener(AGpsEvent* listener) {
+  std::swap(recordingFailedListener_, listener);
+  return listener;
+}
+
 void GpsTmc::setNmeaLog(const std::u16string& path) {
   nmeaWriter_.reset();
+  nmeaLogFailure_.clear();
   if (path.empty()) return;
   // A file that cannot be created leaves the recording off.
   nmeaWriter_ = std::make_unique<NmeaWriter>(path);

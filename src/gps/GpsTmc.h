@@ -74,6 +74,8 @@ class GpsTmc : public AGpsTmc {
   int state() override { return state_; }
   void setNmeaLog(const std::u16string& path) override;
   bool isNmeaLogging() override { return nmeaWriter_ != nullptr; }
+  AGpsEvent* setRecordingFailedListener(AGpsEvent* listener) override;
+  std::u16string nmeaLogFailure() override { return nmeaLogFailure_; }
   void addGpsListener(AGpsDataEvent* listener) override;
   void removeGpsListener(AGpsDataEvent* listener, bool wait) override;
   AGpsEvent* setTimeoutListener(AGpsEvent* listener) override;
@@ -137,6 +139,7 @@ class GpsTmc : public AGpsTmc {
   std::unique_ptr<rdstmc::ARdsTmcSource> tmcSource_;
   GpsTmcSettings settings_;
   std::unique_ptr<NmeaWriter> nmeaWriter_;
+  std::u16string nmeaLogFailure_;
   class ReplayDataTool;
   std::unique_ptr<ReplayDataTool> replay_;
   std::unique_ptr<rdstmc::TmcMessageBoard> board_;
@@ -154,6 +157,7 @@ class GpsTmc : public AGpsTmc {
   AGpsEvent* timeoutListener_ = nullptr;
   AGpsEvent* replayedListener_ = nullptr;
   AGpsEvent* cantConnectListener_ = nullptr;
+  AGpsEvent* recordingFailedListener_ = nullptr;
   AGpsDataEnhancement* enhancement_ = nullptr;
 
   std::unique_ptr<vhl::VhlFile> historyFile_;

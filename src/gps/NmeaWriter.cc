@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/packed_date_time.h"
 #include "gps_core/GpsFixRecord.h"
@@ -157,6 +159,14 @@ NmeaWriter::NmeaWriter(const std::u16string& path) : path_(path) {
 }
 
 NmeaWriter::~NmeaWriter() { stream_.close(); }
+
+bool NmeaWriter::writeFix(const std::string& sentences) {
+  errno = 0;
+  const auto size = static_cast<uint32_t>(sentences.size());
+  if (stream_.write(sentences.data(), size) == size && stream_.flush()) return true;
+  failure_ = platform::utf8ToUtf16(errno != 0 ? std::strerror(errno) : "write failed");
+  return false;
+}
 
 std::string NmeaWriter::buildSentences(const GpsFixRecord& fix) {
   std::string out;

@@ -28,12 +28,17 @@ class NmeaWriter {
   // course is present. Absent fields, the time included, are left empty.
   static std::string buildSentences(const GpsFixRecord& fix);
 
-  filedriver::FileStreamWriter& stream() { return stream_; }
+  // Appends one fix's sentences and writes them out at once, so that every
+  // fix written so far is in the file whatever ends the run. False when
+  // they could not be written: failure() then words the system's reason.
+  bool writeFix(const std::string& sentences);
+  const std::u16string& failure() const { return failure_; }
   // The file written.
   const std::u16string& path() const { return path_; }
 
  private:
   std::u16string path_;
+  std::u16string failure_;
   filedriver::FileStreamWriter stream_;
 };
 

@@ -207,16 +207,14 @@ void TcpIpServer::onTick() {
     for (size_t i = 0; i < connections_.size();) {
       if (readConnection(i)) ++i;
     }
-  } catch (nolt::exception& e) {
+  } catch (const nolt::exception& e) {
     NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     closeAll();
-  } catch (std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-    closeAll();
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
     closeAll();
   }
+  requestLog_.endMinutes();
   if (listenSocket_ >= 0) scheduleLook();
   ticking_ = false;
 }
@@ -230,7 +228,8 @@ void TcpIpServer::acceptWaiting() {
     }
     const int socket = platform::acceptTcp(listenSocket_);
     if (socket < 0) return;
-    connections_.push_back(Connection{socket, std::string(), platform::tickCount(), false, false});
+    connections_.push_back(
+        Connection{socket, std::string(), platform::tickCount(), false, false, false, std::string()});
     // Read at once, so that a client that sent its request is never taken
     // for a silent one.
     receiveReady(connections_.back());
@@ -262,39 +261,49 @@ void TcpIpServer::receiveReady(Connection& connection) {
 }
 
 bool TcpIpServer::readConnection(size_t index) {
-  receiveReady(connections_[index]);
-  const Connection& connection = connections_[index];
-  RequestReading reading = readRequestText(connection.received, listenAddress_, localPort());
-  if (reading.kind == RequestReading::kIncomplete) {
-    if (connection.peerClosed) {
-      drop(index, "client closed before the end of the request");
-      return false;
+  if (!connections_[index].accepted) {
+    receiveReady(connections_[index]);
+    const Connection& connection = connections_[index];
+    RequestReading reading = readRequestText(connection.received, listenAddress_, listenPort_);
+    if (reading.kind == RequestReading::kIncomplete) {
+      if (connection.peerClosed) {
+        drop(index, "client closed before the end of the request");
+        return false;
+      }
+      if (platform::tickCount() - connection.since >= kRequestTimeLimit) {
+        drop(index, "no complete request within 1000 ms");
+        return false;
+      }
+      return true;
     }
-    if (platform::tickCount() - connection.since >= kRequestTimeLimit) {
-      drop(index, "no complete request within 1000 ms");
-      return false;
-    }
-    return true;
+    if (!decide(index, reading)) return false;
   }
-  // A decided request waits for the slot; its client may have closed after
-  // sending it.
+  // An accepted request waits for the slot; its client may have closed
+  // after sending it.
   if (static_cast<int32_t>(platform::tickCount() - slotAt_) < 0) return true;
   slotAt_ = platform::tickCount() + kAcceptPeriod;
-  serve(index, reading);
+  const std::string text = std::move(connections_[index].command);
+  closeConnection(index);
+  if (listener_ != nullptr) listener_->onRequest(text);
   return false;
 }
 
-void TcpIpServer::serve(size_t index, const RequestReading& reading) {
+bool TcpIpServer::decide(size_t index, const RequestReading& reading) {
   if (reading.kind == RequestReading::kDropped) {
     drop(index, reading.text);
-  } else if (listener_ == nullptr) {
-    closeConnection(index);
-  } else if (const int status = listener_->refusal(reading.text); status != 0) {
-    refuse(index, status);
-  } else {
-    closeConnection(index);
-    listener_->onRequest(reading.text);
+    return false;
   }
+  if (listener_ == nullptr) {
+    closeConnection(index);
+    return false;
+  }
+  if (const int status = listener_->refusal(reading.text); status != 0) {
+    refuse(index, status);
+    return false;
+  }
+  connections_[index].accepted = true;
+  connections_[index].command = reading.text;
+  return true;
 }
 
 void TcpIpServer::refuse(size_t index, int status) {
@@ -307,8 +316,8 @@ void TcpIpServer::refuse(size_t index, int status) {
 
 void TcpIpServer::drop(size_t index, std::string_view reason) {
   closeConnection(index);
-  logWarning(Logger::instance(), false, u"TcpIpServer::readRequest - request dropped: %hs",
-             std::string(reason).c_str());
+  const std::string line = "TcpIpServer::readRequest - request dropped: " + std::string(reason);
+  if (requestLog_.admit(line)) logWarning(Logger::instance(), false, u"%hs", line.c_str());
 }
 
 void TcpIpServer::closeConnection(size_t index) {

@@ -5,20 +5,23 @@
 // handed to the listener after the connection was closed without a reply.
 //
 // Everything runs in the ticks of a timer on the GUI thread, and no tick ever
-// waits for a client. The server acts on at most one request per 5000 ms:
-// the first complete request after the slot opened is served (handed on,
-// refused or dropped for what it holds) and the next slot opens 5000 ms
-// later. Connections are not kept waiting for a slot: every look (at the
-// slot while none is held, every 100 ms while some are) accepts what waits
-// and reads what is ready. A request is complete at its first blank line
-// (lines may end with CR LF or LF alone); one that is not complete 1000 ms
-// after its first byte (or, when it sends nothing, after its accept), that
-// reaches 4095 bytes, whose client closes first, that a web page sent or
-// that names another host is dropped with one warning naming the reason.
-// A connection dropped before its request was complete leaves the slot to
-// the next one, and at most 8 connections that have sent nothing are held:
-// a new one drops the oldest of them, so idle or vanishing clients never
-// keep a request out.
+// waits for a client. The server hands on at most one request per 5000 ms:
+// the first accepted request after the slot opened is handed to the
+// listener and the next slot opens 5000 ms later. Connections are not kept
+// waiting for a slot: every look (at the slot while none is held, every
+// 100 ms while some are) accepts what waits and reads what is ready, and a
+// request is decided on the look that reads its end: dropped for what it
+// holds or refused by the listener at once, without the slot, so that no
+// number of bad requests keeps a good one out. A request is complete at
+// its first blank line (lines may end with CR LF or LF alone); one that is
+// not complete 1000 ms after its first byte (or, when it sends nothing,
+// after its accept), that reaches 4095 bytes, whose client closes first,
+// that a web page sent or that names another host is dropped with a
+// warning naming the reason. At most 8 connections that have sent nothing
+// are held: a new one drops the oldest of them, so idle or vanishing
+// clients never keep a request out. The warnings of dropped and refused
+// requests go through the server's LogLimit, so that a flood of them
+// cannot grow the log without end.
 //
 // Only programs on this machine may send commands, and a page open in a
 // browser here is not one of them: however the page makes the browser send
@@ -34,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/log_limit.h"
 #include "foundation/utility/timer.h"
 
 namespace tcp_ip {
@@ -44,7 +48,8 @@ class ATcpIpServer {
    public:
     virtual ~ARequestEvent() = default;
     // 0 to accept the text, else the HTTP status (4xx) it is refused with;
-    // a refused text never reaches onRequest.
+    // a refused text never reaches onRequest. Asked as soon as the request
+    // is read; an accepted text reaches onRequest at the next open slot.
     virtual int refusal(const std::string& /*text*/) { return 0; }
     virtual void onRequest(const std::string& text) = 0;
   };
@@ -115,6 +120,9 @@ class TcpIpServer : public ATcpIpServer {
 
   // The port listened on (useful after starting on port 0); 0 when idle.
   uint16_t localPort();
+  // The limit on the warnings that requests cause: the server's own and
+  // those its listener writes while refusing a request.
+  LogLimit& requestLog() { return requestLog_; }
 
  private:
   class Tick : public utility::ATickEvent {
@@ -134,6 +142,10 @@ class TcpIpServer : public ATcpIpServer {
     uint32_t since = 0;
     bool heardFrom = false;
     bool peerClosed = false;
+    // Set once the listener accepted the request text, which then waits in
+    // `command` for the slot.
+    bool accepted = false;
+    std::string command;
   };
 
   void onTick();
@@ -142,12 +154,12 @@ class TcpIpServer : public ATcpIpServer {
   void acceptWaiting();
   // Takes what is ready on `connection`, without deciding anything.
   void receiveReady(Connection& connection);
-  // Reads what is ready on connection `index` and acts on what it sent
-  // when that is decided and the slot is open; false when it was closed.
+  // Reads what is ready on connection `index` and decides its request when
+  // it is complete; false when it was closed.
   bool readConnection(size_t index);
-  // Acts on the request of connection `index`, which is decided, and
-  // closes it.
-  void serve(size_t index, const RequestReading& reading);
+  // Drops or refuses the complete request of connection `index`, or marks
+  // it accepted; false when the connection was closed.
+  bool decide(size_t index, const RequestReading& reading);
   // Answers connection `index` with the status line of `status`, closes it.
   void refuse(size_t index, int status);
   // Closes connection `index` with a warning naming `reason`.
@@ -167,8 +179,9 @@ class TcpIpServer : public ATcpIpServer {
   uint16_t listenPort_ = 0;
   std::vector<Connection> connections_;
   bool mayBeWaiting_ = false;
-  // When the next request may be acted on.
+  // When the next request may be handed on.
   uint32_t slotAt_ = 0;
+  LogLimit requestLog_;
   bool ticking_ = false;
 };
 

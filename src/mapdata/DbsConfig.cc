@@ -269,6 +269,14 @@ DbsTableContent DbsConfig::tableByName(std::u16string_view id) const {
   return found == tableContents.end() ? DbsTableContent() : found->second;
 }
 
+uint16_t DbsConfig::symbolKind(std::u16string_view table, uint16_t rowId) const {
+  const auto found = tableContents.find(std::u16string(table));
+  if (found == tableContents.end() || found->second.isParent == 0) return rowId;
+  const auto child = tableContents.find(std::u16string(table) + u"_" + nolt::toWide(std::to_string(rowId)));
+  if (child == tableContents.end() || child->second.rows.empty()) return kNoSymbolKind;
+  return child->second.rows.front().id;
+}
+
 std::vector<std::u16string> DbsConfig::tableIds() const {
   std::vector<std::u16string> ids;
   ids.reserve(tableContents.size());

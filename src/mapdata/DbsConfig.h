@@ -144,6 +144,12 @@ class DbsConfig {
   DbsTableContent tableByName(std::u16string_view id) const;
   // The code table ids in ascending order.
   std::vector<std::u16string> tableIds() const;
+  // The kind whose map symbol stands for row `rowId` of code table `table`:
+  // the row's own id, unless the table is a parent (the POI groups), where
+  // it is the first row of the child table "<table>_<rowId>", or
+  // kNoSymbolKind when that child has no rows.
+  static constexpr uint16_t kNoSymbolKind = 0xFFFF;
+  uint16_t symbolKind(std::u16string_view table, uint16_t rowId) const;
 
   // Replaces tableContents by the code tables of `doc` (DbsTableContent.h).
   void readTableData(const beacon::Doc& doc, TranslateCbk& translator);

@@ -62,6 +62,20 @@ long temporaryOwner(std::string_view name) {
   return owner;
 }
 
+// The machine's boot in seconds since the epoch ("btime" of /proc/stat);
+// 0 when it cannot be read.
+long long bootTime() {
+  std::FILE* stat = std::fopen("/proc/stat", "re");
+  if (stat == nullptr) return 0;
+  long long boot = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, stat) != nullptr) {
+    if (std::sscanf(line, "btime %lld", &boot) == 1) break;
+  }
+  std::fclose(stat);
+  return boot;
+}
+
 // Makes the rename durable: the folder entry itself is flushed.
 void syncFolder(const std::string& folder) {
   int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -130,9 +144,14 @@ void AtomicReplacement::discard() {
   }
 }
 
-bool isAbandonedTemporary(std::string_view fileName) {
-  const long pid = temporaryOwner(fileName);
-  return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+bool isAbandonedTemporary(const std::string& path) {
+  const long pid = temporaryOwner(std::string_view(path).substr(path.find_last_of('/') + 1));
+  if (pid <= 0) return false;
+  if (pid == static_cast<long>(::getpid())) return true;
+  if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+  struct stat status {};
+  const long long boot = bootTime();
+  return boot > 0 && ::stat(path.c_str(), &status) == 0 && static_cast<long long>(status.st_mtime) < boot;
 }
 
 bool replaceFileAtomically(const std::string& target, std::string_view bytes) {

@@ -72,11 +72,14 @@ class AtomicReplacement {
 // success; on failure the previous file is intact.
 bool replaceFileAtomically(const std::string& target, std::string_view bytes);
 
-// Whether `fileName` is the temporary of a replacement whose process has
-// ended (a save killed half-way): it ends in ".tmp<pid>-<n>-<8 hex digits>"
-// and no process `pid` exists (kill answers ESRCH; EPERM means it lives).
-// A name of any other form is not ours.
-bool isAbandonedTemporary(std::string_view fileName);
+// Whether the file at `path` is the temporary of a replacement cut short (a
+// save killed half-way): its name ends in ".tmp<pid>-<n>-<8 hex digits>"
+// and either no process `pid` exists (kill answers ESRCH; EPERM means it
+// lives), or `pid` is this process's own (the caller sweeps before it
+// saves anything), or the file is older than the machine's boot, when any
+// process holding the pid now is another one. A name of any other form is
+// not ours. Meant for the start's sweep, before this process saves.
+bool isAbandonedTemporary(const std::string& path);
 
 }  // namespace platform
 

@@ -104,6 +104,8 @@ bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool makeOwnerOnly(const std::string& path) { return ::chmod(path.c_str(), 0600) == 0; }
 
+bool mayWriteIn(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
+
 bool renameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EINVAL || errno == ENOSYS) {

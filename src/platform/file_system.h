@@ -27,6 +27,8 @@ bool removeFolder(const std::string& path);
 bool removeFile(const std::string& path);
 // Lets only the owner read and write the file (mode 0600).
 bool makeOwnerOnly(const std::string& path);
+// Whether this process may make and change files in the folder `path`.
+bool mayWriteIn(const std::string& path);
 
 // Renames a file or folder; fails (EEXIST) when `to` exists. A file moved to
 // another file system is copied and the source removed.

@@ -12,6 +12,15 @@ namespace {
 // a smaller screen is given 48 dpi.
 constexpr int kVgaDpi = 96;
 constexpr int kLeastVgaSide = 400;
+// The least screen the layouts at 96 dpi hold at the start (the main
+// menu's items below its title bar, the entry pages' line above the
+// keyboard): 400 wide and 336 high, in proportion at other dpi.
+constexpr int kLeastLayoutWidth = 400;
+constexpr int kLeastLayoutHeight = 336;
+
+// `side` at 96 dpi in proportion at `dpi`, rounded up, never below the least
+// screen side.
+int atDpi(int side, int dpi) { return std::max(kLeastScreenSide, (side * dpi + kVgaDpi - 1) / kVgaDpi); }
 
 // The whole text as a decimal number from `least` to `most`; nothing for
 // anything else (signs, blanks, other characters, too many digits).
@@ -65,7 +74,15 @@ ScreenEnvironment readScreenEnvironment(const char* screen, const char* dpi) {
       result.problem += "AMBREL_DPI=\"" + std::string(dpi) + "\" cannot be used: give " + dpiForm() + ".\n";
     }
   }
-  const int leastSide = std::max(kLeastScreenSide, (kLeastVgaSide * result.dpi + kVgaDpi - 1) / kVgaDpi);
+  const int layoutWidth = atDpi(kLeastLayoutWidth, result.dpi), layoutHeight = atDpi(kLeastLayoutHeight, result.dpi);
+  if (result.problem.empty() && (result.width < layoutWidth || result.height < layoutHeight)) {
+    const std::string dpiText = std::to_string(result.dpi);
+    result.problem = "AMBREL_SCREEN=" + std::to_string(result.width) + "x" + std::to_string(result.height) +
+                     " with AMBREL_DPI=" + dpiText + " cannot be used: at " + dpiText +
+                     " dpi the layouts need a screen of at least " + std::to_string(layoutWidth) + "x" +
+                     std::to_string(layoutHeight) + "; give a larger AMBREL_SCREEN or a smaller AMBREL_DPI.\n";
+  }
+  const int leastSide = atDpi(kLeastVgaSide, result.dpi);
   result.leastWidth = std::min(result.width, leastSide);
   result.leastHeight = std::min(result.height, leastSide);
   return result;

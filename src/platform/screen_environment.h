@@ -4,7 +4,10 @@
 //
 // A value that cannot be used (malformed, or outside the accepted range) is
 // not used: the default stands in for it, and `problem` names the variable
-// and the accepted form, so that the program can refuse to start.
+// and the accepted form, so that the program can refuse to start. A size and
+// dpi that are each usable but whose least layout (400 x 336 at 96 dpi, in
+// proportion at other dpi) the screen cannot hold are kept as read and
+// refused in one line naming both variables.
 #ifndef AMBREL_PLATFORM_SCREEN_ENVIRONMENT_H_
 #define AMBREL_PLATFORM_SCREEN_ENVIRONMENT_H_
 

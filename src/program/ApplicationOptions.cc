@@ -1,6 +1,6 @@
 #include "program/ApplicationOptions.h"
 
-#include <cstdio>
+#include <charconv>
 #include <optional>
 
 #include "foundation/decimal_reading.h"
@@ -43,9 +43,37 @@ void readCommandServer(const std::string& value, ApplicationOptions& options) {
   options.port = *port;
 }
 
+// Four decimal ints "left,top,width,height", each whole, the size positive
+// and within the screen; anything else leaves the whole screen (all zero)
+// with one line in `refused`.
+void readWindowPosition(const std::string& value, int screenWidth, int screenHeight, ApplicationOptions& options) {
+  int fields[4] = {0, 0, 0, 0};
+  const char* at = value.data();
+  const char* const end = value.data() + value.size();
+  bool read = true;
+  for (int i = 0; i < 4 && read; ++i) {
+    const std::from_chars_result r = std::from_chars(at, end, fields[i]);
+    read = r.ec == std::errc() && (i == 3 ? r.ptr == end : r.ptr != end && *r.ptr == ',');
+    at = r.ptr + 1;
+  }
+  const int width = fields[2], height = fields[3];
+  if (read && width > 0 && height > 0 && width <= screenWidth && height <= screenHeight) {
+    options.left = fields[0];
+    options.top = fields[1];
+    options.width = width;
+    options.height = height;
+    return;
+  }
+  options.refused.push_back("The option window_position=" + value +
+                            " is refused: it takes left,top,width,height, four whole numbers with a width 1-" +
+                            std::to_string(screenWidth) + " and a height 1-" + std::to_string(screenHeight) +
+                            "; the whole screen is used.");
+}
+
 }  // namespace
 
-ApplicationOptions readApplicationOptions(const std::vector<std::string>& words) {
+ApplicationOptions readApplicationOptions(const std::vector<std::string>& words, int screenWidth,
+                                          int screenHeight) {
   ApplicationOptions options;
   for (const std::string& word : words) {
     const size_t equals = word.find('=');
@@ -55,15 +83,7 @@ ApplicationOptions readApplicationOptions(const std::vector<std::string>& words)
     if (name == "window_border") {
       options.framed = value == "yes";
     } else if (name == "window_position") {
-      int l = 0, t = 0, w = 0, h = 0;
-      if (std::sscanf(value.c_str(), "%d,%d,%d,%d", &l, &t, &w, &h) == 4) {
-        options.left = l;
-        options.top = t;
-        options.width = w;
-        options.height = h;
-      } else {
-        options.left = options.top = options.width = options.height = 0;
-      }
+      readWindowPosition(value, screenWidth, screenHeight, options);
     } else if (name == "tcpserver") {
       readCommandServer(value, options);
     }

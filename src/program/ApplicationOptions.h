@@ -2,8 +2,10 @@
 // value losing its trailing blanks; a word without "=" is a name with an
 // empty value), names compared exactly:
 //   window_border    "yes" gives a framed window
-//   window_position  "left,top,width,height"; any other form keeps the
-//                    whole screen (all zero)
+//   window_position  "left,top,width,height", four ints, the size positive
+//                    and within the screen; any other value keeps the whole
+//                    screen (all zero) and is refused with a line in
+//                    `refused`
 //   tcpserver        "port" or "address:port" for the command server (a
 //                    port 1-65535, a dotted IPv4 address); any other value
 //                    is refused with a line in `refused` and no server runs
@@ -30,7 +32,9 @@ struct ApplicationOptions {
   std::vector<std::string> refused;
 };
 
-ApplicationOptions readApplicationOptions(const std::vector<std::string>& words);
+// The screen's size bounds the window's.
+ApplicationOptions readApplicationOptions(const std::vector<std::string>& words, int screenWidth,
+                                          int screenHeight);
 
 }  // namespace korvane
 

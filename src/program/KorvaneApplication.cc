@@ -12,6 +12,7 @@
 #include "app/SaveStep.h"
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
+#include "app/UserSettingsFile.h"
 #include "app/Wizard.h"
 #include "foundation/exception.h"
 #include "foundation/logger.h"
@@ -94,7 +95,7 @@ int highSigned(intptr_t value) { return static_cast<int16_t>(static_cast<uint16_
 
 KorvaneApplication::KorvaneApplication(const std::vector<std::string>& words) {
   if (screenDpiX() == 0) readScreenDpi();
-  const ApplicationOptions options = readApplicationOptions(words);
+  const ApplicationOptions options = readApplicationOptions(words, workAreaWidth(false), workAreaHeight(false));
   for (const std::string& refused : options.refused) {
     std::fprintf(stderr, "%s\n", refused.c_str());
     std::fflush(stderr);
@@ -212,8 +213,17 @@ void KorvaneApplication::startServices(const ApplicationOptions& options) {
   if (context_->junctionCbk() != nullptr) context_->junctionCbk()->setNeighbourFinder(navigation_->routingProvider());
   if (options.commandServer) commandServer_ = std::make_unique<TcpIpServer>(options.address, options.port, *this);
   platform::setCursor(platform::Cursor::kArrow);
+  showStartNotice();
   warnDrivers();
   if (context_->setting(u"/APP/thread_kbd", u"no") == u"yes") startHardwareKeyThread(mainWindow_);
+}
+
+void KorvaneApplication::showStartNotice() {
+  const std::u16string notice = takeStartNotice();
+  if (notice.empty()) return;
+  MessageDialog message(*context_, Dialog::kNextOnly, 0);
+  message.setTexts(context_->translator()->translateId(kWarningCaptionText), notice);
+  message.showModal(mainWindow_);
 }
 
 void KorvaneApplication::warnDrivers() {
@@ -300,6 +310,7 @@ bool KorvaneApplication::saveState() {
   if (startFailed_) return true;
   bool saved = true;
   if (navigation_) saved = runSaveStep([this] { navigation_->saveSettings(); }) && saved;
+  if (navigation_) saved = runSaveStep([this] { navigation_->saveDisabledLinks(); }) && saved;
   if (gpsTmc_) saved = runSaveStep([this] { gpsTmc_->save(); }) && saved;
   if (context_) saved = context_->saveAll() && saved;
   return saved;
@@ -645,13 +656,15 @@ void KorvaneApplication::applyCommand(const std::string& text) {
   if (command.kind == DestinationCommand::kDestination) setRoutingPointAt(command.point, 1, true, {});
 }
 
-int KorvaneApplication::commandRefusal(const std::string& text) {
-  const DestinationCommand command = parseDestinationCommand(text);
+int KorvaneApplication::commandRefusal(const std::string& text, LogLimit& log) {
+  const DestinationCommand command = parseDestinationCommand(text, &log);
   if (command.kind == DestinationCommand::kIgnored) return 404;
   if (command.kind == DestinationCommand::kRefused) return 400;
   if (!navigation_ || !navigation_->canPlaceRoutingPoint(command.point)) {
-    logWarning(Logger::instance(), false, u"applyCommand - destination refused, no road near it: '%hs'",
-               tcp_ip::printableForLog(text).c_str());
+    if (log.admit("applyCommand - destination refused, no road near it")) {
+      logWarning(Logger::instance(), false, u"applyCommand - destination refused, no road near it: '%hs'",
+                 tcp_ip::printableForLog(text).c_str());
+    }
     return 422;
   }
   return 0;

@@ -173,7 +173,7 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void applyCommand(const std::string& text) override;
   // 404 for a command other than "destination", 400 for a destination that
   // does not read, 422 for one no road is near (logged), else 0.
-  int commandRefusal(const std::string& text) override;
+  int commandRefusal(const std::string& text, LogLimit& log) override;
   void mapCentre(TmPoint<int>& centre) override;
   bool isNightMode() override;
   // Reloads the style, reconfigures the map view with it and refreshes.
@@ -263,6 +263,9 @@ class KorvaneApplication : public AKorvaneApplication, public AEntryApplication 
   void showSplash();
   void showVersionOnSplash();
   void startServices(const ApplicationOptions& options);
+  // The start problem noted before the window was up (a failed --default),
+  // said in a message before the drivers' warning.
+  void showStartNotice();
   void warnDrivers();
   void loadKeyBindings();
   void runKeyAction(int action);

@@ -24,14 +24,11 @@ int32_t truncated(double value) {
   return static_cast<int32_t>(value);
 }
 
-// `node` and its predecessors in `store` until one without, in that order.
+// `node` and its predecessors in `store` (DualRouting::followPredecessors),
+// in that order.
 std::vector<uint32_t> chainFrom(AbstractRepository& store, uint32_t node) {
   std::vector<uint32_t> path{node};
-  StoredNode stored;
-  while (path.size() < (1u << 26) && store.lookup(node, stored) && stored.predecessor != QueueEntry::kNoPredecessor) {
-    node = stored.predecessor;
-    path.push_back(node);
-  }
+  DualRouting::followPredecessors(store, node, path);
   return path;
 }
 

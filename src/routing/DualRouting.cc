@@ -8,10 +8,6 @@
 
 namespace {
 
-// A predecessor chain longer than any graph has nodes is a corrupt store;
-// walks stop there rather than loop.
-constexpr uint32_t kLongestWalk = 1u << 26;
-
 // The cost of a node reached by a step of `step` from one of `cost`: their
 // sum, held at the greatest cost (an edge of a damaged graph may cost that
 // much).
@@ -162,13 +158,10 @@ void DualRouting::costMeetings(const Side& side, Side& other) {
 
 int64_t DualRouting::settledCost(Side& side, uint32_t node) {
   int64_t total = 0;
-  StoredNode stored;
-  for (uint32_t walked = 0; walked < kLongestWalk && side.store->lookup(node, stored) &&
-                            stored.predecessor != QueueEntry::kNoPredecessor;
-       ++walked) {
-    total += side.graph->stepCost(stored.predecessor, node);
-    node = stored.predecessor;
-  }
+  std::vector<uint32_t> chain{node};
+  followPredecessors(*side.store, node, chain);
+  for (size_t i = 1; i < chain.size(); ++i) total += side.graph->stepCost(chain[i], chain[i - 1]);
+  node = chain.back();
   const SearchSeed* cheapest = nullptr;
   for (const SearchSeed& seed : side.seeds) {
     if (seed.node == node && (cheapest == nullptr || seed.cost < cheapest->cost)) cheapest = &seed;
@@ -176,13 +169,15 @@ int64_t DualRouting::settledCost(Side& side, uint32_t node) {
   return total + (cheapest != nullptr ? cheapest->cost : 0);
 }
 
-void DualRouting::followPredecessors(Side& side, uint32_t node, std::vector<uint32_t>& path) {
+void DualRouting::followPredecessors(AbstractRepository& store, uint32_t node, std::vector<uint32_t>& path) {
+  SettledNodes walked;
+  walked.insert(node);
   StoredNode stored;
-  for (uint32_t walked = 0; walked < kLongestWalk && side.store->lookup(node, stored) &&
-                            stored.predecessor != QueueEntry::kNoPredecessor;
-       ++walked) {
+  while (store.lookup(node, stored) && stored.predecessor != QueueEntry::kNoPredecessor) {
     node = stored.predecessor;
     path.push_back(node);
+    if (walked.contains(node)) return;
+    walked.insert(node);
   }
 }
 
@@ -228,8 +223,8 @@ bool DualRouting::meet(std::vector<uint32_t>& result) {
   }
   if (!found) return false;
   result.push_back(best);
-  followPredecessors(forward_, best, result);
+  followPredecessors(*forward_.store, best, result);
   std::reverse(result.begin(), result.end());
-  followPredecessors(backward_, best, result);
+  followPredecessors(*backward_.store, best, result);
   return true;
 }

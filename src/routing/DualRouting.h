@@ -28,6 +28,7 @@
 #include "routing/SettledNodes.h"
 
 class AbstractGraph;
+class AbstractRepository;
 class PackedRepository;
 
 // Called every 1002 cycles of a search phase; true stops the phase.
@@ -58,6 +59,11 @@ class DualRouting : public AbstractRoutingLocal {
   // With false, a node that both sides hold as a seed is no meeting point.
   // True at construction.
   void setSeedMeetings(bool allowed);
+  // Appends the node's predecessors in the store until one without, or
+  // until a node the walk has met already, which is appended too: a store
+  // read through a damaged graph can close a ring, and the repeated node
+  // shows the path for what it is (a checked route path never repeats).
+  static void followPredecessors(AbstractRepository& store, uint32_t node, std::vector<uint32_t>& path);
   // Resets the stores and queues, seeds them and runs one phase.
   bool run(const std::vector<SearchSeed>& starts, const std::vector<SearchSeed>& ends,
            std::vector<uint32_t>& result) override;
@@ -100,8 +106,6 @@ class DualRouting : public AbstractRoutingLocal {
   // side their settled cost there.
   void costMeetings(const Side& side, Side& other);
   int64_t settledCost(Side& side, uint32_t node);
-  // Appends the node's predecessors on one side until one without.
-  void followPredecessors(Side& side, uint32_t node, std::vector<uint32_t>& path);
 
   Side forward_;
   Side backward_;

@@ -9,6 +9,7 @@
 #include "foundation/site_log.h"
 #include "platform/file_io.h"
 #include "platform/file_system.h"
+#include "routing/GraphDamage.h"
 #include "routing/MemPool2.h"
 
 namespace {
@@ -179,14 +180,23 @@ bool GraphData2::open(const std::u16string& path, AMemPool* pool) {
   return true;
 }
 
+void GraphData2::markDamaged(const char* reason) const {
+  if (damaged_) return;
+  damaged_ = true;
+  logWarning(Logger::instance(), false, u"Routing: the graph file %s is damaged (%hs), its roads are not routed.",
+             path_.c_str(), reason);
+}
+
 void GraphData2::damaged(const char* failure, const char* reason, int line) const {
-  if (!damaged_) {
-    damaged_ = true;
-    logWarning(Logger::instance(), false, u"Routing: the graph file %s is damaged (%hs), its roads are not routed.",
-               path_.c_str(), reason);
-  }
+  markDamaged(reason);
   nolt::logThrowSite(__FILE__, line);
-  throw failure;
+  throw GraphDamage(failure);
+}
+
+void GraphData2::reportDamage(const char* reason, const char* source, int line) const {
+  markDamaged(reason);
+  nolt::logThrowSite(source, line);
+  throw GraphDamage(kPlainReadFailed);
 }
 
 EdgeRecord GraphData2::keepEdge(uint32_t edge) {

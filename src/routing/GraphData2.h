@@ -48,8 +48,8 @@
 // since it was mapped (cut short by another process), a junction list that
 // is empty, lies past the entries or lacks its node, or a ring of records
 // that does not close within 14 successors, logs one warning naming the
-// file and the fault, and the throw site, and throws a plain text (const
-// char*). GUI thread only.
+// file and the fault, and the throw site, and throws GraphDamage (its
+// failure() one of the read-failure texts below). GUI thread only.
 #ifndef AMBREL_ROUTING_GRAPHDATA2_H_
 #define AMBREL_ROUTING_GRAPHDATA2_H_
 
@@ -89,11 +89,16 @@ class GraphData2 final : public AbstractGraphQuery {
   bool open(const std::u16string& path, AMemPool* pool);
   // Why the last open refused an existing file; null when it did not.
   const char* refusal() const { return refusal_; }
-  // Whether a read has met damage (a read-failure text was thrown); the
+  // Whether a read has met damage (GraphDamage was thrown); the
   // file is then named in one warning, the first time.
   bool isDamaged() const { return damaged_; }
+  // For a reader that finds damage in what the reads gave (a route path
+  // that repeats a node): marks the file damaged as a read's check does,
+  // naming it and `reason` in the one warning, logs the caller's site and
+  // throws GraphDamage.
+  [[noreturn]] void reportDamage(const char* reason, const char* source, int line) const;
   uint32_t edgeCount() const { return edgeCount_; }
-  // The record of the node's edge; throws the read-failure texts. Inline:
+  // The record of the node's edge; throws GraphDamage. Inline:
   // the searches' every step reads records, nearly always kept ones.
   EdgeRecord readEdge(uint32_t node) {
     uint32_t edge = node >> 1;
@@ -150,7 +155,7 @@ class GraphData2 final : public AbstractGraphQuery {
     const uint32_t node = list.node(i);
     return costOf(routeType, node >> 1, list.record(i));
   }
-  // Throws the plain read-failure text when a read in place met a lost page.
+  // Throws GraphDamage when a read in place met a lost page.
   void throwIfPagesLost() const { throwIfPagesLost(kPlainReadFailed); }
   // Starts loading into the caches the first bytes that junctionInPlace(node)
   // reads, for a caller that will likely ask for it some steps later. Only
@@ -261,7 +266,7 @@ class GraphData2 final : public AbstractGraphQuery {
   // Version 8: the edge's record, the nodes of a junction's list, and the
   // walk over a node's successors in its end junction's list, each given to
   // emit(node, record of its edge without links); answers the node's own
-  // edge's record, without links. Each throws the plain read-failure text
+  // edge's record, without links. Each throws GraphDamage
   // on a bad index or list; their callers check for lost pages once they
   // have read all they use.
   struct AdjacencyRecord {
@@ -315,6 +320,8 @@ class GraphData2 final : public AbstractGraphQuery {
   // time, logs the throw site (a line of GraphData2.cc) and throws
   // `failure`.
   [[noreturn]] void damaged(const char* failure, const char* reason, int line) const;
+  // Marks the file damaged; names it and `reason` in a warning the first time.
+  void markDamaged(const char* reason) const;
   // The node's position in the list; damaged when it is missing.
   uint32_t positionIn(const JunctionList& list, uint32_t node) const;
   // The decoded record, kept when the edge is in the area.

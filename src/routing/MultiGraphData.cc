@@ -7,8 +7,10 @@
 #include "foundation/filedriver/file_stream_reader.h"
 #include "foundation/logger.h"
 #include "foundation/map_data_sets.h"
+#include "foundation/site_log.h"
 #include "routing/AnAtlasIDs.h"
 #include "routing/GraphBinding.h"
+#include "routing/GraphDamage.h"
 #include "routing/GraphData2.h"
 
 MultiGraphData::MultiGraphData(AMemPool* pool, bool delayedBindings) : pool_(pool), delayed_(delayedBindings) {
@@ -75,13 +77,24 @@ bool MultiGraphData::loadBindingInfo(const std::u16string& path, const AnAtlasID
   return true;
 }
 
-void MultiGraphData::dropDamagedGraphs() {
+uint32_t MultiGraphData::dropDamagedGraphs() {
+  uint32_t dropped = 0;
   for (Map& map : maps_) {
     if (!map.graph || !map.graph->isDamaged()) continue;
     map.graph.reset();
     map.failed = true;
     expansions_.clear();
+    ++dropped;
   }
+  return dropped;
+}
+
+void MultiGraphData::reportDamage(uint32_t node, const char* reason, const char* source, int line) {
+  GraphData2* graph = graphFor(mapIndexOf(node));
+  for (size_t i = 0; graph == nullptr && i < maps_.size(); ++i) graph = maps_[i].graph.get();
+  if (graph != nullptr) graph->reportDamage(reason, source, line);
+  nolt::logThrowSite(source, line);
+  throw GraphDamage(GraphData2::kPlainReadFailed);
 }
 
 GraphData2* MultiGraphData::openGraph(uint32_t mapIndex) {

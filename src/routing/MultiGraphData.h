@@ -97,8 +97,11 @@ class MultiGraphData : public AbstractGraphQuery {
   }
   // Closes every graph whose file has shown damage (GraphData2::isDamaged),
   // for good, as if refused; for the owner, once the damage's throw has
-  // ended what read it.
-  void dropDamagedGraphs();
+  // ended what read it. Answers how many it closed.
+  uint32_t dropDamagedGraphs();
+  // GraphData2::reportDamage on the graph of the node's map (the first
+  // open graph when that map has none).
+  [[noreturn]] void reportDamage(uint32_t node, const char* reason, const char* source, int line);
   // Frees every open graph's decoded records (GraphData2::releaseRecords)
   // and the kept expansions.
   void releaseRecords();

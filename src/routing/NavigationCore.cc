@@ -9,6 +9,7 @@
 #include "foundation/site_log.h"
 #include "foundation/sphere_distance.h"
 #include "foundation/unit_convertor.h"
+#include "routing/GraphDamage.h"
 #include "routing/Route.h"
 #include "routing/RtgCore.h"
 #include "userobjects/attribute.h"
@@ -155,6 +156,24 @@ NavigationCore::Result NavigationCore::onGpsData(const GpsFixRecord& fix) {
     Result result = kProcessed;
     if (!recalculate(lastFix_, result)) return result;
   }
+  try {
+    return guide();
+  } catch (const GraphDamage& e) {
+    // The route's graph file is named in its warning. Its route goes; the
+    // points stay, and the next fixes away from here try a route without
+    // that file, answered "no route" as any failed recalculation is.
+    NOLT_LOG_CAUGHT("GraphDamage& e", e.what());
+    core_.dropDamagedGraphs();
+    const std::vector<kanagom::usrObject> points = points_;
+    reset(false);
+    setRoutePoints(points, routeType_, vehicle_, threshold_, false);
+    failedPlace_ = {lastFix_.longitude, lastFix_.latitude};
+    say("route_not_found", kVoiceModeQueued);
+    return kRecalculationFailed;
+  }
+}
+
+NavigationCore::Result NavigationCore::guide() {
   route_->snapToRoute(lastFix_, snapped_);
   const RouteTracker::State state = tracker_.state(lastFix_, snapped_, core_.pointProfile());
   switch (state) {
@@ -314,7 +333,9 @@ void NavigationCore::handleWrongDirection(RouteTracker::State state) {
     wrongDirectionTime_ = kNoTime;
     return;
   }
-  if (isRecent(wrongDirectionTime_, kWrongDirectionRepeat)) return;
+  // Not on a fix that came nearer the destination: the driver may have
+  // turned already, and is not told to once he has.
+  if (isRecent(wrongDirectionTime_, kWrongDirectionRepeat) || tracker_.comingNearer()) return;
   say("opposite_direction", kVoiceModeQueued);
   wrongDirectionTime_ = nolt::PackedDateTime::nowUtc();
 }

@@ -148,6 +148,9 @@ class NavigationCore {
   bool makeDeparturePoint(const GpsFixRecord& fix, kanagom::usrObject& point);
   // Follows the routing core's route `id`.
   void follow(uint32_t id);
+  // The per-fix step on the route followed: places the merged fix, judges
+  // it and speaks. Throws the graph's damage met on the way.
+  Result guide();
   // Keeps the records from the vehicle to the next manoeuvre locked and
   // unlocks those the window left.
   void updateLockedWindow();

@@ -22,6 +22,12 @@ constexpr int64_t kOffRouteSeconds = 3;
 // it must stay so, before the vehicle counts as going the wrong way.
 constexpr uint32_t kWrongWayMargin = 150;
 constexpr int64_t kWrongWaySeconds = 10;
+// Consecutive fixes, each this many metres nearer the destination along the
+// route than the fix before, that show the vehicle driving toward it: the
+// wrong way ends at once. Fixes that jitter by 10 m while the vehicle
+// drives away at 5 m/s or more never fall this far three times running.
+constexpr uint32_t kFallingFixes = 3;
+constexpr uint32_t kFallingMetres = 5;
 // Seconds without a valid fix before GPS counts as lost.
 constexpr int64_t kFixLostSeconds = 10;
 // Metres before the destination that count as arrived.
@@ -37,6 +43,7 @@ void RouteTracker::restart() {
   baseSnapDistance_ = -1;
   leastRemaining_ = -1;
   lastRemaining_ = -1;
+  fallingFixes_ = 0;
   hadFix_ = true;
   arrived_ = false;
 }
@@ -58,6 +65,8 @@ RouteTracker::State RouteTracker::state(const GpsFixRecord& fix, navigation::Sna
   const uint32_t snapDistance = static_cast<uint32_t>(snapped.snapDistance());
   const uint32_t remaining = snapped.remainingRouteDistance();
   const uint32_t previousRemaining = static_cast<uint32_t>(lastRemaining_);
+  const bool falling = lastRemaining_ != -1 && uint64_t{remaining} + kFallingMetres <= previousRemaining;
+  fallingFixes_ = falling ? fallingFixes_ + 1 : 0;
   lastRemaining_ = static_cast<int32_t>(remaining);
   if (baseSnapDistance_ == -1) {
     baseSnapDistance_ = snapped.snapDistance();
@@ -73,7 +82,12 @@ RouteTracker::State RouteTracker::state(const GpsFixRecord& fix, navigation::Sna
     return kOffRoute;
   }
 
-  if (leastRemaining_ == -1 || remaining <= static_cast<uint32_t>(leastRemaining_) + kWrongWayMargin) {
+  if (fallingFixes_ >= kFallingFixes && remaining > static_cast<uint32_t>(leastRemaining_) + kWrongWayMargin) {
+    // Turned back toward the destination: the least value starts again
+    // from here, and is lowered from here as before.
+    leastRemaining_ = static_cast<int32_t>(remaining);
+    leastRemainingTime_ = now;
+  } else if (leastRemaining_ == -1 || remaining <= static_cast<uint32_t>(leastRemaining_) + kWrongWayMargin) {
     // Lowered only as far as this fix and the one before agree: one fix
     // placed far on (near another part of the route) does not move it.
     const uint32_t agreed = std::max(remaining, previousRemaining);

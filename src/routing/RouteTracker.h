@@ -49,6 +49,11 @@ class RouteTracker {
   // under `snapped`. A point left without position counts as not snapped.
   bool snapTest(const GpsFixRecord& fix, const navigation::SnappedRoutePosition& snapped, kanagom::profile* points);
 
+  // Whether the last fix came nearer the destination along the route than
+  // the fix before (by the margin that ends the wrong way once three fixes
+  // running do): a vehicle going the wrong way that does may be turning.
+  bool comingNearer() const { return fallingFixes_ > 0; }
+
  private:
   int32_t baseSnapDistance_ = -1;
   nolt::PackedDateTime closeTime_;
@@ -56,6 +61,9 @@ class RouteTracker {
   // the last fix's remaining distance.
   int32_t leastRemaining_ = -1;
   int32_t lastRemaining_ = -1;
+  // How many fixes running have each come kFallingMetres nearer the
+  // destination than the fix before.
+  uint32_t fallingFixes_ = 0;
   nolt::PackedDateTime leastRemainingTime_;
   bool hadFix_ = true;
   nolt::PackedDateTime fixLostTime_;

@@ -10,7 +10,9 @@
 #include "foundation/map_data_sets.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
+#include "foundation/site_log.h"
 #include "routing/DualMegaRouting.h"
+#include "routing/GraphDamage.h"
 #include "routing/MemPool2.h"
 #include "routing/MultiBasicToTransit.h"
 #include "routing/MultiGraphData.h"
@@ -83,6 +85,26 @@ std::u16string folderOf(const std::u16string& path) {
 
 bool contains(const NodeList& list, uint32_t node) {
   return std::find(list.nodes, list.nodes + list.count, node) != list.nodes + list.count;
+}
+
+bool isSeed(const std::vector<SearchSeed>& seeds, uint32_t node) {
+  return std::any_of(seeds.begin(), seeds.end(), [node](const SearchSeed& s) { return s.node == node; });
+}
+
+// The fault of a search's node path, null when there is none. A sound path
+// leaves from a start seed, arrives on an end seed and meets no node twice,
+// so it is never longer than the graph has nodes; only a path that leaves
+// the departure's edge and comes round to it (`comesRound`) meets that
+// edge's node again, as its last.
+const char* pathFault(const std::vector<uint32_t>& nodes, const std::vector<SearchSeed>& starts,
+                      const std::vector<SearchSeed>& ends, bool comesRound) {
+  if (!isSeed(starts, nodes.front())) return "the route does not leave from its departure";
+  if (!isSeed(ends, nodes.back())) return "the route does not arrive at its destination";
+  std::vector<uint32_t> sorted(nodes.begin(), nodes.end() - 1);
+  if (!(comesRound && nodes.back() == nodes.front()) && nodes.size() > 1) sorted.push_back(nodes.back());
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return "the route meets a road twice";
+  return nullptr;
 }
 
 std::unique_ptr<RoutingProvider> current;
@@ -260,6 +282,11 @@ std::unique_ptr<std::vector<RouteItem>> RoutingProvider::computeRoute(const MapE
     search.setSeedMeetings(false);
   }
   if (nodes.empty()) search.run(starts, ends, nodes);
+  if (!nodes.empty()) {
+    if (const char* fault = pathFault(nodes, starts, ends, sameEdge(from, to))) {
+      basic_->reportDamage(nodes.front(), fault, __FILE__, __LINE__);
+    }
+  }
 
   auto items = std::make_unique<std::vector<RouteItem>>();
   items->reserve(nodes.size());
@@ -313,8 +340,8 @@ uint32_t RoutingProvider::edgeTime(int32_t vehicle, const MapEdgeKey& key) {
 }
 
 void RoutingProvider::dropDamagedGraphs() {
-  if (basic_) basic_->dropDamagedGraphs();
-  if (transit_) transit_->dropDamagedGraphs();
+  if (basic_) droppedGraphs_ += basic_->dropDamagedGraphs();
+  if (transit_) droppedGraphs_ += transit_->dropDamagedGraphs();
 }
 
 uint32_t RoutingProvider::edgeAttributes(const MapEdgeKey& key) {
@@ -322,7 +349,8 @@ uint32_t RoutingProvider::edgeAttributes(const MapEdgeKey& key) {
   if (node < 0) return 0;
   try {
     return basic_->attributes(static_cast<uint32_t>(node));
-  } catch (const char*) {
+  } catch (const GraphDamage& e) {
+    NOLT_LOG_CAUGHT("GraphDamage& e", e.what());
     dropDamagedGraphs();
     return kUnreadableWord;
   }

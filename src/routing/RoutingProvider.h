@@ -57,8 +57,11 @@ class RoutingProvider : public ARouting {
   static constexpr uint32_t kUnreadableWord = 0x30000;
   // Closes the graphs whose files have shown damage (named in a warning
   // when it met them), in both graph sets: their maps are not routed again.
-  // For the catcher of a graph's read-failure text.
+  // For a handler of GraphDamage.
   void dropDamagedGraphs();
+  // How many graphs dropDamagedGraphs has closed so far: a reader whose
+  // damage a lower call answered (edgeAttributes) sees it grow.
+  uint32_t droppedGraphs() const { return droppedGraphs_; }
   int32_t memoryUsage() override;
   void releaseCache() override;
 
@@ -102,6 +105,7 @@ class RoutingProvider : public ARouting {
   double limitMetres_ = 50000.0;
   double limitSpeed_ = 60.0;
   uint32_t expansionLimit_ = 10000;
+  uint32_t droppedGraphs_ = 0;
   // Keys with direction 0; entries stay when their count falls to 0.
   std::map<MapEdgeKey, int32_t, MapEdgeKeyLess> blocked_;
 };

@@ -9,6 +9,7 @@
 #include "foundation/geometry/vector.h"
 #include "foundation/site_log.h"
 #include "mapdata/AtlasTree.h"
+#include "routing/GraphDamage.h"
 #include "routing/NavigationData.h"
 #include "routing/Route.h"
 #include "routing/RouteLineProfile.h"
@@ -141,6 +142,7 @@ bool RtgCore::removeRoute(uint32_t id) {
 uint32_t RtgCore::computeRoute(const std::vector<kanagom::usrObject>& points, int32_t routeType, int32_t vehicle,
                                uint16_t heading) {
   std::unique_ptr<Route> route;
+  const uint32_t dropped = provider_ != nullptr ? provider_->droppedGraphs() : 0;
   try {
     route = std::make_unique<Route>(*this, points, routeType, vehicle, 0xFFFFFFFF);
     for (size_t k = 1; k < points.size(); ++k) {
@@ -157,19 +159,43 @@ uint32_t RtgCore::computeRoute(const std::vector<kanagom::usrObject>& points, in
       onLegDone();
       if (!done) return 0;
     }
+    analyseManoeuvres(*route);
+    // Damage that a read answered with a closed edge (edgeAttributes)
+    // refuses the route as a thrown one does.
+    if (provider_ != nullptr && provider_->droppedGraphs() != dropped) return 0;
     uint32_t id = route->id();
     routes_[id] = std::move(route);
     return id;
+  } catch (const GraphDamage& e) {
+    // A damaged graph file, named in its warning: the route is refused.
+    NOLT_LOG_CAUGHT("GraphDamage& e", e.what());
+    dropDamagedGraphs();
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("", e.what());
-  } catch (const char* fault) {
-    // A damaged graph file, named in its warning: the route is refused.
-    NOLT_LOG_CAUGHT("const char*", fault);
-    if (provider_ != nullptr) provider_->dropDamagedGraphs();
   } catch (...) {
     NOLT_LOG_CAUGHT("unhandled", "N/A");
   }
   return 0;
+}
+
+void RtgCore::dropDamagedGraphs() {
+  if (provider_ != nullptr) provider_->dropDamagedGraphs();
+}
+
+void RtgCore::analyseManoeuvres(Route& route) {
+  try {
+    for (uint32_t leg = 0; leg < route.legCount(); ++leg) {
+      for (uint32_t item = 0; item < route.leg(leg).itemCount(); ++item) {
+        if (RoutePointInfo* record = route.pointInfo(leg, item)) record->ensureManeuver(route, leg, item);
+      }
+    }
+  } catch (const GraphDamage&) {
+    throw;
+  } catch (const std::exception& e) {
+    // Not the graph: the road geometry's failure stays its readers' to
+    // meet, as before this analysis, and the route stands.
+    NOLT_LOG_CAUGHT("", e.what());
+  }
 }
 
 uint16_t RtgCore::arrivalHeading(Route& route) {

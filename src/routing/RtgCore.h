@@ -66,7 +66,9 @@ class RtgCore : public ARtgCore {
   // Computes a route through `points` (at least two make a leg), leaving
   // the first in about `heading` degrees (kNoHeading: any way). Answers the
   // new route's id, entered into the table, or 0 when a leg failed (the
-  // route is then gone, its point copies with it).
+  // route is then gone, its point copies with it). Every item's manoeuvre
+  // is analysed here, so that a damaged graph file refuses the route (one
+  // warning naming the file) before anyone lists or announces it.
   virtual uint32_t computeRoute(const std::vector<kanagom::usrObject>& points, int32_t routeType, int32_t vehicle,
                                 uint16_t heading);
 
@@ -111,11 +113,17 @@ class RtgCore : public ARtgCore {
   bool edgePoints(const MapEdgeKey& key, geometry::Vector& points) override;
   bool edgeDescription(const MapEdgeKey& key, EdgeTexts& texts) override;
   bool removeRoute(uint32_t id) override;
+  // Closes the graph files that have shown damage, for a handler of
+  // GraphDamage: their maps are not routed again.
+  void dropDamagedGraphs();
 
  private:
   // The bearing in which the last leg of `route` arrives; kNoHeading when
   // its last record has fewer than two points.
   static uint16_t arrivalHeading(Route& route);
+  // Analyses the manoeuvre of every item; throws the graph's damage, and
+  // logs and stops at any other failure.
+  static void analyseManoeuvres(Route& route);
 
   AtlasTree& atlas_;
   kanagom::tube& tube_;

@@ -2,6 +2,8 @@
 // routing provider while it is listed. The list lives in the
 // "disabled_links" document of the per-user folder between runs.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
@@ -46,12 +48,12 @@ std::vector<AvoidedLink> readAvoidedLinks(const std::u16string& path) {
 
 void writeAvoidedLinks(const std::u16string& path, const std::vector<AvoidedLink>& links) {
   if (isDamagedDocument(path, kRoot)) {
-    logError(Logger::instance(), false, u"Avoided links not saved: '%ls' is damaged and kept.", path.c_str());
-    return;
+    NOLT_THROW(nolt::exception, "Avoided links not saved: '%ls' is damaged and kept.", path.c_str());
   }
   if (links.empty()) {
     if (fileExists(path, false) && !deleteFile(path)) {
-      logError(Logger::instance(), false, u"Can't delete the avoided links file '%ls'.", path.c_str());
+      NOLT_THROW(nolt::exception, "Can't delete the avoided links file '%ls': %hs.", path.c_str(),
+                 std::strerror(errno));
     }
     return;
   }
@@ -68,7 +70,10 @@ void writeAvoidedLinks(const std::u16string& path, const std::vector<AvoidedLink
     link.addChild(u"name").setText(entry.name);
     link.addChild(u"id").setText(*id);
   }
-  if (!top.saveToFile(path)) logError(Logger::instance(), false, u"Can't save file '%ls'.", path.c_str());
+  const XmlSaveResult result = top.writeFile(path);
+  if (result != XmlSaveResult::kSaved) {
+    NOLT_THROW(nolt::exception, "Can't save file '%ls': %hs.", path.c_str(), XmlNode::saveFailureText(result));
+  }
 }
 
 void NavigationGui::addDisabledLink(const std::u16string& name, const RoadElementId& element) {

@@ -27,8 +27,10 @@ struct AvoidedLink {
 std::vector<AvoidedLink> readAvoidedLinks(const std::u16string& path);
 
 // Writes `links` as the document at `path`, replacing the file atomically;
-// no links delete the file. A failure is logged as an error, and so is a
-// damaged document kept at `path`, which is neither replaced nor deleted.
+// no links delete the file. Throws nolt::exception naming the file and the
+// reason when the file cannot be written or deleted, and when a damaged
+// document kept at `path` is neither replaced nor deleted; the old file
+// stays as it was.
 void writeAvoidedLinks(const std::u16string& path, const std::vector<AvoidedLink>& links);
 
 }  // namespace korvane

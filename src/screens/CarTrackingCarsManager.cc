@@ -8,6 +8,7 @@
 #include "app/TranslatorRC.h"
 #include "platform/window.h"
 #include "screens/CarTrackingGui.h"
+#include "screens/SaveFailureMessage.h"
 #include "screens/TrackingEntry.h"
 
 namespace korvane {
@@ -24,6 +25,7 @@ constexpr uint32_t kVehicleInUse = 499;
 // The message naming the unit id's form.
 constexpr uint32_t kManagerTrackingTitle = 303;
 constexpr uint32_t kUnitIdFormat = 486;
+constexpr uint32_t kVehiclesNotSavedText = 504;
 // The plain system beep.
 constexpr unsigned kSimpleBeep = 0xFFFFFFFF;
 
@@ -41,7 +43,11 @@ void CarTrackingCarsManager::ActionEvent::handle(platform::WindowHandle pageWind
   tracking::ATracking& client = manager_.gui_.client();
   if (action_ == Action::kAdd) {
     const int32_t id = client.addVehicle();
-    if (id > 0) manager_.editVehicle(id, pageWindow);
+    if (id > 0) {
+      manager_.editVehicle(id, pageWindow);
+    } else if (!client.saveFailure().empty()) {
+      showSaveFailure(manager_.context(), pageWindow, kVehiclesNotSavedText, client.saveFailure());
+    }
     return;
   }
   const int id = manager_.gui_.chooseCar(pageWindow);
@@ -64,7 +70,10 @@ void CarTrackingCarsManager::deleteVehicle(int32_t id, platform::WindowHandle wi
                         client.vehicleName(id));
   if (question.showModal(window) != kAnswerYes) return;
   if (tracked) gui_.hideTrackedCars();
-  if (client.removeVehicle(id)) return;
+  if (client.removeVehicle(id)) {
+    if (!client.saveFailure().empty()) showSaveFailure(context(), window, kVehiclesNotSavedText, client.saveFailure());
+    return;
+  }
   MessageDialog refusal(context(), Dialog::kNextOnly, 0);
   refusal.setTextIds(kManagerTrackingTitle, kVehicleInUse);
   refusal.showModal(window);
@@ -76,10 +85,26 @@ void CarTrackingCarsManager::editVehicle(int32_t id, platform::WindowHandle wind
       askTrackingEntry(context(), window, kNameTitle, client.vehicleName(id), false, false, false);
   if (name.empty()) return;
   client.renameVehicle(id, name);
+  if (!client.saveFailure().empty()) {
+    showSaveFailure(context(), window, kVehiclesNotSavedText, client.saveFailure());
+    return;
+  }
   std::u16string unitId = client.vehicleUnitId(id);
   for (;;) {
     unitId = askTrackingEntry(context(), window, kUnitIdTitle, unitId, true, true, false);
-    if (unitId.empty() || client.setVehicleUnitId(id, unitId)) return;
+    if (unitId.empty()) return;
+    // The client starts the tracked vehicle's request again for another
+    // unit; the trail then starts again with the new unit's positions.
+    const bool newTrail = client.trackedVehicle() == id && client.vehicleUnitId(id) != unitId;
+    if (client.setVehicleUnitId(id, unitId)) {
+      if (newTrail) gui_.clearTrail();
+      return;
+    }
+    if (!client.saveFailure().empty()) {
+      // Asked again with what was typed, as after a unit id of the wrong form.
+      showSaveFailure(context(), window, kVehiclesNotSavedText, client.saveFailure());
+      continue;
+    }
     platform::messageBeep(kSimpleBeep);
     MessageDialog format(context(), Dialog::kNextOnly, 0);
     format.setTextIds(kManagerTrackingTitle, kUnitIdFormat);

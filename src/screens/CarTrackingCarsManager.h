@@ -4,7 +4,7 @@
 // the name, title 226). Editing asks
 // the name, then the unit serial number, again after a beep and a message
 // naming its form until the client takes it; a cancel or an empty entry
-// ends it.
+// ends it. Another unit for the tracked vehicle starts its trail again.
 #ifndef AMBREL_SCREENS_CAR_TRACKING_CARS_MANAGER_H_
 #define AMBREL_SCREENS_CAR_TRACKING_CARS_MANAGER_H_
 

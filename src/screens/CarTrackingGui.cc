@@ -99,7 +99,10 @@ void CarTrackingGui::showTrackingSettings(platform::WindowHandle window) {
 }
 
 int CarTrackingGui::chooseCar(platform::WindowHandle window) {
-  const std::vector<int32_t> ids = client_->vehicleIds(false);
+  // Only vehicles with a name are offered: one left nameless by a cancelled
+  // Add has no item, so it does not count.
+  std::vector<int32_t> ids = client_->vehicleIds(false);
+  std::erase_if(ids, [this](int32_t id) { return client_->vehicleName(id).empty(); });
   if (ids.empty()) {
     showMessage(context_, window, kNoVehicles);
     return -1;
@@ -160,13 +163,17 @@ void CarTrackingGui::requestEnded(int cause) {
 }
 
 void CarTrackingGui::hideTrackedCars() {
+  clearTrail();
+  client_->stopTracking();
+}
+
+void CarTrackingGui::clearTrail() {
   ptolemaios::TourList& tours = context_.mapView()->tourList();
   tours.setTourVisible(kTrackedVehicleTour, false);
   tours.clearTourPositions(kTrackedVehicleTour);
   crust::ViewCore& core = context_.mapView()->viewCore();
   if (core.redrawLevel() < 1) core.setRedrawLevel(1);
   core.draw();
-  client_->stopTracking();
 }
 
 void CarTrackingGui::showPosition(const GpsTrackPoint& point) {

@@ -41,6 +41,9 @@ class CarTrackingGui {
   bool requestPositions(bool repeat, platform::WindowHandle window);
   // Hides and clears the trail, draws the map at once, then stops tracking.
   void hideTrackedCars();
+  // Hides and clears the trail and draws the map at once; tracking goes on
+  // and its next position starts the trail again.
+  void clearTrail();
   bool isTracking() { return client_->isTracking(); }
 
   // A position of the tracked vehicle, from the client's tick.

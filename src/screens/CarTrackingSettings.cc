@@ -8,6 +8,7 @@
 #include "app/TranslatorRC.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/rwb_operator.h"
+#include "screens/SaveFailureMessage.h"
 #include "screens/TrackingEntry.h"
 #include "tracking/PasswordScramble.h"
 
@@ -20,6 +21,17 @@ constexpr uint32_t kPasswordTitle = 299;
 // The user name's stored placeholder, and the text shown for it.
 constexpr std::u16string_view kUserNamePlaceholder = u"Enter user name";
 constexpr uint32_t kUserNamePrompt = 239;
+constexpr uint32_t kSettingsNotSavedText = 505;
+
+// Saves the settings document after the key at `key` of `settings` was
+// set; a failed save puts `before` back and tells why, the screen staying.
+void saveEntry(ResourceContainer& context, platform::WindowHandle window, beacon::RWBOperator& settings,
+               std::u16string_view key, const std::u16string& before) {
+  const std::u16string failure = saveFailureReason([&context] { context.settingsDocument()->save(); });
+  if (failure.empty()) return;
+  settings.setString(key, before);
+  showSaveFailure(context, window, kSettingsNotSavedText, failure);
+}
 
 }  // namespace
 
@@ -35,12 +47,13 @@ void CarTrackingSettings::createPages() {
 void CarTrackingSettings::TextEvent::handle(platform::WindowHandle pageWindow) {
   ResourceContainer& context = screen_.context();
   beacon::RWBOperator settings(*context.settingsDocument(), u"/");
-  std::u16string value = settings.getString(key_, std::nothrow);
-  if (value == kUserNamePlaceholder) value = context.translator()->translateId(kUserNamePrompt);
+  const std::u16string stored = settings.getString(key_, std::nothrow);
+  const std::u16string value =
+      stored == kUserNamePlaceholder ? context.translator()->translateId(kUserNamePrompt) : stored;
   const std::u16string entered = askTrackingEntry(context, pageWindow, titleId_, value, false, true, false);
   if (entered.empty()) return;
   settings.setString(key_, entered);
-  context.settingsDocument()->save();
+  saveEntry(context, pageWindow, settings, key_, stored);
 }
 
 void CarTrackingSettings::PasswordEvent::handle(platform::WindowHandle pageWindow) {
@@ -48,9 +61,10 @@ void CarTrackingSettings::PasswordEvent::handle(platform::WindowHandle pageWindo
   const std::u16string entered = askTrackingEntry(context, pageWindow, kPasswordTitle, u"", false, true, true);
   if (entered.empty()) return;
   beacon::RWBOperator settings(*context.settingsDocument(), u"/");
-  settings.setString(u"/TRACKING/server_password",
-                     tracking::settingFromBytes(tracking::scrambleSetting(*context.settingsDocument(), entered)));
-  context.settingsDocument()->save();
+  constexpr std::u16string_view kKey = u"/TRACKING/server_password";
+  const std::u16string stored = settings.getString(kKey, std::nothrow);
+  settings.setString(kKey, tracking::settingFromBytes(tracking::scrambleSetting(*context.settingsDocument(), entered)));
+  saveEntry(context, pageWindow, settings, kKey, stored);
 }
 
 }  // namespace korvane

@@ -17,6 +17,7 @@
 #include "foundation/site_log.h"
 #include "platform/text_codec.h"
 #include "screens/FavouritesGroupManager.h"
+#include "screens/SaveFailureMessage.h"
 #include "userobjects/serializator_simple.h"
 #include "userobjects/user_object_manager.h"
 
@@ -75,7 +76,17 @@ void FavouriteGroupList::addGroup(platform::WindowHandle) {
   // nothing more (that group is there to choose); any other name that was
   // not stored (taken by a table that cannot be read, or not storable) is
   // told.
-  if (context_.userObjects()->addCategory(input.text())) {
+  usr::AUserObjectManager& favourites = *context_.userObjects();
+  if (favourites.addCategory(input.text())) {
+    // Saved at once: a group that could not be stored goes again.
+    const std::u16string failure = saveFavourites(context_);
+    if (!failure.empty()) {
+      for (const usr::FavouriteCategory& group : favourites.favouriteCategories()) {
+        if (group.name == input.text()) favourites.deleteCategory(group.id);
+      }
+      showNotSaved(context_, screen_.hostWindow(), failure);
+      return;
+    }
     fill();
     return;
   }
@@ -108,28 +119,12 @@ void showFavouriteGroups(ListViewPage& page, usr::FavouriteCategories groups) {
   for (const usr::FavouriteCategory& group : groups) page.addRow(group.name, std::to_string(group.id), u"", 0, 0, {});
 }
 
-std::u16string favouritesSaveFailure(const std::function<void()>& save) {
-  errno = 0;
-  try {
-    save();
-    return {};
-  } catch (const nolt::exception& e) {
-    // The files' writes leave the system's reason in errno.
-    const int error = errno;
-    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
-    return platform::utf8ToUtf16(error != 0 ? std::strerror(error) : "write failed");
-  }
-}
-
 std::u16string saveFavourites(ResourceContainer& context) {
-  return favouritesSaveFailure([&context] { context.userObjects()->save(); });
+  return saveFailureReason([&context] { context.userObjects()->save(); });
 }
 
 void showNotSaved(ResourceContainer& context, platform::WindowHandle parent, const std::u16string& reason) {
-  MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTexts(context.translator()->translateId(kGroupWarningTitle),
-                   context.translator()->translateId(kNotSavedBecauseText) + u"\n" + reason);
-  message.showModal(parent);
+  showSaveFailure(context, parent, kNotSavedBecauseText, reason);
 }
 
 void showNameTaken(ResourceContainer& context, platform::WindowHandle parent) {

@@ -63,11 +63,7 @@ void fillFavouriteGroups(ResourceContainer& context, ListViewPage& page, Wizard&
 // Replaces the rows of `page` by `groups` in the locale's order.
 void showFavouriteGroups(ListViewPage& page, usr::FavouriteCategories groups);
 
-// Runs `save`, a save of favourites; a failure is logged and answered by
-// its reason as the system words it ("No space left on device"), success
-// by an empty text.
-std::u16string favouritesSaveFailure(const std::function<void()>& save);
-// The user objects' favourites saved; answers as favouritesSaveFailure.
+// The user objects' favourites saved; answers as saveFailureReason.
 std::u16string saveFavourites(ResourceContainer& context);
 // Tells that the favourites could not be saved, and why (227 / 500 and the
 // reason).

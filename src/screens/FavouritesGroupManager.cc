@@ -8,6 +8,7 @@
 #include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "screens/FavouriteGroupList.h"
+#include "screens/SaveFailureMessage.h"
 #include "userobjects/user_object_manager.h"
 
 namespace korvane {
@@ -31,7 +32,12 @@ void FavouritesGroupManager::onOk(platform::WindowHandle host) {
 }
 
 void FavouritesGroupManager::deleteGroup(platform::WindowHandle) {
-  context().userObjects()->deleteCategory(groupId_);
+  // A table that cannot be deleted keeps its group; the screen stays.
+  const std::u16string failure = saveFailureReason([&] { context().userObjects()->deleteCategory(groupId_); });
+  if (!failure.empty()) {
+    showNotSaved(context(), hostWindow(), failure);
+    return;
+  }
   platform::endDialog(hostWindow(), platform::kIdOk);
 }
 
@@ -42,7 +48,7 @@ void FavouritesGroupManager::renameGroup(platform::WindowHandle) {
   bool renamed = false;
   // The rename saves at once; a failed save leaves the group as it was.
   const std::u16string failure =
-      favouritesSaveFailure([&] { renamed = context().userObjects()->renameCategory(groupId_, input.text()); });
+      saveFailureReason([&] { renamed = context().userObjects()->renameCategory(groupId_, input.text()); });
   if (!failure.empty()) {
     showNotSaved(context(), hostWindow(), failure);
   } else if (renamed) {

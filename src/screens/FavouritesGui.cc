@@ -127,12 +127,19 @@ void FavouritesGui::showOnMap(platform::WindowHandle) {
   platform::endDialog(hostWindow(), platform::kIdOk);
 }
 
+// Each edit of a place is saved at once. A failed save puts the place back
+// as it was, so that the screen shows what is stored, and tells the reason.
 void FavouritesGui::deleteItem(platform::WindowHandle) {
   const std::optional<usr::FavouritePoint> point = selectedPoint();
   if (!point) return;
-  context().userObjects()->removePoint(point->id);
+  usr::AUserObjectManager& favourites = *context().userObjects();
+  favourites.removePoint(point->id);
+  const std::u16string failure = saveFavourites(context());
+  // The place comes back under a new id, listed again in its group.
+  if (!failure.empty()) favourites.addPoint(point->category, point->name, TmPoint<int>{point->x, point->y});
   goTo(kPointsPage);
   fillPoints();
+  if (!failure.empty()) showNotSaved(context(), hostWindow(), failure);
 }
 
 void FavouritesGui::renameItem(platform::WindowHandle) {
@@ -143,6 +150,12 @@ void FavouritesGui::renameItem(platform::WindowHandle) {
   if (input.showModal(hostWindow()) != kAnswerYes) return;
   if (!context().userObjects()->editPoint(point->id, input.text())) {
     showNameTaken(context(), hostWindow());
+    return;
+  }
+  const std::u16string failure = saveFavourites(context());
+  if (!failure.empty()) {
+    context().userObjects()->editPoint(point->id, point->name);
+    showNotSaved(context(), hostWindow(), failure);
     return;
   }
   goTo(kPointsPage);

@@ -131,8 +131,12 @@ void FindNearestDialog::onInit(platform::WindowHandle host) {
 void FindNearestDialog::fillGroups() {
   groups_->refresh();
   groups_->addRow(context().translator()->translateId(kAnyText), kAnyKey, u"", kGenericIcon, 0, {});
-  for (const tie_deps::DbsTableRow& row : context().searchConfig()->tableByName(u"poinames").rows) {
-    groups_->addRow(row.name, std::to_string(row.id), u"", kKindIconBase + row.id, 0, {});
+  const tie_deps::DbsConfig& config = *context().searchConfig();
+  for (const tie_deps::DbsTableRow& row : config.tableByName(u"poinames").rows) {
+    // A group shows the symbol of its first kind.
+    const uint16_t kind = config.symbolKind(u"poinames", row.id);
+    const int icon = kind == tie_deps::DbsConfig::kNoSymbolKind ? kGenericIcon : kKindIconBase + kind;
+    groups_->addRow(row.name, std::to_string(row.id), u"", icon, 0, {});
   }
   if (!importSheets(context().atlas()).empty()) {
     groups_->addRow(context().translator()->translateId(kImportsText), kImportsKey, u"", kGenericIcon, 0, {});

@@ -1,6 +1,7 @@
 // Journeys: replaying a recorded NMEA log at a chosen speed and recording
-// the received sentences into "nmea/" below the program folder; and the
-// controller's answers to the hub's failure and end-of-replay events.
+// the received sentences into the recordings folder (recordingsFolder);
+// and the controller's answers to the hub's failure and end-of-replay
+// events.
 #include <cstdio>
 #include <string>
 
@@ -17,12 +18,15 @@
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "gps/TmcMessageBoard.h"
+#include "foundation/user_folders.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform_gui/display.h"
 #include "platform/system_folders.h"
 #include "platform/text_codec.h"
 #include "screens/ActiveOwner.h"
 #include "screens/GpsTmcGui.h"
+#include "screens/SaveFailureMessage.h"
 #include "screens/TmcDialog.h"
 
 namespace korvane {
@@ -37,6 +41,7 @@ constexpr uint32_t kNoDataText = 324;
 constexpr uint32_t kReplayedText = 353;
 constexpr uint32_t kReplaySpeedTitle = 373;
 constexpr uint32_t kRefusedNameText = 497;
+constexpr uint32_t kNotRecordedText = 506;
 constexpr const char* kReplaySpeeds[] = {"1", "2", "5", "10"};
 constexpr char kLogFolder[] = "nmea/";
 constexpr char kLogExtension[] = ".nmea";
@@ -45,6 +50,18 @@ constexpr char kLogExtension[] = ".nmea";
 // "..".
 bool isPlainFileName(const std::u16string& name) {
   return !name.empty() && name != u"." && name != u".." && name.find_first_of(u"/\\") == std::u16string::npos;
+}
+
+// "nmea/" of the program folder when this user may write there (a copy run
+// from its own folder), else "nmea/" of the per-user folder (an installed
+// copy, whose folder belongs to another user).
+std::string recordingsFolder() {
+  const std::string programLogs = platform::programFolder() + kLogFolder;
+  const bool programWritable = platform::pathKind(programLogs) == platform::PathKind::kFolder
+                                   ? platform::mayWriteIn(programLogs)
+                                   : platform::mayWriteIn(platform::programFolder());
+  if (programWritable) return programLogs;
+  return platform::utf16ToUtf8(userAppDataFolder(platform::utf8ToUtf16(platform::programFolder()), true)) + kLogFolder;
 }
 
 }  // namespace
@@ -119,7 +136,7 @@ void GpsTmcGui::replay(bool on, platform::WindowHandle owner) {
     hub_->setMode(gpstmc::AGpsTmc::kOff, u"");
   }
   const std::optional<std::string> path =
-      platform::getOpenFileName(owner, platform::programFolder() + kLogFolder, kLogExtension);
+      platform::getOpenFileName(owner, recordingsFolder(), kLogExtension);
   if (!path) return;
   if (!chooseReplaySpeed(owner)) return;
   startReplay(platform::utf8ToUtf16(*path));
@@ -165,16 +182,23 @@ void GpsTmcGui::setRecording(bool on) {
   InputDialog input(context_, u"", false, false, platform::utf8ToUtf16(proposal), false, false);
   input.setTitleById(kRecordingTitle);
   input.setCheck(isPlainFileName, kRefusedNameText);
-  if (input.showModal(activeOwner(context_)) == kAnswerNo) return;
-  const std::u16string name = input.text();
-  if (name.empty()) return;
-  const std::u16string folder = platform::utf8ToUtf16(platform::programFolder() + kLogFolder);
-  createDirectories(folder);
-  try {
-    hub_->setNmeaLog(folder + name + platform::utf8ToUtf16(kLogExtension));
-  } catch (const nolt::exception& e) {
-    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
-  }
+  // The recording is opened before the name screen closes: a name or a
+  // folder the file system refuses is told there, with what was typed.
+  input.setCommit([this](const std::u16string& name, platform::WindowHandle host) {
+    const std::u16string folder = platform::utf8ToUtf16(recordingsFolder());
+    const std::u16string failure = saveFailureReason([&] {
+      if (!createDirectories(folder)) NOLT_THROW(nolt::exception, "Can't make the folder '%ls'.", folder.c_str());
+      hub_->setNmeaLog(folder + name + platform::utf8ToUtf16(kLogExtension));
+    });
+    if (failure.empty()) return true;
+    showSaveFailure(context_, host, kNotRecordedText, failure);
+    return false;
+  });
+  input.showModal(activeOwner(context_));
+}
+
+void GpsTmcGui::onRecordingFailed() {
+  showSaveFailure(context_, activeOwner(context_), kNotRecordedText, hub_->nmeaLogFailure());
 }
 
 }  // namespace korvane

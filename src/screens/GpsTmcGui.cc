@@ -36,6 +36,7 @@ GpsTmcGui::GpsTmcGui(ResourceContainer& context)
   hub_->setCantConnectListener(&connectionFailedEvent_);
   hub_->setTimeoutListener(&dataTimeoutEvent_);
   hub_->setReplayedListener(&dataReplayedEvent_);
+  hub_->setRecordingFailedListener(&recordingFailedEvent_);
   createCarTour();
   createStatusStrip();
   odometer_ = std::make_unique<OdometerGui>(*this, context_);

@@ -171,6 +171,14 @@ class GpsTmcGui : public AGpsTmcGui {
    private:
     GpsTmcGui& owner_;
   };
+  class RecordingFailedEvent : public gpstmc::AGpsTmc::AGpsEvent {
+   public:
+    explicit RecordingFailedEvent(GpsTmcGui& owner) : owner_(owner) {}
+    void onEvent() override { owner_.onRecordingFailed(); }
+
+   private:
+    GpsTmcGui& owner_;
+  };
 
   void onConnectionFailed();
   void onDataTimeout();
@@ -190,6 +198,8 @@ class GpsTmcGui : public AGpsTmcGui {
   void scheduleReceiverRetry();
   void destroyRetryWindow();
   void onDataReplayed();
+  // The hub stopped a recording it could not write: the driver is told why.
+  void onRecordingFailed();
   // A message dialog of the kind (0 error, 1 question, 2 information) over
   // the main window; the answer.
   int showMessage(int kind, std::u16string_view title, uint32_t messageId, platform::WindowHandle owner);
@@ -206,6 +216,7 @@ class GpsTmcGui : public AGpsTmcGui {
   ConnectionFailedEvent connectionFailedEvent_{*this};
   DataTimeoutEvent dataTimeoutEvent_{*this};
   DataReplayedEvent dataReplayedEvent_{*this};
+  RecordingFailedEvent recordingFailedEvent_{*this};
   ResourceContainer& context_;
   TmcTranslatorCbk translatorCbk_;
   rdstmc::FinderEntityReader entityReader_;

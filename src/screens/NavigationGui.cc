@@ -88,7 +88,6 @@ NavigationGui::~NavigationGui() {
   setDumped(nullptr);
   setNavigationMode(0, true);
   gps_.setDataEnhancement(nullptr);
-  saveDisabledLinks();
   removePlannedRoute();
   context_.userObjects()->tube().deleteMatching(kanagom::usrObjectLoose());
   context_.mapView()->viewCore().removeAccessor(arrows_.get());
@@ -151,7 +150,7 @@ void NavigationGui::saveSettings() {
   nav.setString(u"/NAV/congestionchargeprohibited", yesNo((routeFlags_ & kCongestionCharge) != 0));
   nav.setString(u"/NAV/vehicle_type", vehicle_ == 0 ? u"car" : u"truck");
   nav.setString(u"/NAV/mode", vehicle_ == 2 ? u"pedestrian" : kRouteTypeNames[routeType_]);
-  saveRoutingPointsLogged();
+  saveRoutingPoints(routingPointsPath_);
 }
 
 void NavigationGui::setDetailNavigation(bool on) {

@@ -214,7 +214,9 @@ class NavigationGui {
   const ManoeuvreAhead& shownRecord() const { return shown_; }
   size_t arrowCount() const { return arrowIds_.size(); }
 
-  // The "/NAV" keys the controller owns, then the default set.
+  // The "/NAV" keys the controller owns, then the default set; throws
+  // nolt::exception naming the file and the reason when the set cannot be
+  // saved. Part of the exit's saves, as saveDisabledLinks is.
   void saveSettings();
 
   // The avoided links. An empty name becomes text 408; an element already
@@ -233,8 +235,9 @@ class NavigationGui {
   void loadRoutingPoints(const std::u16string& path);
   void saveRoutingPoints(const std::u16string& path);
   // The avoided-links document: loading replaces the list; saving replaces
-  // the file atomically, or deletes it for an empty list. A failed save is
-  // logged and leaves the old file.
+  // the file atomically, or deletes it for an empty list. A failed save
+  // throws nolt::exception naming the file and the reason, and leaves the
+  // old file.
   void loadDisabledLinks();
   void saveDisabledLinks();
   // The named sets of the routing points screen; each false when cancelled

@@ -84,8 +84,11 @@ void openDocument(beacon::Doc& doc, const std::u16string& path) {
   if (moveAsideWhenDamaged(path, kRoutingPointsRoot) && fileExists(path, false)) {
     NOLT_THROW(nolt::exception, "Can't use file '%ls': it is damaged.", path.c_str());
   }
-  if (!fileExists(path, false) && !XmlNode::newDocument(kRoutingPointsRoot, true).saveToFile(path)) {
-    NOLT_THROW(nolt::exception, "Can't save file.");
+  if (!fileExists(path, false)) {
+    const XmlSaveResult result = XmlNode::newDocument(kRoutingPointsRoot, true).writeFile(path);
+    if (result != XmlSaveResult::kSaved) {
+      NOLT_THROW(nolt::exception, "Can't save file '%ls': %hs.", path.c_str(), XmlNode::saveFailureText(result));
+    }
   }
   doc.open(path);
 }

@@ -169,7 +169,8 @@ void SearchWizard::Enumerator::init(const std::u16string& table, const SearchRow
   for (const tie_deps::DbsTableRow& entry : config_->tableByName(table).rows) {
     std::string key = tableSpec_ + std::to_string(entry.id);
     SearchRow row = rowFromValues({tie::atom(entry.name)}, key);
-    row.poiType = entry.id;
+    // A group's row shows the symbol of its first kind.
+    row.poiType = config_->symbolKind(table, entry.id);
     if (translator != nullptr) row.text = translator->translate(row.text);
     rows_.push_back(std::move(row));
     all += key + ";";

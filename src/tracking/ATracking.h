@@ -69,12 +69,22 @@ class ATracking {
   virtual std::u16string vehicleUnitId(int32_t id) = 0;
   // A new vehicle with an empty name, attached to the tracking hardware;
   // 0 when no id is free.
+  // Each change of the vehicles below saves the vehicles document at once.
+  // A save that fails undoes an add, a rename and a unit id in memory (a
+  // removed vehicle stays removed for the run, its element kept in the file)
+  // and leaves saveFailure() wording the system's reason.
   virtual int32_t addVehicle() = 0;
   // False for an unknown vehicle or one in use (the tracked one).
   virtual bool removeVehicle(int32_t id) = 0;
   virtual void renameVehicle(int32_t id, std::u16string_view name) = 0;
-  // False unless `text` reads as a unit serial number "%d-%d-%d-%hs".
+  // False unless `text` reads as a unit serial number "%d-%d-%d-%hs" (and
+  // after a failed save). Another unit for the tracked vehicle ends the
+  // request under way and starts one for the new unit (its positions are
+  // reported afresh).
   virtual bool setVehicleUnitId(int32_t id, std::u16string_view text) = 0;
+  // Why the last change above was not saved; empty when it was (or when
+  // it changed nothing).
+  virtual std::u16string saveFailure() = 0;
   virtual bool isTracking() = 0;
   // The id of the vehicle being tracked; 0 when none.
   virtual int32_t trackedVehicle() = 0;

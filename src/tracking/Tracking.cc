@@ -114,12 +114,23 @@ std::u16string Tracking::vehicleUnitId(int32_t id) {
   return vehicle.get() != nullptr ? vehicle.get()->property(u"__UNIT_ID") : std::u16string();
 }
 
+bool Tracking::saveVehicles() {
+  if (manager_->saveDocument()) {
+    saveFailure_.clear();
+    return true;
+  }
+  saveFailure_ = manager_->saveFailure();
+  return false;
+}
+
 int32_t Tracking::addVehicle() {
+  saveFailure_.clear();
   vehicles::Vehicle* vehicle = manager_->newVehicle(*manager_, u"");
   if (vehicle == nullptr) return 0;
   vehicle->setHardware(hardware_.get());
-  manager_->saveDocument();
-  return vehicle->id();
+  if (saveVehicles()) return vehicle->id();
+  manager_->removeChild(vehicle);
+  return 0;
 }
 
 bool Tracking::removeVehicle(int32_t id) {
@@ -128,28 +139,45 @@ bool Tracking::removeVehicle(int32_t id) {
     FoundVehicle found(*manager_, id);
     vehicle = found.get();
   }
+  saveFailure_.clear();
   if (vehicle == nullptr || !manager_->removeChild(vehicle)) return false;
-  manager_->saveDocument();
+  saveVehicles();
   return true;
 }
 
 void Tracking::renameVehicle(int32_t id, std::u16string_view name) {
+  saveFailure_.clear();
   FoundVehicle vehicle(*manager_, id);
   if (vehicle.get() == nullptr) return;
-  {
+  const std::u16string before = vehicle.get()->name();
+  const auto rename = [&](std::u16string_view to) {
     synchronization::MutexHold hold(vehicle.get()->lock());
-    vehicle.get()->setName(name);
-  }
-  manager_->saveDocument();
+    vehicle.get()->setName(to);
+  };
+  rename(name);
+  if (!saveVehicles()) rename(before);
 }
 
 bool Tracking::setVehicleUnitId(int32_t id, std::u16string_view text) {
+  saveFailure_.clear();
   uint8_t address[thd_nolt::kUnitAddressSize];
   if (!thd_nolt::readUnitAddress(text, address)) return false;
   FoundVehicle vehicle(*manager_, id);
-  if (vehicle.get() == nullptr || !vehicle.get()->setProperty(u"__UNIT_ID", text)) return false;
-  manager_->saveDocument();
-  return true;
+  if (vehicle.get() == nullptr) return false;
+  const std::u16string before = vehicle.get()->property(u"__UNIT_ID");
+  // The request under way asks for the old unit and may hold one of its
+  // positions not yet reported: it ends before the unit changes, and a new
+  // one starts for the unit the vehicle then has, so that no trail joins two
+  // units (a change that cannot be saved is undone first).
+  const bool restart = vehicle.get() == tracked_ && before != text;
+  if (restart) stopTracking();
+  bool set = vehicle.get()->setProperty(u"__UNIT_ID", text);
+  if (set && !saveVehicles()) {
+    vehicle.get()->setProperty(u"__UNIT_ID", before);
+    set = false;
+  }
+  if (restart) startTracking(repeat_, id);
+  return set;
 }
 
 bool Tracking::isTracking() { return tracked_ != nullptr; }
@@ -185,6 +213,7 @@ int Tracking::startTracking(bool repeat, int32_t id) {
     return kInvalidUnitId;
   }
   stopTracking();
+  repeat_ = repeat;
   tracked_ = found.release();
   tracked_->setRecording(false);
   action_ = std::make_unique<thd::TrackingHardwareAction>(*hardware_->findActionDefinition("locate"),

@@ -61,6 +61,7 @@ class Tracking : public ATracking {
   bool removeVehicle(int32_t id) override;
   void renameVehicle(int32_t id, std::u16string_view name) override;
   bool setVehicleUnitId(int32_t id, std::u16string_view text) override;
+  std::u16string saveFailure() override { return saveFailure_; }
   bool isTracking() override;
   int32_t trackedVehicle() override;
   int startTracking(bool repeat, int32_t id) override;
@@ -86,6 +87,9 @@ class Tracking : public ATracking {
     GpsTrackPoint reported_;
   };
 
+  // Saves the vehicles document after a change; false (saveFailure_ set)
+  // when it could not be written.
+  bool saveVehicles();
   // Reads the "/TRACKING" keys; false when one is missing or empty.
   bool readConnection(TrackingConnection& connection);
   // The thread has ended: stops tracking, logs a failure, tells the end
@@ -102,10 +106,13 @@ class Tracking : public ATracking {
   std::unique_ptr<thd::TrackingHardwareAction> action_;
   // Holds one use while tracked.
   vehicles::Vehicle* tracked_ = nullptr;
+  // Whether the request under way repeats.
+  bool repeat_ = false;
   PositionCallback callback_ = nullptr;
   void* callbackData_ = nullptr;
   EndCallback endCallback_ = nullptr;
   void* endCallbackData_ = nullptr;
+  std::u16string saveFailure_;
 };
 
 // The client over the settings document and the two vehicles documents,

@@ -102,9 +102,7 @@ bool loggingFailures(Body body) {
     body();
     return true;
   } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
   }
   return false;
 }

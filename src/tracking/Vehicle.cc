@@ -329,6 +329,9 @@ bool Vehicle::load(VehiclesManager& manager, std::u16string_view, const beacon::
   try {
     beacon::ROperator child = beacon::ROperator::atRelativePath(element, u"*");
     for (bool more = child.isValid(); more; more = child.next()) readChild(manager, element, child, hardware);
+    // An element without an "id" is given one now, which its save writes,
+    // so that the next run finds the same vehicle under the same id.
+    if (id_ == 0) id_ = static_cast<int32_t>(manager.nextVehicleId(folder()));
     beacon::ROperator task = beacon::ROperator::atRelativePath(element, u"scheduler_task");
     for (bool more = task.isValid(); more; more = task.next()) loadSchedulerTask(*this, task);
     beacon::ROperator geofence = beacon::ROperator::atRelativePath(element, u"geofence");

@@ -75,7 +75,11 @@ class VehiclesManager : public VehiclesGroup {
   // definitions (kind 0, not "__one_vehicle").
   void savePropertyDefinitions();
   // Definitions, tree, then the file at the user path (its folder made).
+  // False when the file could not be written: saveFailure() then words the
+  // system's reason ("No space left on device").
   bool saveDocument();
+  // Empty after a saveDocument that wrote the file.
+  const std::u16string& saveFailure() const { return saveFailure_; }
 
   // `node` or the first node below it, depth first, of kind `kind` whose own
   // name (not its path) is `name`; null when none.
@@ -137,6 +141,7 @@ class VehiclesManager : public VehiclesGroup {
   synchronization::Mutex definitionsLock_;
   std::u16string defaultPath_;
   std::u16string userPath_;
+  std::u16string saveFailure_;
   std::unique_ptr<beacon::Doc> ownedDocument_;
   // The places, among the "vehicle" elements, of those a vehicle loaded
   // from without failure, and after a save of those the vehicles wrote.

@@ -1,6 +1,9 @@
 // The vehicles manager's work on its document: initialising the property
 // definitions and the tree, finding and creating vehicles by name, and
 // writing everything back at the end of the run.
+#include <cerrno>
+#include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <new>
@@ -15,6 +18,7 @@
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rwb_operator.h"
 #include "foundation/text_conversion.h"
+#include "platform/text_codec.h"
 #include "tracking/ATrackingHardware.h"
 #include "tracking/Vehicle.h"
 #include "tracking/VehiclesCatch.h"
@@ -211,12 +215,19 @@ void VehiclesManager::savePropertyDefinitions() {
 bool VehiclesManager::saveDocument() {
   savePropertyDefinitions();
   save();
+  errno = 0;
   try {
     createDirectories(filedriver::FilePath(userPath_).directory());
     document()->saveAs(userPath_);
+    saveFailure_.clear();
     return true;
+  } catch (const std::exception& e) {
+    // The file's writes leave the system's reason in errno.
+    const int error = errno;
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
+    saveFailure_ = platform::utf8ToUtf16(error != 0 ? std::strerror(error) : "write failed");
+    return false;
   }
-  VEHICLES_CATCH_LOGGED(return false)
 }
 
 void VehiclesManager::copyDocumentType() {

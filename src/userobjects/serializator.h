@@ -21,7 +21,8 @@ class ASerializator {
   virtual void save(const filedriver::FilePath& folder, FavouriteCategories& categories,
                     const FavouritePoints& points) = 0;
   // Deletes the stored group of that name; a missing one is no error.
-  virtual void deleteCategory(const filedriver::FilePath& folder, const std::u16string& name) = 0;
+  // False when the file stays (errno holds the system's reason).
+  virtual bool deleteCategory(const filedriver::FilePath& folder, const std::u16string& name) = 0;
   virtual ~ASerializator() = default;
 };
 

@@ -187,8 +187,9 @@ void SerializatorSimple::saveCategory(const FavouriteCategory& category, const F
   insert.reset(true, true);
 }
 
-void SerializatorSimple::deleteCategory(const filedriver::FilePath& folder, const std::u16string& name) {
-  deleteFile(folder + favouriteFileName(name));
+bool SerializatorSimple::deleteCategory(const filedriver::FilePath& folder, const std::u16string& name) {
+  const std::u16string path = folder + favouriteFileName(name);
+  return deleteFile(path) || !fileExists(path, false);
 }
 
 }  // namespace usr

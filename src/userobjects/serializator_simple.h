@@ -52,7 +52,7 @@ class SerializatorSimple : public ASerializator {
   // reaches the caller; groups written before it stay written.
   void save(const filedriver::FilePath& folder, FavouriteCategories& categories,
             const FavouritePoints& points) override;
-  void deleteCategory(const filedriver::FilePath& folder, const std::u16string& name) override;
+  bool deleteCategory(const filedriver::FilePath& folder, const std::u16string& name) override;
 
   // The three column descriptions, in order: "name", "lat", "lon".
   const std::vector<tie::attrInfo>& columns() const { return columns_; }

@@ -1,9 +1,11 @@
 #include "userobjects/user_object_manager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 
+#include "foundation/exception.h"
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_path.h"
 #include "foundation/filedriver/whole_file.h"
@@ -121,10 +123,18 @@ class UserObjectManager : public AUserObjectManager {
   void removeAbandonedTemporaries();
   // Empties backup/ of the favourites folder (or creates it with its
   // parents), then copies every table of the folder into it. A copy there
-  // that differs from its table (still in the folder) moves to
-  // backup/previous/ first, replacing the one there. An unreadable table keeps its copy: neither deleted nor
-  // replaced, none made.
+  // that differs from its table moves to backup/previous/ first, the older
+  // generations there moving on to backup/previous.2/ and .3/ (the oldest
+  // one going), so that three starts with a table damaged unseen still
+  // leave a copy from before. An unreadable table keeps its copy: neither
+  // deleted nor replaced, none made. A table that is gone (or is no file)
+  // without a delete in the program keeps its copy too, and is listed
+  // with the unreadable ones so that the start tells of it.
   void backupFavourites();
+  // Deletes the group's table and its copy in backup/: a copy without its
+  // table is, at the next start, a table lost by other means. False when
+  // either stays (errno holds the reason).
+  bool deleteTable(const std::u16string& name);
   // Whether a group of that name may be added or renamed to: not refused,
   // storable and not taken by another group than `id`; a WRN line for a
   // refused name.
@@ -209,16 +219,19 @@ void UserObjectManager::removeAbandonedTemporaries() {
   std::vector<std::u16string> names;
   listDirectory(names, folder_, u"*.ttr.tmp*", false);
   for (const std::u16string& name : names) {
-    if (!platform::isAbandonedTemporary(platform::utf16ToUtf8(name))) continue;
+    if (!platform::isAbandonedTemporary(platform::utf16ToUtf8(folder_ + name))) continue;
     if (deleteFile(folder_ + name)) {
       logInfo(Logger::instance(), u"Favourites: removed '%ls', left by a save that did not end.", name.c_str());
     }
   }
 }
 
+// The folders of backup/ that hold the older generations of the copies,
+// newest first.
+constexpr const char16_t* kGenerations[] = {u"previous/", u"previous.2/", u"previous.3/"};
+
 void UserObjectManager::backupFavourites() {
   const filedriver::FilePath backup = folder_ + u"backup/";
-  const filedriver::FilePath previous = backup + u"previous/";
   auto unreadable = [&](const std::u16string& name) {
     return std::find(unreadable_.begin(), unreadable_.end(), name) != unreadable_.end();
   };
@@ -227,17 +240,34 @@ void UserObjectManager::backupFavourites() {
     listDirectory(names, backup, u"*", false);
     for (const std::u16string& name : names) {
       if (unreadable(name) || !fileExists(backup + name, false)) continue;
+      if (!fileExists(folder_ + name, false)) {
+        // Gone without a delete here (deleteCategory takes the copy too):
+        // the copy may be all that is left of the group.
+        logWarning(Logger::instance(), false, u"Favourites: the table '%ls' is gone; its copy stays in '%ls'.",
+                   name.c_str(), backup.c_str());
+        unreadable_.push_back(name);
+        continue;
+      }
       // A table can be damaged and still read (a latitude changed to
       // another on the earth): the copy of the start before, when it
-      // differs from this start's table, is kept as the previous
-      // generation, so one such start never leaves only damaged copies.
-      // The copy of a table that is gone goes with it.
+      // differs from this start's table, becomes the newest older
+      // generation, so a few such starts never leave only damaged copies.
       // A file that cannot be read counts as empty.
       const std::string kept = filedriver::readWholeFile(backup + name).bytes;
       const std::string table = filedriver::readWholeFile(folder_ + name).bytes;
-      const bool keep = !kept.empty() && !table.empty() && kept != table && createDirectories(previous);
-      if (keep) deleteFile(previous + name);
-      if (!keep || !moveFile(backup + name, previous + name)) deleteFile(backup + name);
+      bool moved = false;
+      if (!kept.empty() && !table.empty() && kept != table) {
+        const size_t last = std::size(kGenerations) - 1;
+        deleteFile(backup + kGenerations[last] + name);
+        for (size_t older = last; older > 0; --older) {
+          const std::u16string from = backup + kGenerations[older - 1] + name;
+          if (fileExists(from, false) && createDirectories(backup + kGenerations[older])) {
+            moveFile(from, backup + kGenerations[older] + name);
+          }
+        }
+        moved = createDirectories(backup + kGenerations[0]) && moveFile(backup + name, backup + kGenerations[0] + name);
+      }
+      if (!moved) deleteFile(backup + name);
     }
   } else {
     createDirectories(backup);
@@ -375,18 +405,28 @@ bool UserObjectManager::renameCategory(std::uint32_t id, const std::u16string& n
       category->name = before.name;
       category->modified = before.modified;
     } else if (ownFile) {
-      serializer_->deleteCategory(folder_, before.name);
+      deleteTable(before.name);
     }
     throw;
   }
-  if (ownFile) serializer_->deleteCategory(folder_, before.name);
+  if (ownFile) deleteTable(before.name);
   return true;
+}
+
+bool UserObjectManager::deleteTable(const std::u16string& name) {
+  return serializer_->deleteCategory(folder_, name) && serializer_->deleteCategory(folder_ + u"backup/", name);
 }
 
 void UserObjectManager::deleteCategory(std::uint32_t id) {
   auto found = std::find_if(categories_.begin(), categories_.end(), [&](const auto& c) { return c.id == id; });
   if (found != categories_.end()) {
-    serializer_->deleteCategory(folder_, found->name);
+    if (!deleteTable(found->name)) {
+      // The reason stays in errno for the message, past the site's log line.
+      const int error = errno;
+      nolt::logThrowSite(__FILE__, __LINE__);
+      errno = error;
+      throw nolt::exception("Can't delete the favourites group '%ls'.", found->name.c_str());
+    }
     categories_.erase(found);
   }
   std::erase_if(points_, [&](const FavouritePoint& p) { return p.category == id; });

@@ -99,7 +99,9 @@ class AUserObjectManager {
   // group's, is refused or cannot be stored; true for an unknown id. A failing save
   // reaches the caller, leaving one file for the group.
   virtual bool renameCategory(std::uint32_t id, const std::u16string& name) = 0;
-  // Deletes the group's file at once, the group and its places.
+  // Deletes the group's file at once, then the group and its places. A file
+  // that cannot be deleted throws nolt::exception (errno holds the reason)
+  // and leaves the group as it was.
   virtual void deleteCategory(std::uint32_t id) = 0;
   virtual FavouritePoints categoryPoints(std::uint32_t id) = 0;
   // False for a name the group already has; the id counter rises either way.

@@ -64,7 +64,7 @@ bool runUntil(testsupport::ScopedManualClock& clock, const std::function<bool()>
 class NestingTarget : public korvane::ACommandTarget {
  public:
   explicit NestingTarget(testsupport::ScopedManualClock& clock) : clock_(clock) {}
-  int commandRefusal(const std::string& text) override { return text.rfind("destination=-90;-180", 0) == 0 ? 422 : 0; }
+  int commandRefusal(const std::string& text, LogLimit&) override { return text.rfind("destination=-90;-180", 0) == 0 ? 422 : 0; }
   void applyCommand(const std::string& text) override {
     texts.push_back(text);
     if (texts.size() == 1) nestedSawSecond = runUntil(clock_, [this] { return texts.size() >= 2; });

@@ -6,6 +6,7 @@
 
 #include "app/InputDialog.h"
 #include "app/InputPage.h"
+#include "app/ScreenMetrics.h"
 #include "app/screen_fixture.h"
 
 namespace {
@@ -126,6 +127,38 @@ TEST_F(InputDialogTest, HiddenKeyboardCentresTheEntryLine) {
     platform::endDialog(dialog.hostWindow(), 0);
   });
   EXPECT_EQ(dialog.showModal(owner_), 0);
+}
+
+// At 400 x 400 and at each dpi's least screen the keyboard leaves the entry
+// line whole between the title bar and itself, inside the page.
+TEST_F(InputDialogTest, TheEntryLineStaysAboveTheKeyboardOnTheLeastScreens) {
+  struct Case {
+    int width, height, dpi;
+  } cases[] = {{400, 400, 96}, {400, 336, 96}, {240, 320, 48}, {320, 240, 48}, {240, 240, 72},
+               {500, 420, 120}, {600, 504, 144}, {800, 672, 192}};
+  for (const Case& c : cases) {
+    platform::destroyWindow(owner_);
+    apptest::useScreen(c.width, c.height);
+    korvane::setScreenDpi(c.dpi, c.dpi);
+    openOwner();
+    InputDialog dialog(context_, u"Latitude", false, false, u"47.14", false, false);
+    then([&] {
+      const Rect entry = platform::windowRect(pageControl(dialog, 1059));
+      const Rect keyboard = platform::windowRect(keyboardOf(dialog).window());
+      const Rect page = platform::windowRect(dialog.page(0).window());
+      const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height) + "@" + std::to_string(c.dpi);
+      EXPECT_TRUE(platform::isWindowVisible(keyboardOf(dialog).window())) << size;
+      EXPECT_GE(entry.top, page.top + korvane::titleBarHeight()) << size;
+      EXPECT_LE(entry.bottom, keyboard.top) << size;
+      EXPECT_LT(entry.top, entry.bottom) << size;
+      EXPECT_LE(keyboard.bottom, page.bottom) << size;
+      EXPECT_EQ(platform::windowText(pageControl(dialog, 1059)), u"47.14") << size;
+      platform::endDialog(dialog.hostWindow(), 0);
+    });
+    dialog.showModal(owner_);
+  }
+  korvane::setScreenDpi(96, 96);
+  apptest::useScreen(800, 480);
 }
 
 TEST_F(InputDialogTest, SpecialLayoutOpensOnTheBuiltInDigitsAndLetters) {

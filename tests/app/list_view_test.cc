@@ -187,7 +187,8 @@ TEST_F(ListViewTest, TapsDoubleTapsAndTheRightKeyReportTheRow) {
   open(8);
   tapSlot(2);
   key(platform::kVkRight);
-  EXPECT_EQ(g_viewEvents, (std::vector<std::string>{"selected 3", "clicked 3", "clicked 3"}));
+  key(platform::kVkReturn);  // a row that is not cut: Enter takes it as Right does
+  EXPECT_EQ(g_viewEvents, (std::vector<std::string>{"selected 3", "clicked 3", "clicked 3", "clicked 3"}));
 
   g_viewEvents.clear();
   const platform::Point p = slotCentre(3);
@@ -201,6 +202,7 @@ TEST_F(ListViewTest, TapsDoubleTapsAndTheRightKeyReportTheRow) {
   clock_.advance(1000);
   tapSlot(4);
   key(platform::kVkRight);
+  key(platform::kVkReturn);
   EXPECT_TRUE(g_viewEvents.empty());
   EXPECT_EQ(list_->selectedKey(), "5");  // the press still selects it
 }
@@ -238,10 +240,12 @@ TEST_F(ListViewTest, CutRowShowsTheMoreMarkerAndOpensTheDetailView) {
   tapAt(300, 111);
   EXPECT_EQ(list_->detailRow(), -1);
   EXPECT_EQ(list_->selectedKey(), "2");
+  g_viewEvents.clear();
   key(platform::kVkReturn);
   EXPECT_EQ(list_->detailRow(), 1);
   key(platform::kVkReturn);
   EXPECT_EQ(list_->detailRow(), -1);
+  EXPECT_TRUE(g_viewEvents.empty());  // Enter on a cut row only opens and closes its detail view
 }
 
 TEST_F(ListViewTest, KeysAndRightColumnsThatDoNotFitCutTheirRow) {

@@ -1,19 +1,21 @@
 #!/usr/bin/python3
 """The atlas compiler's shortcuts answer as the plain ways they stand in
 for: the area grid as testing every ring of every area in order with
-geometry.inside, and the integer conversion of plain decimal coordinates
-as the Decimal one."""
+geometry.inside, the border index as measuring every edge of every area,
+and the integer conversion of the reading library's coordinates as the
+Decimal one."""
 import math
 import os
 import random
 import sys
 import unittest
-from decimal import Decimal
+from decimal import ROUND_FLOOR, Decimal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "atlas"))
-from area_index import AreaGrid  # noqa: E402
+from area_index import AreaGrid, BorderIndex  # noqa: E402
 from geometry import inside  # noqa: E402
 import osm_read  # noqa: E402
+from search_db import Flat  # noqa: E402
 
 
 def closed(points):
@@ -73,21 +75,35 @@ class AreaGridTest(unittest.TestCase):
         self.assertIsNone(AreaGrid([([[(5, 5)]], [])]).holding((5, 5)))
 
 
-class CoordinateTest(unittest.TestCase):
-    def test_plain_decimals_convert_as_decimal_does(self):
-        texts = ["0", "-0", "9.5", "-9.5", "47.1234567", "-47.1234567", "0.0000001", "-0.0000001",
-                 "0.000000125", "-0.000000125", "0.00000013888888", "-0.00000013888888", "180", "-180",
-                 "179.99999999999999999", "12.", "90.0000000"]
-        rnd = random.Random(2)
-        texts += ["%s%d.%0*d" % (rnd.choice(["", "-"]), rnd.randint(0, 179), n, rnd.randint(0, 10 ** n - 1))
-                  for n in range(1, 12) for _ in range(300)]
-        for text in texts:
-            self.assertEqual(osm_read.plain_ms_of_arc(text, 180), osm_read.ms_of_arc(Decimal(text)), text)
+class BorderIndexTest(unittest.TestCase):
+    def test_answers_as_every_edge_measured(self):
+        flat = Flat(0)
+        outers = [rings for rings, _ in AREAS]
+        index = BorderIndex(outers, flat)
+        rnd = random.Random(3)
+        # Inside, between and far outside the areas, and on their vertices
+        # (distance 0, where equal distances decide by the area's order).
+        points = [(rnd.randint(-3000, 6500), rnd.randint(-3000, 6500)) for _ in range(3000)]
+        points += [p for rings in outers for ring in rings for p in ring] + [(10 ** 6, -10 ** 6)]
+        for point in points:
+            plain = min(range(len(outers)), key=lambda i: min(flat.to_line(point, ring) for ring in outers[i]))
+            self.assertEqual(index.nearest(point), plain, point)
 
-    def test_other_forms_are_left_to_decimal(self):
-        for text in ["+9.5", " 9.5", ".5", "1e1", "NaN", "-", "", "9,5", "1_0", "١٢", "180.0000001",
-                     "-181", "1" + "0" * 20]:
-            self.assertIsNone(osm_read.plain_ms_of_arc(text, 180), text)
+    def test_no_areas_have_no_nearest(self):
+        self.assertIsNone(BorderIndex([], Flat(0)).nearest((1, 1)))
+
+
+class CoordinateTest(unittest.TestCase):
+    def test_library_units_convert_as_decimal_does(self):
+        """1e-7 degrees to ms of arc: floor(degrees x 3,600,000 + 0.5)."""
+        rnd = random.Random(2)
+        units = [0, 1, -1, 5, -5, 25, -25, 1800000000, -1800000000, 900000000, 13888889, -13888889]
+        units += [rnd.randint(-1800000000, 1800000000) for _ in range(20000)]
+        for u in units:
+            exact = (Decimal(u) / Decimal(10 ** 7) * 3600000 + Decimal("0.5")).to_integral_value(
+                rounding=ROUND_FLOOR)
+            self.assertEqual(osm_read.ms_of_arc(u), int(exact), u)
+            self.assertEqual(Decimal(osm_read.decimal_text(u)), Decimal(u) / Decimal(10 ** 7), u)
 
 
 if __name__ == "__main__":

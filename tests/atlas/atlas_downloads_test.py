@@ -11,22 +11,28 @@ written here, judged by oracles over the fixtures (shapely for the towns):
   lacks, one way has no node in it, one crosses 180 degrees of longitude,
   15 road ends meet at one junction, and the main place lies outside the
   bounds. It compiles; report.txt counts the cut ways and the way without
-  nodes and names the way across 180 degrees and the junction; the road
-  graph holds 14 edge ends at that junction; the start view lies inside the
-  bounds.
+  nodes and names the way across 180 degrees and the junction, which is
+  split in two junctions of at most 14 edge ends, joined by a connector,
+  so that a route leads from each way to the next through it; the start
+  view lies inside the bounds.
 - failures: a full disk (a tmpfs of 1 MB, where user namespaces allow one,
   with an atlas cache of its own) and a SIGTERM early, midway and late in a
   compile end in one line "FILE: fault" with status 1 and leave the earlier atlas as it was, with no
   hidden folder beside it (a compile that ends before the signal leaves the
-  new atlas whole).
+  new atlas whole). A compile killed by SIGKILL leaves its hidden folder,
+  which the next compile into the same folder removes, never that of a
+  compile still running; an output folder that cannot be made is named
+  with the operating system's reason.
 """
 import json
+import math
 import os
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 
 from shapely.geometry import Point, Polygon
 
@@ -43,6 +49,13 @@ def compile_osm(path, out):
 
 def ms(point):
     return tuple(int(v * MS + 0.5) for v in point)
+
+
+def metres(a, b):
+    """Haversine metres between two (lon, lat) points in degrees."""
+    lon1, lat1, lon2, lat2 = (math.radians(v) for v in (a[0], a[1], b[0], b[1]))
+    h = math.sin((lat2 - lat1) / 2) ** 2 + math.cos(lat1) * math.cos(lat2) * math.sin((lon2 - lon1) / 2) ** 2
+    return 2 * 6380935.276 * math.asin(math.sqrt(h))
 
 
 # --- Towns -----------------------------------------------------------------------
@@ -96,7 +109,9 @@ def towns(work, failures):
     if done.returncode != 0:
         failures.append("towns: exit %d, %s" % (done.returncode, done.stderr))
         return
-    atlas, folder = os.path.join(out, "atlas.xml"), os.path.join(out, "liechtenstein")
+    atlas = os.path.join(out, "atlas.xml")
+    folder = next(s.findtext("data_path") for s in ET.parse(atlas).getroot().iter("sheet")
+                  if s.findtext("id") == "switzerland_ta")
     listed = sample.tool("search", "list", "--atlas", atlas, "area", "switzerland_ta", "--page-size", "50", "")
     names = sorted(line.split("\t")[1] for line in listed.splitlines() if line.startswith("!area,"))
     if names != sorted(TOWNS):
@@ -179,15 +194,25 @@ def bounding_box(work, failures):
         report = f.read().splitlines()
     for line in ["ways cut at the extract's edge: %d" % cut, "ways without a node in the extract, left out: %d" % lost,
                  "way 34 left out: it crosses 180 degrees of longitude",
-                 "node 1: 15 road edge ends meet there, more than 14: 1 left out"]:
+                 "node 1: 15 road edge ends meet there, more than 14: split into 2 junctions"]:
         if line not in report:
             failures.append("cut: report.txt lacks %r" % line)
     with open(os.path.join(out, "graph.json")) as f:
         graph = json.load(f)
-    at_hub = [j for j, p in enumerate(graph["junctions"]) if tuple(p) == ms(HUB)]
-    ends = sum((e["from"] in at_hub) + (e["to"] in at_hub) for e in graph["edges"])
-    if ends != 14:
-        failures.append("cut: %d edge ends at the hub, expected 14" % ends)
+    near_hub = [j for j, p in enumerate(graph["junctions"]) if abs(p[0] - ms(HUB)[0]) <= 5 and p[1] == ms(HUB)[1]]
+    ends = [sum((e["from"] == j) + (e["to"] == j) for e in graph["edges"]) for j in near_hub]
+    # The fifteen ways and the connector's two ends, at most 14 a junction.
+    if sum(ends) != 17 or max(ends) > 14:
+        failures.append("cut: edge ends at the hub's junctions %s, expected 17 in all, at most 14 each" % ends)
+    # Every way at the hub stays routable: from each way's far end to the
+    # next way's, through the hub.
+    spokes = [x.points[400 + k] for k in range(15)]
+    pairs = [("%.7f,%.7f" % (a[1], a[0]), "%.7f,%.7f" % (b[1], b[0])) for a, b in zip(spokes, spokes[1:] + spokes[:1])]
+    planned = sample.planned_metres(os.path.join(out, "atlas.xml"), os.path.join(out, "style.xml"), 0, pairs)
+    for (a, b), got in zip(zip(spokes, spokes[1:] + spokes[:1]), planned):
+        expected = metres(a, HUB) + metres(HUB, b)
+        if got is None or abs(got - expected) > 3:
+            failures.append("cut: the route %s -> %s through the hub: %s m, expected %.0f m" % (a, b, got, expected))
     with open(os.path.join(out, "settings_def.xml")) as f:
         text = f.read()
     start = tuple(int(text.split("<%s>" % k)[1].split("<")[0]) for k in ("x", "y"))
@@ -228,8 +253,10 @@ def full_disk(work, failures, source):
     done = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", parent, COMPILER, source], env=env,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     lines = done.stderr.splitlines()
-    # The line names the file that could not be written: one in OUT.
-    if done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(os.path.join(parent, "atlas")):
+    # The line names the file that could not be written, one in OUT, and
+    # the operating system's reason.
+    if (done.returncode != 1 or len(lines) != 1 or not lines[0].startswith(os.path.join(parent, "atlas"))
+            or not lines[0].endswith(": No space left on device")):
         failures.append("full disk: exit %d, %r" % (done.returncode, done.stderr))
     if done.stdout != "atlas\n<map/>\n":
         failures.append("full disk: the tmpfs holds %r afterwards" % done.stdout)
@@ -267,6 +294,68 @@ def interrupted(work, failures, source):
             failures.append("SIGTERM at %d%%: left %s" % (share * 100, leftovers(parent, ["atlas"])))
 
 
+def hidden(parent):
+    return sorted(name for name in os.listdir(parent) if name.startswith("."))
+
+
+def killed(work, failures, source):
+    """A compile killed (SIGKILL) leaves its hidden work folder; the next
+    compile into the same OUT removes it, but never the work folder of a
+    compile still running (here one stopped by SIGSTOP), which then
+    completes."""
+    parent = os.path.join(work, "killed")
+    out = earlier_atlas(parent)
+    env = dict(os.environ, PYTHONHASHSEED="1")
+
+    def started():
+        """A compile into OUT and its hidden folder, once it has one."""
+        before = set(hidden(parent))
+        run = subprocess.Popen(["/usr/bin/python3", COMPILER, source, out], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 120
+        while run.poll() is None and time.monotonic() < deadline:
+            made = set(hidden(parent)) - before
+            if made:
+                return run, made.pop()
+            time.sleep(0.01)
+        return run, None
+
+    run, left = started()
+    run.kill()
+    run.communicate()
+    if left is None or hidden(parent) != [left]:
+        failures.append("killed: hidden folders %s after SIGKILL (the compile ended %s)" % (
+            hidden(parent), run.returncode))
+    stopped, working = started()
+    if working is None:
+        failures.append("killed: the second compile made no hidden folder")
+        stopped.kill()
+        stopped.communicate()
+        return
+    stopped.send_signal(signal.SIGSTOP)
+    again = compile_osm(source, out)
+    if again.returncode != 0 or hidden(parent) != [working]:
+        failures.append("killed: next compile exit %d %r, hidden folders %s, expected only %s" % (
+            again.returncode, again.stderr, hidden(parent), working))
+    stopped.send_signal(signal.SIGCONT)
+    _, err = stopped.communicate(timeout=600)
+    if stopped.returncode != 0 or hidden(parent) or not os.path.exists(os.path.join(out, "manifest.json")):
+        failures.append("killed: the stopped compile ended %d %r, hidden folders %s" % (
+            stopped.returncode, err, hidden(parent)))
+
+
+def unmakeable(work, failures, source):
+    """An OUT whose folder cannot be made is named with the reason."""
+    blocker = os.path.join(work, "a-file")
+    with open(blocker, "w") as f:
+        f.write("x")
+    for out, named, reason in ((os.path.join(blocker, "atlas"), blocker, "File exists"),
+                               ("/proc/atlas", "/proc/atlas", "No such file or directory")):
+        done = compile_osm(source, out)
+        if done.returncode != 1 or done.stderr.splitlines() != ["%s: %s" % (named, reason)]:
+            failures.append("%s: exit %d, %r" % (out, done.returncode, done.stderr))
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
@@ -274,6 +363,8 @@ def main():
         bounding_box(work, failures)
         source = os.path.join(work, "towns.osm.bz2")
         full_disk(work, failures, source)
+        killed(work, failures, source)
+        unmakeable(work, failures, source)
         interrupted(work, failures, source)
     for f in failures:
         print(f)

@@ -4,8 +4,9 @@ compiled by build_atlas.py: a restriction whose members are missing or do
 not meet at the via node is skipped with a report line; a maxspeed in mph
 counts in km/h, one that is no speed gives the highway's untagged speed
 and a report line; each speed lies in the lowest road category whose cap
-holds it; at a junction with more than 14 edge ends, the edges past the
-14th are left out with a report line naming the node."""
+holds it; a junction with more than 14 edge ends is split, the node
+keeping 14 (its connector to its twin among them), with a report line
+naming the node."""
 import bz2
 import json
 import os
@@ -91,7 +92,7 @@ def main():
             failures.append("star: exit %d, %r" % (done.returncode, done.stderr.decode()))
         else:
             with open(os.path.join(out, "report.txt")) as f:
-                if "node 1: 16 road edge ends meet there, more than 14: 2 left out" not in f.read().splitlines():
+                if "node 1: 16 road edge ends meet there, more than 14: split into 2 junctions" not in f.read().splitlines():
                     failures.append("star: report.txt names no junction left short")
             with open(os.path.join(out, "graph.json")) as f:
                 graph = json.load(f)

@@ -137,17 +137,29 @@ def address(names, check):
 
 def house_numbers(names, check):
     """Every address of the extract, lettered and ranged numbers too, typed
-    in its street: exactly one row of the page shows the number as typed,
-    and choosing it gives a point within 5 m of an address of that number
-    in that street (the nearest, when the number is there more than once)."""
-    places = {}
-    for street, number, municipality, point in names.addresses:
-        if (street, municipality) in names.edges:
-            places.setdefault((street, municipality), {}).setdefault(number, []).append(point)
-    check.expect("addresses typed", sum(len(n) for n in places.values()), 162)
+    in the street it joins (its own name, or one spelt alike in its
+    municipality or within 100 m: osm_names.joined_street): exactly one row
+    of the page shows the number as typed, and choosing it gives a point
+    within 5 m of an address of that number in that street (the nearest,
+    when the number is there more than once). report.txt lists the
+    addresses that join no street."""
+    places, unjoined = {}, []
+    for address in names.addresses:
+        street, number, municipality, point = address
+        joined = names.joined_street(address)
+        if joined is None:
+            unjoined.append('"%s" %s' % (street, number))
+        else:
+            places.setdefault(joined, {}).setdefault(number, []).append(point)
+    check.expect("addresses typed", sum(len(n) for n in places.values()), 182)
+    check.expect("addresses joining no street", sorted(unjoined), ['"Bühelstrasse" 50', '"Postplatz" 2'])
+    with open(os.path.join(sample.SAMPLE, "report.txt"), encoding="utf-8") as f:
+        listed = sorted(line.split(": ", 1)[1].rsplit(" (", 1)[0] for line in f.read().splitlines()
+                        if line.startswith("address left out"))
+    check.expect("addresses report.txt lists as left out", listed, sorted(unjoined))
     check.expect("lettered and ranged addresses typed",
                  sorted(n for numbers in places.values() for n in numbers if not n.isdigit()),
-                 ["12a", "12a", "12b", "21a", "3-7", "4a", "55a", "55b", "5a", "61a", "71-75", "8a"])
+                 ["12a", "12a", "12b", "21a", "23a", "23b", "3-7", "4a", "55a", "55b", "5a", "61a", "71-75", "8a"])
     streets = sorted(places)
     opened = [["event:8", "type:" + municipality, "pick:" + municipality, "type:" + street, "pick:" + street]
               for street, municipality in streets]
@@ -272,9 +284,9 @@ def postcodes(names, check):
         check.expect("streets of 9490 (indexes %s)" % indexes, sorted(text for _, text in streets),
                      STREETS_9490)
     area = walked(outputs[4])
-    # 94490's one address names "Zollstr.", no street of the sample.
-    check.expect("94490, bound to no street, in City/Region", any("94490" in t for step in area for t in texts(step)),
-                 False)
+    # 94490's one address names "Zollstr.", which joins the Zollstrasse.
+    check.expect("94490, bound to the Zollstrasse, in City/Region",
+                 any("94490" in t for step in area for t in texts(step)), True)
     with open(os.path.join(sample.SAMPLE, "report.txt")) as f:
         check.expect("94490 reported as dropped", "'94490'" in f.read(), False)
 
@@ -391,25 +403,25 @@ def typed_blanks(check):
 
 def city_region_postcodes(names, check):
     """City/Region lists only the postcodes that bind streets: an object
-    carrying the postcode names a street of the municipality holding it."""
+    carrying the postcode names a street it joins (osm_names.joined_street)."""
     bound = {}
     for tags, points in names.postcode_objects():
         code = tags["addr:postcode"].strip()
         code = code[3:] if code.startswith("LI-") else code
         mean = (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
-        street = tags.get("addr:street", "").strip()
-        if (street, names.municipality_of(mean)) in names.edges:
-            bound.setdefault(code, set()).add(street)
+        joined = names.joined_street((tags.get("addr:street", "").strip(), None, names.municipality_of(mean), mean))
+        if joined is not None:
+            bound.setdefault(code, set()).add(joined[0])
     listed = sample.tool("search", "list", "--atlas", sample.ATLAS, "area", "switzerland_ta", "--page-size", "100", "")
     codes = sorted(f[1] for f in (line.split("\t") for line in listed.splitlines()) if len(f) > 1 and f[1].isdigit())
     check.expect("City/Region postcodes", codes, sorted(bound))
     check.expect("City/Region postcodes (anchor)", codes,
-                 ["9487", "9488", "9490", "9493", "9494", "9495", "9496", "9498"])
+                 ["94490", "9487", "9488", "9490", "9493", "9494", "9495", "9496", "9497", "9498"])
     preset, *walks = sample.tools(walk_line("event:8", "next"),
                                   *[walk_line("event:8", "type:" + code, "pick:" + code, *["down"] * 8)
                                     for code in codes])
     preset = walked(preset)
-    check.expect("next on the preset", (preset[1]["state"], texts(preset[1])), (4, ["Schaaner Strasse"]))
+    check.expect("next on the preset", (preset[1]["state"], texts(preset[1])), (4, ["Zollstrasse"]))
     for code, out in zip(codes, walks):
         steps = walked(out)
         streets = {text for step in steps[2:] for text in texts(step) if text != "ANY"}

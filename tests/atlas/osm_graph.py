@@ -71,7 +71,7 @@ def fields(tags):
     urban = limit <= 50 if limit is not None else highway in ("residential", "living_street", "service")
     speed = limit if limit is not None else 20 if cls == 7 else UNPOSTED[highway]
     return {"class": cls, "direction": direction, "urban": int(urban), "link": int(highway.endswith("_link")),
-            "roundabout": int(junction == "roundabout"), "speed": speed}
+            "roundabout": int(junction in ("roundabout", "circular")), "speed": speed}
 
 
 def speed(f):

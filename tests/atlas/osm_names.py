@@ -23,6 +23,7 @@ As a module: Names(osm_path, collate_table_path) with
 import contextlib
 import io
 import math
+import re
 import sqlite3
 
 from shapely.geometry import Point
@@ -32,6 +33,18 @@ import osm_census
 
 CAPTIONS = [None, "Fuel station", "Parking", "Food and drink", "Lodging", "Shop", "Place of worship", "Education",
             "Post office", "Bank", "Health", "Public service", "Tourism"]
+
+
+METRES_PER_MS = 40007863.0 / (360 * 3600000)
+
+
+def street_fold(name):
+    """A street name folded for joining an address to its road."""
+    text = name.casefold().replace("ß", "ss")
+    text = re.sub(r"str\.?(?=$|\s|-)", "strasse", text)
+    text = re.sub(r"gass(?=$|\s|-)", "gasse", text)
+    text = re.sub(r"[\s\-'.]", "", text)
+    return text[:-7] if text.endswith("strasse") and len(text) > 7 else text
 
 
 def load_fold(path):
@@ -176,6 +189,36 @@ class Names:
     def postcode_objects(self):
         """(tags, points) of the objects carrying "addr:postcode"."""
         return [(tags, points) for tags, points in self.objects() if "addr:postcode" in tags]
+
+    def joined_street(self, address):
+        """The street name an address joins in its municipality: its own,
+        else one alike once both are folded (case, "ß", spaces, hyphens,
+        dots, "str."/"strasse", "gass"/"gasse", a closing "strasse"
+        dropped), else one alike whose road passes within 100 m in another
+        municipality, as (name, municipality); None when no road is alike."""
+        street, number, place, point = address
+        if (street, place) in self.edges:
+            return street, place
+        alike = [key for key in self.edges if street_fold(key[0]) == street_fold(street)]
+        own = [key for key in alike if key[1] == place]
+        if own:
+            return min(own, key=lambda key: self.metres_to(key, point))
+        near = [key for key in alike if self.metres_to(key, point) <= 100]
+        return min(near, key=lambda key: self.metres_to(key, point)) if near else None
+
+    def metres_to(self, key, point):
+        """Metres from the point to the nearest edge of the street row `key`."""
+        ident = self.nearest_edge((key[0], None, key[1], point))
+        x, y = point
+        east = math.cos(math.radians(y / 3600000.0)) * METRES_PER_MS
+        best = float("inf")
+        for (ax, ay), (bx, by) in zip(self.edge_points[ident], self.edge_points[ident][1:]):
+            dx, dy = (bx - ax) * east, (by - ay) * METRES_PER_MS
+            px, py = (x - ax) * east, (y - ay) * METRES_PER_MS
+            length = dx * dx + dy * dy
+            t = 0 if length == 0 else max(0, min(1, (px * dx + py * dy) / length))
+            best = min(best, math.hypot(px - t * dx, py - t * dy))
+        return best
 
     def nearest_edge(self, address):
         street, _, place, (x, y) = address

@@ -100,6 +100,24 @@ TEST_F(MissingKeysTest, AddsWhatTheDocumentLacksAndKeepsWhatItHolds) {
   }
 }
 
+// A key copied from the defaults keeps its attributes and the order of its
+// texts and elements, as the defaults' file has them.
+TEST_F(MissingKeysTest, ACopiedKeyKeepsAttributesAndContentOrder) {
+  const std::unique_ptr<beacon::Doc> defaults =
+      open("defaults.xml", "<?xml version=\"1.0\"?>\n<settings><a k=\"1\" flag=\"\">x<b z=\"2\"/>c<![CDATA[<d>]]></a></settings>");
+  const std::unique_ptr<beacon::Doc> document = open("user.xml", "<?xml version=\"1.0\"?>\n<settings/>");
+  EXPECT_EQ(beacon::addMissingKeys(*document, *defaults), 1);
+  document->save();
+  const std::pair<std::string, std::string> reads[] = {
+      {"string(/settings/a/@k)", "1"},
+      {"count(/settings/a/@flag)", "1"},
+      {"string(/settings/a/b/@z)", "2"},
+      {"normalize-space(/settings/a/b/preceding-sibling::text())", "x"},
+      {"normalize-space(/settings/a/b/following-sibling::text()[1])", "c"},
+      {"normalize-space(/settings/a)", "x c <d>"}};
+  for (const auto& [expression, expected] : reads) EXPECT_EQ(xpath(expression), expected) << expression;
+}
+
 TEST_F(MissingKeysTest, NothingHappensWithoutARootElement) {
   const std::unique_ptr<beacon::Doc> defaults = open("defaults.xml", kDefaults);
   const std::unique_ptr<beacon::Doc> never = beacon::createDoc(1);

@@ -130,33 +130,34 @@ TEST_F(SettingsWriteTest, BuildingCursorCreatesTheMissingElements) {
   EXPECT_EQ(star.name(), u"*");
 }
 
-TEST_F(SettingsWriteTest, TwoCandidatesStopTheBuildingCursor) {
+// A key a hand edit put twice: the building cursor writes the first, as
+// every read takes it, and says so; only "*" with two candidates stops it.
+TEST_F(SettingsWriteTest, TwoCandidatesBuildInTheFirst) {
   RWBOperator b(*doc_, u"/");
   b.createChild(u"/", u"APP");
-  ROperator top(*doc_, u"/");
-  EXPECT_EQ(top.name(), u"settings");
   RWBOperator root(*doc_, u"/");
-
-  EXPECT_EQ(thrown([&root] { root.setInt(u"/APP/zoom", 1); }),
-            "brastovel exception: Too many candidates on the way.");
-  EXPECT_EQ(err_.rfind("Exception thrown: src/foundation/settings/rwb_operator.cc(", 0), 0u);
-
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(root.updateInt(u"/APP/zoom", 1, nothrow));
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("\nException nolt::exception& e caught: src/foundation/settings/rwb_operator.cc("),
-            std::string::npos)
-      << err;
-  EXPECT_NE(err.find(") message:'brastovel exception: Too many candidates on the way.'\n"),
-            std::string::npos);
-  EXPECT_NE(log().find("ERR 2007/09/14 08:05:03 Exception nolt::exception& e caught: "),
-            std::string::npos);
-
-  // The plain cursor writes into the first APP.
-  RWOperator plain(*doc_, u"/");
-  EXPECT_TRUE(plain.setInt(u"/APP/zoom", 1));
+  EXPECT_TRUE(root.setInt(u"/APP/zoom", 1));
+  EXPECT_TRUE(root.updateInt(u"/APP/extra/deep", 2, nothrow));
   EXPECT_EQ(savedXpath("string(/*/APP[1]/zoom)"), "1");
+  EXPECT_EQ(xpath("string(/*/APP[1]/extra/deep)"), "2");
   EXPECT_EQ(xpath("count(/*/APP)"), "2");
+  EXPECT_EQ(xpath("count(/*/APP[2]/*)"), "0");
+  EXPECT_EQ(root.getInt(u"/APP/zoom", 0, nothrow), 1);
+  EXPECT_EQ(root.getInt(u"/APP/extra/deep", 0, nothrow), 2);
+  const std::string warning = "WRN 2007/09/14 08:05:03 RWBOperator::buildPath - " + path() +
+                              " holds /settings/APP more than once; the first is written\n";
+  EXPECT_EQ(log(), warning + warning);
+
+  // Twice inside one element, too.
+  RWBOperator(*doc_, u"/APP").createChild(u".", u"zoom");
+  RWBOperator app(*doc_, u"/APP");
+  EXPECT_TRUE(app.setInt(u"zoom", 3));
+  EXPECT_EQ(savedXpath("string(/*/APP[1]/zoom[1])"), "3");
+  EXPECT_EQ(app.getInt(u"zoom", 0, nothrow), 3);
+  EXPECT_NE(log().find(" holds zoom more than once"), std::string::npos) << log();
+
+  EXPECT_EQ(thrown([&root] { root.buildPath(u"/*/x"); }), "brastovel exception: Too many candidates on the way.");
+  EXPECT_EQ(err_.rfind("Exception thrown: src/foundation/settings/rwb_operator.cc(", 0), 0u);
 }
 
 TEST_F(SettingsWriteTest, CreateChildFillsTheNewElement) {

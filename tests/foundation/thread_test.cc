@@ -236,6 +236,25 @@ TEST_F(ThreadTest, PrioritiesAreNiceValuesOfTheThread) {
   EXPECT_EQ(log().find("WRN"), std::string::npos);
 }
 
+// The priority is the thread's before its body runs, so a body that ends
+// at once (a receiver's retry that finds no port) is no refusal.
+TEST_F(ThreadTest, ABodyThatEndsAtOnceRanAtItsPriority) {
+  for (int k = 0; k < 50; ++k) {
+    Worker worker;
+    std::atomic<int> nice{-100};
+    worker.onInit = [&] {
+      nice = niceOf(static_cast<pid_t>(gettid()));
+      return false;
+    };
+    ASSERT_TRUE(worker.start(2));
+    // A stop asked before the body runs would keep it from running.
+    waitUntil([&] { return worker.state() == AThread::kFinished; });
+    worker.stop(Thread::kWaitForever);
+    ASSERT_EQ(nice.load(), 5) << k;
+  }
+  EXPECT_EQ(log().find("WRN"), std::string::npos) << log();
+}
+
 TEST_F(ThreadTest, StartWithAnUnknownPriorityWarnsAndRunsAnyway) {
   Worker worker;
   worker.body = [](Worker& w) { w.untilStopRequested(); };

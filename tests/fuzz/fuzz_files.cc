@@ -143,8 +143,6 @@ void expectCleanRead(const std::function<void()>& check) {
     check();
   } catch (const nolt::exception&) {
     // refused: what a malformed file must give
-  } catch (const char*) {
-    // refused by a reader whose errors are plain texts (the road graph)
   }
 }
 

@@ -64,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzfiles::writeParts(fuzzfiles::split(data, size), {kUserFile});
   const std::u16string path = fuzzfiles::pathOf(kUserFile);
   const Counters first = run();
+  // A damaged document is moved aside under the next free number; take the
+  // copy so that the numbers never run out over a long run.
+  fuzzfiles::takeDamagedCopy(kUserFile);
   if (!korvane::isSoundDocument(path, u"odometer")) fuzzfiles::fail("the saved document does not read");
   const std::string saved = fuzzfiles::bytesOf(kUserFile);
   if (run() != first) fuzzfiles::fail("the saved document reads other counters");

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Web pages in headless Chromium cannot set a destination through the
-command server, however they send; curl, python and netcat still can.
+command server, however they send, nor keep curl's destinations out by
+loading images from it again and again; curl, python and netcat still can.
 
 Runs "ambrel-dev cmdserver" (AMBREL_DEV) and a python http.server on
 127.0.0.1; every wait and every process is bounded, generously: a sanitizer
@@ -114,6 +115,31 @@ def main():
             check(reached, "%s: no 'request dropped' line" % name)
             check("destination" not in read(out_path), "%s: a destination was set" % name)
 
+        # A page that keeps loading images from the server: its requests are
+        # dropped as they come, and curl's destinations are set meanwhile,
+        # each within 15 s.
+        with open(os.path.join(site, "images.html"), "w") as f:
+            f.write("<!doctype html><html><body><script>setInterval(() => { new Image().src = "
+                    "'http://127.0.0.1:%d/destination=9;' + Math.random(); }, 20)</script></body></html>\n" % port)
+        before = read(err_path).count(DROPPED)
+        keeps_loading = [a for a in CHROMIUM if not a.startswith("--virtual-time") and a != "--dump-dom"]
+        profile = tempfile.mkdtemp(prefix="profile_", dir=work)
+        page = subprocess.Popen(keeps_loading + ["--user-data-dir=" + profile,
+                                                 "http://127.0.0.1:%d/images.html" % page_port],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            check(wait_for(lambda: read(err_path).count(DROPPED) >= before + 10, PATIENCE), "images: not loading")
+            for value, want in (("5;7", "destination 25200000 18000000"), ("5;8", "destination 28800000 18000000")):
+                started = time.monotonic()
+                subprocess.Popen(["curl", "-sS", "-m", str(PATIENCE), "http://127.0.0.1:%d/destination=%s" %
+                                  (port, value)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                check(wait_for(lambda: want in read(out_path), PATIENCE), "images: %s not printed" % value)
+                check(time.monotonic() - started < 15, "images: %s took %.1f s" % (value, time.monotonic() - started))
+            check(page.poll() is None, "images: the page stopped loading")
+        finally:
+            page.kill()
+            page.wait()
+
         # Programs are served as before.
         want = "destination 21600000 18000000"
         curl = subprocess.run(["curl", "-sS", "-m", str(PATIENCE), "http://127.0.0.1:%d/destination=5;6" % port],
@@ -125,7 +151,7 @@ def main():
         subprocess.run(["nc", "-N", "-w", str(PATIENCE), "127.0.0.1", str(port)], input=b"GET /destination=5;6 HTTP/1.0\r\n\r\n",
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=2 * PATIENCE)
         check(wait_for(lambda: read(out_path).count(want) == 3, PATIENCE), "netcat's destination not printed")
-        check(read(out_path).count("destination ") == 3, "destinations other than the programs' printed")
+        check(read(out_path).count("destination ") == 5, "destinations other than the programs' printed")
     finally:
         for process in (server, web):
             process.send_signal(signal.SIGTERM)

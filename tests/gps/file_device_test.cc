@@ -41,8 +41,7 @@ TEST(FileDeviceTest, RecordingReplaysOneSentenceAPass) {
     for (int i = 0; i < kFixes; ++i) {
       GpsFixRecord fix{41460000 + i, 173222279, 545, 41, 84, 1994 << 16 | 3 << 8 | 23,
                        static_cast<uint32_t>(12 << 16 | (i / 60) << 8 | i % 60), 8, 1};
-      std::string text = NmeaWriter::buildSentences(fix);
-      writer.stream().write(text.data(), static_cast<uint32_t>(text.size()));
+      EXPECT_TRUE(writer.writeFix(NmeaWriter::buildSentences(fix)));
     }
   }
 

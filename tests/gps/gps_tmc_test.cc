@@ -20,6 +20,7 @@
 #include "gps/TmcMessageBoard.h"
 #include "platform/clock.h"
 #include "platform/gps_tmc_library.h"
+#include "support/failing_writes.h"
 #include "support/recording_tuner.h"
 #include "platform/text_codec.h"
 #include "source_support.h"
@@ -320,6 +321,39 @@ TEST_F(GpsTmcTest, NmeaRecordingHoldsTheIncomingFixes) {
 
   EXPECT_ANY_THROW(h->setNmeaLog(platform::utf8ToUtf16(dir_.file("missing/log.nmea"))));
   EXPECT_FALSE(h->isNmeaLogging());
+}
+
+// Each fix is in the file once it is dispatched; a fix that cannot be
+// written stops the recording, keeping the fixes before it, and the
+// listener hears of it.
+TEST_F(GpsTmcTest, ARecordingThatCannotBeWrittenStopsAndKeepsItsFixes) {
+  auto h = hub("");
+  struct Heard : gpstmc::AGpsTmc::AGpsEvent {
+    void onEvent() override { ++count; }
+    int count = 0;
+  } heard;
+  h->setRecordingFailedListener(&heard);
+  const std::string path = dir_.file("log.nmea");
+  h->setNmeaLog(platform::utf8ToUtf16(path));
+  std::string written;
+  for (int i = 1; i <= 3; ++i) {
+    h->dispatch(fixAt(i));
+    written += NmeaWriter::buildSentences(fixAt(i));
+    EXPECT_EQ(testsupport::readFile(path), written) << "fix " << i;
+  }
+  {
+    testsupport::FailingWrites full;
+    h->dispatch(fixAt(4));
+  }
+  EXPECT_FALSE(h->isNmeaLogging());
+  EXPECT_EQ(heard.count, 1);
+  EXPECT_EQ(h->nmeaLogFailure(), u"No space left on device");
+  h->dispatch(fixAt(5));
+  EXPECT_EQ(testsupport::readFile(path), written);
+  h->setNmeaLog(platform::utf8ToUtf16(dir_.file("next.nmea")));
+  EXPECT_EQ(h->nmeaLogFailure(), u"");
+  h->setNmeaLog(u"");
+  h->setRecordingFailedListener(nullptr);
 }
 
 // A recording never replaces a file: a taken name gets the first free

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -164,19 +165,25 @@ class Requests : public tcp_ip::ATcpIpServer::ARequestEvent {
   bool throwNext = false;
 };
 
-// A blocking client socket with 2 s timeouts.
+// A blocking socket with 2 s timeouts, connected to `port` on the loopback
+// address when `connected` comes back true.
+int loopbackSocket(uint16_t port, bool& connected) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  timeval limit{2, 0};
+  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  return socket;
+}
+
 class Client {
  public:
   explicit Client(uint16_t port) {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    timeval limit{2, 0};
-    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    socket_ = loopbackSocket(port, connected);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~Client() { ::close(socket_); }
@@ -340,16 +347,13 @@ TEST_F(TcpIpServerTest, GarbageIsDroppedWithOneWarningAndTheNextClientServed) {
     if (c.closeAfter) bad.close();
     Client good(port_);
     good.send(kValid);
-    step(5000);
-    if (c.closeAfter) {
-      // No request came: the slot goes to the next client at once.
-      EXPECT_EQ(requests_.texts.size(), ++served) << c.reason;
-      continue;
-    }
-    EXPECT_EQ(requests_.texts.size(), served) << c.reason;
-    EXPECT_TRUE(bad.closedSilently()) << c.reason;
+    // The bad request is dropped as it is read and leaves the slot to the
+    // good one.
     step(5000);
     EXPECT_EQ(requests_.texts.size(), ++served) << c.reason;
+    if (!c.closeAfter) {
+      EXPECT_TRUE(bad.closedSilently()) << c.reason;
+    }
   }
   std::vector<std::string> want;
   for (const Case& c : cases) want.push_back("WRN TcpIpServer::readRequest - request dropped: " + c.reason);
@@ -416,11 +420,143 @@ TEST_F(TcpIpServerTest, IdleAndVanishingClientsNeverKeepARequestOut) {
     // The idle ones still held go within the request limit.
     for (int i = 0; i < 11; ++i) step(100);
   }
+  // A hundred idle, eight of them held: 92 dropped, ten of them written
+  // and the rest counted when the minute is over.
+  const std::string kCrowded = "TcpIpServer::readRequest - request dropped: too many connections without a request";
+  step(LogLimit::kMinute);
   size_t crowded = 0;
-  for (const std::string& text : logTexts()) {
-    crowded += text == "WRN TcpIpServer::readRequest - request dropped: too many connections without a request";
+  for (const std::string& text : logTexts()) crowded += text == "WRN " + kCrowded;
+  EXPECT_EQ(crowded, static_cast<size_t>(LogLimit::kLinesPerMinute));
+  const std::vector<std::string> texts = logTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "WRN 82 more lines left out in the last minute: " + kCrowded),
+            texts.end());
+}
+
+// A burst of bad requests is answered or closed on the look that reads
+// it, never in turn for the slot: a good request among them is handed on
+// at the first open slot, and the next one at the slot after.
+TEST_F(TcpIpServerTest, BadRequestsNeverWaitForTheSlot) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string reply;  // empty: closed without a byte
+  };
+  const Case cases[] = {
+      {"refused", "GET /bad HTTP/1.0\r\n\r\n", "HTTP/1.0 422 Unprocessable Entity\r\n\r\n"},
+      {"with a Referer", "GET /destination=1;2 HTTP/1.1\r\nReferer: http://a/\r\n\r\n", ""},
+      {"without a line break", std::string(5000, 'x'), ""},
+  };
+  constexpr int kBad = 40;
+  for (const Case& c : cases) {
+    const size_t before = requests_.texts.size();
+    // Sent again for the next slot: nothing they did before counts.
+    for (const char* text : {"first", "second"}) {
+      std::vector<std::unique_ptr<Client>> bad;
+      for (int i = 0; i < kBad; ++i) {
+        bad.push_back(std::make_unique<Client>(port_));
+        bad.back()->send(c.bytes);
+      }
+      Client good(port_);
+      good.send("GET /" + std::string(text) + " HTTP/1.0\r\n\r\n");
+      // The slot opens: its look takes the 32 connections the server may
+      // hold and settles them, the next look, 100 ms later, the rest and
+      // the good request.
+      step(5000);
+      step(100);
+      ASSERT_EQ(requests_.texts.size(), before + (text[0] == 'f' ? 1 : 2)) << c.what;
+      EXPECT_EQ(requests_.texts.back(), std::string(text) + " ") << c.what;
+      for (std::unique_ptr<Client>& client : bad) EXPECT_EQ(client->reply(), c.reply) << c.what;
+      step(4900);
+    }
   }
-  EXPECT_EQ(crowded, 92u) << "a hundred idle, eight of them held";
+}
+
+// Refuses every text, writing its warning through the server's limit.
+class LoggedRefusals : public tcp_ip::ATcpIpServer::ARequestEvent {
+ public:
+  explicit LoggedRefusals(tcp_ip::TcpIpServer& server) : server_(server) {}
+  int refusal(const std::string& text) override {
+    if (server_.requestLog().admit("refused")) logWarning(Logger::instance(), false, u"refused: %hs", text.c_str());
+    return 404;
+  }
+  void onRequest(const std::string&) override {}
+
+ private:
+  tcp_ip::TcpIpServer& server_;
+};
+
+// A socket connected to `port` that has sent `bytes`; closed with a reset
+// so that thousands of them leave no port waiting behind.
+int rawClient(uint16_t port, const std::string& bytes) {
+  bool connected = false;
+  const int socket = loopbackSocket(port, connected);
+  EXPECT_TRUE(connected);
+  linger reset{1, 0};
+  setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  if (!bytes.empty()) {
+    EXPECT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  return socket;
+}
+
+// Of each kind of per-request warning, at most ten a minute are written and
+// one line counts the rest, however many requests come.
+TEST_F(TcpIpServerTest, FloodsAddFewLogLinesAMinute) {
+  LoggedRefusals refusals(server_);
+  server_.setListener(&refusals);
+  constexpr int kEach = 10000;
+  constexpr int kBatch = 50;
+  // Each batch is taken by the look at the slot and those that follow it
+  // every 100 ms while connections wait.
+  constexpr uint32_t kBatchTime = tcp_ip::TcpIpServer::kAcceptPeriod;
+  uint32_t elapsed = 0;
+  uint32_t total = 0;
+  for (int sent = 0; sent < kEach; sent += kBatch) {
+    std::vector<int> refused;
+    for (int i = 0; i < kBatch; ++i) {
+      ::close(rawClient(port_, ""));
+      refused.push_back(rawClient(port_, "GET /x" + std::to_string(sent + i) + " HTTP/1.0\r\n\r\n"));
+    }
+    // Until every refusal is answered, at most a slot and the looks after.
+    elapsed = 0;
+    for (size_t answered = 0; answered < refused.size() && elapsed < kBatchTime + 1000; elapsed += 100) {
+      step(100);
+      char reply[64];
+      while (answered < refused.size() && ::recv(refused[answered], reply, sizeof reply, MSG_PEEK | MSG_DONTWAIT) > 0) {
+        ++answered;
+      }
+    }
+    total += elapsed;
+    for (int socket : refused) {
+      char reply[64];
+      EXPECT_GT(::recv(socket, reply, sizeof reply, MSG_DONTWAIT), 0);
+      ::close(socket);
+    }
+  }
+  step(LogLimit::kMinute);
+  const uint32_t minutes = (total + LogLimit::kMinute) / LogLimit::kMinute + 1;
+
+  // Every refusal is written or counted; connections that went before they
+  // were read are dropped as closed early (some may never be accepted).
+  const std::string kClosed = "TcpIpServer::readRequest - request dropped: client closed before the end of the request";
+  int refusedLines = 0;
+  int closedLines = 0;
+  int refusedCounted = 0;
+  const std::vector<std::string> texts = logTexts();
+  for (const std::string& text : texts) {
+    const size_t more = text.find(" more lines left out in the last minute: ");
+    if (more != std::string::npos) {
+      if (text.substr(more + 41) == "refused") refusedCounted += std::stoi(text.substr(4, more - 4));
+      continue;
+    }
+    refusedLines += text.rfind("WRN refused: ", 0) == 0;
+    closedLines += text == "WRN " + kClosed;
+  }
+  EXPECT_EQ(refusedLines + refusedCounted, kEach);
+  EXPECT_GE(refusedLines, 1);
+  EXPECT_GE(closedLines, 1);
+  const size_t bound = 2 * minutes * (LogLimit::kLinesPerMinute + 1);
+  EXPECT_LE(texts.size(), bound) << "over " << minutes << " minutes";
 }
 
 int openDescriptors() {

@@ -52,6 +52,22 @@ TEST(DbsTableContent, ContentsAndParents) {
   EXPECT_EQ(none.isParent, 0);
 }
 
+// A group (a row of a parent table) stands for the first kind, by name, of
+// its child table; a kind for itself; a group without kinds for none.
+TEST(DbsTableContent, SymbolKinds) {
+  auto config = load(document(nullptr, ("<table_content><id>g</id>" + row("1", "Car") + row("2", "Empty") +
+                                        "</table_content>"
+                                        "<table_content><id>g_1</id><parent_table>g</parent_table>" +
+                                        row("2", "Parking") + row("1", "Fuel") + "</table_content>"
+                                        "<table_content><id>g_2</id><parent_table>g</parent_table>"
+                                        "</table_content>")
+                                           .c_str()));
+  EXPECT_EQ(config->symbolKind(u"g", 1), 1);
+  EXPECT_EQ(config->symbolKind(u"g", 2), tie_deps::DbsConfig::kNoSymbolKind);
+  EXPECT_EQ(config->symbolKind(u"g", 9), tie_deps::DbsConfig::kNoSymbolKind);
+  EXPECT_EQ(config->symbolKind(u"g_1", 2), 2);
+}
+
 TEST(DbsTableContent, NoTableData) {
   EXPECT_TRUE(load(document(""))->tableIds().empty());
   EXPECT_TRUE(load(document("", ""))->tableIds().empty());

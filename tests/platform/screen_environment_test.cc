@@ -18,9 +18,16 @@ TEST(ScreenEnvironmentTest, ValuesUsedRefusedAndTheLeastWindow) {
       {"", "", 800, 480, 96, 400, 400, false},
       {"640x480", nullptr, 640, 480, 96, 400, 400, false},
       {"240x320", nullptr, 240, 320, 48, 240, 240, false},
-      {"320x240", "96", 320, 240, 96, 320, 240, false},
-      {"800x480", "192", 800, 480, 192, 800, 480, false},
+      {"800x480", "137", 800, 480, 137, 571, 480, false},
+      {"400x336", "96", 400, 336, 96, 400, 336, false},
       {"1024x768", "120", 1024, 768, 120, 500, 500, false},
+      // Each usable, but a screen too small for the layouts at that dpi.
+      {"320x240", "96", 320, 240, 96, 320, 240, true},
+      {"240x320", "96", 240, 320, 96, 240, 320, true},
+      {"240x320", "192", 240, 320, 192, 240, 320, true},
+      {"800x480", "192", 800, 480, 192, 800, 480, true},
+      {"800x480", "138", 800, 480, 138, 575, 480, true},
+      {"399x400", "96", 399, 400, 96, 399, 400, true},
       // Malformed or out of range: the default stands in, and it is said.
       {"640X480", nullptr, 800, 480, 96, 400, 400, true},
       {"640x", nullptr, 800, 480, 96, 400, 400, true},
@@ -51,6 +58,9 @@ TEST(ScreenEnvironmentTest, EachRefusalIsOneLineNamingTheVariableAndItsForm) {
             "240 to 8192 (as 800x480).\n");
   EXPECT_EQ(readScreenEnvironment(nullptr, "1").problem,
             "AMBREL_DPI=\"1\" cannot be used: give AMBREL_DPI=N, a whole number from 48 to 192.\n");
+  EXPECT_EQ(readScreenEnvironment("800x480", "192").problem,
+            "AMBREL_SCREEN=800x480 with AMBREL_DPI=192 cannot be used: at 192 dpi the layouts need a screen of at "
+            "least 800x672; give a larger AMBREL_SCREEN or a smaller AMBREL_DPI.\n");
 }
 
 }  // namespace

@@ -189,9 +189,10 @@ class BubbleTest(unittest.TestCase):
         page, title, listing = front(dump())
         self.assertEqual((page, title), (0, T[256]))
         self.assertEqual([(row["text"], row["key"], row["icon"]) for row in listing["rows"]],
-                         [(T[319], "any", 161), ("Car", "1", 80001), ("Education and worship", "6", 80006),
-                          ("Food and drink", "2", 80002), ("Lodging", "3", 80003), ("Services", "5", 80005),
-                          ("Shopping", "4", 80004), ("Tourism", "7", 80007)])
+                         # each group shows the map symbol of its first kind by name
+                         [(T[319], "any", 161), ("Car", "1", 80001), ("Education and worship", "6", 80007),
+                          ("Food and drink", "2", 80003), ("Lodging", "3", 80004), ("Services", "5", 80009),
+                          ("Shopping", "4", 80005), ("Tourism", "7", 80012)])
         choose("1")
         button(1008)
         page, title, listing = front(dump())

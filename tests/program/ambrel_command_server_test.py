@@ -1,7 +1,8 @@
 """The command server in the program on the real clock, against clients
 that hold connections without sending or connect and go at once: curl's
 destination is still set within the 5 s slot and the 1 s request limit (a
-flood of connects within twice that). An unreadable --tcpserver value is
+flood of connects within twice that, 40 clients sending bad requests again
+and again within 15 s). An unreadable --tcpserver value is
 refused in one line and no server listens; an unknown AMBREL_VIDEO value is
 refused in one line."""
 import os
@@ -109,6 +110,42 @@ class CommandServerTest(unittest.TestCase):
         finally:
             stop.set()
             flooder.join()
+
+    def test_bad_requests_sent_again_and_again_do_not_keep_a_destination_out(self):
+        # 40 clients each sending one kind of bad request over and over: a
+        # command the program does not know (404), a request with a Referer
+        # (dropped as a web page's) and 5,000 bytes without a line break.
+        payloads = [b"GET /nothing HTTP/1.0\r\n\r\n",
+                    b"GET /destination=47.1;9.5 HTTP/1.1\r\nReferer: http://a.example/\r\n\r\n",
+                    b"x" * 5000]
+        for index, payload in enumerate(payloads):
+            with self.subTest(payload=payload[:20]):
+                stop = threading.Event()
+                sent = []
+
+                def resend():
+                    # Bounded: only while the check runs, at most 2,000 each.
+                    for _ in range(2000):
+                        if stop.is_set():
+                            return
+                        try:
+                            with socket.create_connection(("127.0.0.1", self.port), timeout=PATIENCE) as s:
+                                s.sendall(payload)
+                                sent.append(1)
+                                while s.recv(256):
+                                    pass
+                        except OSError:
+                            pass
+                clients = [threading.Thread(target=resend) for _ in range(40)]
+                for client in clients:
+                    client.start()
+                try:
+                    self.assertTrue(wait_for(lambda: len(sent) >= 40, PATIENCE))
+                    self.curl_destination(index, 15.0 - ALLOWANCE)
+                finally:
+                    stop.set()
+                    for client in clients:
+                        client.join()
 
 
 class RefusedValuesTest(unittest.TestCase):

@@ -3,7 +3,8 @@ last_pts.nn2.xml is moved aside with one warning naming it, and a
 destination set afterwards is saved into a fresh one and back at the next
 start; a cut disabled_links.xml is moved aside the same way and is not
 deleted at exit. A document damaged a second time keeps both damaged
-copies."""
+copies. An exit that cannot save the routing points or the avoided roads
+ends with status 1 and one error naming the file and the reason."""
 import os
 import unittest
 
@@ -55,12 +56,18 @@ class DamagedDocumentsTest(unittest.TestCase):
                 self.assertEqual(f.read(), damage)
         self.assertEqual(len(self.warnings_naming(".damaged.2")), 1, self.session.warnings())
 
-    def test_a_cut_avoided_roads_file_is_moved_aside(self):
+    def write_links(self, rest):
+        """The avoided-roads file: one link named Landstrasse, its id and
+        the document's end being `rest`. Its path."""
         links = os.path.join(self.session.user, "disabled_links.xml")
         os.makedirs(self.session.user, exist_ok=True)
         with open(links, "w") as f:
             f.write('<?xml version="1.0" encoding="utf-8"?>\n<disabled_links><link><name>Landstrasse</name>'
-                    "<id>switzerland_ta,3,")
+                    "<id>switzerland_ta,3," + rest)
+        return links
+
+    def test_a_cut_avoided_roads_file_is_moved_aside(self):
+        links = self.write_links("")
         self.session.write_settings(nav_settings())
         program = Program(self, self.session)
         self.assertEqual(program.nav()["avoided"], [])
@@ -68,6 +75,27 @@ class DamagedDocumentsTest(unittest.TestCase):
         self.assertEqual(len(self.warnings_naming("disabled_links.xml")), 1, self.session.warnings())
         with open(links + ".damaged") as f:
             self.assertIn("Landstrasse", f.read())
+
+    def errors_naming(self, name):
+        return [line for line in self.session.log_lines() if line.startswith("ERR") and name in line]
+
+    def test_an_exit_that_cannot_save_routing_documents_fails(self):
+        # A folder left in each document's place while the program runs:
+        # the exit's saves cannot put a file there.
+        links = self.write_links("4</id></link></disabled_links>\n")
+        self.session.write_points(navigation.points_file(navigation.VADUZ, MALBUN))
+        self.session.write_settings(nav_settings())
+        program = Program(self, self.session)
+        self.assertEqual(len(program.nav()["avoided"]), 1)
+        for path in (self.session.points_path(), links):
+            os.remove(path)
+            os.makedirs(os.path.join(path, "kept"))
+        self.assertEqual(program.finish(), 1)
+        for path in (self.session.points_path(), links):
+            told = self.errors_naming("'%s'" % path)
+            self.assertEqual(len(told), 1, self.session.log_lines())
+            self.assertIn("Is a directory", told[0])
+            self.assertEqual(os.listdir(path), ["kept"])
 
 
 if __name__ == "__main__":

@@ -123,6 +123,14 @@ class JourneyTest(unittest.TestCase):
             self.assertIsNone(program.message(), name)
             self.assertEqual(front_control(program.dump(), EDIT)["text"], name)
             self.assertFalse(program.dump()["gps"]["recording"], name)
+        # A name the file system refuses is told there too, with its reason.
+        long_name = "x" * 300
+        self.set_edit(program, long_name)
+        program.tap_control(NEXT)
+        self.assertEqual(program.message(), (TEXTS[227], TEXTS[506] + "\nFile name too long"))
+        program.answer()
+        self.assertEqual(front_control(program.dump(), EDIT)["text"], long_name)
+        self.assertFalse(program.dump()["gps"]["recording"])
         program.tap_control(CLOSE)  # the menu stays open
         self.assertFalse(program.dump()["gps"]["recording"])
         program.menu_item(SAVE_JOURNEY)

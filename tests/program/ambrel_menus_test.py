@@ -176,10 +176,12 @@ class MainMenuTest(MenuSteps, unittest.TestCase):
         # Rows one text height plus the gaps apart, eight "TEST"s wide (536),
         # g = u(4) = 8 below a height of 550; the labels as wide as the wider
         # of them and u(4), the version and the memory beside them, where the
-        # whole version text fits.
+        # whole version text fits; below the attribution and the icons'
+        # licence line the description and the warning, which ends at the
+        # page's bottom.
         self.assertEqual({i: c["rect"] for i, c in controls.items()},
                          {1036: [132, 66, 668, 96], 1037: [132, 120, 246, 150], 1042: [246, 120, 668, 150],
-                          1041: [246, 154, 668, 184], 1038: [132, 242, 668, 272], 1039: [132, 276, 668, 426]})
+                          1041: [246, 154, 668, 184], 1038: [132, 276, 668, 306], 1039: [132, 310, 668, 430]})
         self.tap_control(1006)
         self.assertEqual(self.page()["title"], "Main menu 3/3")
         self.close_all()

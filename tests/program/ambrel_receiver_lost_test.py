@@ -9,7 +9,8 @@ screen shows no distance (the distance's area of the presented frame holds
 no bright pixel, tests/program/ambrel_panel_test.py), the dump's panel says
 that no data comes from the receiver with no route values, the panes no
 satellites, the car is off the map, and "GPS signal lost" was spoken once;
-a minute more of silence speaks it no more and logs the retries once. Once
+a minute more of silence speaks it no more and logs the retries once (no
+refused thread priority either). Once
 the receiver is back, guidance goes on from the fixes that follow."""
 import os
 import unittest
@@ -79,6 +80,8 @@ class ReceiverLostTest(VaduzMalbunCase):
         warnings = self.session.warnings()
         self.assertEqual(sum(1 for w in warnings if "opening it again" in w), 1, warnings)
         self.assertLessEqual(sum(1 for w in warnings if "Cant connect to the Com port" in w), 1, warnings)
+        # Each retry's reader thread ends at once; none is a refused priority.
+        self.assertEqual([w for w in warnings if "thread priority" in w], [], warnings)
         self.assertIsNone(program.message())
 
         # Plugged in again: the next retry opens it, and the drive goes on.

@@ -56,9 +56,11 @@ class SmallScreensTest(unittest.TestCase):
 
 
 class SmallAboutTest(MenuSteps, unittest.TestCase):
-    ATTRIBUTION = "\u00a9 OpenStreetMap contributors"
+    # The map data's attribution and the icons' licence line, which their
+    # licences require whole.
+    LINES = {1044: "\u00a9 OpenStreetMap contributors", 1046: "CC BY 4.0, icons-notice.txt"}
 
-    def test_the_attribution_stays_whole(self):
+    def test_the_licence_lines_stay_whole(self):
         self.texts = texts()
         for w, h in ((240, 320), (320, 240)):
             with self.subTest(screen=(w, h)):
@@ -70,22 +72,24 @@ class SmallAboutTest(MenuSteps, unittest.TestCase):
                     self.tap_control(1008)
                     self.tap_control(1008)
                     self.tap_item(123)
-                    attribution = find_control(self.dump()["windows"], 1044)
+                    windows = self.dump()["windows"]
                     image = Image.open(self.snap("about.png")).convert("RGB")
                 finally:
                     self.session.close(self.driver)
-                self.assertEqual(attribution["text"], self.ATTRIBUTION)
-                left, top, right, bottom = attribution["rect"]
-                self.assertTrue(0 <= left < right <= w and 0 <= top < bottom <= h, attribution["rect"])
-                # The text's ink, told from the page's colour at the
-                # control's corner, lies inside the control and, the text
-                # being right-aligned, leaves room on its left: a text cut
-                # short would run from the left edge.
-                ground = image.getpixel((left, top))
-                inked = [x for x in range(left, right)
-                         if any(image.getpixel((x, y)) != ground for y in range(top, bottom))]
-                self.assertTrue(inked, attribution)
-                self.assertTrue(left < inked[0] and inked[-1] < right, (inked[0], inked[-1], attribution))
+                for control, text in self.LINES.items():
+                    line = find_control(windows, control)
+                    self.assertEqual(line["text"], text)
+                    left, top, right, bottom = line["rect"]
+                    self.assertTrue(0 <= left < right <= w and 0 <= top < bottom <= h, line["rect"])
+                    # The text's ink, told from the page's colour at the
+                    # control's corner, lies inside the control and, the
+                    # text being right-aligned, leaves room on its left: a
+                    # text cut short would run from the left edge.
+                    ground = image.getpixel((left, top))
+                    inked = [x for x in range(left, right)
+                             if any(image.getpixel((x, y)) != ground for y in range(top, bottom))]
+                    self.assertTrue(inked, line)
+                    self.assertTrue(left < inked[0] and inked[-1] < right, (inked[0], inked[-1], line))
 
 
 if __name__ == "__main__":

@@ -60,10 +60,12 @@ class TrackingScreensTest(unittest.TestCase):
             self.simulator.stdout.close()
         self.session.close()
 
-    def start_server(self, steps, hold_open=False):
+    def start_server(self, steps, hold_open=False, then=None):
+        """The stand-in on a port of its own; `then`: the scenario of the
+        next connection."""
         scenario = self.session.path("scenario.json")
         with open(scenario, "w") as f:
-            json.dump({"steps": steps, "hold_open": hold_open}, f)
+            json.dump(dict({"steps": steps, "hold_open": hold_open}, **({"next": then} if then else {})), f)
         # A line held open outlasts every bound of AT_ONCE by far, so that a
         # program waiting on it could never pass for one that did not.
         seconds = 4 * PATIENCE if hold_open else 30
@@ -90,6 +92,28 @@ class TrackingScreensTest(unittest.TestCase):
         program.send("operation tracking-menu")
         dump = program.wait_title(237)
         self.assertEqual(program.top_page(dump)["items"][1]["text"], TEXTS[202])
+        program.tap_button(dump, 1006)
+        program.wait_closed()
+
+    def edit_settings(self, program, entries, shown=False):
+        """In the tracking settings, each (item, title, text) of `entries`:
+        with `shown` None, the entry must show the text and is cancelled;
+        else it is typed over the entry, which must show `shown` unless that
+        is False, and entered. Then the settings screen is closed."""
+        program.send("operation 13")
+        for item, title, text in entries:
+            dump = program.wait_title(218)
+            program.tap_item(dump, TEXTS[item])
+            dump = program.wait_title(title)
+            if shown is None:
+                self.assertEqual(program.entry(dump), text)
+                program.tap_button(dump, 1006)
+                continue
+            if shown is not False:
+                self.assertEqual(program.entry(dump), shown)
+            program.type_over(dump, text)
+            program.tap_button(dump, 1008)
+        dump = program.wait_title(218)
         program.tap_button(dump, 1006)
         program.wait_closed()
 
@@ -214,17 +238,7 @@ class TrackingScreensTest(unittest.TestCase):
         program = Program(self.session)
         entries = [(219, 296, "10.0.0.7"), (220, 297, "4000"), (221, 298, "fleet"), (222, 299, SECRET)]
         try:
-            program.send("operation 13")
-            for item, title, text in entries:
-                dump = program.wait_title(218)
-                program.tap_item(dump, TEXTS[item])
-                dump = program.wait_title(title)
-                self.assertEqual(program.entry(dump), "")
-                program.send("char " + text)
-                program.tap_button(dump, 1008)
-            dump = program.wait_title(218)
-            program.tap_button(dump, 1006)
-            program.wait_closed()
+            self.edit_settings(program, entries, shown="")
         finally:
             out, status = program.driver.finish()
         self.assertEqual(status, 0, program.driver.errors)
@@ -234,6 +248,44 @@ class TrackingScreensTest(unittest.TestCase):
                          ["10.0.0.7", "4000", "fleet", ",".join(str(b) for b in xor_password(SECRET, default_key))])
         mode = subprocess.run(["stat", "-c", "%a", self.session.settings_path()], capture_output=True, text=True)
         self.assertEqual(mode.stdout.strip(), "600")
+
+    def test_keys_held_twice_are_edited_in_their_first_place(self):
+        # A hand edit put a key twice, or the whole section: every entry is
+        # written where reads find it, the screen stays open, and the next
+        # start shows what was entered.
+        files = [
+            ("<TRACKING><server_ip_name>10.0.0.1</server_ip_name><server_ip_name>10.0.0.2</server_ip_name>"
+             "<server_port>1</server_port><server_port>2</server_port><server_user_name>a</server_user_name>"
+             "<server_user_name>b</server_user_name><server_password>1</server_password>"
+             "<server_password>2</server_password></TRACKING>", "/settings/TRACKING/server_ip_name"),
+            ("<TRACKING><server_ip_name>10.0.0.1</server_ip_name></TRACKING>"
+             "<TRACKING><server_ip_name>10.0.0.2</server_ip_name><server_port>2</server_port></TRACKING>",
+             "/settings/TRACKING"),
+        ]
+        texts = [(219, 296, "10.0.0.7"), (220, 297, "4000"), (221, 298, "fleet")]
+        default_key = [0x5A, 0x17, 0xC3, 0x8E, 0x41, 0xD2, 0x6B, 0x39, 0xF4]
+        for tracking, key in files:
+            self.session.write_settings(default_settings().replace("</settings>", tracking + "</settings>"))
+            program = Program(self.session)
+            try:
+                self.edit_settings(program, texts + [(222, 299, SECRET)])
+            finally:
+                out, status = program.driver.finish()
+            self.assertEqual(status, 0, program.driver.errors)
+            first = "(/*/TRACKING)[1]/%s[1]"
+            self.assertEqual([self.session.setting(first % key) for key in
+                              ("server_ip_name", "server_port", "server_user_name", "server_password")],
+                             ["10.0.0.7", "4000", "fleet", ",".join(str(b) for b in xor_password(SECRET, default_key))])
+            warning = "RWBOperator::buildPath - %s holds %s more than once; the first is written" % (
+                self.session.settings_path(), key)
+            self.assertIn(warning, self.session.log_texts())
+
+            program = Program(self.session)
+            try:
+                self.edit_settings(program, texts, shown=None)
+            finally:
+                out, status = program.driver.finish()
+            self.assertEqual(status, 0, program.driver.errors)
 
     def test_a_server_that_never_answers_holds_nothing(self):
         # The server takes the line and answers nothing: the connect waits on
@@ -400,6 +452,54 @@ class TrackingScreensTest(unittest.TestCase):
         self.assertEqual(len(ended), 1, ended)
         self.assertIn("no answer from the server", ended[0])
 
+    def test_another_unit_for_the_tracked_vehicle_starts_a_new_trail(self):
+        # Two positions of the Truck's unit, then its unit id is changed: the
+        # request starts again for the new unit on a new connection, and the
+        # trail holds the new unit's positions only.
+        def rounds(latitude):
+            records = [zqbframe.record((2024, 5, 6, 12, 34, 56 + i), latitude + 1000 * i, 34251561, 0, 0x3F).hex()
+                       for i in range(2)]
+            return [s for record in records for s in (step(5, "J", [record]), step(6, "J1"))]
+        old, new = 169723628, 169753628
+        port = self.start_server(CONNECTION + rounds(old), hold_open=True,
+                                 then={"steps": CONNECTION + rounds(new), "hold_open": True})
+        write_documents(self.session, fleet_tracking("127.0.0.1", port))
+        program = Program(self.session)
+        trails = []
+
+        def trail(first):
+            """Two positions, the first at latitude `first` or beyond."""
+            positions = [t for t in program.dump()["tours"] if t["id"] == 42][0]["positions"]
+            trails.append(positions)
+            return len(positions) >= 2 and positions[0][1] >= first
+        try:
+            self.start_tracking(program)
+            self.assertTrue(wait_for(lambda: trail(old), 2 * PATIENCE), trails[-1:])
+            program.send("operation 19")
+            dump = program.wait_title(223)
+            program.tap_item(dump, TEXTS[225])
+            dump = program.wait_title(208)
+            program.tap_item(dump, "Truck")
+            dump = program.wait_title(270)
+            program.tap_button(dump, 1008)
+            dump = program.wait_title(295)
+            program.type_over(dump, "12-345-67890-CD34")
+            program.tap_button(dump, 1008)
+            dump = program.wait_title(223)
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+            self.assertTrue(wait_for(lambda: trail(new), 2 * PATIENCE), trails[-1:])
+        finally:
+            program.driver.finish()
+        for positions in trails:
+            self.assertFalse({p[1] >= new for p in positions} == {True, False}, positions)
+        self.assertEqual(trails[-1], [[34251561, new + 1000 * i] for i in range(2)])
+        self.simulator.wait(timeout=10)
+        frames = [json.loads(line) for line in self.simulator.stdout.read().splitlines()]
+        locates = [f["payload"] for f in frames if f["command"] == 5]
+        self.assertIn(b"AB12".hex(), locates[0])
+        self.assertIn(b"CD34".hex(), locates[-1])
+
     def test_deleting_the_tracked_vehicle_stops_tracking_first(self):
         # The locate is acknowledged and never answered: tracking goes on.
         port = self.start_server(CONNECTION + [step(5, "J1")], hold_open=True)
@@ -433,6 +533,26 @@ class TrackingScreensTest(unittest.TestCase):
         count = subprocess.run(["xmllint", "--xpath", "count(/vehicles/vehicle)", vehicles], capture_output=True,
                                text=True).stdout.strip()
         self.assertEqual(count, "0")
+
+    def test_a_vehicle_left_nameless_is_no_vehicle_to_choose(self):
+        # Add -> Cancel as the only vehicle: Locate and Track tell that
+        # there are none, as without any vehicle.
+        write_documents(self.session, fleet_tracking("127.0.0.1", 9), vehicles="")
+        program = Program(self.session)
+        try:
+            program.send("operation 19")
+            program.add_vehicle("")
+            dump = program.wait_title(223)
+            program.tap_button(dump, 1006)
+            program.wait_closed()
+            for operation in ("41", "39 on"):
+                program.send("operation " + operation)
+                dump = program.wait_title(303)
+                self.assertEqual(find_control(dump["windows"], 1078)["text"], TEXTS[304], operation)
+                program.tap_button(dump, 1008)
+                program.wait_closed()
+        finally:
+            program.driver.finish()
 
     def test_settings_and_vehicles_outlive_a_kill(self):
         self.session.write_settings(default_settings())

@@ -1,6 +1,6 @@
 """The program in a real window under Xvfb and twm, driven by xdotool: with
 the on-screen keyboard hidden the real keyboard types into the city list,
-which narrows as on-screen taps narrow it; a resized window shows every
+which narrows as on-screen taps narrow it, and Return takes the row left; a resized window shows every
 on-map button where the dump (and so a tap) finds it at once, with the
 main menu and Go to open too, no control leaves the window, and the window
 keeps the least size its layout fits."""
@@ -34,20 +34,26 @@ def click(x, y):
     run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
 '''
 
-# The city list of the search screen's Address, "sch" typed: by the real
-# keyboard ("real") or by taps on the on-screen keyboard ("taps").
-TYPING = PRELUDE + r'''
-how = sys.argv[4]
+# The search screen's Address opened on its city list, and that list's rows.
+CITY = PRELUDE + r'''
 def listing():
     shown = [e for e in dump()["lists"] if e["rows"] and e["rect"][1] == 50]
     return [r["text"] for r in shown[-1]["rows"]] if shown else None
-try:
+def open_city_list():
     run("xdotool", "windowfocus", "--sync", window)
     driver.send("operation 16")
     wait_for(lambda: bool(dump()["screens"]))
     address, = [i for i in page()["items"] if i["id"] == 1048]
     click(*centre(address["rect"]))
     wait_for(lambda: listing() is not None)
+'''
+
+# The city list, "sch" typed: by the real keyboard ("real") or by taps on
+# the on-screen keyboard ("taps").
+TYPING = CITY + r'''
+how = sys.argv[4]
+try:
+    open_city_list()
     before = listing()
     d = dump()
     shown = [w["rect"] for w in all_windows(d["windows"]) if w["class"] == "KorvaneKeyboard" and w["visible"]]
@@ -71,6 +77,30 @@ try:
             break
         rows = listing()
     show("ROWS", rows)
+finally:
+    lines, status = driver.finish()
+    print("STATUS", status)
+    wm.terminate()
+    session.close()
+'''
+
+# The city list of Address with the on-screen keyboard hidden: "vad" typed
+# and Return pressed on the real keyboard. Reports the list's rows before
+# Return, and the page's title and rows after it.
+ENTER = CITY + r'''
+try:
+    open_city_list()
+    before = listing()
+    title = page()["title"]
+    run("xdotool", "type", "--delay", "60", "vad")
+    wait_for(lambda: listing() != before)
+    time.sleep(1)
+    show("ROWS", listing())
+    run("xdotool", "key", "Return")
+    wait_for(lambda: page()["title"] != title)
+    time.sleep(1)
+    show("TITLE", page()["title"])
+    show("AFTER", listing())
 finally:
     lines, status = driver.finish()
     print("STATUS", status)
@@ -161,6 +191,14 @@ class WindowLayoutTest(unittest.TestCase):
         self.assertTrue(rows["taps"], rows)
         self.assertTrue(all("sch" in row.lower() for row in rows["taps"]), rows)
         self.assertEqual(rows["real"], rows["taps"])
+
+    def test_return_takes_the_row_with_the_on_screen_keyboard_hidden(self):
+        report, everything = self.run_inside(ENTER, "<warn_drivers>no</warn_drivers><kbd_visible>no</kbd_visible>")
+        self.assertEqual(json.loads(report.get("ROWS", "null")), ["Vaduz"], everything)
+        # Vaduz taken once: the street list, from its first street on.
+        self.assertEqual(json.loads(report.get("TITLE", "null")), "Street", everything)
+        self.assertEqual(json.loads(report.get("AFTER", "null"))[:2], ["Adlerkreisel", "Alte Landstrasse"],
+                         everything)
 
     def test_a_resize_draws_every_control_in_its_new_place(self):
         app = "<warn_drivers>no</warn_drivers>"

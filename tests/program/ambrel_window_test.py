@@ -1,14 +1,19 @@
 """The program in a real window under Xvfb, driven by xdotool: the window
 shows the headless picture 1:1, a drag pans, SIGTERM saves the view; an X
 server that goes away ends the program as SIGTERM does, but non-zero; and
-scripts/run without a display runs it headless once."""
+scripts/run without a display runs it headless once, on the sample or on an
+atlas compiled from an extract of another place (make run ATLAS=DIR), where
+it opens on that atlas's start view, keeps its saved view apart from the
+sample's, and the atlas routes between its roads."""
+import bz2
 import os
 import select
 import subprocess
+import tempfile
 import time
 import unittest
 
-from ambrel_session import AMBREL, LEAK_CHECKER_CRASH, ROOT, XVFB_SUPPRESSIONS, AmbrelSession
+from ambrel_session import AMBREL, AMBREL_DEV, LEAK_CHECKER_CRASH, ROOT, XVFB_SUPPRESSIONS, AmbrelSession
 
 
 # Runs inside xvfb-run: every step is bounded in time.
@@ -117,6 +122,54 @@ class WindowTest(unittest.TestCase):
             size = subprocess.run(["identify", "-format", "%wx%h", picture], capture_output=True, text=True,
                                   check=True).stdout
             self.assertEqual(size, "800x480")
+        finally:
+            session.close()
+
+    def test_run_script_on_a_compiled_atlas(self):
+        session = AmbrelSession()
+        try:
+            session.write_settings()
+            sample_settings = open(session.settings_path(), "rb").read()
+            tree = os.path.dirname(os.path.dirname(AMBREL))
+            env = session.env()
+            for name in ("DISPLAY", "WAYLAND_DISPLAY", "AMBREL_VIDEO"):
+                env.pop(name, None)
+            with tempfile.TemporaryDirectory() as work:
+                # A town in Bavaria, 180 km from the sample, with two roads.
+                osm = ('<?xml version="1.0"?><osm version="0.6">'
+                       '<bounds minlat="47.99" minlon="10.99" maxlat="48.01" maxlon="11.02"/>'
+                       '<node id="1" lat="48.0" lon="11.0"><tag k="place" v="town"/>'
+                       '<tag k="name" v="Fernstadt"/></node><node id="2" lat="48.0" lon="11.01"/>'
+                       '<node id="3" lat="48.005" lon="11.01"/><node id="4" lat="48.005" lon="11.0"/>'
+                       '<way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="secondary"/>'
+                       '<tag k="name" v="Hauptstrasse"/></way><way id="11"><nd ref="3"/><nd ref="4"/>'
+                       '<nd ref="1"/><tag k="highway" v="residential"/></way></osm>')
+                source, atlas = os.path.join(work, "fernstadt.osm.bz2"), os.path.join(work, "fernstadt")
+                with open(source, "wb") as f:
+                    f.write(bz2.compress(osm.encode()))
+                subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tools", "atlas", "build_atlas.py"), source,
+                                atlas], check=True, capture_output=True, env=dict(env, PYTHONHASHSEED="1"))
+                done = subprocess.run(["bash", os.path.join(ROOT, "scripts", "run"), tree, atlas], env=env,
+                                      capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                # Its own per-user folder, whose settings start at Fernstadt
+                # (48 N, 11 E in ms of arc); the sample's stay as they were.
+                config = os.path.join(env["XDG_CONFIG_HOME"], "Ambrel", "atlases", atlas.replace("/", "_"),
+                                      "Ambrel", "7.1")
+                saved = subprocess.run(["xmllint", "--xpath", "concat(//APP/x, ',', //APP/y)",
+                                        os.path.join(config, "settings.xml")], capture_output=True, text=True)
+                self.assertEqual(saved.stdout.strip(), "39600000,172800000", saved.stderr)
+                self.assertEqual(open(session.settings_path(), "rb").read(), sample_settings)
+                plan = subprocess.run([AMBREL_DEV, "route", "plan", "--atlas", os.path.join(atlas, "atlas.xml"),
+                                       "--style", os.path.join(atlas, "style.xml"), "48.0001,11.0005",
+                                       "48.0049,11.0005"], capture_output=True, text=True)
+                self.assertIn("\nroute ", "\n" + plan.stdout, plan.stderr)
+                missing = subprocess.run(["bash", os.path.join(ROOT, "scripts", "run"), tree,
+                                          os.path.join(work, "nothing")], env=env, capture_output=True, text=True,
+                                         timeout=60)
+                self.assertEqual((missing.returncode, missing.stderr.splitlines()[-1:]),
+                                 (1, ["%s: not an atlas folder (no atlas.xml there); compile one with "
+                                      "tools/atlas/build_atlas.py" % os.path.join(work, "nothing")]))
         finally:
             session.close()
 

@@ -27,7 +27,7 @@ EXPECTED = {
     92: ('page', controls('edit', [1059], 'tabstop password') + controls(STATIC, [1076])),
     96: ('page', controls(STATIC, [1056]) + controls('button', [1076, 1075], OWNER)),
     99: ('page', controls(STATIC, range(1071, 1078))),
-    103: ('page', controls(STATIC, range(1036, 1045))),
+    103: ('page', controls(STATIC, range(1036, 1047))),
     105: ('page', controls('button', range(1048, 1054), HIDDEN)),
     107: ('page', controls(STATIC, [1056])),
     111: ('page', controls(STATIC, [1056, 1076])),

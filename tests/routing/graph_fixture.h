@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "routing/GraphDamage.h"
 #include "routing/GraphData2.h"
 #include "routing/MemPool2.h"
 #include "support/test_support.h"
@@ -42,13 +43,13 @@ struct OpenGraph {
 
 std::vector<uint32_t> listOf(const NodeList& list);
 
-// What a graph call throws as its plain text, or "no error".
+// The read-failure text of the damage a graph call throws, or "no error".
 template <typename Action>
 std::string plainErrorOf(Action&& action) {
   try {
     action();
-  } catch (const char* text) {
-    return text;
+  } catch (const GraphDamage& e) {
+    return e.failure();
   }
   return "no error";
 }

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -47,6 +48,9 @@ bool sameFix(const GpsFixRecord& a, const GpsFixRecord& b) { return a == b; }
 
 // A 6 x 8 grid (500 m north, 700 m east) and its guidance core; fixes come
 // one a second, 10 m apart at 36 km/h.
+constexpr RC kWest{0, 0.5};
+constexpr RC kEast{0, 6.5};
+
 class NavigationCoreTest : public ::testing::Test {
  protected:
   NavigationCore& nav() { return *rig.nav; }
@@ -93,6 +97,23 @@ class NavigationCoreTest : public ::testing::Test {
     }
     return best;
   }
+  // Starts a route from west to east, drives its first 30 fixes and then
+  // back the way it came to fix 5, the wrong way round, calling `afterFix`
+  // with the second of each fix on the way back; the route's fixes.
+  std::vector<DriveFix> driveOutAndBack(const std::function<void(int)>& afterFix) {
+    const std::vector<DriveFix> fixes = rig.drive(pathOf(start({kWest, kEast}), kWest, {kEast}), 10);
+    if (fixes.size() <= 30) {
+      ADD_FAILURE() << "a route of " << fixes.size() << " fixes";
+      return fixes;
+    }
+    for (size_t k = 0; k < 30; ++k) EXPECT_EQ(feed(fixes[k].position, fixes[k].course), NavigationCore::kProcessed);
+    for (size_t k = 29; k-- > 5;) {
+      EXPECT_EQ(feed(fixes[k].position, static_cast<int16_t>((fixes[k + 1].course + 180) % 360)),
+                NavigationCore::kProcessed);
+      afterFix(second - 1);
+    }
+    return fixes;
+  }
   // The jobs queued since `from`, as texts.
   std::vector<std::string> spokenSince(size_t from) const {
     std::vector<std::string> all = rig.spokenTexts();
@@ -103,8 +124,6 @@ class NavigationCoreTest : public ::testing::Test {
   int second = 0;
 };
 
-constexpr RC kWest{0, 0.5};
-constexpr RC kEast{0, 6.5};
 
 TEST_F(NavigationCoreTest, AScriptedDrive) {
   const RC waypoint{0, 3.5};
@@ -435,17 +454,11 @@ TEST_F(NavigationCoreTest, SignalLostAndAcquired) {
 
 TEST_F(NavigationCoreTest, WrongDirectionIsSaidAtMostEveryThirtySeconds) {
   rig.loadVoice();
-  const std::vector<DriveFix> fixes = rig.drive(pathOf(start({kWest, kEast}), kWest, {kEast}), 10);
-  ASSERT_GT(fixes.size(), 30u);
-  for (size_t k = 0; k < 30; ++k) ASSERT_EQ(feed(fixes[k].position, fixes[k].course), NavigationCore::kProcessed);
   RouteStateMessages messages(rig);
   // Back the way it came, then waiting there for 70 s, still the wrong way
   // round.
-  for (size_t k = 29; k-- > 5;) {
-    EXPECT_EQ(feed(fixes[k].position, static_cast<int16_t>((fixes[k + 1].course + 180) % 360)),
-              NavigationCore::kProcessed);
-    messages.after(second - 1);
-  }
+  const std::vector<DriveFix> fixes = driveOutAndBack([&](int when) { messages.after(when); });
+  ASSERT_GT(fixes.size(), 30u);
   for (int k = 0; k < 70; ++k) {
     EXPECT_EQ(feed(fixes[5].position, GpsFixRecord::kNoCourse, 1, 0), NavigationCore::kProcessed);
     messages.after(second - 1);
@@ -458,6 +471,35 @@ TEST_F(NavigationCoreTest, WrongDirectionIsSaidAtMostEveryThirtySeconds) {
     }
   }
   EXPECT_GE(messages.said.back().second, second - 31) << "said while it lasts";
+}
+
+// Back the way it came, waiting there the wrong way round, then turning
+// back toward the destination a second before the phrase is due again:
+// nothing about turning round is said once the car has turned.
+TEST_F(NavigationCoreTest, NothingIsSaidAboutTurningOnceTurned) {
+  rig.loadVoice();
+  RouteStateMessages messages(rig);
+  const std::vector<DriveFix> fixes = driveOutAndBack([&](int when) { messages.after(when); });
+  ASSERT_GT(fixes.size(), 30u);
+  for (int k = 0; k < 120 && messages.said.size() < 2; ++k) {
+    feed(fixes[5].position, GpsFixRecord::kNoCourse, 1, 0);
+    messages.after(second - 1);
+  }
+  ASSERT_EQ(messages.said.size(), 2u);
+  while (second < messages.said.back().second + 29) {
+    feed(fixes[5].position, GpsFixRecord::kNoCourse, 1, 0);
+    messages.after(second - 1);
+  }
+  const int turned = second;
+  for (size_t k = 6; k < fixes.size(); ++k) {
+    const int answer = feed(fixes[k].position, fixes[k].course);
+    messages.after(second - 1);
+    if (answer == NavigationCore::kArrived) break;
+  }
+  for (const auto& [text, when] : messages.said) {
+    EXPECT_EQ(text, "opposite_direction");
+    EXPECT_LT(when, turned) << "said " << when - turned << " s after the turn";
+  }
 }
 
 // The DISTANCE part of a spelled phrase: "destination_500m_1" gives

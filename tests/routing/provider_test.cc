@@ -10,6 +10,7 @@
 #include "foundation/logger.h"
 #include "foundation/settings/doc.h"
 #include "platform/text_codec.h"
+#include "routing/GraphDamage.h"
 #include "routing/GraphData2.h"
 #include "routing/MemPool2.h"
 #include "routing/MultiBasicToTransit.h"
@@ -388,8 +389,8 @@ TEST(ProviderTest, AGraphCutShortWhileMappedFailsItsSearchesAsAnUnreadableGraph)
   std::string failure = "no error";
   try {
     o.route("20:0:990:0", 0.5, false, "20:0:999:0", 0.5);
-  } catch (const char* text) {
-    failure = text;
+  } catch (const GraphDamage& e) {
+    failure = e.failure();
   }
   EXPECT_EQ(failure, GraphData2::kPackedReadFailed);
 }

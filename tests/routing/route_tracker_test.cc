@@ -2,7 +2,9 @@
 // whose snapping answers the nearest road edge the test sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "gps_core/GpsFixRecord.h"
 #include "routing/RouteTracker.h"
@@ -196,6 +198,63 @@ TEST_F(RouteTrackerTest, OneFixFarOnDoesNotLowerTheLeastRemaining) {
   EXPECT_EQ(stateAt(22, 0, 791, 5), RouteTracker::kOnRoute);
   EXPECT_EQ(stateAt(23, 0, 600, 5), RouteTracker::kOnRoute);
   EXPECT_EQ(stateAt(33, 0, 600, 5), RouteTracker::kWrongDirection);
+}
+
+// Journeys of a fix a second, as remaining route distances: driving toward
+// the destination and away from it at a steady speed, with a repeating
+// jitter added to each fix.
+struct Leg {
+  int seconds;
+  int metresPerSecond;  // toward the destination when positive
+};
+std::vector<int> journey(int start, const std::vector<Leg>& legs, const std::vector<int>& jitter = {0}) {
+  std::vector<int> remaining;
+  int at = start;
+  for (const Leg& leg : legs) {
+    for (int k = 0; k < leg.seconds; ++k) {
+      at -= leg.metresPerSecond;
+      remaining.push_back(at + jitter[remaining.size() % jitter.size()]);
+    }
+  }
+  return remaining;
+}
+
+// Going the wrong way is told while it lasts: once three fixes running come
+// 5 m or more nearer the destination, the wrong way ends at once and does
+// not come back while the car drives on toward it; fixes jittering by 10 m
+// while the car still drives away never end it.
+TEST_F(RouteTrackerTest, TurningBackEndsTheWrongWayAtOnce) {
+  struct Case {
+    const char* name;
+    std::vector<int> remaining;
+    int turn;  // the first fix after turning back toward the destination; -1: never
+  };
+  const Case cases[] = {
+      {"a U-turn, 100 s the wrong way and back", journey(1200, {{10, 8}, {100, -8}, {230, 8}}), 110},
+      {"a slow turn back", journey(1200, {{60, -10}, {40, 6}}), 60},
+      {"jitter rising by 10 m a fix", journey(1000, {{100, -5}}, {10, 0, -10}), -1},
+      {"jitter flipping by 20 m", journey(1000, {{100, -5}}, {10, -10}), -1},
+      {"jitter twice as fast", journey(1000, {{100, -10}}, {10, 3, -4, -10}), -1},
+  };
+  for (const Case& c : cases) {
+    tracker.restart();
+    std::vector<RouteTracker::State> states;
+    for (size_t k = 0; k < c.remaining.size(); ++k) {
+      const uint32_t travelled = static_cast<uint32_t>(2000 - c.remaining[k]);
+      states.push_back(stateAt(static_cast<int>(k), travelled / 1000, travelled % 1000, 5));
+    }
+    const auto wrong = std::find(states.begin(), states.end(), RouteTracker::kWrongDirection);
+    ASSERT_NE(wrong, states.end()) << c.name;
+    const auto turn = c.turn < 0 ? states.end() : states.begin() + c.turn;
+    ASSERT_LT(wrong, turn) << c.name;
+    for (auto it = wrong; it != turn; ++it) {
+      EXPECT_EQ(*it, RouteTracker::kWrongDirection) << c.name << ", fix " << it - states.begin();
+    }
+    if (c.turn < 0) continue;
+    for (auto it = turn + 3; it != states.end(); ++it) {
+      EXPECT_NE(*it, RouteTracker::kWrongDirection) << c.name << ", fix " << it - states.begin();
+    }
+  }
 }
 
 TEST_F(RouteTrackerTest, ArrivedStaysUntilRestart) {

@@ -47,8 +47,10 @@ TEST(DamagedDocumentTest, AFileThatCannotBeMovedAsideIsKeptAndNotWrittenOver) {
   };
   const std::vector<AvoidedLink> links = {{u"Landstrasse", {78, 1, 2}}};
   const Case cases[] = {
-      {"disabled_links.xml", u"disabled_links", [](const std::u16string& path) { writeAvoidedLinks(path, {}); }},
-      {"disabled_links.xml", u"disabled_links", [&](const std::u16string& path) { writeAvoidedLinks(path, links); }},
+      {"disabled_links.xml", u"disabled_links",
+       [](const std::u16string& path) { EXPECT_THROW(writeAvoidedLinks(path, {}), nolt::exception); }},
+      {"disabled_links.xml", u"disabled_links",
+       [&](const std::u16string& path) { EXPECT_THROW(writeAvoidedLinks(path, links), nolt::exception); }},
       {"last_pts.nn2.xml", u"routing_points",
        [](const std::u16string& path) {
          EXPECT_THROW(writeNamedSet(path, u"Home", {}, [] { return true; }), nolt::exception);

@@ -346,6 +346,62 @@ TEST_F(FavouritesTest, ChooserTellsAFailedSaveAndStaysOpen) {
   EXPECT_EQ(stored(), after);
 }
 
+// Deleting or renaming a place and adding a group save at once: on a full
+// disk each tells text 500 with the reason, the screen stays, and what it
+// shows (and the manager holds) is what the folder stores.
+TEST_F(FavouritesTest, EditsThatCannotBeSavedAreToldAndUndone) {
+  const Stored before = stored();
+  const std::string told = platform::utf16ToUtf8(translator_->translateId(500)) + "\n" + std::strerror(ENOSPC);
+  std::vector<std::string> messages;
+  std::optional<testsupport::FailingWrites> full;
+  FavouritesGui screen(context_);
+  const auto page = [&](size_t i) -> ListViewPage& { return static_cast<ListViewPage&>(screen.page(i)); };
+  // The message in front read and dismissed.
+  const auto dismiss = [&] {
+    then([&] {
+      messages.push_back(
+          platform::utf16ToUtf8(platform::windowText(platform::getDlgItem(platform::getActiveWindow(), 1078))));
+      tapHost(platform::getActiveWindow(), korvane::kNextButton);
+    });
+  };
+  openPoint(screen, "beta", "p1");
+  then([&] {
+    full.emplace();
+    tapItem(screen, 2, 5);  // Delete
+  });
+  dismiss();
+  then([&] {
+    EXPECT_EQ(screen.currentPage(), 1u);
+    EXPECT_EQ(rowTexts(page(1)), icuOrder({"p2", "P3", "p1", "Öp"}));
+    tapRow(page(1), "p1");
+  });
+  then([&] { tapHost(screen.hostWindow(), korvane::kNextButton); });
+  then([&] { tapItem(screen, 3, 0); });  // Rename
+  enterText(u"p9");
+  dismiss();
+  then([&] {
+    EXPECT_EQ(screen.currentPage(), 3u);
+    tapHost(screen.hostWindow(), korvane::kBackButton);
+  });
+  then([&] { tapHost(screen.hostWindow(), korvane::kBackButton); });
+  then([&] { tapHost(screen.hostWindow(), korvane::kBackButton); });
+  then([&] { tapControl(platform::getDlgItem(page(0).window(), 1048)); });  // Add group
+  enterText(u"Neu");
+  dismiss();
+  then([&] {
+    EXPECT_EQ(rowTexts(page(0)), icuOrder(kGroups));
+    full.reset();
+    tapHost(screen.hostWindow(), korvane::kCloseButton);
+  });
+  EXPECT_EQ(screen.doModal(owner_), 0);
+  EXPECT_EQ(messages, std::vector<std::string>(3, told));
+  std::set<std::u16string> beta;
+  for (const usr::FavouritePoint& point : rig_.m().categoryPoints(groupId(u"beta"))) beta.insert(point.name);
+  EXPECT_EQ(beta, (std::set<std::u16string>{u"p2", u"P3", u"p1", u"Öp"}));
+  EXPECT_EQ(groupId(u"Neu"), 0u);
+  EXPECT_EQ(stored(), before);
+}
+
 // A name too long to store and, on renaming, another group's name each get
 // their own message.
 TEST_F(FavouritesTest, TakenAndOverlongGroupNamesAreTold) {

@@ -168,7 +168,9 @@ TEST(Enumerators, CodeTablesAndImportSets) {
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"ANY", "poinames,0,1", "poinames,0,2"}));
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"any", u"T:Accommodation", u"T:Leisure"}));
-  EXPECT_EQ(codes.rows()[1].poiType, 1);
+  // A group's row carries its first kind by name (Hostel, 11), whose
+  // symbol it shows.
+  EXPECT_EQ(codes.rows()[1].poiType, 11);
 
   any.key = "*";
   codes.init(u"poinames_1", any, nullptr);

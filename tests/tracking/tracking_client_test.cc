@@ -22,6 +22,7 @@
 #include "gps/scoped_registry.h"
 #include "platform/window.h"
 #include "support/child_process.h"
+#include "support/failing_writes.h"
 #include "support/test_support.h"
 #include "tracking/Tracking.h"
 #include "tracking/Vehicle.h"
@@ -332,6 +333,43 @@ TEST_F(TrackingClientTest, EditsVehiclesAndMakesHistoryFoldersInThePerUserFolder
   client_.reset();
   std::filesystem::current_path(previous);
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+// On a full disk each change is told with the system's reason and undone,
+// so that the vehicles the client holds are those of the file.
+TEST_F(TrackingClientTest, ChangesThatCannotBeSavedAreUndone) {
+  makeClient(0);
+  const int32_t kept = client_->addVehicle();
+  client_->renameVehicle(kept, u"Van");
+  ASSERT_TRUE(client_->setVehicleUnitId(kept, u"7-8-9-BUS1"));
+  EXPECT_EQ(client_->saveFailure(), u"");
+  const std::string saved = userFolder() + "/vehicles.xml";
+  const std::string before = testsupport::readFile(saved);
+  const std::u16string full = u"No space left on device";
+  {
+    testsupport::FailingWrites failing;
+    EXPECT_EQ(client_->addVehicle(), 0);
+    EXPECT_EQ(client_->saveFailure(), full);
+    EXPECT_EQ(client_->vehicleIds(true), (std::vector<int32_t>{1, kept}));
+    client_->renameVehicle(kept, u"Bus");
+    EXPECT_EQ(client_->saveFailure(), full);
+    EXPECT_EQ(client_->vehicleName(kept), u"Van");
+    EXPECT_FALSE(client_->setVehicleUnitId(kept, u"1-2-3-CAR9"));
+    EXPECT_EQ(client_->saveFailure(), full);
+    EXPECT_EQ(client_->vehicleUnitId(kept), u"7-8-9-BUS1");
+    // A unit id of the wrong form is no save failure.
+    EXPECT_FALSE(client_->setVehicleUnitId(kept, u"bad"));
+    EXPECT_EQ(client_->saveFailure(), u"");
+  }
+  EXPECT_EQ(testsupport::readFile(saved), before);
+  // The next change that saves writes what the client holds.
+  client_->renameVehicle(kept, u"Van2");
+  EXPECT_EQ(client_->saveFailure(), u"");
+  client_.reset();
+  makeClient(0);
+  EXPECT_EQ(client_->vehicleIds(true), (std::vector<int32_t>{1, kept}));
+  EXPECT_EQ(client_->vehicleName(kept), u"Van2");
+  EXPECT_EQ(client_->vehicleUnitId(kept), u"7-8-9-BUS1");
 }
 
 }  // namespace

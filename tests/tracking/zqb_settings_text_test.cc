@@ -2,6 +2,7 @@
 // written, read back and checked with xmllint and python's ElementTree.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,10 +124,12 @@ TEST(ZqbSettingsTextTest, GeofenceOperationsSwitchAndMarkTheGeofence) {
 }
 
 TEST(ZqbSettingsTextTest, ADocumentFailureIsLoggedAndAnsweredNo) {
-  ZqbSettingsDoc doc("<unit_settings/><unit_settings/>");
+  // A document that holds nothing: the cursor has no node to write into.
+  const std::unique_ptr<beacon::Doc> empty = beacon::createDoc(1);
+  beacon::RWBOperator node(*empty, u"/vehicle");
   thd_nolt::TrackingHardwareNoltSettings settings;
   testsupport::CapturedDebugOutput output;
-  EXPECT_FALSE(doc.write(settings));
+  EXPECT_FALSE(settings.write(node));
   std::string text = platform::utf16ToUtf8(output.text());
   EXPECT_NE(text.find("Exception  caught: "), std::string::npos) << text;
   EXPECT_NE(text.find("TrackingHardwareNoltSettings.cc("), std::string::npos) << text;

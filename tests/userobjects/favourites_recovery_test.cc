@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,12 +130,17 @@ TEST(FavouritesRecoveryTest, ATableThatGivesNoGroupKeepsItsBackupAndItsName) {
 // A latitude changed to another on the earth cannot be told from a true
 // one: the start's backup keeps the copy of the start before beside its
 // own, and copying that back restores the group.
-TEST(FavouritesRecoveryTest, ABackupKeepsThePreviousGeneration) {
-  uotest::ManagerRig rig;
+// A run that leaves the group Home with the place Garden.
+void storeHome(uotest::ManagerRig& rig) {
   rig.start();
   ASSERT_TRUE(rig.m().addCategory(u"Home"));
   ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Home"), u"Garden", {34281198, 169699872}));
   rig.stop();
+}
+
+TEST(FavouritesRecoveryTest, ABackupKeepsThePreviousGeneration) {
+  uotest::ManagerRig rig;
+  storeHome(rig);
   rig.start();
   rig.stop();
   const std::string home = rig.favourites + "home.ttr";
@@ -164,6 +170,34 @@ TEST(FavouritesRecoveryTest, ABackupKeepsThePreviousGeneration) {
   rig.stop();
 }
 
+// Three starts after an unseen damage, each adding a place (so each
+// start's table differs from the copy before): the copy from before the
+// damage is still one of the generations.
+TEST(FavouritesRecoveryTest, ThreeChangedStartsKeepACopyFromBeforeADamage) {
+  uotest::ManagerRig rig;
+  storeHome(rig);
+  const std::string home = rig.favourites + "home.ttr";
+  const std::string good = readFile(home);
+  std::string damaged = good;
+  const std::size_t lat = fieldAt(good, kDataOffsetField) + fieldAt(good, columnOffsetField(1));
+  damaged.replace(lat, 4, std::string("\x00\x00\x00\x0A", 4));
+  rig.start();  // the good table's copy is made
+  rig.stop();
+  writeFile(home, damaged);
+  for (int start = 0; start < 3; ++start) {
+    rig.start();
+    ASSERT_TRUE(rig.m().addPoint(idOf(rig.m(), u"Home"), u"Place" + std::u16string(1, u'0' + start),
+                                 {34281198, 169699872}));
+    rig.m().save();
+    rig.stop();
+  }
+  std::vector<std::string> generations;
+  for (const char* folder : {"backup/", "backup/previous/", "backup/previous.2/", "backup/previous.3/"}) {
+    generations.push_back(readFile(rig.favourites + folder + "home.ttr"));
+  }
+  EXPECT_NE(std::find(generations.begin(), generations.end(), good), generations.end());
+}
+
 TEST(FavouritesRecoveryTest, TemporariesOfEndedSavesGoAtTheStart) {
   uotest::ManagerRig rig;
   rig.start();
@@ -173,7 +207,8 @@ TEST(FavouritesRecoveryTest, TemporariesOfEndedSavesGoAtTheStart) {
   if (child == 0) _exit(0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
   const std::string ended = "big.ttr.tmp" + std::to_string(child) + "-0-0000abcd";
-  const std::string living = "big.ttr.tmp" + std::to_string(getpid()) + "-3-deadbeef";
+  // Another process that lives: this one's own pid names no running save.
+  const std::string living = "big.ttr.tmp" + std::to_string(getppid()) + "-3-deadbeef";
   for (const std::string& name : {ended, living, std::string("notes.ttr.tmpx")}) {
     writeFile(rig.favourites + name, "x");
   }

@@ -196,7 +196,8 @@ TEST_F(UserObjectManagerTest, Places) {
 
 TEST(UserObjectManagerLifeTest, StartBacksUpAndEndSaves) {
   uotest::ManagerRig rig;
-  // A first run leaves two groups; a stale file waits in the backup.
+  // A first run leaves two groups; a copy whose table is gone (not deleted
+  // by the program) waits in the backup.
   rig.start();
   ASSERT_TRUE(rig.m().addCategory(u"a"));
   ASSERT_TRUE(rig.m().addCategory(u"b"));
@@ -205,7 +206,9 @@ TEST(UserObjectManagerLifeTest, StartBacksUpAndEndSaves) {
   testsupport::writeFile(rig.favourites + "backup/old.ttr", "stale");
 
   rig.start();
-  EXPECT_EQ(runCommand("ls -A " + shellQuote(rig.favourites + "backup")).output, "a.ttr\nb.ttr\n");
+  // The copy stays, and the table is told with the unreadable ones.
+  EXPECT_EQ(runCommand("ls -A " + shellQuote(rig.favourites + "backup")).output, "a.ttr\nb.ttr\nold.ttr\n");
+  EXPECT_EQ(rig.m().unreadableFavourites(), std::vector<std::u16string>{u"old.ttr"});
   for (const char* name : {"a.ttr", "b.ttr"}) {
     EXPECT_EQ(runCommand("cmp " + shellQuote(rig.favourites + name) + " " +
                          shellQuote(rig.favourites + "backup/" + name))

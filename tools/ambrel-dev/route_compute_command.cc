@@ -119,9 +119,6 @@ int runRouteCompute(const Arguments& args) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
-  } catch (const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    return 1;
   }
 }
 

@@ -188,13 +188,11 @@ int runGraph(const Arguments& args) {
     std::fprintf(stderr, "%s", kRoutingUsage);
     return 2;
   }
-  // Graph reads that fail throw plain texts.
+  // Graph reads that fail throw GraphDamage, a nolt::exception.
   try {
     return args[0] == "--maps" ? runMaps(args) : runFile(args);
   } catch (const nolt::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-  } catch (const char* text) {
-    std::fprintf(stderr, "%s\n", text);
   }
   return 1;
 }
@@ -302,9 +300,6 @@ int runRoute(const Arguments& args) {
     }
   } catch (const nolt::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  } catch (const char* text) {
-    std::fprintf(stderr, "%s\n", text);
     return 1;
   }
   return 0;

@@ -1,5 +1,5 @@
-"""Finds the area holding a point among many polygons without testing every
-edge of every ring.
+"""Finds the area holding a point, or the one whose border is nearest, among
+many polygons without testing every edge of every ring.
 
 An area is a list of outer rings and a list of holes, each a closed ring
 (first point = last point). `AreaGrid(areas).holding(point)` answers what
@@ -9,9 +9,18 @@ None. A grid over the areas' extent names the areas whose rings' boxes meet
 each cell; a ring keeps its edges by horizontal bands, so the even-odd test
 looks only at the edges that can cross the point's row, each with the same
 arithmetic as geometry.inside.
-"""
 
-CELLS = 32  # the grid's cells along each side
+`BorderIndex(areas, flat).nearest(point)` answers what measuring the point
+against every edge of every area's outer rings would: the area with the
+nearest edge (the first such area on a tie), the distance in flat.metres.
+Its grid of square cells holds each edge in the cells its box meets; the
+search widens ring by ring of cells around the point until no edge of an
+unseen cell can be nearer than the nearest found.
+"""
+import math
+
+CELLS = 32  # the grid's cells along each side, at least
+RINGS_PER_CELL = 0.5  # the grid's cells grow in number with the rings: about two rings to a cell
 EDGES_PER_BAND = 8
 
 
@@ -55,10 +64,11 @@ class AreaGrid:
         self.cells = {}
         if not boxes:
             return
+        cells = max(CELLS, int(math.sqrt(len(boxes) * RINGS_PER_CELL)))
         self.x0 = min(b[0] for _, b in boxes)
         self.y0 = min(b[1] for _, b in boxes)
-        self.width = (max(b[2] for _, b in boxes) - self.x0) / CELLS or 1
-        self.height = (max(b[3] for _, b in boxes) - self.y0) / CELLS or 1
+        self.width = (max(b[2] for _, b in boxes) - self.x0) / cells or 1
+        self.height = (max(b[3] for _, b in boxes) - self.y0) / cells or 1
         for i, (x0, y0, x1, y1) in boxes:
             for cx in range(self.column(x0), self.column(x1) + 1):
                 for cy in range(self.row(y0), self.row(y1) + 1):
@@ -81,3 +91,67 @@ class AreaGrid:
             if any(r.holds(point) for r in rings) and not any(h.holds(point) for h in holes):
                 return i
         return None
+
+
+class BorderIndex:
+    """The edges of the areas' outer rings in a grid of square cells."""
+
+    def __init__(self, areas, flat):
+        """`areas`: per area its outer rings (closed point lists); `flat`
+        gives metres (flat.east per ms of arc east, flat.north north) and
+        flat.to_segment(point, a, b)."""
+        self.flat = flat
+        edges = [(i, a, b) for i, rings in enumerate(areas) for ring in rings for a, b in zip(ring, ring[1:])]
+        self.cells = {}
+        if not edges:
+            return
+        xs = [p[0] for _, a, b in edges for p in (a, b)]
+        ys = [p[1] for _, a, b in edges for p in (a, b)]
+        self.x0, self.y0 = min(xs), min(ys)
+        # About one edge to a cell, in square cells of `side` metres.
+        area_m2 = max(1.0, (max(xs) - self.x0) * flat.east) * max(1.0, (max(ys) - self.y0) * flat.north)
+        self.side = math.sqrt(area_m2 / len(edges))
+        self.w, self.h = self.side / flat.east, self.side / flat.north
+        self.columns, self.rows = self.column(max(xs)), self.row(max(ys))
+        for edge in edges:
+            _, a, b = edge
+            for cx in range(self.column(min(a[0], b[0])), self.column(max(a[0], b[0])) + 1):
+                for cy in range(self.row(min(a[1], b[1])), self.row(max(a[1], b[1])) + 1):
+                    self.cells.setdefault((cx, cy), []).append(edge)
+
+    def column(self, x):
+        return int((x - self.x0) // self.w)
+
+    def row(self, y):
+        return int((y - self.y0) // self.h)
+
+    def nearest(self, point):
+        """The index of the area whose border is nearest the point (the
+        first on a tie), else None when there are no areas."""
+        if not self.cells:
+            return None
+        cx, cy = self.column(point[0]), self.row(point[1])
+        # The rings of cells around the point that meet the grid: from the
+        # first that reaches it to the last that holds any of it.
+        first = max(0, -cx, cx - self.columns, -cy, cy - self.rows)
+        last = max(abs(cx), abs(cx - self.columns), abs(cy), abs(cy - self.rows))
+        best = None
+        for k in range(first, last + 1):
+            # An edge in a cell of ring k or beyond is at least k - 1 cells away.
+            if best is not None and best[0] < (k - 1) * self.side:
+                break
+            for cell in self.ring_cells(cx, cy, k):
+                for i, a, b in self.cells.get(cell, ()):
+                    found = (self.flat.to_segment(point, a, b), i)
+                    if best is None or found < best:
+                        best = found
+        return best[1]
+
+    def ring_cells(self, cx, cy, k):
+        """The grid's cells at Chebyshev distance k from (cx, cy)."""
+        if k == 0:
+            return [(cx, cy)]
+        xs = range(max(cx - k, 0), min(cx + k, self.columns) + 1)
+        ys = range(max(cy - k + 1, 0), min(cy + k - 1, self.rows) + 1)
+        cells = [(x, y) for y in (cy - k, cy + k) if 0 <= y <= self.rows for x in xs]
+        return cells + [(x, y) for x in (cx - k, cx + k) if 0 <= x <= self.columns for y in ys]

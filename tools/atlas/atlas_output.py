@@ -6,7 +6,13 @@ line "FILE: fault".
 and answers the exit status: 0 with OUT replaced; 1 with OUT unchanged, no
 hidden folder left and the fault on standard error. SIGTERM, SIGINT and
 SIGHUP interrupt the build as a fault ("interrupted"); while OUT is being
-replaced they wait, and a replacement under way completes.
+replaced they wait, and a replacement under way completes; once the
+outcome is told they are ignored.
+
+The hidden folders carry the compiler's process id in their names
+(".OUT.new-PID-xxxx", ".OUT.old-PID-xxxx"): one that a killed compiler left
+(SIGKILL, a power cut) is removed by the next compile into OUT, while one
+of a compiler still running is never touched.
 """
 import os
 import shutil
@@ -16,6 +22,8 @@ import sys
 import tempfile
 
 import osm_read
+
+HIDDEN_KINDS = ("new", "old")
 
 STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 
@@ -64,13 +72,44 @@ def fault_line(error, source, work, out):
     return "%s: internal fault: %s: %s" % (source, type(error).__name__, error)
 
 
+def hidden_prefix(out, kind, pid=None):
+    """The name prefix of OUT's hidden folders of `kind` ("new" or "old")
+    made by the process `pid` (this one by default)."""
+    return ".%s.%s-%d-" % (os.path.basename(out), kind, os.getpid() if pid is None else pid)
+
+
+def running(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:  # another user's process
+        return True
+    return True
+
+
+def sweep(out):
+    """Removes the hidden folders beside OUT whose compiler is gone."""
+    parent, base = os.path.dirname(out), os.path.basename(out)
+    try:
+        names = os.listdir(parent)
+    except OSError:
+        return
+    for name in names:
+        for kind in HIDDEN_KINDS:
+            head = ".%s.%s-" % (base, kind)
+            pid = name[len(head):].partition("-")[0]
+            if name.startswith(head) and pid.isdigit() and not running(int(pid)):
+                shutil.rmtree(os.path.join(parent, name), ignore_errors=True)
+
+
 def replace(work, out):
     """Puts the finished folder in OUT's place. An earlier OUT is moved
     aside first (a rename onto a non-empty folder fails), put back when the
     finished folder cannot take its place, and deleted after."""
     aside = None
     if os.path.lexists(out):
-        aside = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".old-", dir=os.path.dirname(out))
+        aside = tempfile.mkdtemp(prefix=hidden_prefix(out, "old"), dir=os.path.dirname(out))
         os.rmdir(aside)
         os.rename(out, aside)
     try:
@@ -85,13 +124,21 @@ def replace(work, out):
 
 def compile_into(out, source, build):
     """Runs `build(work)` and puts its folder in OUT's place (see the module's
-    description); `source` names the input in the fault line."""
-    previous = {number: signal.signal(number, _interrupt) for number in STOP_SIGNALS}
+    description); `source` names the input in the fault line. The stop
+    signals stay ignored afterwards: the compile's outcome is settled and
+    told, so a late signal must not end the program with another line and
+    status (the caller only exits)."""
+    for number in STOP_SIGNALS:
+        signal.signal(number, _interrupt)
     work = None
     try:
         parent = os.path.dirname(out)
         os.makedirs(parent, exist_ok=True)
-        work = tempfile.mkdtemp(prefix="." + os.path.basename(out) + ".new-", dir=parent)
+        sweep(out)
+        try:
+            work = tempfile.mkdtemp(prefix=hidden_prefix(out, "new"), dir=parent)
+        except OSError as error:  # named by OUT, not by the hidden folder's name
+            raise OSError(error.errno, error.strerror, out)
         build(work)
         os.chmod(work, 0o755)
         signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
@@ -105,9 +152,8 @@ def compile_into(out, source, build):
         return 1
     finally:
         # A signal that came while OUT was replaced, or while a failure was
-        # cleaned up, has nothing left to stop: it is dropped.
+        # cleaned up, or that comes later, has nothing left to stop: it is
+        # dropped.
         for number in STOP_SIGNALS:
             signal.signal(number, signal.SIG_IGN)
         signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
-        for number, handler in previous.items():
-            signal.signal(number, handler)

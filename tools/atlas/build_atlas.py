@@ -8,12 +8,13 @@ most important named place: city, town, village, ...), else after the file.
 OUT is built in a temporary folder beside it and put in OUT's place only
 when complete; the documents name OUT's final path. Written into OUT:
   atlas.xml        europe_ta holding switzerland_ta (the caption), whose
-                   data folder is OUT/liechtenstein/; the application
+                   data folder OUT/NAME/ is named after the caption
+                   (data_folder: OUT/liechtenstein/ for the sample); the application
                    settings (style documents, fonts, images, search config)
   style.xml        categories and drawers
   style_night.xml  the same with night colours
   dbs_config.xml   the label ("T") and detail ("L") lookup tables
-  liechtenstein/   catNNN.mef per category, street.ttr, city.ttr, poi.ttr,
+  NAME/            catNNN.mef per category, street.ttr, city.ttr, poi.ttr,
                    the id-conversion tables and the routing files (graph.bin,
                    hydra_tab.bin, nav.bin)
   graph.json       the road graph as mkgraph.py describes it, for the oracles
@@ -55,7 +56,7 @@ coarser where the extent needs more than the block files' 65535 plots or
 more leaves than the extract has map entities, so that a country's extract
 takes memory in proportion to its data.
 
-The search database (search_db.py) adds to liechtenstein/ the area.ttr and
+The search database (search_db.py) adds to NAME/ the area.ttr and
 pcd_area.ttr relation files, the postcode binding pcd_binding.tth and the
 house numbers (tie_3_m2h.tth, house_number.tcb), and to dbs_config.xml the
 search templates and the POI code tables. With AMBREL_DEV_TOOL naming
@@ -72,6 +73,7 @@ import json  # noqa: E402
 import math  # noqa: E402
 import os  # noqa: E402
 import shutil  # noqa: E402
+import unicodedata  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The vehicles document without vehicles and its document type.
@@ -93,7 +95,9 @@ import map_icons  # noqa: E402
 import road_graph  # noqa: E402
 import speed_cameras  # noqa: E402
 
-SHEET_ID, MAP_ID, FOLDER = "switzerland_ta", 78, "liechtenstein"
+# The sheet's id and map id stay a row of the map data-set table, which the
+# program takes the map id from; the data folder is named after the caption.
+SHEET_ID, MAP_ID = "switzerland_ta", 78
 CAMERA_FOLDER = "europe"  # the continent's data folder: the speed-camera table
 BOX = make_mef.BOX_UNIT
 ORIGIN_UNIT = make_mef.ORIGIN_UNIT
@@ -124,6 +128,22 @@ class Report:
     def dropped_lines(self):
         return ["dropped %s=%s: %d %s%s" % (key, value, n, kind, "" if n == 1 else "s")
                 for (key, value, kind), n in sorted(self.dropped.items())]
+
+
+# Names the data folder must not take: the atlas's other folders.
+TAKEN_FOLDERS = (CAMERA_FOLDER, "images", "voices")
+
+
+def data_folder(caption):
+    """The sheet's data folder, named after the caption: lower-case ASCII
+    letters and digits, accents dropped, each run of anything else one "_"
+    ("Liechtenstein" -> "liechtenstein", "Baden-Württemberg" ->
+    "baden_wurttemberg"); "map" when nothing is left or the name is one of
+    the atlas's other folders."""
+    letters = unicodedata.normalize("NFKD", caption.lower())
+    name = "".join(c if c.isascii() and c.isalnum() else "" if unicodedata.combining(c) else " " for c in letters)
+    name = "_".join(name.split())[:64]
+    return "map" if not name or name in TAKEN_FOLDERS else name
 
 
 def clean_line(points):
@@ -217,36 +237,69 @@ class Collector:
     def roads(self, ways):
         """Road ways cut into edges at every junction: a way's end, a node
         that road ways pass twice or more, or a barrier closed to cars. A
-        junction holds at most road_graph.MAX_LEAVING edge ends: the edges
-        that would pass that number are left out, in the ways' order, with
-        one report line per junction."""
+        junction holds at most road_graph.MAX_LEAVING edge ends: where more
+        meet, the node is split (split_crowded), with one report line per
+        node."""
         roads = [(way_id, refs, tags, rules.road_class(tags)) for way_id, (refs, tags) in ways]
         roads = [r for r in roads if r[3] is not None]
         passes = {}
         for _, refs, _, _ in roads:
             for ref in refs:
                 passes[ref] = passes.get(ref, 0) + 1
-        ends, left_out = {}, {}
         barriers = road_graph.barrier_nodes(self.x)
+        edges = []  # (way id, refs, tags, class)
         for way_id, refs, tags, cls in roads:
             cuts = [i for i, ref in enumerate(refs)
                     if i == 0 or i == len(refs) - 1 or passes[ref] >= 2 or ref in barriers]
-            name, ref = name_of(tags), tags.get("ref", "").strip()
-            for a, b in zip(cuts, cuts[1:]):
-                first, last = refs[a], refs[b]
-                needed = {first: 1 + (first == last), last: 1 + (first == last)}
-                if any(ends.get(node, 0) + n > road_graph.MAX_LEAVING for node, n in needed.items()):
-                    for node, n in needed.items():
-                        left_out[node] = left_out.get(node, 0) + n
-                    continue
-                for node, n in needed.items():
-                    ends[node] = ends.get(node, 0) + n
-                self.add(rules.ROADS, cls, "line", self.points(refs[a:b + 1]),
-                         {"kind": "way", "id": way_id, "first_node": first, "last_node": last},
-                         name=name, ref=ref)
-        for node in sorted(n for n in left_out if ends.get(n, 0) + left_out[n] > road_graph.MAX_LEAVING):
-            self.report.add("node %d: %d road edge ends meet there, more than %d: %d left out" %
-                            (node, ends.get(node, 0) + left_out[node], road_graph.MAX_LEAVING, left_out[node]))
+            edges += [(way_id, refs[a:b + 1], tags, cls) for a, b in zip(cuts, cuts[1:])]
+        ends = {}
+        for _, refs, _, _ in edges:
+            for node in (refs[0], refs[-1]):
+                ends[node] = ends.get(node, 0) + 1
+        twin_of = self.split_crowded(ends, edges)
+        for index, (way_id, refs, tags, cls) in enumerate(edges):
+            points = self.points(refs)
+            first, last = twin_of.get((index, 0), refs[0]), twin_of.get((index, 1), refs[-1])
+            points[0], points[-1] = self.x.nodes[first], self.x.nodes[last]
+            self.add(rules.ROADS, cls, "line", points,
+                     {"kind": "way", "id": way_id, "first_node": first, "last_node": last},
+                     name=name_of(tags), ref=tags.get("ref", "").strip())
+
+    # Split nodes' twins and their connectors take ids far below any of a
+    # file's own.
+    SPLIT_IDS = -(10 ** 15)
+
+    def split_crowded(self, ends, edges):
+        """Splits each node where more edge ends meet than a junction holds
+        into the node and twins 1 ms of arc (3 cm) east of each other, each
+        joined to the node by a two-way connector road of the class of the
+        first edge it takes: the node keeps its first ends, each twin takes
+        the next MAX_LEAVING - 1. Adds the twins and connectors to the
+        extract and answers {(edge index, end): twin node id}."""
+        most = road_graph.MAX_LEAVING
+        twin_of = {}
+        for node in sorted(n for n, count in ends.items() if count > most):
+            twins = 1
+            while (most - twins) + twins * (most - 1) < ends[node]:
+                twins += 1
+            at = [(i, end) for i, (_, refs, _, _) in enumerate(edges)
+                  for end, ref in ((0, refs[0]), (1, refs[-1])) if ref == node]
+            x, y = self.x.nodes[node]
+            for k in range(twins):
+                taken = at[most - twins + k * (most - 1):most - twins + (k + 1) * (most - 1)]
+                twin = self.SPLIT_IDS - len(self.x.nodes)
+                self.x.nodes[twin] = (x + k + 1, y)
+                for key in taken:
+                    twin_of[key] = twin
+                tags = edges[taken[0][0]][2]
+                connector = {"highway": tags["highway"], "oneway": "no"}
+                way_id = self.SPLIT_IDS - len(self.x.ways)
+                self.x.ways[way_id] = ([node, twin], connector)
+                self.add(rules.ROADS, rules.road_class(connector), "line", [(x, y), (x + k + 1, y)],
+                         {"kind": "way", "id": way_id, "first_node": node, "last_node": twin}, name="", ref="")
+            self.report.add("node %d: %d road edge ends meet there, more than %d: split into %d junctions" %
+                            (node, ends[node], most, twins + 1))
+        return twin_of
 
     def borders(self):
         """The ways of the countries (class 0) and of the municipalities
@@ -529,9 +582,10 @@ def build(osm_file, work, final, report, caption=None):
                    else os.path.basename(osm_file).split(".")[0])
     centre = start_view(extract, main_place, bounds)
     stamp = extract.crc % 32768
-    folder = os.path.join(work, FOLDER)
+    folder_name = data_folder(caption)
+    folder = os.path.join(work, folder_name)
     os.makedirs(folder)
-    search = search_db.SearchData(extract, collector, entities, report, osm_file)
+    search = search_db.SearchData(extract, collector, entities, report, caption)
     used = {}
     for e in entities:
         used.setdefault(e["category"], set()).add(e["class"])
@@ -546,14 +600,14 @@ def build(osm_file, work, final, report, caption=None):
     if cameras:
         files["cat%03d.mef" % speed_cameras.CATEGORY] = speed_cameras.category_file(cameras, tree.boxes[0], stamp)
         used[speed_cameras.CATEGORY] = {speed_cameras.CLASS}
-    final_folder = os.path.join(final, FOLDER) + "/"
+    final_folder = os.path.join(final, folder_name) + "/"
     style_file = os.path.join(final, "style.xml")
     night_file = os.path.join(final, "style_night.xml")
     truth = {
         "sheets": [{"id": "europe_ta", "level": "continent", "boundary": bounds, "folder": CAMERA_FOLDER,
                     "data_path": os.path.join(final, CAMERA_FOLDER) + "/", "sheets": [
             {"id": SHEET_ID, "map_id": MAP_ID, "caption": caption, "level": "country", "boundary": bounds,
-             "folder": FOLDER, "data_path": final_folder, "files": files}]}],
+             "folder": folder_name, "data_path": final_folder, "files": files}]}],
         "categories": atlas_style.categories(used),
         "app": {"mpv_map": style_file, "mpv_map_nm": night_file, "mpv_map_vga": style_file,
                 "mpv_map_nm_vga": night_file, "font_path": [FONT_PATH],

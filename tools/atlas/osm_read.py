@@ -1,12 +1,21 @@
-"""Reads an OpenStreetMap XML file (OSM 0.6, bzip2-compressed) into plain
-dictionaries, with one clear message for every kind of bad input.
+"""Reads an OpenStreetMap extract, OSM XML 0.6 (plain or bzip2-compressed)
+or PBF, through libosmium (python3-pyosmium), into plain dictionaries, with
+one clear message for every kind of bad input.
 
   nodes:     id -> (x, y) in ms of arc: floor(degrees x 3,600,000 + 0.5)
-             computed exactly from the decimal text, x the longitude
+             computed exactly from the 7 decimals OSM stores, x the
+             longitude
   node_tags: id -> tags, only for nodes that have tags
   ways:      id -> (node ids, tags)
   relations: id -> ([(member type, ref, role), ...], tags)
-  bounds:    the file's <bounds> as (x0, y0, x1, y1) in ms of arc, else None
+  bounds:    the file's bounding box as (x0, y0, x1, y1) in ms of arc, else
+             None
+
+The format is told by the file's first bytes, whatever its name says: the
+library picks its reader by the name only, so it reads the file through a
+link named for the format. The stamp `crc` is a CRC-32 of the data read
+(ids, coordinates, references, members and tags in the file's order), so
+that the same extract in any of the formats gives the same atlas.
 
 An extract cut out of a larger map keeps ways that leave it, whose nodes
 outside it the file lacks. Such a way is cut at its last nodes present: it
@@ -16,86 +25,58 @@ node in the file is left out. A way with a step across 180 degrees of
 longitude, which no map sheet can hold, is left out too. `notes` holds the
 lines that count or name what was cut and left out, for the report.
 
-Every id and reference is a decimal integer, every latitude a decimal number
-within -90..90 and every longitude one within -180..180, every tag has a key
-and a value of at most 255 characters; anything else is a BadInput naming
-the element.
+Every latitude lies within -90..90 and every longitude within -180..180,
+every node has both, every tag a key and a value of at most 255
+characters; anything else is a BadInput naming the element. What the
+library refuses (a coordinate that is no number, an id that is no integer,
+XML that is not well-formed, a damaged PBF block) is one BadInput
+"cannot read: " and the library's reason.
 """
-import bz2
-import io
+import array
+import os
+import tempfile
 import zlib
-from decimal import ROUND_FLOOR, Decimal, InvalidOperation
-from xml.parsers import expat
 
-MS_PER_DEGREE = Decimal(3600000)
-HALF = Decimal("0.5")
-LIMITS = {"lat": 90, "lon": 180}
-MEMBER_TYPES = ("node", "way", "relation")
+import osmium
+
+MEMBER_TYPES = {"n": "node", "w": "way", "r": "relation"}
+# The library's value of a coordinate the node lacks.
+UNDEFINED = 2147483647
 
 
 class BadInput(Exception):
     """A fault of the input file; the message names the fault only."""
 
 
-# A plain decimal of at most this many digits converts by integer arithmetic:
-# Decimal's 28 digits then hold its product with MS_PER_DEGREE exactly, so
-# both ways give the same result.
-PLAIN_DIGITS = 20
+def ms_of_arc(units):
+    """Ms of arc of a coordinate in the library's 1e-7 degrees:
+    floor(units / 1e7 x 3,600,000 + 0.5), exactly."""
+    return (36 * units + 50) // 100
 
 
-def ms_of_arc(text):
-    return int((Decimal(text) * MS_PER_DEGREE + HALF).to_integral_value(rounding=ROUND_FLOOR))
+def decimal_text(units):
+    """A coordinate in 1e-7 degrees as its shortest decimal text ("95",
+    "-180.5")."""
+    sign, units = ("-" if units < 0 else ""), abs(units)
+    whole, fraction = divmod(units, 10 ** 7)
+    fraction = ("%07d" % fraction).rstrip("0")
+    return sign + str(whole) + ("." + fraction if fraction else "")
 
 
-def plain_ms_of_arc(text, limit):
-    """The ms of arc of a coordinate written as plain ASCII digits with an
-    optional minus and decimal point ("-9.5", "47"), else None; raises
-    nothing, a value beyond `limit` degrees also gives None."""
-    whole, _, fraction = text[1:].partition(".") if text[:1] == "-" else text.partition(".")
-    digits = whole + fraction
-    if not (whole and digits.isascii() and digits.isdigit()) or len(digits) > PLAIN_DIGITS:
-        return None
-    scale = 10 ** len(fraction)
-    units = int(digits)
-    if units > limit * scale:
-        return None
-    if text[:1] == "-":
-        units = -units
-    # floor(units / scale * 3600000 + 0.5)
-    return (2 * 3600000 * units + scale) // (2 * scale)
-
-
-def integer(attributes, key, owner):
-    """The attribute `key` as an integer; `owner` names the element in the
-    message."""
-    text = attributes.get(key)
-    if text is None:
-        raise BadInput("%s without %s" % (owner, key))
-    try:
-        return int(text.strip(), 10)
-    except ValueError:
-        raise BadInput("%s: %s %r is not an integer" % (owner, key, text))
-
-
-def degrees(attributes, key, owner):
-    """The coordinate `key` ("lat" or "lon", or a <bounds> attribute such as
-    "minlat") of the element `owner` (a node id, or a text naming the
-    element) in ms of arc."""
-    text, limit = attributes.get(key), LIMITS[key[-3:]]
-    fast = None if text is None else plain_ms_of_arc(text, limit)
-    if fast is not None:
-        return fast
-    if not isinstance(owner, str):
-        owner = "node %d" % owner
-    if text is None:
-        raise BadInput("%s without %s" % (owner, key))
-    try:
-        value = Decimal(text.strip())
-    except InvalidOperation:
-        raise BadInput("%s: %s %r is not a number" % (owner, key, text))
-    if not value.is_finite() or not -limit <= value <= limit:
-        raise BadInput("%s: %s %s is outside -%d..%d" % (owner, key, text, limit, limit))
-    return ms_of_arc(value)
+def coordinates(node):
+    """The node's (x, y) in ms of arc (as ms_of_arc); raises BadInput for
+    one it lacks or one outside the earth's ranges, which the library gives
+    as an invalid location."""
+    location = node.location
+    x, y = location.x, location.y
+    if not location.valid():
+        if UNDEFINED in (x, y):  # the library keeps no half of a location
+            raise BadInput("node %d without lat or lon" % node.id)
+        for key, value, limit in (("lat", y, 90), ("lon", x, 180)):
+            if abs(value) > limit * 10 ** 7:
+                raise BadInput("node %d: %s %s is outside -%d..%d" % (node.id, key, decimal_text(value), limit,
+                                                                       limit))
+    return ms_of_arc(x), ms_of_arc(y)
 
 
 # The longest key or value of a tag that OpenStreetMap stores: longer texts
@@ -103,19 +84,14 @@ def degrees(attributes, key, owner):
 TAG_LENGTH = 255
 
 
-def tags_of(children, owner):
-    """The tags among an element's children, (name, attributes) pairs."""
-    tags = {}
-    for name, t in children:
-        if name == "tag":
-            key, value = t.get("k"), t.get("v")
-            if key is None or value is None:
-                raise BadInput("%s: a tag without %s" % (owner, "k" if key is None else "v"))
-            if len(key) > TAG_LENGTH or len(value) > TAG_LENGTH:
-                raise BadInput("%s: the tag %r has a %s of %d characters, more than %d" %
-                               (owner, key[:20], "key" if len(key) > TAG_LENGTH else "value",
-                                max(len(key), len(value)), TAG_LENGTH))
-            tags[key] = value
+def tags_of(element, owner):
+    """The element's tags as a dictionary; `owner` names it in the message."""
+    tags = {tag.k: tag.v for tag in element.tags}
+    for key, value in tags.items():
+        if len(key) > TAG_LENGTH or len(value) > TAG_LENGTH:
+            raise BadInput("%s: the tag %r has a %s of %d characters, more than %d" %
+                           (owner, key[:20], "key" if len(key) > TAG_LENGTH else "value",
+                            max(len(key), len(value)), TAG_LENGTH))
     return tags
 
 
@@ -128,30 +104,119 @@ class Extract:
         self.bounds = None
         self.cut_ways = set()
         self.notes = []
-        self.size = 0   # bytes of the compressed file
-        self.crc = 0    # CRC-32 of the compressed file
+        self.size = 0   # bytes of the file
+        self.crc = 0    # CRC-32 of the data read
+
+
+# The suffix the library reads each format by, told by the first bytes.
+BZIP2_MAGIC = b"BZh"
+PBF_HEADER = b"\x0a\x09OSMHeader"  # after the blob header's 4-byte length
+
+
+def format_of(head):
+    """The suffix of the format whose file begins with `head`, else None."""
+    if head.startswith(BZIP2_MAGIC):
+        return ".osm.bz2"
+    if head[4:4 + len(PBF_HEADER)] == PBF_HEADER:
+        return ".osm.pbf"
+    if head.lstrip(b"\xef\xbb\xbf \t\r\n").startswith(b"<"):
+        return ".osm"
+    return None
 
 
 def read(path):
     """The extract of the file at `path`; raises BadInput."""
     try:
         with open(path, "rb") as f:
-            raw = f.read()
+            head = f.read(64)
+            size = os.fstat(f.fileno()).st_size
     except OSError:
         raise BadInput("cannot open")
+    suffix = format_of(head)
+    if suffix is None:
+        raise BadInput("not an OSM file: neither OSM XML, bzip2-compressed OSM XML nor OSM PBF")
     extract = Extract()
-    extract.size = len(raw)
-    extract.crc = zlib.crc32(raw) & 0xFFFFFFFF
-    try:
-        _parse(bz2.BZ2File(io.BytesIO(raw)), extract)
-    except EOFError:
-        raise BadInput("not a complete bzip2 stream")
-    except OSError:
-        raise BadInput("not a bzip2 file")
-    except expat.ExpatError as e:
-        raise BadInput("not well-formed XML (line %d)" % e.lineno)
+    extract.size = size
+    with tempfile.TemporaryDirectory(prefix="osm-read-") as folder:
+        link = os.path.join(folder, "extract" + suffix)
+        os.symlink(os.path.abspath(path), link)
+        reader = Reader(extract)
+        try:
+            box = osmium.io.Reader(link, osmium.osm.osm_entity_bits.NOTHING).header().box()
+            reader.apply_file(link)
+        except BadInput:
+            raise
+        except (RuntimeError, ValueError, osmium.InvalidLocationError) as e:
+            raise BadInput("cannot read: %s" % str(e).strip().rstrip("."))
+    if box.valid():
+        extract.bounds = (ms_of_arc(box.bottom_left.x), ms_of_arc(box.bottom_left.y),
+                          ms_of_arc(box.top_right.x), ms_of_arc(box.top_right.y))
+    extract.crc = reader.crc
     _fit_ways(extract)
     return extract
+
+
+class Reader(osmium.SimpleHandler):
+    """Fills an Extract from the library's callbacks. What it takes goes
+    into the CRC: the ids and coordinates gathered in an array and added
+    in large pieces, the tags and members as text."""
+
+    def __init__(self, extract):
+        super().__init__()
+        self.x = extract
+        self.nodes = extract.nodes
+        self.numbers = array.array("q")
+        self.crc_value = 0
+
+    def take_numbers(self):
+        self.crc_value = zlib.crc32(self.numbers, self.crc_value)
+        del self.numbers[:]
+
+    def take_text(self, text):
+        self.crc_value = zlib.crc32(text.encode("utf-8"), self.crc_value)
+
+    @property
+    def crc(self):
+        self.take_numbers()
+        return self.crc_value
+
+    def node(self, node):
+        location = node.location
+        if not location.valid():
+            coordinates(node)  # raises the fault
+        node_id, x, y = node.id, (36 * location.x + 50) // 100, (36 * location.y + 50) // 100
+        self.nodes[node_id] = (x, y)
+        self.numbers.extend((node_id, x, y))
+        if node.tags:
+            tags = tags_of(node, "node %d" % node_id)
+            self.x.node_tags[node_id] = tags
+            self.take_tagged(tags)
+        if len(self.numbers) >= NUMBERS_PER_CRC:
+            self.take_numbers()
+
+    def take_tagged(self, tags):
+        self.take_numbers()
+        self.take_text("".join("%s\0%s\0" % item for item in tags.items()))
+
+    def way(self, way):
+        refs = [n.ref for n in way.nodes]
+        tags = tags_of(way, "way %d" % way.id)
+        self.x.ways[way.id] = (refs, tags)
+        self.numbers.append(way.id)
+        self.numbers.extend(refs)
+        self.take_tagged(tags)
+
+    def relation(self, relation):
+        members = [(MEMBER_TYPES[m.type], m.ref, m.role) for m in relation.members]
+        tags = tags_of(relation, "relation %d" % relation.id)
+        self.x.relations[relation.id] = (members, tags)
+        self.numbers.append(relation.id)
+        self.take_tagged({"%s%d" % (kind[0], ref): role for kind, ref, role in members})
+        self.take_tagged(tags)
+
+
+# Numbers gathered before they go into the CRC.
+NUMBERS_PER_CRC = 1 << 16
 
 
 # Ms of arc of half a turn: a step between two nodes of a way longer than
@@ -202,91 +267,3 @@ def _longest_run(refs, present):
         else:
             run = []
     return best
-
-
-# Bytes handed to the XML parser at a time.
-CHUNK = 1 << 20
-
-
-def _parse(stream, extract):
-    """Feeds the document to expat, collecting each node, way and relation
-    with the (name, attributes) of its direct children; an element is taken
-    at its end tag."""
-    parser = expat.ParserCreate()
-    # Per open element its children while it is a node, way or relation,
-    # else None; beside it the attributes of the open nodes, ways and
-    # relations.
-    children_of_open, attributes_of_open = [None], []
-
-    def start(name, attributes):
-        children = children_of_open[-1]
-        if children is not None:
-            children.append((name, attributes))
-        if name in ELEMENTS:
-            children_of_open.append([])
-            attributes_of_open.append(attributes)
-        else:
-            if name == "bounds" and len(children_of_open) == 2:  # a child of the root
-                extract.bounds = _bounds(attributes)
-            children_of_open.append(None)
-
-    def end(name):
-        children = children_of_open.pop()
-        if children is not None:
-            ELEMENTS[name](extract, attributes_of_open.pop(), children)
-
-    def root(name, attributes):
-        if name != "osm":
-            raise BadInput("not an OSM file: root element '%s'" % name)
-        parser.StartElementHandler = start
-        start(name, attributes)
-
-    parser.StartElementHandler = root
-    parser.EndElementHandler = end
-    while True:
-        data = stream.read(CHUNK)
-        parser.Parse(data, not data)
-        if not data:
-            return
-
-
-def _bounds(attributes):
-    """The box of a <bounds> element: (x0, y0, x1, y1) in ms of arc."""
-    x0, y0 = degrees(attributes, "minlon", "bounds"), degrees(attributes, "minlat", "bounds")
-    x1, y1 = degrees(attributes, "maxlon", "bounds"), degrees(attributes, "maxlat", "bounds")
-    if x0 > x1 or y0 > y1:
-        raise BadInput("bounds: a minimum above its maximum")
-    return (x0, y0, x1, y1)
-
-
-def _node(extract, attributes, children):
-    node_id = integer(attributes, "id", "a node")
-    extract.nodes[node_id] = (degrees(attributes, "lon", node_id), degrees(attributes, "lat", node_id))
-    if children:
-        tags = tags_of(children, "node %d" % node_id)
-        if tags:
-            extract.node_tags[node_id] = tags
-
-
-def _way(extract, attributes, children):
-    way_id = integer(attributes, "id", "a way")
-    owner = "way %d" % way_id
-    refs = [integer(a, "ref", "%s: a node reference" % owner) for name, a in children if name == "nd"]
-    extract.ways[way_id] = (refs, tags_of(children, owner))
-
-
-def _relation(extract, attributes, children):
-    relation_id = integer(attributes, "id", "a relation")
-    owner = "relation %d" % relation_id
-    members = []
-    for name, m in children:
-        if name != "member":
-            continue
-        kind = m.get("type")
-        if kind not in MEMBER_TYPES:
-            raise BadInput("%s: a member of type %r" % (owner, kind))
-        members.append((kind, integer(m, "ref", "%s: a member" % owner), m.get("role", "")))
-    extract.relations[relation_id] = (members, tags_of(children, owner))
-
-
-ELEMENTS = {"node": _node, "way": _way, "relation": _relation}

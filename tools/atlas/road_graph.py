@@ -21,6 +21,7 @@ import struct
 import mkgraph
 import mknav
 import osm_read
+from speed_table import SpeedTable
 
 HYDRA_MAGIC, HYDRA_VERSION = 0xABCD0572, 2
 GRAPH_VERSION = 8  # stored junction lists, which the router reads in place
@@ -55,10 +56,6 @@ UNTAGGED_SPEEDS = {"motorway": 120, "motorway_link": 60, "trunk": 100, "trunk_li
                    "unclassified": 60, "road": 60, "residential": 30, "living_street": 30, "service": 20}
 ACCESS_ONLY_SPEED = 20
 URBAN_SPEED = 50  # a posted limit up to this marks the road urban
-# The router's speed cap of each road category when restrictions are
-# applied (km/h); the stored speed table holds one speed per class,
-# category and urban bit, 1 to 255 km/h.
-CATEGORY_CAPS = (15, 45, 55, 65, 95, 115, 130, 130)
 HIGHEST_SPEED = 255
 KMH_PER_MPH = 1.609344
 NAV_CONNECTOR_DM = 250
@@ -138,7 +135,7 @@ def road(tags):
     attr = (ACCESS_ONLY if access_only else cls) << 11 | direction_code(tags) << 16
     if highway.endswith("_link"):
         attr |= LINK
-    if tags.get("junction") == "roundabout":
+    if tags.get("junction") in ONE_WAY_JUNCTIONS:  # a circular junction is guided as a roundabout
         attr |= ROUNDABOUT
     speed = max_speed(tags)
     if (speed is not None and speed <= URBAN_SPEED) or (speed is None and highway in URBAN_HIGHWAYS):
@@ -154,70 +151,6 @@ def dropped_speed(tags):
     if "maxspeed" not in tags or max_speed(tags) is not None:
         return None
     return tags["maxspeed"]
-
-
-def speed_band(speed):
-    """The lowest category whose cap holds the speed."""
-    return next((k for k, cap in enumerate(CATEGORY_CAPS) if speed <= cap), len(CATEGORY_CAPS) - 2)
-
-
-def categories_of(speeds):
-    """{speed: category} of ascending speeds in one class and urban bit:
-    each the next category up, at least its speed's band; None when they
-    need more categories than there are."""
-    out, category = {}, -1
-    for speed in speeds:
-        category = max(speed_band(speed), category + 1)
-        out[speed] = category
-    return out if category < len(CATEGORY_CAPS) else None
-
-
-def group_of(attr):
-    """The (function class, urban bit) of an attribute word."""
-    return attr >> 11 & 15, attr >> 15 & 1
-
-
-class SpeedTable:
-    """The speed table: per function class and urban bit, the speeds of its
-    roads in categories that rise with the speed, each at least the band
-    whose cap holds its speed, so that a class speed capped by the
-    category (restrictions applied) never comes out below the speed the
-    file gives. When a class's speeds need more categories than there
-    are, the speeds nearest another one are merged away (never an
-    untagged speed); a road then gets the nearest speed kept, the lower of
-    two as near, so that a posted limit above the untagged speed never
-    comes out below it."""
-
-    def __init__(self, roads):
-        """`roads`: the road() of every road."""
-        groups = {}
-        for attr, speed, posted in roads:
-            speeds, fixed = groups.setdefault(group_of(attr), (set(), set()))
-            speeds.add(speed)
-            if not posted:
-                fixed.add(speed)
-        self.kept = {}  # (class, urban) -> {speed: category}
-        for group, (speeds, fixed) in groups.items():
-            speeds = sorted(speeds)
-            while categories_of(speeds) is None:
-                gaps = [(min(abs(s - t) for t in speeds if t != s), s) for s in speeds if s not in fixed]
-                speeds.remove(min(gaps)[1])
-            self.kept[group] = categories_of(speeds)
-
-    def speed_of(self, attr, speed):
-        """(category, stored speed) of a road's word and speed."""
-        kept = self.kept[group_of(attr)]
-        stored = min(kept, key=lambda s: (abs(s - speed), s))
-        return kept[stored], stored
-
-    def speeds(self):
-        """The 256 speeds by index: category, class << 3, urban << 7; an
-        entry no road uses holds its category's cap."""
-        table = [CATEGORY_CAPS[index & 7] for index in range(256)]
-        for (cls, urban), kept in self.kept.items():
-            for speed, category in kept.items():
-                table[category | cls << 3 | urban << 7] = speed
-        return table
 
 
 class RoadGraph:
@@ -293,6 +226,7 @@ class RoadGraph:
     def description(self):
         roads = [road(self.x.ways[e["osm"]["id"]][1]) for e in self.edges]
         table = SpeedTable(roads)
+        self.merged_speeds = table.merged()
         edges = []
         for index, (e, (attr, speed, _)) in enumerate(zip(self.edges, roads)):
             category, _ = table.speed_of(attr, speed)
@@ -347,6 +281,8 @@ def write(extract, roads, plot_count, folder, work, report):
     report.add("graph: %d edges, %d junctions, %d allowed and %d forbidden turns" %
                (len(desc["edges"]), len(desc["junctions"]), len(graph.allowed), len(graph.forbidden)))
     report.add("barriers closed to cars: %d on roads" % graph.barriers_applied())
+    for line in graph.merged_speeds:
+        report.add(line)
     for way_id in sorted({e["osm"]["id"] for e in roads}):
         value = dropped_speed(extract.ways[way_id][1])
         if value is not None:

@@ -10,8 +10,10 @@ What it holds:
   areas      the municipalities (the boundaries the collector chose), each
              with the name of the level-6 relation whose outline holds it
              (when the municipalities are of a finer level);
-             without any, one area covering the extract, named after its most
-             important place (else after the file)
+             without any, one area per place node inside the extract (the
+             villages, towns and cities, else every place), each holding
+             what lies nearest it; without a place either, one area named
+             after the atlas's caption
   streets    one row per (name, municipality) of the named road edges, by the
              municipality holding the edge's middle node (else the nearest);
              its road number the "ref" most of its edges carry (ties: the
@@ -22,7 +24,8 @@ What it holds:
              brand or operator; empty when none)
   houses     the addresses ("addr:street" and "addr:housenumber"; a closed
              way at the mean of its ring's nodes; nodes before ways, by id)
-             of each street row (same name, same municipality) on the row's
+             of each street row they join (SearchData.join: same name and
+             municipality, else alike in street_key) on the row's
              edges as house_numbers.py numbers them: per edge the texts A1,
              B1, A2, B2 of its ranges of odd and even numbers, then its other
              texts ("12a", "3-7"), and the position of each number and text
@@ -42,7 +45,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "fixtures"))
 import make_search_db  # noqa: E402
-from area_index import AreaGrid  # noqa: E402
+from area_index import AreaGrid, BorderIndex  # noqa: E402
 from geometry import inside, mean_point  # noqa: E402
 import house_numbers  # noqa: E402
 import osm_rules as rules  # noqa: E402
@@ -83,6 +86,8 @@ def codes():
 class Flat:
     """Local flat metres around a latitude."""
 
+    north = METRES_PER_MS
+
     def __init__(self, latitude_ms):
         self.east = math.cos(math.radians(latitude_ms / 3600000.0)) * METRES_PER_MS
 
@@ -100,15 +105,20 @@ class Flat:
         return min(self.to_segment(p, a, b) for a, b in zip(points, points[1:]))
 
 
+# The least place class that stands for a municipality where the extract
+# has no boundaries: a village.
+PLACE_AREA_CLASS = rules.PLACE_CLASSES["village"]
+
 # The admin_level whose boundaries name the municipalities' districts.
 DISTRICT_LEVEL = "6"
 
 
 class Municipalities:
     """The municipalities' outer rings, holes and districts; finds the one
-    holding a point."""
+    holding a point, or the nearest. An extract without municipal
+    boundaries has one area per place node instead (see `places`)."""
 
-    def __init__(self, extract, collector, report, source):
+    def __init__(self, extract, collector, report, caption):
         self.names, self.districts, self.rings, self.holes = [], [], [], []
         districts = []
         if collector.municipal_level is not None and int(collector.municipal_level) > int(DISTRICT_LEVEL):
@@ -124,27 +134,47 @@ class Municipalities:
             self.districts.append(district)
             self.rings.append(rings)
             self.holes.append(holes)
+        borders = self.rings
         if not self.names:
-            self.cover(extract, report, source)
+            borders = self.places(extract, report, caption)
         self.grid = AreaGrid(list(zip(self.rings, self.holes)))
-        ys = [p[1] for rings in self.rings for ring in rings for p in ring]
+        ys = [p[1] for rings in borders for ring in rings for p in ring]
         self.flat = Flat((min(ys) + max(ys)) / 2 if ys else 0)
+        self.borders = BorderIndex(borders, self.flat)
 
-    def cover(self, extract, report, source):
-        """One area over the extract's nodes (its box grown by one), named
-        after the main place (osm_rules.main_place), else after the file
-        `source` without its extensions."""
-        main = rules.main_place(extract.node_tags)
-        name = (extract.node_tags[main]["name"].strip() if main is not None
-                else os.path.basename(source).split(".")[0])
-        xs = [p[0] for p in extract.nodes.values()]
-        ys = [p[1] for p in extract.nodes.values()]
-        x0, y0, x1, y1 = min(xs) - 1, min(ys) - 1, max(xs) + 1, max(ys) + 1
-        self.names.append(name)
+    def places(self, extract, report, caption):
+        """Without municipal boundaries, one area per named place node
+        inside the extract (within the file's bounds, when it gives them):
+        the villages, towns and cities, else every named place; a point
+        belongs to the nearest. Without any place, one area named after the
+        atlas's caption holds everything (at the extract's centre). Answers
+        each area's point as a ring of one point for the border index."""
+        bounds = extract.bounds
+        found = []
+        for node_id, tags in sorted(extract.node_tags.items()):
+            cls, name = rules.place_class(tags), tags.get("name", "").strip()
+            x, y = extract.nodes[node_id]
+            if cls is not None and name and (bounds is None or (bounds[0] <= x <= bounds[2]
+                                                                and bounds[1] <= y <= bounds[3])):
+                found.append((cls, name, (x, y)))
+        settled = [place for place in found if place[0] >= PLACE_AREA_CLASS]
+        chosen = settled or found
+        for _, name, _ in chosen:
+            self.names.append(name)
+            self.districts.append("")
+            self.rings.append([])
+            self.holes.append([])
+        if chosen:
+            report.add("no municipal boundaries: streets filed under the nearest of %d places" % len(chosen))
+            return [[[point, point]] for _, _, point in chosen]
+        self.names.append(caption)
         self.districts.append("")
-        self.rings.append([[(x0, y0), (x1, y0), (x1, y1), (x0, y1), (x0, y0)]])
+        self.rings.append([])
         self.holes.append([])
-        report.add('no municipal boundaries: one area "%s" covers the extract' % name)
+        report.add('no municipal boundaries nor places: one area "%s" covers the extract' % caption)
+        xs, ys = [p[0] for p in extract.nodes.values()], [p[1] for p in extract.nodes.values()]
+        centre = ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+        return [[[centre, centre]]]
 
     def holding(self, point):
         """The index of the municipality holding the point, else None."""
@@ -154,10 +184,27 @@ class Municipalities:
         """The index of the municipality holding the point, else of the one
         whose border is nearest."""
         found = self.holding(point)
-        if found is not None:
-            return found
-        return min(range(len(self.rings)),
-                   key=lambda i: min(self.flat.to_line(point, ring) for ring in self.rings[i]))
+        return found if found is not None else self.borders.nearest(point)
+
+
+# The usual abbreviations of a street name's words, at a word's end ("str."
+# for "strasse"), and the spellings that stand for one word.
+ABBREVIATIONS = [(re.compile(r"str\.?$|strasse$"), "strasse"), (re.compile(r"gass$"), "gasse"),
+                 (re.compile(r"pl\.$"), "platz"), (re.compile(r"^st\.$"), "sankt")]
+GENERIC_ENDING = "strasse"  # "Rotenboden" names the "Rotenbodenstrasse"
+JOIN_METRES = 100  # an address joins a road of its street's name this near in another municipality
+
+
+def street_key(name):
+    """The form a street name is joined by: lower case, "ß" as "ss", the
+    usual abbreviations written out, without spaces, hyphens, dots or
+    apostrophes, and without a closing "strasse" ("Benderer Strasse",
+    "Bendererstrasse", "Bendererstr." and "Benderer" are alike)."""
+    words = re.split(r"[\s\-']+", name.casefold().replace("ß", "ss").strip())
+    for pattern, full in ABBREVIATIONS:
+        words = [pattern.sub(full, w) for w in words]
+    key = "".join(words).replace(".", "")
+    return key[:-len(GENERIC_ENDING)] if key.endswith(GENERIC_ENDING) and len(key) > len(GENERIC_ENDING) else key
 
 
 COUNTRY_PREFIX = re.compile(r"[A-Z]{1,3}-(?=\w)")
@@ -181,11 +228,14 @@ def most_common(values):
 
 
 class SearchData:
-    def __init__(self, extract, collector, entities, report, source):
+    def __init__(self, extract, collector, entities, report, caption):
         self.report = report
-        self.places = Municipalities(extract, collector, report, source)
+        self.places = Municipalities(extract, collector, report, caption)
         self.streets = self.number_streets(entities)
         self.street_row = {(s["name"], s["area"]): row for row, s in enumerate(self.streets)}
+        self.keyed_rows = {}  # street_key -> [row]
+        for row, street in enumerate(self.streets):
+            self.keyed_rows.setdefault(street_key(street["name"]), []).append(row)
         self.cities, self.pois = self.number_icons(entities)
         self.attach_addresses(extract)
         self.postcodes = self.collect_postcodes(extract)
@@ -219,21 +269,60 @@ class SearchData:
                              "area": self.places.nearest(e["points"][0]), "entity": e})
         return cities, pois
 
+    def row_distance(self, row, point):
+        """Metres from the point to the nearest edge of the street row."""
+        return min(self.places.flat.to_line(point, e["points"]) for e in self.streets[row]["entities"])
+
+    def join(self, street, point):
+        """(street row, kind of join) of an address or postcode naming
+        `street` at `point`: the row of that name in the municipality
+        holding the point ("by name"), else the nearest row of its
+        municipality alike by street_key ("normalised"), else the nearest
+        row alike by street_key whose road passes within JOIN_METRES
+        ("nearby"); (None, None) when none is."""
+        area = self.places.nearest(point)
+        row = self.street_row.get((street, area))
+        if row is not None:
+            return row, "by name"
+        alike = self.keyed_rows.get(street_key(street), [])
+        own = [r for r in alike if self.streets[r]["area"] == area]
+        if own:
+            return min(own, key=lambda r: (self.row_distance(r, point), r)), "normalised"
+        near = [(self.row_distance(r, point), r) for r in alike if self.row_near(r, point)]
+        near = [(d, r) for d, r in near if d <= JOIN_METRES]
+        return (min(near)[1], "nearby") if near else (None, None)
+
+    def row_near(self, row, point):
+        """Whether the point lies within JOIN_METRES of the row's box."""
+        box = self.streets[row].get("box")
+        if box is None:
+            xs = [p[0] for e in self.streets[row]["entities"] for p in e["points"]]
+            ys = [p[1] for e in self.streets[row]["entities"] for p in e["points"]]
+            box = self.streets[row]["box"] = (min(xs), min(ys), max(xs), max(ys))
+        dx = JOIN_METRES / self.places.flat.east
+        dy = JOIN_METRES / self.places.flat.north
+        return box[0] - dx <= point[0] <= box[2] + dx and box[1] - dy <= point[1] <= box[3] + dy
+
     def attach_addresses(self, extract):
-        """Gives the edges their house-number texts, points and flag."""
-        objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())]
-        objects += [(tags, [extract.nodes[r] for r in refs[:-1]]) for _, (refs, tags) in sorted(extract.ways.items())
-                    if len(refs) > 3 and refs[0] == refs[-1]]
-        addresses, unplaced = {}, 0
-        for tags, points in objects:
+        """Gives the edges their house-number texts, points and flag; an
+        address whose street no road bears (see join) is left out and
+        listed in the report."""
+        objects = [(tags, [extract.nodes[node_id]], "node", node_id)
+                   for node_id, tags in sorted(extract.node_tags.items())]
+        objects += [(tags, [extract.nodes[r] for r in refs[:-1]], "way", way_id)
+                    for way_id, (refs, tags) in sorted(extract.ways.items()) if len(refs) > 3 and refs[0] == refs[-1]]
+        addresses, joins, left_out = {}, {"by name": 0, "normalised": 0, "nearby": 0}, []
+        for tags, points, kind, osm_id in objects:
             street, number = tags.get("addr:street", "").strip(), tags.get("addr:housenumber", "").strip()
             if not street or not number:
                 continue
             point = mean_point(points)
-            row = self.street_row.get((street, self.places.nearest(point)))
+            row, how = self.join(street, point)
             if row is None:
-                unplaced += 1
+                left_out.append('address left out, no road bears its street: "%s" %s (%s %d)' %
+                                (street, number, kind, osm_id))
                 continue
+            joins[how] += 1
             addresses.setdefault(row, []).append((number, point))
         count = 0
         for row, listed in addresses.items():
@@ -242,7 +331,11 @@ class SearchData:
         for e in edges:
             e["flags"] |= HOUSE_FLAG
         self.report.add("house numbers on street edges: %d on %d edges" % (count, len(edges)))
-        self.report.add("addresses naming no street of their municipality: %d" % unplaced)
+        self.report.add("addresses joined to their street: %d by name, %d normalised in their municipality, "
+                        "%d normalised within %d m; %d left out" % (
+                            joins["by name"], joins["normalised"], joins["nearby"], JOIN_METRES, len(left_out)))
+        for line in left_out:
+            self.report.add(line)
 
     def collect_postcodes(self, extract):
         """The postcodes with their positions and bound street rows."""
@@ -262,7 +355,7 @@ class SearchData:
             point = mean_point(points)
             entry = found.setdefault(code, {"points": [], "streets": set()})
             entry["points"].append(point)
-            row = self.street_row.get((tags.get("addr:street", "").strip(), self.places.nearest(point)))
+            row, _ = self.join(tags.get("addr:street", "").strip(), point)
             if row is not None:
                 entry["streets"].add(row)
         postcodes = []

@@ -13,17 +13,35 @@ key magenta with alpha 0. No painted colour may pack to the RGB565 key
 Bold with a dark one-pixel outline on the key, and carry the only text
 chunk, "glyph-x": the glyphs' left edges and the strip's width.
 
+A tile shows one of: a `glyph` of the Material Design Icons font, named as
+in the font's stylesheet (optionally struck through, `strike`, for an "off"
+state); a `picto` the generator draws; a `sign`, letters that are the sign
+itself; or, for the POI list icons (`poiKind`), the symbol the map draws for
+that kind. The font and its stylesheet are read from the Debian package
+fonts-materialdesignicons-webfont; a name the stylesheet lacks or a glyph
+that draws no pixels ends the build.
+
 Output is deterministic: fixed PNG settings, no time stamps, sorted ids.
 """
+import io
 import json
 import math
 import os
+import re
 import shutil
+import subprocess
 import sys
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont, PngImagePlugin
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, '..', 'atlas'), os.path.join(HERE, '..', 'fixtures')]
+from atlas_style import POI_ICONS  # noqa: E402  (the map's symbol of each POI kind)
+from map_icons import haloed  # noqa: E402
+
 FONT_BOLD = '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf'
+ICON_FONT = '/usr/share/fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf'
+ICON_CSS = '/usr/share/fonts-materialdesignicons-webfont/css/materialdesignicons.css'
 KEY = (255, 0, 255, 0)
 SCALE = 4
 WHITE = (255, 255, 255, 255)
@@ -117,9 +135,11 @@ def pictogram(draw, name, x0, y0, x1, y1, fill):
         r = max(SCALE, s * 0.15)
         for k in (-1, 0, 1):
             draw.ellipse([cx + k * s * 0.5 - r, cy - r, cx + k * s * 0.5 + r, cy + r], fill=fill)
-    elif name == 'box':
-        d = s * 0.5
-        draw.rectangle([cx - d, cy - d, cx + d, cy + d], outline=fill, width=int(t / 2) or 1)
+    elif name == 'space':
+        d = s * 0.7
+        draw.rectangle([cx - d, cy + d * 0.25, cx + d, cy + d * 0.25 + t], fill=fill)
+        draw.rectangle([cx - d, cy - d * 0.25, cx - d + t, cy + d * 0.25 + t], fill=fill)
+        draw.rectangle([cx + d - t, cy - d * 0.25, cx + d, cy + d * 0.25 + t], fill=fill)
     elif name == 'speaker':
         d = s * 0.6
         draw.polygon([(cx - d, cy - d * 0.4), (cx - d * 0.2, cy - d * 0.4), (cx + d * 0.5, cy - d),
@@ -132,19 +152,79 @@ def pictogram(draw, name, x0, y0, x1, y1, fill):
     return None
 
 
+def icon_codes(css_path):
+    """{name: code point} of the stylesheet's `.mdi-NAME:before` rules."""
+    with open(css_path, encoding='utf-8') as f:
+        css = f.read()
+    rule = re.compile(r'\.mdi-([a-z0-9-]+):before\s*\{\s*content:\s*"\\([0-9A-Fa-f]+)"')
+    return {name: int(code, 16) for name, code in rule.findall(css)}
+
+
+ICON_CODES = {}
+
+
+def glyph_mask(entry, box):
+    """The named glyph as an 'L' mask of box x box pixels, centred on its ink."""
+    name = entry['glyph']
+    if not ICON_CODES:
+        ICON_CODES.update(icon_codes(ICON_CSS))
+    if name not in ICON_CODES:
+        sys.exit('tile %d: the glyph "%s" is not in %s' % (entry['id'], name, ICON_CSS))
+    side = int(box)
+    f = ImageFont.truetype(ICON_FONT, side)
+    mask = Image.new('L', (side * 2, side * 2), 0)
+    ImageDraw.Draw(mask).text((side // 2, side // 2), chr(ICON_CODES[name]), font=f, fill=255)
+    ink = mask.getbbox()
+    if ink is None:
+        sys.exit('tile %d: the glyph "%s" draws no pixels' % (entry['id'], name))
+    glyph = mask.crop(ink)
+    scale = side / max(glyph.size)
+    glyph = glyph.resize((max(1, round(glyph.width * scale)), max(1, round(glyph.height * scale))), Image.LANCZOS)
+    out = Image.new('L', (side, side), 0)
+    out.paste(glyph, ((side - glyph.width) // 2, (side - glyph.height) // 2))
+    return out
+
+
+def strike(draw, x0, y0, x1, y1, fill, background):
+    """A diagonal bar from top left to bottom right, set off by the tile's colour."""
+    t = (x1 - x0) / 9
+    draw.line([x0, y0, x1, y1], fill=background, width=int(t * 2.2))
+    draw.line([x0, y0, x1, y1], fill=fill, width=int(t))
+
+
 def draw_tile(entry, width, height):
     big, draw = canvas(width, height)
     W, H = width * SCALE, height * SCALE
     colour = rgba(entry['colour'])
     draw.rounded_rectangle([0, 0, W - 1, H - 1], radius=min(W, H) * 0.18, fill=colour)
     pad = min(W, H) * 0.12
-    picto = entry.get('picto')
-    if picto:
-        if pictogram(draw, picto, pad, pad, W - pad, H - pad, WHITE) == 'lens':
+    if 'picto' in entry:
+        if pictogram(draw, entry['picto'], pad, pad, W - pad, H - pad, WHITE) == 'lens':
             r = min(W, H) * 0.16
             draw.ellipse([W / 2 - r, H / 2 - r * 0.7, W / 2 + r, H / 2 + r * 1.3], fill=colour)
+    elif 'glyph' in entry:
+        side = min(W, H) * 0.72
+        x0, y0 = (W - side) / 2, (H - side) / 2
+        mask = glyph_mask(entry, side)
+        big.paste(Image.new('RGBA', mask.size, WHITE), (int(x0), int(y0)), mask)
+        if entry.get('strike'):
+            strike(draw, x0, y0, x0 + side, y0 + side, WHITE, colour)
+    elif 'sign' in entry:
+        centred_text(draw, entry['sign'], W / 2, H / 2, W - 2 * pad, (H - 2 * pad) * 0.6, WHITE)
     else:
-        centred_text(draw, entry['label'], W / 2, H / 2, W - 2 * pad, (H - 2 * pad) * 0.6, WHITE)
+        sys.exit('tile %d has no glyph, picture or sign' % entry['id'])
+    return finish(big, width, height)
+
+
+def draw_poi_symbol(entry, width, height):
+    """The map's symbol of the POI kind, as the atlas draws it: the symbol in
+    its colour over a white halo, on the key."""
+    symbol, colour = POI_ICONS[entry['poiKind']]
+    svg = haloed(symbol, colour).encode('utf-8')
+    png = subprocess.run(['rsvg-convert', '--width', str(width), '--height', str(height)], input=svg,
+                         stdout=subprocess.PIPE, check=True).stdout
+    image = Image.open(io.BytesIO(png)).convert('RGBA')
+    big = image.resize((width * SCALE, height * SCALE), Image.NEAREST)
     return finish(big, width, height)
 
 
@@ -326,7 +406,8 @@ def build_skin(images, font_heights, skin, out):
             save_png(image, path, glyph_x)
         else:
             width, height = entry[skin]
-            save_png(DRAW[entry['kind']](entry, width, height), path)
+            draw = draw_poi_symbol if entry.get('poiKind') in POI_ICONS else DRAW[entry['kind']]
+            save_png(draw(entry, width, height), path)
 
 
 def draw_icon(size):

@@ -11,15 +11,31 @@
 
 namespace beacon {
 
+namespace {
+
+// Whether the document a temporary would have replaced is sound: an XML
+// document reads whole; the document type copied beside the vehicles is a
+// file (it is copied from the program folder again at every exit).
+bool isSoundDocument(const std::u16string& document) {
+  if (document.ends_with(u".dtd")) return fileExists(document, false);
+  return XmlNode::parseFile(document).failure == XmlLoadFailure::kNone;
+}
+
+}  // namespace
+
 void removeAbandonedSaves(std::u16string_view folder) {
   constexpr std::u16string_view kTemporaryMark = u".tmp";
   std::vector<std::u16string> names;
-  listDirectory(names, folder, u"*.xml.tmp*", false);
+  for (const char16_t* pattern : {u"*.xml.tmp*", u"*.dtd.tmp*"}) {
+    std::vector<std::u16string> matching;
+    listDirectory(matching, folder, pattern, false);
+    names.insert(names.end(), matching.begin(), matching.end());
+  }
   for (const std::u16string& name : names) {
-    if (!platform::isAbandonedTemporary(platform::utf16ToUtf8(name))) continue;
     const std::u16string path = std::u16string(folder) + name;
+    if (!platform::isAbandonedTemporary(platform::utf16ToUtf8(path))) continue;
     const std::u16string document = path.substr(0, path.rfind(kTemporaryMark));
-    if (XmlNode::parseFile(document).failure != XmlLoadFailure::kNone) {
+    if (!isSoundDocument(document)) {
       logInfo(Logger::instance(), u"Kept '%ls', left by a save that did not end: '%ls' cannot be read.", path.c_str(),
               document.c_str());
     } else if (deleteFile(path)) {

@@ -8,12 +8,14 @@
 namespace beacon {
 
 // Removes from `folder` (given with its trailing separator) every temporary
-// file that a save of one of its XML documents left there when it was cut
-// short: named "<document>.xml" plus the suffix of an atomic replacement
-// whose process has ended (platform::isAbandonedTemporary), and only when
-// that document reads whole. Beside a document that is missing or damaged
-// the temporary is kept, since it may hold the only whole copy. Each file
-// removed or kept is noted in an "INF" log line.
+// file that a save of one of its documents left there when it was cut
+// short: named "<document>.xml" or "<document>.dtd" (the vehicles' document
+// type, copied at exit) plus the suffix of an atomic replacement that was
+// abandoned (platform::isAbandonedTemporary), and only when that document
+// is sound: an XML document reads whole, a document type is there. Beside a
+// document that is missing or damaged the temporary is kept, since it may
+// hold the only whole copy. Each file removed or kept is noted in an "INF"
+// log line.
 void removeAbandonedSaves(std::u16string_view folder);
 
 }  // namespace beacon

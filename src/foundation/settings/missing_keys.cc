@@ -8,13 +8,6 @@
 namespace beacon {
 namespace {
 
-// Appends to `parent` a copy of `source` with its texts and child elements.
-void copyElement(const XmlNode& source, const XmlNode& parent) {
-  const XmlNode copy = parent.addChild(source.nameText());
-  for (int i = 0; i < source.textCount(); ++i) copy.addText(*source.textAt(i));
-  for (int i = 0; i < source.childCount(); ++i) copyElement(source.childAt(i), copy);
-}
-
 // A name as paths compare it: letters A to Z in any case.
 std::u16string foldedName(std::u16string_view name) {
   std::u16string folded(name);
@@ -34,7 +27,7 @@ int addMissingChildren(const XmlNode& target, const XmlNode& defaults) {
     const std::u16string folded = foldedName(name);
     const int inTarget = target.childCountByName(name);
     if (inTarget == 0 || copiedNames.count(folded) != 0) {
-      copyElement(child, target);
+      target.addCopy(child);
       copiedNames.insert(folded);
       ++added;
     } else if (inTarget == 1 && defaults.childCountByName(name) == 1) {

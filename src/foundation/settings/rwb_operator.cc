@@ -4,23 +4,38 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "foundation/logger.h"
+#include "foundation/settings/doc.h"
 #include "foundation/site_log.h"
 #include "foundation/split_wide.h"
 
 namespace beacon {
 
+RWBOperator::RWBOperator(Doc& doc, std::u16string_view path, std::u16string_view matchPath,
+                         std::u16string_view matchValue)
+    : RWOperator(doc, path, matchPath, matchValue), fileName_(doc.fileName()) {}
+
 void RWBOperator::buildPath(std::u16string_view path) {
   if (node_.isEmpty()) return;
-  const std::vector<std::u16string> parts = nolt::splitWide(resolvePath(path), u"/", true);
+  const std::u16string resolved = resolvePath(path);
+  const std::vector<std::u16string> parts = nolt::splitWide(resolved, u"/", true);
   XmlNode current = node_;
   if (!parts.empty() && parts.front().empty()) current = node_.root();
+  // The path up to the current step, for the warning.
+  std::u16string walked;
   for (const std::u16string& part : parts) {
     if (part.empty()) continue;
+    walked += (walked.empty() && resolved.front() != u'/') ? part : u"/" + part;
     std::vector<XmlNode> selected = current.select(part);
-    if (selected.size() > 1) {
+    if (selected.size() > 1 && part == u"*") {
       NOLT_THROW_STDERR(nolt::exception, "Too many candidates on the way.");
     }
-    if (selected.size() == 1) {
+    if (selected.size() > 1) {
+      logWarning(Logger::instance(), false,
+                 u"RWBOperator::buildPath - %ls holds %ls more than once; the first is written", fileName_.c_str(),
+                 walked.c_str());
+    }
+    if (!selected.empty()) {
       current = selected.front();
       continue;
     }
@@ -40,7 +55,7 @@ bool RWBOperator::setExisting(std::u16string_view path, std::u16string_view text
   try {
     buildPath(path);
     return RWOperator::setExisting(path, text, std::nothrow);
-  } catch (nolt::exception& e) {
+  } catch (const nolt::exception& e) {
     NOLT_LOG_CAUGHT_STDERR("nolt::exception& e", e.what());
     return false;
   }

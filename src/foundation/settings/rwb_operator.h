@@ -5,6 +5,7 @@
 #ifndef AMBREL_FOUNDATION_SETTINGS_RWB_OPERATOR_H_
 #define AMBREL_FOUNDATION_SETTINGS_RWB_OPERATOR_H_
 
+#include <string>
 #include <string_view>
 
 #include "foundation/settings/rw_operator.h"
@@ -13,7 +14,8 @@ namespace beacon {
 
 class RWBOperator : public RWOperator {
  public:
-  using RWOperator::RWOperator;
+  RWBOperator(Doc& doc, std::u16string_view path, std::u16string_view matchPath = {},
+              std::u16string_view matchValue = {});
 
   // Removes every element `path` selects. A path of exactly "." first moves
   // the cursor to its element's parent. An element that another cursor
@@ -26,9 +28,11 @@ class RWBOperator : public RWOperator {
   // Creates the missing elements of `path`, step by step from the cursor's
   // element (from the top node for an absolute path); ".", ".." and "*" act
   // as in selection, and a "*" that selects nothing creates an element named
-  // "*". A step that selects two or more elements throws "Too many candidates
-  // on the way."; the cursor does not move. Does nothing on a cursor
-  // without node.
+  // "*". A name that selects two or more elements (a key a hand edit put
+  // twice in the file) goes on in the first of them, as every read does,
+  // with a warning naming the document's file and the key; a "*" that
+  // selects two or more throws "Too many candidates on the way.". The
+  // cursor does not move. Does nothing on a cursor without node.
   void buildPath(std::u16string_view path);
 
  protected:
@@ -38,6 +42,10 @@ class RWBOperator : public RWOperator {
   // is logged at the catch site and answered with false.
   bool setExisting(std::u16string_view path, std::u16string_view text,
                    const std::nothrow_t&) override;
+
+ private:
+  // The document's file, for the warning of a key held twice.
+  std::u16string fileName_;
 };
 
 }  // namespace beacon

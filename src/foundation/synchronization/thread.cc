@@ -21,6 +21,13 @@ constexpr uint32_t kStopPollMilliseconds = 250;
 constexpr uint32_t kStopCounterStep = 4;
 constexpr time_t kTerminateWaitSeconds = 2;
 
+// Gives the kernel task `id` the nice value of `level`; false for a level
+// outside 0-6 or when the system refuses.
+bool setTaskPriority(pid_t id, int level) {
+  if (level < 0 || level > 6 || id == 0) return false;
+  return setpriority(PRIO_PROCESS, static_cast<id_t>(id), kNiceOfLevel[level]) == 0;
+}
+
 // Releases the body's outer hold of the thread's mutex when the body is left
 // by an exception or a cancellation.
 class OuterHold {
@@ -92,7 +99,11 @@ void* Thread::threadStartRoutine(void* argument) {
   Thread* thread = static_cast<Thread*>(argument);
   // Room for the crash guard's handler when the thread overflows its stack.
   platform::SignalStack signalStack;
-  thread->threadId_.store(gettid());
+  // The priority is set here, before the body, so that a body that ends at
+  // once still ran at it (and start has no task gone to miss).
+  const pid_t id = gettid();
+  thread->priorityRefused_ = !setTaskPriority(id, thread->startPriority_);
+  thread->threadId_.store(id);
   thread->threadId_.notify_all();
   // An exception leaving a thread would end the process: log it and let the
   // worker count as finished.
@@ -116,20 +127,15 @@ void* Thread::threadStartRoutine(void* argument) {
 bool Thread::start(int priority) {
   if (joinable_) return false;
   threadId_.store(0);
+  startPriority_ = priority;
   if (pthread_create(&handle_, nullptr, threadStartRoutine, this) != 0) return false;
   joinable_ = true;
   threadId_.wait(0);
-  if (!setPriority(priority))
-    logWarning(Logger::instance(), false, u"Failed to set thread priority.");
+  if (priorityRefused_) logWarning(Logger::instance(), false, u"Failed to set thread priority.");
   return true;
 }
 
-bool Thread::setPriority(int level) {
-  if (level < 0 || level > 6) return false;
-  pid_t id = threadId_.load();
-  if (id == 0) return false;
-  return setpriority(PRIO_PROCESS, static_cast<id_t>(id), kNiceOfLevel[level]) == 0;
-}
+bool Thread::setPriority(int level) { return setTaskPriority(threadId_.load(), level); }
 
 bool Thread::onOwnThread() const { return pthread_equal(handle_, pthread_self()) != 0; }
 

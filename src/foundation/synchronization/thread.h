@@ -76,7 +76,8 @@ class Thread : public AThread {
   ~Thread() override;
 
   // Starts the system thread at once and sets its priority (0 idle to 6
-  // time-critical). False when no thread could be made, or while the thread
+  // time-critical) on the thread itself before its body runs, so that a
+  // body that ends at once is no refusal. False when no thread could be made, or while the thread
   // of an earlier start has not been waited for. A refused priority is
   // logged as a warning and the thread runs at its default priority.
   bool start(int priority) override;
@@ -109,6 +110,11 @@ class Thread : public AThread {
   pthread_t handle_{};
   bool joinable_ = false;
   std::atomic<pid_t> threadId_{0};
+  // The level start asked for, and whether the thread's own setting of it
+  // was refused: written before, and by the thread before, threadId_ is
+  // stored.
+  int startPriority_ = 0;
+  bool priorityRefused_ = false;
 };
 
 }  // namespace synchronization

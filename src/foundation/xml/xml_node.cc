@@ -308,6 +308,31 @@ void XmlNode::setText(std::u16string_view value) const {
 
 XmlNode XmlNode::addChild(std::u16string_view name) const { return addChildElement(name, false); }
 
+XmlNode XmlNode::addCopy(const XmlNode& source) const {
+  if (data_ == nullptr || source.data_ == nullptr) return XmlNode();
+  const XmlNodeData& from = *source.data_;
+  XmlNode copy(appendChildRecord(*data_, from.name, from.declaration));
+  for (const XmlAttribute* a = from.attributesBegin(); a != from.attributesEnd(); ++a) {
+    copy.addAttribute(from.attributeName(*a), from.attributeValue(*a));
+  }
+  for (size_t i = 0; i < from.contentCount(); ++i) {
+    const uint32_t entry = from.orderEntry(i);
+    const size_t index = entry >> 2;
+    switch (static_cast<XmlItemKind>(entry & 3)) {
+      case kXmlChildItem:
+        copy.addCopy(XmlNode(from.children[index]));
+        break;
+      case kXmlTextItem:
+        copy.addText(from.texts[index]);
+        break;
+      case kXmlClearItem:
+        copy.addClear(from.extras->clears[index].content, *from.extras->clears[index].type);
+        break;
+    }
+  }
+  return copy;
+}
+
 XmlNode XmlNode::parent() const { return XmlNode(data_ == nullptr ? nullptr : data_->parent); }
 
 XmlNode XmlNode::root() const {

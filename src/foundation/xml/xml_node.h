@@ -117,6 +117,12 @@ class XmlNode {
   void setText(std::u16string_view value) const;
   // addChildElement without the declaration flag.
   XmlNode addChild(std::u16string_view name) const;
+  // Appends a copy of the element `source` as the last content item: its
+  // attributes, and its child elements, texts and clear sections in their
+  // document order. `source` may belong to another document but must not be
+  // this node or one of its ancestors. Gives the copy, or the empty handle
+  // when either handle is empty.
+  XmlNode addCopy(const XmlNode& source) const;
   XmlNode parent() const;
   // The topmost ancestor; the node itself when it has no parent.
   XmlNode root() const;
