@@ -33,11 +33,11 @@ constexpr int16_t kAssumedKmh = 60;
 bool isRecorded(const nolt::PackedDateTime& time) { return time.date != kNoTime.date; }
 
 // The fix the announcer judges: `fix`, as at kAssumedKmh when it tells no
-// speed. Only the first fix of a receiver without speeds does (the screens
-// give later ones the speed of the fixes before them); looking no way
-// ahead there, a manoeuvre close ahead that the next fix is already past
-// would go unsaid, where a receiver that tells its speed says it. Placing
-// the fix on the route keeps to what the receiver told.
+// speed. In the program only the first fix of a receiver without speeds
+// tells none (the screens give later ones the speed of the fixes before
+// them); looking no way ahead there, a manoeuvre close ahead that the next
+// fix is already past would go unsaid, where a receiver that tells its
+// speed says it. The fix is placed on the route as the receiver told it.
 GpsFixRecord announced(const GpsFixRecord& fix) {
   GpsFixRecord out = fix;
   if (out.speed == GpsFixRecord::kNoSpeed) out.speed = kAssumedKmh;
