@@ -97,15 +97,13 @@ class NavigationPanelFitTest : public testing::Test {
 };
 
 // The distance's field is the black band (from 50 units down) above the
-// street's line (100 units), left of the info panes; the arrow stands
-// above the band.
+// street's rule, left of the info panes; the arrow stands above the band.
 TEST_F(NavigationPanelFitTest, TheDistanceStaysWholeBetweenTheArrowAndThePanes) {
   const uint32_t distances[] = {450, 800, 9900, 123000};
   for (const ScreenSize& size : kSizes) {
     useSize(size);
     NavigationScreen screen(context);
-    const int w = workAreaWidth(true);
-    const platform::Rect field{0, scaledY(50), w - scaledX(85), scaledY(100)};
+    const platform::Rect field = screen.panelLayout().distance;
     for (const uint32_t metres : distances) {
       ManoeuvreAhead record;
       record.distance = metres;
