@@ -8,7 +8,9 @@
 // frame is the caller's, except where a tap changes what is shown.
 //
 // Lengths are layout units scaled by the screen metrics term by term
-// (W - 85 is W - scaledX(85)). GUI thread only.
+// (W - 85 is W - scaledX(85)), except that the panel's texts and panes
+// stand where screens/NavigationPanelLayout.h fits them to the fonts. GUI
+// thread only.
 #ifndef AMBREL_SCREENS_NAVIGATION_SCREEN_H_
 #define AMBREL_SCREENS_NAVIGATION_SCREEN_H_
 
