@@ -29,9 +29,10 @@
 // shortest: the previous route removed, the progress bar shown and damped,
 // the route computed and handed to the highlight layer) should stay within
 // 30 ms, so that the route shows within a few frames, and the first one after
-// the start (BM_FindRouteAfterStart) within 2 x a warm one; BM_BareComputeRoute is
-// the routing core's computeRoute of the same points beside it. Neither
-// draws the map: the frame after them does. BM_FindRouteBesideBareSearch
+// the start (BM_FindRouteAfterStart, with the frame that shows the route)
+// within 2 x a warm one; BM_BareComputeRoute is the routing core's
+// computeRoute of the same points beside it. Neither BM_FindRoute nor the
+// bare search draws the map: the frame after them does. BM_FindRouteBesideBareSearch
 // times, in turn, Find route with the frame that shows the route, the bare
 // search (releasing the provider's caches after it, as Find route does) and
 // that frame alone (per-thread CPU): Find route should stay within 2 x the
@@ -317,18 +318,21 @@ void BM_FindRoute(benchmark::State& state) {
 }
 BENCHMARK(BM_FindRoute)->Unit(benchmark::kMillisecond);
 
-// Find route as the first one after the program starts, beside a warm one:
-// each iteration starts the application (untimed), places the points and
-// times its first Find route, then a second one in the same application
+// Find route as the first one after the program starts, beside a warm one,
+// as a user sees it: from the tap until the frame that shows the route is
+// presented. Each iteration starts the application and draws the map it
+// starts with (untimed), places the points and times its first Find route
+// with the map refresh after it, then a second one in the same application
 // (per-thread CPU). Nothing the first opens or decodes (the road graph's
-// mapping, the progress bar's fonts) outlives the application that the
-// iteration ends.
+// mapping, the progress bar's fonts, the labels' glyphs) outlives the
+// application that the iteration ends.
 void BM_FindRouteAfterStart(benchmark::State& state) {
   pass_times::Samples first, warm;
   for (auto _ : state) {
     state.PauseTiming();
     resetUserSettings();
     auto application = std::make_unique<korvane::KorvaneApplication>(std::vector<std::string>{});
+    application->refreshMap();
     korvane::NavigationGui& navigation = *application->navigation();
     navigation.setRoutingPointAt(korvane::NavigationGui::kDeparture, kVaduz, false);
     navigation.setRoutingPointAt(korvane::NavigationGui::kDestination, kMalbun, false);
@@ -336,6 +340,7 @@ void BM_FindRouteAfterStart(benchmark::State& state) {
     for (pass_times::Samples* samples : {&first, &warm}) {
       samples->add(pass_times::secondsOf([&] {
         if (!navigation.findRoute(false)) state.SkipWithError("no route");
+        application->refreshMap();
       }));
     }
     state.PauseTiming();

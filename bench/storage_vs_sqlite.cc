@@ -17,6 +17,11 @@
 // written and reads through the same driver and base, as the program reads
 // the user data it keeps: no persistent opening, the files as the writer
 // left them ("id_lookup_written"; SQLite's side as above).
+// The look-up by id also runs as a caller that builds its predicate anew for
+// each look-up does: one read cursor of the relation kept, and each call
+// hands firstRecord a new tree of the same shape with another constant
+// ("id_lookup_new_predicate"; SQLite's statement prepared once and bound
+// per call, as above).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -173,11 +178,13 @@ Data& data() {
   return instance;
 }
 
-enum class Kind { kId, kName, kPrefix, kIdCached };
+enum class Kind { kId, kName, kPrefix, kIdCached, kIdNewPredicate };
 
 // The query (ours) or statement (SQLite's) of each kind: the cached look-up
-// by id is the look-up by id.
-int statementOf(Kind kind) { return kind == Kind::kIdCached ? 0 : static_cast<int>(kind); }
+// by id and the one with a new predicate are the look-up by id.
+int statementOf(Kind kind) {
+  return kind == Kind::kIdCached || kind == Kind::kIdNewPredicate ? 0 : static_cast<int>(kind);
+}
 
 // The keys of a look-up by id.
 const std::vector<int>& idsOf(Kind kind) { return kind == Kind::kIdCached ? data().cachedIds : data().ids; }
@@ -219,6 +226,7 @@ class Ours {
 
   // One pass of the batch; the rows found.
   std::size_t pass(Kind kind, double& seconds) {
+    if (kind == Kind::kIdNewPredicate) return passNewPredicates(seconds);
     const Data& d = data();
     tie::query& q = *queries_[statementOf(kind)];
     std::vector<tie::atom> keys;
@@ -243,6 +251,32 @@ class Ours {
   }
 
  private:
+  // The look-ups by id through one kept read cursor, each with a predicate
+  // built for it.
+  std::size_t passNewPredicates(double& seconds) {
+    tie_engine::relation& t = *db_.findInRelations("t");
+    std::vector<tie_engine::curInfo*> infos;
+    tie_engine::AccessFlags read;
+    read.read = true;
+    t.createCursorInfo(infos, t.name(), read, {}, {{"t", "id"}, {"t", "lat"}, {"t", "lon"}, {"t", "name"}}, {});
+    tie::atom id, lat, lon, name;
+    std::unique_ptr<tie_engine::cursor> cursor = t.createCursor(*infos[0], {&id, &lat, &lon, &name}, {});
+    std::size_t found = 0;
+    seconds = side_by_side::secondsOf([&] {
+      for (int key : data().ids) {
+        tie::cmpNode byId(kEqualInt, tie::argNode("t", "id"), tie::constNode(int32(key)));
+        for (cursor->firstRecord({&byId}); cursor->isValid(); cursor->nextRecord()) {
+          cursor->fetchColumns();
+          benchmark::DoNotOptimize(id.lo + lat.lo + lon.lo + name.wstr.size());
+          ++found;
+        }
+      }
+    });
+    t.releaseCursor(std::move(cursor));
+    t.releaseCursorInfo(infos[0]);
+    return found;
+  }
+
   std::unique_ptr<tie::query> make(const tie::node& predicate) {
     return std::make_unique<tie::query>(
         &db_, tie::scheme({tie::relItem("t")},
@@ -290,7 +324,7 @@ class Sqlite {
     seconds = side_by_side::secondsOf([&] {
       sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
       for (int i = 0; i < kBatch; ++i) {
-        if (kind == Kind::kId || kind == Kind::kIdCached) {
+        if (kind != Kind::kName && kind != Kind::kPrefix) {
           sqlite3_bind_int(s, 1, idsOf(kind)[i]);
         } else {
           const std::string& key = kind == Kind::kName ? d.names[i] : d.prefixes[i];
@@ -364,5 +398,8 @@ BENCHMARK_CAPTURE(BM_Ratio, name_equal, Kind::kName, false)->Iterations(7)->Unit
 BENCHMARK_CAPTURE(BM_Ratio, prefix_scan, Kind::kPrefix, false)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Ratio, id_lookup_cached, Kind::kIdCached, false)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Ratio, id_lookup_written, Kind::kId, true)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio, id_lookup_new_predicate, Kind::kIdNewPredicate, false)
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

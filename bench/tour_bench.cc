@@ -1,6 +1,7 @@
-// Tours over a map frame: one tour of 500 positions drawn, and the level-1
+// Tours over a map frame: one tour of 500 positions drawn, the level-1
 // repaint of an 800 x 480 frame (saved frame restored, two tours of 500
-// positions with turned heads and labels), on the Miller view of a box
+// positions with turned heads and labels), and the full repaint's part (the
+// frame kept as the saved one, the tours drawn), on the Miller view of a box
 // around London. The label fonts are the system's DejaVu files
 // (fonts-dejavu-core), found with fc-match.
 #include <benchmark/benchmark.h>
@@ -83,5 +84,18 @@ void BM_LevelOneRepaint800x480(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LevelOneRepaint800x480)->Unit(benchmark::kMicrosecond);
+
+// What the accessor adds to each full repaint, as while navigating: the map
+// frame taken as the saved one and the tours drawn over it.
+void BM_FullRepaint800x480(benchmark::State& state) {
+  Scene scene(2);
+  ptolemaios::AccessorTour accessor(scene.list);
+  for (auto _ : state) {
+    scene.view.setRedrawLevel(2);
+    accessor.draw(scene.paint, scene.paint.renderer(), scene.view);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FullRepaint800x480)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "render/accessor_tour.h"
 
-#include <algorithm>
-
 #include "mapdata/ViewBase.h"
 #include "render/eclipse.h"
 #include "render/tour_list.h"
@@ -24,16 +22,20 @@ void AccessorTour::draw(Eclipse& paint, Renderer& /*renderer*/, magma::ViewBase&
     if (level >= 2) dropSavedFrame();
     return;
   }
-  const std::size_t words = static_cast<std::size_t>(paint.width) * static_cast<std::size_t>(paint.height);
   if (level >= 2 || !hasSavedFrame()) {
-    saved_.assign(paint.pixels, paint.pixels + words);
+    saved_.reset(paint.width, paint.height);
     savedWidth_ = paint.width;
     savedHeight_ = paint.height;
     tours_.setClip(view);
   } else if (savedWidth_ == paint.width && savedHeight_ == paint.height) {
-    std::copy(saved_.begin(), saved_.end(), paint.pixels);
+    saved_.restore(paint.pixels);
+  } else {
+    // The saved frame is of another size: the tours are drawn over the
+    // current pixels and nothing of them is kept.
+    tours_.drawTours(paint, view);
+    return;
   }
-  tours_.drawTours(paint, view);
+  tours_.drawTours(paint, view, &saved_);
 }
 
 }  // namespace ptolemaios

@@ -56,9 +56,7 @@ void PixmapData::blitRotated(PixmapData& target, std::int32_t cx, std::int32_t c
     return;
   }
   if (isEmpty() || target.isEmpty()) return;
-  // floor(sqrt(4 (w^2 + h^2))), a little over the diagonal, then quartered
-  // with rounding: the half-diagonal bounds every turned pixel.
-  std::int64_t r = (std::int64_t{nolt::hypotInt(2 * width, 2 * height)} + 2) >> 2;
+  const std::int64_t r = turnedReach();
   std::int64_t dx0 = std::max<std::int64_t>(-r, -std::int64_t{cx});
   std::int64_t dx1 = std::min<std::int64_t>(r, std::int64_t{target.width} - cx);
   std::int64_t dy0 = std::max<std::int64_t>(-r, -std::int64_t{cy});
@@ -82,6 +80,22 @@ void PixmapData::blitRotated(PixmapData& target, std::int32_t cx, std::int32_t c
       row[dx] = blended(row[dx], sampler.colour(), effective);
     }
   }
+}
+
+std::int64_t PixmapData::turnedReach() const {
+  // floor(sqrt(4 (w^2 + h^2))), a little over the diagonal, then quartered
+  // with rounding: the half-diagonal bounds every turned pixel.
+  return (std::int64_t{nolt::hypotInt(2 * width, 2 * height)} + 2) >> 2;
+}
+
+PixelArea PixmapData::areaAt(std::int32_t x, std::int32_t y) const {
+  return {x, y, std::int64_t{x} + width, std::int64_t{y} + height};
+}
+
+PixelArea PixmapData::rotatedAreaAt(std::int32_t cx, std::int32_t cy, double angle) const {
+  if (std::fabs(angle) < 0.001) return areaAt(cx - width / 2, cy - height / 2);
+  const std::int64_t r = turnedReach();
+  return {cx - r, cy - r, cx + r, cy + r};
 }
 
 bool PixmapData::isOpaqueAt(TmPoint<int> point, bool fromCentre) const {

@@ -16,6 +16,15 @@
 
 namespace ptolemaios {
 
+// A rectangle of frame pixels, [left, right) x [top, bottom), in any
+// position; empty when left >= right or top >= bottom.
+struct PixelArea {
+  std::int64_t left = 0;
+  std::int64_t top = 0;
+  std::int64_t right = 0;
+  std::int64_t bottom = 0;
+};
+
 class PixmapData {
  public:
   static constexpr std::uint32_t kKey = 0x80000000;
@@ -48,9 +57,19 @@ class PixmapData {
   // Below 0.001 radians it is blitAlpha at (cx - width/2, cy - height/2).
   void blitRotated(PixmapData& target, std::int32_t cx, std::int32_t cy, std::uint32_t opacity,
                    double angle) const;
+  // The target pixels that blitKeyed or blitAlpha at (x, y) may write,
+  // before clipping to the target.
+  PixelArea areaAt(std::int32_t x, std::int32_t y) const;
+  // The same for blitRotated centred on (cx, cy) turned by `angle`.
+  PixelArea rotatedAreaAt(std::int32_t cx, std::int32_t cy, double angle) const;
   // Whether the pixel at `point` (relative to the centre (width/2,
   // height/2) when `fromCentre`) exists and is not the key.
   bool isOpaqueAt(TmPoint<int> point, bool fromCentre) const;
+
+ private:
+  // The half side of the square around the centre that a turned copy
+  // reaches.
+  std::int64_t turnedReach() const;
 };
 
 // Bilinear sampling of a buffer at positions in 1/64 pixel of a frame

@@ -11,6 +11,7 @@
 #include "render/pixmap.h"
 #include "render/pixmap_loader.h"
 #include "render/pixmap_text.h"
+#include "render/saved_spans.h"
 #include "render/tour_images.h"
 #include "render/tour_list.h"
 
@@ -55,9 +56,17 @@ std::int64_t roundedQuotient(std::int64_t a, std::int64_t b) {
   return q;
 }
 
-void blitCentred(const PixmapData& image, Eclipse& paint, TmPoint<int> centre, std::int32_t opacity) {
-  image.blitAlpha(paint, centre.x - image.width / 2, centre.y - image.height / 2,
-                  static_cast<std::uint32_t>(opacity));
+// Blits at (x, y), the pixels it may cover kept in `under` first when there
+// is one.
+void blitAt(const PixmapData& image, Eclipse& paint, SavedSpans* under, std::int32_t x, std::int32_t y,
+            std::int32_t opacity) {
+  if (under != nullptr) under->keep(paint.pixels, image.areaAt(x, y));
+  image.blitAlpha(paint, x, y, static_cast<std::uint32_t>(opacity));
+}
+
+void blitCentred(const PixmapData& image, Eclipse& paint, SavedSpans* under, TmPoint<int> centre,
+                 std::int32_t opacity) {
+  blitAt(image, paint, under, centre.x - image.width / 2, centre.y - image.height / 2, opacity);
 }
 
 }  // namespace
@@ -225,7 +234,7 @@ int Tour::clip() {
   return flags;
 }
 
-void Tour::draw(Eclipse& paint, magma::ViewBase& view) {
+void Tour::draw(Eclipse& paint, magma::ViewBase& view, SavedSpans* under) {
   if (!visible || count_ == 0) return;
   const int flags = clip();
   if (flags == 0) return;
@@ -237,12 +246,12 @@ void Tour::draw(Eclipse& paint, magma::ViewBase& view) {
     TmPoint<int> screen{p.x, p.y};
     projector.forward(screen);
     if (screen == kMissingPoint) continue;
-    bool drawn = drawTrailDots(paint, tailImages_.at(tour_images::kTrailDot), last, screen) ||
+    bool drawn = drawTrailDots(paint, tailImages_.at(tour_images::kTrailDot), last, screen, under) ||
                  p.imageIndex != tour_images::kPositionMark;
     if (i == 0 && (flags & kHead) != 0) drawn = false;
     if (!drawn) continue;
     if (const PixmapData* image = imageWithPixels(tailImages_, p.imageIndex)) {
-      blitCentred(*image, paint, screen, tailOpacity);
+      blitCentred(*image, paint, under, screen, tailOpacity);
     }
     last = screen;
   }
@@ -251,7 +260,9 @@ void Tour::draw(Eclipse& paint, magma::ViewBase& view) {
   projector.forward(head);
   if (head == kMissingPoint) return;
   if ((flags & kHead) != 0) {
-    headImages_.at(headIndex).blitRotated(paint, head.x, head.y, static_cast<std::uint32_t>(headOpacity), headAngle);
+    const PixmapData& image = headImages_.at(headIndex);
+    if (under != nullptr) under->keep(paint.pixels, image.rotatedAreaAt(head.x, head.y, headAngle));
+    image.blitRotated(paint, head.x, head.y, static_cast<std::uint32_t>(headOpacity), headAngle);
   }
   if ((flags & kLabel) != 0) {
     const PixmapData& label = labelImages_.at(0);
@@ -259,11 +270,12 @@ void Tour::draw(Eclipse& paint, magma::ViewBase& view) {
                                                                : head.x - label.width - labelOffsetX;
     const std::int32_t y = head.y <= view.viewportHeight() / 2 ? head.y + labelOffsetY
                                                                 : head.y - label.height - labelOffsetY;
-    label.blitAlpha(paint, x, y, static_cast<std::uint32_t>(labelOpacity));
+    blitAt(label, paint, under, x, y, labelOpacity);
   }
 }
 
-bool Tour::drawTrailDots(Eclipse& paint, const PixmapData& image, TmPoint<int> from, TmPoint<int> to) const {
+bool Tour::drawTrailDots(Eclipse& paint, const PixmapData& image, TmPoint<int> from, TmPoint<int> to,
+                         SavedSpans* under) const {
   if (from == kMissingPoint) return true;
   if (to == kMissingPoint) return false;
   const std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
@@ -274,7 +286,7 @@ bool Tour::drawTrailDots(Eclipse& paint, const PixmapData& image, TmPoint<int> f
   for (std::int64_t k = 1; k < n; ++k) {
     const TmPoint<int> dot{static_cast<std::int32_t>(from.x + roundedQuotient(k * dx, n)),
                            static_cast<std::int32_t>(from.y + roundedQuotient(k * dy, n))};
-    blitCentred(image, paint, dot, tailOpacity);
+    blitCentred(image, paint, under, dot, tailOpacity);
   }
   return true;
 }

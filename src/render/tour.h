@@ -26,6 +26,7 @@ class ViewBase;
 namespace ptolemaios {
 
 class Eclipse;
+class SavedSpans;
 class TourList;
 
 // One trail position. x and y are map coordinates (the missing point when
@@ -101,12 +102,14 @@ class Tour {
   // the head image or the label has pixels.
   int clip();
   // Draws the tour into the paint context for `view` (hidden tours and
-  // tours without positions draw nothing).
-  void draw(Eclipse& paint, magma::ViewBase& view);
+  // tours without positions draw nothing). With `under`, the pixels each
+  // image may cover are kept there before it is drawn.
+  void draw(Eclipse& paint, magma::ViewBase& view, SavedSpans* under = nullptr);
   // Blits `image` centred every dotSpacing pixels between two drawn screen
   // points, at the tail opacity. True when `to` may be drawn: `from`
   // missing, or `to` at least dotSpacing away; false for a missing `to`.
-  bool drawTrailDots(Eclipse& paint, const PixmapData& image, TmPoint<int> from, TmPoint<int> to) const;
+  bool drawTrailDots(Eclipse& paint, const PixmapData& image, TmPoint<int> from, TmPoint<int> to,
+                     SavedSpans* under = nullptr) const;
 
   std::int32_t id() const { return id_; }
   std::int32_t ringCapacity() const { return ringCapacity_; }

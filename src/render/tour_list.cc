@@ -149,8 +149,8 @@ void TourList::setClip(magma::ViewBase& view) {
   clipper_.clip = rect;
 }
 
-void TourList::drawTours(Eclipse& paint, magma::ViewBase& view) {
-  for (const auto& tour : tours_) tour->draw(paint, view);
+void TourList::drawTours(Eclipse& paint, magma::ViewBase& view, SavedSpans* under) {
+  for (const auto& tour : tours_) tour->draw(paint, view, under);
 }
 
 }  // namespace ptolemaios

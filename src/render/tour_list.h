@@ -24,6 +24,7 @@ namespace ptolemaios {
 
 class Eclipse;
 class FontPool;
+class SavedSpans;
 
 class TourList {
  public:
@@ -55,8 +56,8 @@ class TourList {
   // The clip rectangle: the map box of the view's frame grown by 16 pixels
   // on every side (its corners and side middles turned into map points).
   void setClip(magma::ViewBase& view);
-  // Draws every tour in list order.
-  void drawTours(Eclipse& paint, magma::ViewBase& view);
+  // Draws every tour in list order (Tour::draw, `under` included).
+  void drawTours(Eclipse& paint, magma::ViewBase& view, SavedSpans* under = nullptr);
 
   // The first tour with the id, or null.
   Tour* find(std::int32_t id);

@@ -27,8 +27,22 @@ constexpr int64_t kWrongDirectionRepeat = 30;
 constexpr int64_t kSignalLostRepeat = 60;
 
 constexpr nolt::PackedDateTime kNoTime{0xFFFFFFFF, 0xFFFFFFFF};
+// Km/h the announcements look ahead at on a fix that tells no speed.
+constexpr int16_t kAssumedKmh = 60;
 
 bool isRecorded(const nolt::PackedDateTime& time) { return time.date != kNoTime.date; }
+
+// The fix the announcer judges: `fix`, as at kAssumedKmh when it tells no
+// speed. In the program only the first fix of a receiver without speeds
+// tells none (the screens give later ones the speed of the fixes before
+// them); looking no way ahead there, a manoeuvre close ahead that the next
+// fix is already past would go unsaid, where a receiver that tells its
+// speed says it. The fix is placed on the route as the receiver told it.
+GpsFixRecord announced(const GpsFixRecord& fix) {
+  GpsFixRecord out = fix;
+  if (out.speed == GpsFixRecord::kNoSpeed) out.speed = kAssumedKmh;
+  return out;
+}
 
 // Whether `time` was recorded less than `seconds` ago.
 bool isRecent(const nolt::PackedDateTime& time, int64_t seconds) {
@@ -179,7 +193,7 @@ NavigationCore::Result NavigationCore::guide() {
   switch (state) {
     case RouteTracker::kOnRoute:
       updateLockedWindow();
-      announcer_.update(snapped_, lastFix_);
+      announcer_.update(snapped_, announced(lastFix_));
       break;
     case RouteTracker::kOffRoute: {
       // The route goes; the points not passed stay for the recalculation
@@ -193,7 +207,7 @@ NavigationCore::Result NavigationCore::guide() {
       // The announcer says the arrival unless its look-ahead said it
       // already: navigation ends here also when no look-ahead ran ahead of
       // the tracker (a fix without speed).
-      announcer_.update(snapped_, lastFix_);
+      announcer_.update(snapped_, announced(lastFix_));
       arrived_ = true;
       return kArrived;
     default:

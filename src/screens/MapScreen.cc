@@ -51,7 +51,6 @@ void MapScreen::render(bool quiet) {
   core.setRedrawLevel(std::max(core.redrawLevel(), 1));
   core.draw();
   (*mapSprite_)->copyFrom(canvas_);
-  context_.aurora()->redraw();
   if (!quiet) context_.aurora()->showArrowCursor();
   updateZoomButtons();
   if (mode_ == kZoomSlider) placeKnob(view_.zoomPercent());

@@ -74,8 +74,10 @@ class MapScreen {
   void moveRight();
   void resetRotation();
 
-  // Draws the map into the map sprite and recomposes the layer; the caller
-  // presents it. `quiet` keeps the arrow cursor.
+  // Draws the map into the map sprite; the caller recomposes the layer and
+  // presents it (the application's update), which every caller does at
+  // once: a compose here would be composed over again, pixel for pixel.
+  // `quiet` keeps the arrow cursor.
   void render(bool quiet);
   // Gives the view the work area's client size; on a change the map sprite
   // is made anew at that size and the map refreshed.

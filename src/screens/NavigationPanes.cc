@@ -64,6 +64,12 @@ void quantityTexts(const std::u16string& text, std::u16string& value, std::u16st
 
 }  // namespace
 
+PanelFonts NavigationScreen::panelFonts() const {
+  PanelFonts fonts{fontHeight(1), fontHeight(2), 0};
+  for (const PaneKindRow& row : kPaneKinds) fonts.widestTitle = std::max(fonts.widestTitle, textWidth(1, row.title));
+  return fonts;
+}
+
 int NavigationScreen::fontHeight(int kind) const { return aurora_.fontStorage().height(kind); }
 
 int NavigationScreen::textWidth(int kind, const std::u16string& text) const {
@@ -167,33 +173,40 @@ void NavigationScreen::drawPanel() {
   const int w = workAreaWidth(true);
   panel.fillRect(platform::Rect{0, scaledY(50), w, scaledY(118)}, kBlack);
   if (const int arrow = maneuverIconId(record_, 1); arrow != 0) panel.drawSkin(0, 0, arrow, *context_.skinLibrary());
-  if (!record_.text.empty()) panel.drawText(scaledX(1), scaledY(100), record_.text, 2);
+  drawStreet(record_.text);
   if (record_.distance != ManoeuvreAhead::kUnknown) {
     const std::vector<std::u16string> parts =
         splitAtBlanks(context_.unitConvertor()->formatDistance(record_.distance, nolt::UnitConvertor::kLength));
-    if (parts.size() >= 2) drawDistance(parts[0], parts[1], w - scaledX(85));
+    if (parts.size() >= 2) drawDistance(parts[0], parts[1]);
   }
   panel.fillRect(platform::Rect{w - scaledX(10), scaledY(68), w, scaledY(100)}, kBlack);
   drawSatelliteSymbol(panel, w, 50, fix_.satellites, kSatelliteColours);
-  const auto line = [&](int x1, int y1, int x2, int y2) {
-    panel.drawLine(w - scaledX(x1), scaledY(y1), w - scaledX(x2), scaledY(y2), kWhite);
-  };
-  line(10, 51, 10, 99);
-  line(70, 75, 10, 75);
-  line(140, 100, 0, 100);
+  panel.drawLine(w - scaledX(10), scaledY(51), w - scaledX(10), scaledY(99), kWhite);
+  panel.drawLine(layout_.paneRuleLeft, layout_.paneRuleY, layout_.paneRuleRight, layout_.paneRuleY, kWhite);
+  panel.drawLine(layout_.streetRuleLeft, layout_.streetRuleY, layout_.streetRuleRight, layout_.streetRuleY, kWhite);
+}
+
+// The street, hint or message from its field's top left, cut after the
+// last character that ends inside the field, so that a long name never
+// runs under the panes or the volume button.
+void NavigationScreen::drawStreet(const std::u16string& text) {
+  const platform::Rect& field = layout_.street;
+  size_t length = text.size();
+  while (length > 0 && textWidth(2, text.substr(0, length)) > field.width()) --length;
+  if (length > 0) panel().drawText(field.left, field.top, text.substr(0, length), 2);
 }
 
 // The number in the large digits at (100, 56) and the unit under it, in
-// the band between the arrow and the panes (up to `right`) above the
-// street's line (100): where the unit does not fit under the number it
-// stands after it, and the pair moves left as far as it must to end
-// before the panes.
-void NavigationScreen::drawDistance(const std::u16string& number, const std::u16string& unit, int right) {
+// the distance's field between the arrow and the panes above the street's
+// rule: where the unit does not fit under the number it stands after it,
+// and the pair moves left as far as it must to end before the panes.
+void NavigationScreen::drawDistance(const std::u16string& number, const std::u16string& unit) {
   Sprite& panel = this->panel();
   const int top = scaledY(56);
+  const int right = layout_.distance.right;
   const int numberWidth = textWidth(3, number);
   const int unitWidth = textWidth(2, unit);
-  const bool under = top + fontHeight(3) + fontHeight(2) <= scaledY(100);
+  const bool under = top + fontHeight(3) + fontHeight(2) <= layout_.distance.bottom;
   const int gap = scaledX(2);
   const int width = under ? std::max(numberWidth, unitWidth) : numberWidth + gap + unitWidth;
   const int left = std::max(0, std::min(scaledX(100), right - width));
@@ -205,18 +218,25 @@ void NavigationScreen::drawDistance(const std::u16string& number, const std::u16
   }
 }
 
-// The value is centred; one that would reach into the title stands at
-// the pane's bottom right instead, and one wider than the pane gives way
-// to its short form when it has one.
+// A value wider than the pane gives way to its short form when it has
+// one. In the unit layout the value is centred and one that would reach
+// into the title stands at the pane's bottom right instead; in the stacked
+// layout the title and the unit (right-aligned) share the top row and the
+// value is centred under them.
 void NavigationScreen::drawPane(Sprite& pane, int kind) {
   const PaneTexts texts = paneTexts(kind);
   const platform::Rect bounds = pane.bounds();
   const int width = bounds.right - bounds.left;
   const int height = bounds.bottom - bounds.top;
   if (!texts.title.empty()) pane.drawText(0, 0, texts.title, 1);
-  if (!texts.unit.empty()) pane.drawText(0, (height & ~1) - fontHeight(1), texts.unit, 1);
   const std::u16string& value =
       textWidth(2, texts.value) > width && !texts.shortValue.empty() ? texts.shortValue : texts.value;
+  if (layout_.stacked) {
+    if (!texts.unit.empty()) pane.drawText(width - textWidth(1, texts.unit), 0, texts.unit, 1);
+    if (!value.empty()) pane.drawText(std::max(0, width / 2 - textWidth(2, value) / 2), fontHeight(1), value, 2);
+    return;
+  }
+  if (!texts.unit.empty()) pane.drawText(0, (height & ~1) - fontHeight(1), texts.unit, 1);
   if (!value.empty()) {
     const int valueWidth = textWidth(2, value);
     int x = width / 2 - valueWidth / 2;

@@ -36,11 +36,14 @@ NavigationScreen::NavigationScreen(ResourceContainer& context) : context_(contex
   pane1Kind_ = paneKindOf(context_.setting(u"/NAV/pane1", u""));
   pane2Kind_ = paneKindOf(context_.setting(u"/NAV/pane2", u""));
   const int w = workAreaWidth(true), h = workAreaHeight(true);
+  layout_ = navigationPanelLayout(w, panelFonts());
   const int panelTop = h - scaledY(118);
   panel_ = makeSprite(w, scaledY(118), 0, panelTop, kPanelZ, kOverlayOpacity, nullptr);
-  pane1_ = makeSprite(scaledX(75), scaledY(25), w - scaledX(85), panelTop + scaledY(50), kPaneZ, kOverlayOpacity,
+  const platform::Rect& one = layout_.pane1;
+  const platform::Rect& two = layout_.pane2;
+  pane1_ = makeSprite(one.width(), one.height(), one.left, panelTop + one.top, kPaneZ, kOverlayOpacity,
                       &editPane1Event_);
-  pane2_ = makeSprite(scaledX(75), scaledY(25), w - scaledX(85), panelTop + scaledY(76), kPaneZ, kOverlayOpacity,
+  pane2_ = makeSprite(two.width(), two.height(), two.left, panelTop + two.top, kPaneZ, kOverlayOpacity,
                       &editPane2Event_);
   details_ = makeSprite(w - scaledX(20), h - scaledY(120), scaledX(10), scaledY(18), kDetailsZ, kOverlayOpacity,
                         &editPane1Event_);

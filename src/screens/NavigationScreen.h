@@ -8,7 +8,9 @@
 // frame is the caller's, except where a tap changes what is shown.
 //
 // Lengths are layout units scaled by the screen metrics term by term
-// (W - 85 is W - scaledX(85)). GUI thread only.
+// (W - 85 is W - scaledX(85)), except that the panel's texts and panes
+// stand where screens/NavigationPanelLayout.h fits them to the fonts. GUI
+// thread only.
 #ifndef AMBREL_SCREENS_NAVIGATION_SCREEN_H_
 #define AMBREL_SCREENS_NAVIGATION_SCREEN_H_
 
@@ -19,6 +21,7 @@
 #include "app/Aurora.h"
 #include "foundation/packed_date_time.h"
 #include "gps_core/GpsFixRecord.h"
+#include "screens/NavigationPanelLayout.h"
 #include "screens/ManoeuvreAhead.h"
 
 namespace korvane {
@@ -116,6 +119,8 @@ class NavigationScreen {
   // without a GPS date and time.
   std::u16string localClockText() const;
 
+  // Where the panel's texts and panes stand, fitted to the fonts.
+  const NavigationPanelLayout& panelLayout() const { return layout_; }
   Sprite& panel() { return **panel_; }
   Sprite& pane(int pane) { return pane == 1 ? **pane1_ : **pane2_; }
   Sprite& details() { return **details_; }
@@ -145,7 +150,8 @@ class NavigationScreen {
   void toggleDetails();
   void toggleVolume();
   void drawPanel();
-  void drawDistance(const std::u16string& number, const std::u16string& unit, int right);
+  void drawDistance(const std::u16string& number, const std::u16string& unit);
+  void drawStreet(const std::u16string& text);
   void drawPane(Sprite& pane, int kind);
   void drawDetails();
   void drawLevelBar();
@@ -155,12 +161,14 @@ class NavigationScreen {
   // The local time of arrival, with or without its seconds; empty when
   // unknown.
   std::u16string arrivalText(bool withSeconds) const;
+  PanelFonts panelFonts() const;
   int fontHeight(int kind) const;
   int textWidth(int kind, const std::u16string& text) const;
   void updateScreen();
 
   ResourceContainer& context_;
   Aurora& aurora_;
+  NavigationPanelLayout layout_;
   TapEvent editPane1Event_{*this, &NavigationScreen::toggleDetails};
   TapEvent editPane2Event_{*this, &NavigationScreen::toggleDetails};
   TapEvent volumeControlEvent_{*this, &NavigationScreen::toggleVolume};

@@ -1,7 +1,9 @@
 #include "userobjects/map_effectors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "foundation/map_data_sets.h"
 #include "mapdata/CategorySet.h"
@@ -402,20 +404,27 @@ bool MhEffectorMeat::makeHighlight(std::uint16_t category, std::uint16_t source)
   const magma::CategoryRecord *record = holder_.categorySet->find(source);
   if (record == nullptr) return false;
   ptolemaios::RendererSetup &setup = *holder_.rendererSetup;
+  const ptolemaios::DrawerFarm *sourceFarm = setup.farmOf(source);
+  // The source's main drawers, each of the model class its style names.
+  // A style may leave classes out (an extract's compiled style lists only
+  // the road classes it holds), so the copy has a drawer for every class up
+  // to the highest one drawn, not only for as many as the style has models.
+  const std::vector<ptolemaios::Drawer *> mains =
+      sourceFarm != nullptr ? sourceFarm->collectDrawers(-1, ptolemaios::drawer_purpose::kMain)
+                            : std::vector<ptolemaios::Drawer *>();
+  std::int32_t classes = record->modelCount;
+  for (const ptolemaios::Drawer *drawer : mains) classes = std::max(classes, drawer->modelClass() + 1);
   ptolemaios::DrawerFarm *farm = nullptr;
-  if (!holder_.addCategory(category, record->dataMeaning, record->modelCount, nullptr, &farm) || farm == nullptr) {
+  if (!holder_.addCategory(category, record->dataMeaning, classes, nullptr, &farm) || farm == nullptr) {
     return false;
   }
-  const ptolemaios::DrawerFarm *sourceFarm = setup.farmOf(source);
   if (sourceFarm != nullptr) farm->copyFrom(*sourceFarm);
   setup.setCategoryProperty(category, kEffectorWholeFarm, u"drawer_status", u"blinking");
   setup.setCategoryProperty(category, kEffectorWholeFarm, u"zoom_min", u"minimum");
   setup.setCategoryProperty(category, kEffectorWholeFarm, u"zoom_max", u"maximum");
   if (record->dataMeaning == kLine) {
-    const size_t mains =
-        sourceFarm != nullptr ? sourceFarm->collectDrawers(-1, ptolemaios::drawer_purpose::kMain).size() : 0;
-    for (size_t i = 0; i < mains; ++i) {
-      const auto cls = static_cast<std::uint16_t>(i);
+    for (const ptolemaios::Drawer *drawer : mains) {
+      const auto cls = static_cast<std::uint16_t>(drawer->modelClass());
       const std::u16string width = setup.categoryProperty(source, cls, u"line_width");
       const std::string digits(width.begin(), width.end());
       const long w = digits.empty() ? 0 : std::strtol(digits.c_str(), nullptr, 10);

@@ -45,6 +45,28 @@ TEST_F(CanvasGapiTest, FrameBecomesRgb565AndIsKeptForTheSameSize) {
   }
 }
 
+// Each channel's top bits, taken one channel at a time: the conversion of
+// whole rows must give every pixel this, whatever the row's length and the
+// flag bits.
+uint16_t channelsTo565(uint32_t word) {
+  const uint32_t red = word >> 16 & 0xFF, green = word >> 8 & 0xFF, blue = word & 0xFF;
+  return static_cast<uint16_t>((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
+}
+
+TEST_F(CanvasGapiTest, EveryWordOfAnyRowBecomesItsChannelsTopBits) {
+  std::unique_ptr<canvas::CanvasGapi> canvas = layer_->createMapSurface();
+  uint32_t word = 1;
+  for (int width : {2, 16, 30, 102, 800}) {
+    SCOPED_TRACE(width);
+    canvas->begin(width, 7);
+    for (int i = 0; i < width * 7; ++i) canvas->pixels[i] = word = word * 1664525u + 1013904223u;
+    canvas->end();
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < width; ++x) ASSERT_EQ(canvas->surface().pixel(x, y), channelsTo565(canvas->pixels[y * width + x]));
+    }
+  }
+}
+
 TEST_F(CanvasGapiTest, NoSizeGivesNoFrame) {
   std::unique_ptr<canvas::CanvasGapi> canvas = layer_->createMapSurface();
   canvas->begin(0, 50);

@@ -204,8 +204,10 @@ TEST_F(AccessorTourTest, SavedFramesFollowFullRepaintsAndSizes) {
        [](AccessorTourTest& t, PaintRig& rig) {
          paintMap(rig, 2);
          t.paintAt(2, rig);
-         paintMap(rig, 3);
+         // The head moves on: its old place shows the new map, not the first.
+         t.list_.addPosition(1, t.view_.mapAt({140, 50}), 0, 0, 1);
          t.paintAt(1, rig);
+         EXPECT_TRUE(mapShows(rig, 2, 45, 75, 36, 45));
        },
        2},
       {"a full repaint without tours drops the saved frame",

@@ -23,6 +23,8 @@
 #include "foundation/unit_convertor.h"
 #include "platform/screen_environment.h"
 #include "platform_gui/skin_library.h"
+#include "platform_gui/surface.h"
+#include "screens/NavigationPanelLayout.h"
 #include "screens/NavigationScreen.h"
 #include "support/services_key.h"
 #include "support/test_support.h"
@@ -72,12 +74,29 @@ class NavigationPanelFitTest : public testing::Test {
 
   // The white pixels of `text` drawn alone in font `kind`.
   int whiteOf(const std::u16string& text, int kind) {
+    return drawnAlone(text, kind, [](uint16_t pixel) { return pixel == kWhite; });
+  }
+
+  // Its pixels that a composition over black lights: neither the key nor
+  // black (the glyphs' edges are grey).
+  int inkOf(const std::u16string& text, int kind) {
+    return drawnAlone(text, kind, [](uint16_t pixel) { return pixel != platform::kColourKey565 && pixel != 0; });
+  }
+
+  template <typename Counted>
+  int drawnAlone(const std::u16string& text, int kind, Counted counted) {
     if (text.empty()) return 0;
     const int width = layer->fontStorage().textWidth(kind, text) + 8;
     const int height = layer->fontStorage().height(kind) + 8;
-    Sprite& sprite = **layer->createSprite(width, height, 0);
+    const Aurora::SpritePosition position = layer->createSprite(width, height, 0);
+    Sprite& sprite = **position;
     sprite.drawText(4, 4, text, kind);
-    return whiteIn(sprite, platform::Rect{0, 0, width, height});
+    int count = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) count += counted(sprite.surface().pixel(x, y));
+    }
+    layer->removeSprite(position);
+    return count;
   }
 
   static int whiteIn(Sprite& sprite, const platform::Rect& area) {
@@ -97,15 +116,13 @@ class NavigationPanelFitTest : public testing::Test {
 };
 
 // The distance's field is the black band (from 50 units down) above the
-// street's line (100 units), left of the info panes; the arrow stands
-// above the band.
+// street's rule, left of the info panes; the arrow stands above the band.
 TEST_F(NavigationPanelFitTest, TheDistanceStaysWholeBetweenTheArrowAndThePanes) {
   const uint32_t distances[] = {450, 800, 9900, 123000};
   for (const ScreenSize& size : kSizes) {
     useSize(size);
     NavigationScreen screen(context);
-    const int w = workAreaWidth(true);
-    const platform::Rect field{0, scaledY(50), w - scaledX(85), scaledY(100)};
+    const platform::Rect field = screen.panelLayout().distance;
     for (const uint32_t metres : distances) {
       ManoeuvreAhead record;
       record.distance = metres;
@@ -150,6 +167,128 @@ TEST_F(NavigationPanelFitTest, ThePanesTimesStayWholeBesideTheirTitles) {
                   (!texts.shortValue.empty() && white == title + whiteOf(texts.shortValue, kValueFont)))
           << size.width << "x" << size.height << " pane " << pane << " "
           << std::string(texts.value.begin(), texts.value.end()) << ": " << white;
+    }
+  }
+  if (savedLocale) {
+    setenv("LC_ALL", savedLocale->c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
+
+// The screen as it is composed over an empty (black) map, the panel's
+// icons and rules among its texts: the texts of each field (the two panes,
+// the distance and the street) must light as many pixels as they do drawn
+// alone, and a frame of the same icons without any text must light none
+// inside a field and equal the whole frame outside the fields: no text is
+// cut, drawn over another or over an icon, and none runs out of its field
+// under the satellite bars or the volume button.
+TEST_F(NavigationPanelFitTest, TheComposedPanelKeepsItsTextsOffEachOtherAndOffTheIcons) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::optional<std::string> savedLocale = saved ? std::optional<std::string>(saved) : std::nullopt;
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  struct Case {
+    int pane1;
+    int pane2;
+    uint32_t distance;
+    const char16_t* street;
+  };
+  const Case cases[] = {
+      {kPaneDst, kPaneEta, 800, u"Aeulestrasse"},
+      {kPaneSpd, kPaneAlt, 123000, u"Im Malbun"},
+      {kPaneGpsTime, kPaneTtm, 9900, u"Kirchstrasse"},
+      {kPaneTta, kPaneDst, 450, u"Landstrasse Vaduz Schaan Buchs Feldkirch Bludenz"},
+  };
+  for (const ScreenSize& size : {ScreenSize{240, 320}, ScreenSize{320, 240}, ScreenSize{480, 272}}) {
+    useSize(size);
+    NavigationScreen screen(context);
+    const platform::Surface& back = layer->backBuffer();
+    const NavigationPanelLayout& layout = screen.panelLayout();
+    const platform::Point panel = screen.panel().position();
+    const auto onScreen = [&](platform::Rect r) {
+      return platform::Rect{r.left + panel.x, r.top + panel.y, r.right + panel.x, r.bottom + panel.y};
+    };
+    const platform::Rect fields[] = {screen.pane(1).bounds(), screen.pane(2).bounds(), onScreen(layout.distance),
+                                     onScreen(layout.street)};
+    const auto inAField = [&](int x, int y) {
+      for (const platform::Rect& field : fields) {
+        if (field.contains(x, y)) return true;
+      }
+      return false;
+    };
+    const auto litIn = [&](const std::vector<uint16_t>& frame, const platform::Rect& area) {
+      int lit = 0;
+      for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) lit += frame[y * back.width() + x] != 0;
+      }
+      return lit;
+    };
+    const auto compose = [&](const ManoeuvreAhead& record, const GpsFixRecord& fix) {
+      screen.update(record, fix);
+      layer->redraw();
+      std::vector<uint16_t> frame;
+      for (int y = 0; y < back.height(); ++y) {
+        for (int x = 0; x < back.width(); ++x) frame.push_back(back.pixel(x, y));
+      }
+      return frame;
+    };
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    // The volume button holds its whole image.
+    const platform::SkinImage* image = skin->image(172);
+    ASSERT_NE(image, nullptr);
+    EXPECT_GE(screen.volumeButton().bounds().width(), image->width) << name;
+    EXPECT_GE(screen.volumeButton().bounds().height(), image->height) << name;
+    for (const Case& c : cases) {
+      ManoeuvreAhead icons;
+      icons.kind = 2;
+      icons.words[0] = 3;
+      GpsFixRecord fix = clearedGpsFix();
+      fix.satellites = 9;
+      screen.setPaneKinds(kPaneAlt, kPaneSpd);  // nothing while altitude and speed are unknown
+      const std::vector<uint16_t> alone = compose(icons, fix);
+      ManoeuvreAhead record = icons;
+      record.distance = c.distance;
+      record.text = c.street;
+      record.remainingDistance = 12300;
+      record.remainingTime = 3600;
+      record.time = 45296;
+      fix.date = 2026 << 16 | 12 << 8 | 18;
+      fix.time = 11 << 16 | 1 << 8 | 16;
+      fix.speed = 123;
+      fix.altitude = 1234;
+      screen.setPaneKinds(c.pane1, c.pane2);
+      const std::vector<uint16_t> whole = compose(record, fix);
+      const std::string label = name + " " + std::string(c.street, c.street + std::char_traits<char16_t>::length(c.street));
+      int outside = 0;
+      for (int y = 0; y < back.height(); ++y) {
+        for (int x = 0; x < back.width(); ++x) {
+          if (!inAField(x, y)) outside += whole[y * back.width() + x] != alone[y * back.width() + x];
+        }
+      }
+      EXPECT_EQ(outside, 0) << label;
+      for (const platform::Rect& field : fields) EXPECT_EQ(litIn(alone, field), 0) << label;
+      for (int pane = 1; pane <= 2; ++pane) {
+        const NavigationScreen::PaneTexts texts = screen.paneTexts(screen.paneKind(pane));
+        ASSERT_FALSE(texts.value.empty()) << label;
+        const int lit = litIn(whole, screen.pane(pane).bounds());
+        const int fixed = inkOf(texts.title, kSmallFont) + inkOf(texts.unit, kSmallFont);
+        EXPECT_TRUE(lit == fixed + inkOf(texts.value, kValueFont) ||
+                    (!texts.shortValue.empty() && lit == fixed + inkOf(texts.shortValue, kValueFont)))
+            << label << " pane " << pane << ": " << lit;
+      }
+      const std::u16string distance = units.formatDistance(c.distance, nolt::UnitConvertor::kLength);
+      const size_t blank = distance.rfind(u' ');
+      const size_t first = distance.find_first_not_of(u' ');
+      EXPECT_EQ(litIn(whole, fields[2]),
+                inkOf(distance.substr(first, blank - first), kDigitsFont) + inkOf(distance.substr(blank + 1), kValueFont))
+          << label;
+      // A street that fits its field is whole in it; a longer one is cut
+      // inside it, which the frame outside the fields shows.
+      if (layer->fontStorage().textWidth(kValueFont, c.street) <= fields[3].width()) {
+        EXPECT_EQ(litIn(whole, fields[3]), inkOf(c.street, kValueFont)) << label;
+      } else {
+        EXPECT_GT(litIn(whole, fields[3]), 0) << label;
+      }
     }
   }
   if (savedLocale) {

@@ -6,11 +6,12 @@
 
 namespace {
 
-// The least size of a first block: one that malloc maps on its own (its
-// threshold is 128 KiB at the start of a process), whose pages are made
-// only as they are written, and after whose end it writes no header of the
-// next chunk, on a page that the tree would not have touched.
-constexpr std::size_t kLeastFirstBlockSize = 128 * 1024;
+// The least size of a first block. A small document's block comes from the
+// heap, where a program's start has pages made already: a block that malloc
+// maps on its own (from 128 KiB at the start of a process) costs a system
+// call and a fault for each of its pages, which for the program's few small
+// documents read at its start weighs more than the tree.
+constexpr std::size_t kLeastFirstBlockSize = 4 * 1024;
 // The largest: a large document's blocks double from there, each one of a
 // size that malloc takes back into its heap once freed and gives out again
 // (it raises its threshold to the mappings given back), so that a program

@@ -38,7 +38,7 @@ class XmlDocumentMemory final : public std::pmr::memory_resource {
   // A memory without users for a parse, which carves blocks: the first of
   // `firstBlockSize` bytes (what the parse expects its tree to take, so that
   // one block serves; pages of it never written cost nothing), but of
-  // 128 KiB at least and 1 MiB at most, the next ones each twice the size of
+  // 4 KiB at least and 1 MiB at most, the next ones each twice the size of
   // the last.
   static XmlDocumentMemory* createForParse(std::size_t firstBlockSize);
   // A memory without users that uses the heap.
