@@ -153,11 +153,8 @@ bool GpsTmcGui::chooseReplaySpeed(platform::WindowHandle owner) {
   speeds.setPreselectedKey(std::to_string(replaySpeed_));
   if (speeds.showModal(owner) == kAnswerNo) return false;
   const std::string& chosen = speeds.chosenKey();
-  if (chosen.empty()) {
-    replaySpeed_ = 1;
-    return true;
-  }
-  const std::optional<unsigned long> speed = nolt::readDecimal<unsigned long>(chosen, {.cRuntime = true});
+  const std::optional<unsigned long> speed =
+      chosen.empty() ? 1ul : nolt::readDecimal<unsigned long>(chosen, {.cRuntime = true});
   if (!speed) return false;
   replaySpeed_ = static_cast<uint32_t>(*speed);
   return true;
