@@ -1,10 +1,10 @@
 #include "routing/SnappedRoutePosition.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "foundation/geometry/polyline.h"
 #include "foundation/int_math.h"
+#include "foundation/site_log.h"
 #include "routing/Route.h"
 #include "routing/RoutePointInfo.h"
 
@@ -47,7 +47,7 @@ void SnappedRoutePosition::set(rtg::Route* route, uint32_t leg, uint32_t item, u
 }
 
 const RouteItem& SnappedRoutePosition::routeItem() const {
-  if (route() == nullptr) throw std::out_of_range("no route");
+  if (route() == nullptr) NOLT_THROW(nolt::exception, "no route");
   return route()->item(leg(), item());
 }
 
