@@ -90,6 +90,8 @@
 //   src/gps/ProtocolsDecoder.cc ProtocolsDecoder::pass: a decoder that
 //     fails ends the round; its line takes the site log's form for the
 //     std::exception handler ("Exception  caught:", site_log.h).
+//   src/tracking/TrackingHardwareNoltSettings.cc loggingFailures: likewise
+//     for a settings document of a tracking unit that fails.
 //   src/render_core/category_class_mask.cc checkClass: a class past the
 //     mask is the caller's programming fault, thrown as std::out_of_range as
 //     at() throws it; no handler of ours catches it.

@@ -102,7 +102,7 @@ bool loggingFailures(Body body) {
     body();
     return true;
   } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("std::exception& e", e.what());
+    NOLT_LOG_CAUGHT("", e.what());
   }
   return false;
 }
