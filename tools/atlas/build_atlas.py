@@ -88,7 +88,7 @@ import mkttr  # noqa: E402
 import mkvoice  # noqa: E402
 import osm_read  # noqa: E402
 import search_db  # noqa: E402
-from geometry import inside, mean_point  # noqa: E402
+from geometry import Points, inside, mean_point  # noqa: E402
 import osm_rules as rules  # noqa: E402
 import atlas_style  # noqa: E402
 import map_icons  # noqa: E402
@@ -208,7 +208,8 @@ class Collector:
             self.report.add("skipped: %s %d in category %d: too few distinct points" % (osm["kind"], osm["id"],
                                                                                      category))
             return
-        entity = {"category": category, "class": cls, "flags": 0, "kind": kind, "points": points, "osm": osm}
+        entity = {"category": category, "class": cls, "flags": 0, "kind": kind, "points": Points(points),
+                  "osm": osm}
         entity.update(extra)
         self.entities.append(entity)
 
@@ -502,8 +503,8 @@ def category_file(tree, entities, kind):
         for e in members:
             delta = 0 if kind == 2 else coding_of(deltas(e["points"]), e["osm"])
             groups.setdefault(delta, []).append(e)
-            xs, ys = [p[0] for p in e["points"]], [p[1] for p in e["points"]]
-            box = grow(box, [min(xs) // BOX, min(ys) // BOX, -(-max(xs) // BOX), -(-max(ys) // BOX)])
+            x0, y0, x1, y1 = e["points"].box()
+            box = grow(box, [x0 // BOX, y0 // BOX, -(-x1 // BOX), -(-y1 // BOX)])
         boxes[leaf] = box
         number = 0
         truth_groups = []
@@ -572,9 +573,9 @@ def build(osm_file, work, final, report, caption=None):
     entities = collector.collect()
     if not entities:
         raise osm_read.BadInput("holds no map data")
-    xs = [p[0] for e in entities for p in e["points"]]
-    ys = [p[1] for e in entities for p in e["points"]]
-    bounds = [min(xs), min(ys), max(xs), max(ys)]
+    boxes = [e["points"].box() for e in entities]
+    bounds = [min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes)]
+    del boxes
     tree = PlotTree(bounds, len(entities))
     main_place = rules.main_place(extract.node_tags)
     if caption is None:
@@ -593,7 +594,8 @@ def build(osm_file, work, final, report, caption=None):
     for category in sorted(used):
         members = [e for e in entities if e["category"] == category]
         kind = KINDS[members[0]["kind"]]
-        files["cat%03d.mef" % category] = category_file(tree, members, kind)
+        # Encoded at once: the plots of a category take far more memory than its bytes.
+        files["cat%03d.mef" % category] = make_mef.build(category_file(tree, members, kind))[0]
     road_graph.write(extract, [e for e in entities if e["category"] == rules.ROADS], len(tree.boxes), folder, work,
                      report)
     cameras = speed_cameras.collect(extract, report)

@@ -172,8 +172,8 @@ class Municipalities:
         self.rings.append([])
         self.holes.append([])
         report.add('no municipal boundaries nor places: one area "%s" covers the extract' % caption)
-        xs, ys = [p[0] for p in extract.nodes.values()], [p[1] for p in extract.nodes.values()]
-        centre = ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+        x0, y0, x1, y1 = extract.nodes.box()
+        centre = ((x0 + x1) // 2, (y0 + y1) // 2)
         return [[[centre, centre]]]
 
     def holding(self, point):
