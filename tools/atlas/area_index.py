@@ -35,7 +35,13 @@ class BandedRing:
         self.span = high - self.low + 1
         self.count = max(1, (len(ring) - 1) // EDGES_PER_BAND)
         self.bands = [[] for _ in range(self.count)]
-        self.edges = [(a[0], a[1], b[0], b[1]) for a, b in zip(ring, ring[1:])]
+        # Every edge, the level ones too, by the bands it meets: the edges a
+        # segment can cross (crossings).
+        self.edge_bands = [[] for _ in range(self.count)]
+        for a, b in zip(ring, ring[1:]):
+            first, last = sorted((a[1], b[1]))
+            for band in range(self.band(first), self.band(last) + 1):
+                self.edge_bands[band].append((a[0], a[1], b[0], b[1]))
         for a, b in zip(ring, ring[1:]):
             first, last = sorted((a[1], b[1]))
             if first == last:
@@ -52,7 +58,9 @@ class BandedRing:
             return []
         dx, dy = bx - ax, by - ay
         found = []
-        for px, py, qx, qy in self.edges:
+        low = self.band(max(min(ay, by), self.low))
+        high = self.band(min(max(ay, by), self.low + self.span - 1))
+        for px, py, qx, qy in (edge for band in self.edge_bands[low:high + 1] for edge in band):
             ex, ey = qx - px, qy - py
             denominator = dx * ey - dy * ex
             if denominator == 0:

@@ -185,6 +185,38 @@ def municipal_level(levels):
     return next((str(level) for level in (MUNICIPAL_LEVEL,) + MUNICIPAL_STAND_INS if str(level) in levels), None)
 
 
+class Entity:
+    """A map entity, read and written by key as a dictionary would be
+    ("category", "class", "flags", "kind", "points", "osm", and what later
+    steps add), in slots: a country's extract has millions of them, and a
+    dictionary each would take three times the memory. A key not set
+    reads as missing (KeyError, `in`, `get`)."""
+
+    ATTRIBUTES = {"category": "category", "class": "cls", "flags": "flags", "kind": "kind", "points": "points",
+                  "osm": "osm", "name": "name", "ref": "ref", "plot": "plot", "entity": "entity", "house": "house",
+                  "house_points": "house_points"}
+    __slots__ = tuple(ATTRIBUTES.values())
+
+    def __init__(self, **values):
+        for key, value in values.items():
+            self[key] = value
+
+    def __getitem__(self, key):
+        try:
+            return getattr(self, self.ATTRIBUTES[key])
+        except AttributeError:
+            raise KeyError(key) from None
+
+    def __setitem__(self, key, value):
+        setattr(self, self.ATTRIBUTES[key], value)
+
+    def __contains__(self, key):
+        return hasattr(self, self.ATTRIBUTES[key])
+
+    def get(self, key, default=None):
+        return getattr(self, self.ATTRIBUTES[key], default)
+
+
 class Collector:
     """Gathers the entities of every category, in a fixed order."""
 
@@ -208,9 +240,8 @@ class Collector:
             self.report.add("skipped: %s %d in category %d: too few distinct points" % (osm["kind"], osm["id"],
                                                                                      category))
             return
-        entity = {"category": category, "class": cls, "flags": 0, "kind": kind, "points": Points(points),
-                  "osm": osm}
-        entity.update(extra)
+        entity = Entity(category=category, flags=0, kind=kind, points=Points(points), osm=osm, **extra)
+        entity["class"] = cls
         self.entities.append(entity)
 
     def collect(self):

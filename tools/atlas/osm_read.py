@@ -109,11 +109,21 @@ KEPT_KEYS = {key: key for key in (
 NO_TAGS = {}  # the kept tags of every way without any; never changed
 
 
-def kept_tags(tags):
+# Keys whose values name one element: tags holding them are not shared.
+OWN_KEYS = ("name", "ref", "addr:housenumber")
+
+
+def kept_tags(tags, shared):
     """The tags of `tags` that the atlas reads, keys and values interned
-    (most values repeat: "yes", "residential")."""
+    (most values repeat: "yes", "residential"). Elements with the same kept
+    tags and none of OWN_KEYS share one dictionary from `shared` (most
+    buildings have just building=yes); no one changes a dictionary read."""
     kept = {KEPT_KEYS[k]: sys.intern(v) for k, v in tags.items() if k in KEPT_KEYS}
-    return kept or NO_TAGS
+    if not kept:
+        return NO_TAGS
+    if any(k in kept for k in OWN_KEYS):
+        return kept
+    return shared.setdefault(tuple(kept.items()), kept)
 
 
 class Nodes:
@@ -246,6 +256,7 @@ class Reader(osmium.SimpleHandler):
         self.nodes = extract.nodes
         self.numbers = array.array("q")
         self.crc_value = 0
+        self.shared = {}  # kept tags -> the one dictionary of them (kept_tags)
 
     def take_numbers(self):
         self.crc_value = zlib.crc32(self.numbers, self.crc_value)
@@ -269,7 +280,7 @@ class Reader(osmium.SimpleHandler):
         if node.tags:
             tags = tags_of(node, "node %d" % node_id)
             self.take_tagged(tags)
-            tags = kept_tags(tags)
+            tags = kept_tags(tags, self.shared)
             if tags:
                 self.x.node_tags[node_id] = tags
         if len(self.numbers) >= NUMBERS_PER_CRC:
@@ -285,7 +296,7 @@ class Reader(osmium.SimpleHandler):
         self.numbers.append(way.id)
         self.numbers.extend(refs)
         self.take_tagged(tags)
-        self.x.ways[way.id] = (refs, kept_tags(tags))
+        self.x.ways[way.id] = (refs, kept_tags(tags, self.shared))
 
     def relation(self, relation):
         members = [(MEMBER_TYPES[m.type], m.ref, m.role) for m in relation.members]
