@@ -744,7 +744,8 @@ def write_manifest(work, entities, bounds):
         rows.append({"category": e["category"], "plot": e["plot"], "entity": e["entity"], "class": e["class"],
                      "flags": e["flags"], "osm": e["osm"]})
     with open(os.path.join(work, "manifest.json"), "w") as f:
-        json.dump({"sheet": MAP_ID, "bounds": bounds, "entities": rows}, f, indent=0, sort_keys=True)
+        # dumps, not dump: dump encodes piece by piece in Python, several times slower.
+        f.write(json.dumps({"sheet": MAP_ID, "bounds": bounds, "entities": rows}, indent=0, sort_keys=True))
         f.write("\n")
 
 

@@ -36,6 +36,7 @@ XML that is not well-formed, a damaged PBF block) is one BadInput
 """
 import array
 import bisect
+import itertools
 import os
 import sys
 import tempfile
@@ -136,18 +137,18 @@ class Nodes:
     def __init__(self):
         self.ids, self.xs, self.ys = array.array("q"), array.array("i"), array.array("i")
         self.added = {}
-        self.ordered = True
+        self.ordered = True  # whether the ids ascend; set by `finish`
 
     def append(self, node_id, x, y):
-        """Adds a node while reading."""
-        if self.ordered and self.ids and node_id <= self.ids[-1]:
-            self.ordered = False
+        """Adds a node while reading: the order is checked in `finish`."""
         self.ids.append(node_id)
         self.xs.append(x)
         self.ys.append(y)
 
     def finish(self):
         """Sorts the nodes by id when the file had them otherwise."""
+        ids = self.ids
+        self.ordered = all(map(int.__lt__, ids, itertools.islice(ids, 1, None)))
         if self.ordered:
             return
         order = sorted(range(len(self.ids)), key=self.ids.__getitem__)
@@ -257,6 +258,7 @@ class Reader(osmium.SimpleHandler):
         self.numbers = array.array("q")
         self.crc_value = 0
         self.shared = {}  # kept tags -> the one dictionary of them (kept_tags)
+        self.add_node = extract.nodes.append
 
     def take_numbers(self):
         self.crc_value = zlib.crc32(self.numbers, self.crc_value)
@@ -275,7 +277,7 @@ class Reader(osmium.SimpleHandler):
         if not location.valid():
             coordinates(node)  # raises the fault
         node_id, x, y = node.id, (36 * location.x + 50) // 100, (36 * location.y + 50) // 100
-        self.nodes.append(node_id, x, y)
+        self.add_node(node_id, x, y)
         self.numbers.extend((node_id, x, y))
         if node.tags:
             tags = tags_of(node, "node %d" % node_id)
