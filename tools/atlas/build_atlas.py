@@ -231,7 +231,7 @@ class Collector:
         self.municipal_level = None  # their admin_level text
 
     def points(self, refs):
-        return [self.x.nodes[r] for r in refs]
+        return self.x.nodes.points(refs)
 
     def add(self, category, cls, kind, points, osm, **extra):
         points = clean_ring(points) if kind == "area" else clean_line(points)
@@ -738,14 +738,23 @@ def write_default_odometer(work):
         f.write(text)
 
 
+def indented(text):
+    """JSON text encoded with the separators (",\n", ": ") as json.dumps
+    with indent=0 writes it, for a document whose strings hold no bracket
+    nor brace and that has no empty list or object (the manifest's): the
+    encoder in C takes a fraction of the time the indenting one in Python
+    does."""
+    return text.replace("{", "{\n").replace("}", "\n}").replace("[", "[\n").replace("]", "\n]")
+
+
 def write_manifest(work, entities, bounds):
     rows = []
     for e in sorted(entities, key=lambda e: (e["category"], e["plot"], e["entity"])):
         rows.append({"category": e["category"], "plot": e["plot"], "entity": e["entity"], "class": e["class"],
                      "flags": e["flags"], "osm": e["osm"]})
     with open(os.path.join(work, "manifest.json"), "w") as f:
-        # dumps, not dump: dump encodes piece by piece in Python, several times slower.
-        f.write(json.dumps({"sheet": MAP_ID, "bounds": bounds, "entities": rows}, indent=0, sort_keys=True))
+        f.write(indented(json.dumps({"sheet": MAP_ID, "bounds": bounds, "entities": rows}, sort_keys=True,
+                                    separators=(",\n", ": "))))
         f.write("\n")
 
 

@@ -167,6 +167,16 @@ class Nodes:
         i = self.index(node_id)
         return (self.xs[i], self.ys[i]) if i >= 0 else self.added[node_id]
 
+    def points(self, node_ids):
+        """[(x, y)] of the nodes, as [self[i] for i in node_ids] but
+        faster: a way's points are looked up by the million."""
+        ids, xs, ys, find, count = self.ids, self.xs, self.ys, bisect.bisect_left, len(self.ids)
+        out = []
+        for node_id in node_ids:
+            i = find(ids, node_id)
+            out.append((xs[i], ys[i]) if i < count and ids[i] == node_id else self.added[node_id])
+        return out
+
     def __contains__(self, node_id):
         return self.index(node_id) >= 0 or node_id in self.added
 
