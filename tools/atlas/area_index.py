@@ -40,8 +40,9 @@ class BandedRing:
         self.edge_bands = [[] for _ in range(self.count)]
         for a, b in zip(ring, ring[1:]):
             first, last = sorted((a[1], b[1]))
+            west, east = sorted((a[0], b[0]))
             for band in range(self.band(first), self.band(last) + 1):
-                self.edge_bands[band].append((a[0], a[1], b[0], b[1]))
+                self.edge_bands[band].append((west, east, a[0], a[1], b[0], b[1]))
         for a, b in zip(ring, ring[1:]):
             first, last = sorted((a[1], b[1]))
             if first == last:
@@ -60,15 +61,19 @@ class BandedRing:
         found = []
         low = self.band(max(min(ay, by), self.low))
         high = self.band(min(max(ay, by), self.low + self.span - 1))
-        for px, py, qx, qy in (edge for band in self.edge_bands[low:high + 1] for edge in band):
-            ex, ey = qx - px, qy - py
-            denominator = dx * ey - dy * ex
-            if denominator == 0:
-                continue  # parallel: a piece along a border is held on either side
-            t = ((px - ax) * ey - (py - ay) * ex) / denominator
-            u = ((px - ax) * dy - (py - ay) * dx) / denominator
-            if 0 < t < 1 and 0 <= u <= 1:
-                found.append(t)
+        west, east = min(ax, bx), max(ax, bx)
+        for band in self.edge_bands[low:high + 1]:
+            for edge_west, edge_east, px, py, qx, qy in band:
+                if edge_east < west or edge_west > east:
+                    continue  # apart in x: cannot meet
+                ex, ey = qx - px, qy - py
+                denominator = dx * ey - dy * ex
+                if denominator == 0:
+                    continue  # parallel: a piece along a border is held on either side
+                t = ((px - ax) * ey - (py - ay) * ex) / denominator
+                u = ((px - ax) * dy - (py - ay) * dx) / denominator
+                if 0 < t < 1 and 0 <= u <= 1:
+                    found.append(t)
         return found
 
     def band(self, y):
