@@ -15,7 +15,9 @@ What it holds:
              what lies nearest it; without a place either, one area named
              after the atlas's caption
   streets    one row per (name, municipality) of the named road edges, by the
-             municipality holding the edge's middle node (else the nearest);
+             municipality holding the edge's middle node (else the nearest),
+             which numbers its houses; an edge crossing municipal boundaries
+             is listed too in each other municipality holding a part of it;
              its road number the "ref" most of its edges carry (ties: the
              smaller text)
   cities     the places, each with its municipality
