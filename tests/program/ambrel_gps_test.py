@@ -303,6 +303,44 @@ class RecordingNamesTest(unittest.TestCase):
                              [(STEP_MAS * second, 0) for second in seconds], name)
 
 
+class ReplayFoldersTest(unittest.TestCase):
+    """Replay journey lists the journeys of the program folder's "nmea/"
+    and of the per-user "nmea/" together, a name both hold by its paths,
+    and replays the one chosen from the per-user folder."""
+
+    def test_both_folders_are_listed(self):
+        session = NavigationSession()
+        self.addCleanup(session.close)
+        program_logs = os.path.join(session.use_program_folder(), "nmea")
+        user_logs = os.path.join(session.user, "nmea")
+        session.write_settings(default_settings())
+        path = session.path("line.txt")
+        with open(path, "w") as f:
+            f.write("".join("%d,%d\n" % p for p in LINE))
+        for folder, names in ((program_logs, ["a.nmea", "both.nmea"]), (user_logs, ["b.nmea", "both.nmea"])):
+            os.makedirs(folder, exist_ok=True)
+            for name in names:
+                subprocess.run(["/usr/bin/python3", MKNMEA, "drive", os.path.join(folder, name), "--path", path,
+                                "--speed", "36", "--every", "1", "--start", "2007-09-15T12:00:00"], check=True)
+        files = [(name, os.path.join(folder, name)) for folder in (program_logs, user_logs)
+                 for name in os.listdir(folder) if name.endswith(".nmea")]
+        names = [name for name, _ in files]
+        expected = sorted(path if names.count(name) > 1 else name for name, path in files)
+        program = ClockedProgram(self, session)
+        program.send("show-next chooser")
+        program.menu_item(REPLAY_JOURNEY)
+        chooser = [w for w in program.dump()["windows"] if w["visible"] and
+                   any(c["text"] == "Previous" for c in w.get("children", []))][0]
+        rows = [c for c in sorted(chooser["children"], key=lambda c: c["id"]) if c["id"] >= 100 and c["visible"]]
+        self.assertEqual(sorted(r["text"] for r in rows), expected)
+        program.send("tap %d %d" % centre([r for r in rows if r["text"] == "b.nmea"][0]["rect"]))
+        program.send("tap %d %d" % centre([c for c in chooser["children"] if c["text"] == "OK"][0]["rect"]))
+        program.tap_control(NEXT)
+        self.assertEqual(program.dump()["gps"]["state"], 2)
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+
+
 class FactorTest(unittest.TestCase):
     """Without "/GPS/acceleratereplay" no speed is preselected, OK waits
     for a row and the factor is saved as 1; a chosen 10x is kept and
