@@ -37,7 +37,7 @@ void ApplicationSettings::UnitsEvent::handle(platform::WindowHandle pageWindow) 
   const bool toImperial = isMetric(context_);
   if (!saveSettingsNow(context_, pageWindow, kSettingsNotSavedText,
                        {{u"/APP/unitsystem", toImperial ? u"imperial" : u"metric"}})) {
-    showState(toImperial);
+    showState(!toImperial);
     return;
   }
   if (context_.unitConvertor() != nullptr) {
