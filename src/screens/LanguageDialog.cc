@@ -6,7 +6,6 @@
 #include "app/ListViewPage.h"
 #include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
-#include "app/SettingReader.h"
 #include "app/TranslatorRC.h"
 #include "foundation/exception.h"
 #include "foundation/filedriver/file_operations.h"
