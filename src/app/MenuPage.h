@@ -72,6 +72,27 @@ class MenuPage : public Wizard::WizardPage {
   int layout_;
 };
 
+// The event of a toggle item whose press can fail to take (a change that
+// could not be saved): it shows the item's former state again.
+class MenuToggleEvent : public AEvent {
+ public:
+  // Where the item sits (MenuBuilder::addItem's answer, its page resolved).
+  void place(MenuPage* page, int index) {
+    page_ = page;
+    index_ = index;
+  }
+
+ protected:
+  // Shows the item's state `on`; nothing before place.
+  void showState(bool on) {
+    if (page_ != nullptr) page_->setItemState(index_, on ? 1 : 0);
+  }
+
+ private:
+  MenuPage* page_ = nullptr;
+  int index_ = 0;
+};
+
 }  // namespace korvane
 
 #endif  // AMBREL_APP_MENU_PAGE_H_

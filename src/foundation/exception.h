@@ -84,6 +84,10 @@
 //   src/userobjects/serializator_simple.cc SerializatorSimple::load: a
 //     damaged favourites table of any kind is skipped; its line names the
 //     load ("Exception ... caught: ... message:'SerializatorSimple::load'").
+//   src/storage/relation_extent.cc relationTtr2::hasBytesPastItsEnd: a
+//     file that cannot be opened or whose last codes cannot be parsed
+//     answers that nothing was added: the check only tells added bytes, and
+//     the table's own reading reports the failure.
 //   src/gps/FileTmcSource.cc FileTmcSource::start: its line says what
 //     failed ("Exception nolt::exception caught: ... message:'Can't find
 //     file to replay tmc data from'") instead of the driver's text.

@@ -152,14 +152,14 @@ bool startDisplay() {
   return true;
 }
 
-std::optional<std::string> getOpenFileName(WindowHandle owner, const std::string& folder,
+std::optional<std::string> getOpenFileName(WindowHandle owner, const std::vector<std::string>& folders,
                                            const std::string& filter) {
   if (g_backend != nullptr && g_backend->driver() != nullptr) {
     if (auto given = g_backend->driver()->takeOpenAnswer()) return *given;
-    if (g_backend->driver()->takeShowNext("chooser")) return chooseFile(owner, folder, filter);
+    if (g_backend->driver()->takeShowNext("chooser")) return chooseFile(owner, folders, filter);
   }
   if (g_backend == nullptr || g_backend->headless()) return std::nullopt;
-  return chooseFile(owner, folder, filter);
+  return chooseFile(owner, folders, filter);
 }
 
 }  // namespace platform

@@ -36,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -53,11 +54,12 @@ bool startDisplay();
 // what the program keeps is saved, and the run should end non-zero.
 bool displayLost();
 
-// Lets a user choose a file of `folder` whose name ends in `filter` (empty:
-// any) in the platform's own chooser (file_chooser.h): the path chosen, or
+// Lets a user choose a file of one of `folders` whose name ends in `filter`
+// (empty: any) in the platform's own chooser (file_chooser.h), which lists
+// the folders' files together: the path chosen, or
 // nullopt when cancelled. Headless the answer is the driver's answer-open,
 // the chooser after show-next chooser, else cancelled.
-std::optional<std::string> getOpenFileName(WindowHandle owner, const std::string& folder,
+std::optional<std::string> getOpenFileName(WindowHandle owner, const std::vector<std::string>& folders,
                                            const std::string& filter);
 
 // Driver extensions: a command answers "" when done, else the error text.

@@ -52,16 +52,16 @@ std::u16string filterLabel(const std::string& filter) {
 // The chooser runs modally on the GUI thread, one at a time.
 class Chooser {
  public:
-  Chooser(std::vector<std::string> files, std::string filter)
+  Chooser(std::vector<ChooserFile> files, std::string filter)
       : files_(std::move(files)), filter_(std::move(filter)) {
     rows_ = std::clamp((systemMetric(kCyScreen) - kChromeHeight) / kRowHeight, kFewestRows, kMostRows);
-    names_ = matchingNames(files_, filter_);
+    useFilter(filter_);
   }
 
   int rows() const { return rows_; }
   int width() const { return std::min(kMostWidth, systemMetric(kCxScreen)); }
   int height() const { return kChromeHeight + rows_ * kRowHeight; }
-  const std::string& selectedName() const { return names_[static_cast<size_t>(selected_)]; }
+  const std::string& selectedPath() const { return shown_[static_cast<size_t>(selected_)]->path; }
   bool hasSelection() const { return selected_ >= 0; }
 
   void place(WindowHandle dialog) const {
@@ -90,11 +90,11 @@ class Chooser {
 
   // Shows the page, the page text and what the buttons can do now.
   void show(WindowHandle dialog) const {
-    int count = static_cast<int>(names_.size());
+    int count = static_cast<int>(shown_.size());
     for (int i = 0; i < rows_; ++i) {
       WindowHandle row = getDlgItem(dialog, kFirstRow + i);
       int index = first_ + i;
-      setWindowText(row, index < count ? utf8ToUtf16(names_[static_cast<size_t>(index)]) : u"");
+      setWindowText(row, index < count ? utf8ToUtf16(shown_[static_cast<size_t>(index)]->label) : u"");
       showWindow(row, index < count ? kSwShow : kSwHide);
       invalidateRect(row, nullptr, true);
     }
@@ -109,27 +109,30 @@ class Chooser {
     enableWindow(getDlgItem(dialog, kOk), selected_ >= 0);
   }
 
-  void useFilter(std::string filter) {
-    names_ = matchingNames(files_, filter);
+  void useFilter(const std::string& filter) {
+    shown_.clear();
+    for (const ChooserFile& file : files_) {
+      if (nameMatches(file.name, filter)) shown_.push_back(&file);
+    }
     selected_ = -1;
     first_ = 0;
   }
   const std::string& ownFilter() const { return filter_; }
 
   void turnPage(int pages) {
-    int count = static_cast<int>(names_.size());
+    int count = static_cast<int>(shown_.size());
     int first = first_ + pages * rows_;
     if (first >= 0 && first < count) first_ = first;
   }
 
   // Selects the row shown at `row` of the page.
   void selectRow(int row) {
-    if (first_ + row < static_cast<int>(names_.size())) selected_ = first_ + row;
+    if (first_ + row < static_cast<int>(shown_.size())) selected_ = first_ + row;
   }
 
   // Moves the selection for a key; false for keys it does not take.
   bool moveSelection(uint32_t key) {
-    int count = static_cast<int>(names_.size());
+    int count = static_cast<int>(shown_.size());
     if (count == 0) return false;
     int from = selected_ < 0 ? first_ : selected_;
     int to;
@@ -151,9 +154,9 @@ class Chooser {
   bool isSelectedRow(int row) const { return first_ + row == selected_; }
 
  private:
-  std::vector<std::string> files_;
+  std::vector<ChooserFile> files_;
   std::string filter_;
-  std::vector<std::string> names_;
+  std::vector<const ChooserFile*> shown_;
   int rows_ = kMostRows;
   int first_ = 0;
   int selected_ = -1;
@@ -230,19 +233,35 @@ std::vector<std::string> regularFiles(const std::string& folder) {
   return names;
 }
 
-std::vector<std::string> matchingNames(const std::vector<std::string>& names, const std::string& filter) {
-  if (filter.empty() || filter == "*.*") return names;
-  std::string tail = filter.front() == '*' ? filter.substr(1) : filter;
-  std::vector<std::string> matching;
-  for (const std::string& name : names) {
-    if (endsWithIgnoringCase(name, tail)) matching.push_back(name);
-  }
-  return matching;
+bool nameMatches(const std::string& name, const std::string& filter) {
+  if (filter.empty() || filter == "*.*") return true;
+  return endsWithIgnoringCase(name, filter.front() == '*' ? filter.substr(1) : filter);
 }
 
-std::optional<std::string> chooseFile(WindowHandle owner, const std::string& folder,
+std::vector<ChooserFile> folderFiles(const std::vector<std::string>& folders) {
+  std::vector<ChooserFile> files;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (std::find(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(i), folders[i]) !=
+        folders.begin() + static_cast<std::ptrdiff_t>(i)) {
+      continue;
+    }
+    std::string folder = folders[i];
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    for (std::string& name : regularFiles(folder)) files.push_back(ChooserFile{folder + name, name, name});
+  }
+  std::stable_sort(files.begin(), files.end(),
+                   [](const ChooserFile& a, const ChooserFile& b) { return a.name < b.name; });
+  for (size_t i = 0; i < files.size(); ++i) {
+    const bool twin = (i > 0 && files[i - 1].name == files[i].name) ||
+                      (i + 1 < files.size() && files[i + 1].name == files[i].name);
+    if (twin) files[i].label = files[i].path;
+  }
+  return files;
+}
+
+std::optional<std::string> chooseFile(WindowHandle owner, const std::vector<std::string>& folders,
                                       const std::string& filter) {
-  Chooser chooser(regularFiles(folder), filter);
+  Chooser chooser(folderFiles(folders), filter);
   DialogTemplate list{1, false, {}};
   const uint32_t shown = kWsChild | kWsVisible;
   list.controls.push_back(ControlTemplate{kOwnFilter, u"button", filterLabel(filter), shown});
@@ -261,9 +280,7 @@ std::optional<std::string> chooseFile(WindowHandle owner, const std::string& fol
   intptr_t answer = dialogBox(templates, 1, owner, chooserProcedure, 0);
   g_chooser = outer;
   if (answer != kOk || !chooser.hasSelection()) return std::nullopt;
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  return path + chooser.selectedName();
+  return chooser.selectedPath();
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // The platform's own file chooser (internal to the GUI layer): a modal
-// list of a folder's files, in pages that fit the screen, with two filters
+// list of the files of one or more folders, in pages that fit the screen, with two filters
 // (the caller's, labelled by its extension in capitals, and "All"), page
 // buttons, OK and Cancel. Up, Down, Home, End, Page Up and Page Down move
 // the selection (the page follows it), Enter answers OK and Escape Cancel.
@@ -18,13 +18,25 @@ namespace platform {
 // by code point; names are the file system's bytes.
 std::vector<std::string> regularFiles(const std::string& folder);
 
-// The names that end in `filter` ("" or "*.*": every name), without regard
-// to the case of ASCII letters.
-std::vector<std::string> matchingNames(const std::vector<std::string>& names, const std::string& filter);
+// True when `name` ends in `filter` ("" or "*.*": every name), without
+// regard to the case of ASCII letters.
+bool nameMatches(const std::string& name, const std::string& filter);
 
-// The path chosen (the folder and the name's own bytes), or nullopt when
+// A file the chooser offers: its path, its name, and the row's text (the
+// name, or the path where another folder holds a file of the same name).
+struct ChooserFile {
+  std::string path;
+  std::string name;
+  std::string label;
+};
+
+// The regular files of every folder of `folders` (a folder named twice
+// counts once), sorted by name and, for equal names, in the folders' order.
+std::vector<ChooserFile> folderFiles(const std::vector<std::string>& folders);
+
+// The path chosen (its folder and the name's own bytes), or nullopt when
 // cancelled.
-std::optional<std::string> chooseFile(WindowHandle owner, const std::string& folder,
+std::optional<std::string> chooseFile(WindowHandle owner, const std::vector<std::string>& folders,
                                       const std::string& filter);
 
 }  // namespace platform

@@ -4,10 +4,10 @@
 #include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
 #include "app/SettingReader.h"
-#include "foundation/settings/doc.h"
 #include "foundation/unit_convertor.h"
 #include "screens/KbdSettings.h"
 #include "screens/LanguageDialog.h"
+#include "screens/SaveFailureMessage.h"
 #include "screens/SelectRegionsDialog.h"
 
 namespace korvane {
@@ -22,7 +22,8 @@ void ApplicationSettings::createPages() {
   MenuBuilder builder(context(), *this);
   builder.setTitleId(339);
   builder.addItemIds(&keyboard_, 434, 476, 0, 0, 0);
-  builder.addItemIds(&units_, 316, 395, 317, 397, !isMetric(context()));
+  const std::pair<size_t, int> units = builder.addItemIds(&units_, 316, 395, 317, 397, !isMetric(context()));
+  units_.place(&builder.page(units.first), units.second);
   builder.addItemIds(&language_, 341, 365, 0, 0, 0);
   builder.addItemIds(&regions_, kRegionsText, 381, 0, 0, 0);
 }
@@ -32,13 +33,16 @@ void ApplicationSettings::KeyboardEvent::handle(platform::WindowHandle pageWindo
   keyboard.doModal(pageWindow);
 }
 
-void ApplicationSettings::UnitsEvent::handle(platform::WindowHandle) {
+void ApplicationSettings::UnitsEvent::handle(platform::WindowHandle pageWindow) {
   const bool toImperial = isMetric(context_);
+  if (!saveSettingsNow(context_, pageWindow, kSettingsNotSavedText,
+                       {{u"/APP/unitsystem", toImperial ? u"imperial" : u"metric"}})) {
+    showState(!toImperial);
+    return;
+  }
   if (context_.unitConvertor() != nullptr) {
     context_.unitConvertor()->selectSystem(toImperial ? nolt::UnitConvertor::kImperial : nolt::UnitConvertor::kMetric);
   }
-  writeSetting(context_, u"/APP/unitsystem", toImperial ? u"imperial" : u"metric");
-  context_.settingsDocument()->save();
 }
 
 void ApplicationSettings::LanguageEvent::handle(platform::WindowHandle pageWindow) {
@@ -51,9 +55,8 @@ void ApplicationSettings::RegionsEvent::handle(platform::WindowHandle pageWindow
   if (regions.showModal(pageWindow) != kAnswerYes) return;
   const std::u16string selected = regions.selectedRegionsText();
   if (selected == regions.storedRegionsText()) return;
-  writeSetting(context_, u"/APP/selected_regions", selected);
   // Kept at once: the choice applies at the next start, however this run ends.
-  context_.settingsDocument()->save();
+  if (!saveSettingsNow(context_, pageWindow, kSettingsNotSavedText, {{u"/APP/selected_regions", selected}})) return;
   MessageDialog message(context_, Dialog::kCloseOnly, 0);
   message.setTextIds(kRegionsText, kRegionsRestartText);
   message.showModal(pageWindow);

@@ -1,12 +1,13 @@
 // The application settings menu: the on-screen keyboard, metric or
 // imperial units, the language and voice, and the map regions in use. The
 // unit item switches and saves at once; the language and regions are
-// written by their screens and take effect at the next start.
+// written by their screens, saved at once and take effect at the next
+// start. A choice that could not be saved is told and undone.
 #ifndef AMBREL_SCREENS_APPLICATION_SETTINGS_H_
 #define AMBREL_SCREENS_APPLICATION_SETTINGS_H_
 
 #include "app/ClassicWizard.h"
-#include "app/ScreenEvents.h"
+#include "app/MenuPage.h"
 
 namespace korvane {
 
@@ -27,9 +28,10 @@ class ApplicationSettings : public ClassicWizard {
   };
   // Metric becomes imperial and anything else metric: the unit convertor
   // follows, "/APP/unitsystem" is written and the document saved.
-  struct UnitsEvent : SettingsEvent {
-    using SettingsEvent::SettingsEvent;
+  struct UnitsEvent : MenuToggleEvent {
+    explicit UnitsEvent(ResourceContainer& context) : context_(context) {}
     void handle(platform::WindowHandle pageWindow) override;
+    ResourceContainer& context_;
   };
   // The language and voice screen over the page.
   struct LanguageEvent : SettingsEvent {

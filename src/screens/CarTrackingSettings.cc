@@ -21,17 +21,7 @@ constexpr uint32_t kPasswordTitle = 299;
 // The user name's stored placeholder, and the text shown for it.
 constexpr std::u16string_view kUserNamePlaceholder = u"Enter user name";
 constexpr uint32_t kUserNamePrompt = 239;
-constexpr uint32_t kSettingsNotSavedText = 505;
-
-// Saves the settings document after the key at `key` of `settings` was
-// set; a failed save puts `before` back and tells why, the screen staying.
-void saveEntry(ResourceContainer& context, platform::WindowHandle window, beacon::RWBOperator& settings,
-               std::u16string_view key, const std::u16string& before) {
-  const std::u16string failure = saveFailureReason([&context] { context.settingsDocument()->save(); });
-  if (failure.empty()) return;
-  settings.setString(key, before);
-  showSaveFailure(context, window, kSettingsNotSavedText, failure);
-}
+constexpr uint32_t kTrackingNotSavedText = 505;
 
 }  // namespace
 
@@ -46,25 +36,21 @@ void CarTrackingSettings::createPages() {
 
 void CarTrackingSettings::TextEvent::handle(platform::WindowHandle pageWindow) {
   ResourceContainer& context = screen_.context();
-  beacon::RWBOperator settings(*context.settingsDocument(), u"/");
-  const std::u16string stored = settings.getString(key_, std::nothrow);
+  const std::u16string stored = beacon::RWBOperator(*context.settingsDocument(), u"/").getString(key_, std::nothrow);
   const std::u16string value =
       stored == kUserNamePlaceholder ? context.translator()->translateId(kUserNamePrompt) : stored;
   const std::u16string entered = askTrackingEntry(context, pageWindow, titleId_, value, false, true, false);
   if (entered.empty()) return;
-  settings.setString(key_, entered);
-  saveEntry(context, pageWindow, settings, key_, stored);
+  saveSettingsNow(context, pageWindow, kTrackingNotSavedText, {{key_, entered}});
 }
 
 void CarTrackingSettings::PasswordEvent::handle(platform::WindowHandle pageWindow) {
   ResourceContainer& context = screen_.context();
   const std::u16string entered = askTrackingEntry(context, pageWindow, kPasswordTitle, u"", false, true, true);
   if (entered.empty()) return;
-  beacon::RWBOperator settings(*context.settingsDocument(), u"/");
-  constexpr std::u16string_view kKey = u"/TRACKING/server_password";
-  const std::u16string stored = settings.getString(kKey, std::nothrow);
-  settings.setString(kKey, tracking::settingFromBytes(tracking::scrambleSetting(*context.settingsDocument(), entered)));
-  saveEntry(context, pageWindow, settings, kKey, stored);
+  saveSettingsNow(context, pageWindow, kTrackingNotSavedText,
+                  {{u"/TRACKING/server_password",
+                    tracking::settingFromBytes(tracking::scrambleSetting(*context.settingsDocument(), entered))}});
 }
 
 }  // namespace korvane

@@ -55,13 +55,21 @@ bool isPlainFileName(const std::u16string& name) {
 // "nmea/" of the program folder when this user may write there (a copy run
 // from its own folder), else "nmea/" of the per-user folder (an installed
 // copy, whose folder belongs to another user).
+std::string programRecordings() { return platform::programFolder() + kLogFolder; }
+
+// "nmea/" of the per-user folder, which `create` makes when missing; the
+// program folder's when the system offers no per-user folder.
+std::string userRecordings(bool create) {
+  return platform::utf16ToUtf8(userAppDataFolder(platform::utf8ToUtf16(platform::programFolder()), create)) +
+         kLogFolder;
+}
+
 std::string recordingsFolder() {
-  const std::string programLogs = platform::programFolder() + kLogFolder;
+  const std::string programLogs = programRecordings();
   const bool programWritable = platform::pathKind(programLogs) == platform::PathKind::kFolder
                                    ? platform::mayWriteIn(programLogs)
                                    : platform::mayWriteIn(platform::programFolder());
-  if (programWritable) return programLogs;
-  return platform::utf16ToUtf8(userAppDataFolder(platform::utf8ToUtf16(platform::programFolder()), true)) + kLogFolder;
+  return programWritable ? programLogs : userRecordings(true);
 }
 
 }  // namespace
@@ -135,8 +143,10 @@ void GpsTmcGui::replay(bool on, platform::WindowHandle owner) {
     if (showMessage(1, u"Gps", kStopLiveText, owner) != kAnswerYes) return;
     hub_->setMode(gpstmc::AGpsTmc::kOff, u"");
   }
+  // Both folders: the program folder's journeys (the build's sample) and
+  // those recorded while it could not be written.
   const std::optional<std::string> path =
-      platform::getOpenFileName(owner, recordingsFolder(), kLogExtension);
+      platform::getOpenFileName(owner, {programRecordings(), userRecordings(false)}, kLogExtension);
   if (!path) return;
   if (!chooseReplaySpeed(owner)) return;
   startReplay(platform::utf8ToUtf16(*path));

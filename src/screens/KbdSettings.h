@@ -1,23 +1,23 @@
 // The keyboard settings menu: whether the on-screen keyboard shows
 // ("/APP/kbd_visible") and its letter order ("/APP/kbd_layout", "qwerty" or
 // alphabetical). Each item writes the opposite value and saves the settings
-// document at once.
+// document at once; a value that could not be saved is told and undone.
 #ifndef AMBREL_SCREENS_KBD_SETTINGS_H_
 #define AMBREL_SCREENS_KBD_SETTINGS_H_
 
 #include "app/ClassicWizard.h"
-#include "app/ScreenEvents.h"
+#include "app/MenuPage.h"
 
 namespace korvane {
 
 class KbdSettings : public ClassicWizard {
  public:
-  struct VisibleEvent : AEvent {
+  struct VisibleEvent : MenuToggleEvent {
     explicit VisibleEvent(ResourceContainer& context) : context_(context) {}
     void handle(platform::WindowHandle pageWindow) override;
     ResourceContainer& context_;
   };
-  struct LayoutEvent : AEvent {
+  struct LayoutEvent : MenuToggleEvent {
     explicit LayoutEvent(ResourceContainer& context) : context_(context) {}
     void handle(platform::WindowHandle pageWindow) override;
     ResourceContainer& context_;

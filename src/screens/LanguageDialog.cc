@@ -6,7 +6,6 @@
 #include "app/ListViewPage.h"
 #include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
-#include "app/SettingReader.h"
 #include "app/TranslatorRC.h"
 #include "foundation/exception.h"
 #include "foundation/filedriver/file_operations.h"
@@ -18,6 +17,7 @@
 #include "mapdata/AtlasTree.h"
 #include "platform_gui/dialogs.h"
 #include "platform/text_codec.h"
+#include "screens/SaveFailureMessage.h"
 
 namespace korvane {
 namespace {
@@ -157,10 +157,10 @@ void LanguageDialog::storeChoice(platform::WindowHandle host) {
   if (voice.empty()) voice = storedVoice;
   if (language.empty() || voice.empty()) return;
   if (language == storedLanguage && voice == storedVoice) return;
-  writeSetting(context(), u"/APP/language", language);
-  writeSetting(context(), u"/APP/sounds", voice);
   // Kept at once: the choice applies at the next start, however this run ends.
-  context().settingsDocument()->save();
+  if (!saveSettingsNow(context(), host, kSettingsNotSavedText, {{u"/APP/language", language}, {u"/APP/sounds", voice}})) {
+    return;
+  }
   MessageDialog message(context(), Dialog::kCloseOnly, 0);
   message.setTextIds(kLanguageTitle, kRestartText);
   message.showModal(host);

@@ -336,7 +336,13 @@ class NavigationGui {
   profileRtgPoint& pointProfile();
   bool followRoutingPoints();
   int64_t pointIdOfType(const char* type);
-  void saveRoutingPointsLogged();
+  // Saves the routing points at once. A failed save is told with its
+  // reason and the routing points go back to what the file holds (none
+  // when it holds none or cannot be read), so that what is shown is what
+  // is stored: false then.
+  bool saveRoutingPointsNow();
+  // Removes every routing point of the default set.
+  void clearRoutingPoints();
   void clearArrows();
   int manoeuvreThreshold() const;
   std::u16string disabledLinksPath() const;

@@ -22,6 +22,7 @@
 #include "screens/DocumentRoot.h"
 #include "screens/NamedSets.h"
 #include "screens/NavigationGui.h"
+#include "screens/SaveFailureMessage.h"
 #include "userobjects/attribute.h"
 #include "userobjects/object.h"
 #include "userobjects/rtg_point_profile.h"
@@ -171,9 +172,6 @@ bool writeNamedSet(const std::u16string& path, const std::u16string& name, const
 }
 
 bool NavigationGui::saveNamedSet(platform::WindowHandle owner) {
-  InputDialog input(context_, u"", false, false, u"", false, false);
-  input.setTitleById(kSaveSetTitle);
-  if (input.showModal(owner) != kAnswerYes) return false;
   std::vector<NamedSetPoint> points;
   for (const usr::RoutingPointEntry& entry : context_.userObjects()->routingPointsLayer()) {
     const char16_t* node = entry.type == usr::RoutingPointEntry::kDeparture     ? u"departure"
@@ -182,11 +180,24 @@ bool NavigationGui::saveNamedSet(platform::WindowHandle owner) {
                                                                                 : nullptr;
     if (node != nullptr) points.push_back({node, context_.userObjects()->unsnappedPosition(entry.id)});
   }
-  return writeNamedSet(routingPointsPath_, input.text(), points, [&] {
-    MessageDialog question(context_, Dialog::kNextAndClose, 1);
-    question.setTextIds(kDocumentWarningsTitle, kReplaceSetText);
-    return question.showModal(owner) == kAnswerYes;
+  InputDialog input(context_, u"", false, false, u"", false, false);
+  input.setTitleById(kSaveSetTitle);
+  // The set is written before the name screen closes: a set that cannot be
+  // kept is told there, with the name typed.
+  bool saved = false;
+  input.setCommit([&](const std::u16string& name, platform::WindowHandle host) {
+    const std::u16string failure = saveFailureReason([&] {
+      saved = writeNamedSet(routingPointsPath_, name, points, [&] {
+        MessageDialog question(context_, Dialog::kNextAndClose, 1);
+        question.setTextIds(kDocumentWarningsTitle, kReplaceSetText);
+        return question.showModal(host) == kAnswerYes;
+      });
+    });
+    if (failure.empty()) return true;
+    showSaveFailure(context_, host, kPointsNotSavedText, failure);
+    return false;
   });
+  return input.showModal(owner) == kAnswerYes && saved;
 }
 
 // The position of the set the driver picks from a list of the named sets;
@@ -215,9 +226,7 @@ bool NavigationGui::loadNamedSet(platform::WindowHandle owner) {
   const bool navigating = mode_ == 2;
   if (navigating) application.toggleNavigation();
   platform::setCursor(platform::Cursor::kWait);
-  for (const usr::RoutingPointEntry& entry : context_.userObjects()->routingPointsLayer()) {
-    context_.userObjects()->removeObject(context_.userObjects()->objectById(entry.id));
-  }
+  clearRoutingPoints();
   const auto place = [&](const XmlNode& node, int kind) {
     if (!node.isValid()) return;
     if (const std::optional<TmPoint<int>> at = pointOf(node)) application.setRoutingPointAt(*at, kind, false, {});
@@ -237,8 +246,12 @@ bool NavigationGui::deleteNamedSet(platform::WindowHandle owner) {
   if (chosen < 0) return false;
   sets[static_cast<size_t>(chosen)].clear();
   sets.clear();
-  doc.save();
-  return true;
+  // The document is this call's own: a set whose delete cannot be kept
+  // stays in the file and so in the next list.
+  const std::u16string failure = saveFailureReason([&doc] { doc.save(); });
+  if (failure.empty()) return true;
+  showSaveFailure(context_, owner, kPointsNotSavedText, failure);
+  return false;
 }
 
 }  // namespace korvane

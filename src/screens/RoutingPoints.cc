@@ -4,12 +4,14 @@
 #include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
+#include "foundation/filedriver/file_operations.h"
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "mapview/map_view.h"
 #include "screens/ActiveOwner.h"
 #include "screens/NavigationGui.h"
 #include "screens/RtgProxy.h"
+#include "screens/SaveFailureMessage.h"
 #include "userobjects/attribute.h"
 #include "userobjects/object.h"
 #include "userobjects/rtg_point_profile.h"
@@ -89,7 +91,7 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
   uint32_t id = 0;
   if (canPlaceRoutingPoint(position, objects)) {
     id = routingPointObject(kind, position, objects, name);
-    saveRoutingPointsLogged();
+    if (id != 0 && !saveRoutingPointsNow()) return false;
   }
   if (id == 0) {
     MessageDialog message(context_, Dialog::kNextOnly, 0);
@@ -138,12 +140,21 @@ int64_t NavigationGui::pointIdOfType(const char* type) {
   return points.front().attpByName("_id").valueUint(0);
 }
 
-void NavigationGui::saveRoutingPointsLogged() {
-  try {
-    saveRoutingPoints(routingPointsPath_);
-  } catch (const nolt::exception& e) {
-    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
-    logError(Logger::instance(), false, u"routing points serialisation failed (save)");
+bool NavigationGui::saveRoutingPointsNow() {
+  const std::u16string failure = saveFailureReason([this] { saveRoutingPoints(routingPointsPath_); });
+  if (failure.empty()) return true;
+  clearRoutingPoints();
+  if (fileExists(routingPointsPath_, false)) {
+    const std::u16string unread = saveFailureReason([this] { loadRoutingPoints(routingPointsPath_); });
+    if (!unread.empty()) clearRoutingPoints();
+  }
+  showSaveFailure(context_, activeOwner(context_), kPointsNotSavedText, failure);
+  return false;
+}
+
+void NavigationGui::clearRoutingPoints() {
+  for (const usr::RoutingPointEntry& entry : context_.userObjects()->routingPointsLayer()) {
+    context_.userObjects()->removeObject(context_.userObjects()->objectById(entry.id));
   }
 }
 

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -23,6 +26,23 @@ std::u16string saveFailureReason(const std::function<void()>& save);
 // device"). Returns once it is dismissed.
 void showSaveFailure(ResourceContainer& context, platform::WindowHandle parent, uint32_t textId,
                      const std::u16string& reason);
+
+// A key of the settings document and the value a screen gives it.
+using SettingChange = std::pair<std::u16string_view, std::u16string>;
+
+// Writes `changes` into the settings document and saves it at once, for
+// the switches and screens whose choice is kept however the run ends. A
+// failed save writes the former values back and tells why over `parent`
+// with text `textId`, so that what is shown is what is stored: false then.
+bool saveSettingsNow(ResourceContainer& context, platform::WindowHandle parent, uint32_t textId,
+                     const std::vector<SettingChange>& changes);
+
+// The text saveSettingsNow tells most screens' failures with ("The
+// settings could not be saved:").
+constexpr uint32_t kSettingsNotSavedText = 507;
+// The text of the routing points' failed saves ("The routing points could
+// not be saved:").
+constexpr uint32_t kPointsNotSavedText = 508;
 
 }  // namespace korvane
 

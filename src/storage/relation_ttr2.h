@@ -111,6 +111,13 @@ class relationTtr2 : public relation {
   const std::vector<ColumnHeader>& columns() const { return columns_; }
   colTTRCommonVar& codedValues() { return codedValues_; }
   std::uint32_t maxVarItemSize() const { return maxVarItemSize_; }
+  // True when the file is longer than its header and records account for:
+  // past the records, or past the variable area, whose end is the byte after
+  // the last record's codes (the bulk insert writes the codes of each record
+  // after the previous one's and nothing after the last). False too when the
+  // end cannot be told: plain variable strings, whose characters may lie
+  // anywhere in the area, or a file that cannot be read. Call between reads.
+  bool hasBytesPastItsEnd();
   // The file object stays alive with the relation; it is open only while the
   // persistent count is above 0.
   filedriver::FileRandom& persistentFile() { return persistentFile_; }

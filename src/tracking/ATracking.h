@@ -70,9 +70,8 @@ class ATracking {
   // A new vehicle with an empty name, attached to the tracking hardware;
   // 0 when no id is free.
   // Each change of the vehicles below saves the vehicles document at once.
-  // A save that fails undoes an add, a rename and a unit id in memory (a
-  // removed vehicle stays removed for the run, its element kept in the file)
-  // and leaves saveFailure() wording the system's reason.
+  // A save that fails undoes an add, a removal, a rename and a unit id in
+  // memory and leaves saveFailure() wording the system's reason.
   virtual int32_t addVehicle() = 0;
   // False for an unknown vehicle or one in use (the tracked one).
   virtual bool removeVehicle(int32_t id) = 0;

@@ -140,8 +140,11 @@ bool Tracking::removeVehicle(int32_t id) {
     vehicle = found.get();
   }
   saveFailure_.clear();
-  if (vehicle == nullptr || !manager_->removeChild(vehicle)) return false;
-  saveVehicles();
+  if (vehicle == nullptr) return false;
+  vehicles::VehiclesGroup::TakenNode taken = manager_->takeChild(vehicle);
+  if (taken.node == nullptr) return false;
+  // Back in the tree it is written again by the next save.
+  if (!saveVehicles()) manager_->putBack(std::move(taken));
   return true;
 }
 

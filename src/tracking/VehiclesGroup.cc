@@ -1,5 +1,6 @@
 #include "tracking/VehiclesGroup.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "foundation/settings/r_operator.h"
@@ -81,17 +82,28 @@ Vehicle* VehiclesGroup::findVehicle(VehiclePredicate predicate, intptr_t argumen
   return nullptr;
 }
 
-bool VehiclesGroup::removeChild(AVehiclesBase* node) {
+VehiclesGroup::TakenNode VehiclesGroup::takeChild(AVehiclesBase* node) {
   SubtreeWalk walk(*this);
   while (AVehiclesBase* child = walk.next()) {
     if (child != node) continue;
-    if (child->useCount() != 0) return false;
+    if (child->useCount() != 0) return {};
     walk.skip();
-    std::vector<std::unique_ptr<AVehiclesBase>>& siblings = walk.parent().children_;
-    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(walk.position()));
-    return true;
+    TakenNode taken{nullptr, &walk.parent(), walk.position()};
+    std::vector<std::unique_ptr<AVehiclesBase>>& siblings = taken.parent->children_;
+    const auto place = siblings.begin() + static_cast<std::ptrdiff_t>(taken.position);
+    taken.node = std::move(*place);
+    siblings.erase(place);
+    return taken;
   }
-  return false;
+  return {};
+}
+
+void VehiclesGroup::putBack(TakenNode taken) {
+  if (taken.node == nullptr) return;
+  MutexHold hold(taken.parent->childrenLock_);
+  std::vector<std::unique_ptr<AVehiclesBase>>& siblings = taken.parent->children_;
+  const size_t position = std::min(taken.position, siblings.size());
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(position), std::move(taken.node));
 }
 
 std::vector<AVehiclesBase*> VehiclesGroup::children() {

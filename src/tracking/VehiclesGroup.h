@@ -50,9 +50,21 @@ class VehiclesGroup : public AVehiclesBase {
   // The first vehicle, depth first, that `predicate` accepts, with one use
   // counted on it; null when none does.
   Vehicle* findVehicle(VehiclePredicate predicate, intptr_t argument);
+  // A node taken out of the tree, with the group and the place it held.
+  struct TakenNode {
+    std::unique_ptr<AVehiclesBase> node;
+    VehiclesGroup* parent = nullptr;
+    size_t position = 0;
+  };
+  // Takes `node` out of this group's subtree; no node when it is not there
+  // or is in use.
+  TakenNode takeChild(AVehiclesBase* node);
+  // Puts a node that takeChild took back at its place (its group still in
+  // the tree), as when a removal could not be saved.
+  void putBack(TakenNode taken);
   // Deletes `node` from this group's subtree; false when it is not there or
   // is in use.
-  bool removeChild(AVehiclesBase* node);
+  bool removeChild(AVehiclesBase* node) { return takeChild(node).node != nullptr; }
   // A copy of the child list.
   std::vector<AVehiclesBase*> children();
   // Appends `node` as the last child.

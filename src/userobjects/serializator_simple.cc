@@ -12,6 +12,7 @@
 #include "query_core/attr_name.h"
 #include "query_core/storage_engine.h"
 #include "storage/driver_ttr.h"
+#include "storage/relation_ttr2.h"
 
 namespace usr {
 namespace {
@@ -154,6 +155,12 @@ bool SerializatorSimple::loadTable(const std::string& relationName, FavouriteCat
     }
     points.push_back(FavouritePoint{row[0].asWstring(), static_cast<uint32_t>(points.size()), row[2].lo,
                                     row[1].lo, categoryId});
+  }
+  // Bytes after what the table's header and records account for were
+  // added after it was written.
+  auto* file = dynamic_cast<tie_engine::relationTtr2*>(table);
+  if (file != nullptr && file->hasBytesPastItsEnd()) {
+    NOLT_THROW(nolt::exception, "favourites table '%hs' holds bytes after its end", relationName.c_str());
   }
   return true;
 }

@@ -2,6 +2,8 @@
 """The atlas compiler's shortcuts answer as the plain ways they stand in
 for: the area grid as testing every ring of every area in order with
 geometry.inside, the border index as measuring every edge of every area,
+the border crossings of a segment as cutting it at every ring edge, the
+node table and the point arrays as a dictionary and a list of tuples,
 and the integer conversion of the reading library's coordinates as the
 Decimal one."""
 import math
@@ -13,7 +15,7 @@ from decimal import ROUND_FLOOR, Decimal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "atlas"))
 from area_index import AreaGrid, BorderIndex  # noqa: E402
-from geometry import inside  # noqa: E402
+from geometry import Points, inside  # noqa: E402
 import osm_read  # noqa: E402
 from search_db import Flat  # noqa: E402
 
@@ -104,6 +106,70 @@ class CoordinateTest(unittest.TestCase):
                 rounding=ROUND_FLOOR)
             self.assertEqual(osm_read.ms_of_arc(u), int(exact), u)
             self.assertEqual(Decimal(osm_read.decimal_text(u)), Decimal(u) / Decimal(10 ** 7), u)
+
+
+
+def plain_crossings(rings, a, b):
+    """The parameters of the segment a-b where it crosses any ring edge,
+    by the textbook segment intersection."""
+    cuts = {0.0, 1.0}
+    for ring in rings:
+        for p, q in zip(ring, ring[1:]):
+            d = (b[0] - a[0]) * (q[1] - p[1]) - (b[1] - a[1]) * (q[0] - p[0])
+            if d:
+                t = ((p[0] - a[0]) * (q[1] - p[1]) - (p[1] - a[1]) * (q[0] - p[0])) / d
+                u = ((p[0] - a[0]) * (b[1] - a[1]) - (p[1] - a[1]) * (b[0] - a[0])) / d
+                if 0 < t < 1 and 0 <= u <= 1:
+                    cuts.add(t)
+    return sorted(cuts)
+
+
+class CrossingsTest(unittest.TestCase):
+    def test_cut_at_every_ring_edge_crossed(self):
+        rings = [star(0, 0, 50000, 300, 3), star(90000, 10000, 40000, 200, 4), closed([(-9, -9), (9, -9), (9, 9)])]
+        grid = AreaGrid([([r], []) for r in rings])
+        rnd = random.Random(5)
+        segments = [((-60000, 0), (140000, 0)), ((0, -60000), (0, 60000)), ((-9, 0), (9, 0)), ((1, 1), (2, 2))]
+        segments += [((rnd.randint(-70000, 140000), rnd.randint(-60000, 60000)),
+                      (rnd.randint(-70000, 140000), rnd.randint(-60000, 60000))) for _ in range(300)]
+        for a, b in segments:
+            self.assertEqual(grid.crossings(a, b), plain_crossings(rings, a, b), (a, b))
+
+
+class CompactTest(unittest.TestCase):
+    def test_node_table_reads_as_a_dictionary(self):
+        """Nodes in order, out of order and with an id repeated (the last
+        one holds), as a file may give them."""
+        for order in ([(1, 10), (2, 20), (7, 70)], [(7, 70), (1, 10), (2, 20)], [(2, 5), (1, 10), (2, 20), (7, 70)]):
+            nodes, plain = osm_read.Nodes(), {}
+            for node_id, x in order:
+                nodes.append(node_id, x, -x)
+                plain[node_id] = (x, -x)
+            nodes.finish()
+            read = list(plain.values())
+            self.assertEqual(nodes.box(), (min(p[0] for p in read), min(p[1] for p in read),
+                                           max(p[0] for p in read), max(p[1] for p in read)))
+            nodes[-5] = plain[-5] = (3, 4)  # a twin of a split junction
+            for node_id in (-5, 0, 1, 2, 3, 7, 8):
+                self.assertEqual(node_id in nodes, node_id in plain, (order, node_id))
+                self.assertEqual(nodes[node_id] if node_id in nodes else None, plain.get(node_id), (order, node_id))
+            self.assertEqual(len(nodes), len(plain))
+
+    def test_points_read_as_a_list_of_tuples(self):
+        plain = [(1, 2), (-3, 4), (5, -6), (7, 8)]
+        points = Points(plain)
+        self.assertEqual(list(points), plain)
+        self.assertEqual(len(points), len(plain))
+        for index in range(-4, 4):
+            self.assertEqual(points[index], plain[index])
+        for piece in (slice(1, None), slice(None, -1), slice(1, 3), slice(3, 1), slice(None, None, -1),
+                      slice(0, None, 2)):
+            self.assertEqual(list(points[piece]), plain[piece], piece)
+        for index in (4, -5):
+            with self.assertRaises(IndexError):
+                points[index]
+        self.assertEqual(points.box(), (-3, -6, 7, 8))
+        self.assertEqual(list(zip(points, points[1:])), list(zip(plain, plain[1:])))
 
 
 if __name__ == "__main__":

@@ -4,8 +4,8 @@ written here, judged by oracles over the fixtures (shapely for the towns):
 
 - towns: two villages whose municipal boundaries (admin_level 8) lie in a
   country called "Vaterland": the search's City/Region lists the two towns,
-  every street row is filed under the town whose boundary holds its middle
-  node, and row 0 of every table is empty; a routing point on an unnamed
+  a street is filed under each town whose boundary holds a part of it (one
+  crossing the border under both), and row 0 of every table is empty; a routing point on an unnamed
   way has no name, one on a named way its street's name and town.
 - a bounding-box cut: ways run out of the file's <bounds> to nodes the file
   lacks, one way has no node in it, one crosses 180 degrees of longitude,
@@ -34,7 +34,7 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
-from shapely.geometry import Point, Polygon
+from shapely.geometry import LineString, Polygon
 
 import sample
 
@@ -63,7 +63,7 @@ def metres(a, b):
 LAT, LON = 48.0, 11.0
 TOWNS = {"Oberdorf": (LON, LON + 0.05), "Unterdorf": (LON + 0.05, LON + 0.1)}  # west and east halves
 # (way id, name, (lon, lat) of its nodes): streets in either town, one named
-# alike in both, one across the border (its middle node decides), unnamed.
+# alike in both, one across the border (filed in both), unnamed.
 STREETS = [(500, "Lindenweg", [(0.01, 0.01), (0.02, 0.012), (0.03, 0.01)]),
            (501, "Lindenweg", [(0.07, 0.02), (0.08, 0.022), (0.09, 0.02)]),
            (502, "Bachgasse", [(0.015, 0.03), (0.02, 0.035), (0.025, 0.04)]),
@@ -118,9 +118,9 @@ def towns(work, failures):
         failures.append("towns: City/Region lists %s, expected %s" % (names, sorted(TOWNS)))
     expected = set()
     for _, name, points in STREETS:
-        middle = Point(LON + points[len(points) // 2][0], LAT + points[len(points) // 2][1])
+        line = LineString([(LON + dx, LAT + dy) for dx, dy in points])
         if name:
-            expected.add((name, next(t for t, shape in shapes.items() if shape.contains(middle))))
+            expected.update((name, t) for t, shape in shapes.items() if shape.intersection(line).length > 0)
     streets = rows(os.path.join(folder, "street.ttr"))
     got = {(row[0].strip("'"), row[3].strip("'")) for row in streets[1:]}
     if got != expected:

@@ -17,8 +17,8 @@ ANCHORS = [
     ("city", "gam", ["Gamprin", "Gamprin-Bendern"]),
     ("street", "städ", ["Städtle"]),
     ("street", "stad", ["Im Stadel", "Stadttgraba"]),
-    ("street", "äule", ["Aeule", "Aeulegraben", "Äule", "Äulestrasse"]),
-    ("street", "aeule", ["Aeule", "Aeulegraben", "Äule", "Äulestrasse"]),
+    ("street", "äule", ["Aeule (2)", "Aeulegraben", "Äule", "Äulestrasse"]),
+    ("street", "aeule", ["Aeule (2)", "Aeulegraben", "Äule", "Äulestrasse"]),
     ("street", "landstr", ["Alte Landstrasse (3)", "Landstrasse (5)"]),
     ("poi", "av", ["Avia (2)"]),
     ("poi", "shell", ["Shell (2)"]),
@@ -62,7 +62,7 @@ def main():
     for kind, prefix, want in ANCHORS:
         if sorted(got[(kind, prefix)]) != want:
             failures.append("%s %r: listed %s, anchor %s" % (kind, prefix, sorted(got[(kind, prefix)]), want))
-    if len(names.rows["street"]) != 666 or len({n for n, _ in names.rows["street"]}) != 595:
+    if len(names.rows["street"]) != 690 or len({n for n, _ in names.rows["street"]}) != 595:
         failures.append("the extract gives %d street rows" % len(names.rows["street"]))
     for f in failures[:20]:
         print(f)

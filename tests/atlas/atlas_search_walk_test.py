@@ -112,7 +112,10 @@ def street_rows(names, entities, check):
         back = sorted(tuple(int(v) for v in line.split()[2:4]) for line in to_edges.splitlines())
     wrong = [sample.osm_id(e) for e, row in zip(edges, rows) if streets[row] != where[sample.osm_id(e)]]
     check.expect("edges converting to another row", (len(rows), wrong[:5]), (len(edges), []))
-    check.expect("rows converting back", back, sorted((e["plot"], e["entity"]) for e in edges))
+    passing = [ident for idents in names.passing.values() for ident in idents]
+    by_ident = {sample.osm_id(e): (e["plot"], e["entity"]) for e in edges}
+    check.expect("rows converting back", back,
+                 sorted([(e["plot"], e["entity"]) for e in edges] + [by_ident[ident] for ident in passing]))
 
 
 def near(position, points):

@@ -26,7 +26,7 @@ import math
 import re
 import sqlite3
 
-from shapely.geometry import Point
+from shapely.geometry import LineString, Point
 from shapely.ops import polygonize, unary_union
 
 import osm_census
@@ -89,6 +89,9 @@ class Names:
         self.rows = {"area": [(name, name) for name, _, _ in self.places]}
         elements = osm_census.census(osm_path, data)
         self.edges, self.edge_points = {}, {}
+        # (name, municipality) -> the edges homed in another municipality
+        # that pass through this one too, which its row lists as well.
+        self.passing = {}
         for cls in range(7):
             for ident, points in elements.get((1, cls), []):
                 self.edge_points[ident] = points
@@ -96,7 +99,10 @@ class Names:
                 if name:
                     where = self.municipality_of(points[len(points) // 2])
                     self.edges.setdefault((name, where), []).append(ident)
-        self.rows["street"] = sorted(self.edges)
+                    for other in self.crossed(points):
+                        if other != where:
+                            self.passing.setdefault((name, other), []).append(ident)
+        self.rows["street"] = sorted(set(self.edges) | set(self.passing))
         self.rows["city"] = [(first_text(self.tags(ident), ("name",)), self.municipality_of(points[0]))
                              for cls in range(4) for ident, points in elements.get((21, cls), [])]
         self.pois = [(first_text(self.tags(ident), ("name", "brand", "operator")) or CAPTIONS[cls],
@@ -150,6 +156,11 @@ class Names:
             district = [name for name, d in districts if d.contains(probe)]
             out.append((tags["name"], district[0] if district else "", shape))
         return sorted(out, key=lambda m: m[0])
+
+    def crossed(self, points):
+        """The municipalities holding a part of the line of some length."""
+        line = LineString(points)
+        return [name for name, _, shape in self.places if shape.intersection(line).length > 0]
 
     def municipality_of(self, point):
         p = Point(point)

@@ -4,12 +4,15 @@ destination set afterwards is saved into a fresh one and back at the next
 start; a cut disabled_links.xml is moved aside the same way and is not
 deleted at exit. A document damaged a second time keeps both damaged
 copies. An exit that cannot save the routing points or the avoided roads
-ends with status 1 and one error naming the file and the reason."""
+(a folder in their place, or a disk that filled during the run) ends with
+status 1 and one error naming the file and the reason."""
 import os
+import shutil
 import unittest
 
 import ambrel_navigation_test as navigation
 from ambrel_navigation_test import MALBUN, NavigationSession, Program, nav_settings
+from driver_session import private_mounts, wait_for
 
 SET_DESTINATION = 3
 
@@ -96,6 +99,44 @@ class DamagedDocumentsTest(unittest.TestCase):
             self.assertEqual(len(told), 1, self.session.log_lines())
             self.assertIn("Is a directory", told[0])
             self.assertEqual(os.listdir(path), ["kept"])
+
+    def test_an_exit_onto_a_disk_that_filled_fails(self):
+        # The configuration folder is a small file system of its own, filled
+        # while the program runs (when the test makes the marker): the exit's
+        # saves find no room, the log still has some in its last page.
+        mounts = private_mounts()
+        if mounts is None:
+            self.skipTest("no private mount namespace here")
+        links = self.write_links("4</id></link></disabled_links>\n")
+        self.session.write_points(navigation.points_file(navigation.VADUZ, MALBUN))
+        self.session.write_settings(nav_settings())
+        documents = [self.session.points_path(), links]
+        before = []
+        for path in documents:
+            with open(path) as f:
+                before.append(f.read())
+        config, staged, marker = self.session.path("config"), self.session.path("staged"), self.session.path("fill")
+        shutil.copytree(config, staged)
+        fill = ('mount -t tmpfs -o size=4m none "$1" && cp -a "$2"/. "$1"/ || exit 9; folder="$1" mark="$3"; '
+                'shift 3; "$@" & pid=$!; while [ ! -e "$mark" ]; do sleep 0.05; done; '
+                '(dd if=/dev/zero of="$folder/fill" bs=4k 2>/dev/null; true); : > "$mark.full"; wait $pid; status=$?; '
+                'rm "$folder/fill"; cp -a "$folder"/. "$mark.after"; exit $status')
+        program_path, self.session.program = self.session.program, mounts[0]
+        program = Program(self, self.session, *mounts[1:], "sh", "-c", fill, "sh", config, staged, marker,
+                          program_path)
+        self.assertEqual(len(program.nav()["avoided"]), 1)
+        open(marker, "w").close()
+        self.assertTrue(wait_for(lambda: os.path.exists(marker + ".full")))
+        self.assertEqual(program.finish(), 1)
+        after = os.path.join(marker + ".after", os.path.relpath(self.session.user, config))
+        with open(os.path.join(after, "ambrel.log.txt"), encoding="utf-8") as f:
+            errors = [line for line in f.read().splitlines() if line.startswith("ERR")]
+        for path, text in zip(documents, before):
+            told = [line for line in errors if "'%s'" % path in line]
+            self.assertEqual(len(told), 1, errors)
+            self.assertIn("No space left on device", told[0])
+            with open(os.path.join(after, os.path.basename(path))) as f:
+                self.assertEqual(f.read(), text)
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ import unittest
 
 from ambrel_navigation_test import MALBUN, MAS, RADIUS, TEXTS, VADUZ, NavigationSession, Program, find_control
 from ambrel_session import PROGRAM_DIR, SocketDriver, centre, default_settings
-from driver_session import wait_for
+from driver_session import private_mounts, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MKNMEA = os.path.join(HERE, "..", "..", "tools", "fixtures", "mknmea.py")
@@ -65,12 +65,20 @@ def nmea_positions(path):
 class ClockedProgram(Program):
     """A run whose virtual clock starts at START (local time)."""
 
-    def __init__(self, test, session):
+    def __init__(self, test, session, wrapper=()):
+        """`wrapper`: a command line that runs the program, given as its
+        last word."""
         self.test, self.session, self.count = test, session, 0
         socket_path = session.path("runtime/driver.sock")
         if os.path.exists(socket_path):
             os.remove(socket_path)
-        self.driver = SocketDriver(session, [], AMBREL_CLOCK_START=START)
+        program = session.program
+        if wrapper:
+            session.program = wrapper[0]
+        try:
+            self.driver = SocketDriver(session, [*wrapper[1:], program] if wrapper else [], AMBREL_CLOCK_START=START)
+        finally:
+            session.program = program
 
     def tap_front(self, control_id):
         """Taps the control of the dialog in front."""
@@ -301,6 +309,108 @@ class RecordingNamesTest(unittest.TestCase):
         for name, seconds in ((proposed + ".nmea", range(3)), (proposed + "-2.nmea", range(3, 6))):
             self.assertEqual([(round(x), round(y)) for x, y in nmea_positions(os.path.join(folder, name))],
                              [(STEP_MAS * second, 0) for second in seconds], name)
+
+
+class ReplayFoldersTest(unittest.TestCase):
+    """Replay journey lists the journeys of the program folder's "nmea/"
+    and of the per-user "nmea/" together, a name both hold by its paths,
+    and replays the one chosen from the per-user folder."""
+
+    def test_both_folders_are_listed(self):
+        session = NavigationSession()
+        self.addCleanup(session.close)
+        program_logs = os.path.join(session.use_program_folder(), "nmea")
+        user_logs = os.path.join(session.user, "nmea")
+        session.write_settings(default_settings())
+        path = session.path("line.txt")
+        with open(path, "w") as f:
+            f.write("".join("%d,%d\n" % p for p in LINE))
+        for folder, names in ((program_logs, ["a.nmea", "both.nmea"]), (user_logs, ["b.nmea", "both.nmea"])):
+            os.makedirs(folder, exist_ok=True)
+            for name in names:
+                subprocess.run(["/usr/bin/python3", MKNMEA, "drive", os.path.join(folder, name), "--path", path,
+                                "--speed", "36", "--every", "1", "--start", "2007-09-15T12:00:00"], check=True)
+        files = [(name, os.path.join(folder, name)) for folder in (program_logs, user_logs)
+                 for name in os.listdir(folder) if name.endswith(".nmea")]
+        names = [name for name, _ in files]
+        expected = sorted(path if names.count(name) > 1 else name for name, path in files)
+        program = ClockedProgram(self, session)
+        program.send("show-next chooser")
+        program.menu_item(REPLAY_JOURNEY)
+        chooser = [w for w in program.dump()["windows"] if w["visible"] and
+                   any(c["text"] == "Previous" for c in w.get("children", []))][0]
+        rows = [c for c in sorted(chooser["children"], key=lambda c: c["id"]) if c["id"] >= 100 and c["visible"]]
+        self.assertEqual(sorted(r["text"] for r in rows), expected)
+        program.send("tap %d %d" % centre([r for r in rows if r["text"] == "b.nmea"][0]["rect"]))
+        program.send("tap %d %d" % centre([c for c in chooser["children"] if c["text"] == "OK"][0]["rect"]))
+        program.tap_control(NEXT)
+        self.assertEqual(program.dump()["gps"]["state"], 2)
+        program.send("quit")
+        self.assertEqual(program.finish(), 0)
+
+
+class FullRecordingFolderTest(unittest.TestCase):
+    """A recording onto a folder that fills while it runs: every fix
+    received before the disk filled is in the file, recording stops and
+    says so with the system's reason."""
+
+    def test_a_recording_keeps_the_fixes_before_the_disk_filled(self):
+        mounts = private_mounts()
+        if mounts is None:
+            self.skipTest("no private mount namespace here")
+        session = NavigationSession(with_port=True)
+        self.addCleanup(session.close)
+        session.write_settings(default_settings())
+        logs = os.path.join(session.path("program"), "nmea")
+        os.makedirs(logs, exist_ok=True)
+        marker = session.path("fill")
+        # "nmea/" is a small file system of its own, filled when the test
+        # makes the marker; its journeys are copied out at the end.
+        fill = ('mount -t tmpfs -o size=64k none "$1" || exit 9; folder="$1" mark="$2"; shift 2; "$@" & pid=$!; '
+                'while [ ! -e "$mark" ]; do sleep 0.05; done; (dd if=/dev/zero of="$folder/fill" bs=4k 2>/dev/null; '
+                'true); : > "$mark.full"; wait $pid; status=$?; rm "$folder/fill"; cp -a "$folder"/. "$mark.after"; '
+                'exit $status')
+        program = ClockedProgram(self, session, [*mounts, "sh", "-c", fill, "sh", logs, marker])
+        program.menu_item(GPS_TRACKING)
+        port = os.open(session.port.b, os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(os.close, port)
+        program.menu_item(SAVE_JOURNEY)
+        name = front_control(program.dump(), EDIT)["text"]
+        program.tap_control(NEXT)
+        self.assertTrue(program.dump()["gps"]["recording"])
+
+        def feed(second):
+            os.write(port, equator_pair(second, STEP_MAS * second))
+            shown = "12:%02d:%02d" % divmod(second, 60)
+            seen = wait_for(lambda: program.dump()["gps"]["fix"]["time"] == shown, 5)
+            program.send("wait 1000")
+            return seen
+
+        before = 3
+        for second in range(before):
+            self.assertTrue(feed(second), second)
+        open(marker, "w").close()
+        self.assertTrue(wait_for(lambda: os.path.exists(marker + ".full")))
+        # The file's last page still takes a few fixes.
+        second = before
+        while program.message() is None and second < 200:
+            self.assertTrue(feed(second), second)
+            second += 1
+        self.assertEqual(program.message(), (TEXTS[227], TEXTS[506] + "\nNo space left on device"))
+        program.answer()
+        self.assertFalse(program.dump()["gps"]["recording"])
+        self.assertEqual(program.finish(), 0)
+        # The write that found the disk full may have left the start of a
+        # sentence after the last whole line; the lines before it are whole.
+        with open(os.path.join(marker + ".after", name + ".nmea"), "rb") as f:
+            data = f.read()
+        whole = session.path("whole.nmea")
+        with open(whole, "wb") as f:
+            f.write(data[:data.rfind(b"\n") + 1])
+        recorded = nmea_positions(whole)
+        self.assertGreaterEqual(len(recorded), before)
+        self.assertEqual([(round(x), round(y)) for x, y in recorded],
+                         [(STEP_MAS * s, 0) for s in range(len(recorded))])
 
 
 class FactorTest(unittest.TestCase):

@@ -5,7 +5,10 @@
 // sets) and the named sets that ask before replacing one.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,10 @@
 #include "routing/Route.h"
 #include "routing_core/ARouting.h"
 #include "screens/NavigationGui.h"
+#include "app/TranslatorRC.h"
+#include "platform/text_codec.h"
+#include "platform/window.h"
+#include "support/failing_writes.h"
 #include "support/step_backend.h"
 #include "support/test_support.h"
 #include "userobjects/attribute.h"
@@ -250,6 +257,51 @@ TEST_F(NavigationDocumentsTest, NamedSetsLoadAndDeleteByTheirRows) {
   chooseRow(sets - 2);
   EXPECT_TRUE(gui().loadNamedSet(application->mainWindow()));
   EXPECT_EQ(points(), (std::vector<std::string>{"departure@169699872,34281198", "destination@169570409,34592175"}));
+}
+
+// On a full disk a routing point placed and a named set saved are told
+// with text 508 and the system's reason: the point goes back to what the
+// file holds, the name screen stays with the name typed, and the file is
+// left as it was.
+TEST_F(NavigationDocumentsTest, RoutingPointsThatCannotBeSavedAreToldAndUndone) {
+  apptest::setVaduzMalbun(gui());
+  const std::vector<std::string> shown = points();
+  const std::string saved = testsupport::readFile(userFile("last_pts.nn2.xml"));
+  const std::string told = platform::utf16ToUtf8(application->context().translator()->translateId(508)) + "\n" +
+                           std::strerror(ENOSPC);
+  std::vector<std::string> messages;
+  std::optional<testsupport::FailingWrites> full;
+  const auto readAndDismiss = [&] {
+    backend.steps.push_back([&] {
+      messages.push_back(
+          platform::utf16ToUtf8(platform::windowText(platform::getDlgItem(platform::getActiveWindow(), 1078))));
+      tapButton(kNextButton);
+    });
+  };
+  full.emplace();
+  readAndDismiss();
+  EXPECT_FALSE(gui().setRoutingPointAt(NavigationGui::kDestination, kVaduz, false));
+  full.reset();
+  EXPECT_EQ(points(), shown);
+
+  std::string typed;
+  backend.steps.push_back([] {
+    for (char16_t c : std::u16string(u"Full")) platform::injectChar(c);
+  });
+  backend.steps.push_back([&] {
+    full.emplace();
+    tapButton(kNextButton);
+  });
+  readAndDismiss();
+  backend.steps.push_back([&] {
+    full.reset();
+    typed = platform::utf16ToUtf8(platform::windowText(platform::getDlgItem(platform::getActiveWindow(), 1059)));
+    tapButton(kCloseButton);
+  });
+  EXPECT_FALSE(gui().saveNamedSet(application->mainWindow()));
+  EXPECT_EQ(typed, "Full");
+  EXPECT_EQ(messages, (std::vector<std::string>{told, told}));
+  EXPECT_EQ(testsupport::readFile(userFile("last_pts.nn2.xml")), saved);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ LANGGEN = os.path.join(SOURCE, 'tools/resources/langgen.py')
 
 RANGES = ('114-116, 118-138, 141-151, 153-160, 162-163, 168-196, 199-206, 208-210, 218-227, 229-232, 234-241, 244, '
           '247-262, 264-266, 268-287, 295-304, 307-312, 314-319, 321-353, 356-360, 362-373, 375-378, 382-383, '
-          '385-386, 388, 392-400, 402-421, 423-426, 428-434, 438-447, 480-506')
+          '385-386, 388, 392-400, 402-421, 423-426, 428-434, 438-447, 480-508')
 
 # Texts whose meaning a screen relies on: a word each must contain (any case).
 MEANINGS = {
@@ -25,7 +25,7 @@ MEANINGS = {
     426: 'unpaved', 441: 'delete', 446: 'outside', 447: 'favourites', 483: 'password', 490: 'settings',
     491: '--default', 493: 'delete', 494: 'read', 495: 'settings', 496: 'key', 497: 'recording',
     498: 'stop tracking', 499: 'cannot be deleted', 500: 'saved', 501: 'group', 502: 'long', 503: 'position',
-    504: 'vehicles', 505: 'tracking', 506: 'recorded',
+    504: 'vehicles', 505: 'tracking', 506: 'recorded', 507: 'settings', 508: 'routing points',
     130: 'favourite', 131: 'group', 132: 'favourite', 135: 'address', 136: 'city', 137: 'poi', 138: 'postcode',
     141: 'navigate', 142: 'map', 143: 'departure', 144: 'destination', 145: 'waypoint', 146: 'favourite',
     171: 'favourite', 184: 'delete', 199: 'rename', 200: 'move', 224: 'add', 247: 'search',
@@ -94,7 +94,7 @@ def decode_qmm(data):
 
 def main():
     ids = expected_ids()
-    assert len(ids) == 305
+    assert len(ids) == 307
     with open(os.path.join(PROGRAM, 'localisation.strings'), encoding='utf-8') as f:
         lines = f.read().split('\n')
     check(lines[0] == '#version 1.0.0', 'version line')

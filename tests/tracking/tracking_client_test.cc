@@ -335,8 +335,9 @@ TEST_F(TrackingClientTest, EditsVehiclesAndMakesHistoryFoldersInThePerUserFolder
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
-// On a full disk each change is told with the system's reason and undone,
-// so that the vehicles the client holds are those of the file.
+// On a full disk each change (add, removal, rename, unit id) is told with
+// the system's reason and undone, so that the vehicles the client holds are
+// those of the file.
 TEST_F(TrackingClientTest, ChangesThatCannotBeSavedAreUndone) {
   makeClient(0);
   const int32_t kept = client_->addVehicle();
@@ -351,6 +352,11 @@ TEST_F(TrackingClientTest, ChangesThatCannotBeSavedAreUndone) {
     EXPECT_EQ(client_->addVehicle(), 0);
     EXPECT_EQ(client_->saveFailure(), full);
     EXPECT_EQ(client_->vehicleIds(true), (std::vector<int32_t>{1, kept}));
+    // A removal comes back whole, at its place.
+    EXPECT_TRUE(client_->removeVehicle(kept));
+    EXPECT_EQ(client_->saveFailure(), full);
+    EXPECT_EQ(client_->vehicleIds(true), (std::vector<int32_t>{1, kept}));
+    EXPECT_EQ(client_->vehicleUnitId(kept), u"7-8-9-BUS1");
     client_->renameVehicle(kept, u"Bus");
     EXPECT_EQ(client_->saveFailure(), full);
     EXPECT_EQ(client_->vehicleName(kept), u"Van");

@@ -1,5 +1,5 @@
-// The favourites across damage: a table that cannot be read, or that reads
-// places off the earth, keeps its copy in backup/ and its name, a save killed half-way leaves nothing behind at
+// The favourites across damage: a table that cannot be read, that reads
+// places off the earth or that holds bytes after its end, keeps its copy in backup/ and its name, a save killed half-way leaves nothing behind at
 // the next start, and names that would make hidden files are refused.
 #include <gtest/gtest.h>
 
@@ -85,6 +85,9 @@ TEST(FavouritesRecoveryTest, ATableThatGivesNoGroupKeepsItsBackupAndItsName) {
            bytes.replace(at, 4, "\x5A\x5A\x5A\x5A");
          }
        }},
+      // Bytes after the last place's codes, which end the file as written.
+      {"one byte appended", [](std::string& bytes) { bytes.push_back('\0'); }},
+      {"a block appended", [](std::string& bytes) { bytes.append(4096, 'x'); }},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);

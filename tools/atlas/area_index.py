@@ -35,12 +35,46 @@ class BandedRing:
         self.span = high - self.low + 1
         self.count = max(1, (len(ring) - 1) // EDGES_PER_BAND)
         self.bands = [[] for _ in range(self.count)]
+        # Every edge, the level ones too, by the bands it meets: the edges a
+        # segment can cross (crossings).
+        self.edge_bands = [[] for _ in range(self.count)]
+        for a, b in zip(ring, ring[1:]):
+            first, last = sorted((a[1], b[1]))
+            west, east = sorted((a[0], b[0]))
+            for band in range(self.band(first), self.band(last) + 1):
+                self.edge_bands[band].append((west, east, a[0], a[1], b[0], b[1]))
         for a, b in zip(ring, ring[1:]):
             first, last = sorted((a[1], b[1]))
             if first == last:
                 continue  # a level edge never crosses a row
             for band in range(self.band(first), self.band(last) + 1):
                 self.bands[band].append((a[0], a[1], b[0], b[1]))
+
+    def crossings(self, a, b):
+        """The parameters t in 0..1 where the segment a-b crosses an edge of
+        the ring (see AreaGrid.crossings)."""
+        (ax, ay), (bx, by) = a, b
+        if max(ax, bx) < self.box[0] or min(ax, bx) > self.box[2] or max(ay, by) < self.box[1] \
+                or min(ay, by) > self.box[3]:
+            return []
+        dx, dy = bx - ax, by - ay
+        found = []
+        low = self.band(max(min(ay, by), self.low))
+        high = self.band(min(max(ay, by), self.low + self.span - 1))
+        west, east = min(ax, bx), max(ax, bx)
+        for band in self.edge_bands[low:high + 1]:
+            for edge_west, edge_east, px, py, qx, qy in band:
+                if edge_east < west or edge_west > east:
+                    continue  # apart in x: cannot meet
+                ex, ey = qx - px, qy - py
+                denominator = dx * ey - dy * ex
+                if denominator == 0:
+                    continue  # parallel: a piece along a border is held on either side
+                t = ((px - ax) * ey - (py - ay) * ex) / denominator
+                u = ((px - ax) * dy - (py - ay) * dx) / denominator
+                if 0 < t < 1 and 0 <= u <= 1:
+                    found.append(t)
+        return found
 
     def band(self, y):
         return int((y - self.low) * self.count // self.span)
@@ -81,6 +115,25 @@ class AreaGrid:
 
     def row(self, y):
         return int((y - self.y0) // self.height)
+
+    def crossings(self, a, b):
+        """The parameters t in 0..1, ascending, of the points a + t (b - a)
+        where the segment a-b crosses a ring of the areas whose boxes meet
+        the cells of its box, 0 and 1 included: each piece between two
+        following parameters lies in one area or outside all."""
+        cuts = {0.0, 1.0}
+        if not self.cells:
+            return sorted(cuts)
+        seen = set()
+        for cx in range(self.column(min(a[0], b[0])), self.column(max(a[0], b[0])) + 1):
+            for cy in range(self.row(min(a[1], b[1])), self.row(max(a[1], b[1])) + 1):
+                for i in self.cells.get((cx, cy), ()):
+                    if i not in seen:
+                        seen.add(i)
+                        rings, holes = self.areas[i]
+                        for ring in rings + holes:
+                            cuts.update(ring.crossings(a, b))
+        return sorted(cuts)
 
     def holding(self, point):
         """The index of the first area holding the point, else None."""

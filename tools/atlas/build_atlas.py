@@ -88,7 +88,7 @@ import mkttr  # noqa: E402
 import mkvoice  # noqa: E402
 import osm_read  # noqa: E402
 import search_db  # noqa: E402
-from geometry import inside, mean_point  # noqa: E402
+from geometry import Points, inside, mean_point  # noqa: E402
 import osm_rules as rules  # noqa: E402
 import atlas_style  # noqa: E402
 import map_icons  # noqa: E402
@@ -185,6 +185,38 @@ def municipal_level(levels):
     return next((str(level) for level in (MUNICIPAL_LEVEL,) + MUNICIPAL_STAND_INS if str(level) in levels), None)
 
 
+class Entity:
+    """A map entity, read and written by key as a dictionary would be
+    ("category", "class", "flags", "kind", "points", "osm", and what later
+    steps add), in slots: a country's extract has millions of them, and a
+    dictionary each would take three times the memory. A key not set
+    reads as missing (KeyError, `in`, `get`)."""
+
+    ATTRIBUTES = {"category": "category", "class": "cls", "flags": "flags", "kind": "kind", "points": "points",
+                  "osm": "osm", "name": "name", "ref": "ref", "plot": "plot", "entity": "entity", "house": "house",
+                  "house_points": "house_points"}
+    __slots__ = tuple(ATTRIBUTES.values())
+
+    def __init__(self, **values):
+        for key, value in values.items():
+            self[key] = value
+
+    def __getitem__(self, key):
+        try:
+            return getattr(self, self.ATTRIBUTES[key])
+        except AttributeError:
+            raise KeyError(key) from None
+
+    def __setitem__(self, key, value):
+        setattr(self, self.ATTRIBUTES[key], value)
+
+    def __contains__(self, key):
+        return hasattr(self, self.ATTRIBUTES[key])
+
+    def get(self, key, default=None):
+        return getattr(self, self.ATTRIBUTES[key], default)
+
+
 class Collector:
     """Gathers the entities of every category, in a fixed order."""
 
@@ -199,7 +231,7 @@ class Collector:
         self.municipal_level = None  # their admin_level text
 
     def points(self, refs):
-        return [self.x.nodes[r] for r in refs]
+        return self.x.nodes.points(refs)
 
     def add(self, category, cls, kind, points, osm, **extra):
         points = clean_ring(points) if kind == "area" else clean_line(points)
@@ -208,8 +240,8 @@ class Collector:
             self.report.add("skipped: %s %d in category %d: too few distinct points" % (osm["kind"], osm["id"],
                                                                                      category))
             return
-        entity = {"category": category, "class": cls, "flags": 0, "kind": kind, "points": points, "osm": osm}
-        entity.update(extra)
+        entity = Entity(category=category, flags=0, kind=kind, points=Points(points), osm=osm, **extra)
+        entity["class"] = cls
         self.entities.append(entity)
 
     def collect(self):
@@ -502,8 +534,8 @@ def category_file(tree, entities, kind):
         for e in members:
             delta = 0 if kind == 2 else coding_of(deltas(e["points"]), e["osm"])
             groups.setdefault(delta, []).append(e)
-            xs, ys = [p[0] for p in e["points"]], [p[1] for p in e["points"]]
-            box = grow(box, [min(xs) // BOX, min(ys) // BOX, -(-max(xs) // BOX), -(-max(ys) // BOX)])
+            x0, y0, x1, y1 = e["points"].box()
+            box = grow(box, [x0 // BOX, y0 // BOX, -(-x1 // BOX), -(-y1 // BOX)])
         boxes[leaf] = box
         number = 0
         truth_groups = []
@@ -572,9 +604,9 @@ def build(osm_file, work, final, report, caption=None):
     entities = collector.collect()
     if not entities:
         raise osm_read.BadInput("holds no map data")
-    xs = [p[0] for e in entities for p in e["points"]]
-    ys = [p[1] for e in entities for p in e["points"]]
-    bounds = [min(xs), min(ys), max(xs), max(ys)]
+    boxes = [e["points"].box() for e in entities]
+    bounds = [min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes)]
+    del boxes
     tree = PlotTree(bounds, len(entities))
     main_place = rules.main_place(extract.node_tags)
     if caption is None:
@@ -593,7 +625,8 @@ def build(osm_file, work, final, report, caption=None):
     for category in sorted(used):
         members = [e for e in entities if e["category"] == category]
         kind = KINDS[members[0]["kind"]]
-        files["cat%03d.mef" % category] = category_file(tree, members, kind)
+        # Encoded at once: the plots of a category take far more memory than its bytes.
+        files["cat%03d.mef" % category] = make_mef.build(category_file(tree, members, kind))[0]
     road_graph.write(extract, [e for e in entities if e["category"] == rules.ROADS], len(tree.boxes), folder, work,
                      report)
     cameras = speed_cameras.collect(extract, report)
@@ -705,13 +738,23 @@ def write_default_odometer(work):
         f.write(text)
 
 
+def indented(text):
+    """JSON text encoded with the separators (",\n", ": ") as json.dumps
+    with indent=0 writes it, for a document whose strings hold no bracket
+    nor brace and that has no empty list or object (the manifest's): the
+    encoder in C takes a fraction of the time the indenting one in Python
+    does."""
+    return text.replace("{", "{\n").replace("}", "\n}").replace("[", "[\n").replace("]", "\n]")
+
+
 def write_manifest(work, entities, bounds):
     rows = []
     for e in sorted(entities, key=lambda e: (e["category"], e["plot"], e["entity"])):
         rows.append({"category": e["category"], "plot": e["plot"], "entity": e["entity"], "class": e["class"],
                      "flags": e["flags"], "osm": e["osm"]})
     with open(os.path.join(work, "manifest.json"), "w") as f:
-        json.dump({"sheet": MAP_ID, "bounds": bounds, "entities": rows}, f, indent=0, sort_keys=True)
+        f.write(indented(json.dumps({"sheet": MAP_ID, "bounds": bounds, "entities": rows}, sort_keys=True,
+                                    separators=(",\n", ": "))))
         f.write("\n")
 
 

@@ -1,12 +1,14 @@
 """Reads an OpenStreetMap extract, OSM XML 0.6 (plain or bzip2-compressed)
-or PBF, through libosmium (python3-pyosmium), into plain dictionaries, with
-one clear message for every kind of bad input.
+or PBF, through libosmium (python3-pyosmium), with one clear message for
+every kind of bad input. What it keeps takes memory in proportion to the
+data: the node locations in arrays, and of the nodes' and ways' tags only
+those the atlas reads (KEPT_KEYS).
 
-  nodes:     id -> (x, y) in ms of arc: floor(degrees x 3,600,000 + 0.5)
-             computed exactly from the 7 decimals OSM stores, x the
-             longitude
-  node_tags: id -> tags, only for nodes that have tags
-  ways:      id -> (node ids, tags)
+  nodes:     a Nodes table: id -> (x, y) in ms of arc: floor(degrees x
+             3,600,000 + 0.5) computed exactly from the 7 decimals OSM
+             stores, x the longitude
+  node_tags: id -> kept tags, only for nodes that have any
+  ways:      id -> (node ids as an array, kept tags)
   relations: id -> ([(member type, ref, role), ...], tags)
   bounds:    the file's bounding box as (x0, y0, x1, y1) in ms of arc, else
              None
@@ -33,7 +35,10 @@ XML that is not well-formed, a damaged PBF block) is one BadInput
 "cannot read: " and the library's reason.
 """
 import array
+import bisect
+import itertools
 import os
+import sys
 import tempfile
 import zlib
 
@@ -95,9 +100,103 @@ def tags_of(element, owner):
     return tags
 
 
+# The node and way tag keys that the atlas reads; the others are dropped as
+# they are read (they still go into the CRC). Relations keep all their tags.
+KEPT_KEYS = {key: key for key in (
+    "name", "brand", "operator", "ref", "highway", "railway", "waterway", "natural", "landuse", "leisure",
+    "building", "amenity", "tourism", "shop", "place", "population", "capital", "boundary", "admin_level",
+    "type", "restriction", "maxspeed", "junction", "oneway", "area", "barrier", "access", "motorcar",
+    "motor_vehicle", "vehicle", "addr:street", "addr:housenumber", "addr:postcode")}
+NO_TAGS = {}  # the kept tags of every way without any; never changed
+
+
+# Keys whose values name one element: tags holding them are not shared.
+OWN_KEYS = ("name", "ref", "addr:housenumber")
+
+
+def kept_tags(tags, shared):
+    """The tags of `tags` that the atlas reads, keys and values interned
+    (most values repeat: "yes", "residential"). Elements with the same kept
+    tags and none of OWN_KEYS share one dictionary from `shared` (most
+    buildings have just building=yes); no one changes a dictionary read."""
+    kept = {KEPT_KEYS[k]: sys.intern(v) for k, v in tags.items() if k in KEPT_KEYS}
+    if not kept:
+        return NO_TAGS
+    if any(k in kept for k in OWN_KEYS):
+        return kept
+    return shared.setdefault(tuple(kept.items()), kept)
+
+
+class Nodes:
+    """The node locations by id: the ids ascending in one array, their x and
+    y in two more, so that a node takes 16 bytes. A file's nodes come by id
+    (as OSM writes them); others are sorted when the read ends, the last of
+    a repeated id kept. Nodes set after the read (the twins of split
+    junctions) go into a dictionary beside."""
+
+    def __init__(self):
+        self.ids, self.xs, self.ys = array.array("q"), array.array("i"), array.array("i")
+        self.added = {}
+        self.ordered = True  # whether the ids ascend; set by `finish`
+
+    def append(self, node_id, x, y):
+        """Adds a node while reading: the order is checked in `finish`."""
+        self.ids.append(node_id)
+        self.xs.append(x)
+        self.ys.append(y)
+
+    def finish(self):
+        """Sorts the nodes by id when the file had them otherwise."""
+        ids = self.ids
+        self.ordered = all(map(int.__lt__, ids, itertools.islice(ids, 1, None)))
+        if self.ordered:
+            return
+        order = sorted(range(len(self.ids)), key=self.ids.__getitem__)
+        last = [i for k, i in enumerate(order) if k + 1 == len(order) or self.ids[order[k + 1]] != self.ids[i]]
+        self.ids = array.array("q", (self.ids[i] for i in last))
+        self.xs = array.array("i", (self.xs[i] for i in last))
+        self.ys = array.array("i", (self.ys[i] for i in last))
+        self.ordered = True
+
+    def index(self, node_id):
+        """The node's place in the arrays, else -1."""
+        i = bisect.bisect_left(self.ids, node_id)
+        return i if i < len(self.ids) and self.ids[i] == node_id else -1
+
+    def __getitem__(self, node_id):
+        i = self.index(node_id)
+        return (self.xs[i], self.ys[i]) if i >= 0 else self.added[node_id]
+
+    def points(self, node_ids):
+        """[(x, y)] of the nodes, as [self[i] for i in node_ids] but
+        faster: a way's points are looked up by the million."""
+        ids, xs, ys, find, count = self.ids, self.xs, self.ys, bisect.bisect_left, len(self.ids)
+        out = []
+        for node_id in node_ids:
+            i = find(ids, node_id)
+            out.append((xs[i], ys[i]) if i < count and ids[i] == node_id else self.added[node_id])
+        return out
+
+    def __contains__(self, node_id):
+        return self.index(node_id) >= 0 or node_id in self.added
+
+    def __setitem__(self, node_id, point):
+        assert self.index(node_id) < 0
+        self.added[node_id] = point
+
+    def __len__(self):
+        return len(self.ids) + len(self.added)
+
+    def box(self):
+        """(x0, y0, x1, y1) of the nodes read; None without any."""
+        if not self.ids:
+            return None
+        return min(self.xs), min(self.ys), max(self.xs), max(self.ys)
+
+
 class Extract:
     def __init__(self):
-        self.nodes = {}
+        self.nodes = Nodes()
         self.node_tags = {}
         self.ways = {}
         self.relations = {}
@@ -152,6 +251,7 @@ def read(path):
         extract.bounds = (ms_of_arc(box.bottom_left.x), ms_of_arc(box.bottom_left.y),
                           ms_of_arc(box.top_right.x), ms_of_arc(box.top_right.y))
     extract.crc = reader.crc
+    extract.nodes.finish()
     _fit_ways(extract)
     return extract
 
@@ -167,6 +267,8 @@ class Reader(osmium.SimpleHandler):
         self.nodes = extract.nodes
         self.numbers = array.array("q")
         self.crc_value = 0
+        self.shared = {}  # kept tags -> the one dictionary of them (kept_tags)
+        self.add_node = extract.nodes.append
 
     def take_numbers(self):
         self.crc_value = zlib.crc32(self.numbers, self.crc_value)
@@ -185,12 +287,14 @@ class Reader(osmium.SimpleHandler):
         if not location.valid():
             coordinates(node)  # raises the fault
         node_id, x, y = node.id, (36 * location.x + 50) // 100, (36 * location.y + 50) // 100
-        self.nodes[node_id] = (x, y)
+        self.add_node(node_id, x, y)
         self.numbers.extend((node_id, x, y))
         if node.tags:
             tags = tags_of(node, "node %d" % node_id)
-            self.x.node_tags[node_id] = tags
             self.take_tagged(tags)
+            tags = kept_tags(tags, self.shared)
+            if tags:
+                self.x.node_tags[node_id] = tags
         if len(self.numbers) >= NUMBERS_PER_CRC:
             self.take_numbers()
 
@@ -199,12 +303,12 @@ class Reader(osmium.SimpleHandler):
         self.take_text("".join("%s\0%s\0" % item for item in tags.items()))
 
     def way(self, way):
-        refs = [n.ref for n in way.nodes]
+        refs = array.array("q", [n.ref for n in way.nodes])
         tags = tags_of(way, "way %d" % way.id)
-        self.x.ways[way.id] = (refs, tags)
         self.numbers.append(way.id)
         self.numbers.extend(refs)
         self.take_tagged(tags)
+        self.x.ways[way.id] = (refs, kept_tags(tags, self.shared))
 
     def relation(self, relation):
         members = [(MEMBER_TYPES[m.type], m.ref, m.role) for m in relation.members]
@@ -228,17 +332,21 @@ def _fit_ways(extract):
     """Cuts the ways that leave the extract and leaves out those it cannot
     hold (see the module's description)."""
     nodes, lost = extract.nodes, []
+    xs, index = nodes.xs, nodes.index
     for way_id in sorted(extract.ways):
         refs, tags = extract.ways[way_id]
-        if not all(ref in nodes for ref in refs):
-            refs = _longest_run(refs, nodes)
+        places = [index(ref) for ref in refs]
+        if min(places, default=0) < 0:
+            present = {ref for ref, i in zip(refs, places) if i >= 0}
+            refs = array.array("q", _longest_run(refs, present))
             if not refs:
                 lost.append(way_id)
                 del extract.ways[way_id]
                 continue
             extract.ways[way_id] = (refs, tags)
             extract.cut_ways.add(way_id)
-        if any(abs(nodes[a][0] - nodes[b][0]) > HALF_TURN for a, b in zip(refs, refs[1:])):
+            places = [index(ref) for ref in refs]
+        if any(abs(xs[a] - xs[b]) > HALF_TURN for a, b in zip(places, places[1:])):
             extract.notes.append("way %d left out: it crosses 180 degrees of longitude" % way_id)
             del extract.ways[way_id]
     if extract.cut_ways:

@@ -276,7 +276,7 @@ def write(extract, roads, plot_count, folder, work, report):
     with open(os.path.join(folder, "nav.bin"), "wb") as f:
         f.write(mknav.nav_bytes(graph.nav_description(desc)))
     with open(os.path.join(work, "graph.json"), "w") as f:
-        json.dump(desc, f, separators=(",", ":"))
+        f.write(json.dumps(desc, separators=(",", ":")))  # dumps encodes in C, dump in Python
         f.write("\n")
     report.add("graph: %d edges, %d junctions, %d allowed and %d forbidden turns" %
                (len(desc["edges"]), len(desc["junctions"]), len(graph.allowed), len(graph.forbidden)))

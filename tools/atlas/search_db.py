@@ -15,7 +15,9 @@ What it holds:
              what lies nearest it; without a place either, one area named
              after the atlas's caption
   streets    one row per (name, municipality) of the named road edges, by the
-             municipality holding the edge's middle node (else the nearest);
+             municipality holding the edge's middle node (else the nearest),
+             which numbers its houses; an edge crossing municipal boundaries
+             is listed too in each other municipality holding a part of it;
              its road number the "ref" most of its edges carry (ties: the
              smaller text)
   cities     the places, each with its municipality
@@ -172,13 +174,27 @@ class Municipalities:
         self.rings.append([])
         self.holes.append([])
         report.add('no municipal boundaries nor places: one area "%s" covers the extract' % caption)
-        xs, ys = [p[0] for p in extract.nodes.values()], [p[1] for p in extract.nodes.values()]
-        centre = ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+        x0, y0, x1, y1 = extract.nodes.box()
+        centre = ((x0 + x1) // 2, (y0 + y1) // 2)
         return [[[centre, centre]]]
 
     def holding(self, point):
         """The index of the municipality holding the point, else None."""
         return self.grid.holding(point)
+
+    def parts(self, points):
+        """The municipalities holding a part of the line through `points`,
+        in the order met: a step between two points is cut where it
+        crosses a border, and each piece belongs to the municipality holding
+        its middle."""
+        found = []
+        for a, b in zip(points, points[1:]):
+            for t0, t1 in zip(*(lambda cuts: (cuts, cuts[1:]))(self.grid.crossings(a, b))):
+                t = (t0 + t1) / 2
+                area = self.holding((a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])))
+                if area is not None and area not in found:
+                    found.append(area)
+        return found
 
     def nearest(self, point):
         """The index of the municipality holding the point, else of the one
@@ -233,29 +249,42 @@ class SearchData:
         self.places = Municipalities(extract, collector, report, caption)
         self.streets = self.number_streets(entities)
         self.street_row = {(s["name"], s["area"]): row for row, s in enumerate(self.streets)}
-        self.keyed_rows = {}  # street_key -> [row]
+        self.keyed_rows = {}  # street_key -> [row], of the rows with edges of their own: those take addresses
         for row, street in enumerate(self.streets):
-            self.keyed_rows.setdefault(street_key(street["name"]), []).append(row)
+            if street["entities"]:
+                self.keyed_rows.setdefault(street_key(street["name"]), []).append(row)
         self.cities, self.pois = self.number_icons(entities)
         self.attach_addresses(extract)
         self.postcodes = self.collect_postcodes(extract)
 
     def number_streets(self, entities):
-        edges = {}
-        nearest = 0
+        """The street rows, one per (name, municipality). An edge's home is
+        the municipality holding its middle point (else the nearest); its
+        house numbers are those of its home's row ("entities"). An edge that
+        crosses municipal boundaries is listed too ("passing") under each
+        other municipality holding a part of it, so that a search in any of
+        them finds the street there; the routing graph keeps it whole, so
+        route lengths stay."""
+        rows = {}  # (name, area) -> (home edges, edges passing through), each in entity order
+        nearest = crossing = 0
         for e in entities:
             if e["category"] != rules.ROADS or not e["name"]:
                 continue
             e["flags"] |= ROW_FLAG
             middle = e["points"][len(e["points"]) // 2]
-            area = self.places.holding(middle)
-            if area is None:
-                area = self.places.nearest(middle)
+            home = self.places.holding(middle)
+            if home is None:
+                home = self.places.nearest(middle)
                 nearest += 1
-            edges.setdefault((e["name"], area), []).append(e)
+            rows.setdefault((e["name"], home), ([], []))[0].append(e)
+            others = [area for area in self.places.parts(e["points"]) if area != home]
+            crossing += bool(others)
+            for area in others:
+                rows.setdefault((e["name"], area), ([], []))[1].append(e)
         self.report.add("street edges outside every municipality, given the nearest: %d" % nearest)
-        return [{"name": name, "area": area, "number": most_common([e["ref"] for e in members]), "entities": members}
-                for (name, area), members in sorted(edges.items())]
+        self.report.add("street edges across municipal boundaries, listed in each: %d" % crossing)
+        return [{"name": name, "area": area, "number": most_common([e["ref"] for e in home + passing]),
+                 "entities": home, "passing": passing} for (name, area), (home, passing) in sorted(rows.items())]
 
     def number_icons(self, entities):
         cities, pois = [], []
@@ -275,14 +304,15 @@ class SearchData:
 
     def join(self, street, point):
         """(street row, kind of join) of an address or postcode naming
-        `street` at `point`: the row of that name in the municipality
-        holding the point ("by name"), else the nearest row of its
+        `street` at `point`, among the rows with edges of their own (a row
+        that only lists edges passing through takes no addresses): the row
+        of that name in the municipality holding the point ("by name"), else the nearest row of its
         municipality alike by street_key ("normalised"), else the nearest
         row alike by street_key whose road passes within JOIN_METRES
         ("nearby"); (None, None) when none is."""
         area = self.places.nearest(point)
         row = self.street_row.get((street, area))
-        if row is not None:
+        if row is not None and self.streets[row]["entities"]:
             return row, "by name"
         alike = self.keyed_rows.get(street_key(street), [])
         own = [r for r in alike if self.streets[r]["area"] == area]
@@ -382,7 +412,8 @@ class SearchData:
             "areas": [EMPTY_ROWS["area"]] + [{"name": n, "district": d}
                                              for n, d in zip(self.places.names, self.places.districts)],
             "streets": [EMPTY_ROWS["street"]] + [{"name": s["name"], "area": s["area"] + 1, "number": s["number"],
-                                                  "edges": [ids(e) for e in s["entities"]]} for s in self.streets],
+                                                  "edges": [ids(e) for e in s["entities"]],
+                                                  "passing": [ids(e) for e in s["passing"]]} for s in self.streets],
             "cities": [EMPTY_ROWS["city"]] + [{"name": c["name"], "area": c["area"] + 1, "entity": ids(c["entity"])}
                                               for c in self.cities],
             "pois": [EMPTY_ROWS["poi"]] + [{k: p[k] for k in ("name", "label", "type", "x", "y")} |

@@ -127,7 +127,7 @@ intptr_t mainProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, 
         int answer = messageBox(u"plat_demo", u"Keep going?", kMbYesNo);
         logLine("BOX " + std::to_string(answer));
       } else if (wParam == 'o') {
-        std::optional<std::string> path = getOpenFileName(window, g_openFolder, ".nmea");
+        std::optional<std::string> path = getOpenFileName(window, {g_openFolder}, ".nmea");
         logLine("OPEN " + path.value_or("cancelled"));
       }
       return 0;
