@@ -96,6 +96,15 @@
 //     std::exception handler ("Exception  caught:", site_log.h).
 //   src/tracking/TrackingHardwareNoltSettings.cc loggingFailures: likewise
 //     for a settings document of a tracking unit that fails.
+//   src/routing/Troubadour.cc Troubadour::load: likewise for a voice's
+//     manoeuvre document that cannot be read.
+//   src/routing/Troubadour.cc Troubadour::loadManoeuvreSet: likewise for
+//     one of its sets.
+//   src/routing/MemPool2.cc MemPool2::ensureChunk: a chunk the pool cannot
+//     have is answered false, and the pool goes on in the chunks it has;
+//     running short of memory there is expected, not a failure to log.
+//   src/routing/RoutingProvider.cc makePool: a pool that cannot be had is
+//     tried smaller, with the warning each attempt names.
 //   src/render_core/category_class_mask.cc checkClass: a class past the
 //     mask is the caller's programming fault, thrown as std::out_of_range as
 //     at() throws it; no handler of ours catches it.
