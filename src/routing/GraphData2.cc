@@ -1,6 +1,7 @@
 #include "routing/GraphData2.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "foundation/filedriver/file_driver.h"
 #include "foundation/filedriver/file_operations.h"
@@ -308,10 +309,14 @@ void GraphData2::junctionWith(uint32_t list, AreaBytes areaBytes, JunctionList& 
 }
 
 uint32_t GraphData2::JunctionList::find(uint32_t node) const {
-  for (uint32_t i = 0; i < count; ++i) {
-    if (this->node(i) == node) return i;
-  }
-  return count;
+  // Every entry is compared and the matches gathered as bits, the first
+  // taken at the end: where a node stands in its junction's list is a coin
+  // toss that a branch on each comparison would mispredict, while the
+  // list's few entries lie in one or two cache lines read anyway. The bit
+  // above the entries answers count when none matches.
+  uint32_t matches = 1u << count;
+  for (uint32_t i = 0; i < count; ++i) matches |= uint32_t{this->node(i) == node} << i;
+  return static_cast<uint32_t>(std::countr_zero(matches));
 }
 
 uint32_t GraphData2::positionIn(const JunctionList& list, uint32_t node) const {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "foundation/xml/xml_node.h"
 #include "foundation/xml_flat.h"
@@ -297,7 +299,20 @@ TEST(XmlReaderTest, Utf8ReadsAsItsWideConversion) {
       "<a>\n\xC3\xA9\n<b>\n</c>\n",
       "<a =\"\xC3&amp;\">t</a>",
   };
-  for (const std::string& input : cases) {
+  std::vector<std::string> inputs(std::begin(cases), std::end(cases));
+  // Names, values and texts of every length up to 40 bytes, ASCII or with
+  // a character of two bytes, a broken one or a stray byte at every place:
+  // the spans are widened eight and sixteen bytes at a time.
+  for (const std::string odd : {"", "\xC3\xA9", "\xC3", "\x80"}) {
+    for (size_t size = 0; size <= 40; ++size) {
+      for (size_t at = 0; at <= (odd.empty() ? 0 : size); ++at) {
+        std::string span(size, 'x');
+        span.insert(at, odd);
+        inputs.push_back("<a" + span + " v=\"" + span + "\">" + span + "</a" + span + ">");
+      }
+    }
+  }
+  for (const std::string& input : inputs) {
     SCOPED_TRACE(input);
     XmlParseResult utf8 = XmlNode::parseUtf8(input);
     XmlParseResult wide = XmlNode::parseText(platform::utf8ToUtf16(input));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "routing/graph_fixture.h"
@@ -409,6 +410,33 @@ TEST(GraphRecordsTest, TurnListsAnswerTheirPairsInFileOrder) {
   EXPECT_EQ(listOf(list), (std::vector<uint32_t>{2, 14}));
   g.graph.forbiddenTurns(5, list);
   EXPECT_EQ(list.count, 0u);
+}
+
+TEST(GraphRecordsTest, AJunctionListFindsTheFirstEntryOfANode) {
+  // Lists of one entry up to the most a list word counts, the node asked
+  // for at the front, the back, twice, or missing (count).
+  struct Case {
+    std::vector<uint32_t> nodes;
+    uint32_t node, position;
+  };
+  std::vector<uint32_t> full;
+  for (uint32_t i = 0; i < GraphData2::JunctionList::kCapacity; ++i) full.push_back(100 + i);
+  const std::vector<Case> cases = {
+      {{7}, 7, 0},          {{7}, 8, 1},          {{3, 5, 9}, 9, 2},    {{3, 5, 9}, 3, 0},
+      {{3, 5, 3, 5}, 5, 1}, {{3, 5, 9}, 4, 3},    {full, 114, 14},      {full, 100, 0},
+      {full, 99, 15},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> bytes;
+    for (uint32_t node : c.nodes) {
+      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(node >> (8 * b)));
+      bytes.insert(bytes.end(), 8, 0xEE);  // length and word: never a node
+    }
+    GraphData2::JunctionList list;
+    list.count = static_cast<uint32_t>(c.nodes.size());
+    list.entries = bytes.data();
+    EXPECT_EQ(list.find(c.node), c.position) << c.node << " among " << c.nodes.size();
+  }
 }
 
 }  // namespace

@@ -410,6 +410,24 @@ char16_t* widenInto(std::u16string_view in, char16_t* out) { return std::copy(in
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
   }
+  // Most names and values are shorter than sixteen bytes: eight at a time,
+  // and the last fewer than eight as the last eight of the span, overlapping
+  // the units written before (rewritten with the same ones).
+  if (i + 8 <= in.size()) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in.data() + i));
+    if ((_mm_movemask_epi8(bytes) & 0xFF) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      i += 8;
+      if (i < in.size() && in.size() - i < 8) {
+        const size_t last = in.size() - 8;
+        const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in.data() + last));
+        if ((_mm_movemask_epi8(tail) & 0xFF) == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + last), _mm_unpacklo_epi8(tail, _mm_setzero_si128()));
+          return out + in.size();
+        }
+      }
+    }
+  }
 #endif
   for (; i < in.size() && unitValue(in[i]) < 0x80; ++i) out[i] = static_cast<char16_t>(in[i]);
   if (i == in.size()) return out + i;
