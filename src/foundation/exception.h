@@ -100,6 +100,8 @@
 //     manoeuvre document that cannot be read.
 //   src/routing/Troubadour.cc Troubadour::loadManoeuvreSet: likewise for
 //     one of its sets.
+//   src/routing/Route.cc Route::drawHighlight: likewise for a route's
+//     highlight that cannot be drawn (the partial group is removed).
 //   src/routing/MemPool2.cc MemPool2::ensureChunk: a chunk the pool cannot
 //     have is answered false, and the pool goes on in the chunks it has;
 //     running short of memory there is expected, not a failure to log.
