@@ -102,6 +102,13 @@
 //     one of its sets.
 //   src/routing/Route.cc Route::drawHighlight: likewise for a route's
 //     highlight that cannot be drawn (the partial group is removed).
+//   src/routing/RtgCore.cc RtgCore::computeRoute: a route search that
+//     fails, of any type, ends with no route; its line takes the site log's
+//     form for the std::exception handler (its damaged graph is the
+//     GraphDamage handler's, in the shape).
+//   src/routing/RtgCore.cc RtgCore::computeLeg: likewise for one leg.
+//   src/routing/RtgCore.cc RtgCore::analyseManoeuvres: likewise for a
+//     manoeuvre whose road geometry fails; the route stands.
 //   src/routing/MemPool2.cc MemPool2::ensureChunk: a chunk the pool cannot
 //     have is answered false, and the pool goes on in the chunks it has;
 //     running short of memory there is expected, not a failure to log.

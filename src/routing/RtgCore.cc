@@ -112,9 +112,7 @@ void RtgCore::init(bool openGraphs, uint32_t, uint32_t, const beacon::Doc& setti
     if (openGraphs) opened_ = provider_->open(atlas_);
     if (opened_) provider_->loadSettings(document, settings);
   } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
   }
 }
 
