@@ -175,7 +175,7 @@ void BM_ChooserFirstPageOf10000(benchmark::State& state) {
   for (auto _ : state) {
     setTimer(owner, 1, 10);
     clock.advance(10);
-    benchmark::DoNotOptimize(chooseFile(owner, folder, ".nmea"));
+    benchmark::DoNotOptimize(chooseFile(owner, {folder}, ".nmea"));
   }
   destroyWindow(owner);
   setMessageBackend(nullptr);

@@ -39,7 +39,7 @@
 #include "platform/text_codec.h"
 #include "scratch_folder.h"
 #include "screens/FavouriteGroupList.h"
-#include "screens/SearchHistory.h"
+#include "screens/SearchScreenHistory.h"
 #include "screens/TmcDialog.h"
 #include "screens/camera_objects_double.h"
 #include "support/step_queue_backend.h"

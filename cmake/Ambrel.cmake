@@ -25,8 +25,9 @@ endfunction()
 # ambrel_library(<name> [DEPS <targets>...] [ALONE <files>...])
 # Builds src/<name> as the static library ambrel_<name>, sixteen files to a
 # translation unit (a unity build: the headers and templates they share are
-# compiled once per batch). The ALONE files are compiled on their own: they
-# keep file-local helpers under names that other files of the folder use too.
+# compiled once per batch). File-local names are unique within a folder, so
+# any file may share a batch; the ALONE files are compiled on their own for
+# a reason their folder's CMakeLists.txt gives.
 function(ambrel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;ALONE" ${ARGN})
   _ambrel_sources(sources)

@@ -1,6 +1,7 @@
 """Checks the error rule of src/foundation/exception.h over the sources under
 src/: every `throw` throws nolt::exception or a class derived from it, and
-every `catch` passes the failure on (a `throw` in its body), or logs the site
+every `catch` passes the failure on (a `throw` in its body, or the failure
+kept by std::current_exception() to be rethrown), or logs the site
 in the rule's shape, or lies in a file on the rule's list of intended sites.
 
 The rule's shape: catch by const reference and log the site with
@@ -9,7 +10,10 @@ without the const:
     } catch (const nolt::exception& e) {
       NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
 The intended sites are the lines of exception.h's comment that read
-`//   src/<path>: <reason>`, below the line `// Intended sites`.
+`//   src/<path> <function>: <reason>` (the handlers inside that function,
+named as its definition names it at the start of a line, `Class::method`)
+or `//   src/<path>: <reason>` (every handler of the file), below the line
+`// Intended sites`.
 
 Usage: errors.py [--report] [SOURCE_ROOT]
 Prints one line per fault, then the counts by kind and by folder. Exits 1
@@ -31,7 +35,11 @@ NOLT_THROW = re.compile(r"\bNOLT_THROW(?:_STDERR)?\s*\(\s*([\w:]+)")
 CATCH = re.compile(r"\bcatch\s*\(([^)]*)\)\s*\{")
 LOG_CAUGHT = re.compile(r'\bNOLT_LOG_CAUGHT(?:_STDERR)?\s*\(\s*"([^"]*)"')
 LOGGED_LITERAL = re.compile(r"NOLT_LOG_CAUGHT(?:_STDERR)?\s*\(\s*$")
-INTENDED = re.compile(r"^//\s+(src/\S+):\s")
+INTENDED = re.compile(r"^//\s+(src/\S+?)(?:\s+([\w:~]+))?:(?:\s|$)")
+# The start of a function's definition: a line at the first column, not a
+# comment, directive, brace or namespace, naming the function before "(".
+DEFINITION = re.compile(r"^(?!namespace\b|struct\b|class\b|enum\b|union\b|using\b|template\b|return\b)"
+                        r"(?=[A-Za-z_])(?:[^;(\n]*?[\s*&])?([\w:~]+)\s*\(", re.M)
 SUFFIXES = (".cc", ".h")
 
 
@@ -97,7 +105,8 @@ def normal(declaration):
 
 
 def intended_sites(root):
-    """The files of the rule's list of intended sites."""
+    """The rule's list of intended sites: (path, function) pairs, function
+    None for a whole file."""
     sites, listing = set(), False
     with open(os.path.join(root, RULE), encoding="utf-8") as file:
         lines = file.read().split("\n")
@@ -109,8 +118,17 @@ def intended_sites(root):
         elif listing:
             match = INTENDED.match(line)
             if match:
-                sites.add(match.group(1))
+                sites.add((match.group(1), match.group(2)))
     return sites
+
+
+def function_at(text, offset):
+    """The name of the function whose definition last starts before offset,
+    as written at the start of its line; None when there is none."""
+    name = None
+    for match in DEFINITION.finditer(text, 0, offset):
+        name = match.group(1)
+    return name
 
 
 def family(sources):
@@ -162,13 +180,16 @@ def check(root):
         throws = [(m.start(), m.group(1)) for m in NOLT_THROW.finditer(text)]
         throws += [(m.start(), thrown_type(m.group(1))) for m in THROW.finditer(text) if m.group(1).strip()]
         for offset, kind in sorted(throws):
-            if kind.lstrip(":") not in allowed:
+            listed = (path, None) in intended or (path, function_at(text, offset)) in intended
+            if kind.lstrip(":") not in allowed and not listed:
                 faults.append((path, line_of(text, offset), "throw",
                                f"throws {kind}, outside the rule's family"))
         for match in CATCH.finditer(text):
             declaration = match.group(1).strip()
             body = body_of(text, match.end() - 1)
-            if re.search(r"\bthrow\b|\bNOLT_THROW", body) or path in intended:
+            if re.search(r"\bthrow\b|\bNOLT_THROW|\bstd::current_exception\s*\(", body):
+                continue
+            if (path, None) in intended or (path, function_at(text, match.start())) in intended:
                 continue
             logged = [normal(name) for name in LOG_CAUGHT.findall(body)]
             by_reference = re.match(r"const\s+[\w:]+\s*&", declaration) is not None

@@ -24,10 +24,10 @@ struct ButtonLook {
   uint32_t gradientBottom;
 };
 
-constexpr ButtonLook kDay{0xA48B69, 0xFFF7EF, 0xA0A0A0, 0xF7CF83, 0xFFF7EF, 0xA48B69};
+constexpr ButtonLook kDayButtons{0xA48B69, 0xFFF7EF, 0xA0A0A0, 0xF7CF83, 0xFFF7EF, 0xA48B69};
 constexpr ButtonLook kDayPressed{0xB98122, 0xF9F0E1, 0xA0A0A0, 0xF7CF83, 0xF9F0E1, 0xB98122};
 constexpr ButtonLook kDayDisabled{0xA48B69, 0xFFF7EF, 0xA0A0A0, 0xF7CF83, 0xE5E5E5, 0xB4B4B4};
-constexpr ButtonLook kNight{0x4BAC, 0x80FF, 0x66FF, 0xDC, 0x80FF, 0x4BAC};
+constexpr ButtonLook kNightButtons{0x4BAC, 0x80FF, 0x66FF, 0xDC, 0x80FF, 0x4BAC};
 constexpr ButtonLook kNightPressed{0x3798, 0x6CEB, 0x66FF, 0xDC, 0x6CEB, 0x3798};
 constexpr ButtonLook kNightDisabled{0x4BAC, 0x80FF, 0x66FF, 0xDC, 0x678CB1, 0x2F465D};
 
@@ -41,7 +41,7 @@ constexpr int kDimmedIconOpacity = 182;
 const ButtonLook& buttonLook(bool pressed, bool disabled, bool night) {
   if (disabled) return night ? kNightDisabled : kDayDisabled;
   if (pressed) return night ? kNightPressed : kDayPressed;
-  return night ? kNight : kDay;
+  return night ? kNightButtons : kDayButtons;
 }
 
 // Row y's colour of the gradient over d + 1 rows, channel by channel.
@@ -132,8 +132,8 @@ void Aurora::drawIconButton(platform::Dc& hdc, const platform::Rect& rect, int s
                                         active && !pressed ? kIconOpacity : kDimmedIconOpacity);
   if (framed) {
     if (pressed) placed = {placed.left - 1, placed.top - 2, placed.right - 2, placed.bottom - 2};
-    const uint32_t lower = night ? kNight.lowerEdge : kDay.lowerEdge;
-    const uint32_t upper = night ? kNight.upperEdge : kDay.upperEdge;
+    const uint32_t lower = night ? kNightButtons.lowerEdge : kDayButtons.lowerEdge;
+    const uint32_t upper = night ? kNightButtons.upperEdge : kDayButtons.upperEdge;
     const platform::Rect frame = inset(placed, -1);
     if (pressed) {
       drawFrame(dc, frame, upper, lower);

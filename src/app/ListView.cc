@@ -1,6 +1,7 @@
 #include "app/ListView.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
 #include <sstream>
 
@@ -702,8 +703,8 @@ void ListView::drawItem(platform::Dc& dc, size_t index, int slot) {
       Aurora::drawSkinStretched(dc, &square, square.width(), square.height(), kMoreMarker, *context_.skinLibrary(),
                                 kAlignNone);
     }
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "ListView::drawItem");
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
   }
   dc.selectFont(previousFont);
 }

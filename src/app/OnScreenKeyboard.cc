@@ -20,21 +20,21 @@
 namespace korvane {
 namespace {
 
-constexpr std::u16string_view kClassName = u"KorvaneKeyboard";
+constexpr std::u16string_view kKeyboardClassName = u"KorvaneKeyboard";
 constexpr std::u16string_view kDeleteCommand = u"bckspc";
 
 // GDI colours.
-constexpr uint32_t kDayBackground = 0x845100;
-constexpr uint32_t kNightBackground = 0x000000;
+constexpr uint32_t kDayKeyBackground = 0x845100;
+constexpr uint32_t kNightKeyBackground = 0x000000;
 constexpr uint32_t kDayHighlight = 0xF7CF83;
 constexpr uint32_t kNightHighlight = 0x0000DC;
 constexpr uint32_t kUpperEdge = 0x939698;
 constexpr uint32_t kUpperEdgePressed = 0x262627;
 constexpr uint32_t kLowerEdge = 0x363838;
 constexpr uint32_t kLowerEdgePressed = 0x141414;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kKeyWhite = 0xFFFFFF;
 constexpr uint32_t kOrange = 0x0080FF;
-constexpr int kIconOpacity = 255;
+constexpr int kKeyIconOpacity = 255;
 
 // Skin icons shown instead of a label.
 constexpr int kSpaceIcon = 162;
@@ -65,7 +65,7 @@ constexpr LayoutSetting kNational2{u"/APP/kbd_layout_national2", u"ñńňòóô�
 // Keyboards alive (for the class registration) and those with a window
 // (for the dump). GUI thread only.
 int g_keyboardCount = 0;
-std::vector<OnScreenKeyboard*> g_withWindow;
+std::vector<OnScreenKeyboard*> g_keyboardsWithWindow;
 
 int keyIcon(int type) {
   switch (type) {
@@ -98,14 +98,14 @@ OnScreenKeyboard::OnScreenKeyboard(ResourceContainer& context)
       context_(context) {
   if (g_keyboardCount++ == 0) {
     platform::registerClass(
-        platform::WindowClass{std::u16string(kClassName), windowProcedure, 0, kNightBackground, platform::Cursor::kArrow});
+        platform::WindowClass{std::u16string(kKeyboardClassName), windowProcedure, 0, kNightKeyBackground, platform::Cursor::kArrow});
     platform::registerDumpSection("keyboards", [] { return dumpJson(); });
   }
 }
 
 OnScreenKeyboard::~OnScreenKeyboard() {
   if (platform::isWindow(window_)) platform::destroyWindow(window_);
-  if (--g_keyboardCount == 0) platform::unregisterClass(kClassName);
+  if (--g_keyboardCount == 0) platform::unregisterClass(kKeyboardClassName);
 }
 
 bool OnScreenKeyboard::isQwertyKeyboard(const ResourceContainer& context) {
@@ -122,7 +122,7 @@ bool OnScreenKeyboard::isKeyboardVisible(const ResourceContainer& context) {
 
 bool OnScreenKeyboard::attach(platform::WindowHandle placeholder, bool landscape) {
   landscape_ = landscape;
-  return replacePlaceholder(placeholder, kClassName, 0, this) != platform::kNoWindow;
+  return replacePlaceholder(placeholder, kKeyboardClassName, 0, this) != platform::kNoWindow;
 }
 
 intptr_t OnScreenKeyboard::windowProcedure(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
@@ -131,7 +131,7 @@ intptr_t OnScreenKeyboard::windowProcedure(platform::WindowHandle window, uint32
     auto* keyboard = reinterpret_cast<OnScreenKeyboard*>(lParam);
     platform::setWindowUserData(window, lParam);
     keyboard->window_ = window;
-    g_withWindow.push_back(keyboard);
+    g_keyboardsWithWindow.push_back(keyboard);
   }
   auto* keyboard = reinterpret_cast<OnScreenKeyboard*>(platform::windowUserData(window));
   if (keyboard == nullptr) return platform::defaultWindowProcedure(window, message, wParam, lParam);
@@ -149,7 +149,7 @@ intptr_t OnScreenKeyboard::handleMessage(uint32_t message, uintptr_t wParam, int
     case platform::kWmDestroy:
       keys_.keys.clear();
       highlighted_ = -1;
-      g_withWindow.erase(std::remove(g_withWindow.begin(), g_withWindow.end(), this), g_withWindow.end());
+      g_keyboardsWithWindow.erase(std::remove(g_keyboardsWithWindow.begin(), g_keyboardsWithWindow.end(), this), g_keyboardsWithWindow.end());
       window_ = platform::kNoWindow;
       return 0;
     case platform::kWmEraseBkgnd:
@@ -401,7 +401,7 @@ void OnScreenKeyboard::paint(platform::Dc* hdc) {
   const platform::Rect client = platform::clientRect(window_);
   MemoryPicture picture(client);
   std::unique_ptr<platform::Brush> background =
-      platform::createSolidBrush(context_.nightMode() ? kNightBackground : kDayBackground);
+      platform::createSolidBrush(context_.nightMode() ? kNightKeyBackground : kDayKeyBackground);
   picture.dc.fillRect(client, background.get());
   const bool focused = platform::getFocus() == window_;
   for (size_t i = 0; i < keys_.keys.size(); ++i) {
@@ -419,7 +419,7 @@ void OnScreenKeyboard::drawKey(platform::Dc& dc, const KeyboardKey& key, bool hi
   if (key.empty) return;
   const bool night = context_.nightMode();
   const platform::Rect& r = key.rect;
-  uint32_t fill = night ? kNightBackground : kDayBackground;
+  uint32_t fill = night ? kNightKeyBackground : kDayKeyBackground;
   if (highlighted) fill = night ? kNightHighlight : kDayHighlight;
   std::unique_ptr<platform::Brush> brush = platform::createSolidBrush(fill);
   dc.fillRect(r, brush.get());
@@ -428,12 +428,12 @@ void OnScreenKeyboard::drawKey(platform::Dc& dc, const KeyboardKey& key, bool hi
   drawLine(dc, key.pressed ? kLowerEdgePressed : kLowerEdge,
            {{r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}, {r.right - 1, r.top - 1}});
   if (const int icon = keyIcon(key.type)) {
-    Aurora::blendSkin(dc, &r, icon, *context_.skinLibrary(), kAlignCentre, nullptr, kIconOpacity);
+    Aurora::blendSkin(dc, &r, icon, *context_.skinLibrary(), kAlignCentre, nullptr, kKeyIconOpacity);
     return;
   }
   const bool typing = key.type == kCharacterKey;
-  const uint32_t light = night ? kOrange : kWhite;
-  const uint32_t dark = night ? kWhite : kOrange;
+  const uint32_t light = night ? kOrange : kKeyWhite;
+  const uint32_t dark = night ? kKeyWhite : kOrange;
   dc.selectFont(usesCharacterFont(key.type) ? characterFont_.get() : switchFont_.get());
   dc.setTextColor(typing ? light : dark);
   dc.setBkMode(platform::kTransparent);
@@ -444,8 +444,8 @@ void OnScreenKeyboard::drawKey(platform::Dc& dc, const KeyboardKey& key, bool hi
 std::string OnScreenKeyboard::dumpJson() {
   std::ostringstream out;
   out << '[';
-  for (size_t i = 0; i < g_withWindow.size(); ++i) {
-    const OnScreenKeyboard& k = *g_withWindow[i];
+  for (size_t i = 0; i < g_keyboardsWithWindow.size(); ++i) {
+    const OnScreenKeyboard& k = *g_keyboardsWithWindow[i];
     if (i > 0) out << ',';
     out << "{\"id\":" << platform::dialogControlId(k.window_) << ",\"layout\":" << k.layout_
         << ",\"shift\":" << (k.shift_ ? "true" : "false") << ",\"highlighted\":" << k.highlighted_ << ",\"keys\":[";

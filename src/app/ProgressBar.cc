@@ -12,8 +12,8 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBarBlack = 0x000000;
+constexpr uint32_t kBarWhite = 0xFFFFFF;
 constexpr int kBackgroundOpacity = 128;
 constexpr int kCaptionFont = 2;
 
@@ -47,7 +47,7 @@ ProgressBar::ProgressBar(ResourceContainer& context) : context_(context) {
     blank_ = false;
   } else {
     // The band is made black rather than filled after it is made.
-    background_ = layer.createSprite(spriteWidth, spriteHeight, kBackgroundZ, kBlack);
+    background_ = layer.createSprite(spriteWidth, spriteHeight, kBackgroundZ, kBarBlack);
     try {
       bar_ = layer.createSprite(spriteWidth, spriteHeight, kBarZ);
     } catch (...) {
@@ -133,7 +133,7 @@ platform::Rect ProgressBar::paint() {
     // The same caption and frame with a fill at least as wide: the strip
     // the fill grows by is all that changes.
     const platform::Rect strip{paintedFill_, fill.top, right, fill.bottom};
-    bar.fillRect(strip, kWhite);
+    bar.fillRect(strip, kBarWhite);
     paintedFill_ = right;
     heldFill_ = right;
     bar.setSolidPart(platform::Rect{fill.left, fill.top, right, fill.bottom});
@@ -163,12 +163,12 @@ platform::Rect ProgressBar::paint() {
     // A bar not painted yet still holds the colour key it was made with.
     if (!blank_) bar.clear();
     bar.drawText(origin.x, origin.y, text_, kCaptionFont);
-    bar.drawRect(fill, kWhite);
+    bar.drawRect(fill, kBarWhite);
     kept = {text_, origin, fill, std::make_unique<platform::Surface>(surface), kept.serial + 1};
   }
   heldCaption_ = kept.serial;
   blank_ = false;
-  bar.fillRect(platform::Rect{white, fill.top, right, fill.bottom}, kWhite);
+  bar.fillRect(platform::Rect{white, fill.top, right, fill.bottom}, kBarWhite);
   fill.right = right;
   // The white fill hides the band and the map under it.
   bar.setSolidPart(fill);

@@ -288,7 +288,8 @@ void ResourceContainer::selectVoice() {
     std::unique_ptr<beacon::Doc> voice = beacon::createDoc(1);
     try {
       voice->open(file);
-    } catch (const nolt::exception&) {
+    } catch (const nolt::exception& e) {
+      NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
       continue;
     }
     if (documentValue(*voice, u"/id", u"") == wanted || documentValue(*voice, u"/lang", u"XX") == wanted) {

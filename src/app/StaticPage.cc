@@ -18,7 +18,7 @@ constexpr std::u16string_view kEightTests = u"TEST TEST TEST TEST TEST TEST TEST
 // Of a label's own text, at most this much is measured.
 constexpr size_t kMeasuredLabel = 64;
 
-constexpr int kMessageText = 1078;
+constexpr int kStaticText = 1078;
 
 int u(int n) { return scaledY(n); }
 
@@ -72,11 +72,11 @@ void StaticPage::layout() {
 }
 
 void StaticPage::layoutMessage(const platform::Rect& r) {
-  setFonts(kMessageText, kMessageText);
+  setFonts(kStaticText, kStaticText);
   platform::Rect box = r;
   if (templateId_ == 86 && pictureId_ != 0) box.top += Aurora::loadSkinSize(pictureId_, *context().skinLibrary()).cy;
   const int inset = u(10);
-  place(kMessageText, box.left + inset, box.top + inset, box.width() - 2 * inset, box.height() - 2 * inset);
+  place(kStaticText, box.left + inset, box.top + inset, box.width() - 2 * inset, box.height() - 2 * inset);
 }
 
 int StaticPage::rowHeight() const { return static_cast<int>(1.1 * font_->cellHeight()); }
@@ -152,7 +152,7 @@ void StaticPage::layoutDeviceTest(const platform::Rect& r) {
   }
   place(1072, x0, y, label, h);
   y += h + gap;
-  place(kMessageText, x0 + u(20), y, total, 4 * h);
+  place(kStaticText, x0 + u(20), y, total, 4 * h);
 }
 
 void StaticPage::onPaint(platform::Dc& hdc, const platform::Rect& rect) {

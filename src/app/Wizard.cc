@@ -24,7 +24,7 @@ namespace korvane {
 namespace {
 
 // Button icons of the skin (the second of each pair when disabled).
-constexpr int kCloseIcon = 200;
+constexpr int kWizardCloseIcon = 200;
 constexpr int kCloseIconDisabled = 201;
 constexpr int kBackIcon = 206;
 constexpr int kBackIconDisabled = 207;
@@ -32,8 +32,8 @@ constexpr int kNextIcon = 203;
 constexpr int kNextIconDisabled = 204;
 constexpr int kExtraIcon = 212;
 constexpr int kExtraIconDisabled = 213;
-constexpr int kConfirmIcon = 150;
-constexpr int kNoIcon = -1;
+constexpr int kWizardConfirmIcon = 150;
+constexpr int kWizardNoIcon = -1;
 
 // The message of a screen closed by an error: title and lead text.
 constexpr uint32_t kScreenErrorTitle = 480;
@@ -219,7 +219,7 @@ bool Wizard::pressDefaultButton() {
     const platform::WindowHandle button = platform::getDlgItem(host_, id);
     const auto drawn = drawnIcons_.find(id);
     if (button == platform::kNoWindow || !platform::isWindowVisible(button) || drawn == drawnIcons_.end() ||
-        drawn->second == kNoIcon) {
+        drawn->second == kWizardNoIcon) {
       continue;
     }
     if (platform::isWindowEnabled(button)) {
@@ -236,16 +236,16 @@ int Wizard::buttonIcon(const platform::DrawItem& item) const {
   const bool disabled = (item.state & platform::kOdsDisabled) != 0;
   switch (item.id) {
     case kCloseButton:
-    case kWideCloseButton: return disabled ? kCloseIconDisabled : kCloseIcon;
+    case kWideCloseButton: return disabled ? kCloseIconDisabled : kWizardCloseIcon;
     case kBackButton:
-      if (pages_.size() == 1) return kNoIcon;
+      if (pages_.size() == 1) return kWizardNoIcon;
       return disabled ? kBackIconDisabled : kBackIcon;
     case kNextButton:
-      if (confirmPage_ >= 0 && current_ == static_cast<size_t>(confirmPage_)) return kConfirmIcon;
-      if (pages_.size() == 1) return kNoIcon;
+      if (confirmPage_ >= 0 && current_ == static_cast<size_t>(confirmPage_)) return kWizardConfirmIcon;
+      if (pages_.size() == 1) return kWizardNoIcon;
       return disabled ? kNextIconDisabled : kNextIcon;
     case kExtraButton: return disabled ? kExtraIconDisabled : kExtraIcon;
-    default: return kNoIcon;
+    default: return kWizardNoIcon;
   }
 }
 
@@ -311,7 +311,7 @@ std::string Wizard::dumpJson() {
       first = false;
       auto drawn = w.drawnIcons_.find(id);
       out << '"' << id << "\":";
-      if (drawn == w.drawnIcons_.end() || drawn->second == kNoIcon) {
+      if (drawn == w.drawnIcons_.end() || drawn->second == kWizardNoIcon) {
         out << "null";
       } else {
         out << drawn->second;

@@ -3,18 +3,15 @@
 #include <cmath>
 #include <string_view>
 
+#include "foundation/angle_units.h"
 #include "foundation/c_number_scan.h"
 #include "platform/format.h"
 
 namespace nolt {
 namespace {
 
-constexpr double kRadiansPerMas = 4.84813681109536e-9;  // pi / 648,000,000
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kMasPerRadian = 206264806.24709636;
 constexpr double kSecondsPerRadian = 206264.80624709636;
 constexpr double kMinutesPerRadian = 3437.746770784939;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // The text of an angle, or false for a style outside 0-3 or an angle that
 // is not finite.

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "foundation/angle_units.h"
+
 namespace nolt {
 namespace {
 
-constexpr double kRadiansPerMas = 4.84813681109536e-9;  // pi / 648,000,000
 constexpr double kHalfCircumference = 20046299.386113558;
 
 }  // namespace

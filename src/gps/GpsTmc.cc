@@ -4,6 +4,7 @@
 
 #include "foundation/exception.h"
 #include "foundation/logger.h"
+#include "foundation/site_log.h"
 #include "foundation/utility/timer.h"
 #include "gps/GnsComSource.h"
 #include "gps/NmeaDecoder.h"
@@ -222,7 +223,8 @@ void GpsTmc::startReplay(const std::u16string& path) {
       return;
     }
     state_ = kReplay;
-  } catch (std::exception&) {
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
     logError(Logger::instance(), false, u"can't start '%ls' replay", path.c_str());
     replay_.reset();
   }
@@ -275,7 +277,8 @@ void GpsTmc::replayStep() {
     dispatch(step);
     // A listener may have ended the replay.
     if (replay_.get() == tool) tool->wait(delay);
-  } catch (std::exception&) {
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
     logError(Logger::instance(), false, u"can't read gps data from file");
     stopReplay();
   }

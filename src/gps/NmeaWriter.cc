@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int64_t kMasPerDegree = 3600000;
+constexpr int64_t kWrittenMasPerDegree = 3600000;
 
 // The suffixes tried for a taken recording name end here; the last name is
 // tried even when taken, and then the opening fails.
@@ -56,8 +56,8 @@ void appendCoordinate(std::string& out, int32_t value, const char* format, char 
     return;
   }
   int64_t magnitude = std::llabs(static_cast<int64_t>(value));
-  appendFormatted(out, format, static_cast<int>(magnitude / kMasPerDegree),
-                  static_cast<double>(magnitude % kMasPerDegree) / 60000.0);
+  appendFormatted(out, format, static_cast<int>(magnitude / kWrittenMasPerDegree),
+                  static_cast<double>(magnitude % kWrittenMasPerDegree) / 60000.0);
   out += value < 0 ? negative : positive;
   out += ',';
 }

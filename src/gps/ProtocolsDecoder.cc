@@ -100,9 +100,6 @@ std::optional<DecodeResults> ProtocolsDecoder::pass(Fill fill) {
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("", e.what());
     return results;
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
-    return results;
   }
 
   for (const ConsumedRange& range : rangesToRemove(std::move(used), smallestDone)) {

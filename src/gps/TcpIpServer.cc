@@ -207,14 +207,11 @@ void TcpIpServer::onTick() {
     for (size_t i = 0; i < connections_.size();) {
       if (readConnection(i)) ++i;
     }
-  } catch (nolt::exception& e) {
+  } catch (const nolt::exception& e) {
     NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     closeAll();
-  } catch (std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-    closeAll();
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+  } catch (const std::exception& e) {
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
     closeAll();
   }
   requestLog_.endMinutes();

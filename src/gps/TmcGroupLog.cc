@@ -3,6 +3,7 @@
 #include "foundation/exception.h"
 #include "foundation/filedriver/file_stream_writer.h"
 #include "foundation/logger.h"
+#include "foundation/site_log.h"
 
 namespace gpstmc {
 namespace {
@@ -17,7 +18,8 @@ std::unique_ptr<TmcGroupLogWriter> TmcGroupLogWriter::create(const std::u16strin
   auto file = std::make_unique<filedriver::FileStreamWriter>();
   try {
     file->open(path, filedriver::kModeWrite | filedriver::kModeCreate);
-  } catch (const nolt::exception&) {
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     logWarning(Logger::instance(), false, u"Cannot open the TMC log file (%ls).", path.c_str());
     return nullptr;
   }

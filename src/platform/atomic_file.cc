@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 
 #include "platform/file_io.h"
@@ -54,7 +55,11 @@ long temporaryOwner(std::string_view name) {
       !digitsOnly(random, true)) {
     return 0;
   }
-  return std::stol(std::string(pid));
+  // Nine digits at most: the reading cannot fail (the platform sits below the
+  // foundation's number reading).
+  long owner = 0;
+  std::from_chars(pid.data(), pid.data() + pid.size(), owner);
+  return owner;
 }
 
 // The machine's boot in seconds since the epoch ("btime" of /proc/stat);

@@ -409,10 +409,6 @@ class Inflater {
   Output& out_;
 };
 
-std::uint32_t bigEndian32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
 }  // namespace
 
 int zlibDecompress(std::vector<std::uint8_t>& out, const std::uint8_t* in, std::size_t size, std::size_t keep) {

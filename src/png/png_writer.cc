@@ -8,7 +8,6 @@
 namespace png {
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint32_t kKey = 0x80000000;
 // A stored deflate block carries at most this many bytes.
 constexpr std::size_t kStoredBlock = 65535;

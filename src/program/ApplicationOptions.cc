@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "foundation/decimal_reading.h"
 #include "platform/tcp_socket.h"
 
 namespace korvane {
@@ -22,12 +23,7 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 
 // A port 1-65535 in decimal digits only.
 std::optional<int> readPort(const std::string& text) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  const int port = std::stoi(text);
-  if (port < 1 || port > 65535) return std::nullopt;
-  return port;
+  return nolt::readDecimal<int>(text, {.mostDigits = 5, .least = 1, .most = 65535});
 }
 
 // A value that names no port (or no dotted address) is refused whole: the

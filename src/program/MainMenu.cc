@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kTitleText = 114;
 // The application's GPS states (gpsState).
-constexpr int kGpsReceiving = 1;
+constexpr int kMenuGpsReceiving = 1;
 constexpr int kGpsReplaying = 2;
 
 }  // namespace
@@ -46,7 +46,7 @@ void MainMenu::createPages() {
   builder.addItemIds(&odometer_, 172, 217, 0, 0, 0);
   builder.addItemIds(&nightMode_, 173, 231, 318, 229, !app.isNightMode());
   const int gps = app.gpsState();
-  placeToggle(gpsTracking_, builder.addItemIds(&gpsTracking_, 174, 243, 177, 245, gps == kGpsReceiving));
+  placeToggle(gpsTracking_, builder.addItemIds(&gpsTracking_, 174, 243, 177, 245, gps == kMenuGpsReceiving));
   placeToggle(replayJourney_, builder.addItemIds(&replayJourney_, 175, 233, 178, 235, gps == kGpsReplaying));
   placeToggle(saveJourney_, builder.addItemIds(&saveJourney_, 176, 237, 311, 239, app.isRecording()));
   builder.addItemIds(&goTo_, 377, 379, 0, 0, 0);
@@ -88,8 +88,8 @@ void MainMenu::NightModeEvent::handle(platform::WindowHandle) {
 }
 
 void MainMenu::GpsTrackingEvent::handle(platform::WindowHandle) {
-  application().connectGps(application().gpsState() != kGpsReceiving);
-  const bool receiving = application().gpsState() == kGpsReceiving;
+  application().connectGps(application().gpsState() != kMenuGpsReceiving);
+  const bool receiving = application().gpsState() == kMenuGpsReceiving;
   if (receiving) menu_.close();
   showState(receiving);
 }

@@ -13,7 +13,7 @@
 namespace tie {
 namespace {
 
-bool beginsWith(const std::string& key, const std::string& pattern) {
+bool keyBeginsWith(const std::string& key, const std::string& pattern) {
   return key.size() >= pattern.size() && key.compare(0, pattern.size(), pattern) == 0;
 }
 
@@ -106,7 +106,7 @@ const std::string& CollationStringNode::rowKey(const char* className) {
 
 int BeginLikeStringNode::charsetForCodec(const std::string& codec) const { return codec == "ISO-8859-2" ? 1 : 0; }
 
-bool BeginLikeStringNode::eval() { return beginsWith(rowKey("BeginLikeStringNode"), pattern_); }
+bool BeginLikeStringNode::eval() { return keyBeginsWith(rowKey("BeginLikeStringNode"), pattern_); }
 
 int MiddleLikeStringNode::charsetForCodec(const std::string& codec) const { return charsetIndexByName(codec); }
 
@@ -123,7 +123,7 @@ const std::string& CollationWstringNode::rowKey(const char* className, std::size
 
 // Only as many key bytes as the pattern has decide.
 bool BeginLikeWstringNode::eval() {
-  return beginsWith(rowKey("BeginLikeWstringNode", pattern_.size()), pattern_);
+  return keyBeginsWith(rowKey("BeginLikeWstringNode", pattern_.size()), pattern_);
 }
 
 bool MiddleLikeWstringNode::eval() { return rowKey("MiddleLikeWstringNode").find(pattern_) != std::string::npos; }

@@ -18,7 +18,7 @@ constexpr std::string_view kCellCodes = "024613578";
 // No pattern may hold more cells than this (all variants together).
 constexpr std::int64_t kMaxCells = std::int64_t{1} << 22;
 
-bool isSeparator(char16_t c) { return c == u',' || c == u';'; }
+bool isListSeparator(char16_t c) { return c == u',' || c == u';'; }
 
 char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
@@ -26,7 +26,7 @@ char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_
 // when there is none.
 bool nextField(std::u16string_view text, std::size_t& pos) {
   for (std::size_t i = pos + 1; i < text.size(); ++i) {
-    if (isSeparator(text[i])) {
+    if (isListSeparator(text[i])) {
       pos = i + 1;
       return true;
     }

@@ -5,7 +5,7 @@
 namespace crust {
 namespace {
 
-const std::u16string kEmpty;
+const std::u16string kEmptyText;
 
 }  // namespace
 
@@ -68,7 +68,7 @@ const std::u16string& LabelTextTable::text(std::uint16_t id, std::int32_t kind) 
                                              : kind == kRoadNumber ? &roadNumbers_
                                              : kind == kPointLabel ? &pointLabels_
                                                                    : nullptr;
-  return texts != nullptr && id < texts->size() ? (*texts)[id] : kEmpty;
+  return texts != nullptr && id < texts->size() ? (*texts)[id] : kEmptyText;
 }
 
 void LabelTextTable::houseNumberTexts(std::uint16_t id, std::array<std::u16string, kHouseNumberTexts>& out) const {

@@ -2,45 +2,27 @@
 
 #include <cstring>
 
-#include "foundation/exception.h"
 #include "foundation/filedriver/file_operations.h"
-#include "foundation/filedriver/file_stream_reader.h"
+#include "foundation/filedriver/whole_file.h"
 #include "foundation/logger.h"
-#include "foundation/site_log.h"
+#include "png/png_checksums.h"
 #include "png/png_decoder.h"
 #include "render/icon_reader.h"
 #include "render/image_list.h"
 #include "render/pixmap.h"
 #include "render/pixmap_set.h"
 
-namespace {
-
-constexpr std::uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-
-}  // namespace
-
-bool PixmapLoader::openFile(filedriver::FileStreamReader& reader, const std::u16string& path) {
-  if (!fileExists(path, false)) return false;
-  try {
-    reader.open(path, 1);
-  } catch (nolt::exception& e) {
-    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
-    return false;
-  }
-  return reader.size() != 0;
-}
-
 std::vector<std::uint8_t> PixmapLoader::readAll(const std::u16string& path) {
-  filedriver::FileStreamReader reader;
-  std::vector<std::uint8_t> bytes;
-  if (!openFile(reader, path)) return bytes;
-  bytes.resize(reader.size());
-  bytes.resize(reader.read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-  return bytes;
+  if (!fileExists(path, false)) return {};
+  const filedriver::WholeFile file = filedriver::readWholeFile(path);
+  if (file.failure == filedriver::WholeFileFailure::kCannotOpen) {
+    logError(Logger::instance(), false, u"can't open file '%ls'", path.c_str());
+  }
+  return std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end());
 }
 
 int PixmapLoader::detectKind(const std::uint8_t* bytes, std::size_t count) {
-  if (count >= sizeof kPngSignature && std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0) return kPng;
+  if (count >= sizeof png::kSignature && std::memcmp(bytes, png::kSignature, sizeof png::kSignature) == 0) return kPng;
   if (count >= 4 && bytes[2] == 1 && bytes[3] == 0) return kIcon;
   return kDetect;
 }

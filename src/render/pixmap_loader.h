@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace filedriver {
-class FileStreamReader;
-}
 namespace png {
 struct PngInfo;
 }
@@ -27,10 +24,6 @@ class PixmapLoader {
   static constexpr int kDetect = 0;
   static constexpr int kIcon = 1;
   static constexpr int kPng = 2;
-
-  // Opens `path` for reading: true when it is a file (not a folder), opens
-  // and is not empty. A failed open is logged.
-  static bool openFile(filedriver::FileStreamReader& reader, const std::u16string& path);
 
   // Decodes the file at `path` into `pixmap`, or appends its images to
   // `list`. A file that cannot be opened, is empty or is of no known kind
@@ -51,7 +44,8 @@ class PixmapLoader {
   static void convertRgba(const std::uint8_t* rgba, std::int64_t count, std::uint32_t* words);
 
  private:
-  // The file's bytes; empty when nothing can be read.
+  // The file's bytes; empty when it is no file (a folder or nothing), is
+  // empty or cannot be read. A file that cannot be opened is logged.
   static std::vector<std::uint8_t> readAll(const std::u16string& path);
 };
 

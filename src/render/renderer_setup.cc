@@ -35,7 +35,7 @@ FarmSettings readSettings(const beacon::ROperator& category) {
   return settings;
 }
 
-nolt::Colour colourAt(const beacon::Doc& style, std::u16string_view path, nolt::Colour fallback) {
+nolt::Colour styleColourAt(const beacon::Doc& style, std::u16string_view path, nolt::Colour fallback) {
   return nolt::Colour::parseHex(beacon::ROperator(style, u"*").getString(path, std::nothrow), fallback);
 }
 
@@ -120,8 +120,8 @@ void RendererSetup::load(const AtlasComposer& atlas, const AtlasCategoriser& imp
   }
   loadImports(atlas, imports);
   order_.insert(order_.end(), kept.begin(), kept.end());
-  background_ = colourAt(style, u"/grinder/grinder_main/background/color", nolt::Colour::fromRgb(255, 255, 255));
-  horizon_ = colourAt(style, u"/grinder/grinder_main/background/horizon", nolt::Colour::fromRgb(0, 0, 0));
+  background_ = styleColourAt(style, u"/grinder/grinder_main/background/color", nolt::Colour::fromRgb(255, 255, 255));
+  horizon_ = styleColourAt(style, u"/grinder/grinder_main/background/horizon", nolt::Colour::fromRgb(0, 0, 0));
 }
 
 void RendererSetup::loadImports(const AtlasComposer& atlas, const AtlasCategoriser& imports) {

@@ -17,7 +17,7 @@ constexpr std::int64_t kNear = std::int64_t{1} << 28;
 bool withinReach(std::int64_t v) { return v > -kNear && v < kNear; }
 
 // floor(sqrt(n)) for n >= 0.
-std::int64_t isqrt(__int128 n) {
+std::int64_t isqrt128(__int128 n) {
   if (n < (__int128{1} << 62)) {
     const auto m = static_cast<std::int64_t>(n);
     auto r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(m)));
@@ -61,7 +61,7 @@ bool ThickSegment::build(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
   std::int64_t dy = std::int64_t{y1} - y0;
   dx_ = low32(dx);
   dy_ = low32(dy);
-  std::int64_t c = isqrt(4 * (__int128{dx} * dx + __int128{dy} * dy));
+  std::int64_t c = isqrt128(4 * (__int128{dx} * dx + __int128{dy} * dy));
   doubledLength_ = low32(c);
   if (depth_ == 0) {
     width_ = a;

@@ -24,6 +24,7 @@ struct NodeList {
   void append(uint32_t node) {
     if (count < kCapacity) nodes[count++] = node;
   }
+  bool contains(uint32_t node) const { return position(node, count) != 0; }
   // The position of `node` among the first `limit` nodes, counted from 1;
   // 0 when it is not among them.
   uint32_t position(uint32_t node, uint32_t limit) const {

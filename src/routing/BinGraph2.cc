@@ -7,10 +7,6 @@
 
 namespace {
 
-bool contains(const NodeList& list, uint32_t node) {
-  return std::find(list.nodes, list.nodes + list.count, node) != list.nodes + list.count;
-}
-
 // Keeps the entries of the ring for which keep(node) holds, in order, each
 // with its word and cost.
 template <typename Keep>
@@ -117,9 +113,9 @@ void BinGraph2::expandRing(uint32_t a, NodeList& out, int32_t* costs, uint8_t* p
   if ((word & edge_attr::kTurnListed) != 0) {
     NodeList turns;
     graph_->allowedTurns(a, turns);
-    if (turns.count != 0) keepIf(ring_, [&](uint32_t m, uint32_t) { return contains(turns, m); });
+    if (turns.count != 0) keepIf(ring_, [&](uint32_t m, uint32_t) { return turns.contains(m); });
     graph_->forbiddenTurns(a, turns);
-    if (turns.count != 0) keepIf(ring_, [&](uint32_t m, uint32_t) { return !contains(turns, m); });
+    if (turns.count != 0) keepIf(ring_, [&](uint32_t m, uint32_t) { return !turns.contains(m); });
     junctionNodes = 0;
   }
   if (transitRouteType() && onTransit(word)) {
@@ -160,9 +156,9 @@ void BinGraph2Inverse::expandRing(uint32_t a, NodeList& out, int32_t* costs, uin
     NodeList forbidden;
     keepIf(ring_, [&](uint32_t p, uint32_t) {
       graph_->allowedTurns(p ^ 1, allowed);
-      if (allowed.count != 0) return contains(allowed, a);
+      if (allowed.count != 0) return allowed.contains(a);
       graph_->forbiddenTurns(p ^ 1, forbidden);
-      return forbidden.count == 0 || !contains(forbidden, a);
+      return forbidden.count == 0 || !forbidden.contains(a);
     });
   }
   if (transitRouteType() && onTransit(word)) {

@@ -32,10 +32,6 @@ std::vector<uint32_t> chainFrom(AbstractRepository& store, uint32_t node) {
   return path;
 }
 
-bool contains(const NodeList& list, uint32_t node) {
-  return std::find(list.nodes, list.nodes + list.count, node) != list.nodes + list.count;
-}
-
 }  // namespace
 
 int32_t routingSearchRadius(int32_t routeType, double metres, double speed) {
@@ -264,7 +260,7 @@ void DualMegaRouting::shortCutPass(std::vector<uint32_t>& route) {
     bool replaced = false;
     for (uint32_t k = 0; k < successors.count && !replaced; ++k) {
       const uint32_t p = successors.nodes[k];
-      if (!contains(predecessors, p)) continue;
+      if (!predecessors.contains(p)) continue;
       const uint64_t lengthP = basic_->length(p);
       const uint64_t lengthX = uint64_t{basic_->length(x1)} + basic_->length(x2);
       const int64_t costP = forward.stepCost(x0, p);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kUnknown = 0xFFFFFFFF;  // length and time of a record off the route
 
-RoutePointInfo recordOf(const MapEdgeKey& key) {
+RoutePointInfo branchRecordOf(const MapEdgeKey& key) {
   return RoutePointInfo(RouteItem{key.mapId, key.parcel, key.edge, key.direction, kUnknown, kUnknown});
 }
 
@@ -39,7 +39,7 @@ bool otherOfTwo(const std::vector<MapEdgeKey>& successors, const MapEdgeKey& tak
 }  // namespace
 
 BranchRecord::BranchRecord(const MapEdgeKey& fromItem, const MapEdgeKey& branchItem)
-    : from(fromItem), own(recordOf(branchItem)) {}
+    : from(fromItem), own(branchRecordOf(branchItem)) {}
 
 uint32_t attributesOf(routing::ARouting& provider, RoutePointInfo& record) {
   if (!record.has(RoutePointInfo::kAttributes)) {
@@ -112,7 +112,7 @@ bool branchAngles(RoutePointInfo& incoming, RoutePointInfo& next, uint16_t& rout
   routeAngle = junctionAngle(polylineOf(incoming), polylineOf(next));
   for (BranchRecord& b : relevant) {
     // A branch usually leaves the incoming item itself; its record is at hand.
-    RoutePointInfo other = recordOf(b.from);
+    RoutePointInfo other = branchRecordOf(b.from);
     RoutePointInfo& from = b.from == incoming.key() ? incoming : other;
     measurable = isMeasurable(from) && isMeasurable(b.own) && measurable;
     b.angle = junctionAngle(polylineOf(from), polylineOf(b.own));
@@ -241,7 +241,7 @@ std::optional<bool> roundaboutIsAnticlockwise(routing::ARouting& provider, Route
                                               RoutePointInfo& ring) {
   for (const MapEdgeKey& s : provider.successors(before.key())) {
     if (s == ring.key() || !road::isRoundabout(provider.edgeAttributes(s))) continue;
-    RoutePointInfo other = recordOf(s);
+    RoutePointInfo other = branchRecordOf(s);
     if (!isMeasurable(before) || !isMeasurable(ring) || !isMeasurable(other)) return std::nullopt;
     return junctionAngle(polylineOf(before), polylineOf(ring)) < junctionAngle(polylineOf(before), polylineOf(other));
   }

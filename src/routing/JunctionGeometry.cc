@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/angle_units.h"
 #include "foundation/geometry/polyline.h"
 #include "routing_core/PolylineBearing.h"
 
@@ -10,7 +11,7 @@ namespace rtg {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using nolt::kDegreesPerRadian;
 // The reach of the averaged bearing of a road at a junction, in metres.
 constexpr uint32_t kApproach = 25;
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 #include "foundation/map_data_sets.h"
+#include "foundation/site_log.h"
 #include "platform/text_codec.h"
 #include "routing/ExitDirections.h"
 #include "routing/JunctionBranches.h"
@@ -44,7 +44,7 @@ class Analysis {
  private:
   RoutePointInfo& record(ItemPlace p) {
     RoutePointInfo* r = pointRecordLocked(route_, p.leg, p.item, &locks_);
-    if (r == nullptr) throw std::out_of_range("route item");
+    if (r == nullptr) NOLT_THROW(nolt::exception, "no route item at leg %u item %u", p.leg, p.item);
     return *r;
   }
   // The next / previous item, passing over legs without items.

@@ -20,8 +20,8 @@ namespace {
 // The voice document's version this program reads.
 constexpr uint32_t kVoiceVersion = 2;
 // Queueing modes of the sound service.
-constexpr int kModeQueued = 0;
-constexpr int kModeNow = 3;
+constexpr int kVoiceModeQueued = 0;
+constexpr int kVoiceModeNow = 3;
 // Seconds between repeats of the route-state messages.
 constexpr int64_t kWrongDirectionRepeat = 30;
 constexpr int64_t kSignalLostRepeat = 60;
@@ -182,7 +182,7 @@ NavigationCore::Result NavigationCore::onGpsData(const GpsFixRecord& fix) {
     reset(false);
     setRoutePoints(points, routeType_, vehicle_, threshold_, false);
     failedPlace_ = {lastFix_.longitude, lastFix_.latitude};
-    say("route_not_found", kModeQueued);
+    say("route_not_found", kVoiceModeQueued);
     return kRecalculationFailed;
   }
 }
@@ -284,12 +284,12 @@ bool NavigationCore::recalculate(const GpsFixRecord& fix, Result& result) {
     if (!point.hasAttribute("passed") || !point.attpByName("passed").valueBool(false)) through.push_back(point);
   }
   // The first route of a navigation is not a recalculation.
-  if (routeFollowed_) say("recalculating", kModeNow);
+  if (routeFollowed_) say("recalculating", kVoiceModeNow);
   const bool noHeading = fix.course == GpsFixRecord::kNoCourse || vehicle_ == kPedestrian;
   const uint16_t heading = noHeading ? rtg::RtgCore::kNoHeading : static_cast<uint16_t>(fix.course);
   const uint32_t id = core_.computeRoute(through, routeType_, vehicle_, heading);
   if (id == 0 || core_.routeById(id) == nullptr) {
-    say("route_not_found", kModeQueued);
+    say("route_not_found", kVoiceModeQueued);
     result = kRecalculationFailed;
     return false;
   }
@@ -350,31 +350,31 @@ void NavigationCore::handleWrongDirection(RouteTracker::State state) {
   // Not on a fix that came nearer the destination: the driver may have
   // turned already, and is not told to once he has.
   if (isRecent(wrongDirectionTime_, kWrongDirectionRepeat) || tracker_.comingNearer()) return;
-  say("opposite_direction", kModeQueued);
+  say("opposite_direction", kVoiceModeQueued);
   wrongDirectionTime_ = nolt::PackedDateTime::nowUtc();
 }
 
 void NavigationCore::handleSignalLost(RouteTracker::State state) {
   if (state == RouteTracker::kGpsLost) {
     if (isRecent(signalLostTime_, kSignalLostRepeat)) return;
-    say("gps_signal_lost", kModeQueued);
+    say("gps_signal_lost", kVoiceModeQueued);
     signalLostTime_ = nolt::PackedDateTime::nowUtc();
   } else if (isRecorded(signalLostTime_)) {
-    say("gps_signal_acquired", kModeQueued);
+    say("gps_signal_acquired", kVoiceModeQueued);
     signalLostTime_ = kNoTime;
   }
 }
 
 void NavigationCore::receiverSilent() {
   if (!navigating_ || isRecorded(signalLostTime_)) return;
-  say("gps_signal_lost", kModeQueued);
+  say("gps_signal_lost", kVoiceModeQueued);
   signalLostTime_ = nolt::PackedDateTime::nowUtc();
 }
 
 void NavigationCore::say(const char* name, int mode) { troubadour_.say(name, mode, {}); }
 
 void NavigationCore::sayWaitingOnce() {
-  if (!waitingSaid_) say("waiting_for_gps_signal", kModeQueued);
+  if (!waitingSaid_) say("waiting_for_gps_signal", kVoiceModeQueued);
   waitingSaid_ = true;
 }
 

@@ -36,9 +36,7 @@ bool NavigationData::open(uint16_t mapId) {
   try {
     return readTable(found.front().path);
   } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
   }
   parcels_.clear();
   return false;
@@ -80,9 +78,7 @@ int32_t NavigationData::edgeValue(const MapEdgeKey& edge) {
     uint32_t shift = (edge.edge % perByte) * bits;
     return (byte >> shift) & ((1u << bits) - 1);
   } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
   }
   return -1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/angle_units.h"
 #include "foundation/geometry/polyline.h"
 #include "gps_core/FixPlausibility.h"
 #include "routing/LocalProjection.h"
@@ -14,7 +15,7 @@ namespace navigation {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using nolt::kDegreesPerRadian;
 // Below this speed (km/h) the road's bearing says nothing about the
 // direction of travel.
 constexpr int kHeadingSpeed = 4;

@@ -1,27 +1,16 @@
 #include "routing/Player.h"
 
 #include <algorithm>
-#include <exception>
-#include <vector>
 
 #include "foundation/filedriver/file_operations.h"
-#include "foundation/filedriver/file_stream_reader.h"
-#include "foundation/site_log.h"
+#include "foundation/filedriver/whole_file.h"
+#include "foundation/logger.h"
 #include "routing/WaveFile.h"
 
 namespace sound {
 namespace {
 
 constexpr uint8_t kVolumeUnknown = 255;
-
-// The whole file; throws the file driver's error when it cannot be opened.
-std::vector<uint8_t> readWholeFile(const std::u16string& path) {
-  filedriver::FileStreamReader reader;
-  reader.open(path, 1);
-  std::vector<uint8_t> bytes(reader.fileSize());
-  bytes.resize(reader.read(bytes.data(), static_cast<uint32_t>(bytes.size())));
-  return bytes;
-}
 
 }  // namespace
 
@@ -46,24 +35,22 @@ void Player::setVolume(uint8_t percent) {
 bool Player::playFile(const std::u16string& path) {
   if (!fileExists(path, false)) return false;
   synchronization::MutexHold play(playLock_);
-  try {
-    std::vector<uint8_t> bytes = readWholeFile(path);
-    WaveFileHeader header;
-    if (!readWaveHeader(bytes.data(), bytes.size(), header)) return false;
-    {
-      synchronization::MutexHold device(deviceLock_);
-      if (!openFor(header.format)) return false;
-    }
-    platform::WaveBuffer buffer;
-    buffer.data = bytes.data() + header.dataOffset;
-    buffer.length = playableDataSize(header, bytes.size());
-    return playBuffer(buffer);
-  } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+  const filedriver::WholeFile file = filedriver::readWholeFile(path);
+  if (!file) {
+    logError(Logger::instance(), false, u"can't open file '%ls'", path.c_str());
+    return false;
   }
-  return false;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
+  WaveFileHeader header;
+  if (!readWaveHeader(bytes, file.bytes.size(), header)) return false;
+  {
+    synchronization::MutexHold device(deviceLock_);
+    if (!openFor(header.format)) return false;
+  }
+  platform::WaveBuffer buffer;
+  buffer.data = bytes + header.dataOffset;
+  buffer.length = playableDataSize(header, file.bytes.size());
+  return playBuffer(buffer);
 }
 
 bool Player::openFor(const platform::WaveFormat& format) {

@@ -30,7 +30,7 @@ class Player : public APlayer {
   // Plays the file's data as one buffer and returns when it is done or
   // stopped: true when it was written to a device. A missing file or folder,
   // a file that is no PCM RIFF/WAVE file (readWaveHeader), a format no
-  // device takes, and a file that cannot be read (logged at the catch site)
+  // device takes, and a file that cannot be read (logged as an error)
   // answer false.
   bool playFile(const std::u16string& path) override;
   bool isPlaying() override;

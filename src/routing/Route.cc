@@ -74,9 +74,7 @@ Leg::~Leg() {
     try {
       profile->removeObjectById(id);
     } catch (const std::exception& e) {
-      NOLT_LOG_CAUGHT("", e.what());
-    } catch (...) {
-      NOLT_LOG_CAUGHT("unhandled", "N/A");
+      NOLT_LOG_CAUGHT("std::exception& e", e.what());
     }
   }
 }
@@ -160,9 +158,7 @@ void Route::deleteCopies() {
   try {
     tube->deleteMatching(patternOf("rtg_points_set_name", kanagom::attribute::fromWstringTyped(pointSetName(), 9)));
   } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
   }
 }
 
@@ -335,8 +331,6 @@ bool Route::drawHighlight(const std::u16string& groupName, const std::u16string&
     return true;
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
   }
   removeHighlight();
   return false;
@@ -361,9 +355,7 @@ bool Route::removeHighlight() {
     highlightId_ = 0;
     return deleted == 1;
   } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
   }
   return false;
 }

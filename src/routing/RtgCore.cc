@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "foundation/angle_units.h"
 #include "foundation/geometry/vector.h"
 #include "foundation/site_log.h"
 #include "mapdata/AtlasTree.h"
@@ -24,7 +25,7 @@ namespace rtg {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using nolt::kDegreesPerRadian;
 
 bool progressOf(void* context) { return static_cast<RtgCore*>(context)->onSearchProgress(); }
 
@@ -111,9 +112,7 @@ void RtgCore::init(bool openGraphs, uint32_t, uint32_t, const beacon::Doc& setti
     if (openGraphs) opened_ = provider_->open(atlas_);
     if (opened_) provider_->loadSettings(document, settings);
   } catch (const std::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+    NOLT_LOG_CAUGHT("std::exception& e", e.what());
   }
 }
 

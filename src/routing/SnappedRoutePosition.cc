@@ -1,10 +1,10 @@
 #include "routing/SnappedRoutePosition.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "foundation/geometry/polyline.h"
 #include "foundation/int_math.h"
+#include "foundation/site_log.h"
 #include "routing/Route.h"
 #include "routing/RoutePointInfo.h"
 
@@ -12,7 +12,7 @@ namespace navigation {
 
 namespace {
 
-uint32_t clamp32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, 0xFFFFFFFF)); }
+uint32_t clampTo32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, 0xFFFFFFFF)); }
 
 int64_t segmentLength(const TmPoint<int>& a, const TmPoint<int>& b) { return nolt::hypotInt(b.x - a.x, b.y - a.y); }
 
@@ -47,7 +47,7 @@ void SnappedRoutePosition::set(rtg::Route* route, uint32_t leg, uint32_t item, u
 }
 
 const RouteItem& SnappedRoutePosition::routeItem() const {
-  if (route() == nullptr) throw std::out_of_range("no route");
+  if (route() == nullptr) NOLT_THROW(nolt::exception, "no route");
   return route()->item(leg(), item());
 }
 
@@ -66,7 +66,7 @@ void SnappedRoutePosition::polylineDistance(const geometry::VectorC& polyline, i
   }
   // A polyline of one repeated point has no length to share.
   const uint64_t length = routeItem().length;
-  const uint32_t offset = before + after == 0 ? 0 : clamp32(length * before / (before + after));
+  const uint32_t offset = before + after == 0 ? 0 : clampTo32(length * before / (before + after));
   setPosition(route(), leg(), item(), offset);
 }
 
@@ -94,8 +94,8 @@ void SnappedRoutePosition::refresh(int32_t threshold, bool lock) {
     distance += next.length;
     time += next.time;
   }
-  manoeuvreDistance_ = clamp32(distance);
-  manoeuvreTime_ = clamp32(time);
+  manoeuvreDistance_ = clampTo32(distance);
+  manoeuvreTime_ = clampTo32(time);
   manoeuvrePosition_ = rtg::RoutePosition(route, leg, item, route->item(leg, item).length);
 }
 

@@ -48,8 +48,9 @@ class SnappedRoutePosition : public rtg::RoutePosition {
   // Assigns every field of `other`.
   void copy(const SnappedRoutePosition& other) { *this = other; }
 
-  // The route item at the place; the position must have a route and a
-  // valid place (std::out_of_range otherwise).
+  // The route item at the place; the position must have a route
+  // (nolt::exception otherwise) and a valid place (std::out_of_range, from
+  // Route::item, otherwise).
   const RouteItem& routeItem() const;
 
   // Sets the offset from the snapped point on the item's `polyline`, whose

@@ -56,8 +56,6 @@ bool Troubadour::load(const std::u16string& language, const std::u16string& path
     return true;
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
   }
   return false;
 }
@@ -79,8 +77,6 @@ void Troubadour::loadManoeuvreSet(const beacon::ROperator& set, bool toVoice, bo
     }
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
   }
 }
 

@@ -15,12 +15,12 @@ constexpr size_t kSubFormatOffset = 24;
 constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                        0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-uint16_t u16At(const uint8_t* bytes, size_t offset) {
+uint16_t wordAt(const uint8_t* bytes, size_t offset) {
   return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
 uint32_t u32At(const uint8_t* bytes, size_t offset) {
-  return static_cast<uint32_t>(u16At(bytes, offset)) | (static_cast<uint32_t>(u16At(bytes, offset + 2)) << 16);
+  return static_cast<uint32_t>(wordAt(bytes, offset)) | (static_cast<uint32_t>(wordAt(bytes, offset + 2)) << 16);
 }
 
 bool idAt(const uint8_t* bytes, size_t offset, const char* id) { return std::memcmp(bytes + offset, id, 4) == 0; }
@@ -28,7 +28,7 @@ bool idAt(const uint8_t* bytes, size_t offset, const char* id) { return std::mem
 // Reads a "fmt " chunk body of `size` bytes; false unless it is PCM.
 bool readFormat(const uint8_t* body, size_t size, platform::WaveFormat& format) {
   if (size < kPlainFormatSize) return false;
-  uint16_t tag = u16At(body, 0);
+  uint16_t tag = wordAt(body, 0);
   if (tag == kTagExtensible) {
     if (size < kExtensibleFormatSize ||
         std::memcmp(body + kSubFormatOffset, kPcmSubFormat, sizeof kPcmSubFormat) != 0) {
@@ -38,11 +38,11 @@ bool readFormat(const uint8_t* body, size_t size, platform::WaveFormat& format) 
     return false;
   }
   format.formatTag = kTagPcm;
-  format.channels = u16At(body, 2);
+  format.channels = wordAt(body, 2);
   format.samplesPerSecond = u32At(body, 4);
   format.averageBytesPerSecond = u32At(body, 8);
-  format.blockAlign = u16At(body, 12);
-  format.bitsPerSample = u16At(body, 14);
+  format.blockAlign = wordAt(body, 12);
+  format.bitsPerSample = wordAt(body, 14);
   format.extraSize = 0;
   return true;
 }

@@ -23,8 +23,8 @@ constexpr uint32_t kNothingText = 302;
 constexpr uint32_t kFindNearestText = 348;
 constexpr int kFindNearestIcon = 257;
 // Drawn entities of every kind: icons, then lines, then areas.
-constexpr int32_t kAllKinds = 0;
-constexpr uint32_t kBlack = 0x000000;
+constexpr int32_t kAllBubbleKinds = 0;
+constexpr uint32_t kBubbleBlack = 0x000000;
 
 // The texts of the program's atlas and search database, through the
 // context's entity text tables. Binds them on first use, so that a failure
@@ -97,15 +97,15 @@ void BubbleGui::createPages() {
 
 void BubbleGui::fillRows() {
   std::vector<magma::MpvIdsEx> drawn;
-  context().mapView()->viewCore().collectVisible(screenPoint_, drawn, kAllKinds);
+  context().mapView()->viewCore().collectVisible(screenPoint_, drawn, kAllBubbleKinds);
   page_->refresh();
   const std::vector<ObjectDescription> descriptions = describeMapObjects(context(), drawn);
   if (descriptions.empty()) {
-    page_->addRow(context().translator()->translateId(kNothingText), "", u"", 0, kBlack, {});
+    page_->addRow(context().translator()->translateId(kNothingText), "", u"", 0, kBubbleBlack, {});
     return;
   }
   for (size_t i = 0; i < descriptions.size(); ++i) {
-    page_->addRow(descriptions[i].text, std::to_string(i), u"", 0, kBlack, {});
+    page_->addRow(descriptions[i].text, std::to_string(i), u"", 0, kBubbleBlack, {});
   }
 }
 

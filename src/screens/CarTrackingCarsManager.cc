@@ -15,7 +15,7 @@ namespace korvane {
 
 namespace {
 
-constexpr uint32_t kTitle = 223;
+constexpr uint32_t kCarsManagerTitle = 223;
 constexpr uint32_t kNameTitle = 270;
 constexpr uint32_t kUnitIdTitle = 295;
 constexpr uint32_t kDeleteTitle = 226;
@@ -23,7 +23,7 @@ constexpr uint32_t kDeleteQuestion = 493;
 constexpr uint32_t kStopAndDeleteQuestion = 498;
 constexpr uint32_t kVehicleInUse = 499;
 // The message naming the unit id's form.
-constexpr uint32_t kTrackingTitle = 303;
+constexpr uint32_t kManagerTrackingTitle = 303;
 constexpr uint32_t kUnitIdFormat = 486;
 constexpr uint32_t kVehiclesNotSavedText = 504;
 // The plain system beep.
@@ -33,7 +33,7 @@ constexpr unsigned kSimpleBeep = 0xFFFFFFFF;
 
 void CarTrackingCarsManager::createPages() {
   MenuBuilder builder(context(), *this);
-  builder.setTitleId(kTitle);
+  builder.setTitleId(kCarsManagerTitle);
   builder.addItemIds(&add_, 224, 299, 0, 0, 0);
   builder.addItemIds(&edit_, 225, 317, 0, 0, 0);
   builder.addItemIds(&delete_, 226, 305, 0, 0, 0);
@@ -75,7 +75,7 @@ void CarTrackingCarsManager::deleteVehicle(int32_t id, platform::WindowHandle wi
     return;
   }
   MessageDialog refusal(context(), Dialog::kNextOnly, 0);
-  refusal.setTextIds(kTrackingTitle, kVehicleInUse);
+  refusal.setTextIds(kManagerTrackingTitle, kVehicleInUse);
   refusal.showModal(window);
 }
 
@@ -107,7 +107,7 @@ void CarTrackingCarsManager::editVehicle(int32_t id, platform::WindowHandle wind
     }
     platform::messageBeep(kSimpleBeep);
     MessageDialog format(context(), Dialog::kNextOnly, 0);
-    format.setTextIds(kTrackingTitle, kUnitIdFormat);
+    format.setTextIds(kManagerTrackingTitle, kUnitIdFormat);
     format.showModal(window);
   }
 }

@@ -9,7 +9,7 @@ namespace korvane {
 
 namespace {
 
-constexpr uint32_t kTitle = 208;
+constexpr uint32_t kCarsMenuTitle = 208;
 
 }  // namespace
 
@@ -19,7 +19,7 @@ CarTrackingCarsMenu::CarTrackingCarsMenu(ResourceContainer& context, tracking::A
 
 void CarTrackingCarsMenu::createPages() {
   MenuBuilder builder(context(), *this);
-  builder.setTitleId(kTitle);
+  builder.setTitleId(kCarsMenuTitle);
   events_.clear();
   for (size_t i = 0; i < ids_.size(); ++i) {
     const std::u16string name = client_.vehicleName(ids_[i]);

@@ -9,14 +9,14 @@ namespace korvane {
 
 namespace {
 
-constexpr uint32_t kTitle = 237;
+constexpr uint32_t kMainMenuTitle = 237;
 constexpr intptr_t kClosedByAction = 1;
 
 }  // namespace
 
 void CarTrackingMainMenu::createPages() {
   MenuBuilder builder(context(), *this);
-  builder.setTitleId(kTitle);
+  builder.setTitleId(kMainMenuTitle);
   AKorvaneApplication& application = *context().application();
   builder.addItemIds(&locate_, 201, 319, 0, 0, 0);
   const auto [page, item] = builder.addItemIds(&track_, 202, 335, 203, 335, application.isTracking() ? 1 : 0);

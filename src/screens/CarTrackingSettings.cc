@@ -16,7 +16,7 @@ namespace korvane {
 
 namespace {
 
-constexpr uint32_t kTitle = 218;
+constexpr uint32_t kTrackingSettingsTitle = 218;
 constexpr uint32_t kPasswordTitle = 299;
 // The user name's stored placeholder, and the text shown for it.
 constexpr std::u16string_view kUserNamePlaceholder = u"Enter user name";
@@ -27,7 +27,7 @@ constexpr uint32_t kTrackingNotSavedText = 505;
 
 void CarTrackingSettings::createPages() {
   MenuBuilder builder(context(), *this);
-  builder.setTitleId(kTitle);
+  builder.setTitleId(kTrackingSettingsTitle);
   builder.addItemIds(&address_, 219, 401, 0, 0, 0);
   builder.addItemIds(&port_, 220, 407, 0, 0, 0);
   builder.addItemIds(&user_, 221, 403, 0, 0, 0);

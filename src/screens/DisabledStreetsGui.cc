@@ -8,7 +8,7 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTitle = 394;
+constexpr uint32_t kDisabledStreetsTitle = 394;
 
 }  // namespace
 
@@ -21,12 +21,12 @@ void DisabledStreetsGui::createPages() {
   auto list = std::make_unique<ListViewPage>(context(), false);
   list_ = list.get();
   addPage(std::move(list));
-  list_->setTitleById(kTitle);
+  list_->setTitleById(kDisabledStreetsTitle);
   list_->setListMode(ListView::kIconText);
   list_->setRowActivatedEvent(&rowActivatedEvent_);
   list_->setRowSelectedEvent(&rowSelectedEvent_);
   menu_ = std::make_unique<MenuBuilder>(context(), *this);
-  menu_->setTitleId(kTitle);
+  menu_->setTitleId(kDisabledStreetsTitle);
   menu_->addItemIds(&deleteEvent_, 184, 307, 0, 0, 0);
   menu_->addItemIds(&showOnMapEvent_, 142, 267, 0, 0, 0);
   fillList();
@@ -42,7 +42,7 @@ void DisabledStreetsGui::fillList() {
   for (const Row& row : tools_.rows()) list_->addRow(row.text, row.key, u"", 0, 0, {});
   enableButton1008(false);
   enableButton1007(false);
-  menu_->setTitle(context().translator()->translateId(kTitle));
+  menu_->setTitle(context().translator()->translateId(kDisabledStreetsTitle));
 }
 
 // A tap selects the row and enables Next, as in the itinerary; a double

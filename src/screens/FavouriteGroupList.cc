@@ -12,6 +12,7 @@
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
 #include "app/Wizard.h"
+#include "foundation/decimal_reading.h"
 #include "foundation/exception.h"
 #include "foundation/site_log.h"
 #include "platform/text_codec.h"
@@ -28,7 +29,7 @@ constexpr uint32_t kAddGroupText = 405;
 constexpr uint32_t kManageGroupText = 406;
 constexpr int kAddGroupIcon = 269;
 constexpr int kManageGroupIcon = 281;
-constexpr uint32_t kWarningTitle = 227;
+constexpr uint32_t kGroupWarningTitle = 227;
 constexpr uint32_t kNotSavedText = 268;
 constexpr uint32_t kUnreadableText = 444;
 constexpr uint32_t kUnreadableUncopiedText = 447;
@@ -58,9 +59,10 @@ void FavouriteGroupList::fill() { fillFavouriteGroups(context_, *page_, screen_)
 std::optional<usr::FavouriteCategory> FavouriteGroupList::selectedGroup() const {
   if (page_->list().selectedIndex() < 0) return std::nullopt;
   const std::string key = page_->selectedKey();
-  if (key.empty()) return std::nullopt;
+  const std::optional<unsigned long> id = nolt::readDecimal<unsigned long>(key, {.cRuntime = true});
+  if (!id) return std::nullopt;
   usr::FavouriteCategory group;
-  group.id = static_cast<uint32_t>(std::stoul(key));
+  group.id = static_cast<uint32_t>(*id);
   group.name = page_->selectedText();
   return group;
 }
@@ -127,7 +129,7 @@ void showNotSaved(ResourceContainer& context, platform::WindowHandle parent, con
 
 void showNameTaken(ResourceContainer& context, platform::WindowHandle parent) {
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTextIds(kWarningTitle, kNotSavedText);
+  message.setTextIds(kGroupWarningTitle, kNotSavedText);
   message.showModal(parent);
 }
 
@@ -136,7 +138,7 @@ void showGroupNameRefused(ResourceContainer& context, platform::WindowHandle par
                           : !usr::favouriteNameStorable(name) ? kNameTooLongText
                                                               : kGroupNameTakenText;
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTextIds(kWarningTitle, reason);
+  message.setTextIds(kGroupWarningTitle, reason);
   message.showModal(parent);
 }
 
@@ -157,7 +159,7 @@ void showUnreadableFavourites(ResourceContainer& context, platform::WindowHandle
     text += (text.empty() ? u"" : u"\n") + context.translator()->translateId(kUnreadableUncopiedText) + uncopied;
   }
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTexts(context.translator()->translateId(kWarningTitle), text);
+  message.setTexts(context.translator()->translateId(kGroupWarningTitle), text);
   message.showModal(parent);
 }
 

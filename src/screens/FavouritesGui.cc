@@ -7,6 +7,7 @@
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
+#include "foundation/decimal_reading.h"
 #include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "screens/FavouriteNewManager.h"
@@ -83,10 +84,10 @@ void FavouritesGui::fillPoints() {
 }
 
 std::optional<usr::FavouritePoint> FavouritesGui::selectedPoint() {
-  const std::string key = points_->selectedKey();
+  const std::optional<unsigned long> id = nolt::readDecimal<unsigned long>(points_->selectedKey(), {.cRuntime = true});
   usr::FavouritePoint point;
-  if (points_->list().selectedIndex() < 0 || key.empty() ||
-      !context().userObjects()->pointById(static_cast<uint32_t>(std::stoul(key)), point)) {
+  if (points_->list().selectedIndex() < 0 || !id ||
+      !context().userObjects()->pointById(static_cast<uint32_t>(*id), point)) {
     return std::nullopt;
   }
   return point;

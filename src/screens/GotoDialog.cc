@@ -8,6 +8,7 @@
 
 #include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
+#include "foundation/angle_units.h"
 #include "foundation/coordinate_text.h"
 #include "mapdata/AtlasTree.h"
 #include "platform_gui/dialogs.h"
@@ -15,14 +16,14 @@
 namespace korvane {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kRadiansPerMas = 4.84813681109536e-9;
-constexpr double kMasPerRadian = 206264806.24709636;
+using nolt::kRadiansPerDegree;
+using nolt::kRadiansPerMas;
+using nolt::kMasPerRadian;
 constexpr int kDegreesStyle = 1;
 constexpr int kDigitsAndLettersLayout = 4;
 constexpr uint32_t kLatitudeTitle = 375;
 constexpr uint32_t kLongitudeTitle = 376;
-constexpr uint32_t kWarningTitle = 227;
+constexpr uint32_t kGotoWarningTitle = 227;
 constexpr uint32_t kOutsideText = 446;
 
 bool hasDigit(std::u16string_view text) {
@@ -79,7 +80,7 @@ void GotoDialog::onNext(platform::WindowHandle host) {
   }
   if (!insideAtlas(point())) {
     MessageDialog message(context(), Dialog::kNextOnly, 0);
-    message.setTextIds(kWarningTitle, kOutsideText);
+    message.setTextIds(kGotoWarningTitle, kOutsideText);
     message.showModal(host);
     return;
   }

@@ -5,6 +5,8 @@
 #include "app/AKorvaneApplication.h"
 #include "app/ResourceContainer.h"
 #include "app/ScreenMetrics.h"
+#include "foundation/angle_units.h"
+#include "foundation/number_text.h"
 #include "foundation/packed_date_time.h"
 #include "mapview/map_view.h"
 #include "platform/system_time.h"
@@ -22,13 +24,8 @@ constexpr int kHeadNoFix = 0;
 constexpr int kHeadStanding = 1;
 constexpr int kHeadMoving = 2;
 constexpr int32_t kCarTourKind = 200;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
-std::u16string decimal(int value) {
-  const std::string text = std::to_string(value);
-  return std::u16string(text.begin(), text.end());
-}
+using nolt::kRadiansPerDegree;
+using nolt::kDegreesPerRadian;
 
 bool hasValidFlag(const GpsFixRecord& fix) { return fix.fix != GpsFixRecord::kNoFix && fix.fix != 0; }
 
@@ -87,8 +84,8 @@ void GpsTmcGui::applyFix(const GpsFixRecord& fix) {
     }
     // Moving before the first course is known: the head stays as it was.
     if (head != kHeadNoFix || !hasValidFlag(fix)) {
-      tours.setTourProperty(kCarTour, "TourHeadIndex", decimal(head));
-      tours.setTourProperty(kCarTour, "TourHeadAngle", decimal(angle));
+      tours.setTourProperty(kCarTour, "TourHeadIndex", nolt::formatInt64(head));
+      tours.setTourProperty(kCarTour, "TourHeadAngle", nolt::formatInt64(angle));
     }
     setClockFrom(fix);
   }

@@ -8,6 +8,8 @@
 #include "app/StaticPage.h"
 #include "app/TranslatorRC.h"
 #include "foundation/coordinate_text.h"
+#include "foundation/decimal_reading.h"
+#include "foundation/number_text.h"
 #include "foundation/settings/rw_operator.h"
 #include "foundation/tuple.h"
 #include "foundation/unit_convertor.h"
@@ -26,7 +28,7 @@ constexpr nolt::Tuple kGpsModes[] = {
 constexpr int kAutomatic = 3;
 constexpr int kManual = 6;
 
-constexpr std::u16string_view kModeKey = u"/GPS/mode";
+constexpr std::u16string_view kGpsModeKey = u"/GPS/mode";
 constexpr std::u16string_view kPortKey = u"/GPS/serial/port";
 constexpr std::u16string_view kSpeedKey = u"/GPS/serial/speed";
 constexpr std::u16string_view kTmcModeKey = u"/TMC/mode";
@@ -46,11 +48,9 @@ constexpr int kSpeed = 1076;
 constexpr int kCourse = 1077;
 constexpr int kStatus = 1078;
 constexpr std::u16string_view kNotAvailable = u"n/a";
-constexpr int kCoordinateStyle = 1;
-constexpr int kLatitudeHemisphere = 2;
-constexpr int kLongitudeHemisphere = 1;
-
-std::u16string decimal(long long value) { return platform::utf8ToUtf16(std::to_string(value)); }
+constexpr int kFixCoordinateStyle = 1;
+constexpr int kFixLatitudeHemisphere = 2;
+constexpr int kFixLongitudeHemisphere = 1;
 
 }  // namespace
 
@@ -78,7 +78,7 @@ int GpsDeviceSettings::gpsModeNumber(std::u16string_view name) { return nolt::Tu
 void GpsDeviceSettings::createPages() {
   startSpeed_ = setting(kSpeedKey, u"4800");
   startPort_ = setting(kPortKey, u"1");
-  mode_ = gpsModeNumber(setting(kModeKey, u"manual"));
+  mode_ = gpsModeNumber(setting(kGpsModeKey, u"manual"));
 
   auto modes = std::make_unique<ListViewPage>(context(), false);
   modes_ = modes.get();
@@ -123,15 +123,15 @@ void GpsDeviceSettings::rowActivated(platform::WindowHandle, const std::string& 
 void GpsDeviceSettings::onNext(platform::WindowHandle host) {
   switch (currentPage()) {
     case kModePage: {
-      const std::string key = modes_->selectedKey();
-      if (key.empty()) return;
-      mode_ = std::stoi(key);
+      const std::optional<int> mode = nolt::readDecimal<int>(modes_->selectedKey(), {.cRuntime = true});
+      if (!mode) return;
+      mode_ = *mode;
       if (mode_ == kAutomatic) {
-        update(kModeKey, u"auto");
+        update(kGpsModeKey, u"auto");
         goTo(kStatusPage);
         startSearch();
       } else {
-        update(kModeKey, u"manual");
+        update(kGpsModeKey, u"manual");
         ports_->selectKey(platform::utf16ToUtf8(std::u16string(kPortPrefix) + setting(kPortKey, u"1")));
         speeds_->selectKey(platform::utf16ToUtf8(setting(kSpeedKey, u"4800")));
         goTo(kPortPage);
@@ -141,7 +141,7 @@ void GpsDeviceSettings::onNext(platform::WindowHandle host) {
     case kStatusPage:
       stopTest();
       restoreTmcMode();
-      update(kModeKey, u"manual");
+      update(kGpsModeKey, u"manual");
       platform::endDialog(host, 0);
       return;
     case kPortPage: {
@@ -288,11 +288,11 @@ void GpsDeviceSettings::resetStatus() {
 void GpsDeviceSettings::showFix(const GpsFixRecord& fix) {
   setText(kFixValid, fix.fix == 1 ? u"yes" : u"no");
   setText(kSatellites, fix.satellites == GpsFixRecord::kNoSatellites ? std::u16string(kNotAvailable)
-                                                                      : decimal(fix.satellites));
+                                                                      : nolt::formatInt64(fix.satellites));
   const bool position = gpsFixHasPosition(fix);
-  setText(kLatitude, position ? nolt::formatCoordinateMas(fix.latitude, kCoordinateStyle, kLatitudeHemisphere)
+  setText(kLatitude, position ? nolt::formatCoordinateMas(fix.latitude, kFixCoordinateStyle, kFixLatitudeHemisphere)
                               : std::u16string(kNotAvailable));
-  setText(kLongitude, position ? nolt::formatCoordinateMas(fix.longitude, kCoordinateStyle, kLongitudeHemisphere)
+  setText(kLongitude, position ? nolt::formatCoordinateMas(fix.longitude, kFixCoordinateStyle, kFixLongitudeHemisphere)
                                : std::u16string(kNotAvailable));
   std::u16string altitude(kNotAvailable), speed(kNotAvailable);
   if (context().unitConvertor() != nullptr) {
@@ -305,7 +305,7 @@ void GpsDeviceSettings::showFix(const GpsFixRecord& fix) {
   }
   setText(kAltitude, altitude);
   setText(kSpeed, speed);
-  setText(kCourse, fix.course == GpsFixRecord::kNoCourse ? std::u16string(kNotAvailable) : decimal(fix.course));
+  setText(kCourse, fix.course == GpsFixRecord::kNoCourse ? std::u16string(kNotAvailable) : nolt::formatInt64(fix.course));
 }
 
 void GpsDeviceSettings::setStatus(std::u16string_view text) { setText(kStatus, text); }

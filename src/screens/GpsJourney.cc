@@ -12,6 +12,7 @@
 #include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
+#include "foundation/decimal_reading.h"
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/exception.h"
 #include "foundation/logger.h"
@@ -162,7 +163,10 @@ bool GpsTmcGui::chooseReplaySpeed(platform::WindowHandle owner) {
   speeds.setPreselectedKey(std::to_string(replaySpeed_));
   if (speeds.showModal(owner) == kAnswerNo) return false;
   const std::string& chosen = speeds.chosenKey();
-  replaySpeed_ = chosen.empty() ? 1 : static_cast<uint32_t>(std::stoul(chosen));
+  const std::optional<unsigned long> speed =
+      chosen.empty() ? 1ul : nolt::readDecimal<unsigned long>(chosen, {.cRuntime = true});
+  if (!speed) return false;
+  replaySpeed_ = static_cast<uint32_t>(*speed);
   return true;
 }
 

@@ -24,16 +24,16 @@ namespace {
 constexpr int kStripZ = 4096;
 constexpr int kStripOpacity = 192;
 constexpr int kStripHeight = 50;
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kStripBlack = 0x000000;
+constexpr uint32_t kStripWhite = 0xFFFFFF;
 // Blue for few satellites here, unlike the navigation panel's red.
-constexpr SatelliteColours kSatelliteColours{0x5A5A5A, 0x0000DC, 0x0066FF, 0x00DC00};
+constexpr SatelliteColours kStripSatelliteColours{0x5A5A5A, 0x0000DC, 0x0066FF, 0x00DC00};
 constexpr int kTextFont = 2;
-constexpr int kCoordinateStyle = 1;
-constexpr int kLatitudeHemisphere = 2;
-constexpr int kLongitudeHemisphere = 1;
-constexpr int kAltitudeDigits = 4;
-constexpr int kSpeedDigits = 3;
+constexpr int kStripCoordinateStyle = 1;
+constexpr int kStripLatitudeHemisphere = 2;
+constexpr int kStripLongitudeHemisphere = 1;
+constexpr int kStripAltitudeDigits = 4;
+constexpr int kStripSpeedDigits = 3;
 constexpr int kSecondsPerDay = 86400;
 
 // The fix's time of day moved by the local offset, wrapped within the day
@@ -88,11 +88,11 @@ void GpsTmcGui::drawStatus() {
   const GpsFixRecord& fix = dataEvent_.fix();
   Sprite& strip = statusStrip();
   const int w = strip.bounds().right - strip.bounds().left;
-  strip.fillRect(kBlack);
-  strip.fillRect(platform::Rect{w - scaledX(10), 0, w, scaledY(kStripHeight)}, kBlack);
-  drawSatelliteSymbol(strip, w, 0, fix.satellites, kSatelliteColours);
+  strip.fillRect(kStripBlack);
+  strip.fillRect(platform::Rect{w - scaledX(10), 0, w, scaledY(kStripHeight)}, kStripBlack);
+  drawSatelliteSymbol(strip, w, 0, fix.satellites, kStripSatelliteColours);
   const int middle = w / 2;
-  strip.drawLine(middle, scaledY(2), middle, scaledY(48), kWhite);
+  strip.drawLine(middle, scaledY(2), middle, scaledY(48), kStripWhite);
 
   const FontStorage& fonts = context_.aurora()->fontStorage();
   const int rowHeight = fonts.height(kTextFont) - (isLargeScreen() ? 0 : 8);
@@ -103,15 +103,15 @@ void GpsTmcGui::drawStatus() {
   };
   row(0, localTimeText(fix.time), dateText(fix.date));
   if (gpsFixHasPosition(fix)) {
-    row(1, nolt::formatCoordinateMas(fix.latitude, kCoordinateStyle, kLatitudeHemisphere),
-        nolt::formatCoordinateMas(fix.longitude, kCoordinateStyle, kLongitudeHemisphere));
+    row(1, nolt::formatCoordinateMas(fix.latitude, kStripCoordinateStyle, kStripLatitudeHemisphere),
+        nolt::formatCoordinateMas(fix.longitude, kStripCoordinateStyle, kStripLongitudeHemisphere));
   }
   const nolt::UnitConvertor& units = *context_.unitConvertor();
   std::u16string altitude, speed;
   if (fix.altitude != GpsFixRecord::kNoAltitude) {
-    units.format(fix.altitude, nolt::UnitConvertor::kHeight, altitude, kAltitudeDigits, 0);
+    units.format(fix.altitude, nolt::UnitConvertor::kHeight, altitude, kStripAltitudeDigits, 0);
   }
-  if (fix.speed != GpsFixRecord::kNoSpeed) units.format(fix.speed, nolt::UnitConvertor::kSpeed, speed, kSpeedDigits, 0);
+  if (fix.speed != GpsFixRecord::kNoSpeed) units.format(fix.speed, nolt::UnitConvertor::kSpeed, speed, kStripSpeedDigits, 0);
   row(2, altitude, speed);
 }
 

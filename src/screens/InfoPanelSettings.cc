@@ -6,6 +6,7 @@
 #include "app/ListViewPage.h"
 #include "app/ResourceContainer.h"
 #include "app/TranslatorRC.h"
+#include "foundation/decimal_reading.h"
 #include "foundation/settings/rwb_operator.h"
 #include "screens/NavigationScreen.h"
 
@@ -47,9 +48,9 @@ void InfoPanelSettings::createPages() {
 }
 
 void InfoPanelSettings::onNext(platform::WindowHandle host) {
-  const std::string key = list_->selectedKey();
-  if (list_->list().selectedIndex() < 0 || key.empty()) return;
-  const int kind = std::stoi(key);
+  const std::optional<int> read = nolt::readDecimal<int>(list_->selectedKey(), {.cRuntime = true});
+  if (list_->list().selectedIndex() < 0 || !read) return;
+  const int kind = *read;
   beacon::RWBOperator settings(*context().settingsDocument(), u"/");
   if (kind == kPaneLat) {
     settings.setString(u"/NAV/pane1", kPaneKinds[kPaneLat].settingValue);

@@ -25,8 +25,8 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTitle = 170;
-constexpr uint32_t kNoRouteText = 153;
+constexpr uint32_t kItineraryTitle = 170;
+constexpr uint32_t kItineraryNoRouteText = 153;
 constexpr uint32_t kRemainingDistanceText = 301;
 constexpr uint32_t kRemainingTimeText = 326;
 constexpr uint32_t kAvoidedText = 396;
@@ -73,7 +73,7 @@ void ItineraryGui::createPages() {
   auto list = std::make_unique<InfoListPage>(context());
   list_ = list.get();
   addPage(std::move(list));
-  list_->setTitleById(kTitle);
+  list_->setTitleById(kItineraryTitle);
   list_->setListMode(ListView::kIconTextColumn);
   list_->setRowActivatedEvent(&rowActivatedEvent_);
   list_->setRowSelectedEvent(&rowSelectedEvent_);
@@ -83,7 +83,7 @@ void ItineraryGui::createPages() {
   update(route_, 0, 0, nullptr);
 
   MenuBuilder menu(context(), *this);
-  menu.setTitleId(kTitle);
+  menu.setTitleId(kItineraryTitle);
   menu.addItemIds(&showOnMapEvent_, 142, 267, 0, 0, 0);
   menu.addItemIds(&addFavouritesEvent_, 146, 269, 0, 0, 0);
   menu.addItemIds(&tools_, 360, 412, 0, 0, 0);
@@ -121,7 +121,7 @@ void ItineraryGui::update(uint32_t route, uint32_t leg, uint32_t point, navigati
   const TranslatorRC& translator = *context().translator();
   rtg::Route* found = core_.routeById(route_);
   if (found == nullptr) {
-    header_ = translator.translateId(kNoRouteText);
+    header_ = translator.translateId(kItineraryNoRouteText);
     rows_.clear();
     shown_.clear();
     if (list_ != nullptr) {

@@ -13,6 +13,7 @@
 #include "foundation/logger.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
+#include "foundation/site_log.h"
 #include "mapdata/AtlasTree.h"
 #include "platform_gui/dialogs.h"
 #include "platform/text_codec.h"
@@ -101,7 +102,8 @@ std::vector<LanguageDialog::Voice> LanguageDialog::findVoices(const std::u16stri
     std::unique_ptr<beacon::Doc> document = beacon::createDoc(1);
     try {
       document->open(file);
-    } catch (const nolt::exception&) {
+    } catch (const nolt::exception& e) {
+      NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
       logWarning(Logger::instance(), false, u"Voice document '%ls' cannot be read; it is skipped", file.c_str());
       continue;
     }

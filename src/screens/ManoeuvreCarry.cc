@@ -3,7 +3,7 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kRoundabout = 5;
+constexpr uint32_t kCarriedRoundabout = 5;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ bool ManoeuvreCarry::apply(ManoeuvreAhead& record) {
     key_ = record.key;
     previous_ = current_;
     current_ = Shown{record.text, record.kind, {record.words[0], record.words[1], record.words[2]}};
-    extraLength_ = record.kind == kRoundabout ? record.words[1] & 0xFFFF : 0;
+    extraLength_ = record.kind == kCarriedRoundabout ? record.words[1] & 0xFFFF : 0;
   }
   if (record.distance > carry_) {
     record.text = previous_.text;

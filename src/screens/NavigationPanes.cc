@@ -10,6 +10,7 @@
 #include "app/ScreenMetrics.h"
 #include "app/TranslatorRC.h"
 #include "foundation/coordinate_text.h"
+#include "foundation/number_text.h"
 #include "foundation/unit_convertor.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
@@ -51,11 +52,6 @@ platform::CalendarTime calendarOf(const nolt::PackedDateTime& moment) {
   calendar.minute = static_cast<int>(moment.time >> 8 & 0xFF);
   calendar.second = static_cast<int>(moment.time & 0xFF);
   return calendar;
-}
-
-std::u16string decimal(long value) {
-  const std::string text = std::to_string(value);
-  return std::u16string(text.begin(), text.end());
 }
 
 // A quantity in its best unit: value and unit, or both empty.
@@ -139,10 +135,10 @@ NavigationScreen::PaneTexts NavigationScreen::paneTexts(int kind) const {
       break;
     }
     case kPaneSat:
-      if (fix_.satellites != GpsFixRecord::kNoSatellites) texts.value = decimal(fix_.satellites);
+      if (fix_.satellites != GpsFixRecord::kNoSatellites) texts.value = nolt::formatInt64(fix_.satellites);
       break;
     case kPaneAzi:
-      if (fix_.course != GpsFixRecord::kNoCourse) texts.value = decimal(fix_.course);
+      if (fix_.course != GpsFixRecord::kNoCourse) texts.value = nolt::formatInt64(fix_.course);
       break;
     case kPaneLat:
       if (gpsFixHasPosition(fix_)) {

@@ -25,8 +25,8 @@ constexpr int kOpaque = 255;
 constexpr int kVolumeButtonImage = 172;
 constexpr int kVolumeDownImage = 171;
 constexpr int kVolumeUpImage = 170;
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kScreenBlack = 0x000000;
+constexpr uint32_t kScreenWhite = 0xFFFFFF;
 constexpr int kMaxLevel = 10;
 constexpr char kVolumeSoundName[] = "volume_control";
 
@@ -49,7 +49,7 @@ NavigationScreen::NavigationScreen(ResourceContainer& context) : context_(contex
                         &editPane1Event_);
   volumeButton_ = makeSprite(scaledX(16), scaledY(16), w - scaledX(16), h - scaledY(16), kVolumeZ,
                              kVolumeButtonOpacity, &volumeControlEvent_);
-  volumeButton().fillRect(kBlack);
+  volumeButton().fillRect(kScreenBlack);
   volumeButton().drawSkin(0, 0, kVolumeButtonImage, *context_.skinLibrary());
   for (Aurora::SpritePosition sprite : {panel_, pane1_, pane2_, details_, volumeButton_}) (*sprite)->hide();
 }
@@ -138,13 +138,13 @@ void NavigationScreen::openVolumeControls() {
   volumeUpButton_ = makeSprite(scaledX(36), scaledY(36), w - scaledX(36), h - scaledY(54), kVolumeButtonsZ,
                                kOverlayOpacity, &volumeUpEvent_);
   Sprite& panel = volumePanel();
-  panel.fillRect(kBlack);
+  panel.fillRect(kScreenBlack);
   panel.drawText(scaledX(2), 0, u"Set Volume Level", 1);
   const int rule = fontHeight(1) - scaledY(1);
-  panel.drawLine(scaledX(2), rule, w - scaledX(102), rule, kWhite);
-  (*volumeDownButton_)->fillRect(kBlack);
+  panel.drawLine(scaledX(2), rule, w - scaledX(102), rule, kScreenWhite);
+  (*volumeDownButton_)->fillRect(kScreenBlack);
   (*volumeDownButton_)->drawSkin(0, 0, kVolumeDownImage, *context_.skinLibrary());
-  (*volumeUpButton_)->fillRect(kBlack);
+  (*volumeUpButton_)->fillRect(kScreenBlack);
   (*volumeUpButton_)->drawSkin(0, 0, kVolumeUpImage, *context_.skinLibrary());
   drawLevelBar();
   updateScreen();
@@ -179,14 +179,14 @@ void NavigationScreen::drawLevelBar() {
   const int right = up.x - origin.x;
   const int top = up.y - origin.y;
   const int bottom = top + scaledY(36);
-  volumePanel().fillRect(platform::Rect{left, top, right, bottom}, kBlack);
+  volumePanel().fillRect(platform::Rect{left, top, right, bottom}, kScreenBlack);
   const int gap = scaledX(2);
   const int width = (right - left - 9 * gap) / 10;
   const int step = (bottom - top) / 10;
   const int level = volumeLevel();
   for (int i = 0; i < level; ++i) {
     const int x = left + i * (width + gap);
-    volumePanel().fillRect(platform::Rect{x, bottom - (i + 1) * step, x + width, bottom}, kWhite);
+    volumePanel().fillRect(platform::Rect{x, bottom - (i + 1) * step, x + width, bottom}, kScreenWhite);
   }
   updateScreen();
 }

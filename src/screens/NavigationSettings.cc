@@ -10,7 +10,7 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTitle = 169;
+constexpr uint32_t kNavigationSettingsTitle = 169;
 constexpr uint32_t kRouteModeTitle = 229;
 constexpr char kPedestrianKey[] = "pedestrian";
 
@@ -31,7 +31,7 @@ NavigationSettings::NavigationSettings(ResourceContainer& context, NavigationGui
 void NavigationSettings::createPages() {
   const NavigationGui& nav = navigation_;
   MenuBuilder menu(context(), *this);
-  menu.setTitleId(kTitle);
+  menu.setTitleId(kNavigationSettingsTitle);
   menu.addItemIds(&routeModeEvent_, 229, 343, 0, 0, 0);
   menu.addItemIds(&autoZoomEvent_, 128, 337, 127, 339, stateOf(nav.autoZoom()));
   menu.addItemIds(&view3dEvent_, 206, 295, 205, 297, stateOf(nav.view3d()));

@@ -11,6 +11,7 @@
 
 #include "app/ClassicWizard.h"
 #include "app/ScreenEvents.h"
+#include "foundation/decimal_reading.h"
 
 namespace korvane {
 
@@ -36,17 +37,13 @@ void chooseRouteMode(Controller& navigation, const std::string& key) {
     navigation.routeAgain();
     return;
   }
-  int type = 0;
-  try {
-    type = std::stoi(key);
-  } catch (const std::exception&) {
-    return;
-  }
+  const std::optional<int> type = nolt::readDecimal<int>(key, {.cRuntime = true});
+  if (!type) return;
   if (navigation.vehicle() == kVehiclePedestrian) {
     navigation.setVehicle(kVehicleCar);
     navigation.routeAgain();
   }
-  navigation.setRouteType(type);
+  navigation.setRouteType(*type);
   navigation.routeAgain();
 }
 

@@ -26,12 +26,12 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kNoRouteText = 153;
+constexpr uint32_t kStepNoRouteText = 153;
 constexpr uint32_t kArrivedText = 155;
 constexpr uint32_t kWaitingText = 347;
-constexpr uint32_t kNoDataText = 324;
-constexpr uint32_t kRoundabout = 5;
-constexpr uint32_t kWithoutDirection = 6;
+constexpr uint32_t kStepNoDataText = 324;
+constexpr uint32_t kStepRoundabout = 5;
+constexpr uint32_t kStepWithoutDirection = 6;
 constexpr uint32_t kFullWeight = 255;
 constexpr int32_t kInitialZoomPercent = 30;
 constexpr int32_t kCentredScale = 2000;
@@ -75,7 +75,7 @@ void NavigationGui::onGpsData(const GpsFixRecord& received) {
     return;
   }
   if (result == NavigationCore::kRecalculationFailed) {
-    if (screen_) showText(translator.translateId(kNoRouteText), fix);
+    if (screen_) showText(translator.translateId(kStepNoRouteText), fix);
     return;
   }
   const uint32_t handle = guidance_->currentRouteHandle();
@@ -88,7 +88,7 @@ void NavigationGui::onGpsData(const GpsFixRecord& received) {
     carry_.restart();
   }
   const uint32_t kind = record.kind;
-  if (carry_.apply(record) && kind != kWithoutDirection) {
+  if (carry_.apply(record) && kind != kStepWithoutDirection) {
     showManoeuvreArrow(handle, static_cast<uint32_t>(record.key) >> 16, record.key & 0xFFFF, false);
   }
   if (result == NavigationCore::kProcessed) {
@@ -101,7 +101,7 @@ void NavigationGui::onGpsData(const GpsFixRecord& received) {
     arrived_ = true;
     if (screen_) {
       ManoeuvreAhead arrival;
-      arrival.kind = kWithoutDirection;
+      arrival.kind = kStepWithoutDirection;
       arrival.words[2] = kFullWeight;
       arrival.text = translator.translateId(kArrivedText);
       showRecord(arrival, fix);
@@ -167,7 +167,7 @@ void NavigationGui::autoZoomFor(const ManoeuvreAhead& record, const GpsFixRecord
     autoZoomLimit_ = std::max(autoZoomLimit_, core.viewState().scale);
     return;
   }
-  const int64_t extra = record.kind == kRoundabout ? record.words[1] & 0xFFFF : 0;
+  const int64_t extra = record.kind == kStepRoundabout ? record.words[1] & 0xFFFF : 0;
   if ((extra + lookAhead) * 2 < visible || autoZoomLimit_ / 1000.0 < metresPerPixel) {
     view.zoomTo(mapview::MapView::kZoomIn, &width, &height, 0, keepCentre);
   }
@@ -226,7 +226,7 @@ void NavigationGui::showNoGpsData() {
   if (!screen_) return;
   guidance_->receiverSilent();
   storedFix_ = clearedGpsFix();
-  showText(context_.translator()->translateId(kNoDataText), storedFix_);
+  showText(context_.translator()->translateId(kStepNoDataText), storedFix_);
 }
 
 void NavigationGui::recreateNavigationScreen() {

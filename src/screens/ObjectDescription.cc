@@ -11,7 +11,7 @@ namespace korvane {
 namespace {
 
 constexpr uint16_t kSpeedCameraCategory = 999;
-constexpr uint16_t kRoadCategory = 1;
+constexpr uint16_t kDescribedRoadCategory = 1;
 constexpr uint8_t kFinestPlotFlag = 0x10;
 // The table of the roads of coarse plots.
 constexpr uint16_t kCoarseRoadTable = 99;
@@ -25,7 +25,7 @@ bool describeEntity(ObjectTextSource& source, localisation::ATranslator& transla
   std::vector<magma::DbsIds> ids = source.databaseIds(entity);
   if (ids.empty()) return false;
   magma::DbsIds id = ids.front();
-  if (entity.category == kRoadCategory && (entity.flags & kFinestPlotFlag) == 0) id.category = kCoarseRoadTable;
+  if (entity.category == kDescribedRoadCategory && (entity.flags & kFinestPlotFlag) == 0) id.category = kCoarseRoadTable;
   ObjectTexts texts;
   if (!source.lookUp(id, texts) || texts.kind.empty()) return false;
 

@@ -11,6 +11,7 @@
 #include "foundation/exception.h"
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/logger.h"
+#include "foundation/number_text.h"
 #include "foundation/settings/doc.h"
 #include "foundation/settings/r_operator.h"
 #include "foundation/settings/rwb_operator.h"
@@ -29,7 +30,7 @@
 namespace korvane {
 namespace {
 
-constexpr char16_t kRoot[] = u"odometer";
+constexpr char16_t kOdometerRoot[] = u"odometer";
 constexpr uint32_t kPrivateText = 194;
 constexpr uint32_t kBusinessText = 185;
 constexpr uint32_t kResetTitle = 172;
@@ -51,11 +52,6 @@ uint32_t readCounter(const beacon::ROperator& document, std::u16string_view path
   logWarning(Logger::instance(), false, u"Odometer value %ls unreadable, counted from 0.",
              std::u16string(path).c_str());
   return 0;
-}
-
-std::u16string decimal(uint32_t value) {
-  const std::string text = std::to_string(value);
-  return std::u16string(text.begin(), text.end());
 }
 
 bool askReset(ResourceContainer& context, uint32_t messageId) {
@@ -81,7 +77,7 @@ OdometerGui::~OdometerGui() { close(); }
 // default document.
 void OdometerGui::load() {
   settingsFilePair(context_.atlas()->appSetting(u"odometer"), path_);
-  moveAsideWhenDamaged(path_, kRoot);
+  moveAsideWhenDamaged(path_, kOdometerRoot);
   if (!fileExists(path_, false)) {
     std::u16string source = context_.atlas()->appSetting(u"odometer_def");
     if (source.empty()) source = context_.atlas()->appSetting(u"odometer");
@@ -109,17 +105,17 @@ void OdometerGui::load() {
 // complete; a damaged one kept in place (it could not be moved aside) is
 // not written over.
 void OdometerGui::save() {
-  if (isDamagedDocument(path_, kRoot)) {
+  if (isDamagedDocument(path_, kOdometerRoot)) {
     NOLT_THROW(nolt::exception, "Can't save file '%ls': it is damaged.", path_.c_str());
   }
   std::u16string counter = active_ == kPrivate ? u"private" : u"business";
   if (active_ == kNone) counter = storedCounterText();
-  const XmlNode top = XmlNode::newDocument(kRoot, true);
-  const XmlNode root = documentRoot(top, kRoot);
+  const XmlNode top = XmlNode::newDocument(kOdometerRoot, true);
+  const XmlNode root = documentRoot(top, kOdometerRoot);
   const XmlNode distance = root.addChild(u"distance");
-  distance.addChild(u"private").addText(decimal(private_));
-  distance.addChild(u"business").addText(decimal(business_));
-  distance.addChild(u"total").addText(decimal(total_));
+  distance.addChild(u"private").addText(nolt::formatInt64(private_));
+  distance.addChild(u"business").addText(nolt::formatInt64(business_));
+  distance.addChild(u"total").addText(nolt::formatInt64(total_));
   root.addChild(u"counter").addText(counter);
   errno = 0;
   if (!top.saveToFile(path_)) {
@@ -136,7 +132,8 @@ std::u16string OdometerGui::storedCounterText() const {
   beacon::Doc document;
   try {
     document.open(path_);
-  } catch (const nolt::exception&) {
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     return u"none";
   }
   const beacon::ROperator values(document, u"/");
@@ -240,6 +237,7 @@ void OdometerGui::saveWhileCounting() {
   try {
     save();
   } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     lastSave_ = platform::tickCount();
     logWarning(Logger::instance(), false, u"Odometer not saved: %hs", e.what());
   }

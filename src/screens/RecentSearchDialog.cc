@@ -6,6 +6,7 @@
 #include "app/AKorvaneApplication.h"
 #include "app/MenuBuilder.h"
 #include "app/ResourceContainer.h"
+#include "foundation/decimal_reading.h"
 #include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "screens/SearchResultActions.h"
@@ -44,9 +45,9 @@ void RecentSearchDialog::onInit(platform::WindowHandle host) {
 
 void RecentSearchDialog::rowSelected(platform::WindowHandle, const std::string& key) {
   if (key.empty()) return;
-  const size_t index = std::stoul(key);
-  if (index >= records_.size()) return;
-  selected_ = index;
+  const std::optional<unsigned long> index = nolt::readDecimal<unsigned long>(key, {.cRuntime = true});
+  if (!index || *index >= records_.size()) return;
+  selected_ = *index;
   enableButton1008(true);
   onNext(hostWindow());
 }

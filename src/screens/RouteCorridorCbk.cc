@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/angle_units.h"
 #include "foundation/convertor/planar_projector.h"
 #include "foundation/geometry/vector.h"
 #include "platform/format.h"
@@ -15,7 +16,7 @@
 namespace korvane {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using nolt::kDegreesPerRadian;
 
 // Whether the item's polyline passes the test.
 bool itemPasses(rtg::Route& route, uint32_t leg, uint32_t item, TmPoint<int> point, uint16_t heading,

@@ -31,8 +31,8 @@
 namespace korvane {
 namespace {
 
-constexpr char16_t kRoot[] = u"routing_points";
-constexpr uint32_t kWarningsTitle = 227;
+constexpr char16_t kRoutingPointsRoot[] = u"routing_points";
+constexpr uint32_t kDocumentWarningsTitle = 227;
 constexpr uint32_t kLoadSetTitle = 409;
 constexpr uint32_t kSaveSetTitle = 410;
 constexpr uint32_t kReplaceSetText = 411;
@@ -82,11 +82,11 @@ TmPoint<int> unsnappedOf(const kanagom::usrObject& point) {
 // damaged (moved aside). A damaged one that cannot be moved aside is
 // refused: a save would write over the driver's sets.
 void openDocument(beacon::Doc& doc, const std::u16string& path) {
-  if (moveAsideWhenDamaged(path, kRoot) && fileExists(path, false)) {
+  if (moveAsideWhenDamaged(path, kRoutingPointsRoot) && fileExists(path, false)) {
     NOLT_THROW(nolt::exception, "Can't use file '%ls': it is damaged.", path.c_str());
   }
   if (!fileExists(path, false)) {
-    const XmlSaveResult result = XmlNode::newDocument(kRoot, true).writeFile(path);
+    const XmlSaveResult result = XmlNode::newDocument(kRoutingPointsRoot, true).writeFile(path);
     if (result != XmlSaveResult::kSaved) {
       NOLT_THROW(nolt::exception, "Can't save file '%ls': %hs.", path.c_str(), XmlNode::saveFailureText(result));
     }
@@ -95,7 +95,7 @@ void openDocument(beacon::Doc& doc, const std::u16string& path) {
 }
 
 XmlNode rootOf(const beacon::Doc& doc) {
-  const XmlNode root = documentRoot(doc.tree(), kRoot);
+  const XmlNode root = documentRoot(doc.tree(), kRoutingPointsRoot);
   if (!root.isValid()) NOLT_THROW(nolt::exception, "Can't read.");
   return root;
 }
@@ -103,10 +103,10 @@ XmlNode rootOf(const beacon::Doc& doc) {
 }  // namespace
 
 void NavigationGui::loadRoutingPoints(const std::u16string& path) {
-  if (moveAsideWhenDamaged(path, kRoot)) return;
+  if (moveAsideWhenDamaged(path, kRoutingPointsRoot)) return;
   beacon::Doc doc;
   doc.open(path);
-  const XmlNode set = documentRoot(doc.tree(), kRoot).childByName(u"default_set", 0);
+  const XmlNode set = documentRoot(doc.tree(), kRoutingPointsRoot).childByName(u"default_set", 0);
   if (set.select(u"*").empty()) return;
   usr::AUserObjectManager& userObjects = *context_.userObjects();
   userObjects.blockRedraw(true);
@@ -189,7 +189,7 @@ bool NavigationGui::saveNamedSet(platform::WindowHandle owner) {
     const std::u16string failure = saveFailureReason([&] {
       saved = writeNamedSet(routingPointsPath_, name, points, [&] {
         MessageDialog question(context_, Dialog::kNextAndClose, 1);
-        question.setTextIds(kWarningsTitle, kReplaceSetText);
+        question.setTextIds(kDocumentWarningsTitle, kReplaceSetText);
         return question.showModal(host) == kAnswerYes;
       });
     });

@@ -7,6 +7,7 @@
 #include "app/ResourceContainer.h"
 #include "app/RouteMenu.h"
 #include "app/TranslatorRC.h"
+#include "foundation/decimal_reading.h"
 #include "foundation/exception.h"
 #include "foundation/site_log.h"
 #include "screens/NavigationGui.h"
@@ -106,12 +107,7 @@ void RoutingPointsGui::backToList() {
 
 // The id of the screen's selection; 0 (no routing point has it) for none.
 uint32_t RoutingPointsGui::selectedId() const {
-  if (selectedKey_.empty()) return 0;
-  try {
-    return static_cast<uint32_t>(std::stoul(selectedKey_));
-  } catch (const std::exception&) {
-    return 0;
-  }
+  return static_cast<uint32_t>(nolt::readDecimal<unsigned long>(selectedKey_, {.cRuntime = true}).value_or(0));
 }
 
 void RoutingPointsGui::rowSelected(platform::WindowHandle, const std::string& key) {
@@ -123,8 +119,9 @@ void RoutingPointsGui::moveDown(platform::WindowHandle) { moveSelected(false); }
 
 void RoutingPointsGui::moveSelected(bool backward) {
   const std::string key = list_->selectedKey();
-  if (key.empty()) return;
-  const uint32_t id = static_cast<uint32_t>(std::stoul(key));
+  const std::optional<unsigned long> read = nolt::readDecimal<unsigned long>(key, {.cRuntime = true});
+  if (!read) return;
+  const uint32_t id = static_cast<uint32_t>(*read);
   if (backward) {
     context().userObjects()->moveRoutingPointBackward(id);
   } else {

@@ -7,7 +7,7 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kSymbolWhite = 0xFFFFFF;
 constexpr int kMaxBars = 6;
 
 uint32_t barColour(uint8_t satellites, const SatelliteColours& colours) {
@@ -27,13 +27,13 @@ void drawSatelliteSymbol(Sprite& sprite, int width, int top, uint8_t satellites,
     const int step = bar.bottom - bar.top + scaledY(1);
     for (int i = 0; i < bars; ++i) {
       sprite.fillRect(bar, colour);
-      sprite.drawRect(bar, kWhite);
+      sprite.drawRect(bar, kSymbolWhite);
       bar.top -= step;
       bar.bottom -= step;
     }
   }
   const auto line = [&](int x1, int y1, int x2, int y2) {
-    sprite.drawLine(width - scaledX(x1), scaledY(top + y1), width - scaledX(x2), scaledY(top + y2), kWhite);
+    sprite.drawLine(width - scaledX(x1), scaledY(top + y1), width - scaledX(x2), scaledY(top + y2), kSymbolWhite);
   };
   line(6, 42, 6, 48);
   line(5, 42, 5, 48);

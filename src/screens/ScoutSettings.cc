@@ -20,7 +20,7 @@ constexpr uint32_t kScoutSettingsTitle = 363;
 constexpr uint32_t kWarnAtText = 364;
 constexpr uint32_t kOnText = 365;
 constexpr uint32_t kOffText = 366;
-constexpr uint32_t kNoDataText = 367;
+constexpr uint32_t kScoutNoDataText = 367;
 constexpr int kOffIcon = 357;
 constexpr int kOnIcon = 359;
 
@@ -70,7 +70,7 @@ bool ScoutSettings::hasCameraData(ResourceContainer& context) {
 void ScoutSettings::setWarning(int distance, bool on) {
   if (on && !hasCameraData(context())) {
     MessageDialog message(context(), Dialog::kNextOnly, 0);
-    message.setTextIds(kScoutSettingsTitle, kNoDataText);
+    message.setTextIds(kScoutSettingsTitle, kScoutNoDataText);
     message.showModal(activeOwner(context()));
   }
   writeSetting(context(), warnKey(distance), on ? u"yes" : u"no");

@@ -12,7 +12,7 @@
 #include "platform_gui/dialogs.h"
 #include "platform/message_box.h"
 #include "screens/RecentSearchDialog.h"
-#include "screens/SearchHistory.h"
+#include "screens/SearchScreenHistory.h"
 #include "screens/SearchResultActions.h"
 #include "search/SearchHistory.h"
 

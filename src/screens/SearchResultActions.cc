@@ -11,7 +11,7 @@ namespace {
 
 // Either coordinate of a place without a position.
 constexpr int32_t kMissingCoordinate = INT32_MAX;
-constexpr uint32_t kWarningTitle = 227;
+constexpr uint32_t kActionWarningTitle = 227;
 constexpr uint32_t kNoPositionText = 503;
 
 }  // namespace
@@ -78,7 +78,7 @@ bool isOnLoadedMaps(const ResourceContainer& context, TmPoint<int> point) {
 
 void showNoPosition(ResourceContainer& context, platform::WindowHandle parent) {
   MessageDialog message(context, Dialog::kNextOnly, 0);
-  message.setTextIds(kWarningTitle, kNoPositionText);
+  message.setTextIds(kActionWarningTitle, kNoPositionText);
   message.showModal(parent);
 }
 

@@ -4,12 +4,13 @@
 #include "app/ListViewPage.h"
 #include "app/ResourceContainer.h"
 #include "app/RouteMenu.h"
+#include "foundation/decimal_reading.h"
 #include "foundation/unit_convertor.h"
 
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTitle = 398;
+constexpr uint32_t kTmcTitle = 398;
 constexpr uint32_t kShowOnMapText = 142;
 constexpr int kShowOnMapIcon = 267;
 constexpr int kSignificantDigits = 3;
@@ -25,7 +26,7 @@ void TmcDialog::createPages() {
   auto list = std::make_unique<ListViewPage>(context(), false);
   list_ = list.get();
   addPage(std::move(list));
-  list_->setTitleById(kTitle);
+  list_->setTitleById(kTmcTitle);
   list_->setListMode(ListView::kIconTextColumn);
   list_->setRowSelectedEvent(&rowTappedEvent_);
   list_->setRowActivatedEvent(&rowSelectedEvent_);
@@ -100,8 +101,9 @@ void TmcDialog::rowTapped(platform::WindowHandle, const std::string&) { enableBu
 void TmcDialog::rowSelected(platform::WindowHandle, const std::string& key) { openMessage(key); }
 
 void TmcDialog::openMessage(const std::string& key) {
-  if (key.empty()) return;
-  const TmcMessageRecord record = board_.findMessage(std::stoi(key));
+  const std::optional<int> id = nolt::readDecimal<int>(key, {.cRuntime = true});
+  if (!id) return;
+  const TmcMessageRecord record = board_.findMessage(*id);
   menu_->setTitle(record.locationText);
   const bool hasRoad = !record.location.roadElements.empty();
   menu_->page(0).enableItem(0, hasRoad);

@@ -9,7 +9,7 @@
 namespace korvane {
 namespace {
 
-constexpr uint16_t kRoadCategory = 1;
+constexpr uint16_t kMessageRoadCategory = 1;
 
 }  // namespace
 
@@ -45,7 +45,7 @@ bool TmcMessageList::remove(int id) {
 }
 
 magma::MpvIds roadEntity(const RoadElementId& element) {
-  return magma::MpvIds{kRoadCategory, element.mapId, element.parcel, element.edge};
+  return magma::MpvIds{kMessageRoadCategory, element.mapId, element.parcel, element.edge};
 }
 
 double messageDistance(const TmcMessageRecord& record, TmPoint<int> reference, usr::AUserObjectManager& userObjects) {

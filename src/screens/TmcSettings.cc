@@ -18,10 +18,10 @@
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTitle = 423;
+constexpr uint32_t kTmcSettingsTitle = 423;
 constexpr uint32_t kProtocolTitle = 419;
 constexpr uint32_t kDiversionsTitle = 412;
-constexpr std::u16string_view kModeKey = u"/TMC/mode";
+constexpr std::u16string_view kTmcModeSetting = u"/TMC/mode";
 constexpr std::u16string_view kDivertorKey = u"/NAV/tmc_divertor";
 
 // The divertor modes by stored name; an unknown name reads as 0 ("off").
@@ -37,7 +37,7 @@ TmcSettings::TmcSettings(ResourceContainer& context) : ClassicWizard(context) {}
 
 void TmcSettings::createPages() {
   MenuBuilder builder(context(), *this);
-  builder.setTitleId(kTitle);
+  builder.setTitleId(kTmcSettingsTitle);
   builder.addItemIds(&protocolEvent_, 424, 468, 0, 0, 0);
   builder.addItemIds(&advisorEvent_, 412, 469, 0, 0, 0);
   const auto [page, item] = builder.addItemIds(&tunerEvent_, 428, 470, 0, 0, 0);
@@ -47,7 +47,7 @@ void TmcSettings::createPages() {
 }
 
 void TmcSettings::enableTuner() {
-  const int mode = gpstmc::tmcModeOfText(readSettingOr(context(), kModeKey, u"none"));
+  const int mode = gpstmc::tmcModeOfText(readSettingOr(context(), kTmcModeSetting, u"none"));
   tunerPage_->enableItem(tunerItem_, gpstmc::isLibraryTmcMode(mode));
 }
 
@@ -63,10 +63,10 @@ void TmcSettings::chooseProtocol(platform::WindowHandle) {
   protocols.choiceListAdd(u"Open TMC", "opentmc");
   protocols.choiceListAdd(u"GNS", "gns");
   protocols.choiceListAdd(u"Navilock", "navilock");
-  protocols.setPreselectedKey(platform::utf16ToUtf8(readSettingOr(context(), kModeKey, u"none")));
+  protocols.setPreselectedKey(platform::utf16ToUtf8(readSettingOr(context(), kTmcModeSetting, u"none")));
   if (protocols.showModal(hostWindow()) == kAnswerNo || protocols.chosenKey().empty()) return;
   beacon::RWOperator(*context().settingsDocument(), u"/")
-      .updateString(kModeKey, platform::utf8ToUtf16(protocols.chosenKey()), std::nothrow);
+      .updateString(kTmcModeSetting, platform::utf8ToUtf16(protocols.chosenKey()), std::nothrow);
   context().application()->reconnectGps();
   enableTuner();
 }

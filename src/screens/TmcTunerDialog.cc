@@ -9,13 +9,14 @@
 #include "app/MessageDialog.h"
 #include "app/ResourceContainer.h"
 #include "app/SettingReader.h"
+#include "foundation/number_text.h"
 #include "platform/text_codec.h"
 #include "screens/TunerPage.h"
 
 namespace korvane {
 namespace {
 
-constexpr uint32_t kTitle = 428;
+constexpr uint32_t kTunerTitle = 428;
 constexpr uint32_t kEnterTitle = 432;
 constexpr uint32_t kRefusedTitle = 227;
 constexpr uint32_t kRefusedText = 433;
@@ -26,8 +27,6 @@ constexpr std::u16string_view kFrequencyKey = u"/TMC/frequency";
 // Whole MHz beyond any tunable frequency: longer numbers stop growing, so
 // they stay out of range without overflowing.
 constexpr long long kSaturatedMhz = 100000;
-
-std::u16string decimal(long long value) { return platform::utf8ToUtf16(std::to_string(value)); }
 
 }  // namespace
 
@@ -65,7 +64,7 @@ void TmcTunerDialog::createPages() {
   auto page = std::make_unique<TunerPage>(context(), &tuneUpEvent_, &tuneDownEvent_, &setFrqEvent_, &autoFrqEvent_);
   page_ = page.get();
   addPage(std::move(page));
-  page_->setTitleById(kTitle);
+  page_->setTitleById(kTunerTitle);
   page_->setAutomatic(automatic_);
   refresh();
   context().application()->setStationListener(&frqChangedEvent_);
@@ -93,7 +92,7 @@ void TmcTunerDialog::refresh() {
   application.getRdsStation(station, flag);
   const int tenths = application.tunerFrequency();
   if (!station.empty()) station += u" - ";
-  station += decimal(tenths / 10) + u"." + decimal(tenths % 10) + u" MHz";
+  station += nolt::formatInt64(tenths / 10) + u"." + nolt::formatInt64(tenths % 10) + u" MHz";
   page_->setStationText(station);
 }
 
@@ -133,7 +132,7 @@ void TmcTunerDialog::toggleAutomatic(platform::WindowHandle) {
 
 void TmcTunerDialog::onStationChanged(int frequency) {
   refresh();
-  if (!automatic_) writeSetting(context(), kFrequencyKey, decimal(static_cast<long long>(frequency) * 100));
+  if (!automatic_) writeSetting(context(), kFrequencyKey, nolt::formatInt64(static_cast<long long>(frequency) * 100));
 }
 
 }  // namespace korvane

@@ -9,7 +9,7 @@ namespace korvane {
 
 namespace {
 
-constexpr uint32_t kTitle = 303;
+constexpr uint32_t kProgressTitle = 303;
 constexpr uint32_t kConnecting = 489;
 constexpr uint32_t kLookMilliseconds = 250;
 
@@ -17,7 +17,7 @@ constexpr uint32_t kLookMilliseconds = 250;
 
 TrackingProgress::TrackingProgress(ResourceContainer& context, std::function<bool()> settled, uint32_t limit)
     : MessageDialog(context, kCloseOnly, 0), settled_(std::move(settled)), limit_(limit) {
-  setTextIds(kTitle, kConnecting);
+  setTextIds(kProgressTitle, kConnecting);
 }
 
 TrackingProgress::~TrackingProgress() = default;

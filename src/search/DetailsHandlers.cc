@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app_core/ATranslator.h"
+#include "foundation/decimal_reading.h"
 #include "foundation/text_conversion.h"
 #include "foundation/tm_point.h"
 #include "mapdata/Convert.h"
@@ -21,7 +22,7 @@ std::u16string search::anyRowLabel(SearchWizard& wizard) {
 
 namespace {
 
-bool isEntering(int32_t event) {
+bool isEnteringDetails(int32_t event) {
   return event == kEventRowChosen || event == kEventBack || event == kEventNext;
 }
 
@@ -69,7 +70,7 @@ void SearchWizard::DetailsHandler::onEnter(int32_t event, const std::string& key
   std::string& selection = wizard.*traits_.selection;
   if (traits_.selectsEventKey) selection = key;
   SearchStep& step = wizard.steps.current();
-  if (!isEntering(event)) {
+  if (!isEnteringDetails(event)) {
     movePage(event, step);
     return;
   }
@@ -131,7 +132,7 @@ SearchWizard::HandlerImportDetails::HandlerImportDetails()
 void SearchWizard::EnumeratedHandler::onEnter(int32_t event, const std::string&, const std::u16string& text,
                                               SearchWizard& wizard, bool moved) {
   SearchStep& step = wizard.steps.current();
-  if (!isEntering(event) && event != traits_.menuEvent) {
+  if (!isEnteringDetails(event) && event != traits_.menuEvent) {
     movePage(event, step);
     return;
   }
@@ -241,13 +242,7 @@ const std::vector<SearchRow>& SearchWizard::HandlerHouseNumbers::shown(SearchWiz
 namespace {
 
 uint32_t houseNumber(const std::u16string& text) {
-  if (!SearchWizard::HandlerHouseNumbers::isAllDigits(text)) return SearchWizard::HandlerHouseNumbers::kNoNumber;
-  uint64_t value = 0;
-  for (char16_t c : text) {
-    value = value * 10 + static_cast<uint64_t>(c - u'0');
-    if (value > 0xFFFFFFFFu) return SearchWizard::HandlerHouseNumbers::kNoNumber;
-  }
-  return static_cast<uint32_t>(value);
+  return nolt::readDecimal<uint32_t>(text).value_or(SearchWizard::HandlerHouseNumbers::kNoNumber);
 }
 
 // One side's text and its numbers in ascending order.
@@ -460,7 +455,7 @@ bool SearchWizard::HandlerHouseNumbers::anyNumber(const SearchRow& row, const st
 void SearchWizard::HandlerHouseNumbers::onEnter(int32_t event, const std::string&, const std::u16string& text,
                                                 SearchWizard& wizard, bool moved) {
   SearchStep& step = wizard.steps.current();
-  if (isEntering(event)) {
+  if (isEnteringDetails(event)) {
     std::string kept = wizard.houseNumberKey;
     wizard.houseNumberKey.clear();
     buildRows(wizard);
@@ -592,7 +587,7 @@ void SearchWizard::HandlerJunctions::buildRows(SearchWizard& wizard) {
 void SearchWizard::HandlerJunctions::onEnter(int32_t event, const std::string&, const std::u16string&,
                                              SearchWizard& wizard, bool moved) {
   SearchStep& step = wizard.steps.current();
-  if (isEntering(event) || event == kEventAddressSearch) {
+  if (isEnteringDetails(event) || event == kEventAddressSearch) {
     buildRows(wizard);
     if (!moved) step.page = 0;
     if (wizard.junctionKey.empty()) {

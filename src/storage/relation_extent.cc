@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/exception.h"
 #include "foundation/filedriver/file_random.h"
 #include "storage/column_header.h"
 #include "storage/little_endian.h"
@@ -17,7 +18,7 @@ bool relationTtr2::hasBytesPastItsEnd() {
   filedriver::FileRandom file;
   try {
     file.open(path_, filedriver::kModeRead);
-  } catch (...) {
+  } catch (const nolt::exception&) {
     return false;
   }
   const std::uint32_t size = file.size();
@@ -41,7 +42,7 @@ bool relationTtr2::hasBytesPastItsEnd() {
     std::uint32_t bits = 0;
     try {
       bits = codedValues_.parse(record.data(), file, header_.variableOffset, maxVarItemSize_);
-    } catch (...) {
+    } catch (const nolt::exception&) {
       return false;
     }
     end = std::max<std::uint64_t>(end, std::uint64_t{header_.variableOffset} + start / 8 + (bits + 7) / 8);

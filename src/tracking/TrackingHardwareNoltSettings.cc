@@ -103,8 +103,6 @@ bool loggingFailures(Body body) {
     return true;
   } catch (const std::exception& e) {
     NOLT_LOG_CAUGHT("", e.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
   }
   return false;
 }

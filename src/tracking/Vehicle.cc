@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "foundation/decimal_reading.h"
 #include "foundation/filedriver/file_random.h"
 #include "foundation/logger.h"
 #include "foundation/number_text.h"
@@ -67,15 +68,7 @@ std::u16string idText(int32_t id) { return nolt::formatUInt(static_cast<uint32_t
 // 1-kLargestVehicleId; nothing for any other text, which must not alias
 // another vehicle's id as a wrapped number would.
 std::optional<uint32_t> readVehicleId(std::u16string_view text) {
-  constexpr size_t kMostDigits = 10;
-  if (text.empty() || text.size() > kMostDigits) return std::nullopt;
-  uint64_t value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - u'0');
-  }
-  if (value > VehiclesManager::kLargestVehicleId) return std::nullopt;
-  return static_cast<uint32_t>(value);
+  return nolt::readDecimal<uint32_t>(text, {.mostDigits = 10, .most = VehiclesManager::kLargestVehicleId});
 }
 
 // The manager at the root of `node`'s tree; null when the root is none.

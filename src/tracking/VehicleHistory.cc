@@ -68,14 +68,14 @@ bool hasDateAndTime(const GpsTrackPoint& point) {
   return point.fix.date != GpsFixRecord::kNoDate && point.fix.time != GpsFixRecord::kNoTime;
 }
 
-bool hasPosition(const GpsTrackPoint& point) {
+bool hasCoordinates(const GpsTrackPoint& point) {
   return point.fix.longitude != GpsFixRecord::kNoCoordinate || point.fix.latitude != GpsFixRecord::kNoCoordinate;
 }
 
 // A point worth logging: dated, timed, placed, and its fields in range (the
 // month is only checked to be at most 12).
 bool isLoggable(const GpsTrackPoint& point) {
-  if (!hasDateAndTime(point) || !hasPosition(point)) return false;
+  if (!hasDateAndTime(point) || !hasCoordinates(point)) return false;
   uint32_t hour = point.fix.time >> 16;
   uint32_t minute = (point.fix.time >> 8) & 0xFF;
   uint32_t second = point.fix.time & 0xFF;
@@ -142,7 +142,7 @@ bool Vehicle::lastHistoryRecord(uint32_t day, GpsTrackPoint& out, bool stateFilt
 }
 
 bool Vehicle::logTrackPoint(const GpsTrackPoint& point) {
-  if (!hasDateAndTime(point) || !hasPosition(point)) return false;
+  if (!hasDateAndTime(point) || !hasCoordinates(point)) return false;
   return logTrackPoints({point});
 }
 

@@ -103,8 +103,8 @@ bool VhlFile::open(const std::u16string& prefix, uint32_t day, bool load, bool c
                                                                          : (size - layout_.firstRecord) / layout_.recordSize;
     if (load) loadAll(false);
     return true;
-  } catch (nolt::exception& e) {
-    NOLT_LOG_CAUGHT("", e.what());
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     return false;
   }
 }
@@ -246,8 +246,8 @@ bool VhlFile::rewriteLocked() {
     if (!platform::replaceFileAtomically(platform::toSystemPath(path), bytes)) {
       NOLT_THROW(nolt::exception, "Failed to write VHL data");
     }
-  } catch (nolt::exception&) {
-    NOLT_LOG_CAUGHT("unhandled", "N/A");
+  } catch (const nolt::exception& e) {
+    NOLT_LOG_CAUGHT("nolt::exception& e", e.what());
     // The cache no longer matches the file, which is as it was.
     cache.path.clear();
     cache.points.clear();

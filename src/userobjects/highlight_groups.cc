@@ -17,13 +17,13 @@ namespace kanagom {
 
 namespace {
 
-constexpr const char* kMeatName = "EffectorMeat";
+constexpr const char* kGroupMeatName = "EffectorMeat";
 // The model class that addresses a drawer farm as a whole.
-constexpr std::uint32_t kWholeFarm = 65535;
+constexpr std::uint32_t kGroupWholeFarm = 65535;
 // The fill colour of a group whose colour text is not six digits.
 constexpr std::uint32_t kDefaultFill = 0xD05020;
 
-const profile::attrTableEntry kAttributes[] = {
+const profile::attrTableEntry kGroupAttributes[] = {
     {"group_name", 9, nullptr, u"User objects group name", 64, nullptr, 0, nullptr, 0},
     {"highlight_name", 9, nullptr, u"User objects highlight name", 64, nullptr, 0, nullptr, 0},
     {"highlight_data", 15, nullptr, u"Highlighted objects data", -1, nullptr, 0, nullptr, 0},
@@ -31,19 +31,19 @@ const profile::attrTableEntry kAttributes[] = {
     {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
 };
 
-const profile::actTableEntry kActions[] = {
+const profile::actTableEntry kGroupActions[] = {
     {"set_data", nullptr, u"Set highlight data", u"Set highlights objects data"},
-    {"show", kMeatName, u"Show highlight", u"Show existing highlight on the map"},
-    {"hide", kMeatName, u"Hide highlight", u"Hide existing highlight on the map"},
-    {"recolor", kMeatName, u"Recolor highlight", u"Change color of existing highlight on the map"},
-    {"remove", kMeatName, u"Remove entities", u"Remove entities from highlight"},
-    {"zoom", kMeatName, u"Zoom to highlight entities", u"Zoom to highlight entities"},
+    {"show", kGroupMeatName, u"Show highlight", u"Show existing highlight on the map"},
+    {"hide", kGroupMeatName, u"Hide highlight", u"Hide existing highlight on the map"},
+    {"recolor", kGroupMeatName, u"Recolor highlight", u"Change color of existing highlight on the map"},
+    {"remove", kGroupMeatName, u"Remove entities", u"Remove entities from highlight"},
+    {"zoom", kGroupMeatName, u"Zoom to highlight entities", u"Zoom to highlight entities"},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-std::uint32_t idOf(const usrObject& object) { return object.attpByName("_id").valueUint(0); }
+std::uint32_t groupIdOf(const usrObject& object) { return object.attpByName("_id").valueUint(0); }
 
-usrObjectLoose patternOf(const std::string& name, const attribute& value) {
+usrObjectLoose groupPatternOf(const std::string& name, const attribute& value) {
   usrObjectLoose pattern;
   pattern.attrOrCreate(name).assign(value);
   return pattern;
@@ -196,7 +196,7 @@ class elementBatch {
 }  // namespace
 
 AHighlightsProfile::AHighlightsProfile(tube* engine) : profile(engine), currentGroup_(0) {
-  defineFromTable(kAttributes, kActions, false);
+  defineFromTable(kGroupAttributes, kGroupActions, false);
   availabilityRows_ = {&AHighlightsProfile::always,  &AHighlightsProfile::hasMeat, &AHighlightsProfile::hasMeat,
                        &AHighlightsProfile::hasMeat, &AHighlightsProfile::hasMeat, &AHighlightsProfile::hasMeat};
   actionRows_ = {&AHighlightsProfile::setData, &AHighlightsProfile::setHighlightEntities,
@@ -229,7 +229,7 @@ bool AHighlightsProfile::detach(usrObject& object) {
   redrawBlock block(*this, true);
   resetHighlightEntities(object, nullptr);
   const records data(object, recordWidth(), records::reading::inPlace);
-  std::uint32_t id = idOf(object);
+  std::uint32_t id = groupIdOf(object);
   // A run of records of one category releases its users at once, as
   // releasing them one by one would: the last one removes the category.
   for (size_t i = 0, end = 0; i < data.count(); i = end) {
@@ -241,9 +241,9 @@ bool AHighlightsProfile::detach(usrObject& object) {
 
 bool AHighlightsProfile::always(usrObject&) { return true; }
 
-bool AHighlightsProfile::hasMeat(usrObject&) { return effector(kMeatName) != nullptr; }
+bool AHighlightsProfile::hasMeat(usrObject&) { return effector(kGroupMeatName) != nullptr; }
 
-bool AHighlightsProfile::meat(const char* name, const argList& args) { return runByName(kMeatName, name, args); }
+bool AHighlightsProfile::meat(const char* name, const argList& args) { return runByName(kGroupMeatName, name, args); }
 
 void AHighlightsProfile::blockRedraw(bool on) {
   attribute flag = attribute::fromBool(on);
@@ -251,7 +251,7 @@ void AHighlightsProfile::blockRedraw(bool on) {
 }
 
 std::uint16_t AHighlightsProfile::newHighlightCategory() {
-  kanagom::effector* e = effector(kMeatName);
+  kanagom::effector* e = effector(kGroupMeatName);
   if (e == nullptr) return 0;
   attribute result;
   if (!callOperation(operCode(e, "unused_id"), {}, result)) return 0;
@@ -267,7 +267,7 @@ bool AHighlightsProfile::sendElements(const char* name, std::uint16_t category,
 
 void AHighlightsProfile::setColourParam(std::uint16_t category, const char* name, std::uint32_t colour) {
   attribute target = attribute::fromUint(category);
-  attribute modelClass = attribute::fromUint(kWholeFarm);
+  attribute modelClass = attribute::fromUint(kGroupWholeFarm);
   attribute parameter = attribute::fromString(name);
   attribute value = attribute::fromWstringTyped(nolt::Colour::fromRaw(colour).toHexText(), 9);
   meat("set_model_param", {&target, &modelClass, &parameter, &value});
@@ -315,7 +315,7 @@ bool AHighlightsProfile::setData(usrObject& object, usrObject* other) {
 }
 
 bool AHighlightsProfile::setHighlightEntities(usrObject& object, usrObject* other) {
-  if (effector(kMeatName) == nullptr) return false;
+  if (effector(kGroupMeatName) == nullptr) return false;
   selection chosen;
   if (!selection::filter(other, chosen)) return false;
   return sendSelected(object, chosen, true);
@@ -325,7 +325,7 @@ bool AHighlightsProfile::sendSelected(usrObject& object, const selection& chosen
   redrawBlock block(*this, true);
   bool perRecord = perRecordState();
   if (!perRecord && isVisible(object, 0) == show) return true;
-  std::uint32_t id = idOf(object);
+  std::uint32_t id = groupIdOf(object);
   records data(object, recordWidth());
   auto send = [this, show](std::uint16_t highlight, const std::vector<magma::MpvIds>& elements) {
     sendElements(show ? "set_highlight_entity" : "reset_highlight_entity", highlight, elements);
@@ -356,7 +356,7 @@ bool AHighlightsProfile::sendSelected(usrObject& object, const selection& chosen
 }
 
 bool AHighlightsProfile::resetHighlightEntities(usrObject& object, usrObject* other) {
-  if (effector(kMeatName) == nullptr || records(object, recordWidth(), records::reading::inPlace).count() == 0) {
+  if (effector(kGroupMeatName) == nullptr || records(object, recordWidth(), records::reading::inPlace).count() == 0) {
     return false;
   }
   selection chosen;
@@ -365,7 +365,7 @@ bool AHighlightsProfile::resetHighlightEntities(usrObject& object, usrObject* ot
 }
 
 bool AHighlightsProfile::recolor(usrObject& object, usrObject* other) {
-  if (other == nullptr || effector(kMeatName) == nullptr) return false;
+  if (other == nullptr || effector(kGroupMeatName) == nullptr) return false;
   selection chosen;
   if (!selection::filter(other, chosen)) return false;
   // Read before anything changes, so that an argument without "color"
@@ -380,7 +380,7 @@ bool AHighlightsProfile::recolor(usrObject& object, usrObject* other) {
     }
   }
   if (data.count() > 0) sendSelected(object, chosen, false);
-  std::uint32_t id = idOf(object);
+  std::uint32_t id = groupIdOf(object);
   for (size_t i = 0; i < data.count(); ++i) {
     if (!chosen.selects(data.key(i))) continue;
     removeCategory(id, data.highlight(i));
@@ -405,7 +405,7 @@ bool AHighlightsProfile::removeEntities(usrObject& object, usrObject* other) {
   redrawBlock block(*this, true);
   records data(object, recordWidth());
   size_t width = static_cast<size_t>(recordWidth());
-  bool tellMap = effector(kMeatName) != nullptr;
+  bool tellMap = effector(kGroupMeatName) != nullptr;
   std::vector<std::uint16_t> kept;
   for (size_t i = 0; i < data.count(); ++i) {
     if (!chosen.selects(data.key(i))) {
@@ -420,7 +420,7 @@ bool AHighlightsProfile::removeEntities(usrObject& object, usrObject* other) {
 }
 
 bool AHighlightsProfile::showPartial(usrObject& object, usrObject* other) {
-  if (effector(kMeatName) == nullptr) return false;
+  if (effector(kGroupMeatName) == nullptr) return false;
   selection chosen;
   if (!selection::filter(other, chosen)) return false;
   records data(object, recordWidth());
@@ -445,14 +445,14 @@ bool AHighlightsProfile::showPartial(usrObject& object, usrObject* other) {
 std::uint32_t AHighlightsProfile::openGroup(const std::u16string& groupName, const std::u16string& highlightName,
                                             const std::u16string& colourText, bool centre, bool zoomOut, bool zoomIn,
                                             bool expandable) {
-  if (engine() == nullptr || effector(kMeatName) == nullptr) return 0;
+  if (engine() == nullptr || effector(kGroupMeatName) == nullptr) return 0;
   usrObjectLoose values;
   values.attrOrCreate("group_name").setWstring(groupName);
   values.attrOrCreate("highlight_name").setWstring(highlightName);
   values.attrOrCreate("expandable").setBool(expandable);
   usrObject object = usrObject::withProfile(values, this);
   if (!engine()->put(object)) return 0;
-  std::uint32_t id = idOf(object);
+  std::uint32_t id = groupIdOf(object);
   currentGroup_ = id;
   groups_[id] = group{colourText, {}, 0, centre, zoomOut, zoomIn};
   blockRedraw(true);
@@ -494,7 +494,7 @@ void AHighlightsProfile::commitGroup(std::uint32_t groupId) {
   groups_.erase(found);
   // The block that openGroup took ends with this commit.
   redrawBlock block(*this, false);
-  usrObjectLoose pattern = patternOf("_id", attribute::fromUint(groupId));
+  usrObjectLoose pattern = groupPatternOf("_id", attribute::fromUint(groupId));
   if (g.data.empty()) {
     engine()->deleteMatching(pattern);
     return;
@@ -524,14 +524,14 @@ void AHighlightsProfile::commitGroup(std::uint32_t groupId) {
 }
 
 void AHighlightsProfile::purgeForMaps(const std::set<std::uint16_t>& maps) {
-  if (engine() == nullptr || effector(kMeatName) == nullptr) return;
-  std::vector<usrObject> objects = engine()->findMatching(patternOf("_profile", attribute::fromString(profileName())));
+  if (engine() == nullptr || effector(kGroupMeatName) == nullptr) return;
+  std::vector<usrObject> objects = engine()->findMatching(groupPatternOf("_profile", attribute::fromString(profileName())));
   for (const usrObject& object : objects) {
     records data(object, recordWidth());
     for (size_t i = 0; i < data.count(); ++i) {
       std::uint16_t sheet = data.element(i).sheet;
       if (maps.count(sheet) == 0 && !isUserMapSet(sheet)) {
-        engine()->deleteMatching(patternOf("_id", attribute::fromUint(idOf(object))));
+        engine()->deleteMatching(groupPatternOf("_id", attribute::fromUint(groupIdOf(object))));
         break;
       }
     }

@@ -8,7 +8,7 @@ namespace kanagom {
 
 namespace {
 
-const profile::attrTableEntry kAttributes[] = {
+const profile::attrTableEntry kHighlightAttributes[] = {
     {"visible", 5, nullptr, u"Highlight visible", -1, nullptr, 1, nullptr, 0},
     {"color", 1, nullptr, u"Highlight color", -1, nullptr, 1, nullptr, 0},
     {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
@@ -23,7 +23,7 @@ const attribute* find(const usrObject& object, const std::string& name) {
 
 HighlightsProfile::HighlightsProfile(tube* engine)
     : AHighlightsProfile(engine), baseActionCount_(static_cast<std::int32_t>(actCount())) {
-  defineFromTable(kAttributes, nullptr, true);
+  defineFromTable(kHighlightAttributes, nullptr, true);
 }
 
 HighlightsProfile::~HighlightsProfile() = default;

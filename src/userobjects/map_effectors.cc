@@ -198,7 +198,7 @@ constexpr std::int32_t kText = 1;
 constexpr std::int32_t kPicture = 2;
 constexpr std::int32_t kLine = 3;
 constexpr std::int32_t kArea = 4;
-constexpr std::uint16_t kWholeFarm = 0xFFFF;
+constexpr std::uint16_t kEffectorWholeFarm = 0xFFFF;
 
 magma::MpvIds userIds(std::uint32_t category, std::uint32_t entity) {
   magma::MpvIds ids;
@@ -372,7 +372,7 @@ bool MhEffectorMeat::removeCategory(std::uint32_t category) {
 bool MhEffectorMeat::setModelParam(std::uint32_t category, std::uint32_t modelClass, const std::string &name,
                                    const std::u16string &value) {
   if (category == 0) return false;
-  const std::uint16_t cls = modelClass > 0xFFFF ? kWholeFarm : static_cast<std::uint16_t>(modelClass);
+  const std::uint16_t cls = modelClass > 0xFFFF ? kEffectorWholeFarm : static_cast<std::uint16_t>(modelClass);
   holder_.rendererSetup->setCategoryProperty(static_cast<std::uint16_t>(category), cls, widen(name), value);
   changed(0);
   return true;
@@ -419,9 +419,9 @@ bool MhEffectorMeat::makeHighlight(std::uint16_t category, std::uint16_t source)
     return false;
   }
   if (sourceFarm != nullptr) farm->copyFrom(*sourceFarm);
-  setup.setCategoryProperty(category, kWholeFarm, u"drawer_status", u"blinking");
-  setup.setCategoryProperty(category, kWholeFarm, u"zoom_min", u"minimum");
-  setup.setCategoryProperty(category, kWholeFarm, u"zoom_max", u"maximum");
+  setup.setCategoryProperty(category, kEffectorWholeFarm, u"drawer_status", u"blinking");
+  setup.setCategoryProperty(category, kEffectorWholeFarm, u"zoom_min", u"minimum");
+  setup.setCategoryProperty(category, kEffectorWholeFarm, u"zoom_max", u"maximum");
   if (record->dataMeaning == kLine) {
     for (const ptolemaios::Drawer *drawer : mains) {
       const auto cls = static_cast<std::uint16_t>(drawer->modelClass());
@@ -431,11 +431,11 @@ bool MhEffectorMeat::makeHighlight(std::uint16_t category, std::uint16_t source)
       const std::string wider = std::to_string(w + 10);
       setup.setCategoryProperty(category, cls, u"line_width", std::u16string(wider.begin(), wider.end()));
     }
-    setup.setCategoryProperty(category, kWholeFarm, u"line_width_min", u"7");
-    setup.setCategoryProperty(category, kWholeFarm, u"frame_zoom", u"maximum");
-    setup.setCategoryProperty(category, kWholeFarm, u"opacity", u"160");
+    setup.setCategoryProperty(category, kEffectorWholeFarm, u"line_width_min", u"7");
+    setup.setCategoryProperty(category, kEffectorWholeFarm, u"frame_zoom", u"maximum");
+    setup.setCategoryProperty(category, kEffectorWholeFarm, u"opacity", u"160");
   } else if (record->dataMeaning == kArea) {
-    setup.setCategoryProperty(category, kWholeFarm, u"opacity", u"160");
+    setup.setCategoryProperty(category, kEffectorWholeFarm, u"opacity", u"160");
   }
   return true;
 }

@@ -23,7 +23,7 @@ using kanagom::usrObjectLoose;
 
 namespace {
 
-const kanagom::profile::attrTableEntry kAttributes[] = {
+const kanagom::profile::attrTableEntry kPointAttributes[] = {
     {"source_dbs_data", 25, nullptr, u"Original data to be highlighted", -1, nullptr, 0, nullptr, 0},
     {"source_mpv_data", 27, nullptr, u"Original data to be highlighted", -1, nullptr, 0, nullptr, 0},
     {"conversion", 8, nullptr, u"Effector data conversion name (XXX->MPV)", 16, nullptr, 0, nullptr, 0},
@@ -49,7 +49,7 @@ const kanagom::profile::attrTableEntry kAttributes[] = {
     {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
 };
 
-const kanagom::profile::actTableEntry kActions[] = {
+const kanagom::profile::actTableEntry kPointActions[] = {
     {"set_rtg_points_set_name", nullptr, u"Set routing points set name", u"Set routing points set name"},
     {"set_type", nullptr, u"Set type", u"Set routing point type"},
     {"set_turn_back_disabled", nullptr, u"Set turn back disabled", u"Set waypoint turn back disabled"},
@@ -90,7 +90,7 @@ std::u16string iconOf(const std::string& type) {
   return {};
 }
 
-std::uint32_t idOf(const usrObject& object) { return object.attpByName("_id").valueUint(0); }
+std::uint32_t pointIdOf(const usrObject& object) { return object.attpByName("_id").valueUint(0); }
 
 // The pattern {"_id" = id}.
 usrObjectLoose byId(std::uint32_t id) {
@@ -153,7 +153,7 @@ struct RouteKey {
 
 enum : int { kDeparture = 0, kWaypoint = 1, kDestination = 2, kHome = 3 };
 
-RouteKey routeKeyOf(const usrObject& point) {
+RouteKey pointRouteKeyOf(const usrObject& point) {
   static const char* const kTypes[] = {"departure", "waypoint", "destination", "home", "invalid"};
   RouteKey key{5, kUnset};
   if (point.hasAttribute("type")) {
@@ -246,7 +246,7 @@ profileRtgPoint::profileRtgPoint(kanagom::tube* engine)
       UserEntityIconAndTextProfile(engine, nullptr),
       baseActionCount_(static_cast<std::int32_t>(actCount())) {
   if (engine != nullptr) tubeLife_ = engine->lifetime();
-  defineFromTable(kAttributes, kActions, true);
+  defineFromTable(kPointAttributes, kPointActions, true);
   attrSetSerialisable(static_cast<std::uint32_t>(attrIndex("name")), false);
   attrSetSerialisable(static_cast<std::uint32_t>(attrIndex("description")), false);
   attrSetUserEditable(static_cast<std::uint32_t>(attrIndex("icon_file_path")), false);
@@ -341,7 +341,7 @@ bool profileRtgPoint::attach(usrObject& object) {
   std::vector<usrObject> same =
       engine()->findMatching(setPattern(attributeOrEmpty(object, "rtg_points_set_name"), type.c_str()));
   if (type != "waypoint") {
-    if (same.size() == 1) removeObjectById(idOf(same[0]));
+    if (same.size() == 1) removeObjectById(pointIdOf(same[0]));
   } else if (uintOf(object, "order", kUnnumbered) == kUnnumbered) {
     object.attrOrCreate("order").setUint(static_cast<std::uint32_t>(same.size()));
   }
@@ -384,13 +384,13 @@ std::vector<usrObject> profileRtgPoint::sortedByOrder(const std::u16string& set,
   std::vector<usrObject> list = pointsOfSet(set, onlyPositioned, type);
   // The keys are read once: the sort compares each pair of points.
   std::vector<RouteKey> keys;
-  for (const usrObject& point : list) keys.push_back(routeKeyOf(point));
+  for (const usrObject& point : list) keys.push_back(pointRouteKeyOf(point));
   exchangeSort(list, keys, [](const RouteKey& a, const RouteKey& b) { return compareKeys(a, b) == 1; });
   return list;
 }
 
 int profileRtgPoint::compareRouteOrder(const usrObject& a, const usrObject& b) {
-  return compareKeys(routeKeyOf(a), routeKeyOf(b));
+  return compareKeys(pointRouteKeyOf(a), pointRouteKeyOf(b));
 }
 
 void profileRtgPoint::renumberWaypoints(const std::u16string& set) {
@@ -403,7 +403,7 @@ void profileRtgPoint::renumberWaypoints(const std::u16string& set) {
   for (std::uint32_t i = 0; i < waypoints.size(); ++i) {
     if (orders[i] == i) continue;
     usrObjectLoose pattern = setPattern(setName, "waypoint");
-    pattern.attrOrCreate("_id").setUint(idOf(waypoints[i]));
+    pattern.attrOrCreate("_id").setUint(pointIdOf(waypoints[i]));
     usrObjectLoose order = arguments("order", attribute::fromUint(i));
     engine()->applyToMatching(pattern, "set_order", &order);
   }
@@ -411,7 +411,7 @@ void profileRtgPoint::renumberWaypoints(const std::u16string& set) {
 
 bool profileRtgPoint::assignTypeAndOrder(const usrObject& target, const usrObject& source) {
   if (engine() == nullptr) return false;
-  const usrObjectLoose pattern = byId(idOf(target));
+  const usrObjectLoose pattern = byId(pointIdOf(target));
   const std::string type = textOf(source, "type");
   if (textOf(target, "type") != type) {
     usrObjectLoose args = arguments("type", typeAttribute(type));
@@ -429,7 +429,7 @@ bool profileRtgPoint::swapPoints(const usrObject& a, const usrObject& b) {
   // Copies: the handles share the points, whose types and orders change.
   const usrObject oldA = usrObject::copyFromSet(a);
   const usrObject oldB = usrObject::copyFromSet(b);
-  const usrObjectLoose pattern = byId(idOf(a));
+  const usrObjectLoose pattern = byId(pointIdOf(a));
   usrObjectLoose toTemp = arguments("rtg_points_set_name", setNameAttribute(kTempSet));
   engine()->applyToMatching(pattern, "set_rtg_points_set_name", &toTemp);
   assignTypeAndOrder(a, oldB);
@@ -447,7 +447,7 @@ std::int64_t profileRtgPoint::placeOf(const usrObject& object, const std::vector
     place = static_cast<std::int64_t>(uintOf(object, "order", kUnnumbered)) + (afterDeparture ? 1 : 0);
   }
   if (place < 0 || place >= static_cast<std::int64_t>(sorted.size())) return -1;
-  return idOf(sorted[static_cast<std::size_t>(place)]) == idOf(object) ? place : -1;
+  return pointIdOf(sorted[static_cast<std::size_t>(place)]) == pointIdOf(object) ? place : -1;
 }
 
 bool profileRtgPoint::moveBackward(usrObject& object, usrObject* args) {
@@ -498,7 +498,7 @@ bool profileRtgPoint::iconForType(usrObject& object, usrObject* args) {
   if (icon.empty()) return false;
   if (attributeOrEmpty(object, "icon_file_path").valueWstring(u"") == icon) return true;
   usrObjectLoose path = arguments("icon_file_path", attribute::fromWstringTyped(icon, 12));
-  return applyById(idOf(object), "set_icon_file_path", path);
+  return applyById(pointIdOf(object), "set_icon_file_path", path);
 }
 
 bool profileRtgPoint::setTurnBackDisabled(usrObject& object, usrObject* args) {

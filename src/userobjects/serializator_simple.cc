@@ -1,7 +1,6 @@
 #include "userobjects/serializator_simple.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 #include "foundation/filedriver/file_operations.h"
@@ -140,7 +139,7 @@ bool SerializatorSimple::loadTable(const std::string& relationName, FavouriteCat
   // A group name the favourites never write (empty, "." or "..") was
   // changed after it was written.
   if (favouriteNameRefused(table->userName())) {
-    throw std::runtime_error("favourites table '" + relationName + "' holds a group name never written");
+    NOLT_THROW(nolt::exception, "favourites table '%hs' holds a group name never written", relationName.c_str());
   }
   const auto categoryId = static_cast<uint32_t>(categories.size());
   categories.push_back(FavouriteCategory{table->userName(), categoryId, false});
@@ -152,7 +151,7 @@ bool SerializatorSimple::loadTable(const std::string& relationName, FavouriteCat
   while (rows.fetch()) {
     const std::vector<tie::atom>& row = rows.row();
     if (!plausiblePlace(row[1].lo, row[2].lo)) {
-      throw std::runtime_error("favourites table '" + relationName + "' holds a place off the earth");
+      NOLT_THROW(nolt::exception, "favourites table '%hs' holds a place off the earth", relationName.c_str());
     }
     points.push_back(FavouritePoint{row[0].asWstring(), static_cast<uint32_t>(points.size()), row[2].lo,
                                     row[1].lo, categoryId});
@@ -161,7 +160,7 @@ bool SerializatorSimple::loadTable(const std::string& relationName, FavouriteCat
   // added after it was written.
   auto* file = dynamic_cast<tie_engine::relationTtr2*>(table);
   if (file != nullptr && file->hasBytesPastItsEnd()) {
-    throw std::runtime_error("favourites table '" + relationName + "' holds bytes after its end");
+    NOLT_THROW(nolt::exception, "favourites table '%hs' holds bytes after its end", relationName.c_str());
   }
   return true;
 }

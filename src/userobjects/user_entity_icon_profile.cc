@@ -11,17 +11,17 @@ using kanagom::usrObject;
 namespace {
 
 constexpr std::uint32_t kPictureModel = 2;
-constexpr const char* kMeatName = "EffectorMeat";
+constexpr const char* kIconMeatName = "EffectorMeat";
 
-const kanagom::profile::attrTableEntry kAttributes[] = {
+const kanagom::profile::attrTableEntry kIconAttributes[] = {
     {"icon_file_path", 12, u"Icon file path", u"Icon file path", 256, nullptr, 1, u"", 1},
     {"position", 10, nullptr, u"Icon position in geographical coordinates (WGS84)", -1, nullptr, 0, u"", 1},
     {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
 };
 
-const kanagom::profile::actTableEntry kActions[] = {
-    {"set_icon_file_path", kMeatName, u"Set icon file path", u"Set icon file path"},
-    {"set_position", kMeatName, u"Set position", u"Set icon position"},
+const kanagom::profile::actTableEntry kIconActions[] = {
+    {"set_icon_file_path", kIconMeatName, u"Set icon file path", u"Set icon file path"},
+    {"set_position", kIconMeatName, u"Set position", u"Set icon position"},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -41,7 +41,7 @@ std::string UserEntityIconProfile::profileName() const { return "user_entity_ico
 void UserEntityIconProfile::describe() { iconDescribe(); }
 
 void UserEntityIconProfile::iconDescribe() {
-  describeTables(kAttributes, kActions);
+  describeTables(kIconAttributes, kIconActions);
   auto meatTest = [this](usrObject&) { return hasMeat(); };
   rows_.set(actIndex("set_icon_file_path"),
             [this](usrObject& object, usrObject* other) { return setIconFilePath(object, other); }, meatTest);

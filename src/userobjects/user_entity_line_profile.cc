@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint32_t kLineModel = 3;
 
-const kanagom::profile::attrTableEntry kAttributes[] = {
+const kanagom::profile::attrTableEntry kLineAttributes[] = {
     {"coordinates", 21, nullptr, u"Line points", -1, nullptr, 0, u"", 1},
     {"fill_color", 1, nullptr, u"Line fill color", -1, nullptr, 0, u"16777215", 1},
     {"frame_color", 1, nullptr, u"Line border color", -1, nullptr, 0, u"16777215", 1},
@@ -38,7 +38,7 @@ constexpr std::array<const char16_t*, 3> kJoinNames = {u"round", u"bevel", u"mit
 
 // The code of `text` among `names`, kUnnamed when it is none of them.
 template <size_t N>
-std::int32_t codeOf(const std::string& text, const std::array<const char16_t*, N>& names) {
+std::int32_t lineCodeOf(const std::string& text, const std::array<const char16_t*, N>& names) {
   std::u16string wide = nolt::toWide(text);
   for (size_t i = 0; i < N; ++i) {
     if (wide == names[i]) return static_cast<std::int32_t>(i);
@@ -48,17 +48,17 @@ std::int32_t codeOf(const std::string& text, const std::array<const char16_t*, N
 
 // The name of `code`, empty for kUnnamed.
 template <size_t N>
-std::u16string nameOf(std::int32_t code, const std::array<const char16_t*, N>& names) {
+std::u16string lineNameOf(std::int32_t code, const std::array<const char16_t*, N>& names) {
   return code >= 0 && static_cast<size_t>(code) < N ? names[static_cast<size_t>(code)] : u"";
 }
 
-std::u16string hexOf(std::uint32_t colour) { return nolt::Colour::fromRaw(colour).toHexText(); }
+std::u16string lineHexOf(std::uint32_t colour) { return nolt::Colour::fromRaw(colour).toHexText(); }
 
 }  // namespace
 
 UserEntityLineProfile::UserEntityLineProfile(kanagom::tube* engine, kanagom::AHighlightsProfile* highlights)
     : UserEntityCoreProfile(engine, highlights), baseActionCount_(static_cast<std::int32_t>(actCount())) {
-  defineFromTable(kAttributes, nullptr, true);
+  defineFromTable(kLineAttributes, nullptr, true);
 }
 
 UserEntityLineProfile::~UserEntityLineProfile() = default;
@@ -82,8 +82,8 @@ UserEntityLineProfile::styleKey UserEntityLineProfile::keyOf(const usrObject& ob
   key.frameColour = uintOf(object, "frame_color", 0);
   key.styleColour = uintOf(object, "style_color", 0);
   key.pattern = textOf(object, "style_pattern");
-  key.endType = codeOf(textOf(object, "end_type"), kEndNames);
-  key.joinType = codeOf(textOf(object, "join_type"), kJoinNames);
+  key.endType = lineCodeOf(textOf(object, "end_type"), kEndNames);
+  key.joinType = lineCodeOf(textOf(object, "join_type"), kJoinNames);
   key.width = static_cast<std::int32_t>(uintOf(object, "line_width", 0));
   key.widthMin = static_cast<std::int32_t>(uintOf(object, "line_width_min", 0));
   key.shrinking = static_cast<std::int32_t>(uintOf(object, "size_shrinking", 0));
@@ -93,12 +93,12 @@ UserEntityLineProfile::styleKey UserEntityLineProfile::keyOf(const usrObject& ob
 bool UserEntityLineProfile::refreshCategory(usrObject& object) {
   const styleKey key = keyOf(object);
   return joinOrCreate(object, categories(), key, kLineModel, [&key] {
-    return modelParams{{"fill_color", hexOf(key.fillColour)},
-                       {"frame_color", hexOf(key.frameColour)},
-                       {"style_color", hexOf(key.styleColour)},
+    return modelParams{{"fill_color", lineHexOf(key.fillColour)},
+                       {"frame_color", lineHexOf(key.frameColour)},
+                       {"style_color", lineHexOf(key.styleColour)},
                        {"style_pattern", nolt::toWide(key.pattern)},
-                       {"end_type", nameOf(key.endType, kEndNames)},
-                       {"join_type", nameOf(key.joinType, kJoinNames)},
+                       {"end_type", lineNameOf(key.endType, kEndNames)},
+                       {"join_type", lineNameOf(key.joinType, kJoinNames)},
                        {"line_width", nolt::formatInt(key.width)},
                        {"line_width_min", nolt::formatInt(key.widthMin)},
                        {"size_shrinking", nolt::formatInt(key.shrinking)}};

@@ -14,9 +14,9 @@ using kanagom::usrObject;
 namespace {
 
 constexpr std::uint32_t kTextModel = 1;
-constexpr const char* kMeatName = "EffectorMeat";
+constexpr const char* kTextMeatName = "EffectorMeat";
 
-const kanagom::profile::attrTableEntry kAttributes[] = {
+const kanagom::profile::attrTableEntry kTextAttributes[] = {
     {"label_contains_name", 5, u"Label contains name", u"Label contains name", -1, nullptr, 1, u"1", 1},
     {"label_contains_description", 5, u"Label contains description", u"Label contains description", -1, nullptr, 1,
      u"0", 1},
@@ -32,23 +32,23 @@ const kanagom::profile::attrTableEntry kAttributes[] = {
     {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0},
 };
 
-const kanagom::profile::actTableEntry kActions[] = {
-    {"set_label_contains_name", kMeatName, u"Set label contains name", u"Set text label contains name attribute"},
-    {"set_label_contains_description", kMeatName, u"Set label contains description",
+const kanagom::profile::actTableEntry kTextActions[] = {
+    {"set_label_contains_name", kTextMeatName, u"Set label contains name", u"Set text label contains name attribute"},
+    {"set_label_contains_description", kTextMeatName, u"Set label contains description",
      u"Set text label contains description attribute"},
-    {"set_position", kMeatName, u"Set position", u"Set text position"},
-    {"set_font_size", kMeatName, u"Set font size", u"Set text font size"},
-    {"set_size_shrinking", kMeatName, u"Set size shrinking", u"Set text size shrinking"},
-    {"set_horizontal_align", kMeatName, u"Set horizontal alignment", u"Set text horizontal alignment"},
-    {"set_vertical_align", kMeatName, u"Set vertical alignment", u"Set text vertical alignment"},
-    {"set_surround", kMeatName, u"Set surround", u"Set text surround mode"},
-    {"set_text_color", kMeatName, u"Set text color", u"Set text color"},
-    {"set_fill_color", kMeatName, u"Set frame fill color", u"Set text frame fill color"},
-    {"set_frame_color", kMeatName, u"Set frame color", u"Set text frame color"},
-    {"show_name", kMeatName, u"Show name", u"Show name in the label"},
-    {"hide_name", kMeatName, u"Hide name", u"Hide name in the label"},
-    {"show_description", kMeatName, u"Show description", u"Show description in the label"},
-    {"hide_description", kMeatName, u"Hide description", u"Hide description in the label"},
+    {"set_position", kTextMeatName, u"Set position", u"Set text position"},
+    {"set_font_size", kTextMeatName, u"Set font size", u"Set text font size"},
+    {"set_size_shrinking", kTextMeatName, u"Set size shrinking", u"Set text size shrinking"},
+    {"set_horizontal_align", kTextMeatName, u"Set horizontal alignment", u"Set text horizontal alignment"},
+    {"set_vertical_align", kTextMeatName, u"Set vertical alignment", u"Set text vertical alignment"},
+    {"set_surround", kTextMeatName, u"Set surround", u"Set text surround mode"},
+    {"set_text_color", kTextMeatName, u"Set text color", u"Set text color"},
+    {"set_fill_color", kTextMeatName, u"Set frame fill color", u"Set text frame fill color"},
+    {"set_frame_color", kTextMeatName, u"Set frame color", u"Set text frame color"},
+    {"show_name", kTextMeatName, u"Show name", u"Show name in the label"},
+    {"hide_name", kTextMeatName, u"Hide name", u"Hide name in the label"},
+    {"show_description", kTextMeatName, u"Show description", u"Show description in the label"},
+    {"hide_description", kTextMeatName, u"Hide description", u"Hide description in the label"},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -106,7 +106,7 @@ std::string UserEntityTextProfile::profileName() const { return "user_entity_tex
 void UserEntityTextProfile::describe() { textDescribe(); }
 
 void UserEntityTextProfile::textDescribe() {
-  describeTables(kAttributes, kActions);
+  describeTables(kTextAttributes, kTextActions);
   auto meatTest = [this](usrObject&) { return hasMeat(); };
   for (const char* name : kLabelAttributes) {
     std::string action = std::string("set_") + name;

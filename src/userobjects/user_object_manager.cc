@@ -8,7 +8,7 @@
 #include "foundation/exception.h"
 #include "foundation/filedriver/file_operations.h"
 #include "foundation/filedriver/file_path.h"
-#include "foundation/filedriver/file_random.h"
+#include "foundation/filedriver/whole_file.h"
 #include "foundation/logger.h"
 #include "foundation/site_log.h"
 #include "foundation/user_folders.h"
@@ -226,26 +226,6 @@ void UserObjectManager::removeAbandonedTemporaries() {
   }
 }
 
-namespace {
-
-// The bytes of a file; empty when it cannot be read.
-std::string fileBytes(const std::u16string& path) {
-  std::string bytes;
-  try {
-    filedriver::FileRandom file;
-    file.open(path, 1);
-    const uint32_t size = file.size();
-    if (size == filedriver::kFailed) return {};
-    bytes.resize(size);
-    if (size > 0 && file.read(bytes.data(), size) != size) return {};
-  } catch (const nolt::exception&) {
-    return {};
-  }
-  return bytes;
-}
-
-}  // namespace
-
 // The folders of backup/ that hold the older generations of the copies,
 // newest first.
 constexpr const char16_t* kGenerations[] = {u"previous/", u"previous.2/", u"previous.3/"};
@@ -272,8 +252,9 @@ void UserObjectManager::backupFavourites() {
       // another on the earth): the copy of the start before, when it
       // differs from this start's table, becomes the newest older
       // generation, so a few such starts never leave only damaged copies.
-      const std::string kept = fileBytes(backup + name);
-      const std::string table = fileBytes(folder_ + name);
+      // A file that cannot be read counts as empty.
+      const std::string kept = filedriver::readWholeFile(backup + name).bytes;
+      const std::string table = filedriver::readWholeFile(folder_ + name).bytes;
       bool moved = false;
       if (!kept.empty() && !table.empty() && kept != table) {
         const size_t last = std::size(kGenerations) - 1;

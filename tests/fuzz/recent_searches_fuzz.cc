@@ -14,7 +14,7 @@
 
 #include "foundation/xml/xml_format.h"
 #include "fuzz_files.h"
-#include "screens/SearchHistory.h"
+#include "screens/SearchScreenHistory.h"
 
 namespace {
 

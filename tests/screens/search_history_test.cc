@@ -1,7 +1,7 @@
 // The recent searches' part of the history document, read back by python's
 // ElementTree: order, limit, duplicates, "id" and "coord", and the
 // documents it cannot read.
-#include "screens/SearchHistory.h"
+#include "screens/SearchScreenHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@ RULE = """\
 //
 // Intended sites: handlers that cannot take the shape.
 //   src/foundation/logger.cc: the logger cannot log its own failure.
+//   src/render/quiet.cc Quiet::close: a handler named by its function.
 #ifndef RULE_H_
 class exception {};
 """
@@ -47,6 +48,8 @@ class FixtureTest(unittest.TestCase):
         ("a catch logged to standard error", 'try { f(); } catch (const std::exception&) {\n'
          '  NOLT_LOG_CAUGHT_STDERR("std::exception&", "x");\n}', []),
         ("a catch that restores and rethrows", "try { f(); } catch (...) { undo(); throw; }", []),
+        ("a catch that keeps the failure to rethrow it", "std::exception_ptr kept;\n"
+         "try { f(); } catch (...) { kept = std::current_exception(); }\nif (kept) std::rethrow_exception(kept);", []),
         ("a catch that translates", 'try { f(); } catch (const std::bad_alloc&) {\n'
          '  NOLT_THROW(nolt::exception, "no memory");\n}', []),
         ("an empty catch-all", "try { f(); } catch (...) {}",
@@ -80,6 +83,26 @@ class FixtureTest(unittest.TestCase):
     def test_a_file_on_the_list_may_catch_quietly(self):
         self.assertEqual(self.faults("src/foundation/logger.cc", "try { f(); } catch (...) {}\n"), [])
         self.assertEqual(len(self.faults("src/foundation/other.cc", "try { f(); } catch (...) {}\n")), 1)
+
+    def test_a_function_on_the_list_may_catch_quietly_and_no_other(self):
+        text = textwrap.dedent("""\
+            void Quiet::close() {
+              try { f(); } catch (...) {}
+            }
+            bool Quiet::open(int mode) {
+              try { f(); } catch (...) {}
+              return true;
+            }
+            """)
+        self.assertEqual(self.faults("src/render/quiet.cc", text),
+                         ["catch (...) neither passes the failure on nor logs in the rule's shape"])
+        self.assertEqual(len(self.faults("src/render/other.cc", text)), 2)
+
+    def test_a_function_on_the_list_may_throw_outside_the_family(self):
+        text = 'void Quiet::close() {\n  throw std::out_of_range("x");\n}\n'
+        self.assertEqual(self.faults("src/render/quiet.cc", text), [])
+        self.assertEqual(self.faults("src/render/other.cc", text),
+                         ["throws std::out_of_range, outside the rule's family"])
 
 
 class TreeTest(unittest.TestCase):

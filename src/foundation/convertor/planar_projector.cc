@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "foundation/angle_units.h"
 #include "foundation/convertor/projection_context.h"
 #include "foundation/convertor/step.h"
 #include "foundation/logger.h"
@@ -11,8 +12,8 @@
 namespace convertor {
 namespace {
 
-constexpr double kRadiansPerMas = 4.84813681109536e-9;
-constexpr double kMasPerRadian = 206264806.24709636;
+using nolt::kRadiansPerMas;
+using nolt::kMasPerRadian;
 
 // Midpoint of two values with one or the other half rounded up, as the
 // sampling of forwardRect and inverseRect has it.

@@ -1,13 +1,14 @@
 // Null, Miller, Flatten and Linear.
 #include <cmath>
 
+#include "foundation/angle_units.h"
 #include "foundation/convertor/projection_context.h"
 #include "foundation/convertor/steps.h"
 
 namespace convertor_private {
 namespace {
 
-constexpr double kRadiansPerMas = 4.84813681109536e-9;
+using nolt::kRadiansPerMas;
 constexpr double kSphereRadius = 6380935.276;
 
 }  // namespace

@@ -6,12 +6,13 @@
 #ifndef AMBREL_FOUNDATION_CONVERTOR_STEPS_H_
 #define AMBREL_FOUNDATION_CONVERTOR_STEPS_H_
 
+#include "foundation/angle_units.h"
 #include "foundation/convertor/step.h"
 
 namespace convertor_private {
 
 // Recipes give angles in degrees.
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using nolt::kRadiansPerDegree;
 
 // A step between two fixed kinds, named as in recipes.
 template <std::int32_t In, std::int32_t Out>

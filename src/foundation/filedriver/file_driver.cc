@@ -106,7 +106,7 @@ void FileDriver::open(const std::u16string& path, uint32_t mode) {
   if (handle_ < 0) NOLT_THROW(nolt::exception, "can't open file '%ls'", path.c_str());
   // Another driver's held bytes of this file must reach it before this
   // opening reads it or writes around them.
-  if (!writeOutOtherHolders()) {
+  if (!writeOutHolders(handle_, this)) {
     closeHandle();
     NOLT_THROW(nolt::exception, "can't open file '%ls'", path.c_str());
   }
@@ -223,14 +223,14 @@ bool FileDriver::stopHolding() {
   return written;
 }
 
-bool FileDriver::writeOutOtherHolders() {
+bool FileDriver::writeOutHolders(int descriptor, const FileDriver* except) {
   if (g_holderCount.load() == 0) return true;
   platform::FileIdentity file;
-  if (!platform::fileIdentity(handle_, file)) return true;  // nothing to match it with
+  if (!platform::fileIdentity(descriptor, file)) return true;  // nothing to match it with
   std::lock_guard<std::mutex> lock(g_holdersMutex);
   bool written = true;
   for (const Holder& holder : g_holders) {
-    if (holder.driver != this && holder.file == file && !holder.driver->writeOutHeld()) written = false;
+    if (holder.driver != except && holder.file == file && !holder.driver->writeOutHeld()) written = false;
   }
   return written;
 }

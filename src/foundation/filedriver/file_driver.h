@@ -117,6 +117,11 @@ class FileDriver {
   // Writes out the bytes this driver holds or buffers; true on success or
   // when there are none. On failure they stay held.
   virtual bool flush();
+  // Writes out the bytes that the drivers of this process other than
+  // `except` hold for the file open on `descriptor`, as an opening does
+  // before it reads; false when one of them failed. For readers of whole
+  // files that open the file without a driver.
+  static bool writeOutHolders(int descriptor, const FileDriver* except = nullptr);
 
   // One transfer of `count` bytes at the file position; the bytes moved,
   // 0 on failure.
@@ -214,9 +219,6 @@ class FileDriver {
   bool stopHolding();
   // The file's size with the held bytes counted.
   int64_t heldFileSize() const;
-  // Writes out the held bytes of every other driver holding the file just
-  // opened on handle_; false when one of them failed.
-  bool writeOutOtherHolders();
   // A read at the noted position through the mapping; false when the mapping
   // cannot serve (the caller then reads through the system), else `moved`
   // holds the bytes copied. The file's size is asked only when the read

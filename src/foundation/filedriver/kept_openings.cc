@@ -14,12 +14,12 @@ namespace {
 // The list (oldest first) and its lock are never destroyed: drivers that
 // static objects close at exit still hand their files here, whatever the
 // order in which the statics go.
-std::mutex& keptMutex() {
+std::mutex& openingsMutex() {
   static auto* mutex = new std::mutex();
   return *mutex;
 }
 
-std::vector<KeptOpening>& keptList() {
+std::vector<KeptOpening>& openingsList() {
   static auto* list = new std::vector<KeptOpening>();
   return *list;
 }
@@ -29,11 +29,11 @@ std::vector<KeptOpening>& keptList() {
 void keepOpening(KeptOpening opening) {
   KeptOpening dropped;
   {
-    std::lock_guard<std::mutex> lock(keptMutex());
-    keptList().push_back(std::move(opening));
-    if (keptList().size() <= kKeptOpenings) return;
-    dropped = std::move(keptList().front());
-    keptList().erase(keptList().begin());
+    std::lock_guard<std::mutex> lock(openingsMutex());
+    openingsList().push_back(std::move(opening));
+    if (openingsList().size() <= kKeptOpenings) return;
+    dropped = std::move(openingsList().front());
+    openingsList().erase(openingsList().begin());
   }
   // The file may be opened again by another path or mapped again later.
   if (dropped.mapped != nullptr) keepMapping(dropped.file, dropped.mapped, dropped.mappedSize);
@@ -42,8 +42,8 @@ void keepOpening(KeptOpening opening) {
 
 bool takeOpening(const std::string& path, KeptOpening& taken) {
   {
-    std::lock_guard<std::mutex> lock(keptMutex());
-    if (std::none_of(keptList().begin(), keptList().end(), [&](const KeptOpening& kept) { return kept.path == path; })) {
+    std::lock_guard<std::mutex> lock(openingsMutex());
+    if (std::none_of(openingsList().begin(), openingsList().end(), [&](const KeptOpening& kept) { return kept.path == path; })) {
       return false;
     }
   }
@@ -53,11 +53,11 @@ bool takeOpening(const std::string& path, KeptOpening& taken) {
   std::vector<KeptOpening> stale;
   bool found = false;
   {
-    std::lock_guard<std::mutex> lock(keptMutex());
+    std::lock_guard<std::mutex> lock(openingsMutex());
     // The most recently kept first: the likeliest to be warm. Further
     // openings of the same file stay kept.
-    for (std::size_t i = keptList().size(); i-- > 0;) {
-      KeptOpening& kept = keptList()[i];
+    for (std::size_t i = openingsList().size(); i-- > 0;) {
+      KeptOpening& kept = openingsList()[i];
       if (kept.path != path || (named && kept.file == file && found)) continue;
       if (named && kept.file == file) {
         taken = std::move(kept);
@@ -65,7 +65,7 @@ bool takeOpening(const std::string& path, KeptOpening& taken) {
       } else {
         stale.push_back(std::move(kept));
       }
-      keptList().erase(keptList().begin() + static_cast<std::ptrdiff_t>(i));
+      openingsList().erase(openingsList().begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
   for (const KeptOpening& opening : stale) {

@@ -6,18 +6,18 @@
 namespace geometry {
 namespace {
 
-using Wide = __int128;
-using Point = TmPoint<int>;
+using DdpWide = __int128;
+using DdpPoint = TmPoint<int>;
 
 // Twice the area of the triangle a, b, c, exact.
-Wide twiceArea(const Point& a, const Point& b, const Point& c) {
-  Wide cross = Wide{std::int64_t{b.x} - a.x} * (std::int64_t{c.y} - a.y) -
-               Wide{std::int64_t{b.y} - a.y} * (std::int64_t{c.x} - a.x);
+DdpWide twiceArea(const DdpPoint& a, const DdpPoint& b, const DdpPoint& c) {
+  DdpWide cross = DdpWide{std::int64_t{b.x} - a.x} * (std::int64_t{c.y} - a.y) -
+               DdpWide{std::int64_t{b.y} - a.y} * (std::int64_t{c.x} - a.x);
   return cross < 0 ? -cross : cross;
 }
 
 // floor(|b - a|) in floating point.
-std::int64_t floorDistance(const Point& a, const Point& b) {
+std::int64_t floorDistance(const DdpPoint& a, const DdpPoint& b) {
   double dx = static_cast<double>(b.x) - a.x;
   double dy = static_cast<double>(b.y) - a.y;
   return static_cast<std::int64_t>(std::floor(std::sqrt(dx * dx + dy * dy)));
@@ -52,26 +52,26 @@ std::uint32_t VectorDdpC::simplify(std::int32_t tolerance) {
     std::uint32_t s = (f + l) / 2;
     if (points_[f] == points_[l]) {
       // A closed range splits at its sharpest point, whatever the tolerance.
-      Wide best = 0;
+      DdpWide best = 0;
       for (std::uint32_t i = f + 1; i < l; ++i) {
-        Wide area = twiceArea(points_[i - 1], points_[i], points_[i + 1]);
+        DdpWide area = twiceArea(points_[i - 1], points_[i], points_[i + 1]);
         std::int64_t length = floorDistance(points_[i - 1], points_[i + 1]);
-        Wide deviation = (area == 0 || length == 0) ? -1 : area / length;
+        DdpWide deviation = (area == 0 || length == 0) ? -1 : area / length;
         if (deviation > best) {
           best = deviation;
           s = i;
         }
       }
     } else {
-      Wide best = -1;
+      DdpWide best = -1;
       for (std::uint32_t i = f + 1; i < l; ++i) {
-        Wide area = twiceArea(points_[f], points_[i], points_[l]);
+        DdpWide area = twiceArea(points_[f], points_[i], points_[l]);
         if (area > best) {
           best = area;
           s = i;
         }
       }
-      if (2 * best <= Wide{floorDistance(points_[f], points_[l])} * tolerance) continue;
+      if (2 * best <= DdpWide{floorDistance(points_[f], points_[l])} * tolerance) continue;
     }
     keep_[s] = true;
     ++kept_;

@@ -12,7 +12,7 @@ namespace geometry {
 
 namespace {
 
-std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+std::int32_t wrapped32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 // Up to this many ends are sorted by insertion.
 constexpr std::size_t kInsertionSortLimit = 32;
@@ -126,10 +126,10 @@ void VectorUnitor::unite() {
           double c = nolt::cosineAtVertex(rj.neighbour, rj.point, rk.neighbour);
           std::int32_t a = std::isinf(c) ? INT32_MIN : static_cast<std::int32_t>(std::floor(c * 1000 + 0.5));
           if (a > greatestCosine) continue;  // the pieces would fold back
-          std::int32_t size = platform::mulDiv(wrap32(sizeFactor), static_cast<std::int32_t>(rj.polyline->count() +
+          std::int32_t size = platform::mulDiv(wrapped32(sizeFactor), static_cast<std::int32_t>(rj.polyline->count() +
                                                                                             rk.polyline->count()),
                                                static_cast<std::int32_t>(totalPoints_));
-          std::int32_t score = wrap32(std::int64_t{size} - std::int64_t{angleWeight} * a);
+          std::int32_t score = wrapped32(std::int64_t{size} - std::int64_t{angleWeight} * a);
           if (score > best) {  // ties keep the first pair
             best = score;
             bestJ = j;

@@ -55,7 +55,7 @@ bool RWBOperator::setExisting(std::u16string_view path, std::u16string_view text
   try {
     buildPath(path);
     return RWOperator::setExisting(path, text, std::nothrow);
-  } catch (nolt::exception& e) {
+  } catch (const nolt::exception& e) {
     NOLT_LOG_CAUGHT_STDERR("nolt::exception& e", e.what());
     return false;
   }

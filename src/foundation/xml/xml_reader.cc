@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/filedriver/whole_file.h"
 #include "foundation/xml/xml_format.h"
 #include "foundation/xml/xml_node.h"
 #include "foundation/xml/xml_node_data.h"
-#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "platform/unicode_text.h"
 
@@ -1072,42 +1072,14 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
   return XmlParser<char>(bytes).run();
 }
 
-namespace {
-
-// Reads the file at `path` whole into `bytes`: in one call into storage of
-// the file's size and one byte more (so that the same call meets the end),
-// or on while a file that grows keeps filling it. False when the file cannot
-// be opened or read.
-[[gnu::hot]] bool readWholeFile(const std::string& path, std::string& bytes) {
-  const int descriptor = platform::openFile(path, {.read = true, .pattern = platform::AccessPattern::kSequential});
-  if (descriptor < 0) return false;
-  const int64_t size = platform::fileSize(descriptor);
-  bytes.resize(size > 0 ? static_cast<size_t>(size) + 1 : 4096);
-  size_t filled = 0;
-  for (;;) {
-    const int64_t read = platform::fileRead(descriptor, bytes.data() + filled, bytes.size() - filled);
-    if (read < 0) {
-      platform::closeFile(descriptor);
-      return false;
-    }
-    filled += static_cast<size_t>(read);
-    if (filled < bytes.size()) break;
-    bytes.resize(2 * bytes.size());
-  }
-  platform::closeFile(descriptor);
-  bytes.resize(filled);
-  return true;
-}
-
-}  // namespace
-
 [[gnu::hot]] XmlParseResult XmlNode::parseFile(std::u16string_view path) {
   XmlParseResult result;
-  std::string bytes;
-  if (!readWholeFile(platform::utf16ToUtf8(path), bytes)) {
+  filedriver::WholeFile file = filedriver::readWholeFile(path);
+  if (!file) {
     result.failure = XmlLoadFailure::kCannotOpen;
     return result;
   }
+  std::string& bytes = file.bytes;
   if (bytes.empty()) {
     result.failure = XmlLoadFailure::kEmptyFile;
     return result;

@@ -14,10 +14,8 @@ bool FileDevice::open(const FileSettings& settings) {
   try {
     file_.open(settings.path, filedriver::kModeRead | filedriver::kModeWrite);
     return true;
-  } catch (nolt::exception& exception) {
+  } catch (const nolt::exception& exception) {
     NOLT_LOG_CAUGHT("nolt::exception& exception", exception.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("...", "no message");
   }
   return false;
 }
@@ -29,13 +27,7 @@ bool FileDevice::isOpen() {
 
 void FileDevice::close() {
   MutexHold hold(stateLock_);
-  try {
-    file_.close();
-  } catch (nolt::exception& exception) {
-    NOLT_LOG_CAUGHT("nolt::exception& exception", exception.what());
-  } catch (...) {
-    NOLT_LOG_CAUGHT("...", "no message");
-  }
+  file_.close();
 }
 
 uint32_t FileDevice::read(void* bytes, uint32_t length, uint32_t) {

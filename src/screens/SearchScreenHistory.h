@@ -17,8 +17,8 @@
 // cannot be read (not XML, or another root element) gives no records: it is renamed to a
 // numbered damaged copy (moveDamagedAside; one WRN line) and the next save starts a new one; when it cannot be
 // renamed, the history never saves over it. GUI thread.
-#ifndef AMBREL_SCREENS_SEARCH_HISTORY_H_
-#define AMBREL_SCREENS_SEARCH_HISTORY_H_
+#ifndef AMBREL_SCREENS_SEARCH_SCREEN_HISTORY_H_
+#define AMBREL_SCREENS_SEARCH_SCREEN_HISTORY_H_
 
 #include <deque>
 #include <string>
@@ -55,4 +55,4 @@ class SearchHistory {
 
 }  // namespace korvane
 
-#endif  // AMBREL_SCREENS_SEARCH_HISTORY_H_
+#endif  // AMBREL_SCREENS_SEARCH_SCREEN_HISTORY_H_

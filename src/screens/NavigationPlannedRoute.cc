@@ -36,7 +36,7 @@ constexpr uint32_t kRouteGroupText = 159;
 constexpr uint32_t kRouteHighlightText = 160;
 constexpr uint32_t kNoDepartureText = 163;
 constexpr uint32_t kMessageTitle = 168;
-constexpr uint32_t kWarningsTitle = 227;
+constexpr uint32_t kRouteWarningsTitle = 227;
 constexpr uint32_t kNoRouteHint = 372;
 constexpr unsigned kDonePercent = 100;
 constexpr int kNoDeparture = 3;
@@ -55,7 +55,7 @@ class HeldRedraw {
     try {
       userObjects_.blockRedraw(false);
     } catch (const std::exception& e) {
-      NOLT_LOG_CAUGHT("", e.what());
+      NOLT_LOG_CAUGHT("std::exception& e", e.what());
     }
   }
   HeldRedraw(const HeldRedraw&) = delete;
@@ -118,7 +118,7 @@ bool NavigationGui::findRoute(bool interactive) {
     routeFailure(kNoRoute, interactive);
   } else if (interactive) {
     const std::u16string warning = routeWarningText(collectRouteFlags(*route), vehicle_ == 2, translator);
-    if (!warning.empty()) showMessage(kWarningsTitle, warning);
+    if (!warning.empty()) showMessage(kRouteWarningsTitle, warning);
   }
   bar.hide();
   return route != nullptr;

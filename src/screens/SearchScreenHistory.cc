@@ -1,5 +1,5 @@
 #include "foundation/filedriver/damaged_file.h"
-#include "screens/SearchHistory.h"
+#include "screens/SearchScreenHistory.h"
 
 #include <charconv>
 #include <optional>
@@ -22,7 +22,7 @@ namespace korvane {
 namespace {
 
 // Below the root element, whether or not a declaration comes first.
-constexpr char16_t kRoot[] = u"search_history";
+constexpr char16_t kHistoryRoot[] = u"search_history";
 constexpr char16_t kResults[] = u"last_searched/result";
 constexpr char16_t kLastSearched[] = u"last_searched";
 
@@ -67,16 +67,16 @@ std::optional<magma::MpvIds> parseId(std::u16string_view part) {
   return ids;
 }
 
-std::u16string childText(const XmlNode& node, std::u16string_view name) {
+std::u16string textOfChild(const XmlNode& node, std::u16string_view name) {
   const XmlNode child = node.childByName(name, 0);
   return child.isValid() ? child.text() : std::u16string();
 }
 
 SearchResult readRecord(const XmlNode& node) {
   SearchResult record;
-  record.title = childText(node, u"name");
-  record.text = childText(node, u"text");
-  const std::u16string coord = childText(node, u"coord");
+  record.title = textOfChild(node, u"name");
+  record.text = textOfChild(node, u"text");
+  const std::u16string coord = textOfChild(node, u"coord");
   if (!coord.empty()) {
     // "x,y": the first and the last part; a coordinate that is not a whole
     // decimal leaves the record without a position.
@@ -91,7 +91,7 @@ SearchResult readRecord(const XmlNode& node) {
     }
     return record;
   }
-  const std::u16string idText = childText(node, u"id");
+  const std::u16string idText = textOfChild(node, u"id");
   for (std::u16string_view part : splitDropEmpty(idText, u';')) {
     if (std::optional<magma::MpvIds> ids = parseId(part)) record.ids.push_back(*ids);
   }
@@ -136,7 +136,7 @@ SearchHistory::SearchHistory(std::u16string file) : file_(std::move(file)) {
 
 void SearchHistory::load() {
   const XmlParseResult parsed = XmlNode::parseFile(file_);
-  const XmlNode root = documentRoot(parsed.tree, kRoot);
+  const XmlNode root = documentRoot(parsed.tree, kHistoryRoot);
   if (parsed.failure == XmlLoadFailure::kNone && root.isValid()) {
     for (const XmlNode& node : root.select(kResults)) records_.push_back(readRecord(node));
     return;
@@ -170,7 +170,7 @@ void SearchHistory::save() {
   try {
     search::searchHistoryCreate(file_);
     const XmlParseResult parsed = XmlNode::parseFile(file_);
-    const XmlNode root = documentRoot(parsed.tree, kRoot);
+    const XmlNode root = documentRoot(parsed.tree, kHistoryRoot);
     if (parsed.failure != XmlLoadFailure::kNone || !root.isValid()) {
       logWarning(Logger::instance(), false, u"Search history '%ls' cannot be read; it is left as it is.",
                  file_.c_str());
