@@ -61,9 +61,7 @@ void MainMenu::close() { platform::endDialog(hostWindow(), 1); }
 
 AKorvaneApplication& MainMenu::MenuEvent::application() { return *menu_.context().application(); }
 
-void MainMenu::ToggleEvent::showState(bool on) {
-  if (page_ != nullptr) page_->setItemState(index_, on ? 1 : 0);
-}
+AKorvaneApplication& MainMenu::ToggleEvent::application() { return *menu_.context().application(); }
 
 void MainMenu::FindEvent::handle(platform::WindowHandle pageWindow) { application().showSearch(pageWindow); }
 

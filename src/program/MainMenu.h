@@ -10,6 +10,7 @@
 #define AMBREL_PROGRAM_MAIN_MENU_H_
 
 #include "app/ClassicWizard.h"
+#include "app/MenuPage.h"
 #include "app/ScreenEvents.h"
 
 namespace korvane {
@@ -37,20 +38,13 @@ class MainMenu : public ClassicWizard {
     MainMenu& menu_;
   };
   // A toggle also knows its button, to show the state the action left.
-  class ToggleEvent : public MenuEvent {
+  class ToggleEvent : public MenuToggleEvent {
    public:
-    using MenuEvent::MenuEvent;
-    void place(MenuPage* page, int index) {
-      page_ = page;
-      index_ = index;
-    }
+    explicit ToggleEvent(MainMenu& menu) : menu_(menu) {}
 
    protected:
-    void showState(bool on);
-
-   private:
-    MenuPage* page_ = nullptr;
-    int index_ = -1;
+    AKorvaneApplication& application();
+    MainMenu& menu_;
   };
 
   struct FindEvent : MenuEvent {
