@@ -247,10 +247,7 @@ def main():
         graph = f.oracle(True)
         _, lengths = compile_and_plan(work, "speeds", f, 1, pairs)
         compare("speeds", f, graph, pairs, lengths, failures)
-    for line in failures:
-        print(line)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample.report(failures)
 
 
 if __name__ == "__main__":

@@ -173,10 +173,7 @@ def main():
                 got = int(metres.group(1))
                 if expected is None or got < expected * 0.995 or (route_type == "0" and got > expected * 1.005):
                     failures.append("%s: %d m, networkx %s m" % (name, got, expected))
-    for line in failures:
-        print(line)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample.report(failures)
 
 
 if __name__ == "__main__":

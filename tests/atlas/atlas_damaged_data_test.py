@@ -204,10 +204,7 @@ def main():
         failures += block_file_faults(copy)
         failures += routing_file_faults(copy)
         failures += settings_faults(work)
-    for line in failures:
-        print(line)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample.report(failures)
 
 
 if __name__ == "__main__":

@@ -158,10 +158,7 @@ def main():
         print("graph.bin is not the one seeds %r were drawn over: their faults are not asserted" % (KNOWN_FAULTS,))
     refused = sum(1 for (answer, _) in results.values() if answer[0] == 1)
     print("%d seeds: %d refused, %d routed" % (len(results), refused, len(results) - refused))
-    for line in failures:
-        print(line)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample.report(failures)
 
 
 if __name__ == "__main__":

@@ -142,10 +142,7 @@ def main():
                 failures.append("%s: POI icons %s" % (name, "missing" if pois else "shown"))
             failures += piled_faults(name, icons, [opaque_pixels(icon) for icon in icons])
     failures += night_faults()
-    for line in failures:
-        print(line)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample.report(failures)
 
 
 if __name__ == "__main__":

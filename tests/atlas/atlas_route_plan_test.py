@@ -161,10 +161,7 @@ def main():
         if code != 2:
             failures.append("%s: exit %d, not 2" % (" ".join(bad), code))
 
-    for line in failures:
-        print(line)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample.report(failures)
 
 
 if __name__ == "__main__":

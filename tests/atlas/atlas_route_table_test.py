@@ -181,10 +181,7 @@ def main():
     roads = road_net.Roads()
     oracle = osm_graph.CarGraph(sample.OSM)
     failures = same_edge_failures(roads, oracle) + pair_failures(roads, oracle) + refused_graph_failures()
-    for line in failures:
-        print(line)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample.report(failures)
 
 
 if __name__ == "__main__":

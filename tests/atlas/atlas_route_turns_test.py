@@ -236,10 +236,7 @@ def main():
     ids = edge_ids()
     failures = roundabout_failures(lines, ids) + random_roundabout_failures(lines, ids) + \
         first_turn_failures(lines, ids)
-    for line in failures:
-        print(line)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample.report(failures)
 
 
 if __name__ == "__main__":

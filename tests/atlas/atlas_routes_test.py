@@ -139,10 +139,7 @@ def main():
                 failures.append("%s: Routino %d m outside the bound of our %d m" % (name, measured, total))
     finally:
         shutil.rmtree(work)
-    for line in failures:
-        print(line)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample.report(failures)
 
 
 if __name__ == "__main__":

@@ -31,10 +31,7 @@ def main():
         if got is None or abs(got - expected) > 0.005 * expected + 2 or expected < 3 * through[name]:
             failures.append("%s, %s to %s: %s m, networkx %.0f m, %.0f m through the barrier" %
                             (name, a, b, got, expected, through[name]))
-    for line in failures:
-        print(line)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample.report(failures)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,14 @@ SHEET = 78
 MAS = 4.84813681109536e-9  # radians per millisecond of arc
 
 
+def report(failures):
+    """Prints each failure and their count; the test's exit status."""
+    for line in failures:
+        print(line)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
 def tool(*args):
     """The tool's standard output; fails the test on a non-zero exit."""
     done = subprocess.run([TOOL] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
