@@ -10,6 +10,7 @@ import math
 import os
 import random
 import sys
+import tempfile
 import unittest
 from decimal import ROUND_FLOOR, Decimal
 
@@ -141,11 +142,15 @@ class CompactTest(unittest.TestCase):
         """Nodes in order, out of order and with an id repeated (the last
         one holds), as a file may give them."""
         for order in ([(1, 10), (2, 20), (7, 70)], [(7, 70), (1, 10), (2, 20)], [(2, 5), (1, 10), (2, 20), (7, 70)]):
-            nodes, plain = osm_read.Nodes(), {}
+            plain, text = {}, ""
             for node_id, x in order:
-                nodes.append(node_id, x, -x)
-                plain[node_id] = (x, -x)
-            nodes.finish()
+                plain[node_id] = (x * 36, -x * 36)  # x 1e-5 degrees, in ms of arc
+                text += '<node id="%d" lat="%.5f" lon="%.5f"/>' % (node_id, -x / 1e5, x / 1e5)
+            with tempfile.TemporaryDirectory() as work:
+                path = os.path.join(work, "nodes.osm")
+                with open(path, "w") as f:
+                    f.write('<?xml version="1.0"?><osm version="0.6">%s</osm>' % text)
+                nodes = osm_read.read(path).nodes
             read = list(plain.values())
             self.assertEqual(nodes.box(), (min(p[0] for p in read), min(p[1] for p in read),
                                            max(p[0] for p in read), max(p[1] for p in read)))
