@@ -38,23 +38,23 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
-// Each key once, at the place it first appears, with the value it has last:
-// an element's tags as the compiler reads them.
+// Sets `key` to `value` in `pairs`: at the place the key first appeared,
+// or added at the end. Pairs kept so read as the compiler reads an
+// element's tags (each key once, its last value).
+template <typename Key>
+void putLast(std::vector<std::pair<Key, std::string_view>>& pairs, std::string_view key, std::string_view value) {
+  for (auto& held : pairs) {
+    if (held.first == key) {
+      held.second = value;
+      return;
+    }
+  }
+  pairs.emplace_back(Key(key), value);
+}
+
 void uniqueTags(const osmium::TagList& list, std::vector<Tag>& tags) {
   tags.clear();
-  for (const osmium::Tag& tag : list) {
-    std::string_view key = tag.key();
-    std::string_view value = tag.value();
-    bool seen = false;
-    for (Tag& held : tags) {
-      if (held.first == key) {
-        held.second = value;
-        seen = true;
-        break;
-      }
-    }
-    if (!seen) tags.emplace_back(key, value);
-  }
+  for (const osmium::Tag& tag : list) putLast(tags, tag.key(), tag.value());
 }
 
 class Reader : public osmium::handler::Handler {
@@ -105,16 +105,7 @@ class Reader : public osmium::handler::Handler {
       char type = osmium::item_type_to_char(member.type());
       x_.members.push_back(Member{type, member.ref(), x_.strings.number(member.role())});
       // The members as the tags of one text: "n12" -> role, each once.
-      std::string key = type + std::to_string(member.ref());
-      bool seen = false;
-      for (auto& held : roles_) {
-        if (held.first == key) {
-          held.second = member.role();
-          seen = true;
-          break;
-        }
-      }
-      if (!seen) roles_.emplace_back(std::move(key), member.role());
+      putLast(roles_, type + std::to_string(member.ref()), member.role());
     }
     element.count = static_cast<std::int64_t>(x_.members.size()) - element.first;
     uniqueTags(relation.tags(), tags_);
