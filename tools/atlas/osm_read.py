@@ -46,6 +46,7 @@ import bisect
 import os
 import subprocess
 import sys
+import tempfile
 
 MEMBER_TYPES = {"n": "node", "w": "way", "r": "relation"}
 # The library's value of a coordinate the node lacks.
@@ -195,14 +196,21 @@ def read(path):
         raise BadInput("not an OSM file: neither OSM XML, bzip2-compressed OSM XML nor OSM PBF")
     extract = Extract()
     extract.size = size
-    with subprocess.Popen([program(), kind, os.path.abspath(path)] + list(KEPT_KEYS), stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE) as run:
+    # The fault line goes to a file: a pipe that no one reads while the
+    # data come could fill and stop the program.
+    with tempfile.TemporaryFile() as faults:
+        run = subprocess.Popen([program(), kind, os.path.abspath(path)] + list(KEPT_KEYS), stdout=subprocess.PIPE,
+                               stderr=faults)
         try:
             complete = _load(run.stdout, extract)
-        finally:
-            run.stdout.close()
-        fault = run.stderr.read().decode("utf-8", "replace")
-        status = run.wait()
+            run.stdout.close()  # a program still writing ends at once
+            status = run.wait()
+        except BaseException:
+            run.kill()  # a stop signal or a fault here: the program must not read on alone
+            run.wait()
+            raise
+        faults.seek(0)
+        fault = faults.read().decode("utf-8", "replace")
     if status == 1 and fault:
         _raise_fault(fault.rstrip("\n"))
     if status != 0 or not complete:
