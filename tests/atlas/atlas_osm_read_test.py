@@ -9,11 +9,15 @@ again (the last location holds, a node's tags stay when its repeat has
 none), a tag key repeated on one element (its first place, its last value),
 a way and a relation read again, members repeated, negative coordinates,
 and values of 255 two-byte characters. One value of 256 such characters
-is refused, counted in characters."""
+is refused, counted in characters. A compile stopped by SIGTERM while the
+program reads (a FIFO that gives it no more) ends it too."""
 import array
 import os
+import signal
+import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 import osmium
@@ -128,7 +132,45 @@ def main():
         except osm_read.BadInput as e:
             if str(e) != "node 3: the tag 'note' has a value of 256 characters, more than 255":
                 failures.append("the long value: %s" % e)
+        stopped_while_reading(work, failures)
     return sample.report(failures)
+
+
+def children(pid):
+    """The ids of the process's children (Linux's /proc)."""
+    found = []
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+            found += [int(c) for c in f.read().split()]
+    return found
+
+
+def stopped_while_reading(work, failures):
+    fifo = os.path.join(work, "endless.osm")
+    os.mkfifo(fifo)
+    compiler = os.path.join(sample.SOURCE, "tools", "atlas", "build_atlas.py")
+    run = subprocess.Popen(["/usr/bin/python3", compiler, fifo, os.path.join(work, "out")], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True)
+    # Written in pieces as the two readers open it: the compiler's look at
+    # the first bytes, then the program, which then waits for more.
+    writer = os.open(fifo, os.O_WRONLY)
+    os.write(writer, b'<?xml version="1.0"?>' + b" " * 64)
+    reader, deadline = None, time.monotonic() + 120
+    while reader is None and time.monotonic() < deadline and run.poll() is None:
+        reader = next(iter(children(run.pid)), None)
+        time.sleep(0.05)
+    os.write(writer, b'<osm version="0.6">')
+    run.send_signal(signal.SIGTERM)
+    _, error = run.communicate(timeout=120)
+    os.close(writer)
+    if reader is None:
+        failures.append("the reading program did not start: %r" % error)
+    elif os.path.exists("/proc/%d" % reader):
+        with open("/proc/%d/stat" % reader) as f:
+            if f.read().split(") ")[-1][:1] != "Z":
+                failures.append("the reading program reads on after the compile stopped")
+    if error != "%s: interrupted\n" % fifo:
+        failures.append("SIGTERM while reading: %r" % error)
 
 
 if __name__ == "__main__":
