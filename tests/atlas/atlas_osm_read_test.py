@@ -51,6 +51,11 @@ FIXTURE = """<?xml version="1.0"?><osm version="0.6">
 """ % {"long": LONG}
 
 
+def ms_of_arc(units):
+    """floor(units / 1e7 x 3,600,000 + 0.5)"""
+    return (36 * units + 50) // 100
+
+
 class Plain(osmium.SimpleHandler):
     """The oracle: dictionaries filled in the file's order, and the CRC of
     the stream as the reader's description gives it."""
@@ -69,7 +74,7 @@ class Plain(osmium.SimpleHandler):
         return {k: v for k, v in tags.items() if k in osm_read.KEPT_KEYS}
 
     def node(self, n):
-        x, y = osm_read.ms_of_arc(n.location.x), osm_read.ms_of_arc(n.location.y)
+        x, y = ms_of_arc(n.location.x), ms_of_arc(n.location.y)
         self.nodes[n.id] = (x, y)
         tags = {t.k: t.v for t in n.tags}
         self.add((n.id, x, y), tags)
@@ -114,8 +119,8 @@ def main():
             "node_tags": plain.node_tags, "node_tags order": list(plain.node_tags),
             "ways": plain.ways, "way order": list(plain.ways),
             "relations": plain.relations, "crc": plain.crc,
-            "bounds": (osm_read.ms_of_arc(-95000001), osm_read.ms_of_arc(-5000000), osm_read.ms_of_arc(96000000),
-                       osm_read.ms_of_arc(472000000)),
+            "bounds": (ms_of_arc(-95000001), ms_of_arc(-5000000), ms_of_arc(96000000),
+                       ms_of_arc(472000000)),
         }
         for key, value in expected.items():
             if got[key] != value:

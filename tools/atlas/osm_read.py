@@ -58,12 +58,6 @@ class BadInput(Exception):
     """A fault of the input file; the message names the fault only."""
 
 
-def ms_of_arc(units):
-    """Ms of arc of a coordinate in the library's 1e-7 degrees:
-    floor(units / 1e7 x 3,600,000 + 0.5), exactly."""
-    return (36 * units + 50) // 100
-
-
 def decimal_text(units):
     """A coordinate in 1e-7 degrees as its shortest decimal text ("95",
     "-180.5")."""

@@ -1,6 +1,6 @@
 // What the atlas compiler takes from an OpenStreetMap extract, as the reader
 // gathers it and the writer hands it over. Coordinates are in ms of arc
-// (ms_of_arc), strings are indices into `strings`, tag lists indices into
+// (msOfArc), strings are indices into `strings`, tag lists indices into
 // `tag_sets`.
 #ifndef AMBREL_TOOLS_ATLAS_OSM_READ_EXTRACT_H
 #define AMBREL_TOOLS_ATLAS_OSM_READ_EXTRACT_H
