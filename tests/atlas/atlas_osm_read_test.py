@@ -8,7 +8,8 @@ order. The fixture holds what a file may: nodes out of order and read
 again (the last location holds, a node's tags stay when its repeat has
 none), a tag key repeated on one element (its first place, its last value),
 a way and a relation read again, members repeated, negative coordinates,
-and values of 255 two-byte characters. One value of 256 such characters
+values of 255 two-byte characters, and an element with more tags (a
+relation with more members) than a short list holds. One value of 256 such characters
 is refused, counted in characters. A compile stopped by SIGTERM while the
 program reads (a FIFO that gives it no more) ends it too."""
 import array
@@ -38,6 +39,7 @@ FIXTURE = """<?xml version="1.0"?><osm version="0.6">
 <node id="3" lat="-0.0000004" lon="-9.4000001"/>
 <node id="9" lat="47.16" lon="9.53"><tag k="building" v="yes"/></node>
 <node id="11" lat="47.17" lon="9.54"><tag k="building" v="yes"/></node>
+<node id="13" lat="47.18" lon="9.55">%(many_tags)s</node>
 <way id="20"><nd ref="7"/><nd ref="5"/><tag k="highway" v="residential"/><tag k="name" v="%(long)s"/>
   <tag k="surface" v="asphalt"/></way>
 <way id="21"><nd ref="9"/><nd ref="11"/><nd ref="5"/><nd ref="9"/><tag k="building" v="yes"/></way>
@@ -47,8 +49,13 @@ FIXTURE = """<?xml version="1.0"?><osm version="0.6">
   <member type="way" ref="21" role="inner"/><tag k="type" v="multipolygon"/><tag k="source" v="survey"/></relation>
 <relation id="31"><member type="relation" ref="30" role=""/><tag k="type" v="site"/></relation>
 <relation id="30"><member type="way" ref="22" role="outer"/><tag k="type" v="boundary"/></relation>
+<relation id="32">%(many_members)s<tag k="type" v="route"/></relation>
 </osm>
-""" % {"long": LONG}
+""" % {"long": LONG,
+       # More tags and members than a short search takes, keys repeated.
+       "many_tags": "".join('<tag k="%s" v="%d"/>' % (k, i) for i, k in enumerate(
+           ["k%d" % (i % 45) for i in range(60)] + ["name", "shop", "name"])),
+       "many_members": "".join('<member type="node" ref="%d" role="r%d"/>' % (i % 37, i) for i in range(80))}
 
 
 def ms_of_arc(units):

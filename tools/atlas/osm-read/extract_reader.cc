@@ -38,24 +38,46 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
-// Sets `key` to `value` in `pairs`: at the place the key first appeared,
-// or added at the end. Pairs kept so read as the compiler reads an
-// element's tags (each key once, its last value).
+// Pairs by key, each key once at the place it first appeared with the
+// value it was last given: an element's tags as the compiler reads them.
+// Short lists are searched; long ones (a hostile file's thousands of tags)
+// through a map, so that no list takes quadratic time.
 template <typename Key>
-void putLast(std::vector<std::pair<Key, std::string_view>>& pairs, std::string_view key, std::string_view value) {
-  for (auto& held : pairs) {
-    if (held.first == key) {
-      held.second = value;
-      return;
-    }
+class UniquePairs {
+ public:
+  void clear() {
+    pairs_.clear();
+    places_.clear();
   }
-  pairs.emplace_back(Key(key), value);
-}
 
-void uniqueTags(const osmium::TagList& list, std::vector<Tag>& tags) {
-  tags.clear();
-  for (const osmium::Tag& tag : list) putLast(tags, tag.key(), tag.value());
-}
+  void put(std::string_view key, std::string_view value) {
+    if (pairs_.size() < kSearched) {
+      for (auto& held : pairs_) {
+        if (held.first == key) {
+          held.second = value;
+          return;
+        }
+      }
+    } else {
+      if (places_.empty()) {
+        for (std::size_t i = 0; i < pairs_.size(); ++i) places_.emplace(std::string(pairs_[i].first), i);
+      }
+      auto [found, added] = places_.emplace(std::string(key), pairs_.size());
+      if (!added) {
+        pairs_[found->second].second = value;
+        return;
+      }
+    }
+    pairs_.emplace_back(Key(key), value);
+  }
+
+  const std::vector<std::pair<Key, std::string_view>>& pairs() const { return pairs_; }
+
+ private:
+  static constexpr std::size_t kSearched = 32;
+  std::vector<std::pair<Key, std::string_view>> pairs_;
+  std::unordered_map<std::string, std::size_t> places_;
+};
 
 class Reader : public osmium::handler::Handler {
  public:
@@ -105,16 +127,16 @@ class Reader : public osmium::handler::Handler {
       char type = osmium::item_type_to_char(member.type());
       x_.members.push_back(Member{type, member.ref(), x_.strings.number(member.role())});
       // The members as the tags of one text: "n12" -> role, each once.
-      putLast(roles_, type + std::to_string(member.ref()), member.role());
+      roles_.put(type + std::to_string(member.ref()), member.role());
     }
     element.count = static_cast<std::int64_t>(x_.members.size()) - element.first;
-    uniqueTags(relation.tags(), tags_);
+    gather(relation.tags());
     check("relation", relation.id());
     crc_.number(relation.id());
-    for (const auto& [key, role] : roles_) addText(key, role);
-    for (const Tag& tag : tags_) addText(tag.first, tag.second);
+    for (const auto& [key, role] : roles_.pairs()) addText(key, role);
+    for (const Tag& tag : tags_.pairs()) addText(tag.first, tag.second);
     items_.clear();
-    for (const Tag& tag : tags_) {
+    for (const Tag& tag : tags_.pairs()) {
       items_.push_back(x_.strings.number(tag.first));
       items_.push_back(x_.strings.number(tag.second));
     }
@@ -133,15 +155,20 @@ class Reader : public osmium::handler::Handler {
     return elements[found->second];
   }
 
+  void gather(const osmium::TagList& list) {
+    tags_.clear();
+    for (const osmium::Tag& tag : list) tags_.put(tag.key(), tag.value());
+  }
+
   // Gathers the tags into tags_, checks them and adds them to the CRC.
   void takeTags(const osmium::TagList& list, const char* kind, std::int64_t id) {
-    uniqueTags(list, tags_);
+    gather(list);
     check(kind, id);
-    for (const Tag& tag : tags_) addText(tag.first, tag.second);
+    for (const Tag& tag : tags_.pairs()) addText(tag.first, tag.second);
   }
 
   void check(const char* kind, std::int64_t id) const {
-    for (const Tag& tag : tags_) {
+    for (const Tag& tag : tags_.pairs()) {
       std::size_t key = characters(tag.first), value = characters(tag.second);
       if (key > kTagLength || value > kTagLength) {
         throw InputFault(std::string("tag\t") + kind + "\t" + std::to_string(id) + "\t" + hex(tag.first) + "\t" +
@@ -160,7 +187,7 @@ class Reader : public osmium::handler::Handler {
   // The number of the kept tags of tags_.
   std::int32_t keptSet() {
     items_.clear();
-    for (const Tag& tag : tags_) {
+    for (const Tag& tag : tags_.pairs()) {
       if (keptKeys_.count(tag.first) == 0) continue;
       items_.push_back(x_.strings.number(tag.first));
       items_.push_back(x_.strings.number(tag.second));
@@ -172,8 +199,8 @@ class Reader : public osmium::handler::Handler {
   Extract& x_;
   CrcStream crc_;
   std::unordered_map<std::int64_t, std::size_t> wayPlaces_, relationPlaces_;
-  std::vector<Tag> tags_;
-  std::vector<std::pair<std::string, std::string_view>> roles_;
+  UniquePairs<std::string_view> tags_;
+  UniquePairs<std::string> roles_;  // the members as tags: "n12" -> role
   std::vector<std::int32_t> items_;
 };
 
