@@ -29,7 +29,7 @@ test: build
 bench:
 	@bash scripts/setup --bench
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBREL_TESTS=OFF >/dev/null
-	@cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks ambrel ambrel-dev
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks ambrel ambrel-dev osm-read
 	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/start_bench.py"; /usr/bin/python3 bench/start_bench.py $(BENCH_DIR)
 	@echo "== bench/atlas_compile_bench.py"; /usr/bin/python3 bench/atlas_compile_bench.py $(BENCH_DIR)

@@ -27,10 +27,11 @@ def children_cpu():
 
 
 def compiler_env(tree):
-    """The environment the build runs the compiler in: the tree's ambrel-dev
-    and atlas cache."""
+    """The environment the build runs the compiler in: the tree's ambrel-dev,
+    osm-read and atlas cache."""
     return dict(os.environ, PYTHONHASHSEED="1", PYTHONDONTWRITEBYTECODE="1",
                 AMBREL_DEV_TOOL=os.path.join(tree, "tools", "ambrel-dev", "ambrel-dev"),
+                AMBREL_OSM_READ=os.path.join(tree, "tools", "atlas", "osm-read"),
                 AMBREL_ATLAS_CACHE=os.path.join(tree, "atlas-cache"))
 
 

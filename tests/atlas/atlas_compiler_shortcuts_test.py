@@ -10,6 +10,7 @@ import math
 import os
 import random
 import sys
+import tempfile
 import unittest
 from decimal import ROUND_FLOOR, Decimal
 
@@ -97,14 +98,24 @@ class BorderIndexTest(unittest.TestCase):
 
 class CoordinateTest(unittest.TestCase):
     def test_library_units_convert_as_decimal_does(self):
-        """1e-7 degrees to ms of arc: floor(degrees x 3,600,000 + 0.5)."""
+        """1e-7 degrees to ms of arc as the reader converts them: floor(degrees
+        x 3,600,000 + 0.5)."""
         rnd = random.Random(2)
         units = [0, 1, -1, 5, -5, 25, -25, 1800000000, -1800000000, 900000000, 13888889, -13888889]
         units += [rnd.randint(-1800000000, 1800000000) for _ in range(20000)]
-        for u in units:
-            exact = (Decimal(u) / Decimal(10 ** 7) * 3600000 + Decimal("0.5")).to_integral_value(
-                rounding=ROUND_FLOOR)
-            self.assertEqual(osm_read.ms_of_arc(u), int(exact), u)
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "units.osm")
+            with open(path, "w") as f:
+                f.write('<?xml version="1.0"?><osm version="0.6">%s</osm>' % "".join(
+                    '<node id="%d" lat="%s" lon="%s"/>' % (k + 1, osm_read.decimal_text(u // 2),
+                                                           osm_read.decimal_text(u))
+                    for k, u in enumerate(units)))
+            nodes = osm_read.read(path).nodes
+        for k, u in enumerate(units):
+            for got, value in ((nodes.xs[k], u), (nodes.ys[k], u // 2)):
+                exact = (Decimal(value) / Decimal(10 ** 7) * 3600000 + Decimal("0.5")).to_integral_value(
+                    rounding=ROUND_FLOOR)
+                self.assertEqual(got, int(exact), value)
             self.assertEqual(Decimal(osm_read.decimal_text(u)), Decimal(u) / Decimal(10 ** 7), u)
 
 
@@ -141,11 +152,15 @@ class CompactTest(unittest.TestCase):
         """Nodes in order, out of order and with an id repeated (the last
         one holds), as a file may give them."""
         for order in ([(1, 10), (2, 20), (7, 70)], [(7, 70), (1, 10), (2, 20)], [(2, 5), (1, 10), (2, 20), (7, 70)]):
-            nodes, plain = osm_read.Nodes(), {}
+            plain, text = {}, ""
             for node_id, x in order:
-                nodes.append(node_id, x, -x)
-                plain[node_id] = (x, -x)
-            nodes.finish()
+                plain[node_id] = (x * 36, -x * 36)  # x 1e-5 degrees, in ms of arc
+                text += '<node id="%d" lat="%.5f" lon="%.5f"/>' % (node_id, -x / 1e5, x / 1e5)
+            with tempfile.TemporaryDirectory() as work:
+                path = os.path.join(work, "nodes.osm")
+                with open(path, "w") as f:
+                    f.write('<?xml version="1.0"?><osm version="0.6">%s</osm>' % text)
+                nodes = osm_read.read(path).nodes
             read = list(plain.values())
             self.assertEqual(nodes.box(), (min(p[0] for p in read), min(p[1] for p in read),
                                            max(p[0] for p in read), max(p[1] for p in read)))
