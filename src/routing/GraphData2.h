@@ -101,14 +101,8 @@ class GraphData2 final : public AbstractGraphQuery {
   // The record of the node's edge; throws GraphDamage. Inline:
   // the searches' every step reads records, nearly always kept ones.
   EdgeRecord readEdge(uint32_t node) {
-    uint32_t edge = node >> 1;
-    if (edge < edgeCount_) {
-      const RecordBlock* block = blocks_[edge >> kBlockShift].get();
-      uint32_t slot = edge & (kBlockEdges - 1);
-      if (block != nullptr && (block->decoded[slot >> 6] >> (slot & 63) & 1) != 0) {
-        return block->records[slot].record();
-      }
-    }
+    const uint32_t edge = node >> 1;
+    if (const KeptRecord* kept = keptRecord(edge)) return kept->record();
     return keepEdge(edge);
   }
   // Frees the decoded records; later reads go through the pool again.
@@ -324,8 +318,23 @@ class GraphData2 final : public AbstractGraphQuery {
   void markDamaged(const char* reason) const;
   // The node's position in the list; damaged when it is missing.
   uint32_t positionIn(const JunctionList& list, uint32_t node) const;
+  // The edge's kept record; null when it has none (or lies past the area).
+  const KeptRecord* keptRecord(uint32_t edge) const {
+    if (edge >= edgeCount_) return nullptr;
+    const RecordBlock* block = blocks_[edge >> kBlockShift].get();
+    const uint32_t slot = edge & (kBlockEdges - 1);
+    return block != nullptr && (block->decoded[slot >> 6] >> (slot & 63) & 1) != 0 ? &block->records[slot] : nullptr;
+  }
   // The decoded record, kept when the edge is in the area.
   EdgeRecord keepEdge(uint32_t edge);
+  // The node's edge's length and word, without links: the kept record when
+  // there is one; else, for version 8 read in place without overrides, the
+  // entry readEdge would take them from (that of the edge's node of
+  // direction 1), read in place and not kept; else readEdge's. A search's
+  // costs and filters read many edges once each, whose records a fresh
+  // process would otherwise decode from both junctions and keep in blocks
+  // allocated for them. Throws GraphDamage as readEdge.
+  EdgeRecord ownRecord(uint32_t node);
 
   void setSpeedEntry(uint32_t index, uint32_t speed);
   static void turnsOf(const std::vector<TurnPair>& list, uint32_t node, NodeList& out);
