@@ -159,6 +159,20 @@ class GraphData2 final : public AbstractGraphQuery {
     if (edge < edgeCount_) __builtin_prefetch(mapping_.bytes() + base_ + uint64_t{edge} * kAdjacencyBytes);
   }
 
+  // Starts loading the entries of the junction list that
+  // junctionInPlace(node) reads, for a caller about to ask for it: reads
+  // the node's adjacency record (which prefetchJunction loaded) for where
+  // they lie. Nothing when the file is not version 8 read in place, or
+  // the record names entries past the list area; throws nothing.
+  void prefetchJunctionList(uint32_t node) const {
+    const uint32_t edge = node >> 1;
+    if (!adjacency_ || edge >= edgeCount_ || !readsInPlace()) return;
+    const unsigned char* area = mapping_.bytes() + base_;
+    const uint32_t list = u32At(area + uint64_t{edge} * kAdjacencyBytes + 4 * ((node & 1) ^ 1));
+    const uint64_t first = list >> kListCountBits;
+    if (first < 2 * uint64_t{edgeCount_}) __builtin_prefetch(area + entriesOffset_ + first * JunctionList::kEntryBytes);
+  }
+
   int32_t cost(uint32_t routeType, uint32_t vehicle, uint32_t node) override;
   uint32_t length(uint32_t node) override;
   uint8_t speed(uint32_t vehicle, uint32_t node) override;
