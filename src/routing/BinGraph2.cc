@@ -80,7 +80,7 @@ bool VehicleAdjacency::expandInPlace(uint32_t a, bool backward, NodeList& out, i
 
 void VehicleAdjacency::prefetchExpansion(uint32_t node) {
   if (multi_ == nullptr || (table_ != nullptr && table_->keeping())) return;
-  GraphData2* graph = multi_->graphFor(MultiGraphData::mapIndexOf(node));
+  const GraphData2* graph = multi_->openedGraphFor(MultiGraphData::mapIndexOf(node));
   if (graph != nullptr) graph->prefetchJunctionList(MultiGraphData::localOf(inverse() ? node ^ 1 : node));
 }
 
