@@ -23,10 +23,6 @@ class AbstractGraph {
   // its successors for a backward one, before any filter: what a
   // predecessor store looks up); else 0. costs and places hold
   // NodeList::kCapacity entries.
-  // Starts loading into the caches what expand(node) reads first, for a
-  // caller that will likely expand the node after its current step; reads
-  // nothing itself and throws nothing. None by default.
-  virtual void prefetchExpansion(uint32_t) {}
   virtual void expand(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) {
     neighbours(node, out);
     for (uint32_t i = 0; i < out.count; ++i) {
@@ -34,6 +30,10 @@ class AbstractGraph {
       places[i] = 0;
     }
   }
+  // Starts loading into the caches what expand(node) reads first, for a
+  // caller that will likely expand the node after its current step; it
+  // changes nothing and throws nothing. None by default.
+  virtual void prefetchExpansion(uint32_t) {}
 };
 
 #endif  // AMBREL_ROUTING_ABSTRACTGRAPH_H_
