@@ -30,6 +30,10 @@ class AbstractGraph {
       places[i] = 0;
     }
   }
+  // Starts loading into the caches what expand(node) reads first, for a
+  // caller that will likely expand the node after its current step; it
+  // changes nothing and throws nothing. None by default.
+  virtual void prefetchExpansion(uint32_t) {}
 };
 
 #endif  // AMBREL_ROUTING_ABSTRACTGRAPH_H_

@@ -78,6 +78,12 @@ bool VehicleAdjacency::expandInPlace(uint32_t a, bool backward, NodeList& out, i
   return true;
 }
 
+void VehicleAdjacency::prefetchExpansion(uint32_t node) {
+  if (multi_ == nullptr || (table_ != nullptr && table_->keeping())) return;
+  const GraphData2* graph = multi_->openedGraphFor(MultiGraphData::mapIndexOf(node));
+  if (graph != nullptr) graph->prefetchJunctionList(MultiGraphData::localOf(inverse() ? node ^ 1 : node));
+}
+
 void VehicleAdjacency::neighbours(uint32_t node, NodeList& out) {
   int32_t costs[NodeList::kCapacity];
   uint8_t places[NodeList::kCapacity];

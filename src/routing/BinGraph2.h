@@ -45,6 +45,9 @@ class VehicleAdjacency : public AbstractGraph {
     table_ = nullptr;
   }
   void neighbours(uint32_t node, NodeList& out) override;
+  // The junction list that expandInPlace reads, while expansions are not
+  // taken from the memo.
+  void prefetchExpansion(uint32_t node) override;
   void expand(uint32_t node, NodeList& out, int32_t* costs, uint8_t* places) override;
 
  protected:

@@ -49,6 +49,10 @@ DualRouting::Step DualRouting::step(Side& side, const Side& other, int32_t& last
   if (!side.queue->pop(entry)) return Step::kEmpty;
   lastCost = entry.cost;
   if (side.settled.contains(entry.node)) return Step::kGoOn;
+  // The side's next expansion is most often of the entry now least: its
+  // reads start here, to be under way while this step runs and the other
+  // side takes its own.
+  if (side.queue->size() != 0) side.graph->prefetchExpansion(side.queue->leastNode());
   // The expansion is read first: its look-up is the longest wait of a step,
   // and what follows until its use does not depend on it. (A node that
   // meets is expanded in vain.)

@@ -69,6 +69,8 @@ class FastPriorityQueue final : public AbstractPriorityQueue {
     std::fill_n(costs_.begin(), kPadding, kPad);
   }
   size_t size() const { return size_; }
+  // The node of the entry of least cost; only while the queue holds one.
+  uint32_t leastNode() const { return links_.front().node; }
 
  private:
   // The arrays reach at least two places past the last entry, whose costs

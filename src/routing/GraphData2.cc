@@ -368,6 +368,17 @@ void GraphData2::withAreaBytes(Read read) {
 
 void GraphData2::pagesLost(const char* failure) const { damaged(failure, kPagesLost, __LINE__); }
 
+EdgeRecord GraphData2::ownRecord(uint32_t node) {
+  const uint32_t edge = node >> 1;
+  if (!adjacency_ || !overrides_.empty() || edge >= edgeCount_ || !readsInPlace()) return readEdge(node);
+  if (const KeptRecord* kept = keptRecord(edge)) return kept->record();
+  JunctionList list;
+  junctionWith(adjacencyRecordWith(edge, inPlaceBytes()).list[1], inPlaceBytes(), list);
+  const EdgeRecord own = list.record(positionIn(list, node | 1));
+  throwIfPagesLost(kPlainReadFailed);
+  return own;
+}
+
 uint32_t GraphData2::length(uint32_t node) { return readEdge(node).length; }
 
 uint32_t GraphData2::attributes(uint32_t node) {
@@ -375,7 +386,7 @@ uint32_t GraphData2::attributes(uint32_t node) {
     auto it = overrides_.find(node >> 1);
     if (it != overrides_.end()) return it->second;
   }
-  return readEdge(node).attributes;
+  return ownRecord(node).attributes;
 }
 
 uint32_t GraphData2::topBit(uint32_t node) { return attributes(node) >> 31; }
@@ -443,7 +454,7 @@ bool GraphData2::passable(uint32_t vehicle, uint32_t node) {
 }
 
 int32_t GraphData2::cost(uint32_t routeType, uint32_t, uint32_t node) {
-  return costOf(routeType, node >> 1, readEdge(node));
+  return costOf(routeType, node >> 1, ownRecord(node));
 }
 
 uint8_t GraphData2::speed(uint32_t vehicle, uint32_t node) {

@@ -101,14 +101,8 @@ class GraphData2 final : public AbstractGraphQuery {
   // The record of the node's edge; throws GraphDamage. Inline:
   // the searches' every step reads records, nearly always kept ones.
   EdgeRecord readEdge(uint32_t node) {
-    uint32_t edge = node >> 1;
-    if (edge < edgeCount_) {
-      const RecordBlock* block = blocks_[edge >> kBlockShift].get();
-      uint32_t slot = edge & (kBlockEdges - 1);
-      if (block != nullptr && (block->decoded[slot >> 6] >> (slot & 63) & 1) != 0) {
-        return block->records[slot].record();
-      }
-    }
+    const uint32_t edge = node >> 1;
+    if (const KeptRecord* kept = keptRecord(edge)) return kept->record();
     return keepEdge(edge);
   }
   // Frees the decoded records; later reads go through the pool again.
@@ -163,6 +157,20 @@ class GraphData2 final : public AbstractGraphQuery {
   void prefetchJunction(uint32_t node) const {
     const uint32_t edge = node >> 1;
     if (edge < edgeCount_) __builtin_prefetch(mapping_.bytes() + base_ + uint64_t{edge} * kAdjacencyBytes);
+  }
+
+  // Starts loading the entries of the junction list that
+  // junctionInPlace(node) reads, for a caller about to ask for it: reads
+  // the node's adjacency record (which prefetchJunction loaded) for where
+  // they lie. Nothing when the file is not version 8 read in place, or
+  // the record names entries past the list area; throws nothing.
+  void prefetchJunctionList(uint32_t node) const {
+    const uint32_t edge = node >> 1;
+    if (!adjacency_ || edge >= edgeCount_ || !readsInPlace()) return;
+    const unsigned char* area = mapping_.bytes() + base_;
+    const uint32_t list = u32At(area + uint64_t{edge} * kAdjacencyBytes + 4 * ((node & 1) ^ 1));
+    const uint64_t first = list >> kListCountBits;
+    if (first < 2 * uint64_t{edgeCount_}) __builtin_prefetch(area + entriesOffset_ + first * JunctionList::kEntryBytes);
   }
 
   int32_t cost(uint32_t routeType, uint32_t vehicle, uint32_t node) override;
@@ -324,8 +332,23 @@ class GraphData2 final : public AbstractGraphQuery {
   void markDamaged(const char* reason) const;
   // The node's position in the list; damaged when it is missing.
   uint32_t positionIn(const JunctionList& list, uint32_t node) const;
+  // The edge's kept record; null when it has none (or lies past the area).
+  const KeptRecord* keptRecord(uint32_t edge) const {
+    if (edge >= edgeCount_) return nullptr;
+    const RecordBlock* block = blocks_[edge >> kBlockShift].get();
+    const uint32_t slot = edge & (kBlockEdges - 1);
+    return block != nullptr && (block->decoded[slot >> 6] >> (slot & 63) & 1) != 0 ? &block->records[slot] : nullptr;
+  }
   // The decoded record, kept when the edge is in the area.
   EdgeRecord keepEdge(uint32_t edge);
+  // The node's edge's length and word, without links: the kept record when
+  // there is one; else, for version 8 read in place without overrides, the
+  // entry readEdge would take them from (that of the edge's node of
+  // direction 1), read in place and not kept; else readEdge's. A search's
+  // costs and filters read many edges once each, whose records a fresh
+  // process would otherwise decode from both junctions and keep in blocks
+  // allocated for them. Throws GraphDamage as readEdge.
+  EdgeRecord ownRecord(uint32_t node);
 
   void setSpeedEntry(uint32_t index, uint32_t speed);
   static void turnsOf(const std::vector<TurnPair>& list, uint32_t node, NodeList& out);

@@ -95,6 +95,11 @@ class MultiGraphData : public AbstractGraphQuery {
     if (mapIndex < maps_.size() && maps_[mapIndex].graph) return maps_[mapIndex].graph.get();
     return openGraph(mapIndex);
   }
+  // The map's graph when it is open already; null otherwise, nothing
+  // opened: for a caller that only hints at reads to come.
+  GraphData2* openedGraphFor(uint32_t mapIndex) const {
+    return mapIndex < maps_.size() ? maps_[mapIndex].graph.get() : nullptr;
+  }
   // Closes every graph whose file has shown damage (GraphData2::isDamaged),
   // for good, as if refused; for the owner, once the damage's throw has
   // ended what read it. Answers how many it closed.

@@ -1,6 +1,9 @@
 // The nodes one side of a route search has settled: one bit per node, in
-// blocks of 65536 nodes (8 KB) allocated when the first of them is
-// settled, found by the node's high bits in a flat table.
+// blocks of 4096 nodes (512 bytes) allocated when the first of them is
+// settled, found by the node's high bits in a flat table. The blocks are
+// small because each is zeroed when allocated: a first search in a fresh
+// process, and every walk along the predecessors with a set of its own,
+// would otherwise clear and fault in kilobytes for the few nodes it holds.
 //
 // A search asks whether a node is settled several times for every node it
 // settles (the popped node, the other side's meeting, every neighbour); the
@@ -36,7 +39,7 @@ class SettledNodes {
   // The block's words, allocated (zeroed) now.
   uint64_t* addBlock(size_t block);
 
-  static constexpr uint32_t kBlockShift = 16;
+  static constexpr uint32_t kBlockShift = 12;
   static constexpr uint32_t kNodeMask = (1u << kBlockShift) - 1;
   static constexpr size_t kBlockWords = size_t{1} << (kBlockShift - 6);
   static const uint64_t kNoneSettled[kBlockWords];

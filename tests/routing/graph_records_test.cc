@@ -321,8 +321,16 @@ TEST(GraphRecordsTest, EveryVersionAnswersTheSameRecordsAndRings) {
     SCOPED_TRACE(version);
     OpenGraph g(writeGraph(dir, "v" + std::to_string(version), junctionsGraph(version)));
     ASSERT_TRUE(g.opened);
+    // Asked only for words and costs, which version 8 reads in place
+    // without keeping the records.
+    OpenGraph unkept(writeGraph(dir, "u" + std::to_string(version), junctionsGraph(version)));
+    ASSERT_TRUE(unkept.opened);
     for (uint32_t node = 0; node < 2 * g.graph.edgeCount(); ++node) {
       SCOPED_TRACE(node);
+      EXPECT_EQ(unkept.graph.attributes(node), reference.graph.attributes(node));
+      for (uint32_t routeType : {0u, 1u, 2u}) {
+        EXPECT_EQ(unkept.graph.cost(routeType, 0, node), reference.graph.cost(routeType, 0, node));
+      }
       const EdgeRecord expected = reference.graph.readEdge(node);
       const EdgeRecord record = g.graph.readEdge(node);
       EXPECT_EQ(record.length, expected.length);
