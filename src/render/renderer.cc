@@ -232,10 +232,9 @@ Renderer::Way Renderer::prepareTable(std::span<const nolt::Colour> layerColours,
       buildMaskTableAlpha(layerColours, layers, opacity);
     }
   }
-  if (!opaque) return Way::kBlended;
-  if (!hasAvx2()) return Way::kOpaque;
+  if (!hasAvx2()) return opaque ? Way::kOpaque : Way::kBlended;
   for (std::size_t i = 0; i < std::size(colours_); ++i) colourValues_[i] = colours_[i].value();
-  return Way::kGathered;
+  return opaque ? Way::kGathered : Way::kGatheredBlend;
 }
 
 void Renderer::composeStretch(const std::uint8_t* bytes, PixmapData& target, Way way, std::int32_t y, std::int32_t x0,
@@ -249,6 +248,7 @@ void Renderer::composeStretch(const std::uint8_t* bytes, PixmapData& target, Way
     case Way::kGathered: return composeRowAvx2(bytes, pixels, x0, end, colourValues_);
     case Way::kOpaque: return composeRow(bytes, pixels, x0, end);
     case Way::kBlended: return blendRow(bytes, pixels, x0, end);
+    case Way::kGatheredBlend: return blendRowAvx2(bytes, pixels, x0, end, colourValues_, alphas_);
   }
 }
 
