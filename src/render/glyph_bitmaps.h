@@ -104,8 +104,10 @@ class GlyphBitmaps {
   // they move only in startFrame, makeRoom and clear.
   std::vector<Entry> entries_;
   // Open addressing over entries_: an entry's index + 1 in the first free
-  // slot from its hash on, 0 for a free slot; a power of two long.
-  std::vector<std::uint32_t> slots_;
+  // slot from its hash on, 0 for a free slot; a power of two long. The
+  // slot's high half holds the hash's high half, so that a probe reads
+  // the (large, cold) entry only where the hashes may agree.
+  std::vector<std::uint64_t> slots_;
   // The current frame's number, counted by startFrame.
   std::uint32_t frame_ = 0;
 };
