@@ -34,9 +34,16 @@ FT_Glyph PlacedOutline::place(FT_Glyph source, const FT_Matrix& matrix, FT_Vecto
     tags_.resize(points);
   }
   if (contours_.size() < contours) contours_.resize(contours);
-  for (std::size_t i = 0; i < points; ++i) {
-    const FT_Vector turned = transformed(from.points[i], matrix);
-    points_[i] = {turned.x + delta.x, turned.y + delta.y};
+  // The identity turns every point into itself (FT_MulFix by 1.0 and by
+  // 0 are exact): a straight text's glyphs are only moved.
+  const bool identity = matrix.xx == 0x10000 && matrix.yy == 0x10000 && matrix.xy == 0 && matrix.yx == 0;
+  if (identity) {
+    for (std::size_t i = 0; i < points; ++i) points_[i] = {from.points[i].x + delta.x, from.points[i].y + delta.y};
+  } else {
+    for (std::size_t i = 0; i < points; ++i) {
+      const FT_Vector turned = transformed(from.points[i], matrix);
+      points_[i] = {turned.x + delta.x, turned.y + delta.y};
+    }
   }
   std::copy_n(from.tags, points, tags_.data());
   std::copy_n(from.contours, contours, contours_.data());
