@@ -158,7 +158,8 @@ void Renderer::markSpans() {
   }
 }
 
-void Renderer::markRow(std::uint8_t* __restrict out, const std::uint8_t* __restrict guarded, const std::uint8_t* above,
+// Cloned for AVX2: every row of every outlined category is marked.
+__attribute__((target_clones("avx2", "default"))) void Renderer::markRow(std::uint8_t* __restrict out, const std::uint8_t* __restrict guarded, const std::uint8_t* above,
                        const std::uint8_t* below, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
     // Bitwise, not short-circuit operators: the loop stays free of branches
