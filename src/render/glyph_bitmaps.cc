@@ -54,11 +54,30 @@ void GlyphBitmaps::makeRoom(std::size_t count) {
   reindex();
 }
 
-KeptGlyph& GlyphBitmaps::lookUp(const GlyphKey& key) {
+KeptGlyph& GlyphBitmaps::lookUp(const GlyphKey& key) { return lookUpHashed(key, hash(key)); }
+
+void GlyphBitmaps::lookUpAll(std::span<const GlyphKey> keys, std::span<KeptGlyph*> out) {
+  hashes_.resize(keys.size());
+  if (!slots_.empty()) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      hashes_[i] = hash(keys[i]);
+      __builtin_prefetch(&slots_[hashes_[i] & mask]);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::uint64_t slot = slots_[hashes_[i] & mask];
+      if (slot != 0 && (slot & kTagBits) == (hashes_[i] & kTagBits)) __builtin_prefetch(&entries_[(slot & ~kTagBits) - 1]);
+    }
+  } else {
+    for (std::size_t i = 0; i < keys.size(); ++i) hashes_[i] = hash(keys[i]);
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) out[i] = &lookUpHashed(keys[i], hashes_[i]);
+}
+
+KeptGlyph& GlyphBitmaps::lookUpHashed(const GlyphKey& key, std::uint64_t h) {
   // A look-up without room made for it makes room for itself.
   if (entries_.size() == entries_.capacity() || slots_.empty()) makeRoom(1);
   const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t h = hash(key);
   const std::uint64_t tag = slotOf(h, 0) & kTagBits;
   std::size_t at = h & mask;
   for (; slots_[at] != 0; at = (at + 1) & mask) {

@@ -56,6 +56,9 @@ struct GlyphArray {
 
   std::vector<GlyphData> entries;
   std::vector<std::unique_ptr<PlacedOutline>> outlines;
+  // The entries' keys and what is kept of them, as draw looks them up.
+  std::vector<GlyphKey> keys;
+  std::vector<KeptGlyph*> kept;
   // The turned stroke of the glyph being drawn.
   PlacedOutline stroke;
 };
@@ -257,6 +260,7 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
                .sine = static_cast<std::int32_t>(matrix.yx),
                .turned = !straight};
   bitmaps_->makeRoom(glyphs_->entries.size());
+  glyphs_->keys.clear();
   for (GlyphArray::GlyphData& entry : glyphs_->entries) {
     FT_Vector origin = delta;
     if (straight) {
@@ -271,8 +275,11 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
     key.index = entry.glyphIndex;
     key.fractionX = static_cast<std::int32_t>(origin.x & 63);
     key.fractionY = static_cast<std::int32_t>(origin.y & 63);
-    entry.kept = &bitmaps_->lookUp(key);
+    glyphs_->keys.push_back(key);
   }
+  glyphs_->kept.resize(glyphs_->keys.size());
+  bitmaps_->lookUpAll(glyphs_->keys, glyphs_->kept);
+  for (std::size_t i = 0; i < glyphs_->entries.size(); ++i) glyphs_->entries[i].kept = glyphs_->kept[i];
   // The glyph's outline in place; false when it cannot be placed.
   glyphs_->growOutlines();
   auto place = [&](GlyphArray::GlyphData& entry) {
