@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "foundation/colour.h"
+
 namespace ptolemaios {
 namespace {
 
@@ -29,6 +31,35 @@ bool isZeroWord(const std::uint8_t* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
   return word == 0;
+}
+
+// Channel `shift` of each lane, as a 32-bit number.
+__attribute__((target("avx2"))) __m256i channel(__m256i pixels, int shift) {
+  return _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xFF));
+}
+
+// floor(x / 255) for 0 <= x <= 255 * 255 in each lane.
+__attribute__((target("avx2"))) __m256i div255(__m256i x) {
+  return _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(0x8081)), 23);
+}
+
+// Eight pixels blended as Colour::addScaled blends one: channel s of
+// (colour + (below & 0xFF << s) * alpha / 255), the top byte ORed. With
+// x = c * alpha for the channel's value c, (c << 8) * alpha / 255 is
+// x + x / 255 and (c << 16) * alpha / 255 is 257 x + x / 255, whole parts
+// alike, since 256 = 255 + 1 and 65536 = 255 * 257 + 1.
+__attribute__((target("avx2"))) __m256i blendEight(__m256i below, __m256i colour, __m256i alpha) {
+  const __m256i x0 = _mm256_mullo_epi32(channel(below, 0), alpha);
+  const __m256i x1 = _mm256_mullo_epi32(channel(below, 8), alpha);
+  const __m256i x2 = _mm256_mullo_epi32(channel(below, 16), alpha);
+  const __m256i scaled0 = div255(x0);
+  const __m256i scaled1 = _mm256_add_epi32(x1, div255(x1));
+  const __m256i scaled2 = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(x2, 8), x2), div255(x2));
+  const __m256i top = _mm256_and_si256(_mm256_or_si256(below, colour), _mm256_set1_epi32(static_cast<int>(0xFF000000)));
+  const __m256i low = _mm256_and_si256(_mm256_add_epi32(colour, scaled0), _mm256_set1_epi32(0xFF));
+  const __m256i middle = _mm256_and_si256(_mm256_add_epi32(colour, scaled1), _mm256_set1_epi32(0xFF00));
+  const __m256i high = _mm256_and_si256(_mm256_add_epi32(colour, scaled2), _mm256_set1_epi32(0xFF0000));
+  return _mm256_or_si256(_mm256_or_si256(top, low), _mm256_or_si256(middle, high));
 }
 
 }  // namespace
@@ -58,6 +89,31 @@ __attribute__((target("avx2"))) void composeRowAvx2(const std::uint8_t* bytes, s
   }
   for (; x < end; ++x) {
     if (bytes[x] != 0) pixels[x] = colours[bytes[x]];
+  }
+}
+
+}  // namespace ptolemaios
+
+namespace ptolemaios {
+
+__attribute__((target("avx2"))) void blendRowAvx2(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x,
+                                                  std::int32_t end, const std::uint32_t* colours,
+                                                  const std::int32_t* alphas) {
+  for (; x + kWordBytes <= end; x += kWordBytes) {
+    if (isZeroWord(bytes + x)) continue;
+    const __m256i layers = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + x)));
+    const __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), layers, 4);
+    const __m256i alpha = _mm256_and_si256(_mm256_i32gather_epi32(alphas, layers, 4), _mm256_set1_epi32(0xFF));
+    const __m256i kept = _mm256_cmpeq_epi32(layers, _mm256_setzero_si256());
+    __m256i* at = reinterpret_cast<__m256i*>(pixels + x);
+    const __m256i below = _mm256_loadu_si256(at);
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(blendEight(below, colour, alpha), below, kept));
+  }
+  for (; x < end; ++x) {
+    if (bytes[x] == 0) continue;
+    pixels[x] = nolt::Colour::fromRaw(pixels[x])
+                    .addScaled(nolt::Colour::fromRaw(colours[bytes[x]]), static_cast<std::uint32_t>(alphas[bytes[x]]))
+                    .value();
   }
 }
 

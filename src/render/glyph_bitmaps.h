@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ptolemaios {
@@ -86,6 +87,11 @@ class GlyphBitmaps {
   // The glyph of `key`, kept empty when new; the reference holds until the
   // next startFrame, makeRoom or clear.
   KeptGlyph& lookUp(const GlyphKey& key);
+  // out[i] = &lookUp(keys[i]) for each key in order (out as long as keys),
+  // the reads of their slots and entries started together first: a text's
+  // glyphs lie scattered over the index. As for lookUp, the pointers hold
+  // together only when room was made for the keys.
+  void lookUpAll(std::span<const GlyphKey> keys, std::span<KeptGlyph*> out);
   // Drops every glyph (the font pool's faces changed).
   void clear();
   std::size_t size() const { return entries_.size(); }
@@ -97,6 +103,7 @@ class GlyphBitmaps {
   };
 
   static std::size_t hash(const GlyphKey& key);
+  KeptGlyph& lookUpHashed(const GlyphKey& key, std::uint64_t h);
   // Indexes every entry again in a table of at least twice as many slots.
   void reindex();
 
@@ -104,8 +111,12 @@ class GlyphBitmaps {
   // they move only in startFrame, makeRoom and clear.
   std::vector<Entry> entries_;
   // Open addressing over entries_: an entry's index + 1 in the first free
-  // slot from its hash on, 0 for a free slot; a power of two long.
-  std::vector<std::uint32_t> slots_;
+  // slot from its hash on, 0 for a free slot; a power of two long. The
+  // slot's high half holds the hash's high half, so that a probe reads
+  // the (large, cold) entry only where the hashes may agree.
+  std::vector<std::uint64_t> slots_;
+  // The hashes of lookUpAll's keys.
+  std::vector<std::uint64_t> hashes_;
   // The current frame's number, counted by startFrame.
   std::uint32_t frame_ = 0;
 };

@@ -158,7 +158,8 @@ void Renderer::markSpans() {
   }
 }
 
-void Renderer::markRow(std::uint8_t* __restrict out, const std::uint8_t* __restrict guarded, const std::uint8_t* above,
+// Cloned for AVX2: every row of every outlined category is marked.
+__attribute__((target_clones("avx2", "default"))) void Renderer::markRow(std::uint8_t* __restrict out, const std::uint8_t* __restrict guarded, const std::uint8_t* above,
                        const std::uint8_t* below, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
     // Bitwise, not short-circuit operators: the loop stays free of branches
@@ -232,10 +233,9 @@ Renderer::Way Renderer::prepareTable(std::span<const nolt::Colour> layerColours,
       buildMaskTableAlpha(layerColours, layers, opacity);
     }
   }
-  if (!opaque) return Way::kBlended;
-  if (!hasAvx2()) return Way::kOpaque;
+  if (!hasAvx2()) return opaque ? Way::kOpaque : Way::kBlended;
   for (std::size_t i = 0; i < std::size(colours_); ++i) colourValues_[i] = colours_[i].value();
-  return Way::kGathered;
+  return opaque ? Way::kGathered : Way::kGatheredBlend;
 }
 
 void Renderer::composeStretch(const std::uint8_t* bytes, PixmapData& target, Way way, std::int32_t y, std::int32_t x0,
@@ -249,6 +249,7 @@ void Renderer::composeStretch(const std::uint8_t* bytes, PixmapData& target, Way
     case Way::kGathered: return composeRowAvx2(bytes, pixels, x0, end, colourValues_);
     case Way::kOpaque: return composeRow(bytes, pixels, x0, end);
     case Way::kBlended: return blendRow(bytes, pixels, x0, end);
+    case Way::kGatheredBlend: return blendRowAvx2(bytes, pixels, x0, end, colourValues_, alphas_);
   }
 }
 

@@ -136,8 +136,9 @@ class Renderer {
   std::int32_t alphaAt(std::uint8_t layerByte) const { return alphas_[layerByte]; }
 
  private:
-  // How the rows of a composition are composed.
-  enum class Way { kGathered, kOpaque, kBlended };
+  // How the rows of a composition are composed: the gathered ways are
+  // those of AVX2.
+  enum class Way { kGathered, kOpaque, kBlended, kGatheredBlend };
   // Builds the colour table for the mode and opacity.
   Way prepareTable(std::span<const nolt::Colour> layerColours, std::uint32_t opacity);
   // Composes bytes[x0..x1) of row y (`bytes` addressing the row from its

@@ -20,6 +20,7 @@
 #include "render/glyph_source.h"
 #include "render/glyph_strokes.h"
 #include "render/pixmap_data.h"
+#include "render/placed_outline.h"
 #include "render/pool_font.h"
 
 // After glyph_source.h, which brings ft2build.h.
@@ -28,13 +29,14 @@
 
 namespace ptolemaios {
 
-// The glyphs of the last layout. A glyph is copied from the cache, moved by
-// its pen offset, turned and moved into place only when draw needs its
-// outline (its bitmap is not kept); the copies are released with the array.
+// The glyphs of the last layout. A glyph is turned and moved into place in
+// an outline of its own (outlines[i] for entries[i]) only when draw needs
+// its outline (its bitmap is not kept); the outlines' arrays are reused by
+// the later layouts.
 struct GlyphArray {
   struct GlyphData {
     FT_UInt glyphIndex;
-    // The placed copy, or null while none was needed.
+    // The placed outline, or null while none was needed.
     FT_Glyph glyph;
     // The pen offset along the text, 26.6.
     std::int32_t pen;
@@ -46,13 +48,19 @@ struct GlyphArray {
     FT_Vector place;
   };
 
-  ~GlyphArray() { clear(); }
-  void clear() {
-    for (GlyphData& entry : entries) FT_Done_Glyph(entry.glyph);
-    entries.clear();
+  void clear() { entries.clear(); }
+  // As many outlines as there are entries.
+  void growOutlines() {
+    while (outlines.size() < entries.size()) outlines.push_back(std::make_unique<PlacedOutline>());
   }
 
   std::vector<GlyphData> entries;
+  std::vector<std::unique_ptr<PlacedOutline>> outlines;
+  // The entries' keys and what is kept of them, as draw looks them up.
+  std::vector<GlyphKey> keys;
+  std::vector<KeptGlyph*> kept;
+  // The turned stroke of the glyph being drawn.
+  PlacedOutline stroke;
 };
 
 namespace {
@@ -252,6 +260,7 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
                .sine = static_cast<std::int32_t>(matrix.yx),
                .turned = !straight};
   bitmaps_->makeRoom(glyphs_->entries.size());
+  glyphs_->keys.clear();
   for (GlyphArray::GlyphData& entry : glyphs_->entries) {
     FT_Vector origin = delta;
     if (straight) {
@@ -266,23 +275,22 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
     key.index = entry.glyphIndex;
     key.fractionX = static_cast<std::int32_t>(origin.x & 63);
     key.fractionY = static_cast<std::int32_t>(origin.y & 63);
-    entry.kept = &bitmaps_->lookUp(key);
+    glyphs_->keys.push_back(key);
   }
-  // The glyph's outline in place; false when it cannot be copied.
+  glyphs_->kept.resize(glyphs_->keys.size());
+  bitmaps_->lookUpAll(glyphs_->keys, glyphs_->kept);
+  for (std::size_t i = 0; i < glyphs_->entries.size(); ++i) glyphs_->entries[i].kept = glyphs_->kept[i];
+  // The glyph's outline in place; false when it cannot be placed.
+  glyphs_->growOutlines();
   auto place = [&](GlyphArray::GlyphData& entry) {
     if (entry.glyph != nullptr) return true;
+    PlacedOutline& outline = *glyphs_->outlines[static_cast<std::size_t>(&entry - glyphs_->entries.data())];
     const FT_Glyph cached = source.glyph(entry.glyphIndex);
-    FT_Glyph copy = nullptr;
-    if (cached == nullptr || FT_Glyph_Copy(cached, &copy) != 0) return false;
-    if (straight) {
-      FT_Vector move{entry.pen, 0};
-      FT_Glyph_Transform(copy, nullptr, &move);
-      FT_Glyph_Transform(copy, &matrix, &delta);
-    } else {
-      FT_Glyph_Transform(copy, &matrix, &entry.place);
-    }
-    entry.glyph = copy;
-    return true;
+    // A straight glyph is moved along by its pen offset, then to the
+    // text's start; the identity turn leaves its points as they are.
+    const FT_Vector move = straight ? FT_Vector{delta.x + entry.pen, delta.y} : entry.place;
+    entry.glyph = outline.place(cached, matrix, move);
+    return entry.glyph != nullptr;
   };
   auto blend = [&](const GlyphArray::GlyphData& entry, const GlyphBitmap& bitmap, nolt::Colour colour) {
     blendGlyphBitmap(bitmap, bitmap.left + static_cast<std::int32_t>(entry.place.x >> 6),
@@ -297,12 +305,14 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
 
   if (outlineRadius_ != 0 && source.library != nullptr) {
     FT_Stroker stroker = nullptr;
-    // The outline stroke of the glyph in place, released by the caller;
-    // null when it cannot be made. A straight text's glyphs are stroked in
-    // place; a turned text's take the kept stroke of the unturned glyph,
-    // turned and placed.
-    auto stroke = [&](GlyphArray::GlyphData& entry) -> FT_Glyph {
+    // The outline stroke of the glyph in place, null when it cannot be
+    // made. A straight text's glyphs are stroked in place, the stroke
+    // `owned` and released by the caller; a turned text's take the kept
+    // stroke of the unturned glyph, turned and placed in the array's
+    // stroke outline.
+    auto stroke = [&](GlyphArray::GlyphData& entry, bool& owned) -> FT_Glyph {
       FT_Glyph stroked = nullptr;
+      owned = straight;
       if (straight) {
         if (!place(entry) || FT_Glyph_Copy(entry.glyph, &stroked) != 0) return nullptr;
         if (FT_Glyph_Stroke(&stroked, stroker, 1) == 0) return stroked;
@@ -320,9 +330,7 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
         }
         unturned = strokes_->add(key, stroked);
       }
-      if (FT_Glyph_Copy(unturned, &stroked) != 0) return nullptr;
-      FT_Glyph_Transform(stroked, &matrix, &entry.place);
-      return stroked;
+      return glyphs_->stroke.place(unturned, matrix, entry.place);
     };
     for (GlyphArray::GlyphData& entry : glyphs_->entries) {
       KeptGlyph& kept = *entry.kept;
@@ -334,13 +342,16 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
         if (FT_Stroker_New(source.library, &stroker) != 0) break;
         FT_Stroker_Set(stroker, outlineRadius_, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
       }
-      FT_Glyph stroked = stroke(entry);
+      bool owned = false;
+      FT_Glyph stroked = stroke(entry, owned);
       if (stroked == nullptr) continue;
-      if (FT_Glyph_To_Bitmap(&stroked, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+      FT_Glyph bitmap = stroked;
+      if (FT_Glyph_To_Bitmap(&bitmap, FT_RENDER_MODE_NORMAL, nullptr, 0) == 0) {
         kept.stroke = outlineRadius_;
-        blendRendered(entry, kept.outline, stroked, outline);
+        blendRendered(entry, kept.outline, bitmap, outline);
+        FT_Done_Glyph(bitmap);
       }
-      FT_Done_Glyph(stroked);
+      if (owned) FT_Done_Glyph(stroked);
     }
     if (stroker != nullptr) FT_Stroker_Done(stroker);
   }

@@ -74,5 +74,41 @@ TEST(GlyphBitmapsTest, ATextsReferencesHoldAndTheLimitDropsAll) {
   EXPECT_EQ(bitmaps.lookUp(keyOf(60)).stroke, 5);
 }
 
+// A text's look-ups together find what one by one would: kept glyphs,
+// new ones (a key twice in the text is one glyph), in an empty index and
+// in one that grows.
+TEST(GlyphBitmapsTest, LookingUpATextTogetherFindsWhatOneByOneDoes) {
+  GlyphBitmaps bitmaps;
+  std::vector<KeptGlyph*> out(1);
+  const std::vector<GlyphKey> alone = {keyOf(1)};
+  bitmaps.lookUpAll(alone, out);  // no room made: the index is empty
+  EXPECT_EQ(bitmaps.size(), 1u);
+  out.resize(3);
+  const std::vector<GlyphKey> first = {keyOf(1), keyOf(2), keyOf(1)};
+  bitmaps.makeRoom(first.size());
+  bitmaps.lookUpAll(first, out);
+  EXPECT_EQ(out[0], out[2]);
+  EXPECT_NE(out[0], out[1]);
+  out[0]->stroke = 1;
+  out[1]->stroke = 2;
+  EXPECT_EQ(bitmaps.size(), 2u);
+  for (std::uint32_t i = 3; i < 200; ++i) keep(bitmaps, keyOf(i), static_cast<std::int32_t>(i));
+  std::vector<GlyphKey> text;
+  for (std::uint32_t i : {2u, 150u, 900u, 1u, 900u, 199u, 901u}) text.push_back(keyOf(i));
+  bitmaps.makeRoom(text.size());
+  out.resize(text.size());
+  bitmaps.lookUpAll(text, out);
+  EXPECT_EQ(out[0]->stroke, 2);
+  EXPECT_EQ(out[1]->stroke, 150);
+  EXPECT_EQ(out[2]->stroke, 0);
+  EXPECT_EQ(out[3]->stroke, 1);
+  EXPECT_EQ(out[4], out[2]);
+  EXPECT_EQ(out[5]->stroke, 199);
+  EXPECT_EQ(out[6]->stroke, 0);
+  EXPECT_NE(out[6], out[2]);
+  EXPECT_EQ(bitmaps.size(), 201u);
+  EXPECT_EQ(&bitmaps.lookUp(keyOf(900)), out[2]);
+}
+
 }  // namespace
 }  // namespace ptolemaios

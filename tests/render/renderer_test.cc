@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,42 @@ TEST(RendererCompositionTest, GatheredRowsEqualPlainOnes) {
         if (bytes[x] != 0) plain[x] = colours[bytes[x]];
       }
       EXPECT_EQ(gathered, plain);
+    }
+  }
+}
+
+// The gathering blend against Colour::addScaled pixel by pixel: random
+// colours with flags, weights of 0 to 255 (and high bits that are not
+// weight), pixels of every channel value, zero bytes among the drawn ones,
+// every offset and length around the eight-byte steps.
+TEST(RendererCompositionTest, GatheredBlendsEqualAddScaled) {
+  if (!hasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 random(7);
+  std::uint32_t colours[256];
+  std::int32_t alphas[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = static_cast<std::uint32_t>(random());
+    alphas[i] = i < 4 ? std::array{0, 1, 254, 255}[i] : static_cast<std::int32_t>(random() % 1024);
+  }
+  std::vector<std::uint8_t> bytes(300);
+  std::vector<std::uint32_t> below(300);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = i < 24 ? 0 : i % 5 == 0 ? 0 : static_cast<std::uint8_t>(random());
+    below[i] = i < 150 ? static_cast<std::uint32_t>(random()) : 0x01010101u * static_cast<std::uint32_t>(i % 256);
+  }
+  for (int from : {0, 1, 7, 24, 25, 133}) {
+    for (int end : {from, from + 1, from + 8, from + 9, from + 63, 300}) {
+      if (end > 300) continue;
+      SCOPED_TRACE(testing::Message() << from << ".." << end);
+      std::vector<std::uint32_t> gathered = below, plain = below;
+      blendRowAvx2(bytes.data(), gathered.data(), from, end, colours, alphas);
+      for (int x = from; x < end; ++x) {
+        if (bytes[x] == 0) continue;
+        plain[x] = nolt::Colour::fromRaw(below[x])
+                       .addScaled(nolt::Colour::fromRaw(colours[bytes[x]]), static_cast<std::uint32_t>(alphas[bytes[x]]))
+                       .value();
+      }
+      ASSERT_EQ(gathered, plain);
     }
   }
 }

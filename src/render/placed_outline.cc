@@ -1,0 +1,62 @@
+#include "render/placed_outline.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ptolemaios {
+namespace {
+
+// FT_MulFix: the product of a 16.16 factor, rounded half away from zero.
+FT_Pos mulFix(FT_Pos a, FT_Fixed b) {
+  const std::int64_t product = static_cast<std::int64_t>(a) * b;
+  return static_cast<FT_Pos>((product + 0x8000 - (product < 0)) >> 16);
+}
+
+// FT_Vector_Transform.
+FT_Vector transformed(FT_Vector v, const FT_Matrix& m) {
+  return {mulFix(v.x, m.xx) + mulFix(v.y, m.xy), mulFix(v.x, m.yx) + mulFix(v.y, m.yy)};
+}
+
+}  // namespace
+
+FT_Glyph PlacedOutline::place(FT_Glyph source, const FT_Matrix& matrix, FT_Vector delta) {
+  if (source == nullptr || source->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
+  // The library and class of the source, which FreeType's glyph functions
+  // take from the glyph: the source's may be another library than the last.
+  glyph_.root.library = source->library;
+  glyph_.root.clazz = source->clazz;
+  glyph_.root.format = FT_GLYPH_FORMAT_OUTLINE;
+  const FT_Outline& from = reinterpret_cast<FT_OutlineGlyph>(source)->outline;
+  const auto points = static_cast<std::size_t>(std::max<int>(from.n_points, 0));
+  const auto contours = static_cast<std::size_t>(std::max<int>(from.n_contours, 0));
+  if (points_.size() < points) {
+    points_.resize(points);
+    tags_.resize(points);
+  }
+  if (contours_.size() < contours) contours_.resize(contours);
+  // The identity turns every point into itself (FT_MulFix by 1.0 and by
+  // 0 are exact): a straight text's glyphs are only moved.
+  const bool identity = matrix.xx == 0x10000 && matrix.yy == 0x10000 && matrix.xy == 0 && matrix.yx == 0;
+  if (identity) {
+    for (std::size_t i = 0; i < points; ++i) points_[i] = {from.points[i].x + delta.x, from.points[i].y + delta.y};
+  } else {
+    for (std::size_t i = 0; i < points; ++i) {
+      const FT_Vector turned = transformed(from.points[i], matrix);
+      points_[i] = {turned.x + delta.x, turned.y + delta.y};
+    }
+  }
+  std::copy_n(from.tags, points, tags_.data());
+  std::copy_n(from.contours, contours, contours_.data());
+
+  FT_Outline& to = glyph_.outline;
+  to.n_points = from.n_points;
+  to.n_contours = from.n_contours;
+  to.points = points_.data();
+  to.tags = tags_.data();
+  to.contours = contours_.data();
+  to.flags = from.flags & ~FT_OUTLINE_OWNER;
+  glyph_.root.advance = transformed(source->advance, matrix);
+  return &glyph_.root;
+}
+
+}  // namespace ptolemaios
