@@ -498,15 +498,19 @@ class PlotTree:
 
 def coding_of(values, osm):
     """The smallest coding holding every value of the element `osm`."""
+    low, high = (min(values), max(values)) if values else (0, 0)
     for coding in (2, 3, 4, 5, 6, 7):
-        if all(make_mef.fits(v, make_mef.CODING_BITS[coding]) for v in values):
+        bits = make_mef.CODING_BITS[coding]
+        if make_mef.fits(low, bits) and make_mef.fits(high, bits):
             return coding
     raise osm_read.BadInput("%s %d: a step between its points beyond the block file's coding" %
                             (osm["kind"], osm["id"]))
 
 
 def deltas(points):
-    return [d for (px, py), (qx, qy) in zip(points, points[1:]) for d in (qx - px, qy - py)]
+    """The steps (dx, dy) between the Points, flat."""
+    xy = points.xy
+    return [q - p for p, q in zip(xy, xy[2:])]
 
 
 def grow(box, other):
