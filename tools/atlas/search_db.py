@@ -188,8 +188,15 @@ class Municipalities:
         crosses a border, and each piece belongs to the municipality holding
         its middle."""
         found = []
+        if len(points) < 2:
+            return found
+        rings = self.grid.rings_meeting(points.box())
+        if not rings:
+            # No step is cut: each piece's middle has the first one's holding.
+            points = points[:2]
         for a, b in zip(points, points[1:]):
-            for t0, t1 in zip(*(lambda cuts: (cuts, cuts[1:]))(self.grid.crossings(a, b))):
+            cuts = self.grid.crossings(a, b, rings)
+            for t0, t1 in zip(cuts, cuts[1:]):
                 t = (t0 + t1) / 2
                 area = self.holding((a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])))
                 if area is not None and area not in found:
@@ -337,10 +344,13 @@ class SearchData:
         """Gives the edges their house-number texts, points and flag; an
         address whose street no road bears (see join) is left out and
         listed in the report."""
+        def address(tags):
+            return "addr:street" in tags and "addr:housenumber" in tags
         objects = [(tags, [extract.nodes[node_id]], "node", node_id)
-                   for node_id, tags in sorted(extract.node_tags.items())]
-        objects += [(tags, [extract.nodes[r] for r in refs[:-1]], "way", way_id)
-                    for way_id, (refs, tags) in sorted(extract.ways.items()) if len(refs) > 3 and refs[0] == refs[-1]]
+                   for node_id, tags in sorted(extract.node_tags.items()) if address(tags)]
+        objects += [(tags, extract.nodes.points(refs[:-1]), "way", way_id)
+                    for way_id, (refs, tags) in sorted(extract.ways.items())
+                    if address(tags) and len(refs) > 3 and refs[0] == refs[-1]]
         addresses, joins, left_out = {}, {"by name": 0, "normalised": 0, "nearby": 0}, []
         for tags, points, kind, osm_id in objects:
             street, number = tags.get("addr:street", "").strip(), tags.get("addr:housenumber", "").strip()
@@ -369,15 +379,14 @@ class SearchData:
 
     def collect_postcodes(self, extract):
         """The postcodes with their positions and bound street rows."""
-        objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())]
+        objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())
+                   if "addr:postcode" in tags]
         for _, (refs, tags) in sorted(extract.ways.items()):
             if "addr:postcode" in tags and refs:
                 ring = refs[:-1] if len(refs) > 1 and refs[0] == refs[-1] else refs
-                objects.append((tags, [extract.nodes[r] for r in ring]))
+                objects.append((tags, extract.nodes.points(ring)))
         found = {}
         for tags, points in objects:
-            if "addr:postcode" not in tags:
-                continue
             code = postcode_of(tags["addr:postcode"])
             if code is None:
                 self.report.add("postcode dropped: %r is empty" % tags["addr:postcode"])
