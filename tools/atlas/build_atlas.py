@@ -63,15 +63,23 @@ search templates and the POI code tables. With AMBREL_DEV_TOOL naming
 ambrel-dev in the environment the relation files get their NAME words
 indexes.
 """
+import os
 import sys
 
-import atlas_output  # first, so that a stop signal while the modules load ends the compiler in one line
+# A build that keeps its source tree free of bytecode (PYTHONDONTWRITEBYTECODE)
+# still has the compiler's modules compiled once: into the atlas cache it
+# names, as compiling them afresh takes a small extract's compile a tenth
+# more. A cache that cannot be written only costs the saving.
+if sys.dont_write_bytecode and os.environ.get("AMBREL_ATLAS_CACHE", "off") != "off" and not sys.pycache_prefix:
+    sys.pycache_prefix = os.path.join(os.environ["AMBREL_ATLAS_CACHE"], "bytecode")
+    sys.dont_write_bytecode = False
+
+import atlas_output  # noqa: E402  first, so that a stop signal while the modules load ends the compiler in one line
 
 atlas_output.stop_at_once(sys.argv[-2] if len(sys.argv) > 2 else sys.argv[0])
 
 import json  # noqa: E402
 import math  # noqa: E402
-import os  # noqa: E402
 import shutil  # noqa: E402
 import unicodedata  # noqa: E402
 
@@ -433,10 +441,14 @@ class Collector:
     def icons(self, ways):
         for node_id in sorted(self.x.node_tags):
             tags = self.x.node_tags[node_id]
-            self.poi(tags, [self.x.nodes[node_id]], {"kind": "node", "id": node_id})
+            cls = rules.poi_class(tags)
+            if cls is not None:
+                self.poi(cls, tags, [self.x.nodes[node_id]], {"kind": "node", "id": node_id})
         for way_id, (refs, tags) in ways:
             if len(refs) > 1 and refs[0] == refs[-1]:
-                self.poi(tags, [mean_point(self.points(refs[:-1]))], {"kind": "way", "id": way_id})
+                cls = rules.poi_class(tags)
+                if cls is not None:
+                    self.poi(cls, tags, [mean_point(self.points(refs[:-1]))], {"kind": "way", "id": way_id})
         for node_id in sorted(self.x.node_tags):
             tags = self.x.node_tags[node_id]
             cls = rules.place_class(tags)
@@ -444,10 +456,8 @@ class Collector:
                 self.add(rules.PLACES, cls, "icon", [self.x.nodes[node_id]], {"kind": "node", "id": node_id},
                          name=name_of(tags))
 
-    def poi(self, tags, points, osm):
-        cls = rules.poi_class(tags)
-        if cls is not None:
-            self.add(rules.POIS, cls, "icon", points, osm, name=name_of(tags, ("name", "brand", "operator")))
+    def poi(self, cls, tags, points, osm):
+        self.add(rules.POIS, cls, "icon", points, osm, name=name_of(tags, ("name", "brand", "operator")))
 
 
 # --- Plot trees ------------------------------------------------------------------
