@@ -533,8 +533,8 @@ def category_file(tree, entities, kind):
     by_leaf = {}
     for e in entities:
         by_leaf.setdefault(tree.leaf_of(e["points"][0]), []).append(e)
-    boxes = [list(b) for b in tree.boxes]
-    plots = [{"box": None} for _ in boxes]
+    boxes = list(tree.boxes)  # the tree's own lists: grow makes new ones
+    plots = {}  # leaf -> plot with data
     for leaf, members in sorted(by_leaf.items()):
         if len(members) > MAX_PLOT_ENTITIES:
             raise osm_read.BadInput("%d map entities of category %d in one plot, more than %d" %
@@ -561,13 +561,18 @@ def category_file(tree, entities, kind):
                 {"class": e["class"], "flags": e["flags"] >> 1, "points": e["points"]} if kind != 2 else
                 {"class": e["class"], "points": e["points"]} for e in groups[delta]]})
         plots[leaf] = {"level": 0, "data": {"origin": origin, "shift": 0, "groups": truth_groups}}
-    for i in range(len(boxes) - 1, -1, -1):
+    # A plot's box grows to hold its children's; the tree's boxes nest, so
+    # only the ancestors of plots with data can grow.
+    grown = set(plots)
+    for leaf in plots:
+        while leaf > 0 and (leaf - 1) // 2 not in grown:
+            leaf = (leaf - 1) // 2
+            grown.add(leaf)
+    for i in sorted(grown, reverse=True):
         if i < tree.first_leaf:
             boxes[i] = grow(grow(boxes[i], boxes[2 * i + 1]), boxes[2 * i + 2])
-    for plot, box in zip(plots, boxes):
-        plot["box"] = box
-        assert all(-32768 <= v < 32768 for v in box)
-    return {"kind": kind, "header_word": 5, "plots": plots}
+        assert all(-32768 <= v < 32768 for v in boxes[i])
+    return {"kind": kind, "header_word": 5, "plots": [dict(plots.get(i, {}), box=box) for i, box in enumerate(boxes)]}
 
 
 # The marker of the go-to point that the user objects draw on the map.
