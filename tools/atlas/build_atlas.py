@@ -318,12 +318,17 @@ class Collector:
         extract and answers {(edge index, end): twin node id}."""
         most = road_graph.MAX_LEAVING
         twin_of = {}
-        for node in sorted(n for n, count in ends.items() if count > most):
+        crowded = {n: [] for n, count in ends.items() if count > most}  # node -> its (edge index, end)s
+        if crowded:
+            for i, (_, refs, _, _) in enumerate(edges):
+                for end, ref in ((0, refs[0]), (1, refs[-1])):
+                    if ref in crowded:
+                        crowded[ref].append((i, end))
+        for node in sorted(crowded):
             twins = 1
             while (most - twins) + twins * (most - 1) < ends[node]:
                 twins += 1
-            at = [(i, end) for i, (_, refs, _, _) in enumerate(edges)
-                  for end, ref in ((0, refs[0]), (1, refs[-1])) if ref == node]
+            at = crowded[node]
             x, y = self.x.nodes[node]
             for k in range(twins):
                 taken = at[most - twins + k * (most - 1):most - twins + (k + 1) * (most - 1)]
@@ -359,7 +364,8 @@ class Collector:
             if not rings:
                 continue
             for nodes, _ in rings:
-                outline.append(self.points(nodes))
+                ring = self.points(nodes)
+                outline.append((Points(ring).box(), ring))
                 on_outline.update(nodes)
             self.border_ways(rid, members, 0, chosen)
         self.municipal_level = municipal_level({tags.get("admin_level") for _, _, tags in boundaries})
@@ -369,7 +375,10 @@ class Collector:
             if outline:
                 nodes = [n for _, ref, _ in members if ref in self.x.ways for n in self.x.ways[ref][0]
                          if n not in on_outline]
-                if not nodes or not any(inside(mean_point(self.points(nodes)), ring) for ring in outline):
+                mean = mean_point(self.points(nodes)) if nodes else None
+                # A point outside a ring's box is outside the ring.
+                if not nodes or not any(box[0] <= mean[0] <= box[2] and box[1] <= mean[1] <= box[3]
+                                        and inside(mean, ring) for box, ring in outline):
                     continue
             rings = [self.points(nodes) for nodes, _ in self.rings(rid, members, ("outer", ""))]
             if rings:
