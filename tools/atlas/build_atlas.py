@@ -80,6 +80,7 @@ atlas_output.stop_at_once(sys.argv[-2] if len(sys.argv) > 2 else sys.argv[0])
 
 import json  # noqa: E402
 import math  # noqa: E402
+import operator  # noqa: E402
 import shutil  # noqa: E402
 import unicodedata  # noqa: E402
 
@@ -776,10 +777,9 @@ def indented(text):
 
 
 def write_manifest(work, entities, bounds):
-    rows = []
-    for e in sorted(entities, key=lambda e: (e["category"], e["plot"], e["entity"])):
-        rows.append({"category": e["category"], "plot": e["plot"], "entity": e["entity"], "class": e["class"],
-                     "flags": e["flags"], "osm": e["osm"]})
+    # The entities' slots read directly: a country has millions of them.
+    rows = [{"category": e.category, "plot": e.plot, "entity": e.entity, "class": e.cls, "flags": e.flags,
+             "osm": e.osm} for e in sorted(entities, key=operator.attrgetter("category", "plot", "entity"))]
     with open(os.path.join(work, "manifest.json"), "w") as f:
         f.write(indented(json.dumps({"sheet": MAP_ID, "bounds": bounds, "entities": rows}, sort_keys=True,
                                     separators=(",\n", ": "))))
