@@ -250,6 +250,23 @@ def most_common(values):
     return min(counts, key=lambda v: (-counts[v], v)) if counts else ""
 
 
+def index_words(indexer, relations):
+    """Builds the NAME words index of each relation file through one
+    process of ambrel-dev (its "batch" runs each line as if started
+    alone); a failing line raises CalledProcessError with its status, after
+    the tool's error text."""
+    escape = str.maketrans({"\\": "\\\\", "\t": "\\t", "\n": "\\n"})
+    lines = "".join("\t".join(("ttr-index", path.translate(escape), "NAME", WORDS_INDEX)) + "\n" for path in relations)
+    command = [indexer, "batch", "-"]
+    done = subprocess.run(command, input=lines.encode("utf-8"), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    errors = done.stderr.decode("utf-8", "replace").splitlines()
+    ends = [line for line in errors if re.fullmatch(r"end -?\d+", line)]
+    if done.returncode != 0 or len(ends) != len(relations):
+        sys.stderr.writelines(line + "\n" for line in errors if line not in ends)
+        status = next((int(line[4:]) for line in ends if line != "end 0"), done.returncode or 1)
+        raise subprocess.CalledProcessError(status, command)
+
+
 class SearchData:
     def __init__(self, extract, collector, entities, report, caption):
         self.report = report
@@ -442,12 +459,10 @@ class SearchData:
         relation file written (a small extract may have no postcodes, and
         then no postcode table)."""
         make_search_db.write_database(folder, self.truth(), stamp)
-        if indexer:
-            for table in INDEXED:
-                relation = os.path.join(folder, table + ".ttr")
-                if os.path.exists(relation):
-                    subprocess.run([indexer, "ttr-index", relation, "NAME", WORDS_INDEX],
-                                   check=True, stdout=subprocess.DEVNULL)
+        relations = [path for path in (os.path.join(folder, table + ".ttr") for table in INDEXED)
+                     if os.path.exists(path)]
+        if indexer and relations:
+            index_words(indexer, relations)
         with open(config_path, "w") as f:
             f.write(make_search_db.dbs_config(codes(), TABLE_IDS, positions="xy", lookups=True,
                                             city_areas=True, street_towns=True))
