@@ -78,6 +78,7 @@ import atlas_output  # noqa: E402  first, so that a stop signal while the module
 
 atlas_output.stop_at_once(sys.argv[-2] if len(sys.argv) > 2 else sys.argv[0])
 
+import gc  # noqa: E402
 import json  # noqa: E402
 import math  # noqa: E402
 import operator  # noqa: E402
@@ -805,6 +806,11 @@ def main(argv):
         sys.stderr.write("usage: build_atlas.py [--name CAPTION] OSM_FILE OUT\n")
         return 2
     osm_file, out = args[0], os.path.abspath(args[1])
+    # The compile holds millions of objects that live to its end and form no
+    # cycles: the cyclic collector's default pace, a pass per 700 objects
+    # made, took a country-size compile a seventh of its time and freed
+    # nothing. It still runs, a pass per 50,000.
+    gc.set_threshold(50000, 20, 20)
     return atlas_output.compile_into(out, osm_file, lambda work: build(osm_file, work, out, Report(), caption))
 
 
