@@ -542,35 +542,37 @@ def category_file(tree, entities, kind):
     """The make_mef.py truth of one category; numbers its entities (plot,
     entity) through the groups in order."""
     by_leaf = {}
-    for e in entities:
-        by_leaf.setdefault(tree.leaf_of(e["points"][0]), []).append(e)
+    for e in entities:  # the entities' slots read directly: a country has millions of them
+        by_leaf.setdefault(tree.leaf_of(e.points.xy[:2]), []).append(e)
     boxes = list(tree.boxes)  # the tree's own lists: grow makes new ones
     plots = {}  # leaf -> plot with data
     for leaf, members in sorted(by_leaf.items()):
         if len(members) > MAX_PLOT_ENTITIES:
             raise osm_read.BadInput("%d map entities of category %d in one plot, more than %d" %
-                                    (len(members), entities[0]["category"], MAX_PLOT_ENTITIES))
+                                    (len(members), entities[0].category, MAX_PLOT_ENTITIES))
         box = boxes[leaf]
         origin = [box[0] * BOX // ORIGIN_UNIT, box[1] * BOX // ORIGIN_UNIT]
-        firsts = [v for e in members for v in (e["points"][0][0] - origin[0] * ORIGIN_UNIT,
-                                                e["points"][0][1] - origin[1] * ORIGIN_UNIT)]
-        first = coding_of(firsts, members[0]["osm"])
+        ox, oy = origin[0] * ORIGIN_UNIT, origin[1] * ORIGIN_UNIT
+        firsts = [v for e in members for v in (e.points.xy[0] - ox, e.points.xy[1] - oy)]
+        first = coding_of(firsts, members[0].osm)
         groups = {}
+        extents = [box]
         for e in members:
-            delta = 0 if kind == 2 else coding_of(deltas(e["points"]), e["osm"])
+            delta = 0 if kind == 2 else coding_of(deltas(e.points), e.osm)
             groups.setdefault(delta, []).append(e)
-            x0, y0, x1, y1 = e["points"].box()
-            box = grow(box, [x0 // BOX, y0 // BOX, -(-x1 // BOX), -(-y1 // BOX)])
-        boxes[leaf] = box
+            x0, y0, x1, y1 = e.points.box()
+            extents.append((x0 // BOX, y0 // BOX, -(-x1 // BOX), -(-y1 // BOX)))
+        boxes[leaf] = [min(b[0] for b in extents), min(b[1] for b in extents), max(b[2] for b in extents),
+                       max(b[3] for b in extents)]
         number = 0
         truth_groups = []
         for delta in sorted(groups):
             for e in groups[delta]:
-                e["plot"], e["entity"] = leaf, number
+                e.plot, e.entity = leaf, number
                 number += 1
             truth_groups.append({"first": first, "delta": delta, "extra": 0, "entities": [
-                {"class": e["class"], "flags": e["flags"] >> 1, "points": e["points"]} if kind != 2 else
-                {"class": e["class"], "points": e["points"]} for e in groups[delta]]})
+                {"class": e.cls, "flags": e.flags >> 1, "points": e.points} if kind != 2 else
+                {"class": e.cls, "points": e.points} for e in groups[delta]]})
         plots[leaf] = {"level": 0, "data": {"origin": origin, "shift": 0, "groups": truth_groups}}
     # A plot's box grows to hold its children's; the tree's boxes nest, so
     # only the ancestors of plots with data can grow.
@@ -648,16 +650,16 @@ def build(osm_file, work, final, report, caption=None):
     folder = os.path.join(work, folder_name)
     os.makedirs(folder)
     search = search_db.SearchData(extract, collector, entities, report, caption)
-    used = {}
+    by_category = {}
     for e in entities:
-        used.setdefault(e["category"], set()).add(e["class"])
+        by_category.setdefault(e.category, []).append(e)
+    used = {category: {e.cls for e in members} for category, members in by_category.items()}
     files = {}
-    for category in sorted(used):
-        members = [e for e in entities if e["category"] == category]
-        kind = KINDS[members[0]["kind"]]
+    for category, members in sorted(by_category.items()):
+        kind = KINDS[members[0].kind]
         # Encoded at once: the plots of a category take far more memory than its bytes.
         files["cat%03d.mef" % category] = make_mef.build(category_file(tree, members, kind))[0]
-    road_graph.write(extract, [e for e in entities if e["category"] == rules.ROADS], len(tree.boxes), folder, work,
+    road_graph.write(extract, by_category.get(rules.ROADS, []), len(tree.boxes), folder, work,
                      report)
     cameras = speed_cameras.collect(extract, report)
     if cameras:
