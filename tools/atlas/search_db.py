@@ -363,11 +363,12 @@ class SearchData:
         listed in the report."""
         def address(tags):
             return "addr:street" in tags and "addr:housenumber" in tags
+        # The objects with addresses picked before they are sorted: they are a few of all.
         objects = [(tags, [extract.nodes[node_id]], "node", node_id)
-                   for node_id, tags in sorted(extract.node_tags.items()) if address(tags)]
+                   for node_id, tags in sorted((i, t) for i, t in extract.node_tags.items() if address(t))]
         objects += [(tags, extract.nodes.points(refs[:-1]), "way", way_id)
-                    for way_id, (refs, tags) in sorted(extract.ways.items())
-                    if address(tags) and len(refs) > 3 and refs[0] == refs[-1]]
+                    for way_id, (refs, tags) in sorted((i, w) for i, w in extract.ways.items() if address(w[1]))
+                    if len(refs) > 3 and refs[0] == refs[-1]]
         addresses, joins, left_out = {}, {"by name": 0, "normalised": 0, "nearby": 0}, []
         for tags, points, kind, osm_id in objects:
             street, number = tags.get("addr:street", "").strip(), tags.get("addr:housenumber", "").strip()
@@ -396,10 +397,10 @@ class SearchData:
 
     def collect_postcodes(self, extract):
         """The postcodes with their positions and bound street rows."""
-        objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())
-                   if "addr:postcode" in tags]
-        for _, (refs, tags) in sorted(extract.ways.items()):
-            if "addr:postcode" in tags and refs:
+        objects = [(tags, [extract.nodes[node_id]])
+                   for node_id, tags in sorted((i, t) for i, t in extract.node_tags.items() if "addr:postcode" in t)]
+        for _, (refs, tags) in sorted((i, w) for i, w in extract.ways.items() if "addr:postcode" in w[1]):
+            if refs:
                 ring = refs[:-1] if len(refs) > 1 and refs[0] == refs[-1] else refs
                 objects.append((tags, extract.nodes.points(ring)))
         found = {}
