@@ -92,8 +92,8 @@ class BandedRing:
     def holds(self, point):
         """Even-odd test of the point, as geometry.inside."""
         x, y = point
-        if not self.low <= y < self.low + self.span:
-            return False
+        if not self.low <= y < self.low + self.span or not self.box[0] <= x <= self.box[2]:
+            return False  # outside the box: outside the ring
         result = False
         for ax, ay, bx, by in self.bands[self.band(y)]:
             if (ay > y) != (by > y) and x < ax + (bx - ax) * (y - ay) / (by - ay):
@@ -162,8 +162,11 @@ class AreaGrid:
             return None
         for i in self.cells.get((self.column(point[0]), self.row(point[1])), ()):
             rings, holes = self.areas[i]
-            if any(r.holds(point) for r in rings) and not any(h.holds(point) for h in holes):
-                return i
+            for ring in rings:
+                if ring.holds(point):
+                    if not any(h.holds(point) for h in holes):
+                        return i
+                    break
         return None
 
 
