@@ -3,6 +3,7 @@
 for: the area grid as testing every ring of every area in order with
 geometry.inside, the border index as measuring every edge of every area,
 the border crossings of a segment as cutting it at every ring edge, the
+municipalities a line passes through as cutting each step alone, the
 node table and the point arrays as a dictionary and a list of tuples,
 and the integer conversion of the reading library's coordinates as the
 Decimal one."""
@@ -18,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from area_index import AreaGrid, BorderIndex  # noqa: E402
 from geometry import Points, inside  # noqa: E402
 import osm_read  # noqa: E402
-from search_db import Flat  # noqa: E402
+from search_db import Flat, Municipalities  # noqa: E402
 
 
 def closed(points):
@@ -145,6 +146,37 @@ class CrossingsTest(unittest.TestCase):
                       (rnd.randint(-70000, 140000), rnd.randint(-60000, 60000))) for _ in range(300)]
         for a, b in segments:
             self.assertEqual(grid.crossings(a, b), plain_crossings(rings, a, b), (a, b))
+
+
+def plain_parts(areas, points):
+    """The areas holding a piece of the line, in the order met: each step
+    cut at every ring edge, each piece's middle tested against every ring."""
+    rings = [r for outer, holes in areas for r in outer + holes]
+    found = []
+    for a, b in zip(points, points[1:]):
+        cuts = plain_crossings(rings, a, b)
+        for t0, t1 in zip(cuts, cuts[1:]):
+            t = (t0 + t1) / 2
+            area = plain_holding(areas, (a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])))
+            if area is not None and area not in found:
+                found.append(area)
+    return found
+
+
+class PartsTest(unittest.TestCase):
+    def test_a_line_is_cut_as_its_steps_cut_one_by_one(self):
+        """Lines of short steps (most within one area, cut by no ring) and
+        of long ones across the areas' borders, holes and exclave."""
+        municipalities = Municipalities.__new__(Municipalities)
+        municipalities.grid = AreaGrid(AREAS)
+        rnd = random.Random(11)
+        for k in range(400):
+            reach = 60 if k % 2 else 1500
+            points = [(rnd.randint(-300, 3300), rnd.randint(-300, 2900))]
+            for _ in range(rnd.randint(1, 7)):
+                points.append((points[-1][0] + rnd.randint(-reach, reach), points[-1][1] + rnd.randint(-reach, reach)))
+            with self.subTest(points=points):
+                self.assertEqual(municipalities.parts(Points(points)), plain_parts(AREAS, points))
 
 
 class CompactTest(unittest.TestCase):

@@ -22,7 +22,9 @@ written here, judged by oracles over the fixtures (shapely for the towns):
   new atlas whole). A compile killed by SIGKILL leaves its hidden folder,
   which the next compile into the same folder removes, never that of a
   compile still running; an output folder that cannot be made is named
-  with the operating system's reason.
+  with the operating system's reason; a words index that ambrel-dev fails
+  to build ends the compile in the tool's error text and one line naming
+  the indexer and its status.
 """
 import json
 import math
@@ -356,6 +358,35 @@ def unmakeable(work, failures, source):
             failures.append("%s: exit %d, %r" % (out, done.returncode, done.stderr))
 
 
+INDEXER_STAND_IN = """#!/usr/bin/python3
+import subprocess, sys
+lines = sys.stdin.read().splitlines(True)
+lines[1] = lines[1].replace("\\tNAME\\t", "\\tNO_SUCH_COLUMN\\t")
+sys.exit(subprocess.run([%r] + sys.argv[1:], input="".join(lines).encode()).returncode)
+"""
+
+
+def failing_index(work, failures, source):
+    """The words index of the second relation file fails (ambrel-dev asked
+    for a column the file lacks, through a stand-in): the compile ends in
+    the tool's error text and the line naming the indexer and that line's
+    status, with status 1 and the earlier atlas as it was."""
+    parent = os.path.join(work, "index")
+    out = earlier_atlas(parent)
+    indexer = os.path.join(work, "indexer")
+    with open(indexer, "w") as f:
+        f.write(INDEXER_STAND_IN % sample.TOOL)
+    os.chmod(indexer, 0o755)
+    done = subprocess.run(["/usr/bin/python3", COMPILER, source, out], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True, env=dict(os.environ, PYTHONHASHSEED="1", AMBREL_DEV_TOOL=indexer))
+    lines = done.stderr.splitlines()
+    if (done.returncode != 1 or not lines or lines[-1] != "%s: indexer ended with status 1" % out
+            or "NO_SUCH_COLUMN" not in done.stderr or any(line.startswith("end ") for line in lines)):
+        failures.append("failing index: exit %d, %r" % (done.returncode, done.stderr))
+    if leftovers(parent, ["atlas"]) or open(os.path.join(out, "atlas.xml")).read() != "<map/>\n":
+        failures.append("failing index: left %s beside the earlier atlas or changed it" % leftovers(parent, ["atlas"]))
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
@@ -365,6 +396,7 @@ def main():
         full_disk(work, failures, source)
         killed(work, failures, source)
         unmakeable(work, failures, source)
+        failing_index(work, failures, source)
         interrupted(work, failures, source)
     for f in failures:
         print(f)

@@ -76,14 +76,24 @@ class BandedRing:
                     found.append(t)
         return found
 
+    def meets(self, box):
+        """Whether an edge of the ring meets the box (x0, y0, x1, y1)."""
+        x0, y0, x1, y1 = box
+        if x1 < self.box[0] or x0 > self.box[2] or y1 < self.box[1] or y0 > self.box[3]:
+            return False
+        low = self.band(max(y0, self.low))
+        high = self.band(min(y1, self.low + self.span - 1))
+        return any(west <= x1 and east >= x0 and min(ay, by) <= y1 and max(ay, by) >= y0
+                   for band in self.edge_bands[low:high + 1] for west, east, _, ay, _, by in band)
+
     def band(self, y):
         return int((y - self.low) * self.count // self.span)
 
     def holds(self, point):
         """Even-odd test of the point, as geometry.inside."""
         x, y = point
-        if not self.low <= y < self.low + self.span:
-            return False
+        if not self.low <= y < self.low + self.span or not self.box[0] <= x <= self.box[2]:
+            return False  # outside the box: outside the ring
         result = False
         for ax, ay, bx, by in self.bands[self.band(y)]:
             if (ay > y) != (by > y) and x < ax + (bx - ax) * (y - ay) / (by - ay):
@@ -116,24 +126,35 @@ class AreaGrid:
     def row(self, y):
         return int((y - self.y0) // self.height)
 
-    def crossings(self, a, b):
+    def crossings(self, a, b, rings=None):
         """The parameters t in 0..1, ascending, of the points a + t (b - a)
-        where the segment a-b crosses a ring of the areas whose boxes meet
-        the cells of its box, 0 and 1 included: each piece between two
-        following parameters lies in one area or outside all."""
-        cuts = {0.0, 1.0}
+        where the segment a-b crosses a ring of the areas, 0 and 1
+        included: each piece between two following parameters lies in one
+        area or outside all. `rings`: those that rings_meeting answers for
+        a box holding the segment (a line's steps share its box's), else
+        found for the segment's own box."""
+        if rings is None:
+            rings = self.rings_meeting((min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])))
+        return sorted({0.0, 1.0}.union(*(ring.crossings(a, b) for ring in rings)))
+
+    def rings_meeting(self, box):
+        """The rings (outer and holes) of the areas whose cells meet the box
+        (x0, y0, x1, y1) that have an edge meeting it: the only ones a
+        segment inside the box can cross. Without any, every point in the
+        box has the same holding, as the even-odd test of a ring changes
+        only across its edges."""
+        found = []
         if not self.cells:
-            return sorted(cuts)
+            return found
         seen = set()
-        for cx in range(self.column(min(a[0], b[0])), self.column(max(a[0], b[0])) + 1):
-            for cy in range(self.row(min(a[1], b[1])), self.row(max(a[1], b[1])) + 1):
+        for cx in range(self.column(box[0]), self.column(box[2]) + 1):
+            for cy in range(self.row(box[1]), self.row(box[3]) + 1):
                 for i in self.cells.get((cx, cy), ()):
                     if i not in seen:
                         seen.add(i)
                         rings, holes = self.areas[i]
-                        for ring in rings + holes:
-                            cuts.update(ring.crossings(a, b))
-        return sorted(cuts)
+                        found += [ring for ring in rings + holes if ring.meets(box)]
+        return found
 
     def holding(self, point):
         """The index of the first area holding the point, else None."""
@@ -141,8 +162,11 @@ class AreaGrid:
             return None
         for i in self.cells.get((self.column(point[0]), self.row(point[1])), ()):
             rings, holes = self.areas[i]
-            if any(r.holds(point) for r in rings) and not any(h.holds(point) for h in holes):
-                return i
+            for ring in rings:
+                if ring.holds(point):
+                    if not any(h.holds(point) for h in holes):
+                        return i
+                    break
         return None
 
 

@@ -5,9 +5,9 @@ line "FILE: fault".
 `compile_into(out, source, build)` runs `build(work)` into the hidden folder
 and answers the exit status: 0 with OUT replaced; 1 with OUT unchanged, no
 hidden folder left and the fault on standard error. SIGTERM, SIGINT and
-SIGHUP interrupt the build as a fault ("interrupted"); while OUT is being
-replaced they wait, and a replacement under way completes; once the
-outcome is told they are ignored.
+SIGHUP interrupt the build as a fault ("interrupted"); from the moment
+OUT is being replaced, or a failure is being cleaned up, they are dropped:
+a replacement under way completes.
 
 The hidden folders carry the compiler's process id in their names
 (".OUT.new-PID-xxxx", ".OUT.old-PID-xxxx"): one that a killed compiler left
@@ -43,11 +43,24 @@ def stop_at_once(source):
         signal.signal(number, stop)
 
 
+def _drop(signum, frame):
+    """A stop signal with nothing left to stop."""
+
+
+def _settle():
+    """Drops the stop signals from now on. Masking them would not do: the
+    reading library's threads can take a signal for the process, and its
+    handler then runs in this thread at the next step, masked or not; nor
+    would ignoring them, which reports a signal already taken as a fault of
+    its own on standard error."""
+    for number in STOP_SIGNALS:
+        signal.signal(number, _drop)
+
+
 def _interrupt(signum, frame):
     # The first signal ends the build; the cleanup that follows must not be
     # cut short by another.
-    for number in STOP_SIGNALS:
-        signal.signal(number, signal.SIG_IGN)
+    _settle()
     raise Interrupted()
 
 
@@ -125,7 +138,7 @@ def replace(work, out):
 def compile_into(out, source, build):
     """Runs `build(work)` and puts its folder in OUT's place (see the module's
     description); `source` names the input in the fault line. The stop
-    signals stay ignored afterwards: the compile's outcome is settled and
+    signals stay dropped afterwards: the compile's outcome is settled and
     told, so a late signal must not end the program with another line and
     status (the caller only exits)."""
     for number in STOP_SIGNALS:
@@ -141,19 +154,14 @@ def compile_into(out, source, build):
             raise OSError(error.errno, error.strerror, out)
         build(work)
         os.chmod(work, 0o755)
-        signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+        # A signal that comes while OUT is replaced, or while a failure is
+        # cleaned up, or later, has nothing left to stop: it is dropped.
+        _settle()
         replace(work, out)
         return 0
     except BaseException as error:  # every failure ends in its one line
-        signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+        _settle()
         if work is not None:
             shutil.rmtree(work, ignore_errors=True)
         sys.stderr.write(fault_line(error, source, work, out) + "\n")
         return 1
-    finally:
-        # A signal that came while OUT was replaced, or while a failure was
-        # cleaned up, or that comes later, has nothing left to stop: it is
-        # dropped.
-        for number in STOP_SIGNALS:
-            signal.signal(number, signal.SIG_IGN)
-        signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)

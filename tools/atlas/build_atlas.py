@@ -63,15 +63,25 @@ search templates and the POI code tables. With AMBREL_DEV_TOOL naming
 ambrel-dev in the environment the relation files get their NAME words
 indexes.
 """
+import os
 import sys
 
-import atlas_output  # first, so that a stop signal while the modules load ends the compiler in one line
+# A build that keeps its source tree free of bytecode (PYTHONDONTWRITEBYTECODE)
+# still has the compiler's modules compiled once: into the atlas cache it
+# names, as compiling them afresh takes a small extract's compile a tenth
+# more. A cache that cannot be written only costs the saving.
+if sys.dont_write_bytecode and os.environ.get("AMBREL_ATLAS_CACHE", "off") != "off" and not sys.pycache_prefix:
+    sys.pycache_prefix = os.path.join(os.environ["AMBREL_ATLAS_CACHE"], "bytecode")
+    sys.dont_write_bytecode = False
+
+import atlas_output  # noqa: E402  first, so that a stop signal while the modules load ends the compiler in one line
 
 atlas_output.stop_at_once(sys.argv[-2] if len(sys.argv) > 2 else sys.argv[0])
 
+import gc  # noqa: E402
 import json  # noqa: E402
 import math  # noqa: E402
-import os  # noqa: E402
+import operator  # noqa: E402
 import shutil  # noqa: E402
 import unicodedata  # noqa: E402
 
@@ -310,12 +320,17 @@ class Collector:
         extract and answers {(edge index, end): twin node id}."""
         most = road_graph.MAX_LEAVING
         twin_of = {}
-        for node in sorted(n for n, count in ends.items() if count > most):
+        crowded = {n: [] for n, count in ends.items() if count > most}  # node -> its (edge index, end)s
+        if crowded:
+            for i, (_, refs, _, _) in enumerate(edges):
+                for end, ref in ((0, refs[0]), (1, refs[-1])):
+                    if ref in crowded:
+                        crowded[ref].append((i, end))
+        for node in sorted(crowded):
             twins = 1
             while (most - twins) + twins * (most - 1) < ends[node]:
                 twins += 1
-            at = [(i, end) for i, (_, refs, _, _) in enumerate(edges)
-                  for end, ref in ((0, refs[0]), (1, refs[-1])) if ref == node]
+            at = crowded[node]
             x, y = self.x.nodes[node]
             for k in range(twins):
                 taken = at[most - twins + k * (most - 1):most - twins + (k + 1) * (most - 1)]
@@ -351,7 +366,8 @@ class Collector:
             if not rings:
                 continue
             for nodes, _ in rings:
-                outline.append(self.points(nodes))
+                ring = self.points(nodes)
+                outline.append((Points(ring).box(), ring))
                 on_outline.update(nodes)
             self.border_ways(rid, members, 0, chosen)
         self.municipal_level = municipal_level({tags.get("admin_level") for _, _, tags in boundaries})
@@ -361,7 +377,10 @@ class Collector:
             if outline:
                 nodes = [n for _, ref, _ in members if ref in self.x.ways for n in self.x.ways[ref][0]
                          if n not in on_outline]
-                if not nodes or not any(inside(mean_point(self.points(nodes)), ring) for ring in outline):
+                mean = mean_point(self.points(nodes)) if nodes else None
+                # A point outside a ring's box is outside the ring.
+                if not nodes or not any(box[0] <= mean[0] <= box[2] and box[1] <= mean[1] <= box[3]
+                                        and inside(mean, ring) for box, ring in outline):
                     continue
             rings = [self.points(nodes) for nodes, _ in self.rings(rid, members, ("outer", ""))]
             if rings:
@@ -433,10 +452,14 @@ class Collector:
     def icons(self, ways):
         for node_id in sorted(self.x.node_tags):
             tags = self.x.node_tags[node_id]
-            self.poi(tags, [self.x.nodes[node_id]], {"kind": "node", "id": node_id})
+            cls = rules.poi_class(tags)
+            if cls is not None:
+                self.poi(cls, tags, [self.x.nodes[node_id]], {"kind": "node", "id": node_id})
         for way_id, (refs, tags) in ways:
             if len(refs) > 1 and refs[0] == refs[-1]:
-                self.poi(tags, [mean_point(self.points(refs[:-1]))], {"kind": "way", "id": way_id})
+                cls = rules.poi_class(tags)
+                if cls is not None:
+                    self.poi(cls, tags, [mean_point(self.points(refs[:-1]))], {"kind": "way", "id": way_id})
         for node_id in sorted(self.x.node_tags):
             tags = self.x.node_tags[node_id]
             cls = rules.place_class(tags)
@@ -444,10 +467,8 @@ class Collector:
                 self.add(rules.PLACES, cls, "icon", [self.x.nodes[node_id]], {"kind": "node", "id": node_id},
                          name=name_of(tags))
 
-    def poi(self, tags, points, osm):
-        cls = rules.poi_class(tags)
-        if cls is not None:
-            self.add(rules.POIS, cls, "icon", points, osm, name=name_of(tags, ("name", "brand", "operator")))
+    def poi(self, cls, tags, points, osm):
+        self.add(rules.POIS, cls, "icon", points, osm, name=name_of(tags, ("name", "brand", "operator")))
 
 
 # --- Plot trees ------------------------------------------------------------------
@@ -498,15 +519,19 @@ class PlotTree:
 
 def coding_of(values, osm):
     """The smallest coding holding every value of the element `osm`."""
+    low, high = (min(values), max(values)) if values else (0, 0)
     for coding in (2, 3, 4, 5, 6, 7):
-        if all(make_mef.fits(v, make_mef.CODING_BITS[coding]) for v in values):
+        bits = make_mef.CODING_BITS[coding]
+        if make_mef.fits(low, bits) and make_mef.fits(high, bits):
             return coding
     raise osm_read.BadInput("%s %d: a step between its points beyond the block file's coding" %
                             (osm["kind"], osm["id"]))
 
 
 def deltas(points):
-    return [d for (px, py), (qx, qy) in zip(points, points[1:]) for d in (qx - px, qy - py)]
+    """The steps (dx, dy) between the Points, flat."""
+    xy = points.xy
+    return [q - p for p, q in zip(xy, xy[2:])]
 
 
 def grow(box, other):
@@ -517,43 +542,50 @@ def category_file(tree, entities, kind):
     """The make_mef.py truth of one category; numbers its entities (plot,
     entity) through the groups in order."""
     by_leaf = {}
-    for e in entities:
-        by_leaf.setdefault(tree.leaf_of(e["points"][0]), []).append(e)
-    boxes = [list(b) for b in tree.boxes]
-    plots = [{"box": None} for _ in boxes]
+    for e in entities:  # the entities' slots read directly: a country has millions of them
+        by_leaf.setdefault(tree.leaf_of(e.points.xy[:2]), []).append(e)
+    boxes = list(tree.boxes)  # the tree's own lists: grow makes new ones
+    plots = {}  # leaf -> plot with data
     for leaf, members in sorted(by_leaf.items()):
         if len(members) > MAX_PLOT_ENTITIES:
             raise osm_read.BadInput("%d map entities of category %d in one plot, more than %d" %
-                                    (len(members), entities[0]["category"], MAX_PLOT_ENTITIES))
+                                    (len(members), entities[0].category, MAX_PLOT_ENTITIES))
         box = boxes[leaf]
         origin = [box[0] * BOX // ORIGIN_UNIT, box[1] * BOX // ORIGIN_UNIT]
-        firsts = [v for e in members for v in (e["points"][0][0] - origin[0] * ORIGIN_UNIT,
-                                                e["points"][0][1] - origin[1] * ORIGIN_UNIT)]
-        first = coding_of(firsts, members[0]["osm"])
+        ox, oy = origin[0] * ORIGIN_UNIT, origin[1] * ORIGIN_UNIT
+        firsts = [v for e in members for v in (e.points.xy[0] - ox, e.points.xy[1] - oy)]
+        first = coding_of(firsts, members[0].osm)
         groups = {}
+        extents = [box]
         for e in members:
-            delta = 0 if kind == 2 else coding_of(deltas(e["points"]), e["osm"])
+            delta = 0 if kind == 2 else coding_of(deltas(e.points), e.osm)
             groups.setdefault(delta, []).append(e)
-            x0, y0, x1, y1 = e["points"].box()
-            box = grow(box, [x0 // BOX, y0 // BOX, -(-x1 // BOX), -(-y1 // BOX)])
-        boxes[leaf] = box
+            x0, y0, x1, y1 = e.points.box()
+            extents.append((x0 // BOX, y0 // BOX, -(-x1 // BOX), -(-y1 // BOX)))
+        boxes[leaf] = [min(b[0] for b in extents), min(b[1] for b in extents), max(b[2] for b in extents),
+                       max(b[3] for b in extents)]
         number = 0
         truth_groups = []
         for delta in sorted(groups):
             for e in groups[delta]:
-                e["plot"], e["entity"] = leaf, number
+                e.plot, e.entity = leaf, number
                 number += 1
             truth_groups.append({"first": first, "delta": delta, "extra": 0, "entities": [
-                {"class": e["class"], "flags": e["flags"] >> 1, "points": e["points"]} if kind != 2 else
-                {"class": e["class"], "points": e["points"]} for e in groups[delta]]})
+                {"class": e.cls, "flags": e.flags >> 1, "points": e.points} if kind != 2 else
+                {"class": e.cls, "points": e.points} for e in groups[delta]]})
         plots[leaf] = {"level": 0, "data": {"origin": origin, "shift": 0, "groups": truth_groups}}
-    for i in range(len(boxes) - 1, -1, -1):
+    # A plot's box grows to hold its children's; the tree's boxes nest, so
+    # only the ancestors of plots with data can grow.
+    grown = set(plots)
+    for leaf in plots:
+        while leaf > 0 and (leaf - 1) // 2 not in grown:
+            leaf = (leaf - 1) // 2
+            grown.add(leaf)
+    for i in sorted(grown, reverse=True):
         if i < tree.first_leaf:
             boxes[i] = grow(grow(boxes[i], boxes[2 * i + 1]), boxes[2 * i + 2])
-    for plot, box in zip(plots, boxes):
-        plot["box"] = box
-        assert all(-32768 <= v < 32768 for v in box)
-    return {"kind": kind, "header_word": 5, "plots": plots}
+        assert all(-32768 <= v < 32768 for v in boxes[i])
+    return {"kind": kind, "header_word": 5, "plots": [dict(plots.get(i, {}), box=box) for i, box in enumerate(boxes)]}
 
 
 # The marker of the go-to point that the user objects draw on the map.
@@ -618,16 +650,16 @@ def build(osm_file, work, final, report, caption=None):
     folder = os.path.join(work, folder_name)
     os.makedirs(folder)
     search = search_db.SearchData(extract, collector, entities, report, caption)
-    used = {}
+    by_category = {}
     for e in entities:
-        used.setdefault(e["category"], set()).add(e["class"])
+        by_category.setdefault(e.category, []).append(e)
+    used = {category: {e.cls for e in members} for category, members in by_category.items()}
     files = {}
-    for category in sorted(used):
-        members = [e for e in entities if e["category"] == category]
-        kind = KINDS[members[0]["kind"]]
+    for category, members in sorted(by_category.items()):
+        kind = KINDS[members[0].kind]
         # Encoded at once: the plots of a category take far more memory than its bytes.
         files["cat%03d.mef" % category] = make_mef.build(category_file(tree, members, kind))[0]
-    road_graph.write(extract, [e for e in entities if e["category"] == rules.ROADS], len(tree.boxes), folder, work,
+    road_graph.write(extract, by_category.get(rules.ROADS, []), len(tree.boxes), folder, work,
                      report)
     cameras = speed_cameras.collect(extract, report)
     if cameras:
@@ -748,10 +780,9 @@ def indented(text):
 
 
 def write_manifest(work, entities, bounds):
-    rows = []
-    for e in sorted(entities, key=lambda e: (e["category"], e["plot"], e["entity"])):
-        rows.append({"category": e["category"], "plot": e["plot"], "entity": e["entity"], "class": e["class"],
-                     "flags": e["flags"], "osm": e["osm"]})
+    # The entities' slots read directly: a country has millions of them.
+    rows = [{"category": e.category, "plot": e.plot, "entity": e.entity, "class": e.cls, "flags": e.flags,
+             "osm": e.osm} for e in sorted(entities, key=operator.attrgetter("category", "plot", "entity"))]
     with open(os.path.join(work, "manifest.json"), "w") as f:
         f.write(indented(json.dumps({"sheet": MAP_ID, "bounds": bounds, "entities": rows}, sort_keys=True,
                                     separators=(",\n", ": "))))
@@ -777,6 +808,11 @@ def main(argv):
         sys.stderr.write("usage: build_atlas.py [--name CAPTION] OSM_FILE OUT\n")
         return 2
     osm_file, out = args[0], os.path.abspath(args[1])
+    # The compile holds millions of objects that live to its end and form no
+    # cycles: the cyclic collector's default pace, a pass per 700 objects
+    # made, took a country-size compile a seventh of its time and freed
+    # nothing. It still runs, a pass per 50,000.
+    gc.set_threshold(50000, 20, 20)
     return atlas_output.compile_into(out, osm_file, lambda work: build(osm_file, work, out, Report(), caption))
 
 

@@ -65,18 +65,19 @@ MAIN_HIGHWAYS = ("motorway", "motorway_link", "trunk", "trunk_link", "primary", 
 LINK, ROUNDABOUT, URBAN = 0x40000, 0x80000, 0x8000
 
 
-def distance_mas(a, b):
-    """The great-circle distance in metres between two points in ms of arc."""
-    if a == b:
-        return 0.0
-    lon1, lat1 = a[0] * RADIANS_PER_MAS, a[1] * RADIANS_PER_MAS
-    lon2, lat2 = b[0] * RADIANS_PER_MAS, b[1] * RADIANS_PER_MAS
-    x = math.sin(lat1) * math.sin(lat2) + math.cos(lat1) * math.cos(lat2) * math.cos(lon2 - lon1)
-    return math.acos(max(-1.0, min(1.0, x))) * EARTH_RADIUS
-
-
 def length_dm(points):
-    return math.floor(10 * sum(distance_mas(a, b) for a, b in zip(points, points[1:])) + 0.5)
+    """The length in decimetres of the line through the Points (ms of arc),
+    rounded half up: the sum of the great-circle distances of its steps, each
+    point's latitude sine and cosine taken once."""
+    xs, ys = points.xy[0::2], points.xy[1::2]
+    lons = [x * RADIANS_PER_MAS for x in xs]
+    sines = [math.sin(y * RADIANS_PER_MAS) for y in ys]
+    cosines = [math.cos(y * RADIANS_PER_MAS) for y in ys]
+    acos, cos = math.acos, math.cos
+    return math.floor(10 * sum(
+        0.0 if xs[i] == xs[i + 1] and ys[i] == ys[i + 1] else
+        acos(max(-1.0, min(1.0, sines[i] * sines[i + 1] + cosines[i] * cosines[i + 1] * cos(lons[i + 1] - lons[i]))))
+        * EARTH_RADIUS for i in range(len(xs) - 1)) + 0.5)
 
 
 def car_access(tags):

@@ -188,8 +188,15 @@ class Municipalities:
         crosses a border, and each piece belongs to the municipality holding
         its middle."""
         found = []
+        if len(points) < 2:
+            return found
+        rings = self.grid.rings_meeting(points.box())
+        if not rings:
+            # No step is cut: each piece's middle has the first one's holding.
+            points = points[:2]
         for a, b in zip(points, points[1:]):
-            for t0, t1 in zip(*(lambda cuts: (cuts, cuts[1:]))(self.grid.crossings(a, b))):
+            cuts = self.grid.crossings(a, b, rings)
+            for t0, t1 in zip(cuts, cuts[1:]):
                 t = (t0 + t1) / 2
                 area = self.holding((a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])))
                 if area is not None and area not in found:
@@ -241,6 +248,23 @@ def most_common(values):
         if v:
             counts[v] = counts.get(v, 0) + 1
     return min(counts, key=lambda v: (-counts[v], v)) if counts else ""
+
+
+def index_words(indexer, relations):
+    """Builds the NAME words index of each relation file through one
+    process of ambrel-dev (its "batch" runs each line as if started
+    alone); a failing line raises CalledProcessError with its status, after
+    the tool's error text."""
+    escape = str.maketrans({"\\": "\\\\", "\t": "\\t", "\n": "\\n"})
+    lines = "".join("\t".join(("ttr-index", path.translate(escape), "NAME", WORDS_INDEX)) + "\n" for path in relations)
+    command = [indexer, "batch", "-"]
+    done = subprocess.run(command, input=lines.encode("utf-8"), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    errors = done.stderr.decode("utf-8", "replace").splitlines()
+    ends = [line for line in errors if re.fullmatch(r"end -?\d+", line)]
+    if done.returncode != 0 or len(ends) != len(relations):
+        sys.stderr.writelines(line + "\n" for line in errors if line not in ends)
+        status = next((int(line[4:]) for line in ends if line != "end 0"), done.returncode or 1)
+        raise subprocess.CalledProcessError(status, command)
 
 
 class SearchData:
@@ -337,10 +361,14 @@ class SearchData:
         """Gives the edges their house-number texts, points and flag; an
         address whose street no road bears (see join) is left out and
         listed in the report."""
+        def address(tags):
+            return "addr:street" in tags and "addr:housenumber" in tags
+        # The objects with addresses picked before they are sorted: they are a few of all.
         objects = [(tags, [extract.nodes[node_id]], "node", node_id)
-                   for node_id, tags in sorted(extract.node_tags.items())]
-        objects += [(tags, [extract.nodes[r] for r in refs[:-1]], "way", way_id)
-                    for way_id, (refs, tags) in sorted(extract.ways.items()) if len(refs) > 3 and refs[0] == refs[-1]]
+                   for node_id, tags in sorted((i, t) for i, t in extract.node_tags.items() if address(t))]
+        objects += [(tags, extract.nodes.points(refs[:-1]), "way", way_id)
+                    for way_id, (refs, tags) in sorted((i, w) for i, w in extract.ways.items() if address(w[1]))
+                    if len(refs) > 3 and refs[0] == refs[-1]]
         addresses, joins, left_out = {}, {"by name": 0, "normalised": 0, "nearby": 0}, []
         for tags, points, kind, osm_id in objects:
             street, number = tags.get("addr:street", "").strip(), tags.get("addr:housenumber", "").strip()
@@ -369,15 +397,14 @@ class SearchData:
 
     def collect_postcodes(self, extract):
         """The postcodes with their positions and bound street rows."""
-        objects = [(tags, [extract.nodes[node_id]]) for node_id, tags in sorted(extract.node_tags.items())]
-        for _, (refs, tags) in sorted(extract.ways.items()):
-            if "addr:postcode" in tags and refs:
+        objects = [(tags, [extract.nodes[node_id]])
+                   for node_id, tags in sorted((i, t) for i, t in extract.node_tags.items() if "addr:postcode" in t)]
+        for _, (refs, tags) in sorted((i, w) for i, w in extract.ways.items() if "addr:postcode" in w[1]):
+            if refs:
                 ring = refs[:-1] if len(refs) > 1 and refs[0] == refs[-1] else refs
-                objects.append((tags, [extract.nodes[r] for r in ring]))
+                objects.append((tags, extract.nodes.points(ring)))
         found = {}
         for tags, points in objects:
-            if "addr:postcode" not in tags:
-                continue
             code = postcode_of(tags["addr:postcode"])
             if code is None:
                 self.report.add("postcode dropped: %r is empty" % tags["addr:postcode"])
@@ -433,12 +460,10 @@ class SearchData:
         relation file written (a small extract may have no postcodes, and
         then no postcode table)."""
         make_search_db.write_database(folder, self.truth(), stamp)
-        if indexer:
-            for table in INDEXED:
-                relation = os.path.join(folder, table + ".ttr")
-                if os.path.exists(relation):
-                    subprocess.run([indexer, "ttr-index", relation, "NAME", WORDS_INDEX],
-                                   check=True, stdout=subprocess.DEVNULL)
+        relations = [path for path in (os.path.join(folder, table + ".ttr") for table in INDEXED)
+                     if os.path.exists(path)]
+        if indexer and relations:
+            index_words(indexer, relations)
         with open(config_path, "w") as f:
             f.write(make_search_db.dbs_config(codes(), TABLE_IDS, positions="xy", lookups=True,
                                             city_areas=True, street_towns=True))
