@@ -1,7 +1,11 @@
 // The reader: a tolerant single-pass parser of UTF-8 or wide text, and
-// loading files. UTF-8 is parsed as it stands, each name, value and text
-// converted to UTF-16 where the tree keeps it; the functions a parse runs
-// are [[gnu::hot]] (see xml_node_data.h).
+// loading files. UTF-8 is parsed as it stands and kept by the tree's
+// memory: a text or value without entities, and a name of ASCII name
+// characters, stay spans of it, widened to UTF-16 when read (a conversion
+// that never fails, so what fails a parse is found during the parse as
+// before); element names and everything else are converted where the tree
+// keeps them. The functions a parse runs are [[gnu::hot]] (see
+// xml_node_data.h).
 //
 // Tokens are read with whitespace skipped before each. In a start tag the
 // parser collects attributes (name, name=value, name="value", or a bare
@@ -158,6 +162,11 @@ const xml_format::Entity* entityAt(std::u16string_view in) {
   }
   return nullptr;
 }
+
+// What a parse expects the tree of a text of `length` units to take: about
+// eight bytes a character (a record, its text and arrays for an element of
+// a few characters).
+size_t treeSizeFor(size_t length) { return 8 * length; }
 
 // Room for one block of the copy in decodeInto beyond what it keeps.
 constexpr size_t kDecodeSlack = 8;
@@ -511,6 +520,8 @@ class NameTable {
 
 }  // namespace
 
+char16_t* widenUtf8Into(std::string_view in, char16_t* out) { return widenInto(in, out); }
+
 // One parse: the text, the elements open at the moment (innermost last) and
 // the failure found so far. The text is UTF-16 (CharT char16_t), or UTF-8
 // (char) read as it stands, each span converted where the tree keeps it.
@@ -519,7 +530,9 @@ class XmlParser {
  public:
   using View = std::basic_string_view<CharT>;
 
-  explicit XmlParser(View text) : text_(text), tokens_(text) {}
+  // `memory` is new, for this parse; when CharT is char, `text` is the
+  // memory's source.
+  XmlParser(View text, XmlDocumentMemory& memory) : text_(text), tokens_(text), memory_(memory) {}
 
   [[gnu::hot]] XmlParseResult run();
 
@@ -644,8 +657,45 @@ class XmlParser {
     return !node.name.empty() && !node.declaration && namesMatch(pendingEndTag_, node.name);
   }
 
+  // Whether a span of the text can stand in the tree for what it reads as:
+  // the text is the memory's source, and its offsets fit an attribute's.
+  bool keepsSpans() const {
+    return sizeof(CharT) == 1 && memory_.source().size() <= XmlAttribute::kInSource - 1;
+  }
+  // The attribute start of `span`, a span of the memory's source.
+  uint32_t sourceStart(View span) const {
+    return static_cast<uint32_t>(span.data() - sourceData()) | XmlAttribute::kInSource;
+  }
+  const CharT* sourceData() const { return reinterpret_cast<const CharT*>(memory_.source().data()); }
+  // Appends `span` (decoded when `decode`) to `text`, and gives where it
+  // starts there and its length; false where decoding fails.
+  bool appendToText(XmlArray<char16_t>& text, View span, bool decode, uint32_t& start, uint32_t& size) {
+    start = text.size();
+    char16_t* out = text.grow(memory_, span.size() + kDecodeSlack);
+    char16_t* end = store(span, decode, out);
+    if (end == nullptr) return false;
+    size = static_cast<uint32_t>(end - out);
+    text.shrink(start + size);
+    return true;
+  }
+  // Appends `span` as a text of `node`: a span of the source when it has
+  // nothing to decode, else widened (decoded when `decode`); false where
+  // decoding fails.
+  [[gnu::hot]] bool appendTextSpan(XmlNodeData& node, View span, bool decode) {
+    if constexpr (sizeof(CharT) == 1) {
+      if (keepsSpans() && (!decode || std::memchr(span.data(), '&', span.size()) == nullptr)) {
+        appendTextItem(node, XmlText{nullptr, span.data(), static_cast<uint32_t>(span.size())});
+        return true;
+      }
+    }
+    std::pmr::u16string* wide = newWideText(memory_, {});
+    appendTextItem(node, XmlText{wide});
+    return appendStored(span, decode, *wide);
+  }
+
   View text_;
   Tokenizer<CharT> tokens_;
+  XmlDocumentMemory& memory_;
   std::vector<Frame> frames_;
   XmlLoadFailure failure_ = XmlLoadFailure::kNone;
   // Where the parser stood when it met `failure_`.
@@ -692,9 +742,7 @@ XmlParseResult XmlParser<CharT>::run() {
   // it onto pages of its own: every new page costs a fault.
   frames_.reserve(16);
   plainAttributes_.reserve(8);
-  // A tree takes about eight bytes for each character of its text (a
-  // record, its text and arrays for an element of a few characters).
-  XmlDocumentMemory& memory = *XmlDocumentMemory::createForParse(8 * text_.size());
+  XmlDocumentMemory& memory = memory_;
   XmlNode top(newRecord(memory, u"", false));
   frames_.push_back(Frame{top.data_, Mode::kContent});
   while (!frames_.empty()) {
@@ -778,19 +826,47 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
 
 // Stores the attributes readPlainAttributes found, `length` characters of
 // names and values before decoding, in the element being read.
+// Stores the attributes readPlainAttributes found, `length` characters of
+// names and values before decoding, in the element being read.
 template <typename CharT>
 typename XmlParser<CharT>::Step XmlParser<CharT>::storePlainAttributes(size_t length) {
   XmlNodeData& node = *frames_.back().node;
+  XmlNodeExtras& extras = node.extrasMade();
+  extras.attributes.reserve(node.memory, extras.attributes.size() + plainAttributes_.size());
+  if (keepsSpans()) {
+    // Names known to be XML names and values without entities stay spans
+    // of the source; the rest are widened (and decoded) into the element's
+    // text, where a name is then checked.
+    for (const PlainAttribute& plain : plainAttributes_) {
+      XmlAttribute& attribute = extras.attributes.emplace_back(node.memory);
+      const View name = text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart);
+      const View value = text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart);
+      attribute.nameSize = static_cast<uint32_t>(name.size());
+      if (plain.checkedName) {
+        attribute.nameStart = sourceStart(name);
+      } else {
+        appendToText(extras.attributeText, name, false, attribute.nameStart, attribute.nameSize);
+        if (!isXmlName(std::u16string_view(extras.attributeText.begin() + attribute.nameStart, attribute.nameSize))) {
+          return fail(XmlLoadFailure::kBadName);
+        }
+      }
+      attribute.valueSize = static_cast<uint32_t>(value.size());
+      if (!plain.entities) {
+        attribute.valueStart = sourceStart(value);
+      } else if (!appendToText(extras.attributeText, value, true, attribute.valueStart, attribute.valueSize)) {
+        return fail(XmlLoadFailure::kBadEntity);
+      }
+    }
+    return Step::kGoOn;
+  }
   // The names and values are written straight into the element's text, at
   // most `length` characters (values only shrink when decoded) and the
   // decoding's slack, which is then cut to what was written.
-  XmlNodeExtras& extras = node.extrasMade();
   XmlArray<char16_t>& text = extras.attributeText;
   const size_t textStart = text.size();
   text.grow(node.memory, length + kDecodeSlack);
   char16_t* const base = text.begin();
   char16_t* out = base + textStart;
-  extras.attributes.reserve(node.memory, extras.attributes.size() + plainAttributes_.size());
   for (const PlainAttribute& plain : plainAttributes_) {
     XmlAttribute& attribute = extras.attributes.emplace_back(node.memory);
     attribute.nameStart = static_cast<uint32_t>(out - base);
@@ -952,11 +1028,7 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::storePendingText(Frame& frame,
   } else {
     while (end > start && isWhitespace(text_[end - 1])) --end;
   }
-  XmlNodeData& node = *frame.node;
-  const bool stored =
-      appendStored(text_.substr(start, end - start), true, node.texts.emplace_back(node.memory, &node.memory));
-  noteContentAdded(node, kXmlTextItem);
-  if (!stored) return fail(XmlLoadFailure::kBadEntity);
+  if (!appendTextSpan(*frame.node, text_.substr(start, end - start), true)) return fail(XmlLoadFailure::kBadEntity);
   return Step::kGoOn;
 }
 
@@ -1024,7 +1096,7 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::closeElement(Frame& frame, con
   if (frame.hasContentStart) {
     const View content = text_.substr(frame.contentStart, tagStart.start - frame.contentStart);
     if (std::all_of(content.begin(), content.end(), [](CharT c) { return isWhitespace(c); })) {
-      XmlNode(frame.node).addText(widened(content));
+      appendTextSpan(*frame.node, content, false);
     }
   }
   return completeElement();
@@ -1061,15 +1133,27 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
   }
 #endif
   text = text.substr(0, findEither(text, plain, u'\0', u'\0'));
-  return XmlParser<char16_t>(text).run();
+  return XmlParser<char16_t>(text, *XmlDocumentMemory::createForParse(treeSizeFor(text.size()))).run();
 }
 
-[[gnu::hot]] XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
+namespace {
+
+// Parses `bytes`, UTF-8, from `start` on (past a byte-order mark); the
+// tree's memory keeps them.
+[[gnu::hot]] XmlParseResult parseKeptUtf8(std::string&& bytes, size_t start) {
+  XmlDocumentMemory& memory = *XmlDocumentMemory::createForParse(treeSizeFor(bytes.size() - start));
+  std::string_view text = memory.keepSource(std::move(bytes)).substr(start);
   // Parsed as it stands: the text ends at its first zero byte, the one that
   // gives the zero character.
-  const void* zero = std::memchr(bytes.data(), '\0', bytes.size());
-  if (zero != nullptr) bytes = bytes.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - bytes.data()));
-  return XmlParser<char>(bytes).run();
+  const void* zero = std::memchr(text.data(), '\0', text.size());
+  if (zero != nullptr) text = text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data()));
+  return XmlParser<char>(text, memory).run();
+}
+
+}  // namespace
+
+[[gnu::hot]] XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
+  return parseKeptUtf8(std::string(bytes), 0);
 }
 
 [[gnu::hot]] XmlParseResult XmlNode::parseFile(std::u16string_view path) {
@@ -1086,11 +1170,9 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
   }
 
   if (!platform::looksLikeUtf16(bytes)) {
-    std::string_view utf8 = bytes;
-    if (utf8.substr(0, xml_format::kUtf8ByteOrderMark.size()) == xml_format::kUtf8ByteOrderMark) {
-      utf8.remove_prefix(xml_format::kUtf8ByteOrderMark.size());
-    }
-    return parseUtf8(utf8);
+    const bool marked = std::string_view(bytes).substr(0, xml_format::kUtf8ByteOrderMark.size()) ==
+                        xml_format::kUtf8ByteOrderMark;
+    return parseKeptUtf8(std::move(bytes), marked ? xml_format::kUtf8ByteOrderMark.size() : 0);
   }
   std::u16string text;
   size_t start = bytes.compare(0, 2, "\xFF\xFE") == 0 ? 2 : 0;

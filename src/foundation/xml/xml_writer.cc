@@ -76,11 +76,12 @@ void openNode(const XmlNodeData& node, int level, std::u16string& out) {
   out.push_back(u'<');
   if (node.declaration) out.push_back(u'?');
   out.append(node.name);
+  std::u16string scratch;
   for (const XmlAttribute* attribute = node.attributesBegin(); attribute != node.attributesEnd(); ++attribute) {
     if (attribute->nameSize == 0) continue;
     out.push_back(u' ');
-    out.append(node.attributeName(*attribute));
-    if (std::optional<std::u16string_view> value = node.attributeValue(*attribute)) {
+    out.append(node.attributeName(*attribute, scratch));
+    if (std::optional<std::u16string_view> value = node.attributeValue(*attribute, scratch)) {
       out.append(u"=\"");
       appendEncoded(*value, out);
       out.push_back(u'"');
@@ -123,6 +124,7 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
   };
   // An explicit stack, so that a deep document cannot exhaust the real one.
   std::vector<Frame> stack;
+  std::u16string scratch;  // a text widened from its document's source
   openNode(top, topLevel, out);
   stack.push_back({&top, topLevel, 0});
   while (!stack.empty()) {
@@ -151,7 +153,7 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
             !isText(node.orderEntry(frame.next - 2)) && out.back() == u'\n') {
           out.pop_back();
         }
-        appendEncoded(node.texts[index], out);
+        appendEncoded(node.texts[index].view(scratch), out);
         break;
       default: {
         const XmlClearSection& section = node.extras->clears[index];
