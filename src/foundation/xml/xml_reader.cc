@@ -248,9 +248,11 @@ constexpr size_t kDecodeSlack = 8;
 // characters that may continue an XML name are told apart, so that a name
 // made of them alone is known to be one as soon as it is read.
 enum CharClass : uint8_t { kNameCharacter = 0, kOrdinary = 1, kSpace = 2, kTextStop = 3 };
+// Every byte has its entry, so that a byte of UTF-8 is classed without a
+// test of its range.
 constexpr auto kCharClasses = [] {
-  std::array<uint8_t, 128> classes{};
-  for (int c = 0; c < 128; ++c) {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
     const bool name = c == ':' || c == '_' || c == '-' || c == '.' || (c >= '0' && c <= '9') ||
                       (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     classes[static_cast<size_t>(c)] = name ? kNameCharacter : kOrdinary;
@@ -261,6 +263,8 @@ constexpr auto kCharClasses = [] {
 }();
 
 inline uint8_t classOf(uint32_t c) { return c < 128 ? kCharClasses[c] : uint8_t{kOrdinary}; }
+inline uint8_t classOf(char16_t c) { return classOf(uint32_t{c}); }
+inline uint8_t classOf(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
 
 enum class TokenKind {
   kEnd,
