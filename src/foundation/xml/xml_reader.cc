@@ -534,8 +534,8 @@ class XmlParser {
  public:
   using View = std::basic_string_view<CharT>;
 
-  // `memory` is new, for this parse; when CharT is char, `text` is the
-  // memory's source.
+  // `memory` is new, for this parse; when CharT is char, `text` is a span
+  // of the memory's source.
   XmlParser(View text, XmlDocumentMemory& memory) : text_(text), tokens_(text), memory_(memory) {}
 
   [[gnu::hot]] XmlParseResult run();
@@ -830,61 +830,38 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
 
 // Stores the attributes readPlainAttributes found, `length` characters of
 // names and values before decoding, in the element being read.
-// Stores the attributes readPlainAttributes found, `length` characters of
-// names and values before decoding, in the element being read.
 template <typename CharT>
 typename XmlParser<CharT>::Step XmlParser<CharT>::storePlainAttributes(size_t length) {
   XmlNodeData& node = *frames_.back().node;
   XmlNodeExtras& extras = node.extrasMade();
   extras.attributes.reserve(node.memory, extras.attributes.size() + plainAttributes_.size());
-  if (keepsSpans()) {
-    // Names known to be XML names and values without entities stay spans
-    // of the source; the rest are widened (and decoded) into the element's
-    // text, where a name is then checked.
-    for (const PlainAttribute& plain : plainAttributes_) {
-      XmlAttribute& attribute = extras.attributes.emplace_back(node.memory);
-      const View name = text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart);
-      const View value = text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart);
-      attribute.nameSize = static_cast<uint32_t>(name.size());
-      if (plain.checkedName) {
-        attribute.nameStart = sourceStart(name);
-      } else {
-        appendToText(extras.attributeText, name, false, attribute.nameStart, attribute.nameSize);
-        if (!isXmlName(std::u16string_view(extras.attributeText.begin() + attribute.nameStart, attribute.nameSize))) {
-          return fail(XmlLoadFailure::kBadName);
-        }
-      }
-      attribute.valueSize = static_cast<uint32_t>(value.size());
-      if (!plain.entities) {
-        attribute.valueStart = sourceStart(value);
-      } else if (!appendToText(extras.attributeText, value, true, attribute.valueStart, attribute.valueSize)) {
-        return fail(XmlLoadFailure::kBadEntity);
-      }
-    }
-    return Step::kGoOn;
-  }
-  // The names and values are written straight into the element's text, at
-  // most `length` characters (values only shrink when decoded) and the
-  // decoding's slack, which is then cut to what was written.
+  // Names known to be XML names and values without entities stay spans of
+  // the source where the parse keeps it; the rest are widened (and decoded)
+  // into the element's text, where a name is then checked. Without spans
+  // the text takes all, at most `length` characters (values only shrink
+  // when decoded) and the decoding's slack: it is made once.
+  const bool spans = keepsSpans();
   XmlArray<char16_t>& text = extras.attributeText;
-  const size_t textStart = text.size();
-  text.grow(node.memory, length + kDecodeSlack);
-  char16_t* const base = text.begin();
-  char16_t* out = base + textStart;
+  if (!spans) text.reserve(node.memory, text.size() + length + kDecodeSlack);
   for (const PlainAttribute& plain : plainAttributes_) {
     XmlAttribute& attribute = extras.attributes.emplace_back(node.memory);
-    attribute.nameStart = static_cast<uint32_t>(out - base);
-    out = store(text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart), false, out);
-    attribute.nameSize = static_cast<uint32_t>(out - base - attribute.nameStart);
-    if (!plain.checkedName && !isXmlName(std::u16string_view(base + attribute.nameStart, attribute.nameSize))) {
-      return fail(XmlLoadFailure::kBadName);
+    const View name = text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart);
+    const View value = text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart);
+    if (spans && plain.checkedName) {
+      attribute.nameStart = sourceStart(name);
+      attribute.nameSize = static_cast<uint32_t>(name.size());
+    } else {
+      appendToText(text, name, false, attribute.nameStart, attribute.nameSize);
+      const std::u16string_view widenedName(text.begin() + attribute.nameStart, attribute.nameSize);
+      if (!plain.checkedName && !isXmlName(widenedName)) return fail(XmlLoadFailure::kBadName);
     }
-    attribute.valueStart = static_cast<uint32_t>(out - base);
-    out = store(text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart), plain.entities, out);
-    if (out == nullptr) return fail(XmlLoadFailure::kBadEntity);
-    attribute.valueSize = static_cast<uint32_t>(out - base - attribute.valueStart);
+    if (spans && !plain.entities) {
+      attribute.valueStart = sourceStart(value);
+      attribute.valueSize = static_cast<uint32_t>(value.size());
+    } else if (!appendToText(text, value, plain.entities, attribute.valueStart, attribute.valueSize)) {
+      return fail(XmlLoadFailure::kBadEntity);
+    }
   }
-  text.shrink(static_cast<size_t>(out - base));
   return Step::kGoOn;
 }
 
