@@ -448,7 +448,9 @@ char16_t* widenInto(std::u16string_view in, char16_t* out) { return std::copy(in
 }
 
 // The element names of one parse, each kept once in the document's memory
-// as UTF-16: a document repeats a few names many times over.
+// as UTF-16: a document repeats a few names many times over. A name is
+// known again by the units it was first read from, which stay in the text
+// for as long as the parse.
 template <typename CharT>
 class NameTable {
  public:
@@ -457,7 +459,8 @@ class NameTable {
   NameTable() : slots_(128) {}
 
   // The kept copy of `name`, a span of the text being parsed, made on its
-  // first use.
+  // first use. Spans of other units that convert to the same name (a
+  // broken character of UTF-8 and another) are kept apart, each equal to it.
   [[gnu::hot]] std::u16string_view intern(XmlDocumentMemory& memory, std::basic_string_view<CharT> name) {
     if (2 * (count_ + 1) > slots_.size()) grow();
     const size_t mask = slots_.size() - 1;
@@ -466,44 +469,45 @@ class NameTable {
       Slot& slot = slots_[i];
       if (slot.kept == nullptr) {
         auto* copy = static_cast<char16_t*>(memory.allocateBytes(name.size() * sizeof(char16_t), alignof(char16_t)));
-        slot = {copy, static_cast<uint32_t>(widenInto(name, copy) - copy), hash};
+        slot = {copy, static_cast<uint32_t>(widenInto(name, copy) - copy), hash, name.data(),
+                static_cast<uint32_t>(name.size())};
         ++count_;
         return slot.view();
       }
-      if (slot.hash == hash && isKeptAs(name, slot.view())) return slot.view();
+      if (slot.hash == hash && slot.readSize == name.size() &&
+          std::memcmp(slot.readFrom, name.data(), name.size() * sizeof(CharT)) == 0) {
+        return slot.view();
+      }
     }
   }
 
  private:
-  // A name kept, and the hash of the text it was read from.
+  // A name kept, the units it was read from and their hash.
   struct Slot {
     const char16_t* kept;  // null: an empty slot
     uint32_t size;
     uint32_t hash;
+    const CharT* readFrom;
+    uint32_t readSize;
 
     std::u16string_view view() const { return {kept, size}; }
   };
 
-  // FNV-1a over the units.
+  // The hash of the name's first and last eight bytes (or all of a shorter
+  // one) and its length: names seldom share all three.
   static uint64_t hashOf(std::basic_string_view<CharT> name) {
-    uint64_t hash = 14695981039346656037u;
-    for (CharT c : name) hash = (hash ^ unitValue(c)) * 1099511628211u;
-    return hash ^ (hash >> 29);
-  }
-
-  // Whether `name` converts to `kept`. While the units are ASCII they are
-  // the kept name's one for one.
-  static bool isKeptAs(std::basic_string_view<CharT> name, std::u16string_view kept) {
-    if (name.size() == kept.size()) {
-      size_t i = 0;
-      while (i < name.size() && unitValue(name[i]) == kept[i]) ++i;
-      if (i == name.size()) return true;
-      if (sizeof(CharT) == 2 || unitValue(name[i]) < 128) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const size_t size = name.size() * sizeof(CharT);
+    uint64_t first = 0, last = 0;
+    if (size >= 8) {
+      std::memcpy(&first, bytes, 8);
+      std::memcpy(&last, bytes + size - 8, 8);
+    } else {
+      for (size_t i = 0; i < size; ++i) first = first << 8 | bytes[i];
     }
-    if (sizeof(CharT) == 2) return false;
-    std::u16string converted(name.size(), u'\0');
-    converted.resize(static_cast<size_t>(widenInto(name, converted.data()) - converted.data()));
-    return converted == kept;
+    uint64_t hash = (first * 0x9E3779B97F4A7C15u) ^ (last * 0xC2B2AE3D27D4EB4Fu) ^ size;
+    hash *= 0xFF51AFD7ED558CCDu;
+    return hash ^ (hash >> 32);
   }
 
   void grow() {
@@ -548,6 +552,9 @@ class XmlParser {
   struct Frame {
     XmlNodeData* node;
     Mode mode;
+    // The units the element's name was read from in its start tag; empty
+    // for the top.
+    View name = {};
     Attribute attribute = Attribute::kNone;
     size_t nameStart = 0, nameEnd = 0;  // the pending attribute name
     bool hasPendingText = false;
@@ -976,6 +983,7 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::contentStep(Frame& frame, cons
       Frame& opened = frames_.emplace_back();
       opened.node = child;
       opened.mode = Mode::kStartTag;
+      opened.name = tagName;
       return readPlainAttributes();
     }
     case TokenKind::kEndTag:
@@ -1042,8 +1050,15 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::endTag(Frame& frame, const Tok
   // A declaration's parent is the nameless top: the tag closes nothing open.
   if (frame.node->declaration) return fail(XmlLoadFailure::kUnmatchedEndTag);
   if (storePendingText(frame, tagStart.start, true) == Step::kStop) return Step::kStop;
-  // The usual end tag, the element's own name (in any letter case) and ">"
-  // straight after "</", closes it at once; the tokens read any other.
+  // The usual end tag, the element's own name (as its start tag has it, or
+  // in any letter case) and ">" straight after "</", closes it at once; the
+  // tokens read any other.
+  const size_t written = tokens_.position() + frame.name.size();
+  if (!frame.name.empty() && written < text_.size() && text_[written] == u'>' &&
+      std::memcmp(text_.data() + tokens_.position(), frame.name.data(), frame.name.size() * sizeof(CharT)) == 0) {
+    tokens_.moveTo(written + 1);
+    return closeElement(frame, tagStart);
+  }
   const std::u16string_view own = frame.node->name;
   const size_t close = tokens_.position() + own.size();
   if (!own.empty() && close < text_.size() && text_[close] == u'>' &&
