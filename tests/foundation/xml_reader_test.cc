@@ -402,6 +402,15 @@ TEST(XmlReaderTest, SavedTextReadsBackAsTheSameTree) {
            u"<?xml v=\"1\"?><r><s> t </s> u </r>\n tail",
            u"e<?pi>c",
            u"e<?pi?>\nc &amp; d \n",
+           // Whitespace where the reader skips it: a text of it alone after,
+           // between and before elements, in a declaration; at the ends of
+           // a text that does not run up to an end tag.
+           u"<a><b/>&#xa;</a>",
+           u"<a>&#32;<b/>&#9;&#13;<c/>&#10; </a>",
+           u"<?pi?><a/>&#10;",
+           u"&#32;<a/>",
+           u"<a>&#32;x&#10;<b/>y &#9;<!-- c --></a>",
+           u"e<?pi?>&#13;x&#32;",
            deep,
        }) {
     SCOPED_TRACE(narrow(document));
@@ -423,6 +432,14 @@ TEST(XmlReaderTest, SavedTextReadsBackAsTheSameTree) {
   doc.writeText(saved, 0);
   EXPECT_EQ(saved, u"<a>\n <b/> set </a>\n");
   EXPECT_EQ(XmlNode::parseText(saved).tree.text(), u" set ");
+  // Whitespace alone is spelled out only where it would be skipped.
+  doc.setText(u"\n ");
+  saved.clear();
+  doc.writeText(saved, 0);
+  EXPECT_EQ(saved, u"<a>\n <b/>&#10;&#32;</a>\n");
+  saved.clear();
+  XmlNode::parseText(u"<a> \n</a>").tree.writeText(saved, 0);
+  EXPECT_EQ(saved, u"<a> \n</a>\n");
 }
 
 TEST(XmlReaderTest, EncodedMarkupReadsBackUnchanged) {
