@@ -2,7 +2,9 @@
 // XML reader makes of it: read from a file as UTF-8, from a file as UTF-16
 // (with byte-order mark), from UTF-8 in memory and from UTF-16 in memory,
 // each time the failure, its line and a hash of the tree written back
-// (indented and not). Two builds of the reader that print the same lines
+// (indented and not), and the number of its texts that begin or end with
+// whitespace (which the writer spells as character references where the
+// reader would skip it). Two builds of the reader that print the same lines
 // behave alike on these inputs; xml_behaviour_compare.sh runs one against
 // the other.
 //
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/xml/xml_node.h"
 #include "platform/text_codec.h"
@@ -26,13 +29,30 @@ uint64_t hashOf(const std::u16string& text) {
   return hash;
 }
 
+int textsWithSpacedEnds(const XmlNode& top) {
+  auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  int spaced = 0;
+  std::vector<XmlNode> pending{top};
+  while (!pending.empty()) {
+    const XmlNode node = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < node.textCount(); ++i) {
+      const std::u16string_view text = *node.textAt(i);
+      if (!text.empty() && (isSpace(text.front()) || isSpace(text.back()))) ++spaced;
+    }
+    for (int i = 0; i < node.childCount(); ++i) pending.push_back(node.childAt(i));
+  }
+  return spaced;
+}
+
 void print(const std::string& label, const XmlParseResult& result) {
   std::u16string indented, flat;
   result.tree.writeText(indented, 0);
   result.tree.writeText(flat, -1);
-  std::printf("%s failure=%d line=%d tree=%d indented=%016llx flat=%016llx\n", label.c_str(),
+  std::printf("%s failure=%d line=%d tree=%d indented=%016llx flat=%016llx spaced=%d\n", label.c_str(),
               static_cast<int>(result.failure), result.line, result.tree.isValid() ? 1 : 0,
-              static_cast<unsigned long long>(hashOf(indented)), static_cast<unsigned long long>(hashOf(flat)));
+              static_cast<unsigned long long>(hashOf(indented)), static_cast<unsigned long long>(hashOf(flat)),
+              result.tree.isValid() ? textsWithSpacedEnds(result.tree) : 0);
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {

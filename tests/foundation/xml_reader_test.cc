@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,38 @@ TEST(XmlReaderTest, Utf8ReadsAsItsWideConversion) {
   EXPECT_EQ(XmlNode::parseUtf8("<\xC3\x84></\xC3\xA4>").failure, XmlLoadFailure::kUnmatchedEndTag);
 }
 
+// A tree read from UTF-8 widens its values and texts when they are read:
+// every read gives what the text reads as, after the caller's buffer has
+// changed and with only a handle to an inner node left.
+TEST(XmlReaderTest, Utf8TreeReadsLikeItsText) {
+  std::string bytes = "<r k=\"v\xC3\xA9\" e=\"a&amp;b\" n\xC3\xA9=\"x\" bare>t\xC3\xA9xt<c a='1'> in </c>more &lt;</r>";
+  XmlParseResult read = XmlNode::parseUtf8(bytes);
+  bytes.assign(bytes.size(), 'z');
+  const XmlNode& r = read.tree;
+  ASSERT_EQ(read.failure, XmlLoadFailure::kNone);
+  EXPECT_EQ(r.attribute(u"k"), u"v\u00e9");
+  EXPECT_EQ(r.attribute(u"e"), u"a&b");
+  EXPECT_EQ(r.attribute(u"n\u00e9"), u"x");
+  EXPECT_EQ(r.attribute(u"bare"), std::nullopt);
+  EXPECT_EQ(r.text(), u"t\u00e9xt");
+  // A text's string stays where its first read made it.
+  const std::pmr::u16string* first = r.textAt(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first, u"t\u00e9xt");
+  EXPECT_EQ(*r.textAt(1), u"more <");
+  EXPECT_EQ(r.textAt(0), first);
+
+  XmlNode copies = XmlNode::createTop(u"copies", false);
+  EXPECT_EQ(flat(copies.addCopy(r)), flat(r));
+  XmlNode inner = r.childAt(0);
+  read.tree.release();
+  copies.release();
+  EXPECT_EQ(inner.attribute(u"a"), u"1");
+  EXPECT_EQ(*inner.textAt(0), u" in ");
+  inner.setText(u"out");
+  EXPECT_EQ(flat(inner), u"<c a=\"1\">out</c>");
+}
+
 TEST(XmlReaderTest, StartAndEndTagWithNothingBetweenKeepOneEmptyText) {
   XmlNode both = XmlNode::parseText(u"<a></a>").tree;
   ASSERT_EQ(both.textCount(), 1);
@@ -369,6 +402,15 @@ TEST(XmlReaderTest, SavedTextReadsBackAsTheSameTree) {
            u"<?xml v=\"1\"?><r><s> t </s> u </r>\n tail",
            u"e<?pi>c",
            u"e<?pi?>\nc &amp; d \n",
+           // Whitespace where the reader skips it: a text of it alone after,
+           // between and before elements, in a declaration; at the ends of
+           // a text that does not run up to an end tag.
+           u"<a><b/>&#xa;</a>",
+           u"<a>&#32;<b/>&#9;&#13;<c/>&#10; </a>",
+           u"<?pi?><a/>&#10;",
+           u"&#32;<a/>",
+           u"<a>&#32;x&#10;<b/>y &#9;<!-- c --></a>",
+           u"e<?pi?>&#13;x&#32;",
            deep,
        }) {
     SCOPED_TRACE(narrow(document));
@@ -390,6 +432,14 @@ TEST(XmlReaderTest, SavedTextReadsBackAsTheSameTree) {
   doc.writeText(saved, 0);
   EXPECT_EQ(saved, u"<a>\n <b/> set </a>\n");
   EXPECT_EQ(XmlNode::parseText(saved).tree.text(), u" set ");
+  // Whitespace alone is spelled out only where it would be skipped.
+  doc.setText(u"\n ");
+  saved.clear();
+  doc.writeText(saved, 0);
+  EXPECT_EQ(saved, u"<a>\n <b/>&#10;&#32;</a>\n");
+  saved.clear();
+  XmlNode::parseText(u"<a> \n</a>").tree.writeText(saved, 0);
+  EXPECT_EQ(saved, u"<a> \n</a>\n");
 }
 
 TEST(XmlReaderTest, EncodedMarkupReadsBackUnchanged) {

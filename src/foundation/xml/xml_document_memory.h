@@ -31,6 +31,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class XmlDocumentMemory final : public std::pmr::memory_resource {
@@ -54,6 +57,15 @@ class XmlDocumentMemory final : public std::pmr::memory_resource {
   bool removeHandle() noexcept;
   // From now on allocations come from the heap.
   void endParsing() noexcept { parsing_ = false; }
+
+  // Keeps the UTF-8 text a parse reads for as long as the memory lives, and
+  // gives it: the records keep names, values and texts of it as spans,
+  // widened to UTF-16 when read (see XmlNodeData).
+  std::string_view keepSource(std::string&& bytes) noexcept {
+    source_ = std::move(bytes);
+    return source_;
+  }
+  std::string_view source() const noexcept { return source_; }
 
   // The allocations of the records' containers (XmlAllocator), without the
   // virtual call of a memory resource; while parsing, one that fits the
@@ -99,6 +111,7 @@ class XmlDocumentMemory final : public std::pmr::memory_resource {
   std::vector<Block> blocks_;
   std::byte* next_ = nullptr;  // the free end of the last block
   std::byte* end_ = nullptr;
+  std::string source_;
 };
 
 #endif  // AMBREL_FOUNDATION_XML_XML_DOCUMENT_MEMORY_H_

@@ -35,7 +35,8 @@ struct Entity {
 
 // Decoded in any letter case (the names are written here in lower case);
 // with the zero character (kZeroReference), the only characters the writer
-// encodes.
+// encodes, but for whitespace the reader would skip (see xml_writer.cc),
+// which it writes as character references.
 inline constexpr Entity kEntities[] = {
     {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
 };
@@ -46,6 +47,7 @@ inline constexpr Entity kEntities[] = {
 inline constexpr std::u16string_view kZeroReference = u"&#0;";
 
 // Whitespace is exactly these four characters.
+inline constexpr std::u16string_view kWhitespace = u"\t\n\r ";
 inline bool isWhitespace(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
 
 // Saved files begin with the UTF-8 byte-order mark.

@@ -36,8 +36,14 @@ void detachFromParent(XmlNodeData* record) {
 }
 
 void appendText(XmlNodeData& record, std::u16string_view value) {
-  record.texts.emplace_back(record.memory, value, &record.memory);
-  noteContentAdded(record, kXmlTextItem);
+  appendTextItem(record, XmlText{newWideText(record.memory, value)});
+}
+
+void destroyWideText(XmlDocumentMemory& memory, XmlText& text) noexcept {
+  if (text.wide == nullptr) return;
+  std::destroy_at(text.wide);
+  memory.deallocateBytes(text.wide, sizeof(std::pmr::u16string), alignof(std::pmr::u16string));
+  text.wide = nullptr;
 }
 
 // The child elements of `record` whose name equals `name`, in order.
@@ -65,6 +71,7 @@ void forEachChildNamed(const XmlNodeData& record, std::u16string_view name, Visi
 [[gnu::hot]] void destroyRecord(XmlNodeData* record) noexcept {
   XmlDocumentMemory& memory = record->memory;
   record->children.destroy(memory);
+  for (XmlText& text : record->texts) destroyWideText(memory, text);
   record->texts.destroy(memory);
   if (XmlNodeExtras* extras = record->extras) {
     extras->attributes.destroy(memory);
@@ -92,6 +99,16 @@ void forEachChildNamed(const XmlNodeData& record, std::u16string_view name, Visi
 }
 
 }  // namespace
+
+[[gnu::hot]] std::pmr::u16string* newWideText(XmlDocumentMemory& memory, std::u16string_view value) {
+  void* place = memory.allocateBytes(sizeof(std::pmr::u16string), alignof(std::pmr::u16string));
+  return new (place) std::pmr::u16string(value, &memory);
+}
+
+[[gnu::hot]] void appendTextItem(XmlNodeData& record, const XmlText& text) {
+  record.texts.push_back(record.memory, text);
+  noteContentAdded(record, kXmlTextItem);
+}
 
 [[gnu::hot]] void noteContentAdded(XmlNodeData& record, XmlItemKind kind) {
   const size_t count = record.contentCount();
@@ -231,6 +248,7 @@ void XmlNode::addClear(std::u16string_view content,
 void XmlNode::deleteText(int i) const {
   if (data_ == nullptr || i < 0 || static_cast<size_t>(i) >= data_->texts.size()) return;
   auto index = static_cast<size_t>(i);
+  destroyWideText(data_->memory, data_->texts[index]);
   data_->texts.erase(index);
   removeOrderEntry(*data_, index, kXmlTextItem);
 }
@@ -275,7 +293,13 @@ int XmlNode::textCount() const {
 
 const std::pmr::u16string* XmlNode::textAt(int i) const {
   if (data_ == nullptr || i < 0 || static_cast<size_t>(i) >= data_->texts.size()) return nullptr;
-  return &data_->texts[static_cast<size_t>(i)];
+  XmlText& text = data_->texts[static_cast<size_t>(i)];
+  // Widened once, where it then stays for as long as the text.
+  if (text.wide == nullptr) {
+    std::u16string scratch;
+    text.wide = newWideText(data_->memory, text.view(scratch));
+  }
+  return text.wide;
 }
 
 std::u16string_view XmlNode::nameText() const {
@@ -284,9 +308,10 @@ std::u16string_view XmlNode::nameText() const {
 
 std::optional<std::u16string> XmlNode::attribute(std::u16string_view name) const {
   if (data_ == nullptr) return std::nullopt;
+  std::u16string scratch;
   for (const XmlAttribute* a = data_->attributesBegin(); a != data_->attributesEnd(); ++a) {
-    if (data_->attributeName(*a) == name) {
-      std::optional<std::u16string_view> value = data_->attributeValue(*a);
+    if (data_->attributeName(*a, scratch) == name) {
+      std::optional<std::u16string_view> value = data_->attributeValue(*a, scratch);
       return value ? std::optional<std::u16string>(*value) : std::nullopt;
     }
   }
@@ -295,7 +320,8 @@ std::optional<std::u16string> XmlNode::attribute(std::u16string_view name) const
 
 std::u16string XmlNode::text() const {
   if (data_ == nullptr || data_->texts.empty()) return std::u16string();
-  return std::u16string(data_->texts.front());
+  std::u16string scratch;
+  return std::u16string(data_->texts.front().view(scratch));
 }
 
 void XmlNode::setText(std::u16string_view value) const {
@@ -312,8 +338,9 @@ XmlNode XmlNode::addCopy(const XmlNode& source) const {
   if (data_ == nullptr || source.data_ == nullptr) return XmlNode();
   const XmlNodeData& from = *source.data_;
   XmlNode copy(appendChildRecord(*data_, from.name, from.declaration));
+  std::u16string name, value;
   for (const XmlAttribute* a = from.attributesBegin(); a != from.attributesEnd(); ++a) {
-    copy.addAttribute(from.attributeName(*a), from.attributeValue(*a));
+    copy.addAttribute(from.attributeName(*a, name), from.attributeValue(*a, value));
   }
   for (size_t i = 0; i < from.contentCount(); ++i) {
     const uint32_t entry = from.orderEntry(i);
@@ -323,7 +350,7 @@ XmlNode XmlNode::addCopy(const XmlNode& source) const {
         copy.addCopy(XmlNode(from.children[index]));
         break;
       case kXmlTextItem:
-        copy.addText(from.texts[index]);
+        copy.addText(from.texts[index].view(value));
         break;
       case kXmlClearItem:
         copy.addClear(from.extras->clears[index].content, *from.extras->clears[index].type);

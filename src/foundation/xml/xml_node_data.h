@@ -108,15 +108,49 @@ struct XmlClearSection {
   const xml_format::ClearSectionType* type;
 };
 
+// Widens the UTF-8 span `in` to UTF-16 at `out`, which has room for
+// `in.size()` units, and returns the end of what it wrote. The span begins
+// and ends at ASCII characters (or its text's ends), so that it converts as
+// it does within its whole text.
+char16_t* widenUtf8Into(std::string_view in, char16_t* out);
+
+// A name, value or text as a span of UTF-8 in its memory's source (see
+// XmlDocumentMemory::keepSource), `scratch` holding it widened; valid until
+// `scratch` changes.
+inline std::u16string_view widenedSpan(std::string_view bytes, std::u16string& scratch) {
+  scratch.resize(bytes.size());
+  const char16_t* end = widenUtf8Into(bytes, scratch.data());
+  return std::u16string_view(scratch.data(), static_cast<size_t>(end - scratch.data()));
+}
+
 // An attribute's name and value, held as spans of its node's
-// `attributeText` so that a node's attributes cost two allocations in all.
+// `attributeText` so that a node's attributes cost two allocations in all;
+// or, when the start carries kInSource, as spans of the UTF-8 in the memory's
+// source: a name of ASCII name characters and a value without entities, as
+// a parse of UTF-8 reads them, stay there until read.
 struct XmlAttribute {
   static constexpr uint32_t kNoValue = UINT32_MAX;
+  static constexpr uint32_t kInSource = 0x80000000u;
 
   uint32_t nameStart;
   uint32_t nameSize;
   uint32_t valueStart;
   uint32_t valueSize;  // kNoValue for an attribute without value
+};
+
+// A text: widened (UTF-16, made by the parse or on its first read through
+// XmlNode::textAt), or still the span of UTF-8 in the memory's source that a
+// parse of UTF-8 read it from, when it had no entity to decode.
+struct XmlText {
+  std::pmr::u16string* wide = nullptr;
+  const char* bytes = nullptr;  // without `wide`
+  uint32_t size = 0;
+
+  // The text, `scratch` holding it when it is a span; valid until the text
+  // or `scratch` changes.
+  std::u16string_view view(std::u16string& scratch) const {
+    return wide != nullptr ? std::u16string_view(*wide) : widenedSpan(std::string_view(bytes, size), scratch);
+  }
 };
 
 // Kinds of content items, the low two bits of an order entry; the entry's
@@ -142,8 +176,8 @@ struct XmlNodeExtras {
 };
 
 // A record and everything it holds live in its document's memory, of which
-// it is a user. Its texts are strings of that memory as a memory resource,
-// the form in which XmlNode hands them out.
+// it is a user. Its widened texts are strings of that memory as a memory
+// resource, the form in which XmlNode hands them out.
 struct XmlNodeData {
   explicit XmlNodeData(XmlDocumentMemory& memory) : memory(memory) {}
 
@@ -162,7 +196,7 @@ struct XmlNodeData {
   // last handle lets go, and is never released a second time.
   bool heldByParent = false;
   XmlArray<XmlNodeData*> children;
-  XmlArray<std::pmr::u16string> texts;
+  XmlArray<XmlText> texts;
   XmlNodeExtras* extras = nullptr;
 
   uint32_t clearCount() const { return extras == nullptr ? 0 : extras->clears.size(); }
@@ -181,12 +215,20 @@ struct XmlNodeData {
     }
     return *extras;
   }
-  std::u16string_view attributeName(const XmlAttribute& a) const {
-    return std::u16string_view(extras->attributeText.begin() + a.nameStart, a.nameSize);
+  // The attribute's name and value, `scratch` holding what is widened from
+  // the source; valid until the record or `scratch` changes.
+  std::u16string_view attributeName(const XmlAttribute& a, std::u16string& scratch) const {
+    return spanOf(a.nameStart, a.nameSize, scratch);
   }
-  std::optional<std::u16string_view> attributeValue(const XmlAttribute& a) const {
+  std::optional<std::u16string_view> attributeValue(const XmlAttribute& a, std::u16string& scratch) const {
     if (a.valueSize == XmlAttribute::kNoValue) return std::nullopt;
-    return std::u16string_view(extras->attributeText.begin() + a.valueStart, a.valueSize);
+    return spanOf(a.valueStart, a.valueSize, scratch);
+  }
+  std::u16string_view spanOf(uint32_t start, uint32_t size, std::u16string& scratch) const {
+    if ((start & XmlAttribute::kInSource) != 0) {
+      return widenedSpan(memory.source().substr(start & ~XmlAttribute::kInSource, size), scratch);
+    }
+    return std::u16string_view(extras->attributeText.begin() + start, size);
   }
   // The attributes, none when the record has no extras.
   const XmlAttribute* attributesBegin() const { return extras == nullptr ? nullptr : extras->attributes.begin(); }
@@ -202,6 +244,12 @@ XmlNodeData* newRecord(XmlDocumentMemory& memory, std::u16string_view name, bool
 // in the parent's memory as long as the memory does.
 XmlNodeData* appendChildRecord(XmlNodeData& parent, std::u16string_view name, bool declaration);
 XmlNodeData* appendChildRecordNamed(XmlNodeData& parent, std::u16string_view sharedName, bool declaration);
+
+// Appends `text` (its wide string, if any, in `record`'s memory) as the
+// last content item.
+void appendTextItem(XmlNodeData& record, const XmlText& text);
+// A wide string of `value` in `memory`.
+std::pmr::u16string* newWideText(XmlDocumentMemory& memory, std::u16string_view value);
 
 // Notes the content item just appended to the array of `kind` in the order
 // of `record`'s content.

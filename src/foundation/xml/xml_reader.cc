@@ -1,7 +1,11 @@
 // The reader: a tolerant single-pass parser of UTF-8 or wide text, and
-// loading files. UTF-8 is parsed as it stands, each name, value and text
-// converted to UTF-16 where the tree keeps it; the functions a parse runs
-// are [[gnu::hot]] (see xml_node_data.h).
+// loading files. UTF-8 is parsed as it stands and kept by the tree's
+// memory: a text or value without entities, and a name of ASCII name
+// characters, stay spans of it, widened to UTF-16 when read (a conversion
+// that never fails, so what fails a parse is found during the parse as
+// before); element names and everything else are converted where the tree
+// keeps them. The functions a parse runs are [[gnu::hot]] (see
+// xml_node_data.h).
 //
 // Tokens are read with whitespace skipped before each. In a start tag the
 // parser collects attributes (name, name=value, name="value", or a bare
@@ -159,6 +163,11 @@ const xml_format::Entity* entityAt(std::u16string_view in) {
   return nullptr;
 }
 
+// What a parse expects the tree of a text of `length` units to take: about
+// eight bytes a character (a record, its text and arrays for an element of
+// a few characters).
+size_t treeSizeFor(size_t length) { return 8 * length; }
+
 // Room for one block of the copy in decodeInto beyond what it keeps.
 constexpr size_t kDecodeSlack = 8;
 
@@ -239,9 +248,11 @@ constexpr size_t kDecodeSlack = 8;
 // characters that may continue an XML name are told apart, so that a name
 // made of them alone is known to be one as soon as it is read.
 enum CharClass : uint8_t { kNameCharacter = 0, kOrdinary = 1, kSpace = 2, kTextStop = 3 };
+// Every byte has its entry, so that a byte of UTF-8 is classed without a
+// test of its range.
 constexpr auto kCharClasses = [] {
-  std::array<uint8_t, 128> classes{};
-  for (int c = 0; c < 128; ++c) {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
     const bool name = c == ':' || c == '_' || c == '-' || c == '.' || (c >= '0' && c <= '9') ||
                       (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     classes[static_cast<size_t>(c)] = name ? kNameCharacter : kOrdinary;
@@ -252,6 +263,8 @@ constexpr auto kCharClasses = [] {
 }();
 
 inline uint8_t classOf(uint32_t c) { return c < 128 ? kCharClasses[c] : uint8_t{kOrdinary}; }
+inline uint8_t classOf(char16_t c) { return classOf(uint32_t{c}); }
+inline uint8_t classOf(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
 
 enum class TokenKind {
   kEnd,
@@ -435,7 +448,9 @@ char16_t* widenInto(std::u16string_view in, char16_t* out) { return std::copy(in
 }
 
 // The element names of one parse, each kept once in the document's memory
-// as UTF-16: a document repeats a few names many times over.
+// as UTF-16: a document repeats a few names many times over. A name is
+// known again by the units it was first read from, which stay in the text
+// for as long as the parse.
 template <typename CharT>
 class NameTable {
  public:
@@ -444,7 +459,8 @@ class NameTable {
   NameTable() : slots_(128) {}
 
   // The kept copy of `name`, a span of the text being parsed, made on its
-  // first use.
+  // first use. Spans of other units that convert to the same name (a
+  // broken character of UTF-8 and another) are kept apart, each equal to it.
   [[gnu::hot]] std::u16string_view intern(XmlDocumentMemory& memory, std::basic_string_view<CharT> name) {
     if (2 * (count_ + 1) > slots_.size()) grow();
     const size_t mask = slots_.size() - 1;
@@ -453,44 +469,45 @@ class NameTable {
       Slot& slot = slots_[i];
       if (slot.kept == nullptr) {
         auto* copy = static_cast<char16_t*>(memory.allocateBytes(name.size() * sizeof(char16_t), alignof(char16_t)));
-        slot = {copy, static_cast<uint32_t>(widenInto(name, copy) - copy), hash};
+        slot = {copy, static_cast<uint32_t>(widenInto(name, copy) - copy), hash, name.data(),
+                static_cast<uint32_t>(name.size())};
         ++count_;
         return slot.view();
       }
-      if (slot.hash == hash && isKeptAs(name, slot.view())) return slot.view();
+      if (slot.hash == hash && slot.readSize == name.size() &&
+          std::memcmp(slot.readFrom, name.data(), name.size() * sizeof(CharT)) == 0) {
+        return slot.view();
+      }
     }
   }
 
  private:
-  // A name kept, and the hash of the text it was read from.
+  // A name kept, the units it was read from and their hash.
   struct Slot {
     const char16_t* kept;  // null: an empty slot
     uint32_t size;
     uint32_t hash;
+    const CharT* readFrom;
+    uint32_t readSize;
 
     std::u16string_view view() const { return {kept, size}; }
   };
 
-  // FNV-1a over the units.
+  // The hash of the name's first and last eight bytes (or all of a shorter
+  // one) and its length: names seldom share all three.
   static uint64_t hashOf(std::basic_string_view<CharT> name) {
-    uint64_t hash = 14695981039346656037u;
-    for (CharT c : name) hash = (hash ^ unitValue(c)) * 1099511628211u;
-    return hash ^ (hash >> 29);
-  }
-
-  // Whether `name` converts to `kept`. While the units are ASCII they are
-  // the kept name's one for one.
-  static bool isKeptAs(std::basic_string_view<CharT> name, std::u16string_view kept) {
-    if (name.size() == kept.size()) {
-      size_t i = 0;
-      while (i < name.size() && unitValue(name[i]) == kept[i]) ++i;
-      if (i == name.size()) return true;
-      if (sizeof(CharT) == 2 || unitValue(name[i]) < 128) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const size_t size = name.size() * sizeof(CharT);
+    uint64_t first = 0, last = 0;
+    if (size >= 8) {
+      std::memcpy(&first, bytes, 8);
+      std::memcpy(&last, bytes + size - 8, 8);
+    } else {
+      for (size_t i = 0; i < size; ++i) first = first << 8 | bytes[i];
     }
-    if (sizeof(CharT) == 2) return false;
-    std::u16string converted(name.size(), u'\0');
-    converted.resize(static_cast<size_t>(widenInto(name, converted.data()) - converted.data()));
-    return converted == kept;
+    uint64_t hash = (first * 0x9E3779B97F4A7C15u) ^ (last * 0xC2B2AE3D27D4EB4Fu) ^ size;
+    hash *= 0xFF51AFD7ED558CCDu;
+    return hash ^ (hash >> 32);
   }
 
   void grow() {
@@ -511,6 +528,8 @@ class NameTable {
 
 }  // namespace
 
+char16_t* widenUtf8Into(std::string_view in, char16_t* out) { return widenInto(in, out); }
+
 // One parse: the text, the elements open at the moment (innermost last) and
 // the failure found so far. The text is UTF-16 (CharT char16_t), or UTF-8
 // (char) read as it stands, each span converted where the tree keeps it.
@@ -519,7 +538,9 @@ class XmlParser {
  public:
   using View = std::basic_string_view<CharT>;
 
-  explicit XmlParser(View text) : text_(text), tokens_(text) {}
+  // `memory` is new, for this parse; when CharT is char, `text` is a span
+  // of the memory's source.
+  XmlParser(View text, XmlDocumentMemory& memory) : text_(text), tokens_(text), memory_(memory) {}
 
   [[gnu::hot]] XmlParseResult run();
 
@@ -531,6 +552,9 @@ class XmlParser {
   struct Frame {
     XmlNodeData* node;
     Mode mode;
+    // The units the element's name was read from in its start tag; empty
+    // for the top.
+    View name = {};
     Attribute attribute = Attribute::kNone;
     size_t nameStart = 0, nameEnd = 0;  // the pending attribute name
     bool hasPendingText = false;
@@ -644,8 +668,45 @@ class XmlParser {
     return !node.name.empty() && !node.declaration && namesMatch(pendingEndTag_, node.name);
   }
 
+  // Whether a span of the text can stand in the tree for what it reads as:
+  // the text is the memory's source, and its offsets fit an attribute's.
+  bool keepsSpans() const {
+    return sizeof(CharT) == 1 && memory_.source().size() <= XmlAttribute::kInSource - 1;
+  }
+  // The attribute start of `span`, a span of the memory's source.
+  uint32_t sourceStart(View span) const {
+    return static_cast<uint32_t>(span.data() - sourceData()) | XmlAttribute::kInSource;
+  }
+  const CharT* sourceData() const { return reinterpret_cast<const CharT*>(memory_.source().data()); }
+  // Appends `span` (decoded when `decode`) to `text`, and gives where it
+  // starts there and its length; false where decoding fails.
+  bool appendToText(XmlArray<char16_t>& text, View span, bool decode, uint32_t& start, uint32_t& size) {
+    start = text.size();
+    char16_t* out = text.grow(memory_, span.size() + kDecodeSlack);
+    char16_t* end = store(span, decode, out);
+    if (end == nullptr) return false;
+    size = static_cast<uint32_t>(end - out);
+    text.shrink(start + size);
+    return true;
+  }
+  // Appends `span` as a text of `node`: a span of the source when it has
+  // nothing to decode, else widened (decoded when `decode`); false where
+  // decoding fails.
+  [[gnu::hot]] bool appendTextSpan(XmlNodeData& node, View span, bool decode) {
+    if constexpr (sizeof(CharT) == 1) {
+      if (keepsSpans() && (!decode || std::memchr(span.data(), '&', span.size()) == nullptr)) {
+        appendTextItem(node, XmlText{nullptr, span.data(), static_cast<uint32_t>(span.size())});
+        return true;
+      }
+    }
+    std::pmr::u16string* wide = newWideText(memory_, {});
+    appendTextItem(node, XmlText{wide});
+    return appendStored(span, decode, *wide);
+  }
+
   View text_;
   Tokenizer<CharT> tokens_;
+  XmlDocumentMemory& memory_;
   std::vector<Frame> frames_;
   XmlLoadFailure failure_ = XmlLoadFailure::kNone;
   // Where the parser stood when it met `failure_`.
@@ -692,9 +753,7 @@ XmlParseResult XmlParser<CharT>::run() {
   // it onto pages of its own: every new page costs a fault.
   frames_.reserve(16);
   plainAttributes_.reserve(8);
-  // A tree takes about eight bytes for each character of its text (a
-  // record, its text and arrays for an element of a few characters).
-  XmlDocumentMemory& memory = *XmlDocumentMemory::createForParse(8 * text_.size());
+  XmlDocumentMemory& memory = memory_;
   XmlNode top(newRecord(memory, u"", false));
   frames_.push_back(Frame{top.data_, Mode::kContent});
   while (!frames_.empty()) {
@@ -781,30 +840,35 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
 template <typename CharT>
 typename XmlParser<CharT>::Step XmlParser<CharT>::storePlainAttributes(size_t length) {
   XmlNodeData& node = *frames_.back().node;
-  // The names and values are written straight into the element's text, at
-  // most `length` characters (values only shrink when decoded) and the
-  // decoding's slack, which is then cut to what was written.
   XmlNodeExtras& extras = node.extrasMade();
-  XmlArray<char16_t>& text = extras.attributeText;
-  const size_t textStart = text.size();
-  text.grow(node.memory, length + kDecodeSlack);
-  char16_t* const base = text.begin();
-  char16_t* out = base + textStart;
   extras.attributes.reserve(node.memory, extras.attributes.size() + plainAttributes_.size());
+  // Names known to be XML names and values without entities stay spans of
+  // the source where the parse keeps it; the rest are widened (and decoded)
+  // into the element's text, where a name is then checked. Without spans
+  // the text takes all, at most `length` characters (values only shrink
+  // when decoded) and the decoding's slack: it is made once.
+  const bool spans = keepsSpans();
+  XmlArray<char16_t>& text = extras.attributeText;
+  if (!spans) text.reserve(node.memory, text.size() + length + kDecodeSlack);
   for (const PlainAttribute& plain : plainAttributes_) {
     XmlAttribute& attribute = extras.attributes.emplace_back(node.memory);
-    attribute.nameStart = static_cast<uint32_t>(out - base);
-    out = store(text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart), false, out);
-    attribute.nameSize = static_cast<uint32_t>(out - base - attribute.nameStart);
-    if (!plain.checkedName && !isXmlName(std::u16string_view(base + attribute.nameStart, attribute.nameSize))) {
-      return fail(XmlLoadFailure::kBadName);
+    const View name = text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart);
+    const View value = text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart);
+    if (spans && plain.checkedName) {
+      attribute.nameStart = sourceStart(name);
+      attribute.nameSize = static_cast<uint32_t>(name.size());
+    } else {
+      appendToText(text, name, false, attribute.nameStart, attribute.nameSize);
+      const std::u16string_view widenedName(text.begin() + attribute.nameStart, attribute.nameSize);
+      if (!plain.checkedName && !isXmlName(widenedName)) return fail(XmlLoadFailure::kBadName);
     }
-    attribute.valueStart = static_cast<uint32_t>(out - base);
-    out = store(text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart), plain.entities, out);
-    if (out == nullptr) return fail(XmlLoadFailure::kBadEntity);
-    attribute.valueSize = static_cast<uint32_t>(out - base - attribute.valueStart);
+    if (spans && !plain.entities) {
+      attribute.valueStart = sourceStart(value);
+      attribute.valueSize = static_cast<uint32_t>(value.size());
+    } else if (!appendToText(text, value, plain.entities, attribute.valueStart, attribute.valueSize)) {
+      return fail(XmlLoadFailure::kBadEntity);
+    }
   }
-  text.shrink(static_cast<size_t>(out - base));
   return Step::kGoOn;
 }
 
@@ -919,6 +983,7 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::contentStep(Frame& frame, cons
       Frame& opened = frames_.emplace_back();
       opened.node = child;
       opened.mode = Mode::kStartTag;
+      opened.name = tagName;
       return readPlainAttributes();
     }
     case TokenKind::kEndTag:
@@ -952,11 +1017,7 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::storePendingText(Frame& frame,
   } else {
     while (end > start && isWhitespace(text_[end - 1])) --end;
   }
-  XmlNodeData& node = *frame.node;
-  const bool stored =
-      appendStored(text_.substr(start, end - start), true, node.texts.emplace_back(node.memory, &node.memory));
-  noteContentAdded(node, kXmlTextItem);
-  if (!stored) return fail(XmlLoadFailure::kBadEntity);
+  if (!appendTextSpan(*frame.node, text_.substr(start, end - start), true)) return fail(XmlLoadFailure::kBadEntity);
   return Step::kGoOn;
 }
 
@@ -989,8 +1050,15 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::endTag(Frame& frame, const Tok
   // A declaration's parent is the nameless top: the tag closes nothing open.
   if (frame.node->declaration) return fail(XmlLoadFailure::kUnmatchedEndTag);
   if (storePendingText(frame, tagStart.start, true) == Step::kStop) return Step::kStop;
-  // The usual end tag, the element's own name (in any letter case) and ">"
-  // straight after "</", closes it at once; the tokens read any other.
+  // The usual end tag, the element's own name (as its start tag has it, or
+  // in any letter case) and ">" straight after "</", closes it at once; the
+  // tokens read any other.
+  const size_t written = tokens_.position() + frame.name.size();
+  if (!frame.name.empty() && written < text_.size() && text_[written] == u'>' &&
+      std::memcmp(text_.data() + tokens_.position(), frame.name.data(), frame.name.size() * sizeof(CharT)) == 0) {
+    tokens_.moveTo(written + 1);
+    return closeElement(frame, tagStart);
+  }
   const std::u16string_view own = frame.node->name;
   const size_t close = tokens_.position() + own.size();
   if (!own.empty() && close < text_.size() && text_[close] == u'>' &&
@@ -1024,7 +1092,7 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::closeElement(Frame& frame, con
   if (frame.hasContentStart) {
     const View content = text_.substr(frame.contentStart, tagStart.start - frame.contentStart);
     if (std::all_of(content.begin(), content.end(), [](CharT c) { return isWhitespace(c); })) {
-      XmlNode(frame.node).addText(widened(content));
+      appendTextSpan(*frame.node, content, false);
     }
   }
   return completeElement();
@@ -1061,15 +1129,27 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
   }
 #endif
   text = text.substr(0, findEither(text, plain, u'\0', u'\0'));
-  return XmlParser<char16_t>(text).run();
+  return XmlParser<char16_t>(text, *XmlDocumentMemory::createForParse(treeSizeFor(text.size()))).run();
 }
 
-[[gnu::hot]] XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
+namespace {
+
+// Parses `bytes`, UTF-8, from `start` on (past a byte-order mark); the
+// tree's memory keeps them.
+[[gnu::hot]] XmlParseResult parseKeptUtf8(std::string&& bytes, size_t start) {
+  XmlDocumentMemory& memory = *XmlDocumentMemory::createForParse(treeSizeFor(bytes.size() - start));
+  std::string_view text = memory.keepSource(std::move(bytes)).substr(start);
   // Parsed as it stands: the text ends at its first zero byte, the one that
   // gives the zero character.
-  const void* zero = std::memchr(bytes.data(), '\0', bytes.size());
-  if (zero != nullptr) bytes = bytes.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - bytes.data()));
-  return XmlParser<char>(bytes).run();
+  const void* zero = std::memchr(text.data(), '\0', text.size());
+  if (zero != nullptr) text = text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data()));
+  return XmlParser<char>(text, memory).run();
+}
+
+}  // namespace
+
+[[gnu::hot]] XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
+  return parseKeptUtf8(std::string(bytes), 0);
 }
 
 [[gnu::hot]] XmlParseResult XmlNode::parseFile(std::u16string_view path) {
@@ -1086,11 +1166,9 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
   }
 
   if (!platform::looksLikeUtf16(bytes)) {
-    std::string_view utf8 = bytes;
-    if (utf8.substr(0, xml_format::kUtf8ByteOrderMark.size()) == xml_format::kUtf8ByteOrderMark) {
-      utf8.remove_prefix(xml_format::kUtf8ByteOrderMark.size());
-    }
-    return parseUtf8(utf8);
+    const bool marked = std::string_view(bytes).substr(0, xml_format::kUtf8ByteOrderMark.size()) ==
+                        xml_format::kUtf8ByteOrderMark;
+    return parseKeptUtf8(std::move(bytes), marked ? xml_format::kUtf8ByteOrderMark.size() : 0);
   }
   std::u16string text;
   size_t start = bytes.compare(0, 2, "\xFF\xFE") == 0 ? 2 : 0;

@@ -14,7 +14,10 @@
 // whitespace around a text that a child element or a clear section follows,
 // but keeps all of it before the end tag: so a text that ends an element's
 // content follows the item before it on its line, and the end tag follows
-// the text, with no whitespace added between them.
+// the text, with no whitespace added between them. Whitespace that the
+// reader would drop (at the ends of any other text, or a text of whitespace
+// alone that is not all of an element's content) is written as character
+// references.
 //
 // Content deeper than kDeepestFormattedLevel is written unformatted, so that
 // a saved document grows with what it holds, never with the square of its
@@ -51,6 +54,40 @@ void appendEncoded(std::u16string_view text, std::u16string& out) {
   }
 }
 
+void appendAsReferences(std::u16string_view text, std::u16string& out) {
+  for (char16_t c : text) {
+    out.append(u"&#");
+    for (char digit : std::to_string(static_cast<int>(c))) out.push_back(static_cast<char16_t>(digit));
+    out.push_back(u';');
+  }
+}
+
+// Writes `text` encoded. The reader skips whitespace between tokens and
+// trims it from a text that does not run up to an end tag, so unless the
+// text keeps its ends (`keepsEnds`) the whitespace at its ends is written as
+// character references ("&#32;"), which read back as the same characters.
+// Whitespace alone is kept by the reader only as all of an element's
+// content (`isAllContent`), and spelled out everywhere else.
+void appendText(std::u16string_view text, bool keepsEnds, bool isAllContent, std::u16string& out) {
+  const size_t first = text.find_first_not_of(xml_format::kWhitespace);
+  if (first == std::u16string_view::npos) {
+    if (isAllContent) {
+      out.append(text);
+    } else {
+      appendAsReferences(text, out);
+    }
+    return;
+  }
+  if (keepsEnds) {
+    appendEncoded(text, out);
+    return;
+  }
+  const size_t end = text.find_last_not_of(xml_format::kWhitespace) + 1;
+  appendAsReferences(text.substr(0, first), out);
+  appendEncoded(text.substr(first, end - first), out);
+  appendAsReferences(text.substr(end), out);
+}
+
 void appendIndent(int level, std::u16string& out) {
   if (level > 0) out.append(static_cast<size_t>(level), u' ');
 }
@@ -76,11 +113,12 @@ void openNode(const XmlNodeData& node, int level, std::u16string& out) {
   out.push_back(u'<');
   if (node.declaration) out.push_back(u'?');
   out.append(node.name);
+  std::u16string scratch;
   for (const XmlAttribute* attribute = node.attributesBegin(); attribute != node.attributesEnd(); ++attribute) {
     if (attribute->nameSize == 0) continue;
     out.push_back(u' ');
-    out.append(node.attributeName(*attribute));
-    if (std::optional<std::u16string_view> value = node.attributeValue(*attribute)) {
+    out.append(node.attributeName(*attribute, scratch));
+    if (std::optional<std::u16string_view> value = node.attributeValue(*attribute, scratch)) {
       out.append(u"=\"");
       appendEncoded(*value, out);
       out.push_back(u'"');
@@ -123,6 +161,7 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
   };
   // An explicit stack, so that a deep document cannot exhaust the real one.
   std::vector<Frame> stack;
+  std::u16string scratch;  // a text widened from its document's source
   openNode(top, topLevel, out);
   stack.push_back({&top, topLevel, 0});
   while (!stack.empty()) {
@@ -144,15 +183,18 @@ void writeNode(const XmlNodeData& top, int topLevel, std::u16string& out) {
         stack.push_back({child, level, 0});  // `frame` is not used after this
         break;
       }
-      case kXmlTextItem:
+      case kXmlTextItem: {
         // The line feed that ended the item before an element's last text
         // would be read as part of the text.
-        if (level >= 0 && writesTags(node) && !node.declaration && frame.next == count && frame.next >= 2 &&
-            !isText(node.orderEntry(frame.next - 2)) && out.back() == u'\n') {
+        const bool hasEndTag = writesTags(node) && !node.declaration;
+        const bool last = frame.next == count;
+        if (level >= 0 && hasEndTag && last && frame.next >= 2 && !isText(node.orderEntry(frame.next - 2)) &&
+            out.back() == u'\n') {
           out.pop_back();
         }
-        appendEncoded(node.texts[index], out);
+        appendText(node.texts[index].view(scratch), hasEndTag && last, hasEndTag && isTextOnly(node), out);
         break;
+      }
       default: {
         const XmlClearSection& section = node.extras->clears[index];
         if (level >= 0) appendIndent(frame.level + 1, out);
