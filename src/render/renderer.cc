@@ -50,6 +50,24 @@ bool sameBytes(std::uint64_t word) { return word == (word & 0xFF) * 0x0101010101
 // drawn is composed in two halves without a branch per byte.
 using Lanes = std::uint32_t __attribute__((vector_size(16)));
 
+// Marks the outline bytes of `count` bytes of a row into `out`: their copy
+// sits in guarded[1..count] between the two bytes beside them (non-zero for
+// none); `above` and `below` are the neighbouring rows (the copy itself
+// where the region has none). `out` may be the row in the buffer. Cloned for
+// AVX2: every row of every outlined category is marked.
+__attribute__((target_clones("avx2", "default"))) void markRow(std::uint8_t* __restrict out,
+                                                               const std::uint8_t* __restrict guarded,
+                                                               const std::uint8_t* above, const std::uint8_t* below,
+                                                               std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    // Bitwise, not short-circuit operators: the loop stays free of branches
+    // and is vectorised.
+    const std::uint8_t byte = guarded[i + 1];
+    const std::uint8_t edge = (guarded[i] == 0) | (guarded[i + 2] == 0) | (above[i] == 0) | (below[i] == 0);
+    out[i] = static_cast<std::uint8_t>(byte | ((byte != 0) & edge) * Renderer::kOutlineBit);
+  }
+}
+
 }  // namespace
 
 Renderer::Renderer(std::int32_t mode) : mode(mode) {}
@@ -155,18 +173,6 @@ void Renderer::markSpans() {
     const std::uint8_t* above = y > r.minY ? here - width_ : copy + 1;
     const std::uint8_t* below = y + 1 < r.maxY ? here + width_ : copy + 1;
     markRow(here, copy, above, below, count);
-  }
-}
-
-// Cloned for AVX2: every row of every outlined category is marked.
-__attribute__((target_clones("avx2", "default"))) void Renderer::markRow(std::uint8_t* __restrict out, const std::uint8_t* __restrict guarded, const std::uint8_t* above,
-                       const std::uint8_t* below, std::int32_t count) {
-  for (std::int32_t i = 0; i < count; ++i) {
-    // Bitwise, not short-circuit operators: the loop stays free of branches
-    // and is vectorised.
-    const std::uint8_t byte = guarded[i + 1];
-    const std::uint8_t edge = (guarded[i] == 0) | (guarded[i + 2] == 0) | (above[i] == 0) | (below[i] == 0);
-    out[i] = static_cast<std::uint8_t>(byte | ((byte != 0) & edge) * kOutlineBit);
   }
 }
 

@@ -160,13 +160,6 @@ class Renderer {
   void buildIndexTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
   void buildMaskTableAlpha(std::span<const nolt::Colour> layerColours, std::int32_t layers, std::uint32_t opacity);
 
-  // Marks the outline bytes of `count` bytes of a row into `out`: their copy
-  // sits in guarded[1..count] between the two bytes beside them (non-zero
-  // for none); `above` and `below` are the neighbouring rows (the copy
-  // itself where the region has none). `out` may be the row in the buffer.
-  static void markRow(std::uint8_t* __restrict out, const std::uint8_t* __restrict guarded, const std::uint8_t* above,
-                      const std::uint8_t* below, std::int32_t count);
-
   // The chunks holding columns a..b (inclusive, a <= b).
   std::uint64_t chunksOf(std::int32_t a, std::int32_t b) const {
     return (~std::uint64_t{0} >> (63 - (b >> chunkShift_))) & (~std::uint64_t{0} << (a >> chunkShift_));
