@@ -151,7 +151,13 @@ void PlanarProjector::toPlanarAll(TmPoint<int>* points, std::uint32_t count) {
     PlanarProjector::forward(origin);
     projected_.assign(kProjectedSlots, Projected{{0, 0}, origin});
   }
+  // The table outgrows the first-level cache and a point's slot lies
+  // anywhere in it, so the slot of the point kAhead places on is fetched
+  // while this one is looked up: a hint only, read from a point not yet
+  // projected in place, so the results are those of the plain loop.
+  constexpr std::uint32_t kAhead = 8;
   for (std::uint32_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(&projected_[slotOf(points[i + kAhead])]);
     TmPoint<int>& p = points[i];
     Projected& slot = projected_[slotOf(p)];
     if (slot.from != p) {
