@@ -1,20 +1,14 @@
 #include "render/placed_outline.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace ptolemaios {
 namespace {
 
-// FT_MulFix: the product of a 16.16 factor, rounded half away from zero.
-FT_Pos mulFix(FT_Pos a, FT_Fixed b) {
-  const std::int64_t product = static_cast<std::int64_t>(a) * b;
-  return static_cast<FT_Pos>((product + 0x8000 - (product < 0)) >> 16);
-}
-
-// FT_Vector_Transform.
+// FreeType's own turn of a vector, so that the points are FT_Glyph_Transform's.
 FT_Vector transformed(FT_Vector v, const FT_Matrix& m) {
-  return {mulFix(v.x, m.xx) + mulFix(v.y, m.xy), mulFix(v.x, m.yx) + mulFix(v.y, m.yy)};
+  FT_Vector_Transform(&v, &m);
+  return v;
 }
 
 }  // namespace

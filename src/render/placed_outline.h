@@ -1,7 +1,7 @@
 // PlacedOutline: a copy of an outline glyph turned and moved, made in arrays
 // that it keeps and reuses, so that placing the glyphs of a label allocates
-// nothing once the arrays have grown. The points are FreeType's own
-// arithmetic (FT_Vector_Transform, then the move) done here, so the placed
+// nothing once the arrays have grown. The points are turned by FreeType's
+// FT_Vector_Transform and then moved, as FT_Glyph_Transform does, so the placed
 // glyph equals, point for point, FT_Glyph_Copy followed by
 // FT_Glyph_Transform with the same matrix and delta, and renders to the
 // same bitmaps.
