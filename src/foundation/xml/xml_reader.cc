@@ -837,7 +837,8 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
     if (!within(i) || (t[i] != u'"' && t[i] != u'\'')) break;
     // Whether the value has an "&" is noted on the way, so that a value
     // without one is copied as it stands.
-    size_t close = findAny(text_, i + 1, t[i], u'<', u'&');
+    // Each quote is searched for as a constant.
+    size_t close = t[i] == u'"' ? findAny(text_, i + 1, u'"', u'<', u'&') : findAny(text_, i + 1, u'\'', u'<', u'&');
     const bool entities = close < n && t[close] == u'&';
     if (entities) close = findEither(text_, close + 1, t[i], u'<');
     if (close >= n || t[close] != t[i]) break;
