@@ -741,7 +741,10 @@ class XmlParser {
   std::u16string attributeText_;
   // The spans of the attributes readPlainAttributes finds in one tag.
   // Their starts are positions in the text, as a tree's entries in the
-  // form of spans of the source, less the text's offset there.
+  // form of spans of the source, less the text's offset there; kMarked in
+  // a name's start: a name to be checked as an XML name, in a value's: a
+  // value with an "&" to decode.
+  static constexpr uint32_t kMarked = 0x80000000u;
   std::vector<XmlAttribute> plainAttributes_;
   NameTable<CharT> names_;
 };
@@ -814,13 +817,14 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
     while (within(i) && isWhitespace(t[i])) ++i;
     return i;
   };
-  // The spans' positions are kept in 32 bits: a longer text is read by
+  // The spans' positions are kept in 31 bits: a longer text is read by
   // the tokens alone.
-  if (n > UINT32_MAX) return Step::kGoOn;
+  if (n >= kMarked) return Step::kGoOn;
   size_t read = tokens_.position();
-  // Whether every attribute found has a name known to be an XML name and a
-  // value without entities, so that all can stay spans of the source.
-  bool allPlain = true;
+  // The marks of every attribute found: none when each has a name known to
+  // be an XML name and a value without entities, so that all can stay
+  // spans of the source.
+  uint32_t marks = 0;
   plainAttributes_.clear();
   for (;;) {
     const size_t nameStart = skipWhitespace(read);
@@ -842,13 +846,15 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
     const bool entities = close < n && t[close] == u'&';
     if (entities) close = findEither(text_, close + 1, t[i], u'<');
     if (close >= n || t[close] != t[i]) break;
-    allPlain &= (nameClasses == kNameCharacter) & beginsAsciiName(t[nameStart]) & !entities;
-    plainAttributes_.push_back({static_cast<uint32_t>(nameStart), static_cast<uint32_t>(nameEnd - nameStart),
-                                static_cast<uint32_t>(i + 1), static_cast<uint32_t>(close - i - 1)});
+    const uint32_t nameMark = nameClasses == kNameCharacter && beginsAsciiName(t[nameStart]) ? 0 : kMarked;
+    const uint32_t valueMark = entities ? kMarked : 0;
+    marks |= nameMark | valueMark;
+    plainAttributes_.push_back({static_cast<uint32_t>(nameStart) | nameMark, static_cast<uint32_t>(nameEnd - nameStart),
+                                static_cast<uint32_t>(i + 1) | valueMark, static_cast<uint32_t>(close - i - 1)});
     read = close + 1;
   }
   tokens_.moveTo(read);
-  if (!plainAttributes_.empty() && storePlainAttributes(allPlain) == Step::kStop) return Step::kStop;
+  if (!plainAttributes_.empty() && storePlainAttributes(marks == 0) == Step::kStop) return Step::kStop;
   // The usual end of the tag, ">" or "/>", is taken here as well (a
   // declaration's is left to the tokens).
   Frame& frame = frames_.back();
@@ -899,13 +905,10 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::storePlainAttributes(bool allP
   }
   for (const XmlAttribute& plain : plainAttributes_) {
     XmlAttribute& attribute = extras.attributes.emplace_back(node.memory);
-    const View name = text_.substr(plain.nameStart, plain.nameSize);
-    const View value = text_.substr(plain.valueStart, plain.valueSize);
-    // Whether the name is of ASCII name characters, as readPlainAttributes
-    // found when it read it (it holds no whitespace and no "<=>/").
-    const bool checkedName = beginsAsciiName(name.front()) &&
-                             std::all_of(name.begin(), name.end(), [](CharT c) { return classOf(c) == kNameCharacter; });
-    const bool entities = findEither(value, 0, u'&', u'&') < value.size();
+    const View name = text_.substr(plain.nameStart & ~kMarked, plain.nameSize);
+    const View value = text_.substr(plain.valueStart & ~kMarked, plain.valueSize);
+    const bool checkedName = (plain.nameStart & kMarked) == 0;
+    const bool entities = (plain.valueStart & kMarked) != 0;
     if (spans && checkedName) {
       attribute.nameStart = sourceStart(name);
       attribute.nameSize = static_cast<uint32_t>(name.size());
