@@ -556,7 +556,8 @@ class XmlParser {
   using View = std::basic_string_view<CharT>;
 
   // `memory` is new, for this parse; when CharT is char, `text` is a span
-  // of the memory's source.
+  // of the memory's source that a zero byte follows (the first zero of the
+  // source, or the one after its end).
   XmlParser(View text, XmlDocumentMemory& memory) : text_(text), tokens_(text), memory_(memory) {}
 
   [[gnu::hot]] XmlParseResult run();
@@ -806,9 +807,9 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
   const size_t n = text_.size();
   const CharT* const t = text_.data();
   // Whether `i` is within the text. UTF-8 text is followed by a zero byte
-  // (parseKeptUtf8), which no loop here reads on over and no test takes
-  // for what it looks for, so that its bytes are read without a test of
-  // the text's end.
+  // (see the constructor), which no loop here reads on over and no test
+  // takes for what it looks for, so that its bytes are read without a test
+  // of the text's end.
   auto within = [n](size_t i) {
     if constexpr (sizeof(CharT) == 1) return true;
     return i < n;
@@ -841,7 +842,8 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
     if (!within(i) || (t[i] != u'"' && t[i] != u'\'')) break;
     // Whether the value has an "&" is noted on the way, so that a value
     // without one is copied as it stands.
-    // Each quote is searched for as a constant.
+    // With its quote a constant, the search does not spread the quote
+    // over sixteen bytes again for each value.
     size_t close = t[i] == u'"' ? findAny(text_, i + 1, u'"', u'<', u'&') : findAny(text_, i + 1, u'\'', u'<', u'&');
     const bool entities = close < n && t[close] == u'&';
     if (entities) close = findEither(text_, close + 1, t[i], u'<');
@@ -1199,10 +1201,10 @@ namespace {
   return XmlParser<char>(text, memory).run();
 }
 
-// The position of the first zero byte in `bytes` from `from` on, or npos.
-size_t zeroIn(std::string_view bytes, size_t from) {
-  const void* zero = std::memchr(bytes.data() + from, '\0', bytes.size() - from);
-  return zero == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(zero) - bytes.data());
+// The position of the first zero byte in `bytes`, or their size.
+size_t zeroIn(std::string_view bytes) {
+  const void* zero = std::memchr(bytes.data(), '\0', bytes.size());
+  return zero == nullptr ? bytes.size() : static_cast<size_t>(static_cast<const char*>(zero) - bytes.data());
 }
 
 }  // namespace
@@ -1214,13 +1216,16 @@ size_t zeroIn(std::string_view bytes, size_t from) {
   constexpr size_t kBlock = 64 * 1024;
   std::string copy;
   copy.reserve(bytes.size());
-  size_t end = std::string_view::npos;
+  size_t end = bytes.size();
   for (size_t at = 0; at < bytes.size(); at += kBlock) {
     const std::string_view block = bytes.substr(at, kBlock);
-    if (end == std::string_view::npos) end = zeroIn(bytes.substr(0, at + block.size()), at);
+    if (end == bytes.size()) {
+      const size_t zero = zeroIn(block);
+      if (zero < block.size()) end = at + zero;
+    }
     copy.append(block);
   }
-  return parseKeptUtf8(std::move(copy), 0, std::min(end, bytes.size()));
+  return parseKeptUtf8(std::move(copy), 0, end);
 }
 
 [[gnu::hot]] XmlParseResult XmlNode::parseFile(std::u16string_view path) {
@@ -1240,7 +1245,7 @@ size_t zeroIn(std::string_view bytes, size_t from) {
     const bool marked = std::string_view(bytes).substr(0, xml_format::kUtf8ByteOrderMark.size()) ==
                         xml_format::kUtf8ByteOrderMark;
     const size_t start = marked ? xml_format::kUtf8ByteOrderMark.size() : 0;
-    const size_t end = std::min(zeroIn(bytes, start), bytes.size());
+    const size_t end = start + zeroIn(std::string_view(bytes).substr(start));
     return parseKeptUtf8(std::move(bytes), start, end);
   }
   std::u16string text;
