@@ -61,6 +61,12 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
       {u"<a b c=\"1 &gt; 0\" d='2' e=3 f/>", F::kNone, u"<a b c=\"1 &gt; 0\" d=\"2\" e=\"3\" f/>"},
       {u"<a p = \"1\" q='a long value &amp; more' r s=\"2\" t=3/>", F::kNone,
        u"<a p=\"1\" q=\"a long value &amp; more\" r s=\"2\" t=\"3\"/>"},
+      // A tag of plain attributes but one, which is stored as it needs.
+      {u"<a p=\"it's\" q='x &amp; y' r='say \"z\"' s=\"2\"/>", F::kNone,
+       u"<a p=\"it&apos;s\" q=\"x &amp; y\" r=\"say &quot;z&quot;\" s=\"2\"/>"},
+      {u"<a p=\"1\" \u00e9=\"2\" r=\"3\"/>", F::kNone, u"<a p=\"1\" \u00e9=\"2\" r=\"3\"/>"},
+      {u"<a p=\"1\" q\u00d7=\"2\" r=\"3\"/>", F::kBadName, u""},
+      {u"<a p=\"1\" q=\"&bad;\" r=\"3\"/>", F::kBadEntity, u""},
       {u"<a x=\"<\"/>", F::kUnexpectedToken, u""},
       {u"<a p=\"1\" x=\"<\"/>", F::kUnexpectedToken, u""},
       {u"<a =\"1\"/>", F::kUnexpectedToken, u""},
@@ -72,6 +78,11 @@ TEST(XmlReaderTest, ReadsTreesAndReportsFailures) {
       {u"<a> t <!-- &bogus; <b> --></a>", F::kNone, u"<a>t<!-- &bogus; <b> --></a>"},
       {u"<!DOCTYPE r [<!ELEMENT r ANY>]><r/>", F::kNone, u"<!DOCTYPE r [<!ELEMENT r ANY>]><r/>"},
       {u"<!DOCTYPE r [<!ELEMENT r ANY>", F::kUnterminatedSection, u""},
+      // Tags whose second character some section opens with, and others.
+      {u"<a><sheet/><scripts/><script>x</Script><p/><Pre>y</PRE><!---></a>", F::kUnterminatedSection, u""},
+      {u"<a><sheet/><scripts/><script>x</Script><p/><Pre>y</PRE><!x/></a>", F::kBadName, u""},
+      {u"<a><sheet/><scripts/><script>x</Script><p/><Pre>y</PRE><!-- c --></a>", F::kNone,
+       u"<a><sheet/><scripts/><Script>x</Script><p/><PRE>y</PRE><!-- c --></a>"},
       // Entities.
       {u"<a>&bogus;</a>", F::kBadEntity, u""},
       {u"<a>&#x41</a>", F::kBadEntity, u""},
@@ -241,9 +252,10 @@ TEST(XmlReaderTest, TextEndsAtAZeroAnywhere) {
 }
 
 // UTF-8 text ends at its first zero byte just as wide text does at its first
-// zero character, with the same tree, failure and line.
+// zero character, with the same tree, failure and line, on either side of
+// the blocks in which a copy of the text is searched for it.
 TEST(XmlReaderTest, Utf8TextEndsAtAZeroAnywhere) {
-  for (size_t length : {15, 16, 17, 31, 32, 33, 2047, 2048, 2049}) {
+  for (size_t length : {15, 16, 17, 31, 32, 33, 2047, 2048, 2049, 65535, 65536, 65537, 131073}) {
     const std::string document = "<r>" + std::string(length - 9, 'x') + "\xC3\xA9</r>";
     XmlParseResult result = XmlNode::parseUtf8(document + '\0' + "<s/>");
     SCOPED_TRACE(length);
@@ -299,6 +311,11 @@ TEST(XmlReaderTest, Utf8ReadsAsItsWideConversion) {
       "<a v=\"0123456789abcdef\xC3\xA9&amp;0123456789abcdef\"/>",
       "<a>\n\xC3\xA9\n<b>\n</c>\n",
       "<a =\"\xC3&amp;\">t</a>",
+      "<a p=\"1\" q=\"x &amp; y\" r='2' s=\"it's\"/>",
+      "<a p=\"1\" \xC3\xA9=\"2\" r=\"3\"/>",
+      "<a p=\"1\" b\xC3\x97=\"2\" r=\"3\"/>",
+      "<a p=\"1\" q=\"&bad;\" r=\"3\"/>",
+      "<a p = \"1\" q\t=\t'2' r=\"3\"/>",
   };
   std::vector<std::string> inputs(std::begin(cases), std::end(cases));
   // Names, values and texts of every length up to 40 bytes, ASCII or with

@@ -69,7 +69,8 @@ class XmlArray {
   }
   void push_back(XmlDocumentMemory& memory, const T& value) { emplace_back(memory, value); }
 
-  // Characters only: appends `n` characters left unset.
+  // Trivial elements only (characters, attributes): appends `n` elements
+  // left unset.
   T* grow(XmlDocumentMemory& memory, size_t n) {
     static_assert(std::is_trivial_v<T>);
     if (size_ + n > capacity_) reserve(memory, std::max(size_ + n, 2 * size_t{capacity_}));

@@ -259,12 +259,27 @@ constexpr auto kCharClasses = [] {
   }
   for (char c : {'\t', '\n', '\r', ' '}) classes[static_cast<size_t>(c)] = kSpace;
   for (char c : {'<', '=', '>', '/'}) classes[static_cast<size_t>(c)] = kTextStop;
+  // A zero is never within a text (its first one ends it); one after
+  // UTF-8 text stops the scans that rely on it as the text's end does.
+  classes[0] = kTextStop;
   return classes;
 }();
 
 inline uint8_t classOf(uint32_t c) { return c < 128 ? kCharClasses[c] : uint8_t{kOrdinary}; }
 inline uint8_t classOf(char16_t c) { return classOf(uint32_t{c}); }
 inline uint8_t classOf(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
+
+// For each ASCII character in lower case, the clear section types whose
+// opening has it second in any case: bit i for kClearSections[i].
+constexpr auto kSectionsBySecond = [] {
+  static_assert(std::size(xml_format::kClearSections) <= 8);
+  std::array<uint8_t, 128> types{};
+  for (size_t i = 0; i < std::size(xml_format::kClearSections); ++i) {
+    const char16_t second = xml_format::kClearSections[i].opening[1];
+    types[second >= u'A' && second <= u'Z' ? second + (u'a' - u'A') : second] |= static_cast<uint8_t>(1u << i);
+  }
+  return types;
+}();
 
 enum class TokenKind {
   kEnd,
@@ -317,10 +332,12 @@ class Tokenizer {
     if (pos_ >= text_.size()) return {TokenKind::kEnd, start, start};
     const auto c = static_cast<char16_t>(unitValue(text_[pos_]));
     const auto following = static_cast<char16_t>(pos_ + 1 < text_.size() ? unitValue(text_[pos_ + 1]) : 0);
-    // Every clear section opens with "<" and then "!" or a letter.
+    // Every clear section opens with "<" and then "!" or a letter; only the
+    // types whose second character that is are compared, in their order.
     if (c == u'<' && following != u'/' && following != u'?') {
-      for (const xml_format::ClearSectionType& type : xml_format::kClearSections) {
-        if (xml_format::foldAscii(type.opening[1]) != xml_format::foldAscii(following)) continue;
+      const char16_t second = xml_format::foldAscii(following);
+      for (unsigned types = second < 128 ? kSectionsBySecond[second] : 0; types != 0; types &= types - 1) {
+        const xml_format::ClearSectionType& type = xml_format::kClearSections[__builtin_ctz(types)];
         if (equalsAsciiIgnoringCase(text_.substr(pos_, type.opening.size()), type.opening)) {
           pos_ += type.opening.size();
           return {TokenKind::kClearSection, start, pos_, &type};
@@ -539,7 +556,8 @@ class XmlParser {
   using View = std::basic_string_view<CharT>;
 
   // `memory` is new, for this parse; when CharT is char, `text` is a span
-  // of the memory's source.
+  // of the memory's source that a zero byte follows (the first zero of the
+  // source, or the one after its end).
   XmlParser(View text, XmlDocumentMemory& memory) : text_(text), tokens_(text), memory_(memory) {}
 
   [[gnu::hot]] XmlParseResult run();
@@ -564,7 +582,7 @@ class XmlParser {
   };
 
   [[gnu::hot]] Step readPlainAttributes();
-  [[gnu::hot]] Step storePlainAttributes(size_t length);
+  [[gnu::hot]] Step storePlainAttributes(bool allPlain);
   [[gnu::hot]] Step startTagStep(Frame& frame, const Token& token);
   [[gnu::hot]] Step contentStep(Frame& frame, const Token& token);
   // Writes `span` of the text at `out` as UTF-16 (decoded as decodeInto
@@ -723,12 +741,12 @@ class XmlParser {
   std::vector<XmlAttribute> attributes_;
   std::u16string attributeText_;
   // The spans of the attributes readPlainAttributes finds in one tag.
-  struct PlainAttribute {
-    size_t nameStart, nameEnd, valueStart, valueEnd;
-    bool checkedName;  // known to be an XML name
-    bool entities;     // the value has an "&" to decode
-  };
-  std::vector<PlainAttribute> plainAttributes_;
+  // Their starts are positions in the text, as a tree's entries in the
+  // form of spans of the source, less the text's offset there; kMarked in
+  // a name's start: a name to be checked as an XML name, in a value's: a
+  // value with an "&" to decode.
+  static constexpr uint32_t kMarked = 0x80000000u;
+  std::vector<XmlAttribute> plainAttributes_;
   NameTable<CharT> names_;
 };
 
@@ -787,37 +805,58 @@ XmlParseResult XmlParser<CharT>::run() {
 template <typename CharT>
 typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
   const size_t n = text_.size();
-  auto skipWhitespace = [this, n](size_t i) {
-    while (i < n && isWhitespace(text_[i])) ++i;
+  const CharT* const t = text_.data();
+  // Whether `i` is within the text. UTF-8 text is followed by a zero byte
+  // (see the constructor), which no loop here reads on over and no test
+  // takes for what it looks for, so that its bytes are read without a test
+  // of the text's end.
+  auto within = [n](size_t i) {
+    if constexpr (sizeof(CharT) == 1) return true;
+    return i < n;
+  };
+  auto skipWhitespace = [t, within](size_t i) {
+    while (within(i) && isWhitespace(t[i])) ++i;
     return i;
   };
+  // The spans' positions are kept in 31 bits: a longer text is read by
+  // the tokens alone.
+  if (n >= kMarked) return Step::kGoOn;
   size_t read = tokens_.position();
-  size_t length = 0;
+  // The marks of every attribute found: none when each has a name known to
+  // be an XML name and a value without entities, so that all can stay
+  // spans of the source.
+  uint32_t marks = 0;
   plainAttributes_.clear();
   for (;;) {
     const size_t nameStart = skipWhitespace(read);
     size_t i = nameStart;
-    if (i < n && (text_[i] == u'"' || text_[i] == u'\'')) break;
+    if (within(i) && (t[i] == u'"' || t[i] == u'\'')) break;
     uint8_t nameClasses = kNameCharacter;
-    for (uint8_t kind; i < n && (kind = classOf(text_[i])) <= kOrdinary; ++i) nameClasses |= kind;
+    for (uint8_t kind; within(i) && (kind = classOf(t[i])) <= kOrdinary; ++i) nameClasses |= kind;
     const size_t nameEnd = i;
-    i = skipWhitespace(i);
-    if (nameEnd == nameStart || i >= n || text_[i] != u'=') break;
-    i = skipWhitespace(i + 1);
-    if (i >= n || (text_[i] != u'"' && text_[i] != u'\'')) break;
+    // Whitespace around "=" is rare: skipped only where it stands.
+    if (within(i) && t[i] != u'=') i = skipWhitespace(i);
+    if (nameEnd == nameStart || !within(i) || t[i] != u'=') break;
+    ++i;
+    if (within(i) && isWhitespace(t[i])) i = skipWhitespace(i);
+    if (!within(i) || (t[i] != u'"' && t[i] != u'\'')) break;
     // Whether the value has an "&" is noted on the way, so that a value
     // without one is copied as it stands.
-    size_t close = findAny(text_, i + 1, text_[i], u'<', u'&');
-    const bool entities = close < n && text_[close] == u'&';
-    if (entities) close = findEither(text_, close + 1, text_[i], u'<');
-    if (close >= n || text_[close] != text_[i]) break;
-    const bool checkedName = nameClasses == kNameCharacter && beginsAsciiName(text_[nameStart]);
-    plainAttributes_.push_back({nameStart, nameEnd, i + 1, close, checkedName, entities});
-    length += nameEnd - nameStart + close - i - 1;
+    // With its quote a constant, the search does not spread the quote
+    // over sixteen bytes again for each value.
+    size_t close = t[i] == u'"' ? findAny(text_, i + 1, u'"', u'<', u'&') : findAny(text_, i + 1, u'\'', u'<', u'&');
+    const bool entities = close < n && t[close] == u'&';
+    if (entities) close = findEither(text_, close + 1, t[i], u'<');
+    if (close >= n || t[close] != t[i]) break;
+    const uint32_t nameMark = nameClasses == kNameCharacter && beginsAsciiName(t[nameStart]) ? 0 : kMarked;
+    const uint32_t valueMark = entities ? kMarked : 0;
+    marks |= nameMark | valueMark;
+    plainAttributes_.push_back({static_cast<uint32_t>(nameStart) | nameMark, static_cast<uint32_t>(nameEnd - nameStart),
+                                static_cast<uint32_t>(i + 1) | valueMark, static_cast<uint32_t>(close - i - 1)});
     read = close + 1;
   }
   tokens_.moveTo(read);
-  if (!plainAttributes_.empty() && storePlainAttributes(length) == Step::kStop) return Step::kStop;
+  if (!plainAttributes_.empty() && storePlainAttributes(marks == 0) == Step::kStop) return Step::kStop;
   // The usual end of the tag, ">" or "/>", is taken here as well (a
   // declaration's is left to the tokens).
   Frame& frame = frames_.back();
@@ -835,37 +874,55 @@ typename XmlParser<CharT>::Step XmlParser<CharT>::readPlainAttributes() {
   return Step::kGoOn;
 }
 
-// Stores the attributes readPlainAttributes found, `length` characters of
-// names and values before decoding, in the element being read.
+// Stores the attributes readPlainAttributes found in the element being
+// read; `allPlain` when each has a name known to be an XML name and a value
+// without entities.
 template <typename CharT>
-typename XmlParser<CharT>::Step XmlParser<CharT>::storePlainAttributes(size_t length) {
+typename XmlParser<CharT>::Step XmlParser<CharT>::storePlainAttributes(bool allPlain) {
   XmlNodeData& node = *frames_.back().node;
   XmlNodeExtras& extras = node.extrasMade();
+  const bool spans = keepsSpans();
+  if (spans && allPlain) {
+    // The usual tag: every name and value a span of the source, written
+    // without a test for each.
+    XmlAttribute* out = extras.attributes.grow(node.memory, plainAttributes_.size());
+    const auto offset = static_cast<uint32_t>(text_.data() - sourceData()) | XmlAttribute::kInSource;
+    for (const XmlAttribute& plain : plainAttributes_) {
+      *out++ = {plain.nameStart + offset, plain.nameSize, plain.valueStart + offset, plain.valueSize};
+    }
+    return Step::kGoOn;
+  }
   extras.attributes.reserve(node.memory, extras.attributes.size() + plainAttributes_.size());
   // Names known to be XML names and values without entities stay spans of
   // the source where the parse keeps it; the rest are widened (and decoded)
   // into the element's text, where a name is then checked. Without spans
-  // the text takes all, at most `length` characters (values only shrink
-  // when decoded) and the decoding's slack: it is made once.
-  const bool spans = keepsSpans();
+  // the text takes all, at most the characters of the names and values
+  // (values only shrink when decoded) and the decoding's slack: it is made
+  // once.
   XmlArray<char16_t>& text = extras.attributeText;
-  if (!spans) text.reserve(node.memory, text.size() + length + kDecodeSlack);
-  for (const PlainAttribute& plain : plainAttributes_) {
+  if (!spans) {
+    size_t length = 0;
+    for (const XmlAttribute& plain : plainAttributes_) length += plain.nameSize + plain.valueSize;
+    text.reserve(node.memory, text.size() + length + kDecodeSlack);
+  }
+  for (const XmlAttribute& plain : plainAttributes_) {
     XmlAttribute& attribute = extras.attributes.emplace_back(node.memory);
-    const View name = text_.substr(plain.nameStart, plain.nameEnd - plain.nameStart);
-    const View value = text_.substr(plain.valueStart, plain.valueEnd - plain.valueStart);
-    if (spans && plain.checkedName) {
+    const View name = text_.substr(plain.nameStart & ~kMarked, plain.nameSize);
+    const View value = text_.substr(plain.valueStart & ~kMarked, plain.valueSize);
+    const bool checkedName = (plain.nameStart & kMarked) == 0;
+    const bool entities = (plain.valueStart & kMarked) != 0;
+    if (spans && checkedName) {
       attribute.nameStart = sourceStart(name);
       attribute.nameSize = static_cast<uint32_t>(name.size());
     } else {
       appendToText(text, name, false, attribute.nameStart, attribute.nameSize);
       const std::u16string_view widenedName(text.begin() + attribute.nameStart, attribute.nameSize);
-      if (!plain.checkedName && !isXmlName(widenedName)) return fail(XmlLoadFailure::kBadName);
+      if (!checkedName && !isXmlName(widenedName)) return fail(XmlLoadFailure::kBadName);
     }
-    if (spans && !plain.entities) {
+    if (spans && !entities) {
       attribute.valueStart = sourceStart(value);
       attribute.valueSize = static_cast<uint32_t>(value.size());
-    } else if (!appendToText(text, value, plain.entities, attribute.valueStart, attribute.valueSize)) {
+    } else if (!appendToText(text, value, entities, attribute.valueStart, attribute.valueSize)) {
       return fail(XmlLoadFailure::kBadEntity);
     }
   }
@@ -1134,22 +1191,41 @@ XmlParseResult XmlNode::parseText(std::u16string_view text) {
 
 namespace {
 
-// Parses `bytes`, UTF-8, from `start` on (past a byte-order mark); the
+// Parses `bytes`, UTF-8, from `start` on (past a byte-order mark) up to
+// `end`, the position of their first zero byte or their size (the text ends
+// at its first zero byte, the one that gives the zero character); the
 // tree's memory keeps them.
-[[gnu::hot]] XmlParseResult parseKeptUtf8(std::string&& bytes, size_t start) {
+[[gnu::hot]] XmlParseResult parseKeptUtf8(std::string&& bytes, size_t start, size_t end) {
   XmlDocumentMemory& memory = *XmlDocumentMemory::createForParse(treeSizeFor(bytes.size() - start));
-  std::string_view text = memory.keepSource(std::move(bytes)).substr(start);
-  // Parsed as it stands: the text ends at its first zero byte, the one that
-  // gives the zero character.
-  const void* zero = std::memchr(text.data(), '\0', text.size());
-  if (zero != nullptr) text = text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data()));
+  const std::string_view text = memory.keepSource(std::move(bytes)).substr(start, end - start);
   return XmlParser<char>(text, memory).run();
+}
+
+// The position of the first zero byte in `bytes`, or their size.
+size_t zeroIn(std::string_view bytes) {
+  const void* zero = std::memchr(bytes.data(), '\0', bytes.size());
+  return zero == nullptr ? bytes.size() : static_cast<size_t>(static_cast<const char*>(zero) - bytes.data());
 }
 
 }  // namespace
 
 [[gnu::hot]] XmlParseResult XmlNode::parseUtf8(std::string_view bytes) {
-  return parseKeptUtf8(std::string(bytes), 0);
+  // Copied in blocks, each searched for a zero as it is copied, so that the
+  // search reads bytes the copy finds in the cache, not a second pass over
+  // the whole text.
+  constexpr size_t kBlock = 64 * 1024;
+  std::string copy;
+  copy.reserve(bytes.size());
+  size_t end = bytes.size();
+  for (size_t at = 0; at < bytes.size(); at += kBlock) {
+    const std::string_view block = bytes.substr(at, kBlock);
+    if (end == bytes.size()) {
+      const size_t zero = zeroIn(block);
+      if (zero < block.size()) end = at + zero;
+    }
+    copy.append(block);
+  }
+  return parseKeptUtf8(std::move(copy), 0, end);
 }
 
 [[gnu::hot]] XmlParseResult XmlNode::parseFile(std::u16string_view path) {
@@ -1168,7 +1244,9 @@ namespace {
   if (!platform::looksLikeUtf16(bytes)) {
     const bool marked = std::string_view(bytes).substr(0, xml_format::kUtf8ByteOrderMark.size()) ==
                         xml_format::kUtf8ByteOrderMark;
-    return parseKeptUtf8(std::move(bytes), marked ? xml_format::kUtf8ByteOrderMark.size() : 0);
+    const size_t start = marked ? xml_format::kUtf8ByteOrderMark.size() : 0;
+    const size_t end = start + zeroIn(std::string_view(bytes).substr(start));
+    return parseKeptUtf8(std::move(bytes), start, end);
   }
   std::u16string text;
   size_t start = bytes.compare(0, 2, "\xFF\xFE") == 0 ? 2 : 0;
