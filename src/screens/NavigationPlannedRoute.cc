@@ -18,6 +18,7 @@
 #include "screens/AGpsTmcGui.h"
 #include "screens/NavigationGui.h"
 #include "screens/NavigationScreen.h"
+#include "screens/RouteViewPreload.h"
 #include "screens/RouteWarnings.h"
 #include "screens/RtgProxy.h"
 #include "screens/ScoutGui.h"
@@ -85,6 +86,8 @@ bool NavigationGui::findRoute(bool interactive) {
     routeFailure(kNoDestination, interactive);
     return false;
   }
+  // The route's own frame loads what the preload has not reached.
+  preload_->drop();
   platform::setCursor(platform::Cursor::kWait);
   statusMessage_.clear();
   const TranslatorRC& translator = *context_.translator();
