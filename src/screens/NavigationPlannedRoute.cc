@@ -182,6 +182,8 @@ int NavigationGui::setNavigationMode(int mode, bool wait) {
   } else if (mode == 1) {
     if (mode_ == 2) gps_.removeGpsListener(&gpsListener_, wait);
   } else {
+    // Navigating routes from the car: no route view to load ahead.
+    preload_->drop();
     if (scout_) scout_->activate();
     initialZoomDone_ = false;
     plausibility_.reset();
