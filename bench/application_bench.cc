@@ -77,6 +77,7 @@
 #include "platform_gui/display.h"
 #include "platform_gui/surface.h"
 #include "platform/text_codec.h"
+#include "platform/window.h"
 #include "program/KorvaneApplication.h"
 #include "program/MainMenu.h"
 #include "query_core/base.h"
@@ -321,13 +322,16 @@ BENCHMARK(BM_FindRoute)->Unit(benchmark::kMillisecond);
 // Find route as the first one after the program starts, beside a warm one,
 // as a user sees it: from the tap until the frame that shows the route is
 // presented. Each iteration starts the application and draws the map it
-// starts with (untimed), places the points and times its first Find route
-// with the map refresh after it, then a second one in the same application
-// (per-thread CPU). Nothing the first opens or decodes (the road graph's
-// mapping, the progress bar's fonts, the labels' glyphs) outlives the
-// application that the iteration ends.
+// starts with (untimed), places the points and, while the driver's finger
+// would move to the button, runs the GUI thread's messages until none is
+// left, idle ones included, as the program's own loop does before it waits
+// for the tap (untimed). It then times the first Find route with the map
+// refresh after it, then a second one in the same application (per-thread
+// CPU), each also split into Find route and the frame. Nothing the first
+// opens or decodes (the road graph's mapping, the progress bar's fonts, the
+// labels' glyphs) outlives the application that the iteration ends.
 void BM_FindRouteAfterStart(benchmark::State& state) {
-  pass_times::Samples first, warm;
+  pass_times::Samples first, warm, firstSearch, warmSearch, firstFrame, warmFrame;
   for (auto _ : state) {
     state.PauseTiming();
     resetUserSettings();
@@ -336,15 +340,24 @@ void BM_FindRouteAfterStart(benchmark::State& state) {
     korvane::NavigationGui& navigation = *application->navigation();
     navigation.setRoutingPointAt(korvane::NavigationGui::kDeparture, kVaduz, false);
     navigation.setRoutingPointAt(korvane::NavigationGui::kDestination, kMalbun, false);
+    korvane::pumpPendingMessages();
     state.ResumeTiming();
     for (pass_times::Samples* samples : {&first, &warm}) {
-      samples->add(pass_times::secondsOf([&] {
+      const double search = pass_times::secondsOf([&] {
         if (!navigation.findRoute(false)) state.SkipWithError("no route");
-        application->refreshMap();
-      }));
+      });
+      const double frame = pass_times::secondsOf([&] { application->refreshMap(); });
+      samples->add(search + frame);
+      (samples == &first ? firstSearch : warmSearch).add(search);
+      (samples == &first ? firstFrame : warmFrame).add(frame);
     }
     state.PauseTiming();
     application.reset();
+    // The main window's end posts the quit that ends the program's loop;
+    // the next application's loop starts without it.
+    platform::Message left;
+    while (platform::peekMessage(left)) {
+    }
     state.ResumeTiming();
   }
   if (first.empty()) return;
@@ -353,6 +366,11 @@ void BM_FindRouteAfterStart(benchmark::State& state) {
   state.counters["warm_min_ms"] = warm.min() * 1e3;
   state.counters["warm_med_ms"] = warm.median() * 1e3;
   state.counters["first_over_warm"] = first.median() / warm.median();
+  // Where each goes: Find route itself, then the frame after it.
+  state.counters["first_search_med_ms"] = firstSearch.median() * 1e3;
+  state.counters["first_frame_med_ms"] = firstFrame.median() * 1e3;
+  state.counters["warm_search_med_ms"] = warmSearch.median() * 1e3;
+  state.counters["warm_frame_med_ms"] = warmFrame.median() * 1e3;
 }
 BENCHMARK(BM_FindRouteAfterStart)->Unit(benchmark::kMillisecond)->Iterations(30);
 

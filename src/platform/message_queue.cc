@@ -56,6 +56,7 @@ void MessageQueue::removeWindow(WindowHandle window) {
   windows_.erase(static_cast<uint64_t>(window));
   std::erase_if(posted_, [window](const Message& m) { return m.window == window; });
   std::erase_if(input_, [window](const Message& m) { return m.window == window; });
+  std::erase_if(idle_, [window](const Message& m) { return m.window == window; });
   std::erase_if(paints_, [window](const auto& p) { return p.second == static_cast<uint64_t>(window); });
   for (auto it = timers_.lower_bound({static_cast<uint64_t>(window), 0});
        it != timers_.end() && it->first.first == static_cast<uint64_t>(window);) {
@@ -75,6 +76,7 @@ std::vector<WindowHandle> MessageQueue::close() {
   sent_.clear();
   posted_.clear();
   input_.clear();
+  idle_.clear();
   paints_.clear();
   timers_.clear();
   byDue_.clear();
@@ -98,21 +100,19 @@ void MessageQueue::wakeIfWaiting(std::unique_lock<std::mutex>& lock) {
   backend->wake();
 }
 
-bool MessageQueue::post(const Message& message) {
+bool MessageQueue::push(std::deque<Message>& queue, const Message& message) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (closed_ || !windows_.contains(static_cast<uint64_t>(message.window))) return false;
-  posted_.push_back(message);
+  queue.push_back(message);
   wakeIfWaiting(lock);
   return true;
 }
 
-bool MessageQueue::postInput(const Message& message) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (closed_ || !windows_.contains(static_cast<uint64_t>(message.window))) return false;
-  input_.push_back(message);
-  wakeIfWaiting(lock);
-  return true;
-}
+bool MessageQueue::post(const Message& message) { return push(posted_, message); }
+
+bool MessageQueue::postInput(const Message& message) { return push(input_, message); }
+
+bool MessageQueue::postIdle(const Message& message) { return push(idle_, message); }
 
 void MessageQueue::setPaintPending(WindowHandle window, int depth, bool pending) {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -127,7 +127,7 @@ void MessageQueue::setPaintPending(WindowHandle window, int depth, bool pending)
 
 bool MessageQueue::idle() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!sent_.empty() || !posted_.empty() || !input_.empty() || quit_ || !paints_.empty()) {
+  if (!sent_.empty() || !posted_.empty() || !input_.empty() || quit_ || !paints_.empty() || !idle_.empty()) {
     return false;
   }
   return pendingTimers_.empty() && (byDue_.empty() || byDue_.begin()->first > extend(tickCount()));
@@ -272,6 +272,11 @@ bool MessageQueue::next(Message& message, bool remove, bool wait) {
     if (takeQueued(remove, message)) return true;
     uint32_t now = tickCount();
     if (takeTimer(now, remove, message)) return true;
+    if (!idle_.empty()) {
+      message = idle_.front();
+      if (remove) idle_.pop_front();
+      return true;
+    }
     if (!wait) return false;
     MessageBackend* backend = backend_;
     lock.unlock();
@@ -281,7 +286,7 @@ bool MessageQueue::next(Message& message, bool remove, bool wait) {
     if (queued) continue;
     now = tickCount();
     uint32_t timeout = millisecondsToNextTimer(now);
-    if (!sent_.empty() || !posted_.empty() || !input_.empty() || quit_ || !paints_.empty() ||
+    if (!sent_.empty() || !posted_.empty() || !input_.empty() || quit_ || !paints_.empty() || !idle_.empty() ||
         timeout == 0) {
       continue;
     }

@@ -40,6 +40,8 @@ class MessageQueue {
   bool post(const Message& message);
   // Queues a mouse or keyboard message, taken after the posted ones.
   bool postInput(const Message& message);
+  // Queues a message taken only when nothing else is queued or due.
+  bool postIdle(const Message& message);
   // Another thread: waits until the owner has delivered the message.
   intptr_t send(const Message& message);
 
@@ -54,7 +56,7 @@ class MessageQueue {
   // Whether the window (at `depth` parents below its top-level) has an
   // update area; such windows get kWmPaint, the shallowest first.
   void setPaintPending(WindowHandle window, int depth, bool pending);
-  // Nothing queued, no paint and no timer due.
+  // Nothing queued (idle messages included), no paint and no timer due.
   bool idle();
   uint32_t timeToNextTimer();
   bool setTimer(WindowHandle window, uint32_t id, uint32_t period);
@@ -75,6 +77,9 @@ class MessageQueue {
 
   void answer(SentMessage& sent, intptr_t result);  // mutex_ held
   void wakeIfWaiting(std::unique_lock<std::mutex>& lock);
+  // Appends to one of the queues of a window of this queue's; false after
+  // close or for another window.
+  bool push(std::deque<Message>& queue, const Message& message);
   // The tick count extended to 64 bits, so dues never wrap; mutex_ held.
   uint64_t extend(uint32_t now);
   void eraseTimer(std::map<TimerKey, Timer>::iterator timer);  // mutex_ held
@@ -87,6 +92,7 @@ class MessageQueue {
   std::unordered_set<uint64_t> windows_;
   std::deque<Message> posted_;
   std::deque<Message> input_;
+  std::deque<Message> idle_;
   std::set<std::pair<int, uint64_t>> paints_;  // (depth, window)
   std::deque<std::shared_ptr<SentMessage>> sent_;
   std::map<TimerKey, Timer> timers_;

@@ -301,6 +301,11 @@ bool postMessage(WindowHandle handle, uint32_t message, uintptr_t wParam, intptr
   return window && window->queue->post(Message{handle, message, wParam, lParam});
 }
 
+bool postIdleMessage(WindowHandle handle, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  std::shared_ptr<Window> window = lookUp(handle);
+  return window && window->queue->postIdle(Message{handle, message, wParam, lParam});
+}
+
 intptr_t sendMessage(WindowHandle handle, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   std::shared_ptr<Window> window = lookUp(handle);
   if (!window) return 0;

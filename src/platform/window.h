@@ -197,6 +197,14 @@ intptr_t defaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t
 // Queues a message for the window; any thread. False for an unknown window.
 bool postMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+// Queues a message for the window that its thread's loop takes only when it
+// is otherwise idle: after every sent and posted message, input, a pending
+// quit, paints and due timers, so that work done in slices (each message
+// posting the next) never delays what the user does. Idle messages keep
+// their order among themselves; destroying the window drops them. Any
+// thread. False for an unknown window.
+bool postIdleMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
 // Calls the window's procedure on its own thread and returns its answer. On
 // that thread it is a direct call; from another thread the caller waits until
 // the owner's message loop (getMessage or peekMessage) has handled it. 0 for
@@ -207,7 +215,8 @@ intptr_t sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, in
 // Takes the calling thread's next message, waiting for one: first handling
 // messages sent from other threads, then posted messages in their order,
 // then input, then a pending quit, then kWmPaint for a window with an update
-// area (parents first; again until validated), then a due timer. False, with
+// area (parents first; again until validated), then a due timer, then idle
+// messages (postIdleMessage). False, with
 // kWmQuit and the exit code as wParam, once the quit is taken; true
 // otherwise.
 bool getMessage(Message& message);
@@ -272,7 +281,8 @@ class MessageBackend {
 // before other threads post; the backend must outlive its use.
 void setMessageBackend(MessageBackend* backend);
 
-// True when the calling thread has nothing queued and no timer due.
+// True when the calling thread has nothing queued (idle messages included)
+// and no timer due.
 bool queueIdle();
 
 // The time until the calling thread's next timer is due (kWaitForever: no

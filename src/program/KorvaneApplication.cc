@@ -39,6 +39,7 @@
 #include "screens/GpsTmcGui.h"
 #include "screens/MapScreen.h"
 #include "screens/NavigationGui.h"
+#include "screens/RouteViewPreload.h"
 #include "screens/ScoutSettings.h"
 #include "screens/SearchGui.h"
 #include "search/JunctioniserCbk.h"
@@ -384,6 +385,9 @@ intptr_t KorvaneApplication::handleMessage(platform::WindowHandle window, uint32
       return 0;
     case kMinimizeMessage:
       minimizeOrHide();
+      return 0;
+    case RouteViewPreload::kMessage:
+      if (navigation_) navigation_->routeViewPreload().step();
       return 0;
     case kOperationMessage:
       runDriverOperation(static_cast<int>(wParam), lParam != 0);

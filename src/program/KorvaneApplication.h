@@ -47,6 +47,7 @@ constexpr uint32_t kQuitMessage = platform::kWmUser + 5;
 // lParam (program/DriverOperations.cc): what the test driver's
 // "operation" posts.
 constexpr uint32_t kOperationMessage = platform::kWmUser + 60;
+// kWmUser + 61 is the navigation's idle preload (RouteViewPreload::kMessage).
 
 // The main window's timers of the on-map buttons: the mode column opening
 // and closing in 100 ms steps, and hiding the buttons after a while.

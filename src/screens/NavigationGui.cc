@@ -26,6 +26,7 @@
 #include "screens/NavSettingValues.h"
 #include "screens/NavigationScreen.h"
 #include "screens/RouteCorridorCbk.h"
+#include "screens/RouteViewPreload.h"
 #include "screens/ScoutGui.h"
 #include "screens/RtgProxy.h"
 #include "userobjects/highlights_profile.h"
@@ -58,6 +59,7 @@ NavigationGui::NavigationGui(ResourceContainer& context, AGpsTmcGui& gps)
   readSettings();
   arrows_ = std::make_unique<ptolemaios::AccessorArrows>();
   context_.mapView()->viewCore().addAccessor(arrows_.get());
+  preload_ = std::make_unique<RouteViewPreload>(*context_.mapView(), context_.mainWindow());
   beacon::ROperator nav(*context_.settingsDocument(), u"/");
   arrowWidth_ = nav.getInt(u"/NAV/arrow_width", 25, std::nothrow);
   arrowOpacity_ = nav.getInt(u"/NAV/arrow_opacity", 50, std::nothrow);

@@ -67,6 +67,7 @@ class ItineraryGui;
 class NavigationScreen;
 class ResourceContainer;
 class RouteCorridorCbk;
+class RouteViewPreload;
 class ScoutGui;
 class RtgProxy;
 
@@ -275,6 +276,9 @@ class NavigationGui {
   RouteCorridorCbk* corridorTest() { return corridor_.get(); }
   // Null without the speed-camera data set.
   ScoutGui* scout() { return scout_.get(); }
+  // Loads in idle time the plots of the view the next Find route will
+  // likely show; the main window hands it RouteViewPreload::kMessage.
+  RouteViewPreload& routeViewPreload() { return *preload_; }
   // Rereads the warnings the driver switched on (after the speed-camera
   // settings).
   void refreshScout();
@@ -343,6 +347,9 @@ class NavigationGui {
   bool saveRoutingPointsNow();
   // Removes every routing point of the default set.
   void clearRoutingPoints();
+  // Starts the idle preload of the view a route between the routing
+  // points would show; none while navigating or without two points.
+  void preloadRouteView();
   void clearArrows();
   int manoeuvreThreshold() const;
   std::u16string disabledLinksPath() const;
@@ -388,6 +395,7 @@ class NavigationGui {
   std::unique_ptr<RouteCorridorCbk> corridor_;
   // Made with the corridor test; active while navigating.
   std::unique_ptr<ScoutGui> scout_;
+  std::unique_ptr<RouteViewPreload> preload_;
   std::unique_ptr<NavigationScreen> screen_;
   ManoeuvreCarry carry_;
   ManoeuvreAhead shown_;

@@ -18,6 +18,7 @@
 #include "screens/AGpsTmcGui.h"
 #include "screens/NavigationGui.h"
 #include "screens/NavigationScreen.h"
+#include "screens/RouteViewPreload.h"
 #include "screens/RouteWarnings.h"
 #include "screens/RtgProxy.h"
 #include "screens/ScoutGui.h"
@@ -85,6 +86,8 @@ bool NavigationGui::findRoute(bool interactive) {
     routeFailure(kNoDestination, interactive);
     return false;
   }
+  // The route's own frame loads what the preload has not reached.
+  preload_->drop();
   platform::setCursor(platform::Cursor::kWait);
   statusMessage_.clear();
   const TranslatorRC& translator = *context_.translator();
@@ -179,6 +182,8 @@ int NavigationGui::setNavigationMode(int mode, bool wait) {
   } else if (mode == 1) {
     if (mode_ == 2) gps_.removeGpsListener(&gpsListener_, wait);
   } else {
+    // Navigating routes from the car: no route view to load ahead.
+    preload_->drop();
     if (scout_) scout_->activate();
     initialZoomDone_ = false;
     plausibility_.reset();

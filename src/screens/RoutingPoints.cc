@@ -10,6 +10,7 @@
 #include "mapview/map_view.h"
 #include "screens/ActiveOwner.h"
 #include "screens/NavigationGui.h"
+#include "screens/RouteViewPreload.h"
 #include "screens/RtgProxy.h"
 #include "screens/SaveFailureMessage.h"
 #include "userobjects/attribute.h"
@@ -113,7 +114,22 @@ bool NavigationGui::setRoutingPoint(int kind, TmPoint<int> position, const std::
     }
   }
   routeAgain();
+  preloadRouteView();
   return true;
+}
+
+void NavigationGui::preloadRouteView() {
+  preload_->drop();
+  if (mode_ == 2) return;
+  const std::vector<kanagom::usrObject> points = routingPoints();
+  if (points.size() < 2) return;
+  geometry::Rect box;
+  for (const kanagom::usrObject& point : points) {
+    const TmPoint<int> at =
+        point.hasAttribute("position") ? point.attpByName("position").valueCoord(kMissingPoint) : kMissingPoint;
+    if (at != kMissingPoint) box.uniteBox(geometry::Box{at.x, at.y, at.x, at.y});
+  }
+  preload_->start(box);
 }
 
 bool NavigationGui::setRoutingPointAt(int kind, TmPoint<int> position, bool centre, const std::u16string& name) {

@@ -95,18 +95,19 @@ void PdaMeatHolder::applyChanges() {
   if (wanted > view_.redrawLevel()) view_.setRedrawLevel(wanted);
 }
 
+std::int32_t PdaMeatHolder::focusScale(crust::ViewCore &view, const geometry::Rect &box) {
+  if (box.isEmptyOrPoint()) return kClosestFocusZoom;
+  const std::int32_t scale = platform::mulDiv(view.zoomForRect(box.box()), 13, 12);
+  return scale < 2000 ? kClosestFocusZoom : scale;
+}
+
 void PdaMeatHolder::applyFocus() {
   TmPoint<int> centre;
   std::int32_t zoom = 0;
   view_.getViewState(&centre, &zoom, nullptr);
   std::int32_t target = zoom;
   if (focusZoomIn || focusZoomOut) {
-    if (focusBox.isEmptyOrPoint()) {
-      target = kClosestFocusZoom;
-    } else {
-      target = platform::mulDiv(view_.zoomForRect(focusBox.box()), 13, 12);
-      if (target < 2000) target = kClosestFocusZoom;
-    }
+    target = focusScale(view_, focusBox);
     if ((target < zoom && !focusZoomIn) || (target > zoom && !focusZoomOut)) target = zoom;
   }
   if (focusCentre) {

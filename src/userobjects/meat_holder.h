@@ -109,6 +109,11 @@ class PdaMeatHolder : public MeatHolderCore {
 
   crust::ViewCore &view() { return view_; }
 
+  // The scale a focus that may zoom both ways sets for the box: the view's
+  // scale for it widened by 13/12, kClosestFocusZoom for a point or a box
+  // closer than scale 2000.
+  static std::int32_t focusScale(crust::ViewCore &view, const geometry::Rect &box);
+
  private:
   // Reloads the changed categories, raises the drawing level, applies the
   // focus and forgets the changes; the view's next draw shows them.

@@ -270,6 +270,45 @@ TEST_F(WindowTest, TimersWaitForPostedMessagesAndNeverPileUp) {
   EXPECT_FALSE(platform::peekMessage(m));
 }
 
+// Idle messages wait for everything else, keep their order and go with
+// their window.
+TEST_F(WindowTest, IdleMessagesComeLastInTheirOrderAndGoWithTheirWindow) {
+  testsupport::ScopedManualClock clock;
+  WindowHandle w = create();
+  WindowHandle doomed = create();
+  ASSERT_TRUE(platform::postIdleMessage(w, platform::kWmUser + 20, 1, 0));
+  ASSERT_TRUE(platform::postIdleMessage(doomed, platform::kWmUser + 21, 0, 0));
+  ASSERT_TRUE(platform::postIdleMessage(w, platform::kWmUser + 20, 2, 0));
+  platform::setTimer(w, 4, 10);
+  clock.clock().advance(10);
+  platform::postMessage(w, platform::kWmUser, 0, 0);
+  EXPECT_FALSE(platform::queueIdle());
+  ASSERT_TRUE(platform::destroyWindow(doomed));
+  EXPECT_FALSE(platform::postIdleMessage(doomed, platform::kWmUser + 21, 0, 0));
+
+  std::vector<Message> taken = pump();
+  ASSERT_EQ(taken.size(), 4u);
+  EXPECT_EQ(taken[0].message, platform::kWmUser);
+  EXPECT_EQ(taken[1].message, platform::kWmTimer);
+  EXPECT_EQ(taken[2].message, platform::kWmUser + 20);
+  EXPECT_EQ(taken[2].wParam, 1u);
+  EXPECT_EQ(taken[3].wParam, 2u);
+  EXPECT_TRUE(platform::queueIdle());
+
+  // getMessage too takes an idle message only when nothing else waits.
+  platform::postIdleMessage(w, platform::kWmUser + 20, 3, 0);
+  Message m;
+  ASSERT_TRUE(platform::getMessage(m));
+  EXPECT_EQ(m.wParam, 3u);
+  platform::postIdleMessage(w, platform::kWmUser + 20, 4, 0);
+  platform::postMessage(w, platform::kWmUser, 5, 0);
+  ASSERT_TRUE(platform::getMessage(m));
+  EXPECT_EQ(m.wParam, 5u);
+  ASSERT_TRUE(platform::getMessage(m));
+  EXPECT_EQ(m.wParam, 4u);
+  platform::killTimer(w, 4);
+}
+
 TEST_F(WindowTest, TimersFollowTheWrappingTickCount) {
   testsupport::ScopedManualClock clock;
   clock.clock().setTick(0xFFFFFFF0u);
