@@ -1,8 +1,8 @@
 // Filling a run of 32-bit words with one value, as clearing a whole frame
 // does. On x86-64 this is the string store (`rep stosl`): over a frame that
-// has left the core's cache it takes about 60 % of the time of vector
+// has left the core's cache it takes about two thirds of the time of vector
 // stores or of copying a filled row down the frame (Zen 4, 800 x 480), and
-// the lines stay cached for the drawing that follows.
+// the fill and a pass over the frame after it still end sooner.
 #ifndef AMBREL_RENDER_FILL_WORDS_H_
 #define AMBREL_RENDER_FILL_WORDS_H_
 
