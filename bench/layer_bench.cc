@@ -16,6 +16,7 @@
 #include "app/CodePages.h"
 #include "app/ScreenMetrics.h"
 #include "platform_gui/skin_library.h"
+#include "platform_gui/surface.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -102,12 +103,15 @@ BENCHMARK(BM_SdlRedraw)->Unit(benchmark::kMicrosecond);
 
 uint32_t frameWord(int i) { return static_cast<uint32_t>(i) * 2654435761u; }
 
+// The frame's end as the map sprite takes it: converted into a picture.
 void BM_CanvasEnd(benchmark::State& state) {
   canvas::CanvasGapi canvas;
   canvas.begin(kWidth, kHeight);
   for (int i = 0; i < kWidth * kHeight; ++i) canvas.pixels[i] = frameWord(i);
+  platform::Surface picture(kWidth, kHeight);
   for (auto _ : state) {
     canvas.end();
+    canvas.convertInto(picture);
     benchmark::ClobberMemory();
   }
 }

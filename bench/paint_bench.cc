@@ -1,7 +1,8 @@
 // The paint context's categories and the overlays: a line category of 1,500
 // lines of widths 1-10 and an area category of 400 polygons on a 640 x 480
 // frame, the horizon at 800 x 480 and one route arrow of 50 points (a
-// manoeuvre's arrow, about 250 x 100 pixels).
+// manoeuvre's arrow, about 250 x 100 pixels), and clearing an 800 x 480
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -139,5 +140,21 @@ void BM_Arrow50Points(benchmark::State& state) {
   for (auto _ : state) arrows.draw(frame.paint, frame.paint.renderer(), view);
 }
 BENCHMARK(BM_Arrow50Points)->Unit(benchmark::kMicrosecond);
+
+// A full repaint's clearing of the frame to the background, after a pass
+// over 8 MB of other memory (the rest of a navigating frame's work) has
+// pushed the frame out of the core's own cache. The pass is timed apart.
+void BM_ClearFrame800x480(benchmark::State& state) {
+  Frame frame(800, 480);
+  std::vector<std::uint32_t> other(std::size_t{2} << 20);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::size_t i = 0; i < other.size(); i += 16) other[i] += frame.canvas.pixels[i % 4096];
+    state.ResumeTiming();
+    frame.paint.attachTarget(frame.canvas, true);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ClearFrame800x480)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "app/CanvasGapi.h"
 
+#include <algorithm>
+#include <cstddef>
+
+#include "platform_gui/surface.h"
+
 namespace canvas {
 namespace {
 
@@ -27,15 +32,18 @@ __attribute__((target_clones("avx2", "default"))) void packRow555(const std::uin
   for (int j = 0; j < count; ++j) out[j] = toRgb555(in[j]);
 }
 
+// The first `columns` pixels of each of the first `rows` rows of a frame
+// `width` pixels wide.
 template <std::uint16_t (*convert)(std::uint32_t), void (*packRow)(const std::uint32_t*, int, std::uint16_t*)>
-void convertRows(const std::uint32_t* pixels, int width, int height, std::uint16_t* words, int xPitch, int yPitch) {
-  for (int i = 0; i < height; ++i) {
+void convertRows(const std::uint32_t* pixels, int width, int columns, int rows, std::uint16_t* words, int xPitch,
+                 int yPitch) {
+  for (int i = 0; i < rows; ++i) {
     const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(i) * width;
     std::uint16_t* out = words + static_cast<std::ptrdiff_t>(i) * yPitch;
     if (xPitch == 1) {
-      packRow(in, width, out);
+      packRow(in, columns, out);
     } else {
-      for (int j = 0; j < width; ++j) out[static_cast<std::ptrdiff_t>(j) * xPitch] = convert(in[j]);
+      for (int j = 0; j < columns; ++j) out[static_cast<std::ptrdiff_t>(j) * xPitch] = convert(in[j]);
     }
   }
 }
@@ -49,32 +57,29 @@ CanvasGapi::~CanvasGapi() = default;
 void CanvasGapi::begin(std::int32_t width, std::int32_t height) {
   // Evened before the comparison, so an odd width keeps its frame too.
   if (width % 2 != 0) width += width > 0 ? 1 : -1;
-  if (width == this->width && height == this->height && pixels != nullptr) {
-    buffer_ = surface_->lockBuffer();
-    return;
-  }
+  if (width == this->width && height == this->height && pixels != nullptr) return;
   ownedPixels_.reset();
   pixels = nullptr;
   this->width = width;
   this->height = height;
-  surface_ = std::make_unique<platform::Surface>(width, height);
-  buffer_ = surface_->lockBuffer();
-  xPitch_ = buffer_.xPitch / 2;
-  yPitch_ = buffer_.yPitch / 2;
   if (width <= 0 || height <= 0) return;
   ownedPixels_.reset(new std::uint32_t[static_cast<std::size_t>(width) * height]);
   pixels = ownedPixels_.get();
 }
 
-void CanvasGapi::end() {
-  if (pixels != nullptr) {
-    if (buffer_.format == platform::kPixelFormat565) {
-      convertRows<toRgb565, packRow565>(pixels, width, height, buffer_.pixels, xPitch_, yPitch_);
-    } else if (buffer_.format == platform::kPixelFormat555) {
-      convertRows<toRgb555, packRow555>(pixels, width, height, buffer_.pixels, xPitch_, yPitch_);
-    }
+void CanvasGapi::convertInto(platform::Surface& target) const {
+  if (pixels == nullptr) return;
+  const platform::SurfaceBuffer buffer = target.lockBuffer();
+  const int columns = std::min(width, buffer.width);
+  const int rows = std::min(height, buffer.height);
+  if (buffer.format == platform::kPixelFormat565) {
+    convertRows<toRgb565, packRow565>(pixels, width, columns, rows, buffer.pixels, buffer.xPitch / 2,
+                                      buffer.yPitch / 2);
+  } else if (buffer.format == platform::kPixelFormat555) {
+    convertRows<toRgb555, packRow555>(pixels, width, columns, rows, buffer.pixels, buffer.xPitch / 2,
+                                      buffer.yPitch / 2);
   }
-  surface_->unlockBuffer();
+  target.unlockBuffer();
 }
 
 }  // namespace canvas

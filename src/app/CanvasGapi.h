@@ -1,16 +1,19 @@
 // The map canvas: the renderer draws each frame into 32-bit pixels
-// (0x00RRGGBB, flag bits above), which `end` turns into the 16-bit surface
-// a sprite copies (ASprite::copyFrom). The pixels and the surface are kept
-// across frames of one size.
+// (0x00RRGGBB, flag bits above), which the map sprite takes as 16-bit words
+// straight from them (ASprite::copyFrom through `convertInto`), so that the
+// frame is not converted into a picture of the canvas's own and copied
+// again. The pixels are kept across frames of one size.
 #ifndef AMBREL_APP_CANVAS_GAPI_H_
 #define AMBREL_APP_CANVAS_GAPI_H_
 
-#include <climits>
 #include <cstdint>
 #include <memory>
 
-#include "platform_gui/surface.h"
 #include "render/canvas.h"
+
+namespace platform {
+class Surface;
+}
 
 namespace canvas {
 
@@ -20,22 +23,19 @@ class CanvasGapi : public ptolemaios::Canvas {
   ~CanvasGapi() override;
 
   // The width is made even (away from zero) first. A frame of that size
-  // keeps its pixels and surface; any other size gets a new surface and
-  // new, uninitialised pixels (none when a size is 0 or less).
+  // keeps its pixels; any other size gets new, uninitialised pixels (none
+  // when a size is 0 or less).
   void begin(std::int32_t width, std::int32_t height) override;
-  // Converts every pixel into the surface (RGB565 or RGB555 by the
-  // surface's format), dropping the flag bits.
-  void end() override;
+  // The frame is finished: its pixels stay as drawn until the next begin.
+  void end() override {}
 
-  const platform::Surface& surface() const { return *surface_; }
+  // Converts the frame into the top-left part of `target` that both cover
+  // (RGB565 or RGB555 by the target's format), dropping the flag bits; the
+  // rest of `target` stays as it is.
+  void convertInto(platform::Surface& target) const;
 
  private:
-  std::unique_ptr<platform::Surface> surface_ = std::make_unique<platform::Surface>(0, 0);
   std::unique_ptr<std::uint32_t[]> ownedPixels_;
-  // The surface's pitches in pixels; INT_MIN before the first begin.
-  std::int32_t xPitch_ = INT_MIN;
-  std::int32_t yPitch_ = INT_MIN;
-  platform::SurfaceBuffer buffer_;
 };
 
 }  // namespace canvas

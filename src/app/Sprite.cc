@@ -34,7 +34,10 @@ void Sprite::drawSkin(int x, int y, int skinId, platform::SkinLibrary& library) 
   lastSkin_ = skinId;
 }
 
-void Sprite::copyFrom(const canvas::CanvasGapi& canvas) { copyPicture(canvas.surface()); }
+void Sprite::copyFrom(const canvas::CanvasGapi& canvas) {
+  plainWord_.reset();
+  canvas.convertInto(surface_);
+}
 
 void Sprite::copyPicture(const platform::Surface& picture) {
   copyPicture(picture, platform::Rect{0, 0, picture.width(), picture.height()});

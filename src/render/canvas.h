@@ -1,7 +1,7 @@
 // Canvas: the frame of a map view. `begin` prepares a 32-bit frame of the
 // asked size (a canvas left without pixels makes the frame core skip
-// painting); `end` hands the finished frame on, which the display's canvas
-// does by converting and presenting it. It keeps the frame's background
+// painting); `end` ends the frame, which the display's canvas hands on,
+// converted, when the map sprite takes it. It keeps the frame's background
 // colour, set from the map style.
 //
 // MemoryCanvas keeps the frame in memory: the canvas of tests, of the

@@ -224,9 +224,7 @@ bool Drawer::selectStep(std::int32_t zoom) {
   current_ = found;
   if (kind_ == drawer_kind::kText) {
     std::int32_t size = std::max(slot(4), shrinkSize(zoom, slot(3), slot(2)));
-    std::int32_t face = slot(kRes);
-    selectFace(face >= 0 ? pool_->fonts.faceFamily(face) : std::u16string(),
-               face >= 0 ? pool_->fonts.faceStyle(face) : std::u16string(), size);
+    slot(kRes) = pool_->fonts.selectSizeOf(slot(kRes), size);
     slot(5) = size;
   } else if (kind_ == drawer_kind::kLine) {
     // Whatever set the widths (a document, a property, a minimum above the
@@ -263,11 +261,7 @@ std::int32_t Drawer::resourceId(std::int32_t id) const {
 bool Drawer::setStyleValue(std::int32_t id, std::int32_t value) {
   if (current_ < 0 || id < 100 || id > 108) return false;
   if (id == 102) value = std::clamp(value, 0, 99);
-  if (id == 105 && kind_ == drawer_kind::kText) {
-    std::int32_t face = slot(kRes);
-    selectFace(face >= 0 ? pool_->fonts.faceFamily(face) : std::u16string(),
-               face >= 0 ? pool_->fonts.faceStyle(face) : std::u16string(), value);
-  }
+  if (id == 105 && kind_ == drawer_kind::kText) slot(kRes) = pool_->fonts.selectSizeOf(slot(kRes), value);
   slot(id - 100) = value;
   if (id == 100 || id == 101) recomputeZoomRange();
   return true;

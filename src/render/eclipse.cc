@@ -9,6 +9,7 @@
 #include "render/drawer.h"
 #include "render/drawer_farm.h"
 #include "render/embosser.h"
+#include "render/fill_words.h"
 #include "render/font_pool.h"
 #include "render/geometry_record.h"
 #include "render/renderer.h"
@@ -200,8 +201,7 @@ void Eclipse::attachTarget(Canvas& canvas, bool clear) {
   renderer_->setSize(width, height);
   textAtom_->startFrame();
   if (!clear || isEmpty()) return;
-  std::fill_n(pixels, width, background_.value());
-  for (std::int32_t y = 1; y < height; ++y) std::copy_n(pixels, width, pixels + static_cast<std::size_t>(y) * width);
+  fillWords(pixels, static_cast<std::size_t>(width) * height, background_.value());
 }
 
 void Eclipse::setViewState(std::int32_t depth, std::int32_t scale) {

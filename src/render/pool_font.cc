@@ -295,6 +295,15 @@ const FontFaceCore* faceAt(const PoolFontCore* core, std::int32_t face) {
 
 }  // namespace
 
+std::int32_t PoolFont::selectSizeOf(std::int32_t face, std::int32_t size) {
+  const FontFaceCore* entry = faceAt(core_.get(), face);
+  if (entry == nullptr) return selectFont(u"", u"", size);
+  // The file's names outlive the call: selectFont copies them before it
+  // adds a face or a file.
+  const FontFileCore& file = *core_->files[entry->fileIndex];
+  return selectFont(file.family.c_str(), file.style.c_str(), size);
+}
+
 std::int32_t PoolFont::faceDescent(std::int32_t face) const {
   const FontFaceCore* entry = faceAt(core_.get(), face);
   return entry != nullptr ? entry->descent : 0;

@@ -63,6 +63,10 @@ class PoolFont {
   // the same triple answers the same handle. A failure is logged as an
   // error and gives kInvalidFace; it never throws.
   std::int32_t selectFont(const char16_t* family, const char16_t* style, std::int32_t size);
+  // selectFont of the family and style of `face` (empty for an invalid
+  // handle) at `size`, without copying the names: every text drawer asks
+  // every frame.
+  std::int32_t selectSizeOf(std::int32_t face, std::int32_t size);
 
   // The face's bounding-box bottom and top at its size, 26.6; 0 for an
   // invalid handle.
