@@ -41,20 +41,34 @@ std::size_t DecodedPlots::KeyHash::operator()(const Key& k) const {
   return std::hash<const void*>()(k.owner) * 31 + k.plot;
 }
 
+std::vector<DecodedPlots::Kept*>* DecodedPlots::slotsOf(const void* owner) {
+  if (owner != lastOwner_ || lastSlots_ == nullptr) {
+    auto at = slots_.find(owner);
+    if (at == slots_.end()) return nullptr;
+    lastOwner_ = owner;
+    lastSlots_ = &at->second;
+  }
+  return lastSlots_;
+}
+
 DecodedPlot* DecodedPlots::find(const void* owner, std::uint32_t plot) {
-  auto at = plots_.find(Key{owner, plot});
-  if (at == plots_.end()) return nullptr;
-  at->second.lastUse = ++uses_;
-  return &at->second.plot;
+  std::vector<Kept*>* slots = slotsOf(owner);
+  if (slots == nullptr || plot >= slots->size() || (*slots)[plot] == nullptr) return nullptr;
+  Kept& kept = *(*slots)[plot];
+  kept.lastUse = ++uses_;
+  return &kept.plot;
+}
+
+void DecodedPlots::erase(std::unordered_map<Key, Kept, KeyHash>::iterator at) {
+  bytes_ -= at->second.bytes;
+  (*slotsOf(at->first.owner))[at->first.plot] = nullptr;
+  plots_.erase(at);
 }
 
 DecodedPlot* DecodedPlots::keep(const void* owner, std::uint32_t plot, DecodedPlot&& decoded) {
   const Key key{owner, plot};
   auto old = plots_.find(key);
-  if (old != plots_.end()) {
-    bytes_ -= old->second.bytes;
-    plots_.erase(old);
-  }
+  if (old != plots_.end()) erase(old);
   const std::size_t size = decoded.bytes();
   if (size > budget_) return nullptr;
   Kept& kept = plots_[key];
@@ -62,6 +76,9 @@ DecodedPlot* DecodedPlots::keep(const void* owner, std::uint32_t plot, DecodedPl
   kept.bytes = size;
   kept.lastUse = ++uses_;
   bytes_ += size;
+  std::vector<Kept*>& slots = slots_[owner];
+  if (slots.size() <= plot) slots.resize(std::size_t{plot} + 1, nullptr);
+  slots[plot] = &kept;
   // Down to three quarters, so that a full store does not sort its plots
   // on every keep.
   if (bytes_ > budget_) shrinkTo(budget_ / 4 * 3, key);
@@ -77,6 +94,8 @@ void DecodedPlots::forget(const void* owner) {
       ++at;
     }
   }
+  slots_.erase(owner);
+  if (lastOwner_ == owner) lastSlots_ = nullptr;
 }
 
 void DecodedPlots::shrinkTo(std::size_t target, const Key& spared) {
@@ -88,9 +107,7 @@ void DecodedPlots::shrinkTo(std::size_t target, const Key& spared) {
   std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [use, key] : byAge) {
     if (bytes_ <= target) break;
-    auto at = plots_.find(key);
-    bytes_ -= at->second.bytes;
-    plots_.erase(at);
+    erase(plots_.find(key));
   }
 }
 

@@ -120,8 +120,19 @@ class DecodedPlots {
   // Drops the least recently used plots other than `spared` until the
   // store holds at most `target` bytes.
   void shrinkTo(std::size_t target, const Key& spared);
+  // The kept plots of `owner` by plot number (null where none is kept), or
+  // null when the owner has none; the last owner's is found without a look-up.
+  std::vector<Kept*>* slotsOf(const void* owner);
+  // Removes the kept plot at `at`, its slot with it.
+  void erase(std::unordered_map<Key, Kept, KeyHash>::iterator at);
 
   std::unordered_map<Key, Kept, KeyHash> plots_;
+  // Every kept plot again by owner and plot number: a frame finds each of
+  // its plots by an index rather than a hash. The plots' nodes stay where
+  // they are while others come and go.
+  std::unordered_map<const void*, std::vector<Kept*>> slots_;
+  const void* lastOwner_ = nullptr;
+  std::vector<Kept*>* lastSlots_ = nullptr;
   std::size_t budget_;
   std::size_t bytes_ = 0;
   std::uint64_t uses_ = 0;

@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstring>
 
 #include "foundation/colour.h"
@@ -25,6 +26,25 @@ __attribute__((target("avx2"))) void composeWord(const std::uint8_t* bytes, std:
   const __m256i kept = _mm256_cmpeq_epi32(layers, _mm256_setzero_si256());
   __m256i* at = reinterpret_cast<__m256i*>(pixels);
   _mm256_storeu_si256(at, _mm256_blendv_epi8(drawn, _mm256_loadu_si256(at), kept));
+}
+
+// Eight bytes that are each 0, `first` or `second`: the pixels under the
+// two take their colours (the words of both broadcast), those under zero
+// bytes keep their values. What composeWord makes of them, without its
+// gather.
+__attribute__((target("avx2"))) void composeTwoColours(const std::uint8_t* bytes, std::uint32_t* pixels,
+                                                       __m256i second, __m256i firstColour, __m256i secondColour) {
+  const __m256i layers = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+  const __m256i drawn = _mm256_blendv_epi8(firstColour, secondColour, _mm256_cmpeq_epi32(layers, second));
+  const __m256i kept = _mm256_cmpeq_epi32(layers, _mm256_setzero_si256());
+  __m256i* at = reinterpret_cast<__m256i*>(pixels);
+  _mm256_storeu_si256(at, _mm256_blendv_epi8(drawn, _mm256_loadu_si256(at), kept));
+}
+
+// Bit i set where byte i of the block is `value`.
+__attribute__((target("avx2"))) std::uint32_t bytesEqual(__m256i block, std::uint8_t value) {
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(value)))));
 }
 
 bool isZeroWord(const std::uint8_t* bytes) {
@@ -80,6 +100,22 @@ __attribute__((target("avx2"))) void composeRowAvx2(const std::uint8_t* bytes, s
       fillBlock(pixels + x, colours[bytes[x]]);
       continue;
     }
+    // The edges of lines and areas: the bytes of a block that are not zero
+    // mostly take one or two values (a fill and its outline), whose colours
+    // need no gather.
+    const std::uint32_t drawn = ~bytesEqual(block, 0);
+    const std::uint8_t one = bytes[x + std::countr_zero(drawn)];
+    const std::uint32_t rest = drawn & ~bytesEqual(block, one);
+    const std::uint8_t two = rest == 0 ? one : bytes[x + std::countr_zero(rest)];
+    if ((rest & ~bytesEqual(block, two)) == 0) {
+      const __m256i second = _mm256_set1_epi32(two);
+      const __m256i oneColour = _mm256_set1_epi32(static_cast<int>(colours[one]));
+      const __m256i twoColour = _mm256_set1_epi32(static_cast<int>(colours[two]));
+      for (std::int32_t i = 0; i < kPixelBlock; i += kWordBytes) {
+        composeTwoColours(bytes + x + i, pixels + x + i, second, oneColour, twoColour);
+      }
+      continue;
+    }
     // Its empty words are composed as well (their pixels stay as they
     // are): cheaper than a branch that would guess wrong half the time.
     for (std::int32_t i = 0; i < kPixelBlock; i += kWordBytes) composeWord(bytes + x + i, pixels + x + i, colours);
@@ -99,6 +135,40 @@ namespace ptolemaios {
 __attribute__((target("avx2"))) void blendRowAvx2(const std::uint8_t* bytes, std::uint32_t* pixels, std::int32_t x,
                                                   std::int32_t end, const std::uint32_t* colours,
                                                   const std::int32_t* alphas) {
+  // Blocks of 32 bytes whose drawn bytes take one or two values (inside
+  // an area, or a fill and its outline) take their colours and weights from
+  // the two without gathering them.
+  for (; x + kPixelBlock <= end; x += kPixelBlock) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + x));
+    if (_mm256_testz_si256(block, block)) continue;
+    const std::uint32_t drawn = ~bytesEqual(block, 0);
+    const std::uint8_t one = bytes[x + std::countr_zero(drawn)];
+    const std::uint32_t rest = drawn & ~bytesEqual(block, one);
+    const std::uint8_t two = rest == 0 ? one : bytes[x + std::countr_zero(rest)];
+    const bool twoValues = (rest & ~bytesEqual(block, two)) == 0;
+    const __m256i second = _mm256_set1_epi32(two);
+    const __m256i oneColour = _mm256_set1_epi32(static_cast<int>(colours[one]));
+    const __m256i twoColour = _mm256_set1_epi32(static_cast<int>(colours[two]));
+    const __m256i oneAlpha = _mm256_set1_epi32(alphas[one] & 0xFF);
+    const __m256i twoAlpha = _mm256_set1_epi32(alphas[two] & 0xFF);
+    for (std::int32_t i = x; i < x + kPixelBlock; i += kWordBytes) {
+      if (isZeroWord(bytes + i)) continue;
+      const __m256i layers = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i)));
+      __m256i colour, alpha;
+      if (twoValues) {
+        const __m256i isTwo = _mm256_cmpeq_epi32(layers, second);
+        colour = _mm256_blendv_epi8(oneColour, twoColour, isTwo);
+        alpha = _mm256_blendv_epi8(oneAlpha, twoAlpha, isTwo);
+      } else {
+        colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), layers, 4);
+        alpha = _mm256_and_si256(_mm256_i32gather_epi32(alphas, layers, 4), _mm256_set1_epi32(0xFF));
+      }
+      const __m256i kept = _mm256_cmpeq_epi32(layers, _mm256_setzero_si256());
+      __m256i* at = reinterpret_cast<__m256i*>(pixels + i);
+      const __m256i below = _mm256_loadu_si256(at);
+      _mm256_storeu_si256(at, _mm256_blendv_epi8(blendEight(below, colour, alpha), below, kept));
+    }
+  }
   for (; x + kWordBytes <= end; x += kWordBytes) {
     if (isZeroWord(bytes + x)) continue;
     const __m256i layers = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + x)));

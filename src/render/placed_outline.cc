@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+// After placed_outline.h, which brings ft2build.h.
+#include FT_OUTLINE_H
+
 namespace ptolemaios {
 namespace {
 
@@ -28,20 +31,6 @@ FT_Glyph PlacedOutline::place(FT_Glyph source, const FT_Matrix& matrix, FT_Vecto
     tags_.resize(points);
   }
   if (contours_.size() < contours) contours_.resize(contours);
-  // The identity turns every point into itself (FT_MulFix by 1.0 and by
-  // 0 are exact): a straight text's glyphs are only moved.
-  const bool identity = matrix.xx == 0x10000 && matrix.yy == 0x10000 && matrix.xy == 0 && matrix.yx == 0;
-  if (identity) {
-    for (std::size_t i = 0; i < points; ++i) points_[i] = {from.points[i].x + delta.x, from.points[i].y + delta.y};
-  } else {
-    for (std::size_t i = 0; i < points; ++i) {
-      const FT_Vector turned = transformed(from.points[i], matrix);
-      points_[i] = {turned.x + delta.x, turned.y + delta.y};
-    }
-  }
-  std::copy_n(from.tags, points, tags_.data());
-  std::copy_n(from.contours, contours, contours_.data());
-
   FT_Outline& to = glyph_.outline;
   to.n_points = from.n_points;
   to.n_contours = from.n_contours;
@@ -49,6 +38,20 @@ FT_Glyph PlacedOutline::place(FT_Glyph source, const FT_Matrix& matrix, FT_Vecto
   to.tags = tags_.data();
   to.contours = contours_.data();
   to.flags = from.flags & ~FT_OUTLINE_OWNER;
+  std::copy_n(from.tags, points, tags_.data());
+  std::copy_n(from.contours, contours, contours_.data());
+  // The identity turns every point into itself (FT_MulFix by 1.0 and by
+  // 0 are exact): a straight text's glyphs are only moved. Another turn
+  // is FT_Outline_Transform's over the copied points, one call for the
+  // outline (it turns each point by FT_Vector_Transform), then the move.
+  const bool identity = matrix.xx == 0x10000 && matrix.yy == 0x10000 && matrix.xy == 0 && matrix.yx == 0;
+  if (identity) {
+    for (std::size_t i = 0; i < points; ++i) points_[i] = {from.points[i].x + delta.x, from.points[i].y + delta.y};
+  } else {
+    std::copy_n(from.points, points, points_.data());
+    FT_Outline_Transform(&to, &matrix);
+    for (std::size_t i = 0; i < points; ++i) points_[i] = {points_[i].x + delta.x, points_[i].y + delta.y};
+  }
   glyph_.root.advance = transformed(source->advance, matrix);
   return &glyph_.root;
 }

@@ -1,10 +1,10 @@
 // PlacedOutline: a copy of an outline glyph turned and moved, made in arrays
 // that it keeps and reuses, so that placing the glyphs of a label allocates
 // nothing once the arrays have grown. The points are turned by FreeType's
-// FT_Vector_Transform and then moved, as FT_Glyph_Transform does, so the placed
-// glyph equals, point for point, FT_Glyph_Copy followed by
-// FT_Glyph_Transform with the same matrix and delta, and renders to the
-// same bitmaps.
+// FT_Outline_Transform (FT_Vector_Transform of each point) and then moved,
+// as FT_Glyph_Transform does, so the placed glyph equals, point for point,
+// FT_Glyph_Copy followed by FT_Glyph_Transform with the same matrix and
+// delta, and renders to the same bitmaps.
 #ifndef AMBREL_RENDER_PLACED_OUTLINE_H_
 #define AMBREL_RENDER_PLACED_OUTLINE_H_
 

@@ -93,6 +93,13 @@ void blendGlyphBitmap(const GlyphBitmap& bitmap, std::int32_t left, std::int32_t
   }
 }
 
+// Starts reading the bitmap's coverage bytes, a cache line at a time.
+void prefetchBitmap(const GlyphBitmap& bitmap) {
+  constexpr std::size_t kLine = 64;
+  const std::uint8_t* const bytes = bitmap.coverage.data();
+  for (std::size_t at = 0; at < bitmap.coverage.size(); at += kLine) __builtin_prefetch(bytes + at);
+}
+
 // The coverage of a rendered glyph, its offsets less the whole pixels
 // `whole` of its position.
 GlyphBitmap copyBitmap(const FT_BitmapGlyph glyph, FT_Vector whole) {
@@ -280,6 +287,13 @@ void TextAtom::draw(PixmapData& target, nolt::Colour fill, nolt::Colour outline)
   glyphs_->kept.resize(glyphs_->keys.size());
   bitmaps_->lookUpAll(glyphs_->keys, glyphs_->kept);
   for (std::size_t i = 0; i < glyphs_->entries.size(); ++i) glyphs_->entries[i].kept = glyphs_->kept[i];
+  // Each kept bitmap's bytes lie apart from the others': the reads of the
+  // whole text's are started before the first glyph is blended, so that
+  // their misses overlap instead of stalling one blend after the other.
+  for (const KeptGlyph* kept : glyphs_->kept) {
+    if (outlineRadius_ != 0 && kept->outline && kept->stroke == outlineRadius_) prefetchBitmap(*kept->outline);
+    if (kept->fill) prefetchBitmap(*kept->fill);
+  }
   // The glyph's outline in place; false when it cannot be placed.
   glyphs_->growOutlines();
   auto place = [&](GlyphArray::GlyphData& entry) {

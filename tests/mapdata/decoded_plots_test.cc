@@ -44,6 +44,38 @@ TEST(DecodedPlotsTest, KeepsFindsAndReplacesByOwnerAndPlot) {
   EXPECT_EQ(store.bytes(), plotOf(1).bytes());
 }
 
+// Look-ups that alternate between owners, plots past any kept one, plots
+// dropped over budget and kept again, an owner forgotten and then keeping
+// plots anew (a loader at the address of one gone): each finds exactly
+// what the store holds.
+TEST(DecodedPlotsTest, FindsWhatIsKeptAsOwnersAlternate) {
+  const std::size_t each = plotOf(10).bytes();
+  DecodedPlots store(4 * each);
+  DecodedPlot* a2 = store.keep(&kOwnerA, 2, plotOf(10));
+  DecodedPlot* b7 = store.keep(&kOwnerB, 7, plotOf(10));
+  EXPECT_EQ(store.find(&kOwnerA, 2), a2);
+  EXPECT_EQ(store.find(&kOwnerB, 7), b7);
+  EXPECT_EQ(store.find(&kOwnerA, 7), nullptr);
+  EXPECT_EQ(store.find(&kOwnerB, 2), nullptr);
+  EXPECT_EQ(store.find(&kOwnerA, 1000), nullptr);
+  // Over budget: plot 2 of A, the least recently used, goes.
+  store.find(&kOwnerB, 7);
+  store.keep(&kOwnerB, 8, plotOf(10));
+  store.keep(&kOwnerB, 9, plotOf(10));
+  store.keep(&kOwnerB, 10, plotOf(10));
+  EXPECT_EQ(store.find(&kOwnerA, 2), nullptr);
+  DecodedPlot* again = store.keep(&kOwnerA, 2, plotOf(3));
+  EXPECT_EQ(store.find(&kOwnerA, 2), again);
+  EXPECT_EQ(store.find(&kOwnerA, 2)->mapPoints.size(), 3u);
+  store.forget(&kOwnerB);
+  for (std::uint32_t plot : {7u, 8u, 9u, 10u}) EXPECT_EQ(store.find(&kOwnerB, plot), nullptr);
+  DecodedPlot* fresh = store.keep(&kOwnerB, 8, plotOf(4));
+  EXPECT_EQ(store.find(&kOwnerB, 8), fresh);
+  EXPECT_EQ(store.find(&kOwnerB, 7), nullptr);
+  EXPECT_EQ(store.find(&kOwnerA, 2), again);
+  EXPECT_EQ(store.count(), 2u);
+}
+
 // Over budget, the least recently used plots go first (down to three
 // quarters of the budget); the plot just kept always stays, and one larger
 // than the budget is not kept at all.

@@ -210,6 +210,54 @@ TEST(RendererCompositionTest, GatheredRowsEqualPlainOnes) {
   }
 }
 
+// Blocks whose drawn bytes take one or two values (a fill and its outline,
+// two layers) are composed and blended without gathering: the same words
+// as the plain composition and Colour::addScaled, whichever value comes
+// first and wherever, beside blocks of three values.
+TEST(RendererCompositionTest, BlocksOfTwoValuesEqualPlainOnes) {
+  if (!hasAvx2()) GTEST_SKIP() << "no AVX2 here";
+  std::uint32_t colours[256];
+  std::int32_t alphas[256];
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    colours[i] = 0x01000000u * (i & 0x7F) + 0x00030507u * i;
+    alphas[i] = static_cast<std::int32_t>(i * 37 % 1024);  // high bits that are not weight
+  }
+  struct Case {
+    const char* name;
+    std::uint8_t (*byteAt)(int);
+  };
+  const std::vector<Case> cases{
+      {"a fill and its outline", [](int i) -> std::uint8_t { return i % 7 == 0 ? 0 : i % 5 == 0 ? 0x85 : 5; }},
+      {"the outline first", [](int i) -> std::uint8_t { return i % 32 == 3 ? 0x85 : i % 32 < 3 ? 0 : 5; }},
+      {"one value among zeros", [](int i) -> std::uint8_t { return (i / 3) % 2 == 0 ? 0 : 9; }},
+      {"a single byte drawn", [](int i) -> std::uint8_t { return i % 32 == 31 ? 0xC2 : 0; }},
+      {"two layers, no zeros", [](int i) -> std::uint8_t { return i % 9 < 4 ? 1 : 2; }},
+      {"three values", [](int i) -> std::uint8_t { return static_cast<std::uint8_t>(i % 11 == 0 ? 0 : 3 + i % 3); }},
+      {"a third value at the block's end", [](int i) -> std::uint8_t { return i % 32 == 31 ? 7 : i % 2 == 0 ? 6 : 0x86; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes(160);
+    for (int i = 0; i < 160; ++i) bytes[i] = c.byteAt(i);
+    for (int from : {0, 5, 32}) {
+      SCOPED_TRACE(testing::Message() << c.name << " from " << from);
+      std::vector<std::uint32_t> below(160);
+      for (int x = 0; x < 160; ++x) below[x] = 0x00FFFFFFu - 0x00010305u * static_cast<std::uint32_t>(x);
+      std::vector<std::uint32_t> composed = below, plain = below, blended = below, scaled = below;
+      composeRowAvx2(bytes.data(), composed.data(), from, 160, colours);
+      blendRowAvx2(bytes.data(), blended.data(), from, 160, colours, alphas);
+      for (int x = from; x < 160; ++x) {
+        if (bytes[x] == 0) continue;
+        plain[x] = colours[bytes[x]];
+        scaled[x] = nolt::Colour::fromRaw(below[x])
+                        .addScaled(nolt::Colour::fromRaw(colours[bytes[x]]), static_cast<std::uint32_t>(alphas[bytes[x]]))
+                        .value();
+      }
+      EXPECT_EQ(composed, plain);
+      EXPECT_EQ(blended, scaled);
+    }
+  }
+}
+
 // The gathering blend against Colour::addScaled pixel by pixel: random
 // colours with flags, weights of 0 to 255 (and high bits that are not
 // weight), pixels of every channel value, zero bytes among the drawn ones,
