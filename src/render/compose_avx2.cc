@@ -18,33 +18,56 @@ __attribute__((target("avx2"))) void fillBlock(std::uint32_t* pixels, std::uint3
   for (std::int32_t i = 0; i < kPixelBlock; i += kWordBytes) _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), value);
 }
 
-// Eight bytes; the pixels under zero bytes keep their values.
-__attribute__((target("avx2"))) void composeWord(const std::uint8_t* bytes, std::uint32_t* pixels,
-                                                 const std::uint32_t* colours) {
-  const __m256i layers = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
-  const __m256i drawn = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), layers, 4);
+// The eight layer bytes at `bytes`, one to each 32-bit lane.
+__attribute__((target("avx2"))) __m256i layersOf(const std::uint8_t* bytes) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+// Stores `drawn` into the eight pixels whose layer is not zero; the pixels
+// under zero layers keep their values.
+__attribute__((target("avx2"))) void storeDrawn(std::uint32_t* pixels, __m256i layers, __m256i drawn) {
   const __m256i kept = _mm256_cmpeq_epi32(layers, _mm256_setzero_si256());
   __m256i* at = reinterpret_cast<__m256i*>(pixels);
   _mm256_storeu_si256(at, _mm256_blendv_epi8(drawn, _mm256_loadu_si256(at), kept));
 }
 
-// Eight bytes that are each 0, `first` or `second`: the pixels under the
-// two take their colours (the words of both broadcast), those under zero
-// bytes keep their values. What composeWord makes of them, without its
-// gather.
-__attribute__((target("avx2"))) void composeTwoColours(const std::uint8_t* bytes, std::uint32_t* pixels,
-                                                       __m256i second, __m256i firstColour, __m256i secondColour) {
-  const __m256i layers = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
-  const __m256i drawn = _mm256_blendv_epi8(firstColour, secondColour, _mm256_cmpeq_epi32(layers, second));
-  const __m256i kept = _mm256_cmpeq_epi32(layers, _mm256_setzero_si256());
-  __m256i* at = reinterpret_cast<__m256i*>(pixels);
-  _mm256_storeu_si256(at, _mm256_blendv_epi8(drawn, _mm256_loadu_si256(at), kept));
+// Eight bytes, each pixel under one taking its layer's colour.
+__attribute__((target("avx2"))) void composeWord(const std::uint8_t* bytes, std::uint32_t* pixels,
+                                                 const std::uint32_t* colours) {
+  const __m256i layers = layersOf(bytes);
+  storeDrawn(pixels, layers, _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), layers, 4));
 }
 
 // Bit i set where byte i of the block is `value`.
 __attribute__((target("avx2"))) std::uint32_t bytesEqual(__m256i block, std::uint8_t value) {
   return static_cast<std::uint32_t>(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(value)))));
+}
+
+// The values of a block's non-zero bytes when there are at most two (a
+// fill and its outline, say): the edges of lines and areas, whose colours
+// and weights then need no gather. `one` is also `two` where a single value
+// stands; `few` is false for three values or more.
+struct BlockValues {
+  std::uint8_t one;
+  std::uint8_t two;
+  bool few;
+};
+
+// `block` holds the 32 bytes at `bytes`, not all of them zero.
+__attribute__((target("avx2"))) BlockValues valuesOf(__m256i block, const std::uint8_t* bytes) {
+  const std::uint32_t drawn = ~bytesEqual(block, 0);
+  const std::uint8_t one = bytes[std::countr_zero(drawn)];
+  const std::uint32_t rest = drawn & ~bytesEqual(block, one);
+  const std::uint8_t two = rest == 0 ? one : bytes[std::countr_zero(rest)];
+  return {one, two, (rest & ~bytesEqual(block, two)) == 0};
+}
+
+// The lanes of `layers` equal to `second` take `secondValue`, the others
+// `firstValue`: the colours or weights of a block of few values.
+__attribute__((target("avx2"))) __m256i pickOfTwo(__m256i layers, __m256i second, __m256i firstValue,
+                                                  __m256i secondValue) {
+  return _mm256_blendv_epi8(firstValue, secondValue, _mm256_cmpeq_epi32(layers, second));
 }
 
 bool isZeroWord(const std::uint8_t* bytes) {
@@ -82,6 +105,20 @@ __attribute__((target("avx2"))) __m256i blendEight(__m256i below, __m256i colour
   return _mm256_or_si256(_mm256_or_si256(top, low), _mm256_or_si256(middle, high));
 }
 
+// The eight pixels under non-zero `layers` blended with `colour` by `alpha`.
+__attribute__((target("avx2"))) void blendWord(std::uint32_t* pixels, __m256i layers, __m256i colour, __m256i alpha) {
+  storeDrawn(pixels, layers, blendEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)), colour, alpha));
+}
+
+// Eight bytes, each pixel under one blended with its layer's colour by its
+// weight.
+__attribute__((target("avx2"))) void blendGathered(const std::uint8_t* bytes, std::uint32_t* pixels,
+                                                   const std::uint32_t* colours, const std::int32_t* alphas) {
+  const __m256i layers = layersOf(bytes);
+  blendWord(pixels, layers, _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), layers, 4),
+            _mm256_and_si256(_mm256_i32gather_epi32(alphas, layers, 4), _mm256_set1_epi32(0xFF)));
+}
+
 }  // namespace
 
 bool hasAvx2() {
@@ -100,19 +137,14 @@ __attribute__((target("avx2"))) void composeRowAvx2(const std::uint8_t* bytes, s
       fillBlock(pixels + x, colours[bytes[x]]);
       continue;
     }
-    // The edges of lines and areas: the bytes of a block that are not zero
-    // mostly take one or two values (a fill and its outline), whose colours
-    // need no gather.
-    const std::uint32_t drawn = ~bytesEqual(block, 0);
-    const std::uint8_t one = bytes[x + std::countr_zero(drawn)];
-    const std::uint32_t rest = drawn & ~bytesEqual(block, one);
-    const std::uint8_t two = rest == 0 ? one : bytes[x + std::countr_zero(rest)];
-    if ((rest & ~bytesEqual(block, two)) == 0) {
-      const __m256i second = _mm256_set1_epi32(two);
-      const __m256i oneColour = _mm256_set1_epi32(static_cast<int>(colours[one]));
-      const __m256i twoColour = _mm256_set1_epi32(static_cast<int>(colours[two]));
+    const BlockValues values = valuesOf(block, bytes + x);
+    if (values.few) {
+      const __m256i second = _mm256_set1_epi32(values.two);
+      const __m256i oneColour = _mm256_set1_epi32(static_cast<int>(colours[values.one]));
+      const __m256i twoColour = _mm256_set1_epi32(static_cast<int>(colours[values.two]));
       for (std::int32_t i = 0; i < kPixelBlock; i += kWordBytes) {
-        composeTwoColours(bytes + x + i, pixels + x + i, second, oneColour, twoColour);
+        const __m256i layers = layersOf(bytes + x + i);
+        storeDrawn(pixels + x + i, layers, pickOfTwo(layers, second, oneColour, twoColour));
       }
       continue;
     }
@@ -141,43 +173,27 @@ __attribute__((target("avx2"))) void blendRowAvx2(const std::uint8_t* bytes, std
   for (; x + kPixelBlock <= end; x += kPixelBlock) {
     const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + x));
     if (_mm256_testz_si256(block, block)) continue;
-    const std::uint32_t drawn = ~bytesEqual(block, 0);
-    const std::uint8_t one = bytes[x + std::countr_zero(drawn)];
-    const std::uint32_t rest = drawn & ~bytesEqual(block, one);
-    const std::uint8_t two = rest == 0 ? one : bytes[x + std::countr_zero(rest)];
-    const bool twoValues = (rest & ~bytesEqual(block, two)) == 0;
-    const __m256i second = _mm256_set1_epi32(two);
-    const __m256i oneColour = _mm256_set1_epi32(static_cast<int>(colours[one]));
-    const __m256i twoColour = _mm256_set1_epi32(static_cast<int>(colours[two]));
-    const __m256i oneAlpha = _mm256_set1_epi32(alphas[one] & 0xFF);
-    const __m256i twoAlpha = _mm256_set1_epi32(alphas[two] & 0xFF);
+    const BlockValues values = valuesOf(block, bytes + x);
+    if (!values.few) {
+      for (std::int32_t i = x; i < x + kPixelBlock; i += kWordBytes) {
+        if (!isZeroWord(bytes + i)) blendGathered(bytes + i, pixels + i, colours, alphas);
+      }
+      continue;
+    }
+    const __m256i second = _mm256_set1_epi32(values.two);
+    const __m256i oneColour = _mm256_set1_epi32(static_cast<int>(colours[values.one]));
+    const __m256i twoColour = _mm256_set1_epi32(static_cast<int>(colours[values.two]));
+    const __m256i oneAlpha = _mm256_set1_epi32(alphas[values.one] & 0xFF);
+    const __m256i twoAlpha = _mm256_set1_epi32(alphas[values.two] & 0xFF);
     for (std::int32_t i = x; i < x + kPixelBlock; i += kWordBytes) {
       if (isZeroWord(bytes + i)) continue;
-      const __m256i layers = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i)));
-      __m256i colour, alpha;
-      if (twoValues) {
-        const __m256i isTwo = _mm256_cmpeq_epi32(layers, second);
-        colour = _mm256_blendv_epi8(oneColour, twoColour, isTwo);
-        alpha = _mm256_blendv_epi8(oneAlpha, twoAlpha, isTwo);
-      } else {
-        colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), layers, 4);
-        alpha = _mm256_and_si256(_mm256_i32gather_epi32(alphas, layers, 4), _mm256_set1_epi32(0xFF));
-      }
-      const __m256i kept = _mm256_cmpeq_epi32(layers, _mm256_setzero_si256());
-      __m256i* at = reinterpret_cast<__m256i*>(pixels + i);
-      const __m256i below = _mm256_loadu_si256(at);
-      _mm256_storeu_si256(at, _mm256_blendv_epi8(blendEight(below, colour, alpha), below, kept));
+      const __m256i layers = layersOf(bytes + i);
+      blendWord(pixels + i, layers, pickOfTwo(layers, second, oneColour, twoColour),
+                pickOfTwo(layers, second, oneAlpha, twoAlpha));
     }
   }
   for (; x + kWordBytes <= end; x += kWordBytes) {
-    if (isZeroWord(bytes + x)) continue;
-    const __m256i layers = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + x)));
-    const __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), layers, 4);
-    const __m256i alpha = _mm256_and_si256(_mm256_i32gather_epi32(alphas, layers, 4), _mm256_set1_epi32(0xFF));
-    const __m256i kept = _mm256_cmpeq_epi32(layers, _mm256_setzero_si256());
-    __m256i* at = reinterpret_cast<__m256i*>(pixels + x);
-    const __m256i below = _mm256_loadu_si256(at);
-    _mm256_storeu_si256(at, _mm256_blendv_epi8(blendEight(below, colour, alpha), below, kept));
+    if (!isZeroWord(bytes + x)) blendGathered(bytes + x, pixels + x, colours, alphas);
   }
   for (; x < end; ++x) {
     if (bytes[x] == 0) continue;
